@@ -70,8 +70,9 @@ public:
         : taps_(taps.size()),
           length_(std::max<std::size_t>(1024, std::bit_ceil(4 * taps.size()))),
           block_(floats(length_ + 2)),
-          spectrum_(floats(length_ + 2)),
-          filter_(floats(length_ + 2)) {
+          spectrum_(floats(spectrumFloats())),
+          filterReal_(floats(spectrumFloats())),
+          filterImaginary_(floats(spectrumFloats())) {
         const float one = 1, inverseScale = 1.0F / static_cast<float>(length_);
         AVTXContext *forward = nullptr, *inverse = nullptr;
         const int len = static_cast<int>(length_);
@@ -79,9 +80,15 @@ public:
         forwardContext_.reset(forward);
         if (av_tx_init(&inverse, &inverse_, AV_TX_FLOAT_RDFT, 1, len, &inverseScale, 0) < 0) return;
         inverseContext_.reset(inverse);
-        if (!block_ || !spectrum_ || !filter_) return;
+        if (!block_ || !spectrum_ || !filterReal_ || !filterImaginary_) return;
         std::copy(taps.begin(), taps.end(), block_.get());
-        transform(filter_.get());
+        transform();
+        // Each complex value's parts laid out for multiplying two values at a time: (a, a) and (−b, b) for a + bi.
+        for (std::size_t i = 0; i < length_ + 2; i += 2) {
+            filterReal_[i] = filterReal_[i + 1] = spectrum_[i];
+            filterImaginary_[i] = -spectrum_[i + 1];
+            filterImaginary_[i + 1] = spectrum_[i + 1];
+        }
         ready_ = true;
     }
 
@@ -96,30 +103,33 @@ public:
     float* block() { return block_.get(); }
     // The filtered block: value i of the result is the wanted value i, for i below step(). Overwrites the block.
     const float* filter() {
-        transform(spectrum_.get());
-        float* s = spectrum_.get();
-        const float* h = filter_.get();
-        for (std::size_t i = 0; i < length_ + 2; i += 2) {
-            const float re = s[i] * h[i] - s[i + 1] * h[i + 1];
-            const float im = s[i] * h[i + 1] + s[i + 1] * h[i];
-            s[i] = re;
-            s[i + 1] = im;
+        transform();
+        using Pair = float __attribute__((vector_size(16)));  // two complex values
+        auto* spectrum = reinterpret_cast<Pair*>(spectrum_.get());
+        const auto* real = reinterpret_cast<const Pair*>(filterReal_.get());
+        const auto* imaginary = reinterpret_cast<const Pair*>(filterImaginary_.get());
+        for (std::size_t i = 0; i < spectrumFloats() / 4; ++i) {
+            const Pair value = spectrum[i];
+            spectrum[i] = value * real[i] + __builtin_shufflevector(value, value, 1, 0, 3, 2) * imaginary[i];
         }
         inverse_(inverseContext_.get(), block_.get(), spectrum_.get(), 2 * sizeof(float));
         return block_.get() + taps_ - 1;
     }
 
 private:
-    // The block's spectrum into `out`: length ÷ 2 + 1 complex values. The transform leaves the imaginary parts of
-    // the first and last value, always zero for real input, unwritten.
-    void transform(float* out) {
-        forward_(forwardContext_.get(), out, block_.get(), sizeof(float));
-        out[1] = 0;
-        out[length_ + 1] = 0;
+    // A spectrum's floats: length ÷ 2 + 1 complex values and one more, zero, to make whole pairs.
+    std::size_t spectrumFloats() const { return length_ + 4; }
+
+    // The block's spectrum. The transform leaves the imaginary parts of the first and last value, always zero for
+    // real input, unwritten.
+    void transform() {
+        forward_(forwardContext_.get(), spectrum_.get(), block_.get(), sizeof(float));
+        spectrum_[1] = 0;
+        spectrum_[length_ + 1] = 0;
     }
 
     std::size_t taps_, length_;
-    Floats block_, spectrum_, filter_;
+    Floats block_, spectrum_, filterReal_, filterImaginary_;
     std::unique_ptr<AVTXContext, TransformFree> forwardContext_, inverseContext_;
     av_tx_fn forward_ = nullptr, inverse_ = nullptr;
     bool ready_ = false;
