@@ -1,5 +1,7 @@
 #include "Text/LineSplitter.hpp"
 
+#include <utility>
+
 namespace tolvex {
 
 namespace {
@@ -25,6 +27,13 @@ std::vector<LineSplitter::Line> LineSplitter::split(std::string_view chunk) {
     for (;;) {
         const auto end = buffer_.find('\n', start + scanned_);
         if (end == std::string::npos) break;
+        if (start == 0 && end + 1 == buffer_.size() && end <= maxLine_) {
+            // The buffer is this one line, as with a writer that writes each line whole: handed over, not copied.
+            buffer_.pop_back();
+            lines.push_back({std::exchange(buffer_, std::string())});
+            scanned_ = 0;
+            break;
+        }
         if (end - start <= maxLine_)
             lines.push_back({buffer_.substr(start, end - start)});
         else
