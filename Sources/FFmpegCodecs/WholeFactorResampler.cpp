@@ -8,10 +8,7 @@
 #include <memory>
 #include <numbers>
 
-extern "C" {
-#include <libavutil/mem.h>
-#include <libavutil/tx.h>
-}
+#include "FFmpegCodecs/RealTransform.hpp"
 
 namespace tolvex::ffmpeg {
 namespace {
@@ -51,148 +48,110 @@ std::vector<double> lowPass(int factor, double gain) {
     return taps;
 }
 
-struct TransformFree {
-    void operator()(AVTXContext* context) const { av_tx_uninit(&context); }
-};
-struct MemoryFree {
-    void operator()(float* memory) const { av_free(memory); }
-};
-using Floats = std::unique_ptr<float[], MemoryFree>;
-
-// `count` zeroed floats in memory aligned as FFmpeg's transforms want it.
-Floats floats(std::size_t count) { return Floats(static_cast<float*>(av_mallocz(count * sizeof(float)))); }
-
-// Convolution with a fixed filter by overlap-save: each block of `length` samples is transformed, multiplied by the
-// filter's spectrum and transformed back, of which the last length − taps + 1 values are whole.
-class BlockConvolver {
+// The filter split into its phases, each a filter at the lower rate, so that every transform runs at the lower
+// rate and nothing is computed that is dropped: going down, the k phases of the input each meet their phase of the
+// filter and the products are summed; going up, the input meets each phase of the filter and gives every k-th
+// output. Convolved block by block (overlap-save), the block four times the phases' length.
+class PolyphaseFilter {
 public:
-    explicit BlockConvolver(const std::vector<double>& taps)
-        : taps_(taps.size()),
-          length_(std::max<std::size_t>(1024, std::bit_ceil(4 * taps.size()))),
-          block_(floats(length_ + 2)),
-          spectrum_(floats(spectrumFloats())),
-          filterReal_(floats(spectrumFloats())),
-          filterImaginary_(floats(spectrumFloats())) {
-        const float one = 1, inverseScale = 1.0F / static_cast<float>(length_);
-        AVTXContext *forward = nullptr, *inverse = nullptr;
-        const int len = static_cast<int>(length_);
-        if (av_tx_init(&forward, &forward_, AV_TX_FLOAT_RDFT, 0, len, &one, 0) < 0) return;
-        forwardContext_.reset(forward);
-        if (av_tx_init(&inverse, &inverse_, AV_TX_FLOAT_RDFT, 1, len, &inverseScale, 0) < 0) return;
-        inverseContext_.reset(inverse);
-        if (!block_ || !spectrum_ || !filterReal_ || !filterImaginary_) return;
-        std::copy(taps.begin(), taps.end(), block_.get());
-        transform();
-        // Each complex value's parts laid out for multiplying two values at a time: (a, a) and (−b, b) for a + bi.
-        for (std::size_t i = 0; i < length_ + 2; i += 2) {
-            filterReal_[i] = filterReal_[i + 1] = spectrum_[i];
-            filterImaginary_[i] = -spectrum_[i + 1];
-            filterImaginary_[i + 1] = spectrum_[i + 1];
+    PolyphaseFilter(int factor, bool up) : factor_(static_cast<std::size_t>(factor)) {
+        const auto taps = lowPass(factor, up ? factor : 1);
+        centre_ = static_cast<std::ptrdiff_t>(taps.size() / 2);
+        const std::size_t perPhase = (taps.size() + factor_ - 1) / factor_;
+        // Going up, output phase p is the input, `lead_` − shift(p) samples ahead, through filter phase (p + c) mod k:
+        // the phases are delayed to share one transform of the input.
+        for (std::size_t p = 0; p < factor_; ++p) lead_ = std::max(lead_, shift(p));
+        length_ = up ? perPhase + static_cast<std::size_t>(lead_ - shift(0)) : perPhase;
+        transform_ = std::make_unique<RealTransform>(std::max<std::size_t>(1024, std::bit_ceil(4 * length_)));
+        spectrum_ = transform_->spectrum();
+        sum_ = transform_->spectrum();
+        if (!transform_->ready() || !spectrum_ || !sum_) return;
+        for (std::size_t phase = 0; phase < factor_; ++phase) {
+            std::vector<double> phaseTaps(length_, 0.0);
+            const std::size_t tap =
+                up ? static_cast<std::size_t>(phase + static_cast<std::size_t>(centre_)) % factor_ : phase;
+            const std::size_t delay = up ? static_cast<std::size_t>(lead_ - shift(phase)) : 0;
+            for (std::size_t q = 0; factor_ * q + tap < taps.size(); ++q)
+                phaseTaps[q + delay] = taps[factor_ * q + tap];
+            phases_.push_back(transform_->filter(phaseTaps));
+            if (!phases_.back().real) return;
         }
         ready_ = true;
     }
 
     bool ready() const { return ready_; }
-    std::size_t taps() const { return taps_; }
-    // How many values of each block come out whole.
-    std::size_t step() const { return length_ - taps_ + 1; }
-    std::size_t length() const { return length_; }
 
-    // The block to fill: `length()` samples of the input from taps() ÷ 2 before the first value wanted on, whose
-    // centre that value is.
-    float* block() { return block_.get(); }
-    // The filtered block: value i of the result is the wanted value i, for i below step(). Overwrites the block.
-    const float* filter() {
-        transform();
-        using Pair = float __attribute__((vector_size(16)));  // two complex values
-        auto* spectrum = reinterpret_cast<Pair*>(spectrum_.get());
-        const auto* real = reinterpret_cast<const Pair*>(filterReal_.get());
-        const auto* imaginary = reinterpret_cast<const Pair*>(filterImaginary_.get());
-        for (std::size_t i = 0; i < spectrumFloats() / 4; ++i) {
-            const Pair value = spectrum[i];
-            spectrum[i] = value * real[i] + __builtin_shufflevector(value, value, 1, 0, 3, 2) * imaginary[i];
+    void down(std::span<const float> input, std::vector<float>& output) {
+        const auto k = static_cast<std::ptrdiff_t>(factor_);
+        output.assign((2 * input.size() + factor_) / (2 * factor_), 0.0F);
+        for (std::size_t first = 0; first < output.size(); first += step()) {
+            // Phase r of the input, s[t] = x[k·t + c − r], from length_ − 1 values before the block's first.
+            for (std::size_t r = 0; r < factor_; ++r) {
+                const std::ptrdiff_t base =
+                    k * (static_cast<std::ptrdiff_t>(first) - static_cast<std::ptrdiff_t>(length_) + 1) + centre_ -
+                    static_cast<std::ptrdiff_t>(r);
+                gather(input, base, k);
+                transform_->forward(spectrum_.get());
+                transform_->multiply(spectrum_.get(), phases_[r], sum_.get(), r > 0);
+            }
+            transform_->inverse(sum_.get());
+            const float* filtered = transform_->samples() + length_ - 1;
+            const std::size_t count = std::min(step(), output.size() - first);
+            std::copy(filtered, filtered + count, output.begin() + static_cast<std::ptrdiff_t>(first));
         }
-        inverse_(inverseContext_.get(), block_.get(), spectrum_.get(), 2 * sizeof(float));
-        return block_.get() + taps_ - 1;
+    }
+
+    void up(std::span<const float> input, std::vector<float>& output) {
+        output.assign(input.size() * factor_, 0.0F);
+        for (std::size_t first = 0; first < input.size(); first += step()) {
+            gather(input, static_cast<std::ptrdiff_t>(first) - static_cast<std::ptrdiff_t>(length_) + 1 + lead_, 1);
+            transform_->forward(spectrum_.get());
+            const std::size_t count = std::min(step(), input.size() - first);
+            for (std::size_t p = 0; p < factor_; ++p) {
+                transform_->multiply(spectrum_.get(), phases_[p], sum_.get(), false);
+                transform_->inverse(sum_.get());
+                const float* filtered = transform_->samples() + length_ - 1;
+                for (std::size_t i = 0; i < count; ++i) output[factor_ * (first + i) + p] = filtered[i];
+            }
+        }
     }
 
 private:
-    // A spectrum's floats: length ÷ 2 + 1 complex values and one more, zero, to make whole pairs.
-    std::size_t spectrumFloats() const { return length_ + 4; }
+    // Going up, how many input samples ahead of output j·k + p its filter phase starts: ⌊(p + c) ÷ k⌋.
+    std::ptrdiff_t shift(std::size_t p) const {
+        return (static_cast<std::ptrdiff_t>(p) + centre_) / static_cast<std::ptrdiff_t>(factor_);
+    }
+    // How many outputs of each block are whole.
+    std::size_t step() const { return transform_->length() - length_ + 1; }
 
-    // The block's spectrum. The transform leaves the imaginary parts of the first and last value, always zero for
-    // real input, unwritten.
-    void transform() {
-        forward_(forwardContext_.get(), spectrum_.get(), block_.get(), sizeof(float));
-        spectrum_[1] = 0;
-        spectrum_[length_ + 1] = 0;
+    // The block filled with input[base + stride·t] for t below its length, zero outside the input.
+    void gather(std::span<const float> input, std::ptrdiff_t base, std::ptrdiff_t stride) {
+        const auto size = static_cast<std::ptrdiff_t>(transform_->length());
+        const auto n = static_cast<std::ptrdiff_t>(input.size());
+        float* block = transform_->samples();
+        const std::ptrdiff_t from = base >= 0 ? 0 : (-base + stride - 1) / stride;
+        const std::ptrdiff_t to = base >= n ? 0 : std::min(size, (n - 1 - base) / stride + 1);
+        std::fill(block, block + std::min(from, size), 0.0F);
+        for (std::ptrdiff_t t = from; t < to; ++t) block[t] = input[static_cast<std::size_t>(base + stride * t)];
+        std::fill(block + std::max(std::max(to, from), std::ptrdiff_t{0}), block + size, 0.0F);
     }
 
-    std::size_t taps_, length_;
-    Floats block_, spectrum_, filterReal_, filterImaginary_;
-    std::unique_ptr<AVTXContext, TransformFree> forwardContext_, inverseContext_;
-    av_tx_fn forward_ = nullptr, inverse_ = nullptr;
+    std::size_t factor_;
+    std::ptrdiff_t centre_ = 0, lead_ = 0;
+    std::size_t length_ = 0;  // taps of each phase
+    std::unique_ptr<RealTransform> transform_;
+    RealTransform::Floats spectrum_, sum_;
+    std::vector<RealTransform::Filter> phases_;
     bool ready_ = false;
 };
 
-// The convolver of one factor and direction, made once by each thread that resamples: the filter's design and its
-// transforms cost about a fifth of converting four seconds of speech.
-BlockConvolver* convolverFor(int factor, bool up) {
-    thread_local std::array<std::unique_ptr<BlockConvolver>, 2 * (WholeFactorResampler::maxFactor + 1)> made;
-    auto& convolver = made[static_cast<std::size_t>(2 * factor + (up ? 1 : 0))];
-    if (!convolver || !convolver->ready())
-        convolver = std::make_unique<BlockConvolver>(lowPass(factor, up ? factor : 1));
-    return convolver->ready() ? convolver.get() : nullptr;
-}
-
-// Rate down: the input filtered at its own rate, every factor-th value kept.
-bool down(std::span<const float> input, int factor, std::vector<float>& output) {
-    auto* made = convolverFor(factor, false);
-    if (!made) return false;
-    BlockConvolver& convolver = *made;
-    const auto k = static_cast<std::size_t>(factor);
-    const auto n = static_cast<std::ptrdiff_t>(input.size());
-    const auto centre = static_cast<std::ptrdiff_t>(convolver.taps() / 2);
-    const auto length = static_cast<std::ptrdiff_t>(convolver.length());
-    output.assign((2 * input.size() + k) / (2 * k), 0.0F);
-    const std::size_t step = convolver.step() / k * k;  // blocks start on kept values
-    for (std::size_t at = 0; at / k < output.size(); at += step) {
-        // The block holds the input from `centre` samples before `at`, zero outside the signal.
-        const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(at) - centre;
-        float* block = convolver.block();
-        const std::ptrdiff_t from = std::max<std::ptrdiff_t>(first, 0), to = std::min(first + length, n);
-        std::fill(block, block + length, 0.0F);
-        if (from < to) std::copy(input.begin() + from, input.begin() + to, block + (from - first));
-        const float* filtered = convolver.filter();
-        for (std::size_t i = 0; i < step && (at + i) / k < output.size(); i += k) output[(at + i) / k] = filtered[i];
-    }
-    return true;
-}
-
-// Rate up: the input spread over the higher rate with zeros between and filtered there, the lost gain restored.
-bool up(std::span<const float> input, int factor, std::vector<float>& output) {
-    auto* made = convolverFor(factor, true);
-    if (!made) return false;
-    BlockConvolver& convolver = *made;
-    const auto k = static_cast<std::ptrdiff_t>(factor);
-    const auto n = static_cast<std::ptrdiff_t>(input.size());
-    const auto centre = static_cast<std::ptrdiff_t>(convolver.taps() / 2);
-    const auto length = static_cast<std::ptrdiff_t>(convolver.length());
-    output.assign(input.size() * static_cast<std::size_t>(factor), 0.0F);
-    const std::size_t step = convolver.step();
-    for (std::size_t at = 0; at < output.size(); at += step) {
-        const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(at) - centre;  // on the higher rate's grid
-        float* block = convolver.block();
-        std::fill(block, block + length, 0.0F);
-        // The input samples that land in the block: those at whole multiples of the factor.
-        std::ptrdiff_t sample = first <= 0 ? 0 : (first + k - 1) / k;
-        for (std::ptrdiff_t t = sample * k - first; t < length && sample < n; t += k, ++sample)
-            block[t] = input[sample];
-        const float* filtered = convolver.filter();
-        const std::size_t count = std::min(step, output.size() - at);
-        std::copy(filtered, filtered + count, output.begin() + static_cast<std::ptrdiff_t>(at));
-    }
-    return true;
+// The filter of one factor and direction, made once by each thread that resamples: its design and transforms cost
+// about a fifth of converting four seconds of speech.
+PolyphaseFilter* filterFor(int factor, bool up) {
+    thread_local std::array<std::unique_ptr<PolyphaseFilter>, 2 * (WholeFactorResampler::maxFactor + 1)> made;
+    auto& filter = made[static_cast<std::size_t>(2 * factor + (up ? 1 : 0))];
+    if (!filter || !filter->ready()) filter = std::make_unique<PolyphaseFilter>(factor, up);
+    return filter->ready() ? filter.get() : nullptr;
 }
 
 }  // namespace
@@ -206,8 +165,13 @@ std::optional<int> WholeFactorResampler::factor(int from, int to) {
 
 bool WholeFactorResampler::resample(std::span<const float> samples, int from, int to, std::vector<float>& output) {
     const auto k = factor(from, to);
-    if (!k) return false;
-    return to > from ? up(samples, *k, output) : down(samples, *k, output);
+    auto* filter = k ? filterFor(*k, to > from) : nullptr;
+    if (!filter) return false;
+    if (to > from)
+        filter->up(samples, output);
+    else
+        filter->down(samples, output);
+    return true;
 }
 
 }  // namespace tolvex::ffmpeg
