@@ -250,8 +250,8 @@ std::size_t readReply(const std::string& line) {
     return reply.object.is_object() && reply.samples ? reply.samples->size() : 0;
 }
 
-// The line written whole into a pipe by one thread and read back by another in the client's 64 KiB reads, split by
-// the client's line splitter; gives the line's length.
+// The line written whole into a pipe by one thread and read back by another in the client's reads of up to 1 MiB,
+// split by the client's line splitter; gives the line's length.
 std::size_t throughPipe(const std::string& line) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) std::abort();
@@ -262,9 +262,10 @@ std::size_t throughPipe(const std::string& line) {
     });
     LineSplitter lines(VoicegenServer::maxReplyLine);
     std::size_t got = 0;
-    char buffer[65536];
-    for (ssize_t count; got == 0 && (count = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
-        for (const auto& complete : lines.append({buffer, static_cast<std::size_t>(count)})) got = complete.size();
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (ssize_t count; got == 0 && (count = ::read(ends[0], buffer.data(), buffer.size())) > 0;) {
+        for (const auto& complete : lines.append({buffer.data(), static_cast<std::size_t>(count)}))
+            got = complete.size();
     }
     writer.join();
     ::close(ends[0]);

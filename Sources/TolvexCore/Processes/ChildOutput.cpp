@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 #include "Processes/Subprocess.hpp"
@@ -39,10 +40,13 @@ void ChildOutput::onReadable(std::size_t index) {
     std::lock_guard lock(mutex_);
     auto& reader = readers_[index];
     if (closed_ || !reader.fd) return;
-    char buffer[65536];
-    const ssize_t count = ::read(reader.fd.get(), buffer, sizeof buffer);
+    // As much as a pipe sized for a long reply holds, so that a reply the child wrote whole arrives in one read and
+    // one call of the consumer, not in sixteen; made once, by the thread that watches the descriptors.
+    constexpr std::size_t bufferSize = std::size_t{1} << 20;
+    thread_local const auto buffer = std::make_unique<char[]>(bufferSize);
+    const ssize_t count = ::read(reader.fd.get(), buffer.get(), bufferSize);
     if (count > 0) {
-        reader.consumer(std::string_view(buffer, static_cast<std::size_t>(count)));
+        reader.consumer(std::string_view(buffer.get(), static_cast<std::size_t>(count)));
         return;
     }
     if (count < 0 && (errno == EAGAIN || errno == EINTR)) return;
