@@ -41,9 +41,10 @@ void ChildOutput::onReadable(std::size_t index) {
     auto& reader = readers_[index];
     if (closed_ || !reader.fd) return;
     // As much as a pipe sized for a long reply holds, so that a reply the child wrote whole arrives in one read and
-    // one call of the consumer, not in sixteen; made once, by the thread that watches the descriptors.
+    // one call of the consumer, not in sixteen; made once, by the thread that watches the descriptors, and left
+    // unfilled, so that only what reads have used takes memory.
     constexpr std::size_t bufferSize = std::size_t{1} << 20;
-    thread_local const auto buffer = std::make_unique<char[]>(bufferSize);
+    thread_local const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
     const ssize_t count = ::read(reader.fd.get(), buffer.get(), bufferSize);
     if (count > 0) {
         reader.consumer(std::string_view(buffer.get(), static_cast<std::size_t>(count)));
