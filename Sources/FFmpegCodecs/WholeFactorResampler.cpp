@@ -129,11 +129,12 @@ private:
         const auto size = static_cast<std::ptrdiff_t>(transform_->length());
         const auto n = static_cast<std::ptrdiff_t>(input.size());
         float* block = transform_->samples();
-        const std::ptrdiff_t from = base >= 0 ? 0 : (-base + stride - 1) / stride;
-        const std::ptrdiff_t to = base >= n ? 0 : std::min(size, (n - 1 - base) / stride + 1);
-        std::fill(block, block + std::min(from, size), 0.0F);
+        // The places whose input index lies within the input: from the first at or after 0 to the last before n.
+        const std::ptrdiff_t from = std::min(size, base >= 0 ? 0 : (-base + stride - 1) / stride);
+        const std::ptrdiff_t to = base >= n ? from : std::clamp((n - 1 - base) / stride + 1, from, size);
+        std::fill(block, block + from, 0.0F);
         for (std::ptrdiff_t t = from; t < to; ++t) block[t] = input[static_cast<std::size_t>(base + stride * t)];
-        std::fill(block + std::max(std::max(to, from), std::ptrdiff_t{0}), block + size, 0.0F);
+        std::fill(block + to, block + size, 0.0F);
     }
 
     std::size_t factor_;
@@ -145,8 +146,8 @@ private:
     bool ready_ = false;
 };
 
-// The filter of one factor and direction, made once by each thread that resamples: its design and transforms cost
-// about a fifth of converting four seconds of speech.
+// The filter of one factor and direction, designed and transformed once by each thread that resamples rather than at
+// every call.
 PolyphaseFilter* filterFor(int factor, bool up) {
     thread_local std::array<std::unique_ptr<PolyphaseFilter>, 2 * (WholeFactorResampler::maxFactor + 1)> made;
     auto& filter = made[static_cast<std::size_t>(2 * factor + (up ? 1 : 0))];
