@@ -114,6 +114,9 @@ int ServerSlot::readiness(int port, std::shared_ptr<platform::Process> process, 
     port = listening.port;
     process = listening.process;
     const auto exited = [&] {
+        // A start given up ends its process itself, and may find it ended before it looks at the request again:
+        // that end is the start's cancellation, not the server's failure.
+        if (stop.stop_requested()) throw CancellationError();
         return ModelError::keyed(probe_.exitedKey, {{"status", ServerProcess::exitStatus(*process)}});
     };
     if (listening.outcome == ServerPort::Wait::exited) throw exited();
