@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -109,6 +110,10 @@ LiveTranscript::LiveTranscript(AppState& state, InterpreterService& service, Int
 
     view_.scroller->scrollView = area_;
     TranscriptScroller::setCurrent(view_.scroller);
+    area_->viewport()->installEventFilter(this);
+    content_->installEventFilter(this);
+    // Every move of the user's (wheel, keys, the bar) comes as an action; the scrolls of its own do not.
+    connect(area_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { userScrolled_ = true; });
 
     // What it holds when built is scrolled to once it is shown, not as a change.
     connect(&follow_, &TranscriptFollow::changed, this, &LiveTranscript::refresh);
@@ -283,6 +288,8 @@ void LiveTranscript::settle() {
 
 void LiveTranscript::scrollToEnd(double seconds) {
     settle();
+    heldRow_.reset();
+    userScrolled_ = false;
     view_.scroller->scroll(TranscriptScroller::End{}, seconds);
 }
 
@@ -291,7 +298,31 @@ void LiveTranscript::centre(std::int64_t id, double seconds) {
     const auto* line = this->line(id);
     const double visible = area_->viewport()->height();
     if (!line || visible <= 0) return;
+    heldRow_ = id;
+    userScrolled_ = false;
     view_.scroller->scroll(TranscriptScroller::Row{id, 0.5 - line->height() / (2 * visible)}, seconds);
+}
+
+bool LiveTranscript::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && (watched == area_->viewport() || watched == content_)) scheduleHold();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LiveTranscript::scheduleHold() {
+    if (!shownOnce_ || holdPending_) return;
+    holdPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        holdPending_ = false;
+        hold();
+    });
+}
+
+// A running scroll reads the places anew at each step: it only needs them settled.
+void LiveTranscript::hold() {
+    if (!follow_.autoScrollOn() || userScrolled_) return;
+    if (view_.scroller->timer()) return settle();
+    if (heldRow_ && line(*heldRow_)) return centre(*heldRow_, 0);
+    scrollToEnd(0);
 }
 
 }  // namespace tolvex

@@ -50,7 +50,9 @@ private:
 // The running transcript of the interpreter page: its lines, newest at the bottom, the line being read larger on a
 // soft ground, the spoken word lit, then the draft; a hint while nothing is heard, or the resume card above the
 // lines while the service offers to continue a session. The top fades out. It scrolls to the end when first shown,
-// to the end again when a sentence comes, and centres a new read line, unless auto-scroll is off. Main thread only.
+// to the end again when a sentence comes, and centres a new read line, unless auto-scroll is off. What it scrolled to
+// last stays in place when the visible height or the lines' height changes (a warning above comes or goes, a line
+// closes or rewraps), unless the user has scrolled since. Main thread only.
 class LiveTranscript : public QWidget {
     Q_OBJECT
 
@@ -84,6 +86,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -95,6 +98,9 @@ private:
     void settle();
     void scrollToEnd(double seconds);
     void centre(std::int64_t id, double seconds);
+    // Brings back what was scrolled to last, a turn later, once the sizes that moved it are settled.
+    void scheduleHold();
+    void hold();
 
     AppState& state_;
     InterpreterService& service_;
@@ -111,6 +117,9 @@ private:
     KitText* draft_ = nullptr;
     std::map<std::int64_t, LiveTranscriptLine*> lines_;  // by the id of the line's first sentence
     bool shownOnce_ = false;
+    std::optional<std::int64_t> heldRow_;  // the line centred last; none: the end
+    bool userScrolled_ = false;            // since the last scroll of its own
+    bool holdPending_ = false;
 };
 
 }  // namespace tolvex

@@ -317,8 +317,24 @@ void TranscriptView::scrollToEnd(bool animated) {
 
 void TranscriptView::scrollRowNow(std::int64_t id, double seconds) {
     settle();
-    if (!view_.scroller->scroll(TranscriptScroller::Row{id, readAt}, seconds))
-        place(list_->findChild<TranscriptRow*>(QString::number(id), Qt::FindDirectChildrenOnly), readAt);
+    const double at = readingPlace(holding(id));
+    if (!view_.scroller->scroll(TranscriptScroller::Row{id, at}, seconds))
+        place(list_->findChild<TranscriptRow*>(QString::number(id), Qt::FindDirectChildrenOnly), at);
+}
+
+const TranscriptRow* TranscriptView::holding(std::int64_t id) const {
+    for (const auto& [first, row] : rows_) {
+        const auto ids = row->ids();
+        if (std::ranges::find(ids, id) != ids.end()) return row;
+    }
+    return nullptr;
+}
+
+// A line too tall for the room under the reading place rises until it ends at the bottom, or starts at the top.
+double TranscriptView::readingPlace(const TranscriptRow* row) const {
+    const double visible = area_->viewport()->height();
+    if (!row || visible <= 0) return readAt;
+    return std::clamp(1 - row->height() / visible, 0.0, readAt);
 }
 
 void TranscriptView::scrollEndNow(double seconds) {

@@ -29,7 +29,8 @@ class SettingsStore;
 // The interpreter's running transcript in a scroll area: a row per display line with the provisional draft after
 // them, a hint while nothing is heard, or the resume card alone while the service offers to continue a session.
 // While the voice reads translations aloud the line being read is held at 45 % of the height with its spoken word
-// lit; otherwise the newest finished line is, or the end. Main thread only.
+// lit; otherwise the newest finished line is, or the end. A line taller than the room under that place rises so that
+// it ends at the bottom. Main thread only.
 class TranscriptView : public QWidget {
     Q_OBJECT
 
@@ -89,6 +90,10 @@ private:
     void settle();
     void report(const TranscriptRow& row) const;
     void scrollRowNow(std::int64_t id, double seconds);
+    // The row that holds the sentence, none when no row does.
+    const TranscriptRow* holding(std::int64_t id) const;
+    // Where the row's top goes, as a fraction of the visible height: the reading place, higher for a tall row.
+    double readingPlace(const TranscriptRow* row) const;
     void scrollEndNow(double seconds);
     // Without the scroller: puts the widget's top at `fraction` of the visible height, or its bottom at the bottom.
     void place(const QWidget* widget, std::optional<double> fraction);

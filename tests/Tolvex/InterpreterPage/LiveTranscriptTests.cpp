@@ -295,5 +295,48 @@ TEST_F(LiveScrolling, TheReadLineHoldsBetweenTwoSpokenSentences) {
     EXPECT_EQ(bar().value(), offset);
 }
 
+// What was scrolled to last stays in place when the visible height changes, as when a warning above comes or goes.
+TEST_F(LiveScrolling, TheEndOrTheCentredLineStaysInPlaceWhenTheHeightChanges) {
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> read;  // the line centred, else the end
+    };
+    for (const Case c : {Case{"the end", std::nullopt}, Case{"a centred line", 10}}) {
+        SCOPED_TRACE(c.name);
+        if (c.read) {
+            set({{"interpreterTtsEnabled", true}});
+            speak(*c.read);
+            finishScroll();
+        }
+        const auto inPlace = [&] { return c.read ? centred(*c.read) : endAtBottom(); };
+        ASSERT_TRUE(inPlace());
+        for (const int height : {380, 460, 300}) {
+            transcript->resize(400, height);
+            QApplication::processEvents();
+            EXPECT_TRUE(inPlace()) << height;
+        }
+    }
+}
+
+TEST_F(LiveScrolling, AfterTheUserScrolledOrWithAutoScrollOffAnotherHeightMovesNothing) {
+    bar().triggerAction(QAbstractSlider::SliderPageStepSub);
+    const int read = bar().value();
+    transcript->resize(400, 380);
+    QApplication::processEvents();
+    EXPECT_EQ(bar().value(), read) << "the user's place";
+    // The next scroll of its own is held again.
+    service->setSentences(numbered(41));
+    finishScroll();
+    transcript->resize(400, 300);
+    QApplication::processEvents();
+    EXPECT_TRUE(endAtBottom());
+
+    set({{"interpreterAutoScroll", false}});
+    bar().setValue(100);
+    transcript->resize(400, 460);
+    QApplication::processEvents();
+    EXPECT_EQ(bar().value(), 100);
+}
+
 }  // namespace
 }  // namespace tolvex::test

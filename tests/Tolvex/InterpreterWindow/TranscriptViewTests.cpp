@@ -363,6 +363,34 @@ TEST_F(TranscriptScrolling, AnotherHeightScrollsAtOnce) {
     EXPECT_TRUE(atReadingPlace(40));
 }
 
+// The newest line stays whole: too tall for the room under the reading place it ends at the bottom, and taller than
+// the view it starts at the top.
+TEST_F(TranscriptScrolling, AReadLineTooTallForTheRoomBelowRisesToEndAtTheBottom) {
+    struct Case {
+        std::int64_t id;
+        int repeats;
+        bool tallerThanTheView;
+    };
+    for (const Case c : {Case{41, 14, false}, Case{42, 150, true}}) {
+        SCOPED_TRACE(c.repeats);
+        auto sentences = numbered(40);
+        std::string text;
+        for (int i = 0; i < c.repeats; ++i) text += "The plan for next year keeps the budget. ";
+        sentences.push_back(sentence(c.id, text));
+        service->setSentences(sentences);
+        main->drain();
+        finishScroll();
+        const QWidget& row = *transcript->row(c.id);
+        const int top = laidOutTop(row);
+        ASSERT_GT(row.height(), (1 - TranscriptView::readAt) * visible());
+        ASSERT_EQ(row.height() > visible(), c.tallerThanTheView) << row.height() << " in " << visible();
+        if (c.tallerThanTheView)
+            EXPECT_EQ(top, 0);
+        else
+            EXPECT_NEAR(top + row.height(), visible(), 1);
+    }
+}
+
 TEST_F(TranscriptScrolling, AutoScrollOffMovesNothingAndDropsTheSpacerBackOnScrolls) {
     set({{"interpreterAutoScroll", false}});
     main->drain();

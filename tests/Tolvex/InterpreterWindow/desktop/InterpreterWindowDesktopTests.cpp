@@ -2,6 +2,9 @@
 // real window manager shows of it. One desktop, window manager and QApplication (on xcb) for the whole run.
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,10 +13,13 @@
 
 #include "Concurrency/MainQueue.hpp"
 #include "Dictation/X11PanelWindow.hpp"
+#include "InterpreterKit/TranscriptRow.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
+#include "InterpreterWindow/TranscriptView.hpp"
 #include "State/QtMainQueue.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
+#include "support/TestPaths.hpp"
 #include "support/qt/OpenboxTestMain.hpp"
 #include "support/qt/XView.hpp"
 
@@ -28,6 +34,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr unsigned long allDesktops = 0xFFFFFFFF;
+// Xlib's macro takes the service's own name for it.
+using RunStatus = decltype(std::declval<InterpreterService>().status());
 
 // The controller over a service that only writes down its calls, its work served by Qt's loop.
 class InterpreterWindowDesktop : public ViewFixture {
@@ -113,6 +121,61 @@ TEST_F(InterpreterWindowDesktop, TheWindowManagersCloseEndsTheRun) {
     display.askToClose(shown());
     EXPECT_TRUE(servedUntil([&] { return controller.window() == nullptr; }));
     EXPECT_EQ(service->calls, (std::vector<std::string>{"begin", "stop", "clear"}));
+}
+
+// A run of thirty lines with the newest still open and a draft under it, in a window filling the screen's work area; a
+// warning under the transcript grows and shrinks, then Stop: each time the newest line stands whole in view.
+TEST_F(InterpreterWindowDesktop, TheNewestLineStaysWholeInViewWhenTheWarningChangesAndAfterStop) {
+    std::vector<InterpretedSentence> sentences;
+    for (int id = 1; id <= 30; ++id)
+        sentences.push_back({.id = id,
+                             .source = "Satz " + std::to_string(id) + ".",
+                             .translation = "Sentence " + std::to_string(id) + ".",
+                             .done = id < 30,
+                             .joins = {}});
+    for (int i = 0; i < 6; ++i)
+        sentences.back().translation += " The plan for next year keeps the budget and adds two more teams.";
+    service->setSentences(sentences);
+    service->setDraft("und dann noch");
+    service->setStatus(RunStatus::listening);
+    shown();
+    controller.window()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    serveFor(300ms);
+    const auto* transcript = controller.window()->findChild<TranscriptView*>();
+    ASSERT_NE(transcript, nullptr);
+    const auto whole = [&](const char* when) {
+        const QWidget* viewport = transcript->scrollArea().viewport();
+        const QWidget* line = transcript->rows().back();
+        const QRect visible(viewport->mapToGlobal(QPoint()), viewport->size());
+        const QRect newest(line->mapToGlobal(QPoint()), line->size());
+        EXPECT_TRUE(visible.contains(newest)) << when << ": line " << newest.top() << ".." << newest.bottom()
+                                              << ", visible " << visible.top() << ".." << visible.bottom();
+    };
+    whole("listening");
+
+    std::string longWarning;
+    for (int i = 0; i < 3; ++i)
+        longWarning +=
+            "The translation server answers slowly, so the phrases wait for it; the run goes on and every "
+            "phrase is translated once the server answers again, or marked when it does not. ";
+    for (const std::string& warning : {longWarning, std::string("The server is slow."), longWarning}) {
+        service->setMessage(warning);
+        serveFor(300ms);
+        whole(warning.size() > 40 ? "a long warning" : "a short warning");
+    }
+
+    service->setStatus(RunStatus::finishing);
+    sentences.back().done = true;
+    service->setSentences(sentences);
+    serveFor(800ms);
+    service->setStatus(RunStatus::idle);
+    service->setDraft("");
+    service->setMessage(std::nullopt);
+    serveFor(800ms);
+    whole("after Stop");
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    EXPECT_EQ(shot.size(), QSize(1366, 768));
+    EXPECT_TRUE(shot.save(QString::fromStdString((looksDir() / "interpreter-window-after-stop.png").string())));
 }
 
 }  // namespace
