@@ -124,7 +124,8 @@ TEST_F(InterpreterWindowDesktop, TheWindowManagersCloseEndsTheRun) {
 }
 
 // A run of thirty lines with the newest still open and a draft under it, in a window filling the screen's work area; a
-// warning under the transcript grows and shrinks, then Stop: each time the newest line stands whole in view.
+// warning under the transcript grows and shrinks, then Stop, which closes the newest line with a long translation:
+// each time the newest line stands whole in view.
 TEST_F(InterpreterWindowDesktop, TheNewestLineStaysWholeInViewWhenTheWarningChangesAndAfterStop) {
     std::vector<InterpretedSentence> sentences;
     for (int id = 1; id <= 30; ++id)
@@ -133,8 +134,6 @@ TEST_F(InterpreterWindowDesktop, TheNewestLineStaysWholeInViewWhenTheWarningChan
                              .translation = "Sentence " + std::to_string(id) + ".",
                              .done = id < 30,
                              .joins = {}});
-    for (int i = 0; i < 6; ++i)
-        sentences.back().translation += " The plan for next year keeps the budget and adds two more teams.";
     service->setSentences(sentences);
     service->setDraft("und dann noch");
     service->setStatus(RunStatus::listening);
@@ -164,7 +163,11 @@ TEST_F(InterpreterWindowDesktop, TheNewestLineStaysWholeInViewWhenTheWarningChan
         whole(warning.size() > 40 ? "a long warning" : "a short warning");
     }
 
+    // The newest phrase's long translation comes while the run finishes: read, it is too tall for the room under
+    // the reading place.
     service->setStatus(RunStatus::finishing);
+    for (int i = 0; i < 40; ++i)
+        sentences.back().translation += " The plan for next year keeps the budget and adds two more teams.";
     sentences.back().done = true;
     service->setSentences(sentences);
     serveFor(800ms);
