@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "InterpreterKit/InterpreterActions.hpp"
+#include "InterpreterKit/ListeningPill.hpp"
 #include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "Kit/A/AContainers.hpp"
@@ -184,8 +185,7 @@ void EmbeddedHeader::refreshPill() {
     const std::string time = " · " + elapsed(service_.listeningSince(), view_.clock);
     // Muted, the run goes on and its time counts, but nothing is heard: no live mark.
     auto* pill = status == Status::finishing ? new APill(APill::Kind::neu, t("interp.finishing"))
-                 : service_.inputMuted()     ? new APill(APill::Kind::neu, t("ws.notListening") + time)
-                                             : new APill(APill::Kind::live, t("ws.listening") + time);
+                                             : ListeningPill::make(state_, service_, time);
     pillSlot_->layout()->addWidget(pill);
 }
 

@@ -8,6 +8,7 @@
 
 #include "Interpreter/InterpreterModels.hpp"
 #include "InterpreterKit/InterpreterViews.hpp"
+#include "InterpreterKit/ListeningPill.hpp"
 #include "InterpreterPage/InterpreterRoundButtons.hpp"
 #include "InterpreterPage/InterpreterViewMenu.hpp"
 #include "InterpreterService/InterpreterService.hpp"
@@ -91,8 +92,9 @@ TeleprompterToolbar::TeleprompterToolbar(AppState& state, InterpreterService& se
     kit::followTheme(this);
     auto* frame = new QHBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
-    for (const auto changed : {&InterpreterService::statusChanged, &InterpreterService::sourceLangChanged,
-                               &InterpreterService::targetLangChanged, &InterpreterService::detectedLangChanged})
+    for (const auto changed : {&InterpreterService::statusChanged, &InterpreterService::inputMutedChanged,
+                               &InterpreterService::sourceLangChanged, &InterpreterService::targetLangChanged,
+                               &InterpreterService::detectedLangChanged})
         connect(&service, changed, this, &TeleprompterToolbar::rebuild);
     connect(&state, &AppState::settingsVersionChanged, this, &TeleprompterToolbar::rebuild);
     connect(&state, &AppState::tChanged, this, &TeleprompterToolbar::rebuild);
@@ -148,8 +150,7 @@ void TeleprompterToolbar::rebuild() {
 QWidget* TeleprompterToolbar::body(bool compact) {
     QHBoxLayout* row = nullptr;
     QWidget* body = formRow(compact, row);
-    if (!compact && service_.status() == Status::listening)
-        row->addWidget(new APill(APill::Kind::live, state_.t()("ws.listening")));
+    if (!compact && service_.status() == Status::listening) row->addWidget(ListeningPill::make(state_, service_));
     row->addWidget(languages());
     row->addStretch(1);
     row->addSpacing(4);

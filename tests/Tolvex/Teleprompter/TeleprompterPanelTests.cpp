@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "InterpreterWindow/InterpreterWindowController.hpp"
+#include "Kit/A/AContainers.hpp"
 #include "Kit/Base/ResizeGrip.hpp"
 #include "Kit/DS/DSSelect.hpp"
 #include "Kit/Style/Look.hpp"
@@ -213,6 +214,28 @@ TEST_F(TeleprompterPanelTest, ANarrowPanelShowsTheCompactToolbar) {
     for (const char* name : {"tp.source", "tp.target", "tp.opacity", "tp.smaller", "tp.larger", "tp.mute", "tp.voice",
                              "tp.full", "tp.stop", "tp.close"})
         EXPECT_TRUE(has(name)) << name;
+}
+
+// Its own microphone button mutes the run, and the pill says so as the page's does; while the run is not listening
+// there is no pill.
+TEST_F(TeleprompterPanelTest, WhileMutedThePillSaysTheRunHearsNothing) {
+    service->setStatus(InterpreterService::Status::listening);
+    controller->show();
+    panel().resize(1300, 210);
+    QApplication::processEvents();
+    const auto pill = [&] { return view().toolbar()->shown()->findChild<APill*>(); };
+    for (const bool muted : {true, false, true}) {
+        SCOPED_TRACE(muted ? "muted" : "heard");
+        view().toolbar()->shown()->findChild<QAbstractButton*>("tp.mute")->click();
+        QApplication::processEvents();
+        EXPECT_EQ(service->inputMuted(), muted);
+        ASSERT_TRUE(pill());
+        EXPECT_EQ(pill()->kind(), muted ? APill::Kind::neu : APill::Kind::live);
+        EXPECT_EQ(pill()->text(), text(muted ? "ws.notListening" : "ws.listening"));
+    }
+    service->setStatus(InterpreterService::Status::finishing);
+    QApplication::processEvents();
+    EXPECT_EQ(pill(), nullptr);
 }
 
 TEST_F(TeleprompterPanelTest, TheVoicePickerShowsOnlyWithTheVoiceOn) {

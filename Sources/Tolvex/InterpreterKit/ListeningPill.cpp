@@ -1,0 +1,14 @@
+#include "InterpreterKit/ListeningPill.hpp"
+
+#include "InterpreterService/InterpreterService.hpp"
+#include "Kit/A/AContainers.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex::ListeningPill {
+
+APill* make(const AppState& state, const InterpreterService& service, const std::string& after) {
+    if (service.inputMuted()) return new APill(APill::Kind::neu, state.t()("ws.notListening") + after);
+    return new APill(APill::Kind::live, state.t()("ws.listening") + after);
+}
+
+}  // namespace tolvex::ListeningPill
