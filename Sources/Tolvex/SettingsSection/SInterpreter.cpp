@@ -7,6 +7,7 @@
 #include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterKit/InterpreterViews.hpp"
 #include "InterpreterPage/InterpreterPanel.hpp"
+#include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
 #include "Kit/A/AContainers.hpp"
@@ -54,8 +55,28 @@ ADropdown<double>* interpreterNumberChoice(SettingsDraft& draft, const std::stri
 SInterpreter::SInterpreter(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
     : SPage(state, draft, std::move(open), parent) {
     // The sample speaks through the service in place: another service takes another sample.
-    connect(&state, &AppState::interpreterChanged, this, [this] { actions_.reset(); });
+    connect(&state, &AppState::interpreterChanged, this, [this] {
+        actions_.reset();
+        watchSource();
+        followSource();
+    });
+    // The source row names where the translations really go: the account and the local models move that too.
+    for (auto changed : {&AppState::accountChanged, &AppState::localStatusChanged})
+        connect(&state, changed, this, &SInterpreter::followSource);
+    watchSource();
     buildNow();
+}
+
+bool SInterpreter::inCloud() const { return InterpreterModelSource::inCloud(state_, state_.interpreter()); }
+
+void SInterpreter::watchSource() {
+    if (InterpreterService* service = state_.interpreter())
+        connect(service, &InterpreterService::debugProviderChanged, this, &SInterpreter::followSource,
+                Qt::UniqueConnection);
+}
+
+void SInterpreter::followSource() {
+    if (inCloud() != sourceCloud_) scheduleBuild();
 }
 
 SInterpreter::~SInterpreter() = default;
@@ -171,7 +192,9 @@ void SInterpreter::addSessionRows(AGroup* group, bool cloud, bool extra) {
     group->addRow(row("s.ownInstructionTitle", "", new InstructionLink(state_, draft, own, [this, own] {
                           open_(SettingsSubpage::instruction(own));
                       })));
-    group->addRow(row("s.source", "s.in.sourceDesc", new SSource(state_, cloud)));
+    // Where the text really goes, as the interpreter's page header says, not merely where it was set to go.
+    sourceCloud_ = inCloud();
+    group->addRow(row("s.source", "s.in.sourceDesc", new SSource(state_, sourceCloud_)));
 
     // The quality keeps the interpreter where it runs: only the voice moves between here and the cloud.
     auto* quality = uiAnchor(

@@ -49,7 +49,15 @@ private:
     QWidget* duckChoice() const;
     QWidget* toggle(const std::string& labelKey, const std::string& key, bool fallback) const;
 
+    // Where the interpreter's translations go now, as its page header resolves it.
+    bool inCloud() const;
+    // Follows a forced provider of the service in place.
+    void watchSource();
+    // Lays the page out again when the source row no longer names where the translations go.
+    void followSource();
+
     std::unique_ptr<InterpreterActions> actions_;  // made at the first sample, for the service then in place
+    bool sourceCloud_ = false;                     // what the source row shows
 };
 
 }  // namespace tolvex

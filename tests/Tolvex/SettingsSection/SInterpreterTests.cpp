@@ -10,10 +10,15 @@
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/A/ASeg.hpp"
 #include "Kit/Text/LanguageNames.hpp"
+#include "Net/HTTP.hpp"
 #include "SettingsSection/SInterpreter.hpp"
+#include "SettingsSection/SSource.hpp"
+#include "TextEngine/Translator.hpp"
+#include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/InterpreterPage/PopupEntries.hpp"
 #include "Tolvex/InterpreterService/SpeechFixture.hpp"
 #include "Tolvex/SettingsSection/SettingsPageFixture.hpp"
+#include "support/FreePort.hpp"
 #include "support/StandInRecorder.hpp"
 
 namespace tolvex::test {
@@ -219,6 +224,35 @@ TEST_F(SInterpreterTest, TheQualityMovesOnlyTheVoiceAndTheVoiceRowsFollowIt) {
                                                                        {"interpreterTtsProvider", "local"}})
         EXPECT_EQ(config()[key], value) << key;
     EXPECT_TRUE(dropdown("s.in.steps"));
+}
+
+// Set to work on this machine without its local model, the translations go to the cloud while there is an account:
+// the source row says so, as the interpreter's page header does, and follows signing in and out and a provider that a
+// development run forces.
+TEST_F(SInterpreterTest, TheSourceNamesWhereTheTranslationsReallyGo) {
+    start(localSetup);
+    auto* run = new ViewService(*state, std::make_shared<StandInRecorder>());
+    service.reset(run);
+    state->setInterpreter(run);
+    page<SInterpreter>();
+    const auto source = [&] {
+        const auto rows = controls<SSource>();
+        return rows.size() == 1 ? rows.front()->name().toStdString() : "no source row";
+    };
+    EXPECT_EQ(source(), "Tolvex Offline");
+    RefusingPort refusing;
+    for (const bool signedIn : {true, false, true}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        state->setAccount(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", refusing.url()})
+                                   : std::nullopt);
+        EXPECT_EQ(state->translator().interpreterProvider(), signedIn ? "cloud" : "local");
+        EXPECT_EQ(source(), signedIn ? "Tolvex Cloud" : "Tolvex Offline");
+    }
+    state->setAccount(std::nullopt);
+    run->setDebugProvider("cloud");
+    EXPECT_EQ(source(), "Tolvex Cloud");
+    state->setInterpreter(nullptr);
+    HTTP::shared().renewSession();
 }
 
 TEST_F(SInterpreterTest, TheSwitchesStoreTheirKeysAndTheSpeechIsRecordedOnlyIntoSavedSessions) {
