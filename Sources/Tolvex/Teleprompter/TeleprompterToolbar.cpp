@@ -154,7 +154,7 @@ QWidget* TeleprompterToolbar::body(bool compact) {
     row->addWidget(languages());
     row->addStretch(1);
     row->addSpacing(4);
-    row->addWidget(opacityGroup(compact));
+    if (QWidget* group = opacityGroup(compact)) row->addWidget(group);
     row->addWidget(sizeButton(false));
     row->addWidget(sizeButton(true));
     if (!compact) {
@@ -198,6 +198,7 @@ QWidget* TeleprompterToolbar::languages() {
 }
 
 QWidget* TeleprompterToolbar::opacityGroup(bool compact) {
+    if (!TeleprompterView::seeThrough(*this)) return compact ? nullptr : solidGround();
     auto* group = new QWidget;
     auto* row = kit::bareRow(group, 8);
     const double shown = shownOpacity(state_.settings());
@@ -219,6 +220,20 @@ QWidget* TeleprompterToolbar::opacityGroup(bool compact) {
     }
     describe(group, state_.t()("tp.opacity"));
     describe(slider, state_.t()("tp.opacity"));
+    return group;
+}
+
+// Nothing shows through a window without a compositor: in place of a slider that would change nothing, the word
+// that the ground stays solid and why.
+QWidget* TeleprompterToolbar::solidGround() {
+    auto* group = uiAnchor(new QWidget, "tp.groundSolid");
+    auto* row = kit::bareRow(group, 8);
+    const auto& t = state_.t();
+    row->addWidget(smallText(t("tp.ground"), group));
+    row->addWidget(smallText(t("tp.groundSolid"), group));
+    kit::setToolTip(group, t("tp.groundSolidHelp"));
+    group->setAccessibleName(QString::fromStdString(t("tp.ground") + ": " + t("tp.groundSolid")));
+    group->setAccessibleDescription(QString::fromStdString(t("tp.groundSolidHelp")));
     return group;
 }
 

@@ -17,9 +17,10 @@ class InterpreterService;
 class SettingsStore;
 
 // The row of controls on top of the teleprompter: the listening pill, the two language pickers, the ground's
-// opacity, the text size, the microphone, the voice and its picker, the view switch, stop and close. Every control
-// acts at once through the settings or the service. The full form shows while it fits the width, else the compact
-// one. Rebuilt from the settings and the service whenever they change; it keeps no state of its own.
+// opacity (where a compositor lets the desktop show through), the text size, the microphone, the voice and its
+// picker, the view switch, stop and close. Every control acts at once through the settings or the service. The full
+// form shows while it fits the width, else the compact one. Rebuilt from the settings and the service whenever they
+// change; it keeps no state of its own.
 class TeleprompterToolbar : public QWidget {
     Q_OBJECT
 
@@ -55,7 +56,10 @@ private:
     void rebuild();
     QWidget* body(bool compact);
     QWidget* languages();
+    // The ground's opacity where the desktop shows through the panel; elsewhere the full form says why the ground
+    // stays solid, and the compact one shows nothing (none).
     QWidget* opacityGroup(bool compact);
+    QWidget* solidGround();
     QWidget* sizeButton(bool larger);
     QWidget* voicePicker(bool compact);
 

@@ -59,6 +59,10 @@ TeleprompterView::TeleprompterView(AppState& state, InterpreterService& service,
     connect(&state, &AppState::skinChanged, this, qOverload<>(&QWidget::update));
 }
 
+bool TeleprompterView::seeThrough(const QWidget& inside) {
+    return inside.window()->testAttribute(Qt::WA_TranslucentBackground);
+}
+
 double TeleprompterView::cornerRadius(Skin skin) { return skin == Skin::graphite ? graphiteRadius : groundRadius; }
 
 double TeleprompterView::cornerRadius() const { return cornerRadius(state_.skin()); }
@@ -73,7 +77,7 @@ void TeleprompterView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // Without a compositor nothing shows through the window: the ground is whole.
-    const bool seeThrough = window()->testAttribute(Qt::WA_TranslucentBackground);
+    const bool seeThrough = TeleprompterView::seeThrough(*this);
     const double opacity = TeleprompterFocus::opacity(state_.settings());
     const SkinColors& skin = SkinColors::current();
     const QRectF area(rect());

@@ -30,6 +30,9 @@ public:
     TeleprompterView(AppState& state, InterpreterService& service, std::function<void()> fullWindow,
                      QWidget* parent = nullptr);
 
+    // Whether the window that holds `inside` lets the desktop show through it: translucent, as it is made only where
+    // a compositor runs. Otherwise the ground is painted whole and its opacity changes nothing.
+    static bool seeThrough(const QWidget& inside);
     // The corner radius of the ground in a skin.
     static double cornerRadius(Skin skin);
     double cornerRadius() const;

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Style/ThemeHub.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "State/WindowDefaults.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
@@ -211,9 +213,32 @@ TEST_F(TeleprompterPanelTest, ANarrowPanelShowsTheCompactToolbar) {
     panel().resize(520, 210);
     QApplication::processEvents();
     EXPECT_FALSE(has("tp.divider")) << "compact when narrow";
-    for (const char* name : {"tp.source", "tp.target", "tp.opacity", "tp.smaller", "tp.larger", "tp.mute", "tp.voice",
-                             "tp.full", "tp.stop", "tp.close"})
+    // The ground's slider shows only where a compositor runs (offscreen none does; the desktop's tests hold one).
+    for (const char* name :
+         {"tp.source", "tp.target", "tp.smaller", "tp.larger", "tp.mute", "tp.voice", "tp.full", "tp.stop", "tp.close"})
         EXPECT_TRUE(has(name)) << name;
+}
+
+// Offscreen no compositor runs, so nothing shows through the panel: no slider that would change nothing, but in the
+// full form the word that the ground stays solid and why; the compact form leaves the group out.
+TEST_F(TeleprompterPanelTest, WithoutACompositorTheGroundSaysItStaysSolid) {
+    controller->show();
+    ASSERT_FALSE(TeleprompterView::seeThrough(view()));
+    const auto find = [&](const char* name) { return view().toolbar()->shown()->findChild<QWidget*>(name); };
+    panel().resize(1300, 210);
+    QApplication::processEvents();
+    EXPECT_EQ(find("tp.opacity"), nullptr);
+    QWidget* solid = find("tp.groundSolid");
+    ASSERT_NE(solid, nullptr);
+    std::vector<std::string> words;
+    for (const KitLabel* label : solid->findChildren<KitLabel*>()) words.push_back(label->text());
+    EXPECT_EQ(words, (std::vector<std::string>{text("tp.ground"), text("tp.groundSolid")}));
+    EXPECT_EQ(solid->toolTip(), Qt::convertFromPlainText(QString::fromStdString(text("tp.groundSolidHelp"))));
+    EXPECT_EQ(solid->accessibleDescription().toStdString(), text("tp.groundSolidHelp"));
+    panel().resize(520, 210);
+    QApplication::processEvents();
+    EXPECT_EQ(find("tp.opacity"), nullptr);
+    EXPECT_EQ(find("tp.groundSolid"), nullptr);
 }
 
 // Its own microphone button mutes the run, and the pill says so as the page's does; while the run is not listening

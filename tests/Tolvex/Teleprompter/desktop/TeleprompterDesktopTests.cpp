@@ -19,9 +19,11 @@
 #include "Kit/Style/ThemeHub.hpp"
 #include "State/QtMainQueue.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
+#include "Teleprompter/TeleprompterToolbar.hpp"
 #include "Teleprompter/TeleprompterView.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
+#include "support/TestPaths.hpp"
 #include "support/TextApp.hpp"
 #include "support/qt/OpenboxDesktop.hpp"
 #include "support/qt/XView.hpp"
@@ -157,6 +159,32 @@ TEST_F(TeleprompterDesktop, ThePanelLooksRightInALightAndADarkAppearance) {
         EXPECT_NEAR(ground.blue(), surface.blue(), 4) << ground.name().toStdString();
     }
     ThemeHub::shared().setSystemAppearance(Appearance::light);
+}
+
+// The ground's slider where a compositor runs (the test holds its selection: openbox is none), and in its place the
+// word that the ground stays solid where none does: each panel decides when it is made.
+TEST_F(TeleprompterDesktop, TheGroundsSliderShowsOnlyWhereACompositorRuns) {
+    for (const bool compositor : {true, false}) {
+        SCOPED_TRACE(compositor ? "a compositor" : "no compositor");
+        display.holdCompositorSelection(compositor);
+        controller->discardPanel();
+        showPanel();
+        EXPECT_EQ(TeleprompterView::seeThrough(*controller->view()), compositor);
+        for (const int width : {760, 520}) {
+            SCOPED_TRACE(width);
+            panel().resize(width, 210);
+            serveFor(200ms);
+            const QWidget* shown = controller->view()->toolbar()->shown();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->findChild<QWidget*>("tp.opacity") != nullptr, compositor);
+            EXPECT_EQ(shown->findChild<QWidget*>("tp.groundSolid") != nullptr, !compositor && width > 520);
+            const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            EXPECT_TRUE(shot.save(QString::fromStdString(
+                (looksDir() / ("teleprompter-ground-" + std::string(compositor ? "compositor-" : "solid-") +
+                               std::to_string(width) + ".png"))
+                    .string())));
+        }
+    }
 }
 
 }  // namespace
