@@ -3,6 +3,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -319,8 +320,13 @@ TEST_F(LiveScrolling, TheEndOrTheCentredLineStaysInPlaceWhenTheHeightChanges) {
 }
 
 TEST_F(LiveScrolling, AfterTheUserScrolledOrWithAutoScrollOffAnotherHeightMovesNothing) {
-    bar().triggerAction(QAbstractSlider::SliderPageStepSub);
+    // The wheel, as a user scrolls back to read.
+    const int end = bar().value();
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(transcript->scrollArea().viewport(), &wheel);
     const int read = bar().value();
+    ASSERT_LT(read, end);
     transcript->resize(400, 380);
     QApplication::processEvents();
     EXPECT_EQ(bar().value(), read) << "the user's place";
