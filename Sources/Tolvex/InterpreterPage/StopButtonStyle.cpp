@@ -18,7 +18,7 @@ namespace {
 
 constexpr int sidePadding = 18;
 const QColor labelColour(42, 5, 9);
-constexpr double iconWeight = 1.8;
+constexpr double stopIconWeight = 1.8;
 
 }  // namespace
 
@@ -55,7 +55,7 @@ void StopButton::paintEvent(QPaintEvent*) {
     kit::fillRounded(painter, rect(), kit::metrics::capsule, kit::resolve(A::danger, this));
     double left = (width() - labelWidth()) / 2;
     if (!icon_.empty()) {
-        AIcon::paint(painter, QRectF(left, (height() - iconSize) / 2, iconSize, iconSize), icon_, iconWeight,
+        AIcon::paint(painter, QRectF(left, (height() - iconSize) / 2, iconSize, iconSize), icon_, stopIconWeight,
                      labelColour);
         left += iconSize + iconSpacing;
     }
