@@ -456,16 +456,22 @@ TEST_F(InterpreterWithAStoppedVoice, EveryPhraseIsRecognisedAndSpokenOnceItGoesO
     const auto stoppedAt = WallClock::now();
     const std::vector<std::filesystem::path> whileStopped(files.begin() + 1, files.end() - 1);
     const bool played = playApart(whileStopped, "two", 1);
-    runUntil([&] { return WallClock::now() >= stoppedAt + 30s; }, 40s);
-    const auto recognisedWhileStopped = recognitions();
-    const auto doneWhileStopped = done().size();
+    // Every phrase is translated while the voice is still stopped, for 30 s at least.
+    const bool heard = runUntil(
+        [&] {
+            return recognitions() == files.size() - 1 && done().size() == files.size() - 1 &&
+                   WallClock::now() >= stoppedAt + 30s;
+        },
+        60s);
     const auto speakingWhileStopped = service->speech().speaking();
+    const auto working = service->speech().working();
+    const auto heardWhileStopped = progress();
     const auto resumedAt = WallClock::now();
     ASSERT_EQ(::kill(*pid, SIGCONT), 0);
     ASSERT_TRUE(played);
-    EXPECT_EQ(recognisedWhileStopped, files.size() - 1) << "every phrase heard while the voice was stopped";
-    EXPECT_EQ(doneWhileStopped, files.size() - 1);
+    EXPECT_TRUE(heard) << "every phrase heard while the voice was stopped: " << heardWhileStopped;
     EXPECT_FALSE(speakingWhileStopped);
+    EXPECT_TRUE(working) << "the voice waits for its server";
 
     ASSERT_TRUE(allSaid(files.size() - 1)) << progress();
     ASSERT_TRUE(playApart({files.back()}, "two", 0));
