@@ -613,12 +613,10 @@ InterpreterSpeech::Said InterpreterSpeech::synthesizeAs(const std::string& text,
         }
     } catch (const CancellationError&) {
         throw;
-    } catch (const ModelError& error) {
-        printLine(std::string("speech synthesis failed: ") + error.what());
-        return {std::nullopt, error.key() == "err.voiceTimeout"};
     } catch (const std::exception& error) {
         printLine(std::string("speech synthesis failed: ") + error.what());
-        return {};
+        const auto* keyed = dynamic_cast<const ModelError*>(&error);
+        return {std::nullopt, keyed && keyed->key() == "err.voiceTimeout"};
     }
     if (samples.empty()) return {};
     return {std::move(samples), false};
