@@ -94,6 +94,14 @@ void InterpreterService::wireSpeech() {
     speech_->onPlaybackInterrupted = [this, life] {
         if (!life.expired() && live_.recorder()) live_.recorder()->interruptVoice();
     };
+    speech_->onVoiceLate = [this, life](bool late) {
+        if (life.expired()) return;
+        const std::string told = text("interp.voiceLate");
+        if (late)
+            setMessage(told);
+        else if (message() == told)
+            setMessage(notice());
+    };
 }
 
 // The parts call back into the service's own steps, which tests look into.

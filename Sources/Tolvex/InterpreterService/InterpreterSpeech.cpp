@@ -16,6 +16,7 @@
 #include "Interpreter/InterpreterSpeechChunker.hpp"
 #include "Interpreter/SpeechTextCleanup.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
+#include "Localization/ModelError.hpp"
 #include "Platform/PulsePlayer.hpp"
 #include "Settings/SettingsNumber.hpp"
 #include "SpeechOutput/CloudVoice.hpp"
@@ -489,21 +490,29 @@ InterpreterSpeech::Spoken InterpreterSpeech::synthesizeAlone(std::stop_token sto
         choice = std::move(**chosen);
     }
     const double rate = choice->rate;
-    std::optional<std::vector<float>> samples;
+    Said said;
     {
         // The tries of a refused batch count on in the single request that replaces it.
         std::optional<CloudVoice::Chain::Scope> chain;
         if (refusedTries >= 1) chain.emplace(CloudVoice::Chain(refusedTries, 0));
         if (choice->testVoice)
-            samples = choice->testVoice(entry.text, entry.lang, rate, stop);
+            said.samples = choice->testVoice(entry.text, entry.lang, rate, stop);
         else if (choice->plan && !Interpreter::cleanTextForTts(entry.text).empty())
-            samples = synthesizeAs(entry.text, std::move(*choice->plan), stop);
+            said = synthesizeAs(entry.text, std::move(*choice->plan), stop);
     }
-    if (!samples || samples->empty()) return spoken;
+    auto& samples = said.samples;
+    if (!samples || samples->empty()) {
+        if (said.late)
+            InterpreterRun::post(weakLife_, [this, generation, id = entry.id] {
+                if (generation_ == generation) noteVoiceAnswered(true, id);
+            });
+        return spoken;
+    }
     const double duration = SpeechWav::durationMs(*samples) / 1000;
     // Learnt in a job of its own that the loop does not wait for; it runs before the loop's next job.
-    InterpreterRun::post(weakLife_, [this, chars, duration, rate] {
+    InterpreterRun::post(weakLife_, [this, chars, duration, rate, generation, id = entry.id] {
         charsPerSecond_ = AdaptiveTempo::learn(charsPerSecond_, chars, duration, rate);
+        if (generation_ == generation) noteVoiceAnswered(false, id);
     });
     spoken.samples = std::move(*samples);
     return spoken;
@@ -588,11 +597,10 @@ std::optional<std::vector<float>> InterpreterSpeech::synthesize(const std::strin
         return speech.plan(lang, voice, rate, source);
     });
     if (!planned || !*planned) return std::nullopt;
-    return synthesizeAs(text, std::move(**planned), stop);
+    return synthesizeAs(text, std::move(**planned), stop).samples;
 }
 
-std::optional<std::vector<float>> InterpreterSpeech::synthesizeAs(const std::string& text, Plan request,
-                                                                  std::stop_token stop) {
+InterpreterSpeech::Said InterpreterSpeech::synthesizeAs(const std::string& text, Plan request, std::stop_token stop) {
     request.text = speakableText(text, request.lang);
     std::vector<float> samples;
     try {
@@ -607,10 +615,19 @@ std::optional<std::vector<float>> InterpreterSpeech::synthesizeAs(const std::str
         throw;
     } catch (const std::exception& error) {
         printLine(std::string("speech synthesis failed: ") + error.what());
-        return std::nullopt;
+        const auto* keyed = dynamic_cast<const ModelError*>(&error);
+        return {std::nullopt, keyed && keyed->key() == "err.voiceTimeout"};
     }
-    if (samples.empty()) return std::nullopt;
-    return samples;
+    if (samples.empty()) return {};
+    return {std::move(samples), false};
+}
+
+// A sentence whose voice ran out of time is shown without it, which is told once, until the voice answers again.
+void InterpreterSpeech::noteVoiceAnswered(bool late, int id) {
+    if (late) printLine("the voice did not answer in time: sentence " + std::to_string(id) + " is not spoken");
+    if (late == voiceLate_) return;
+    voiceLate_ = late;
+    if (onVoiceLate) onVoiceLate(late);
 }
 
 // --- Playback loop ---
@@ -779,6 +796,7 @@ void InterpreterSpeech::waitForEnd(std::stop_token stop, int generation, bool or
 
 void InterpreterSpeech::stop() {
     ++generation_;
+    voiceLate_ = false;
     queue_.clear();
     ready_.reset();
     saidAhead_.clear();
@@ -818,9 +836,11 @@ void InterpreterSpeech::helperGone() {
     muteMicUntil_ = std::min(muteMicUntil_, now + seconds(micAfterCutSeconds));
 }
 
+// Only the voice as it sounds, and its echo after it, close the microphone: a sentence that waits for its synthesis
+// leaves it open, however long the voice takes.
 bool InterpreterSpeech::occupiesMic() const {
     const auto now = clock_.now();
-    return (speaking_ && now < speakingUntil_) || busy_ || now < muteMicUntil_;
+    return (speaking_ && now < speakingUntil_) || now < muteMicUntil_;
 }
 
 double InterpreterSpeech::duckVolume(const SettingsStore& settings) {

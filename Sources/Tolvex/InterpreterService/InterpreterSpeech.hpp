@@ -133,6 +133,8 @@ public:
     std::function<void(const std::vector<float>& samples, int id, double durationMs)> demoPlay;
     std::function<void(const std::vector<float>& samples)> onPlayed;
     std::function<void()> onPlaybackInterrupted;
+    // The local voice ran out of time for a sentence, which is skipped (true, once), or answers again (false).
+    std::function<void(bool late)> onVoiceLate;
 
     // The voices, called on workers. `synthesizeForTesting`, when set, replaces the synthesis of queued sentences.
     TestVoice synthesizeForTesting;
@@ -162,7 +164,8 @@ public:
     // --- Helper events, microphone guard, ducking, warm-up (main thread) ---
     void helperSpeaking(bool speaking);
     void helperGone();
-    // Whether microphone input now may be this voice.
+    // Whether microphone input now may be this voice: while it sounds and for its echo after it, never while a
+    // sentence only waits for its synthesis.
     bool occupiesMic() const;
     virtual void syncDuck();
     virtual void warmUp(const std::string& targetLang);
@@ -216,6 +219,11 @@ private:
         bool inPieces = false;
     };
     struct Plan;
+    // A text as a voice said it: none when it could not, and whether it ran out of time.
+    struct Said {
+        std::optional<std::vector<float>> samples;
+        bool late = false;
+    };
     struct Group;
     struct GroupResult {
         std::optional<std::vector<std::vector<float>>> said;
@@ -255,7 +263,8 @@ private:
     std::optional<Plan> plan(const std::string& lang, std::optional<std::string> voice, std::optional<double> rate,
                              std::optional<SpeechSource> source) const;
     // The text said as planned, on a worker.
-    std::optional<std::vector<float>> synthesizeAs(const std::string& text, Plan request, std::stop_token stop);
+    Said synthesizeAs(const std::string& text, Plan request, std::stop_token stop);
+    void noteVoiceAnswered(bool late, int id);
     void playEntry(std::stop_token stop, int generation, Spoken entry);
     Cue cue(int generation, const Spoken& entry, bool paused);
     bool handOver(int generation, const Spoken& entry);
@@ -291,6 +300,7 @@ private:
     std::optional<Promise<bool>> previewEnd_;  // the wait of the local player's preview or one-off text
     Clock::Instant muteMicUntil_{};
     double charsPerSecond_ = 14.0;
+    bool voiceLate_ = false;           // the last sentence's voice ran out of time, and that was told
     std::vector<Task<void>> workers_;  // cancelled and joined when the object goes
 };
 

@@ -27,6 +27,11 @@ std::string argumentsOf(pid_t pid) {
     return lossyUtf8(text);
 }
 
+std::uint64_t cpuNanosOf(const ProcessTable::Stat& stat) {
+    static const auto nanosPerTick = 1'000'000'000ULL / static_cast<std::uint64_t>(ProcessTable::clockTicksPerSecond());
+    return (stat.userTicks + stat.systemTicks) * nanosPerTick;
+}
+
 bool mapsModels(UsagePart part) {
     return part == UsagePart::whisper || part == UsagePart::llm || part == UsagePart::tts;
 }
@@ -40,7 +45,6 @@ std::optional<UsageSample> ProcessUsageMonitor::sample() {
     const auto now = clock_.now();
     const auto gpu = gpuTimes();
     const auto previous = last_;
-    const auto nanosPerTick = 1'000'000'000ULL / static_cast<std::uint64_t>(ProcessTable::clockTicksPerSecond());
     const pid_t self = getpid();
 
     std::vector<Reading> readings;
@@ -48,7 +52,7 @@ std::optional<UsageSample> ProcessUsageMonitor::sample() {
     for (pid_t pid : tree(self)) {
         auto stat = ProcessTable::stat(pid);
         if (!stat) continue;  // gone, or not readable: it adds nothing anywhere
-        const std::uint64_t nanos = (stat->userTicks + stat->systemTicks) * nanosPerTick;
+        const std::uint64_t nanos = cpuNanosOf(*stat);
         cpuNow[pid] = nanos;
         const auto part = UsageParts::of(ProcessTable::executablePath(pid), pid == self ? "" : argumentsOf(pid));
         readings.push_back({pid, nanos, part, memoryOf(pid, part)});
@@ -131,6 +135,16 @@ std::vector<pid_t> ProcessUsageMonitor::tree(pid_t pid) {
         for (pid_t child : ProcessTable::children(list[i])) list.push_back(child);
     }
     return list;
+}
+
+std::optional<std::uint64_t> ProcessUsageMonitor::treeCpuNanos(pid_t pid) {
+    const auto root = ProcessTable::stat(pid);
+    if (!root) return std::nullopt;
+    std::uint64_t nanos = cpuNanosOf(*root);
+    const auto all = tree(pid);
+    for (auto descendant = all.begin() + 1; descendant != all.end(); ++descendant)
+        if (const auto stat = ProcessTable::stat(*descendant)) nanos += cpuNanosOf(*stat);
+    return nanos;
 }
 
 ProcessUsageMonitor::CpuTimes ProcessUsageMonitor::gpuTimes() { return {}; }

@@ -59,6 +59,10 @@ public:
     // The process and all its descendants, breadth first: parents before children, the process first.
     static std::vector<pid_t> tree(pid_t pid);
 
+    // The processor time, in nanoseconds, that the process and its living descendants have used; absent when the
+    // process is not there to read.
+    static std::optional<std::uint64_t> treeCpuNanos(pid_t pid);
+
     // Cumulative GPU time per process: always empty, as no GPU driver here reports one.
     static CpuTimes gpuTimes();
 

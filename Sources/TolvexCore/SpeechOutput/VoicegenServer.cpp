@@ -12,6 +12,7 @@
 #include "Platform/PipeWrite.hpp"
 #include "Processes/ChildOutput.hpp"
 #include "Processes/EngineEnvironment.hpp"
+#include "Processes/ProcessWork.hpp"
 #include "Processes/ServerProcess.hpp"
 #include "SpeechOutput/SpeechLine.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
@@ -41,6 +42,12 @@ std::exception_ptr keyed(const char* key, TextParams params = {}) {
 
 Clock::Duration seconds(double value) {
     return std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(value));
+}
+
+// A synthesis that took long while the server was not at work (stopped, stuck): its time is not this computer's.
+void idleLine(const char* what) {
+    std::printf("[voice] the server %s while it was not working: not counted as this computer's speed\n", what);
+    std::fflush(stdout);
 }
 
 // The voice as the server names it: without the app's prefix.
@@ -211,6 +218,7 @@ std::vector<float> VoicegenServer::synthesize(const std::string& text, const std
     ensureRunning(device, stop);
     const auto characters = text::graphemeCount(spoken);
     const double limit = hooks_.sentenceTime(characters);
+    const ProcessWork work(serverPid());
     const auto began = clock_.now();
     Exchange answer;
     try {
@@ -228,8 +236,12 @@ std::vector<float> VoicegenServer::synthesize(const std::string& text, const std
             },
             limit, std::move(stop));
     } catch (const ModelError& error) {
-        if (error.key() == "err.voiceTimeout")
-            capacity_.recordVoice(limit, static_cast<double>(characters) / 14, Supertonic::normalSpeed);
+        if (error.key() == "err.voiceTimeout") {
+            if (work.workedThrough())
+                capacity_.recordVoice(limit, static_cast<double>(characters) / 14, Supertonic::normalSpeed);
+            else
+                idleLine("did not answer in time");
+        }
         throw;
     }
     {
@@ -238,11 +250,20 @@ std::vector<float> VoicegenServer::synthesize(const std::string& text, const std
     }
     const double worked = answer.worked.value_or(std::chrono::duration<double>(clock_.now() - began).count());
     const double audio = static_cast<double>(answer.samples.size()) / sampleRate;
-    capacity_.recordVoice(worked, audio, speed);
+    if (work.workedThrough())
+        capacity_.recordVoice(worked, audio, speed);
+    else
+        idleLine("answered late");
     std::printf("[voice] synthesis %lld ms for %lld ms at speed %.2f\n", static_cast<long long>(worked * 1000),
                 static_cast<long long>(audio * 1000), speed);
     std::fflush(stdout);
     return std::move(answer.samples);
+}
+
+// The server's process as it runs now (the launcher, which its program runs under); 0 when none runs.
+pid_t VoicegenServer::serverPid() const {
+    std::lock_guard lock(mutex_);
+    return channel_ ? channel_->process->pid() : 0;
 }
 
 std::optional<double> VoicegenServer::lastWorked() const {

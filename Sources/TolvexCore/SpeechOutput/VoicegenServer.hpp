@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -82,7 +84,8 @@ public:
     virtual void warmUp(Supertonic::Device device, std::stop_token stop = {});
 
     // 48 kHz mono speech of the text (trimmed), watermarked; nothing for a blank text, which starts nothing.
-    // `voice` loses a leading "supertonic:". Writes a "[voice]" line and records the timing in the capacity record.
+    // `voice` loses a leading "supertonic:". Writes a "[voice]" line and records the timing in the capacity record,
+    // also of a request that ran out of time, unless the server was not at work meanwhile (stopped or stuck).
     virtual std::vector<float> synthesize(const std::string& text, const std::string& lang, const std::string& voice,
                                           double speed, double pause, int steps, Supertonic::Device device,
                                           std::stop_token stop = {});
@@ -107,6 +110,7 @@ private:
     };
 
     void ensureRunning(Supertonic::Device device, std::stop_token stop);
+    pid_t serverPid() const;
     void launchLocked(Supertonic::Device device);
     void retireEndedLocked();
     // Writes the request line made for the next id and waits for its reply until `limit` seconds have passed.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -13,6 +16,9 @@
 
 #include "Audio/MicrophoneCapture.hpp"
 #include "Concurrency/MainQueue.hpp"
+#include "ModelFiles/LocalCapacity.hpp"
+#include "Platform/ProcessTable.hpp"
+#include "Processes/ProcessUsageMonitor.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 #include "Tolvex/InterpreterService/InterpreterEndToEnd.hpp"
 #include "Tolvex/InterpreterService/RecordedTracks.hpp"
@@ -226,8 +232,9 @@ private:
 // sinks are recorded from before the run starts.
 class InterpreterAloud : public InterpreterEndToEnd {
 protected:
-    explicit InterpreterAloud(const std::optional<std::string>& micOver)
-        : InterpreterEndToEnd(twoSentences), source_(micOver ? "mic:mic" : "system") {
+    explicit InterpreterAloud(const std::optional<std::string>& micOver,
+                              std::vector<SpokenSentence> script = twoSentences)
+        : InterpreterEndToEnd(std::move(script)), source_(micOver ? "mic:mic" : "system") {
         if (micOver) {
             pulse.pactl({"load-module", "module-remap-source", "master=" + *micOver + ".monitor", "source_name=mic"});
             auto counting = std::make_shared<CountedMicrophone>();
@@ -409,6 +416,77 @@ TEST_F(InterpreterAloudOnTheSystemSound, NeverHearsItsOwnVoice) {
     EXPECT_EQ(done(), expected);
     EXPECT_EQ(recognitions(), 2u);
     heardIsSilentWhileTheVoiceSpeaks();
+}
+
+const std::vector<SpokenSentence> tenSentences = {
+    {"The weather is fine today.", "Сегодня хорошая погода."},
+    {"We met at the station in the morning.", "Мы встретились на вокзале утром."},
+    {"The train was late by ten minutes.", "Поезд опоздал на десять минут."},
+    {"My sister bought a new bicycle.", "Моя сестра купила новый велосипед."},
+    {"The museum opens at nine o'clock.", "Музей открывается в девять часов."},
+    {"Please close the window before you leave.", "Пожалуйста, закройте окно перед уходом."},
+    {"The children are playing in the garden.", "Дети играют в саду."},
+    {"He reads the newspaper every evening.", "Он читает газету каждый вечер."},
+    {"The soup needs a little more salt.", "Супу нужно немного больше соли."},
+    {"Tomorrow we are going to travel to the mountains.", "Завтра мы поедем в горы."},
+};
+
+// The microphone hears sink "two" while the real speech server, which speaks on sink "one", is stopped for 30 s and
+// the speaker goes on, a phrase about every 3 s.
+class InterpreterWithAStoppedVoice : public InterpreterAloud {
+protected:
+    InterpreterWithAStoppedVoice() : InterpreterAloud("two", tenSentences) {}
+
+    // The speech server's own program, which runs under its launcher.
+    static std::optional<pid_t> voicePid() {
+        for (const pid_t pid : ProcessUsageMonitor::tree(getpid()))
+            if (platform::ProcessTable::commandName(pid) == "voicegen_server") return pid;
+        return std::nullopt;
+    }
+};
+
+TEST_F(InterpreterWithAStoppedVoice, EveryPhraseIsRecognisedAndSpokenOnceItGoesOnWithNoCapacityOffer) {
+    LocalCapacity::shared().reset(std::nullopt);
+    state->watchCapacity(LocalCapacity::shared());
+    ASSERT_TRUE(playApart({files.front()}, "two", 0));
+    ASSERT_TRUE(allSaid(1)) << progress();
+    const auto pid = voicePid();
+    ASSERT_TRUE(pid) << "no speech server runs";
+    ASSERT_EQ(::kill(*pid, SIGSTOP), 0);
+    const auto stoppedAt = WallClock::now();
+    const std::vector<std::filesystem::path> whileStopped(files.begin() + 1, files.end() - 1);
+    const bool played = playApart(whileStopped, "two", 1);
+    // Every phrase is translated while the voice is still stopped, for 30 s at least.
+    const bool heard = runUntil(
+        [&] {
+            return recognitions() == files.size() - 1 && done().size() == files.size() - 1 &&
+                   WallClock::now() >= stoppedAt + 30s;
+        },
+        60s);
+    const auto speakingWhileStopped = service->speech().speaking();
+    const auto working = service->speech().working();
+    const auto heardWhileStopped = progress();
+    const auto resumedAt = WallClock::now();
+    ASSERT_EQ(::kill(*pid, SIGCONT), 0);
+    ASSERT_TRUE(played);
+    EXPECT_TRUE(heard) << "every phrase heard while the voice was stopped: " << heardWhileStopped;
+    EXPECT_FALSE(speakingWhileStopped);
+    EXPECT_TRUE(working) << "the voice waits for its server";
+
+    ASSERT_TRUE(allSaid(files.size() - 1)) << progress();
+    ASSERT_TRUE(playApart({files.back()}, "two", 0));
+    ASSERT_TRUE(allSaid(files.size())) << progress();
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const auto& sentence : tenSentences) all.emplace_back(sentence.words, sentence.translation);
+    EXPECT_EQ(done(), all);
+    EXPECT_EQ(recognitions(), files.size());
+    // The voice spoke again once its server went on.
+    const auto voices = bursts(one->samples(), 16000);
+    EXPECT_TRUE(std::ranges::any_of(voices, [&](const Burst& burst) { return one->at(burst.start) > resumedAt; }))
+        << describe(voices);
+    EXPECT_FALSE(state->capacityStrain());
+    EXPECT_FALSE(LocalCapacity::shared().verdict());
+    EXPECT_EQ(service->status(), Service::Status::listening);
 }
 
 }  // namespace

@@ -212,6 +212,23 @@ TEST_F(InterpreterState, NoticesAMissingVoiceOnlyWhileVoiceOutputIsOn) {
     EXPECT_EQ(service->usage().voiceNotice("de"), text("interp.noDownloadedVoiceNotice"));
 }
 
+// The voice that runs out of time is told until it answers again, when the standing notice comes back; a message
+// that came in between stays.
+TEST_F(InterpreterState, AVoiceThatRunsOutOfTimeIsToldUntilItAnswersAgain) {
+    service->showNotice("the standing notice");
+    const auto& late = service->speech().onVoiceLate;
+    ASSERT_TRUE(late);
+    late(true);
+    EXPECT_EQ(service->message(), text("interp.voiceLate"));
+    EXPECT_EQ(service->notice(), "the standing notice");
+    late(false);
+    EXPECT_EQ(service->message(), "the standing notice");
+    late(true);
+    service->setMessage("another message");
+    late(false);
+    EXPECT_EQ(service->message(), "another message");
+}
+
 TEST_F(InterpreterState, AForcedProviderOtherThanLocalIsTheCloud) {
     const std::vector<std::pair<std::string, std::string>> rows{
         {"local", "local"}, {"cloud", "cloud"}, {"openai", "cloud"}};

@@ -90,8 +90,9 @@ struct SpeechTestAnswer {
     std::vector<double> ms{1000};
     Clock::Duration delay{};
     bool fails = false;
-    int refusedTries = 0;  // with `fails`, a batch refused after so many tries
-    bool none = false;     // a batch answered with no sounds
+    int refusedTries = 0;            // with `fails`, a batch refused after so many tries
+    bool none = false;               // a batch answered with no sounds
+    const char* errorKey = nullptr;  // fails with this keyed error, as the speech-server client does
 };
 
 // The voices as closures of the speech object: each call is written down and answered from the script, or with
@@ -153,6 +154,7 @@ private:
 
     void wait(const SpeechTestAnswer& answer, std::stop_token stop) {
         if (answer.delay > Clock::Duration::zero()) clock_.sleepFor(answer.delay, stop);
+        if (answer.errorKey) throw ModelError::keyed(answer.errorKey);
         if (!answer.fails) return;
         if (answer.refusedTries > 0)
             throw CloudVoice::GroupRefused(answer.refusedTries,

@@ -68,15 +68,29 @@ TEST_F(SpeechHelperEvents, AHelperThatGoesEndsThePlaybackAndShortensTheGuard) {
     EXPECT_EQ(speech->muteMicUntil(), past);
 }
 
-TEST_F(SpeechHelperEvents, TheMicrophoneCountsAsOccupiedWhileALoopRunsEvenBetweenSentences) {
-    voices.script({SpeechTestAnswer{{1000}}, SpeechTestAnswer{{1000}, 2s}});
+// A voice that takes 30 s for the second sentence (a stalled speech server): the microphone is closed while the
+// first plays and for its echo after it, open while the second is awaited, and closed again once it plays.
+TEST_F(SpeechHelperEvents, TheMicrophoneIsClosedOnlyWhileTheVoiceSoundsNeverWhileASynthesisIsAwaited) {
+    micSource = true;
+    voices.script({SpeechTestAnswer{{1000}}, SpeechTestAnswer{{1000}, 30s}});
     speech->enqueue(1, "One.", "en");
     speech->enqueue(2, "Two.", "en");
     settle();
+    ASSERT_EQ(helper->plays.size(), 1u);
+    speech->helperSpeaking(true);
+    EXPECT_TRUE(speech->occupiesMic());
+    pass(1s);
+    EXPECT_TRUE(speech->occupiesMic());
     helperEnds();
-    ASSERT_FALSE(speech->speaking());
+    EXPECT_TRUE(speech->occupiesMic()) << "the room's echo";
+    pass(1200ms, 100ms);
     ASSERT_TRUE(speech->working()) << "the second sentence is still being synthesised";
-    clock.advance(1s);
+    EXPECT_FALSE(speech->occupiesMic());
+    pass(25s, 500ms);
+    ASSERT_EQ(helper->plays.size(), 1u);
+    EXPECT_FALSE(speech->occupiesMic());
+    pass(5s, 100ms);
+    ASSERT_EQ(helper->plays.size(), 2u);
     EXPECT_TRUE(speech->occupiesMic());
 }
 

@@ -277,6 +277,40 @@ TEST_F(SpeechSynthesis, AFailedSynthesisIsSkippedAndTheNextSentencePlays) {
     EXPECT_EQ(started, std::vector<int>{2});
 }
 
+// The speech server runs out of time for two sentences in a row and then answers again: both are skipped, which is
+// told once, the third is spoken, and the voice's return is told.
+TEST_F(SpeechSynthesis, SentencesWhoseVoiceRunsOutOfTimeAreSkippedToldOnceAndTheNextOnesSpoken) {
+    std::vector<bool> told;
+    speech->onVoiceLate = [&told](bool late) { told.push_back(late); };
+    const SpeechTestAnswer late{{}, 38s, false, 0, false, "err.voiceTimeout"};
+    voices.script({late, late});
+    testing::internal::CaptureStdout();
+    speech->enqueue(1, "One.", "en");
+    speech->enqueue(2, "Two.", "en");
+    pass(40s, 1s);
+    EXPECT_EQ(told, std::vector<bool>{true});
+    EXPECT_TRUE(helper->plays.empty());
+    speech->enqueue(3, "Three.", "en");
+    pass(40s, 1s);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    EXPECT_EQ(started, std::vector<int>{3});
+    EXPECT_NE(output.find("the voice did not answer in time: sentence 1 is not spoken"), std::string::npos) << output;
+    EXPECT_NE(output.find("the voice did not answer in time: sentence 2 is not spoken"), std::string::npos) << output;
+
+    // Another failure is no lateness, and a new run tells a late voice again.
+    voices.script({SpeechTestAnswer{{}, {}, true}, late});
+    testing::internal::CaptureStdout();
+    speech->enqueue(4, "Four.", "en");
+    pass(2s, 100ms);
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    speech->stop();
+    speech->enqueue(5, "Five.", "en");
+    pass(40s, 1s);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true}));
+}
+
 TEST_F(SpeechSynthesis, TheTestVoiceReplacesSynthesisWithTheFullLanguageCode) {
     std::vector<std::string> langs;
     speech->synthesizeForTesting = [&langs](const std::string&, const std::string& lang, double, std::stop_token) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -49,7 +51,8 @@ VoicegenOutcome voicegenOutcome(Work&& work) {
 // time: every deadline and the idle stop wait on a manual clock that only the test moves.
 class VoicegenStandInTest : public testing::Test {
 protected:
-    std::unique_ptr<VoicegenServer> server(bool markOnly = false, double sentenceSeconds = 0) {
+    // In virtual time, unless `realTime`.
+    std::unique_ptr<VoicegenServer> server(bool markOnly = false, double sentenceSeconds = 0, bool realTime = false) {
         auto hooks = VoicegenHooks::standard();
         hooks.binary = [] {
             return std::optional(platform::ProcessInfo::executableFolder().value_or(".") / "tolvex_test_voicegen");
@@ -62,7 +65,7 @@ protected:
             return environment;
         };
         if (sentenceSeconds > 0) hooks.sentenceTime = [sentenceSeconds](std::size_t) { return sentenceSeconds; };
-        hooks.clock = &clock;
+        hooks.clock = realTime ? &Clock::real() : &clock;
         return std::make_unique<VoicegenServer>(modelDir, cacheDir, markOnly, capacity, std::move(hooks));
     }
 
@@ -303,6 +306,47 @@ TEST_F(VoicegenStandInTest, ALongTextTimesOutAfterItsDeadlineWithItsRecordAndThe
     EXPECT_EQ(synthesize(*voice, "short").samples, spoken("short"));
 }
 
+struct VoicegenIdleCase {
+    bool stopped;  // the stand-in is stopped (SIGSTOP) while each request waits
+    json answer;
+    double deadline;
+    std::string error;  // how each request ends: "" for samples
+    bool counted;       // five of them make a figure of the voice in the capacity record
+};
+
+// In real time: a server that is stopped while it should answer is no slowness of this computer, whether its
+// request runs out of time or is answered once it goes on after 1.5 s; a server that works and still runs out of
+// time is.
+TEST_F(VoicegenStandInTest, TheTimeOfAStoppedServerIsNotCountedAsThisComputersSpeed) {
+    for (const auto& [stopped, answer, deadline, error, counted] : {
+             VoicegenIdleCase{true, json::object(), 1.5, "err.voiceTimeout", false},
+             VoicegenIdleCase{true, json{{"samples", 96000}, {"synth_ms", 1500}}, 30, "", false},
+             VoicegenIdleCase{false, json{{"work_ms", 2500}}, 1.5, "err.voiceTimeout", true},
+         }) {
+        SCOPED_TRACE(answer.dump());
+        std::filesystem::remove(modelDir / "starts.jsonl");
+        script(json::array({json{{"answers", json::array({answer})}}}));
+        capacity.reset(std::nullopt);
+        auto voice = server(false, deadline, true);
+        voice->setIdleMinutes(-1);
+        voice->start(Device::cpu);
+        const pid_t pid = starts().at(0)["pid"].get<pid_t>();
+        for (int request = 0; request < 5; ++request) {
+            testing::internal::CaptureStdout();
+            if (stopped) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+            auto waiting = synthesizing(*voice, "two seconds of speech");
+            if (stopped && error.empty()) std::this_thread::sleep_for(1500ms);
+            if (stopped && !error.empty()) test::waitFor([&] { return waiting.done(); }, 10s);
+            if (stopped) ASSERT_EQ(::kill(pid, SIGCONT), 0);
+            EXPECT_EQ(waiting.get().error, error);
+            const std::string output = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(output.find("not counted as this computer's speed") == std::string::npos, counted) << output;
+        }
+        EXPECT_EQ(capacity.medians().contains(CapacityStrain::Task::voice), counted);
+        voice->stopAndWait();
+    }
+}
+
 TEST_F(VoicegenStandInTest, TheServersTimeGoesToTheVoiceLineAndTheCapacityRecord) {
     auto answers = json::array();
     for (int run = 0; run < 5; ++run) answers.push_back({{"samples", 96000}, {"synth_ms", 1500}});
@@ -537,6 +581,29 @@ TEST_F(VoicegenRealTest, TheIdleStopRunsOnTheClock) {
     clock.advance(24h);
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(voice->isRunning());
+}
+
+// The real server stopped (SIGSTOP) in real time, with a deadline of 1.2 s: five requests run out of time and none
+// counts as this computer's speed; once it goes on it speaks again, after the requests it still had.
+TEST_F(VoicegenRealTest, AStoppedServersDeadlinesAreNoSlownessAndItSpeaksOnceItGoesOn) {
+    auto deadline = std::make_shared<std::atomic<double>>(1.2);
+    auto hooks = VoicegenHooks::standard();
+    hooks.sentenceTime = [deadline](std::size_t) { return deadline->load(); };
+    VoicegenServer voice(test::testGraphsDir() / "voice" / "supertonic-3", folder / "cache", false, capacity, hooks);
+    voice.setIdleMinutes(-1);
+    voice.start(Device::cpu);
+    const auto servers = voicegenProcesses("voicegen_server");
+    ASSERT_EQ(servers.size(), 1u);
+    ASSERT_EQ(::kill(servers[0], SIGSTOP), 0);
+    for (int run = 0; run < 5; ++run)
+        EXPECT_EQ(
+            voicegenOutcome([&] { return speaking(voice, "A sentence that must wait for its voice.").get(); }).error,
+            "err.voiceTimeout");
+    ASSERT_EQ(::kill(servers[0], SIGCONT), 0);
+    deadline->store(120);
+    EXPECT_FALSE(capacity.medians().contains(CapacityStrain::Task::voice));
+    EXPECT_FALSE(capacity.verdict());
+    EXPECT_FALSE(speaking(voice, "Hello again.").get().empty());
 }
 
 // The "[voice]" line gives the server's own time and the audio's length; the capacity record divides them.

@@ -13,12 +13,14 @@
 //             get their samples back plus 1) with "synth_ms" when given; then, with "exit", it ends with that
 //             status, and with "hold" a child of its own keeps standard output open until standard input ends.
 //   or "defer": no reply now; the next request answered with the default reply gets it too, after its own.
+//   With "work_ms" it keeps one processor busy for that many milliseconds before it answers (a slow computer).
 //   Without answers every request gets the default reply: 480 samples a byte of text, or its marked samples.
 //   What one request brings is written in one go.
 // Every request line is appended to DIR/requests.jsonl.
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -49,6 +51,14 @@ std::string replaced(std::string line, const std::string& name, const std::strin
     for (auto at = line.find(name); at != std::string::npos; at = line.find(name, at + value.size()))
         line.replace(at, name.size(), value);
     return line;
+}
+
+// Computes for `ms` milliseconds of the steady clock.
+void work(long ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    volatile double sum = 0;
+    while (std::chrono::steady_clock::now() < until)
+        for (int i = 0; i < 1000; ++i) sum = sum + i * 0.5;
 }
 
 json defaultReply(const json& request, const json& answer) {
@@ -117,6 +127,7 @@ int main(int argc, char** argv) {
         const auto request = json::parse(line);
         const std::string id = request["id"].dump();
         const json& answer = answers.at(std::min(served++, answers.size() - 1));
+        if (answer.contains("work_ms")) work(answer["work_ms"].get<long>());
         std::string out;
         if (answer.contains("lines")) {
             for (const auto& text : answer["lines"])
