@@ -333,11 +333,15 @@ TEST_F(VoicegenStandInTest, TheTimeOfAStoppedServerIsNotCountedAsThisComputersSp
         const pid_t pid = starts().at(0)["pid"].get<pid_t>();
         for (int request = 0; request < 5; ++request) {
             testing::internal::CaptureStdout();
-            if (stopped) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+            if (stopped) {
+                ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+            }
             auto waiting = synthesizing(*voice, "two seconds of speech");
             if (stopped && error.empty()) std::this_thread::sleep_for(1500ms);
             if (stopped && !error.empty()) test::waitFor([&] { return waiting.done(); }, 10s);
-            if (stopped) ASSERT_EQ(::kill(pid, SIGCONT), 0);
+            if (stopped) {
+                ASSERT_EQ(::kill(pid, SIGCONT), 0);
+            }
             EXPECT_EQ(waiting.get().error, error);
             const std::string output = testing::internal::GetCapturedStdout();
             EXPECT_EQ(output.find("not counted as this computer's speed") == std::string::npos, counted) << output;
