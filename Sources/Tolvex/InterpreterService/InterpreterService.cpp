@@ -1,6 +1,7 @@
 #include "InterpreterService/InterpreterService.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "Interpreter/InterpreterTurns.hpp"
 #include "Interpreter/RecognitionFilters.hpp"
 #include "Interpreter/TranslationTurn.hpp"
+#include "InterpreterService/InterpreterFailures.hpp"
 #include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
 #include "Localization/FileFailures.hpp"
@@ -31,7 +33,8 @@ namespace {
 
 using Service = InterpreterService;
 
-constexpr std::chrono::seconds finishLimit{12};
+// Stop ends the run within this whatever the servers do; what they still hold stays as marked lines.
+constexpr std::chrono::milliseconds finishLimit{1500};
 constexpr std::chrono::milliseconds finishPoll{100};
 constexpr std::size_t loadedSentences = 300;
 
@@ -174,7 +177,7 @@ void InterpreterService::startSession(std::string source, std::string sourceLang
     } catch (const CancellationError&) {
         throw;
     } catch (const std::exception& error) {
-        failure = error.what();
+        failure = text("interp.recognitionNotStarted", {{"error", InterpreterFailures::reason(error, state_.t())}});
     }
     run_.onMain(stop, [token, failure, &service = *this]() {
         if (service.session() != token) return false;
@@ -243,7 +246,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     }
     auto server = recognition_.acquireServer();
     if (!server) {
-        failRun("whisper-server is missing from the app bundle");
+        failRun(text("err.helperMissing", {{"name", "whisper-server"}}));
         return std::nullopt;
     }
     setServer(server);
@@ -253,7 +256,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
         try {
             capture_.startTap(token, true);
         } catch (const std::exception& error) {
-            failRun(error.what());
+            failRun(text("interp.outsoundFailed", {{"error", InterpreterFailures::reason(error, state_.t())}}));
             return std::nullopt;
         }
         return starting;
@@ -279,8 +282,9 @@ void InterpreterService::stop() {
     capture_.stop();
     tick_.stop();
     recognition_.releaseServer();
+    recognition_.giveUp();
     intake_.clearQueue();
-    // What no turn translated stays in the transcript as it was heard.
+    // What no turn translated stays in the transcript as it was heard, and what no recognition gave back is marked.
     InterpreterTranscript transcript = Interpreter::freezeTranscript(this->transcript());
     translation_.giveUp(transcript);
     Interpreter::keepRecentFinal(transcript);
@@ -308,15 +312,19 @@ void InterpreterService::finishAndStop() {
 }
 
 // Polls until the heard speech is recognised and translated and the last sentence was asked to close once, or
-// the time is up; a stop meanwhile leaves another run number behind, which ends the wait.
+// the time is up; a stop meanwhile leaves another run number behind, which ends the wait. The closing request runs
+// on a worker of its own, so that a model that never answers cannot hold the wait past its limit.
 void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) {
     enum class Next { wait, ask, end };
     const Clock::Date deadline = clock_.date() + finishLimit;
-    bool asked = false;
+    std::optional<std::stop_source> closing;
+    const auto closed = std::make_shared<std::atomic<bool>>(false);
     for (;;) {
-        const auto next = run_.onMain(stop, [token, deadline, asked, &service = *this]() {
+        const bool asked = closing.has_value();
+        const auto next = run_.onMain(stop, [token, deadline, asked, &closed, &service = *this]() {
             if (service.session() != token || service.clock_.date() >= deadline) return Next::end;
-            if (service.asrBusy() || !service.intake_.queue().empty() || service.llmBusy()) return Next::wait;
+            if (service.asrBusy() || !service.intake_.queue().empty() || service.llmBusy() || (asked && !*closed))
+                return Next::wait;
             if (asked) return Next::end;
             const auto& open = service.transcript().open;
             const bool unfinished = !open.empty() && !open.back().done;
@@ -324,15 +332,22 @@ void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) 
                 return Next::end;
             return Next::ask;
         });
-        if (!next) return;
-        if (*next == Next::end) break;
-        if (*next == Next::wait) {
-            clock_.waitUntil(clock_.now() + finishPoll, stop);
+        if (!next || *next == Next::end) break;
+        if (*next == Next::ask) {
+            closing = run_.launch([this, closed](std::stop_token own) {
+                // Told on every way out, a cancellation too.
+                struct Closed {
+                    std::atomic<bool>& flag;
+                    ~Closed() { flag = true; }
+                } told{*closed};
+                pumpLlm(true, own);
+            });
             continue;
         }
-        pumpLlm(true, stop);
-        asked = true;
+        clock_.waitUntil(clock_.now() + finishPoll, stop);
     }
+    // An answer after the stop would be dropped anyway.
+    InterpreterRun::cancel(closing);
     run_.onMain(stop, [token, &service = *this]() {
         if (service.session() == token) service.stop();
         return true;
