@@ -25,7 +25,7 @@ std::string reason(const std::exception& error, const Localizer& t) {
         return t("interp.why.server", {{"status", status->second}});
     // Our own texts name no server's words unless a parameter carries them.
     if (params.contains("message") || params.contains("reason")) return t("interp.why.other");
-    return model->message();
+    return ModelErrors::text(*model->key(), params, t);
 }
 
 }  // namespace tolvex::InterpreterFailures

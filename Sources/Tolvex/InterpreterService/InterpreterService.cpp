@@ -1,7 +1,6 @@
 #include "InterpreterService/InterpreterService.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -275,6 +274,7 @@ void InterpreterService::setInputMuted(bool muted) {
 
 void InterpreterService::stop() {
     InterpreterRun::cancel(finishing_);
+    InterpreterRun::cancel(finishLimit_);
     advanceSession();
     setRunning(false);
     speech_->stop();
@@ -309,22 +309,27 @@ void InterpreterService::finishAndStop() {
     kickAsr();
     InterpreterRun::cancel(finishing_);
     finishing_ = run_.launch([this, token](std::stop_token stop) { waitToFinish(token, stop); });
+    // The wait may be held in a closing request that gets no answer: the run still ends at the limit.
+    InterpreterRun::cancel(finishLimit_);
+    finishLimit_ = run_.launch([this, token](std::stop_token stop) {
+        if (!clock_.waitUntil(clock_.now() + finishLimit, stop)) return;
+        run_.onMain(stop, [token, &service = *this]() {
+            if (service.session() == token) service.stop();
+            return true;
+        });
+    });
 }
 
 // Polls until the heard speech is recognised and translated and the last sentence was asked to close once, or
-// the time is up; a stop meanwhile leaves another run number behind, which ends the wait. The closing request runs
-// on a worker of its own, so that a model that never answers cannot hold the wait past its limit.
+// the time is up; a stop meanwhile leaves another run number behind, which ends the wait.
 void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) {
     enum class Next { wait, ask, end };
     const Clock::Date deadline = clock_.date() + finishLimit;
-    std::optional<std::stop_source> closing;
-    const auto closed = std::make_shared<std::atomic<bool>>(false);
+    bool asked = false;
     for (;;) {
-        const bool asked = closing.has_value();
-        const auto next = run_.onMain(stop, [token, deadline, asked, &closed, &service = *this]() {
+        const auto next = run_.onMain(stop, [token, deadline, asked, &service = *this]() {
             if (service.session() != token || service.clock_.date() >= deadline) return Next::end;
-            if (service.asrBusy() || !service.intake_.queue().empty() || service.llmBusy() || (asked && !*closed))
-                return Next::wait;
+            if (service.asrBusy() || !service.intake_.queue().empty() || service.llmBusy()) return Next::wait;
             if (asked) return Next::end;
             const auto& open = service.transcript().open;
             const bool unfinished = !open.empty() && !open.back().done;
@@ -332,22 +337,15 @@ void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) 
                 return Next::end;
             return Next::ask;
         });
-        if (!next || *next == Next::end) break;
-        if (*next == Next::ask) {
-            closing = run_.launch([this, closed](std::stop_token own) {
-                // Told on every way out, a cancellation too.
-                struct Closed {
-                    std::atomic<bool>& flag;
-                    ~Closed() { flag = true; }
-                } told{*closed};
-                pumpLlm(true, own);
-            });
+        if (!next) return;
+        if (*next == Next::end) break;
+        if (*next == Next::wait) {
+            clock_.waitUntil(clock_.now() + finishPoll, stop);
             continue;
         }
-        clock_.waitUntil(clock_.now() + finishPoll, stop);
+        pumpLlm(true, stop);
+        asked = true;
     }
-    // An answer after the stop would be dropped anyway.
-    InterpreterRun::cancel(closing);
     run_.onMain(stop, [token, &service = *this]() {
         if (service.session() == token) service.stop();
         return true;

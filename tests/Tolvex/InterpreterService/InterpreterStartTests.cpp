@@ -53,7 +53,7 @@ TEST_F(InterpreterStart, AFailedStartEndsInAnErrorThatSaysWhy) {
          }},
         {"no outsound", "system", [&] { outsound.reset(); },
          [&] {
-             return text("err.helperMissing", {{"name", "outsound"}});
+             return text("interp.outsoundFailed", {{"error", text("err.helperMissing", {{"name", "outsound"}})}});
          }},
         {"outsound does not start", "system", [&] { tapFailure = true; },
          [&] {
