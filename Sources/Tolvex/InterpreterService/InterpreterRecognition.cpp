@@ -126,6 +126,7 @@ bool InterpreterRecognition::switchesLanguage(const std::string& to, const std::
 void InterpreterRecognition::restart() {
     asrFailures_ = asrTimeouts_ = cloudRetries_ = 0;
     marked_.reset();
+    recognising_ = false;  // a pump of the run before ends without a word for this one
 }
 
 void InterpreterRecognition::giveUp() {

@@ -76,7 +76,7 @@ public:
     std::string recognize(SpeechRecognizer& recognizer, const std::vector<float>& samples, std::stop_token stop);
     // Recognises the queued phrases until none is left or the run changes; returns at once while another pump runs.
     void pump(std::stop_token stop);
-    // A new run: no failures counted, no punctuated example kept (main thread).
+    // A new run: no failures counted, no punctuated example kept, no phrase being recognised (main thread).
     void restart();
     // The run stops: the phrase being recognised and those still queued get no text, and each leaves its line in
     // the lost phrases (main thread, before the intake's queue is emptied).

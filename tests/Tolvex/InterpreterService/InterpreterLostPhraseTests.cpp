@@ -182,6 +182,20 @@ TEST_F(LostPhrases, StopEndsTheRunWithinTwoSecondsAndMarksWhatTheServersStillHol
     }
 }
 
+// A run started again over the one before takes no phrase of it along: the stop after it marks only its own.
+TEST_F(LostPhrases, ARunStartedAgainCountsNoPhraseOfTheRunBeforeAsItsOwn) {
+    runOn(false);
+    Answer old("Words of the old run.");
+    old.delay = 24h;
+    recognizer->script({old});
+    phrase();
+    ASSERT_TRUE(service->asrBusy());
+    startRun("system", "en");
+    ASSERT_EQ(service->status(), InterpreterService::Status::listening);
+    stopRun();
+    EXPECT_EQ(lines(), std::vector<Line>{});
+}
+
 TEST_F(LostPhrases, ARecognisedPhraseThatGetsNoTranslationStaysAsItsOriginal) {
     struct Case {
         std::string name;
