@@ -76,8 +76,9 @@ TEST_F(TranslationOverHttp, AnAnswerHeldPast12SecondsGivesNoneAndTheConnectionCl
     EXPECT_EQ(service->translation().queue(), std::vector<std::string>{"Held words."});
 }
 
-// The model road along its real course to a stand-in Tolvex cloud that answers 500 while `failing`, and otherwise
-// translates "Later words." In virtual time: time stands still while a request is out.
+// The model road along its real course to a stand-in Tolvex cloud that answers 500 while `failing`, never while
+// `silent`, and otherwise translates "Later words." In virtual time: time stands still while a request is out, unless
+// it is never answered.
 class FailingTranslatorOverHttp : public InterpreterFixture {
 protected:
     FailingTranslatorOverHttp() {
@@ -85,6 +86,7 @@ protected:
         CloudAccess::set(cloud.rootUrl(), "pass");
         cloud.respond([this](const nlohmann::json&) {
             ++received;
+            if (silent) return FakeChatServer::Answer::never();
             if (failing) return FakeChatServer::Answer::failure(500, "stand-in failure");
             return FakeChatServer::Answer::text(
                 {R"({"sentences": [{"source": "Later words.", "translation": "Позже.", "done": true}]})"});
@@ -96,7 +98,7 @@ protected:
         HTTP::shared().renewSession();
     }
 
-    std::size_t busyElsewhere() const override { return service->llmBusy() ? 1 : 0; }
+    std::size_t busyElsewhere() const override { return service->llmBusy() && !silent ? 1 : 0; }
 
     void say(const std::string& words) {
         recognizer->script({ScriptedRecognizer::Answer(words)});
@@ -108,7 +110,24 @@ protected:
     FakeChatServer cloud{"/model/v1"};
     std::atomic<int> received{0};
     std::atomic<bool> failing{true};
+    std::atomic<bool> silent{false};
 };
+
+TEST_F(FailingTranslatorOverHttp, StopWhileTheTranslatorNeverAnswersEndsTheRunWithinTwoSecondsKeepingTheLine) {
+    silent = true;
+    startRun();
+    say("Held words.");
+    ASSERT_TRUE(waitFor([&] { return received == 1; }));
+    ASSERT_TRUE(service->llmBusy());
+    const Clock::Instant stopped = time.now();
+    service->finishAndStop();
+    for (int step = 0; step < 300 && service->status() != InterpreterService::Status::idle; ++step) pass(100ms, 100ms);
+    EXPECT_EQ(service->status(), InterpreterService::Status::idle);
+    EXPECT_LE(time.now() - stopped, 2s);
+    ASSERT_EQ(service->sentences().size(), 1u);
+    EXPECT_EQ(service->sentences()[0].source, "Held words.");
+    EXPECT_EQ(service->sentences()[0].lost, PhraseLoss::untranslated);
+}
 
 TEST_F(FailingTranslatorOverHttp, AMinuteOf500AsksForAPhraseFourTimesKeepsItsLineAndTranslatesTheNext) {
     startRun();
