@@ -14,6 +14,7 @@
 #include "Dictation/DictationRecognition.hpp"
 #include "Interpreter/RecognitionFilters.hpp"
 #include "Interpreter/TranscriptLines.hpp"
+#include "InterpreterService/InterpreterFailures.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
@@ -125,6 +126,13 @@ bool InterpreterRecognition::switchesLanguage(const std::string& to, const std::
 void InterpreterRecognition::restart() {
     asrFailures_ = asrTimeouts_ = cloudRetries_ = 0;
     marked_.reset();
+    recognising_ = false;  // a pump of the run before ends without a word for this one
+}
+
+void InterpreterRecognition::giveUp() {
+    const std::size_t unheard = intake_.queue().size() + (recognising_ ? 1 : 0);
+    for (std::size_t phrase = 0; phrase < unheard; ++phrase) translation_.lost().unrecognised();
+    recognising_ = false;
 }
 
 std::string InterpreterRecognition::text(std::string_view key, const TextParams& params) const {
@@ -282,6 +290,7 @@ void InterpreterRecognition::pump(std::stop_token stop) {
         if (shown_.asrBusy() || intake_.queue().empty() || !shown_.server()) return std::nullopt;
         shown_.setAsrBusy(true);
         shown_.setWorking(true);
+        recognising_ = true;
         auto phrase = intake_.take();
         return Begun{shown_.server(), shown_.session(), Taken{std::move(*phrase), currentTalk()}};
     });
@@ -313,6 +322,7 @@ std::optional<InterpreterRecognition::Taken> InterpreterRecognition::take(std::i
         if (shown_.session() != session) return std::nullopt;
         auto phrase = intake_.take();
         if (!phrase) return std::nullopt;
+        recognising_ = true;
         return Taken{std::move(*phrase), currentTalk()};
     });
 }
@@ -320,6 +330,7 @@ std::optional<InterpreterRecognition::Taken> InterpreterRecognition::take(std::i
 InterpreterRecognition::Next InterpreterRecognition::accepted(const Phrase& phrase, std::string text,
                                                               std::int64_t session, std::stop_token stop) {
     return run_.onMainOrCancel(stop, [&]() {
+        settled(session);
         asrFailures_ = asrTimeouts_ = cloudRetries_ = 0;
         const auto lostMessage = translation_.lost().countAgain();
         if (shown_.message() &&
@@ -342,16 +353,18 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
                                                             SpeechRecognizer& recognizer, std::int64_t session,
                                                             std::stop_token stop) {
     const std::string description = error.what();
+    const std::string why = InterpreterFailures::reason(error, state_.t());
     const std::size_t samples = phrase.samples.size();
     if (recognizer.isCloud() && CloudSpeech::retries(error)) {
         const Next next = run_.onMainOrCancel(stop, [&]() {
+            settled(session);
             if (shown_.session() != session) return Next::end;
             shown_.setMessage(text("interp.cloudRetrying"));
             if (++cloudRetries_ >= cloudTriesPerPhrase) {
                 cloudRetries_ = 0;
                 logDropped(samples, "cloud recognition failed " + std::to_string(cloudTriesPerPhrase) + " times (" +
                                         description + ")");
-                lost(description);
+                lost(why);
                 return Next::goOn;
             }
             intake_.putBack(phrase);
@@ -362,11 +375,12 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
     }
     if (timedOut(error)) {
         const bool restart = run_.onMainOrCancel(stop, [&]() {
+            settled(session);
             ++asrTimeouts_;
             logDropped(samples, "recognition timed out");
             if (shown_.session() == session) {
                 shown_.setMessage(text("interp.asrTooSlow"));
-                lost(*shown_.message());
+                lost(why);
             }
             if (asrTimeouts_ < timeoutsBeforeRestart || recognizer.isCloud()) return false;
             asrTimeouts_ = 0;
@@ -377,17 +391,22 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
         return Next::goOn;
     }
     return run_.onMainOrCancel(stop, [&]() {
+        settled(session);
         ++asrFailures_;
         logDropped(samples, description);
-        if (shown_.session() == session) lost(description);
+        if (shown_.session() == session) lost(why);
         if (asrFailures_ < failuresThatEndTheRun && shown_.session() == session) return Next::goOn;
         if (shown_.session() == session) {
             stopRun();
             shown_.setStatus(InterpreterObserved::Status::error);
-            shown_.setMessage(description);
+            shown_.setMessage(text("interp.recognitionFailing", {{"error", why}}));
         }
         return Next::end;
     });
+}
+
+void InterpreterRecognition::settled(std::int64_t session) {
+    if (shown_.session() == session) recognising_ = false;
 }
 
 void InterpreterRecognition::lost(const std::string& why) {

@@ -76,8 +76,11 @@ public:
     std::string recognize(SpeechRecognizer& recognizer, const std::vector<float>& samples, std::stop_token stop);
     // Recognises the queued phrases until none is left or the run changes; returns at once while another pump runs.
     void pump(std::stop_token stop);
-    // A new run: no failures counted, no punctuated example kept (main thread).
+    // A new run: no failures counted, no punctuated example kept, no phrase being recognised (main thread).
     void restart();
+    // The run stops: the phrase being recognised and those still queued get no text, and each leaves its line in
+    // the lost phrases (main thread, before the intake's queue is emptied).
+    void giveUp();
     // The run's recogniser: the test's, the cloud one, or a local server from the pool; none when the local
     // server's program is missing (main thread).
     std::shared_ptr<SpeechRecognizer> acquireServer();
@@ -107,6 +110,8 @@ private:
     Next accepted(const Phrase& phrase, std::string text, std::int64_t session, std::stop_token stop);
     Next failed(const Phrase& phrase, const std::exception& error, SpeechRecognizer& recognizer, std::int64_t session,
                 std::stop_token stop);
+    // Main thread: the phrase taken for the run `session` has its outcome.
+    void settled(std::int64_t session);
     // Main thread: the phrase's line, and from the second in a row on a message that says why.
     void lost(const std::string& why);
     std::string text(std::string_view key, const TextParams& params = {}) const;
@@ -120,6 +125,7 @@ private:
     int asrFailures_ = 0;
     int asrTimeouts_ = 0;
     int cloudRetries_ = 0;
+    bool recognising_ = false;  // a phrase taken off the queue waits for its outcome
 };
 
 }  // namespace tolvex

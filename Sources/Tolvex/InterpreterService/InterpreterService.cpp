@@ -16,6 +16,7 @@
 #include "Interpreter/InterpreterTurns.hpp"
 #include "Interpreter/RecognitionFilters.hpp"
 #include "Interpreter/TranslationTurn.hpp"
+#include "InterpreterService/InterpreterFailures.hpp"
 #include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
 #include "Localization/FileFailures.hpp"
@@ -31,7 +32,8 @@ namespace {
 
 using Service = InterpreterService;
 
-constexpr std::chrono::seconds finishLimit{12};
+// Stop ends the run within this whatever the servers do; what they still hold stays as marked lines.
+constexpr std::chrono::milliseconds finishLimit{1500};
 constexpr std::chrono::milliseconds finishPoll{100};
 constexpr std::size_t loadedSentences = 300;
 
@@ -182,7 +184,7 @@ void InterpreterService::startSession(std::string source, std::string sourceLang
     } catch (const CancellationError&) {
         throw;
     } catch (const std::exception& error) {
-        failure = error.what();
+        failure = text("interp.recognitionNotStarted", {{"error", InterpreterFailures::reason(error, state_.t())}});
     }
     run_.onMain(stop, [token, failure, &service = *this]() {
         if (service.session() != token) return false;
@@ -251,7 +253,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     }
     auto server = recognition_.acquireServer();
     if (!server) {
-        failRun("whisper-server is missing from the app bundle");
+        failRun(text("err.helperMissing", {{"name", "whisper-server"}}));
         return std::nullopt;
     }
     setServer(server);
@@ -261,7 +263,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
         try {
             capture_.startTap(token, true);
         } catch (const std::exception& error) {
-            failRun(error.what());
+            failRun(text("interp.outsoundFailed", {{"error", InterpreterFailures::reason(error, state_.t())}}));
             return std::nullopt;
         }
         return starting;
@@ -280,6 +282,7 @@ void InterpreterService::setInputMuted(bool muted) {
 
 void InterpreterService::stop() {
     InterpreterRun::cancel(finishing_);
+    InterpreterRun::cancel(finishLimit_);
     advanceSession();
     setRunning(false);
     speech_->stop();
@@ -287,8 +290,9 @@ void InterpreterService::stop() {
     capture_.stop();
     tick_.stop();
     recognition_.releaseServer();
+    recognition_.giveUp();
     intake_.clearQueue();
-    // What no turn translated stays in the transcript as it was heard.
+    // What no turn translated stays in the transcript as it was heard, and what no recognition gave back is marked.
     InterpreterTranscript transcript = Interpreter::freezeTranscript(this->transcript());
     translation_.giveUp(transcript);
     Interpreter::keepRecentFinal(transcript);
@@ -313,6 +317,15 @@ void InterpreterService::finishAndStop() {
     kickAsr();
     InterpreterRun::cancel(finishing_);
     finishing_ = run_.launch([this, token](std::stop_token stop) { waitToFinish(token, stop); });
+    // The wait may be held in a closing request that gets no answer: the run still ends at the limit.
+    InterpreterRun::cancel(finishLimit_);
+    finishLimit_ = run_.launch([this, token](std::stop_token stop) {
+        if (!clock_.waitUntil(clock_.now() + finishLimit, stop)) return;
+        run_.onMain(stop, [token, &service = *this]() {
+            if (service.session() == token) service.stop();
+            return true;
+        });
+    });
 }
 
 // Polls until the heard speech is recognised and translated and the last sentence was asked to close once, or

@@ -143,6 +143,7 @@ private:
     InterpreterDraftPass draft_;
     InterpreterTick tick_;
     std::optional<std::stop_source> finishing_;
+    std::optional<std::stop_source> finishLimit_;  // ends a finishing run at its time limit
 };
 
 }  // namespace tolvex

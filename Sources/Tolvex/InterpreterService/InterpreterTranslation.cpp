@@ -1,5 +1,6 @@
 #include "InterpreterService/InterpreterTranslation.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <utility>
 #include <variant>
@@ -12,6 +13,7 @@
 #include "Interpreter/InterpreterTurns.hpp"
 #include "Interpreter/TranscriptLines.hpp"
 #include "Interpreter/TranslationTurn.hpp"
+#include "InterpreterService/InterpreterFailures.hpp"
 #include "InterpreterService/InterpreterIntake.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
@@ -98,10 +100,10 @@ InterpreterTranslation::Answer InterpreterTranslation::askLocal(const Turn& turn
     } catch (const ModelError& error) {
         if (stop.stop_requested()) throw;
         // A translation cut off again is told as the model road tells its own cut-off answers.
-        if (error.key() != "err.localCutOff") answer.failureText = error.what();
+        if (error.key() != "err.localCutOff") answer.failureText = InterpreterFailures::reason(error, state_.t());
     } catch (const std::exception& error) {
         if (stop.stop_requested()) throw;
-        answer.failureText = error.what();
+        answer.failureText = InterpreterFailures::reason(error, state_.t());
     }
     return answer;
 }
@@ -130,6 +132,8 @@ InterpreterTranslation::Answer InterpreterTranslation::ask(const Turn& turn, con
 
 std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool finish) {
     if (shown_.llmBusy() || (!textWaits() && !finish)) return std::nullopt;
+    // While the translator fails, the turn after the pause takes whatever came meanwhile.
+    if (!finish && run_.clock().now() < retryAt_) return std::nullopt;
     Turn turn;
     turn.finish = finish;
     turn.session = shown_.session();
@@ -264,14 +268,7 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) {
             transcript = Interpreter::freezeFinished(transcript);
         shown_.setMessage(shown_.notice());
     } else if (!answer.text) {
-        putBack(turn, transcript);
-        waits = true;
-        Interpreter::MissingAnswer missing{answer.timedOut, answer.failureText, std::nullopt};
-        const AssistStatus status = turn.assist->status();
-        if (const auto* limited = std::get_if<AssistStatus::RateLimited>(&status.value))
-            missing.rateLimitedTill = limited->until;
-        const auto shown = Interpreter::missingAnswerText(missing, run_.clock().now());
-        shown_.setMessage(text(shown.key, shown.params));
+        waits = missing(turn, answer, transcript);
     } else if (!turn.local) {
         const bool nothing = Interpreter::nothingToTranslate(turn.phrase);
         if ((!turn.reply || !nothing) && !turn.phrase.empty()) {
@@ -293,12 +290,40 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) {
         const bool nothing = Interpreter::nothingToTranslate(turn.phrase);
         shown_.setMessage(nothing ? shown_.notice() : text("interp.modelFailed"));
     }
+    if (answer.text) failedTries_ = 0;
     if (!waits) lost_.place(transcript, turn.heard);
     Interpreter::keepRecentFinal(transcript);
     shown_.setTranscript(std::move(transcript));
     shown_.setSentences(Interpreter::allSentences(shown_.transcript()));
     answered(turn.heardEnd);
     close(turn);
+}
+
+// A refusal in a rate limit's cool-down sends nothing and waits its 3 seconds; any other failure is asked again
+// after growing pauses, and a phrase asked as often as it may be stays as it was heard.
+bool InterpreterTranslation::missing(const Turn& turn, const Answer& answer, InterpreterTranscript& transcript) {
+    Interpreter::MissingAnswer why{answer.timedOut, answer.failureText, std::nullopt};
+    const AssistStatus status = turn.assist->status();
+    if (const auto* limited = std::get_if<AssistStatus::RateLimited>(&status.value))
+        why.rateLimitedTill = limited->until;
+    const bool counts = !why.rateLimitedTill && !turn.phrase.empty();  // a closing turn alone repeats by itself
+    if (counts && ++failedTries_ > retriesPerPhrase) {
+        failedTries_ = 0;
+        Interpreter::LostPhrases::untranslated(transcript, turn.phrase);
+        shown_.setMessage(text("interp.modelFailed"));
+        return false;
+    }
+    putBack(turn, transcript);
+    const auto shown = Interpreter::missingAnswerText(why, run_.clock().now());
+    if (shown.key == "interp.modelFailed" && !turn.phrase.empty())
+        shown_.setMessage(text("interp.modelRetrying", {{"seconds", std::to_string(retryPause().count())}}));
+    else
+        shown_.setMessage(text(shown.key, shown.params));
+    return true;
+}
+
+std::chrono::seconds InterpreterTranslation::retryPause() const {
+    return failurePause * (1 << std::max(0, failedTries_ - 1));
 }
 
 void InterpreterTranslation::putBack(const Turn& turn, InterpreterTranscript& transcript) {
@@ -324,9 +349,12 @@ void InterpreterTranslation::close(const Turn& turn) {
         run_.spawn([this](std::stop_token stop) { pump(false, stop); });
         return;
     }
-    // A failure shows: the next turn waits, and not at all when the run ends meanwhile.
-    run_.spawn([this, session = turn.session](std::stop_token stop) {
-        run_.clock().waitUntil(run_.clock().now() + failurePause, stop);
+    // A failure shows: the next turn waits, longer with every failed try of the same text, and not at all when the
+    // run ends meanwhile.
+    const Clock::Instant at = run_.clock().now() + retryPause();
+    if (failedTries_ > 0) retryAt_ = at;
+    run_.spawn([this, session = turn.session, at](std::stop_token stop) {
+        run_.clock().waitUntil(at, stop);
         const bool current = run_.onMainOrCancel(stop, [this, session]() { return shown_.session() == session; });
         if (current) pump(false, stop);
     });
@@ -352,6 +380,7 @@ void InterpreterTranslation::tick(double msSinceSpeech) {
     if (!unfinished && localPending_.empty()) return;
     if (finishSent_ || shown_.asrBusy() || shown_.llmBusy() || !intake_.queue().empty() || !queue_.empty()) return;
     if (msSinceSpeech <= finishAfterMs_ || run_.clock().date() < finishNotBefore_) return;
+    if (run_.clock().now() < retryAt_) return;
     finishSent_ = true;
     run_.spawn([this](std::stop_token stop) { pump(true, stop); });
 }
@@ -360,6 +389,8 @@ void InterpreterTranslation::restart() {
     queue_.clear();
     localPending_.clear();
     finishSent_ = true;
+    failedTries_ = 0;
+    retryAt_ = {};
 }
 
 void InterpreterTranslation::warmUp() {
@@ -385,6 +416,8 @@ void InterpreterTranslation::forget() {
     queue_.clear();
     localPending_.clear();
     lost_.forget();
+    failedTries_ = 0;
+    retryAt_ = {};
 }
 
 void InterpreterTranslation::forgetHeardEnds() {

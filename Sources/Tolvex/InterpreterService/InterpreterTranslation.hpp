@@ -30,8 +30,9 @@ class InterpreterTranslation {
 public:
     static constexpr std::chrono::seconds localLimit{30};
     static constexpr std::chrono::seconds modelLimit{12};
-    static constexpr std::chrono::seconds failurePause{3};
-    static constexpr int closingRepeats = 3;  // closing turns without a reply asked again for one pause
+    static constexpr std::chrono::seconds failurePause{3};  // doubled with every failed try of the same text
+    static constexpr int retriesPerPhrase = 3;              // a text the translator fails for is asked 4 times
+    static constexpr int closingRepeats = 3;                // closing turns without a reply asked again for one pause
     static constexpr double finishAfterMsDefault = 1500;
     // Both model calls of a turn (text, whether on the local road); none for no answer.
     using Interpret =
@@ -99,6 +100,9 @@ private:
     Outcome read(Turn& turn, const Answer& answer);
     void readAgain(Turn& turn, const Answer& answer) const;
     void end(Turn& turn, const Answer& answer);
+    // A turn got no answer: whether its text waits for another try.
+    bool missing(const Turn& turn, const Answer& answer, InterpreterTranscript& transcript);
+    std::chrono::seconds retryPause() const;
     // Returns the turn's text to the waiting text; what no longer fits stays in `transcript` as it was heard.
     void putBack(const Turn& turn, InterpreterTranscript& transcript);
     void close(const Turn& turn);
@@ -116,6 +120,8 @@ private:
     bool finishSent_ = true;
     Clock::Date finishNotBefore_ = Clock::Date::min();
     int finishRetries_ = 0;
+    int failedTries_ = 0;       // turns in a row that got no answer for the text that waits first
+    Clock::Instant retryAt_{};  // no turn of new speech before this while the translator fails
     double finishAfterMs_ = finishAfterMsDefault;
     std::int64_t transcriptGeneration_ = 0;
     std::int64_t languageGeneration_ = 0;

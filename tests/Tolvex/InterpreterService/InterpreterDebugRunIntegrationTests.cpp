@@ -54,7 +54,8 @@ TEST_F(DebugRun, AWholeRunReportsItsLanguageTimeMessageAndSavedSessions) {
     EXPECT_TRUE(
         std::regex_search(printed, std::regex(R"(\[interpreter\] api: language \? in \d+ ms, message: none\n)")))
         << printed;
-    EXPECT_NE(printed.find("[interpreter] saved sessions: []\n"), std::string::npos) << printed;
+    // No pump recognises in this fixture: the phrase the run heard stays as a marked line, the session's only one.
+    EXPECT_NE(printed.find("[interpreter] saved sessions: [\" (1)\"]\n"), std::string::npos) << printed;
     EXPECT_EQ(service->status(), Status::idle);
     EXPECT_GE(service->intake().phraseCount(), 1) << "the file was heard";
     expectRestored();

@@ -51,26 +51,36 @@ TEST_F(InterpreterFinish, TheRunStopsOnceNothingIsLeftToTranslate) {
     }
 }
 
-TEST_F(InterpreterFinish, TheClosingRequestIsAskedOnceAndAwaited) {
-    startListening();
-    service->setTranscript({{}, {sentenceOf(1, "Hello", "Привет")}, 2});
-    auto transcript = service->transcript();
-    transcript.open.back().done = false;
-    service->setTranscript(transcript);
-    service->closing = [this](std::stop_token stop) { time.sleepFor(3s, stop); };
-    service->finishAndStop();
-    pass(2900ms);
-    EXPECT_EQ(service->status(), Status::finishing) << "the closing request is still out";
-    pass(200ms);
-    EXPECT_EQ(service->status(), Status::idle);
-    EXPECT_EQ(std::ranges::count(service->llmPumps(), true), 1) << "the open sentence is never asked about again";
+// The closing request is awaited while it answers in time; one that never answers is left behind at the limit.
+TEST_F(InterpreterFinish, TheClosingRequestIsAskedOnceAndAwaitedUntilTheLimit) {
+    struct Case {
+        std::string name;
+        Clock::Duration answersAfter;
+        Clock::Duration stopsAfter;
+    };
+    for (const auto& [name, answersAfter, stopsAfter] : {Case{"in time", 1s, 1s}, Case{"never", 24h, 1500ms}}) {
+        SCOPED_TRACE(name);
+        build({{"interpreterSaveSessions", true}});
+        startListening();
+        service->setTranscript({{}, {sentenceOf(1, "Hello", "Привет")}, 2});
+        auto transcript = service->transcript();
+        transcript.open.back().done = false;
+        service->setTranscript(transcript);
+        service->closing = [this, wait = answersAfter](std::stop_token stop) { time.sleepFor(wait, stop); };
+        service->finishAndStop();
+        pass(stopsAfter - 100ms, 100ms);
+        EXPECT_EQ(service->status(), Status::finishing) << "the closing request is still out";
+        pass(200ms, 100ms);
+        EXPECT_EQ(service->status(), Status::idle);
+        EXPECT_EQ(std::ranges::count(service->llmPumps(), true), 1) << "the open sentence is never asked about again";
+    }
 }
 
-TEST_F(InterpreterFinish, AHangingRecogniserStopsTheRunTwelveSecondsAfterTheFinish) {
+TEST_F(InterpreterFinish, AHangingRecogniserStopsTheRunWithinTwoSecondsOfTheFinish) {
     startListening();
     service->setAsrBusy(true);
     service->finishAndStop();
-    pass(11900ms, 100ms);
+    pass(1400ms, 100ms);
     EXPECT_EQ(service->status(), Status::finishing);
     pass(200ms, 100ms);
     EXPECT_EQ(service->status(), Status::idle);

@@ -92,14 +92,15 @@ protected:
 TEST_F(LostPhrasesOverHttp, EachPhraseTheCloudAnswers500ForLeavesALineAndTheSecondSaysSo) {
     sayThrough("Good morning to all of you.", "Доброе утро всем вам.");
     const std::size_t recognised = cloud.requests(transcriptions).size();
-    const std::string twoInARow = text("interp.phrasesUnrecognised", {{"error", ""}});
+    // The reason in the user's words: the server's status, never what it sent.
+    const std::string twoInARow =
+        text("interp.phrasesUnrecognised", {{"error", text("interp.why.server", {{"status", "500"}})}});
     failing = true;
     sayInVain();
     EXPECT_GE(cloud.requests(transcriptions).size(), recognised + 4) << "four tries of the lost phrase";
-    EXPECT_FALSE(service->message() && service->message()->starts_with(twoInARow)) << *service->message();
+    EXPECT_NE(service->message(), twoInARow);
     sayInVain();
-    ASSERT_TRUE(service->message());
-    EXPECT_TRUE(service->message()->starts_with(twoInARow)) << *service->message();
+    EXPECT_EQ(service->message(), twoInARow);
     failing = false;
 
     sayThrough("We begin with the budget.", "Начнём с бюджета.");

@@ -114,7 +114,7 @@ TEST_F(LostPhrases, AnUnrecognisedPhraseLeavesItsLineBetweenItsNeighboursAndInTh
 TEST_F(LostPhrases, TwoInARowSaySoUntilARecognitionWorksAgain) {
     runOn(false);
     answers({translated("We are back.", "Мы вернулись.")});
-    const std::string gone = TransferFailure(CURLE_COULDNT_CONNECT).what();
+    const std::string gone = text("interp.why.unreachable");  // in the user's words, not the network library's
     recognizer->script({Answer::throwing(TransferFailure(CURLE_COULDNT_CONNECT)),
                         Answer::throwing(TransferFailure(CURLE_COULDNT_CONNECT))});
     phrase();
@@ -139,12 +139,61 @@ TEST_F(LostPhrases, ThreeFailuresEndTheRunWithEveryLostPhraseSaved) {
     phrase();
     phrase();  // the third failure in a row ends the run while the translation is still under way
     EXPECT_EQ(service->status(), InterpreterService::Status::error);
-    EXPECT_EQ(service->message(), "whisper-server exited");
+    EXPECT_EQ(service->message(), text("interp.recognitionFailing", {{"error", text("interp.why.other")}}));
     const std::vector<Line> expected{untranslated("Thank you for coming today."), unrecognised, unrecognised,
                                      unrecognised};
     EXPECT_EQ(lines(), expected);
     elapse(2s);
     EXPECT_EQ(savedLines(), expected);
+}
+
+// Whatever the servers do, Stop ends the run within 2 s: the phrase the recogniser or the translator still holds
+// stays as a marked line, on screen and in the session.
+TEST_F(LostPhrases, StopEndsTheRunWithinTwoSecondsAndMarksWhatTheServersStillHold) {
+    struct Case {
+        std::string name;
+        bool recogniserAnswers;  // else it never does; the translator never answers the second phrase either way
+        Line last;
+    };
+    for (const auto& [name, recogniserAnswers, last] : {
+             Case{"the recogniser never answers", false, unrecognised},
+             Case{"the translator never answers", true, untranslated("The meeting starts at ten.")},
+         }) {
+        SCOPED_TRACE(name);
+        runOn(false);
+        answers({translated("Good morning to all of you.", "Доброе утро всем вам."),
+                 {replyOf({{"The meeting starts at ten.", "Встреча в десять.", true}}), 24h}});
+        say("Good morning to all of you.");
+        Answer next("The meeting starts at ten.");
+        if (!recogniserAnswers) next.delay = 24h;
+        recognizer->script({next});
+        phrase();
+        ASSERT_TRUE(recogniserAnswers ? service->llmBusy() : service->asrBusy());
+        const Clock::Instant stopped = time.now();
+        service->finishAndStop();
+        ASSERT_EQ(service->status(), InterpreterService::Status::finishing);
+        while (service->status() != InterpreterService::Status::idle && time.now() - stopped < 30s)
+            elapse(100ms, 100ms);
+        EXPECT_LE(time.now() - stopped, 2s);
+        const std::vector<Line> expected{{"Good morning to all of you.", "Доброе утро всем вам.", std::nullopt}, last};
+        EXPECT_EQ(lines(), expected);
+        elapse(2s);
+        EXPECT_EQ(savedLines(), expected);
+    }
+}
+
+// A run started again over the one before takes no phrase of it along: the stop after it marks only its own.
+TEST_F(LostPhrases, ARunStartedAgainCountsNoPhraseOfTheRunBeforeAsItsOwn) {
+    runOn(false);
+    Answer old("Words of the old run.");
+    old.delay = 24h;
+    recognizer->script({old});
+    phrase();
+    ASSERT_TRUE(service->asrBusy());
+    startRun("system", "en");
+    ASSERT_EQ(service->status(), InterpreterService::Status::listening);
+    stopRun();
+    EXPECT_EQ(lines(), std::vector<Line>{});
 }
 
 TEST_F(LostPhrases, ARecognisedPhraseThatGetsNoTranslationStaysAsItsOriginal) {

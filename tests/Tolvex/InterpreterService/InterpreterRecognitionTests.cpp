@@ -376,16 +376,17 @@ TEST_F(RecognitionPump, TwoLocalTimeOutsInARowStopTheServerOnce) {
     }
 }
 
-TEST_F(RecognitionPump, ThreeOtherFailuresInARowEndTheRunWithTheThirdsText) {
+// The run ends saying why the third failed, in the user's words: the server's status, not what it sent.
+TEST_F(RecognitionPump, ThreeOtherFailuresInARowEndTheRunWithTheThirdsReason) {
+    const Answer third = Answer::throwing(
+        ModelError::keyed("err.whisperHttp", {{"status", "503"}, {"message", R"({"error":"third"})"}}));
     struct Case {
         std::string name;
         std::vector<Answer> answers;
         bool ends;
     };
     for (const auto& [name, answers, ends] : {
-             Case{"three in a row",
-                  {Answer::failure("first"), Answer::failure("second"), Answer::failure("third")},
-                  true},
+             Case{"three in a row", {Answer::failure("first"), Answer::failure("second"), third}, true},
              Case{"a success between",
                   {Answer::failure("first"), Answer::failure("second"), Answer("We are fine."),
                    Answer::failure("third"), Answer::failure("fourth")},
@@ -398,7 +399,8 @@ TEST_F(RecognitionPump, ThreeOtherFailuresInARowEndTheRunWithTheThirdsText) {
         EXPECT_EQ(service->status(), ends ? InterpreterService::Status::error : InterpreterService::Status::listening);
         EXPECT_EQ(service->running(), !ends);
         if (ends) {
-            EXPECT_EQ(service->message(), "third");
+            EXPECT_EQ(service->message(),
+                      text("interp.recognitionFailing", {{"error", text("interp.why.server", {{"status", "503"}})}}));
         }
         EXPECT_NE(log().find("[interp] phrase of 1 s dropped: second"), std::string::npos);
     }

@@ -48,13 +48,18 @@ TEST_F(InterpreterStart, AFailedStartEndsInAnErrorThatSaysWhy) {
              installModels(true, true);
              HelperBinaries::directory = emptyHelpers.path();
          },
-         [] { return std::string("whisper-server is missing from the app bundle"); }},
+         [&] {
+             return text("err.helperMissing", {{"name", "whisper-server"}});
+         }},
         {"no outsound", "system", [&] { outsound.reset(); },
          [&] {
-             return text("err.helperMissing", {{"name", "outsound"}});
+             return text("interp.outsoundFailed", {{"error", text("err.helperMissing", {{"name", "outsound"}})}});
          }},
         {"outsound does not start", "system", [&] { tapFailure = true; },
-         [] { return std::system_error(std::make_error_code(std::errc::no_such_file_or_directory)).what(); }},
+         [&] {
+             return text("interp.outsoundFailed",
+                         {{"error", std::make_error_code(std::errc::no_such_file_or_directory).message()}});
+         }},
         {"microphone refused", "mic:default",
          [&] {
              allowed = false;
@@ -67,7 +72,9 @@ TEST_F(InterpreterStart, AFailedStartEndsInAnErrorThatSaysWhy) {
          }},
         {"recogniser does not prepare", "system",
          [&] { service->recognition().recognizerForTesting = std::make_shared<UnpreparedRecognizer>(); },
-         [] { return std::string("the recogniser did not load"); }},
+         [&] {
+             return text("interp.recognitionNotStarted", {{"error", text("interp.why.other")}});
+         }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -76,5 +76,77 @@ TEST_F(TranslationOverHttp, AnAnswerHeldPast12SecondsGivesNoneAndTheConnectionCl
     EXPECT_EQ(service->translation().queue(), std::vector<std::string>{"Held words."});
 }
 
+// The model road along its real course to a stand-in Tolvex cloud that answers 500 while `failing`, never while
+// `silent`, and otherwise translates "Later words." In virtual time: time stands still while a request is out, unless
+// it is never answered.
+class FailingTranslatorOverHttp : public InterpreterFixture {
+protected:
+    FailingTranslatorOverHttp() {
+        service->pumps = true;
+        CloudAccess::set(cloud.rootUrl(), "pass");
+        cloud.respond([this](const nlohmann::json&) {
+            ++received;
+            if (silent) return FakeChatServer::Answer::never();
+            if (failing) return FakeChatServer::Answer::failure(500, "stand-in failure");
+            return FakeChatServer::Answer::text(
+                {R"({"sentences": [{"source": "Later words.", "translation": "Позже.", "done": true}]})"});
+        });
+    }
+    ~FailingTranslatorOverHttp() override {
+        service.reset();
+        CloudAccess::set("", std::nullopt);
+        HTTP::shared().renewSession();
+    }
+
+    std::size_t busyElsewhere() const override { return service->llmBusy() && !silent ? 1 : 0; }
+
+    void say(const std::string& words) {
+        recognizer->script({ScriptedRecognizer::Answer(words)});
+        hear(silenceOf(16000));
+        hear(toneOf(16000));
+        hear(silenceOf(16000));
+    }
+
+    FakeChatServer cloud{"/model/v1"};
+    std::atomic<int> received{0};
+    std::atomic<bool> failing{true};
+    std::atomic<bool> silent{false};
+};
+
+TEST_F(FailingTranslatorOverHttp, StopWhileTheTranslatorNeverAnswersEndsTheRunWithinTwoSecondsKeepingTheLine) {
+    silent = true;
+    startRun();
+    say("Held words.");
+    ASSERT_TRUE(waitFor([&] { return received == 1; }));
+    ASSERT_TRUE(service->llmBusy());
+    const Clock::Instant stopped = time.now();
+    service->finishAndStop();
+    for (int step = 0; step < 300 && service->status() != InterpreterService::Status::idle; ++step) pass(100ms, 100ms);
+    EXPECT_EQ(service->status(), InterpreterService::Status::idle);
+    EXPECT_LE(time.now() - stopped, 2s);
+    ASSERT_EQ(service->sentences().size(), 1u);
+    EXPECT_EQ(service->sentences()[0].source, "Held words.");
+    EXPECT_EQ(service->sentences()[0].lost, PhraseLoss::untranslated);
+}
+
+TEST_F(FailingTranslatorOverHttp, AMinuteOf500AsksForAPhraseFourTimesKeepsItsLineAndTranslatesTheNext) {
+    startRun();
+    say("Held words.");
+    pass(60s, 100ms);
+    EXPECT_EQ(received, 4) << "the phrase and its three retries";
+    ASSERT_EQ(service->sentences().size(), 1u);
+    EXPECT_EQ(service->sentences()[0].source, "Held words.");
+    EXPECT_EQ(service->sentences()[0].lost, PhraseLoss::untranslated);
+    ASSERT_TRUE(service->message());
+    EXPECT_EQ(service->message()->find("stand-in failure"), std::string::npos) << *service->message();
+
+    failing = false;
+    say("Later words.");
+    runUntil([&] { return service->sentences().size() == 2 && !service->llmBusy(); });
+    EXPECT_EQ(service->sentences()[1].translation, "Позже.");
+    EXPECT_EQ(received, 5);
+    EXPECT_EQ(service->message(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tolvex::test

@@ -144,8 +144,8 @@ TEST_F(InterpreterTranslation, ATurnWithoutAnswerShowsWhyAndPutsThePhraseBack) {
     };
     for (const auto& [name, reply, message] : {
              Case{"time-out", {replyOf({{"a", "b", true}}), 13s}, "interp.modelSlow"},
-             Case{"no answer", {std::nullopt}, "interp.modelFailed"},
-             Case{"failure", {std::nullopt, {}, true}, "interp.modelFailed"},
+             Case{"no answer", {std::nullopt}, "interp.modelRetrying"},
+             Case{"failure", {std::nullopt, {}, true}, "interp.modelRetrying"},
          }) {
         SCOPED_TRACE(name);
         prepare();
@@ -153,12 +153,61 @@ TEST_F(InterpreterTranslation, ATurnWithoutAnswerShowsWhyAndPutsThePhraseBack) {
         answers({reply, {replyOf({{"Once more please.", "Ещё раз.", true}})}});
         say("Once more please.");
         elapse(reply.delay > 0s ? 12s : 0s);
-        EXPECT_EQ(service->message(),
-                  message == "interp.modelSlow" ? text(message, {{"seconds", "30"}}) : text(message));
+        EXPECT_EQ(service->message(), text(message, {{"seconds", message == "interp.modelSlow" ? "30" : "3"}}));
         EXPECT_EQ(service->translation().queue(), std::vector<std::string>{"Once more please."});
         elapse(3s);
         EXPECT_EQ(asked().size(), 2u);
         EXPECT_EQ(translations(), std::vector<std::string>{"Ещё раз."});
+        EXPECT_EQ(service->message(), std::nullopt);
+    }
+}
+
+// A translator that keeps failing is asked again after 3, 6 and 12 seconds, speech that comes meanwhile waiting
+// with the phrase; then the text stays as it was heard, marked, and the next phrase is translated as usual.
+TEST_F(InterpreterTranslation, AFailingTranslatorIsAskedAgainAfterGrowingPausesThreeTimesThenLetGo) {
+    struct Case {
+        std::string name;
+        bool local;
+        ModelReply failure;
+        std::string message;  // after the first failure
+    };
+    for (const auto& [name, local, failure, message] : {
+             Case{"model road, no answer", false, {std::nullopt}, text("interp.modelRetrying", {{"seconds", "3"}})},
+             Case{"local road, failure",
+                  true,
+                  {std::nullopt, {}, true},
+                  text("interp.localFailed", {{"error", text("interp.why.other")}})},
+         }) {
+        SCOPED_TRACE(name);
+        prepare();
+        if (local) useLocalModel();
+        startRun();
+        answers(std::vector<ModelReply>(4, failure));
+        say("The meeting starts at ten.");
+        ASSERT_EQ(asked().size(), 1u);
+        EXPECT_EQ(service->message(), message);
+        elapse(1s);
+        say("Bring your notes.");
+        elapse(1900ms);
+        EXPECT_EQ(asked().size(), 1u) << "new speech does not cut the pause short";
+        elapse(60s);
+        const auto calls = asked();
+        ASSERT_EQ(calls.size(), 4u);
+        std::vector<Clock::Duration> after;
+        for (const auto& call : calls) after.push_back(call.at - calls[0].at);
+        EXPECT_EQ(after, (std::vector<Clock::Duration>{0s, 3s, 9s, 21s}));
+        EXPECT_NE(calls[1].text.find("Bring your notes."), std::string::npos) << calls[1].text;
+        EXPECT_EQ(service->message(), text("interp.modelFailed"));
+
+        answers({{local ? std::optional<std::string>("Спасибо.") : replyOf({{"Thank you.", "Спасибо.", true}})}});
+        say("Thank you.");
+        ASSERT_EQ(asked().size(), 5u) << "the next phrase is asked at once";
+        std::vector<std::tuple<std::string, std::string, std::optional<PhraseLoss>>> lines;
+        for (const auto& sentence : service->sentences())
+            lines.emplace_back(sentence.source, sentence.translation, sentence.lost);
+        EXPECT_EQ(lines,
+                  (decltype(lines){{"The meeting starts at ten. Bring your notes.", "", PhraseLoss::untranslated},
+                                   {"Thank you.", "Спасибо.", std::nullopt}}));
         EXPECT_EQ(service->message(), std::nullopt);
     }
 }
@@ -273,7 +322,7 @@ TEST_F(InterpreterTranslation, ALocalFailureKeepsThePhraseForTheNextTurn) {
     startRun();
     answers({{std::nullopt, {}, true}, {"Снова."}});
     say("Again.");
-    EXPECT_EQ(service->message(), text("interp.localFailed", {{"error", "the model broke down"}}));
+    EXPECT_EQ(service->message(), text("interp.localFailed", {{"error", text("interp.why.other")}}));
     EXPECT_EQ(service->translation().localPending(), "Again.");
     EXPECT_EQ(service->draft(), "Again.");
     elapse(3s);
@@ -287,7 +336,7 @@ TEST_F(InterpreterTranslation, ALocalTranslationCutOffIsToldAsTheModelRoadTellsI
     startRun();
     answers({{std::nullopt, {}, false, true}, {"Мы поедем завтра в девять."}});
     say("We leave tomorrow at nine.");
-    EXPECT_EQ(service->message(), text("interp.modelFailed"));
+    EXPECT_EQ(service->message(), text("interp.modelRetrying", {{"seconds", "3"}}));
     EXPECT_TRUE(service->sentences().empty());
     EXPECT_EQ(service->translation().localPending(), "We leave tomorrow at nine.");
     elapse(3s);

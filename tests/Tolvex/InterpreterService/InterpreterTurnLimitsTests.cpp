@@ -41,7 +41,7 @@ TEST_F(InterpreterTurnLimits, APutBackPhraseGivesWayToNewerSpeechBeyond3000Chara
         say(older);
         say(newer);  // comes while the first turn waits
         elapse(1s);
-        EXPECT_EQ(service->message(), text("interp.modelFailed"));
+        EXPECT_EQ(service->message(), text("interp.modelRetrying", {{"seconds", "3"}}));
         const std::vector<std::string> waiting = kept ? std::vector<std::string>{older, newer} : std::vector{newer};
         EXPECT_EQ(service->translation().queue(), waiting);
     }
