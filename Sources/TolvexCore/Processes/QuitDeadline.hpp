@@ -15,9 +15,9 @@ namespace tolvex {
 // thread keeps the app from quitting or other programs lowered.
 class QuitDeadline {
 public:
-    static constexpr Clock::Duration takeGrace = std::chrono::milliseconds(800);
+    static constexpr Clock::Duration takeGrace = std::chrono::milliseconds(600);
     static constexpr Clock::Duration quitGrace = std::chrono::seconds(3);
-    static constexpr Clock::Duration childGrace = std::chrono::milliseconds(600);
+    static constexpr Clock::Duration childGrace = std::chrono::milliseconds(900);
 
     // Starts the thread, once per process; later calls do nothing. Any thread, before a handler may arm it.
     static void install();

@@ -62,12 +62,23 @@ TEST_F(QuitSignalsTest, SigtermEndsTheAppItsHelpersAndTheDuckingWithinTwoSeconds
 
         const auto signalled = std::chrono::steady_clock::now();
         ::kill(app.pid(), SIGTERM);
-        EXPECT_TRUE(test::waitFor([&] { return !app.running(); }, 10s));
+        const bool ended = test::waitFor([&] { return !app.running(); }, 10s);
         const auto took = std::chrono::steady_clock::now() - signalled;
+        if (!ended) {
+            ADD_FAILURE() << "SIGTERM left the app running";
+            ::kill(outsound, SIGTERM);  // so that it gives the volume back before its group is killed
+            test::waitFor([&] { return test::processGone(outsound); });
+            app.stop();
+            continue;
+        }
         EXPECT_LE(took, 2s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         EXPECT_EQ(app.wait(), 0) << test::readFile(output);
-        EXPECT_TRUE(test::processGone(outsound));
-        if (stubborn > 0) EXPECT_TRUE(test::processGone(stubborn)) << "a helper that ignores SIGTERM is killed";
+        // A helper killed at the end of its grace may take a moment to go.
+        EXPECT_TRUE(test::waitFor([&] { return test::processGone(outsound); }, 1s));
+        if (stubborn > 0) {
+            EXPECT_TRUE(test::waitFor([&] { return test::processGone(stubborn); }, 1s))
+                << "a helper that ignores SIGTERM is killed";
+        }
         EXPECT_TRUE(test::waitFor([&] { return volumeOf("music") == PA_VOLUME_NORM; }, 2s))
             << "the other program was left lowered";
         // Only a main thread that does not answer is cut short.
