@@ -134,9 +134,22 @@ std::map<std::filesystem::path, std::pair<std::string, std::filesystem::file_tim
     return files;
 }
 
-// A user who saves sessions with their speech has a session with its recording, a history and window states: the
-// file run, once without and once with a demo recording, leaves every file of the data and settings folders as it
-// was, and adds none.
+// Starts the installed app as the user does, with no switch, until it listens on its socket, and quits it: the data
+// folder is then as the app keeps it (the protected settings sealed, for one).
+void startAndQuit(const OneSentence& app) {
+    test::ChildProcess ordinary(app.installed.program(), {},
+                                {.environment = signedIn(app.cloud, {}), .output = app.desktop.folder() / "first.txt"});
+    const test::EndedAsByTheSession ending{ordinary};
+    EXPECT_TRUE(
+        test::waitFor([&] { return std::filesystem::exists(app.desktop.folder() / "runtime" / "tolvex.socket"); }, 30s))
+        << test::readFile(app.desktop.folder() / "first.txt");
+    ::kill(ordinary.pid(), SIGTERM);
+    EXPECT_EQ(ordinary.wait(), 0) << test::readFile(app.desktop.folder() / "first.txt");
+}
+
+// A user who saves sessions with their speech has a session with its recording, a history, window states and a
+// recording a killed run left: the file run, once without and once with a demo recording, leaves every file of the
+// data and settings folders as it was, and adds none.
 TEST(InterpreterCheck, TheFileRunAndTheDemoLeaveTheUsersStoresAsTheyWere) {
     for (const bool demo : {false, true}) {
         SCOPED_TRACE(demo ? "demo" : "file run");
@@ -160,6 +173,11 @@ TEST(InterpreterCheck, TheFileRunAndTheDemoLeaveTheUsersStoresAsTheyWere) {
                                   30);
         std::filesystem::create_directories(app.desktop.folder() / "config");
         std::ofstream(app.desktop.folder() / "config" / "tolvex.conf") << "[General]\nmainWindowView=interpreter\n";
+        startAndQuit(app);
+        // What a killed run left behind: a recording whose session was never written.
+        const auto orphan = support / "interpreter-sessions" / "1700000000000-abcdef.audio";
+        std::filesystem::create_directories(orphan);
+        std::ofstream(orphan / "1700000000000.m4a") << "cut short";
         const std::vector<std::filesystem::path> stores{app.desktop.folder() / "data", app.desktop.folder() / "config"};
         const auto before = filesBelow(stores);
 
