@@ -4,6 +4,7 @@
 #include "InterpreterService/InterpreterLiveSession.hpp"
 
 #include <iostream>
+#include <utility>
 
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/Errors.hpp"
@@ -46,9 +47,11 @@ std::string InterpreterLiveSession::text(std::string_view key, const TextParams&
     return state_.t()(key, params);
 }
 
+// A self-check run stores nothing in the user's sessions: its sessions stay in memory, unless a folder of their own
+// is named for them.
 bool InterpreterLiveSession::savesNow() const {
-    return state_.settings().flag("interpreterSaveSessions") ||
-           DebugEnvironment::value("TOLVEX_SESSIONS_DIR").has_value();
+    if (DebugEnvironment::value("TOLVEX_SESSIONS_DIR")) return true;
+    return state_.settings().flag("interpreterSaveSessions") && !DebugEnvironment::value("TOLVEX_SNAPSHOT");
 }
 
 bool InterpreterLiveSession::recordsSpeech(bool saves) const {
@@ -105,6 +108,8 @@ std::optional<InterpreterSession> InterpreterLiveSession::flush() {
         return shown_.record();
     }
     shown_.saveEnded(LastSave::succeeded);
+    // The disk takes writes again: a recording that stopped starts anew with the next heard block.
+    if (recordingFailedFor_ == shown_.record()->id) recordingFailedFor_.reset();
     if (state_.settings().string("interpreterLastSessionId") != shown_.record()->id && !shown_.debugNoCapture())
         state_.save({{"interpreterLastSessionId", shown_.record()->id}});
     bumpVersion();
@@ -148,6 +153,7 @@ void InterpreterLiveSession::record(std::span<const float> samples, bool gated) 
             return recordingFailed(id, std::current_exception());
         }
         shown_.setRecordingSpeech(true);
+        recordingResumed();
     }
     if (gated)
         recorder_->skip(samples.size());
@@ -162,7 +168,21 @@ void InterpreterLiveSession::recordingFailed(const std::string& id, const std::e
     if (!shown_.running() || !shown_.record() || shown_.record()->id != id) return;
     // Only the store's last write tells whether the session is still saved.
     const char* key = shown_.lastSave() == LastSave::succeeded ? "interp.recordingFailed" : "interp.recordingStopped";
-    shown_.showNotice(text(key, {{"error", FileFailures::reason(error, state_.t())}}));
+    // While a failed save holds the notice, the one behind it is kept there (InterpreterObserved).
+    if (shown_.lastSave() != LastSave::failed && shown_.notice() != recordingNotice_)
+        noticeBeforeRecording_ = shown_.notice();
+    recordingNotice_ = text(key, {{"error", FileFailures::reason(error, state_.t())}});
+    shown_.showNotice(recordingNotice_);
+}
+
+// The notice that the recording stopped gives way to the one it stood over.
+void InterpreterLiveSession::recordingResumed() {
+    if (!recordingNotice_ || shown_.notice() != recordingNotice_) return;
+    recordingNotice_.reset();
+    if (shown_.message() == shown_.notice())
+        shown_.showNotice(std::exchange(noticeBeforeRecording_, std::nullopt));
+    else
+        shown_.setNotice(std::exchange(noticeBeforeRecording_, std::nullopt));
 }
 
 void InterpreterLiveSession::bumpVersion() { state_.setSessionsVersion(state_.sessionsVersion() + 1); }

@@ -74,13 +74,17 @@ public:
 
 private:
     void recordingFailed(const std::string& id, const std::exception_ptr& error);
+    void recordingResumed();
     std::string text(std::string_view key, const TextParams& params = {}) const;
 
     InterpreterRun& run_;
     InterpreterObserved& shown_;
     AppState& state_;
     std::optional<bool> sessionSaves_;
+    // The live session whose recording failed, until a save of it succeeds.
     std::optional<std::string> recordingFailedFor_;
+    std::optional<std::string> recordingNotice_;        // what the failure told
+    std::optional<std::string> noticeBeforeRecording_;  // the notice it stood over
     std::unique_ptr<SessionRecorder> recorder_;
     bool recordUnsaved_ = false;  // the record changed since its last successful write
     std::optional<std::stop_source> saveTask_;

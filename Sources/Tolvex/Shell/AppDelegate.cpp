@@ -196,7 +196,8 @@ void AppDelegate::makeServices() {
     };
     interpreter_ = launch_.makeInterpreter(state);
     state.setInterpreter(interpreter_.get());
-    launch_.removeOrphanRecordings(state.sessions());
+    // A self-check run leaves the user's sessions folder as it found it.
+    if (!launch_.snapshotDir()) launch_.removeOrphanRecordings(state.sessions());
     interpreterWindow_ = launch_.makeInterpreterWindow(state, *interpreter_);
     state.setInterpreterWindow(interpreterWindow_.get());
     // Showing the interpreter means the view the user chose: the main window's page or the teleprompter.

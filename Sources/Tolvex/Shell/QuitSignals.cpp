@@ -7,7 +7,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+
+#include "Processes/QuitDeadline.hpp"
 
 namespace tolvex {
 
@@ -19,20 +22,25 @@ constexpr int quitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void onQuitSignal(int) {
     signalled = 1;
+    const int saved = errno;
     const char byte = 1;
     (void)!::write(writeEnd, &byte, 1);
+    errno = saved;
+    QuitDeadline::arm();
 }
 
 }  // namespace
 
 QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
     if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    QuitDeadline::install();
     writeEnd = pipe_[1];
     auto* notifier = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
         char bytes[16];
         while (::read(pipe_[0], bytes, sizeof bytes) > 0) {
         }
+        QuitDeadline::taken();
         QCoreApplication::quit();
     });
     struct sigaction action {};

@@ -366,7 +366,7 @@ void Subprocess::track(std::shared_ptr<Process> process) {
     state.background.push_back(std::move(process));
 }
 
-void Subprocess::terminateAll(Clock& clock) {
+void Subprocess::terminateAll(Clock::Duration grace, Clock& clock) {
     std::vector<std::shared_ptr<Process>> processes;
     {
         auto& state = tracking();
@@ -379,7 +379,7 @@ void Subprocess::terminateAll(Clock& clock) {
     for (const auto& process : processes) {
         if (process->isRunning()) process->terminate();
     }
-    const auto deadline = clock.now() + terminateGrace;
+    const auto deadline = clock.now() + grace;
     while (anyRunning() && clock.now() < deadline) clock.waitUntil(clock.now() + terminatePoll, {});
     for (const auto& process : processes) {
         if (!process->isRunning()) continue;

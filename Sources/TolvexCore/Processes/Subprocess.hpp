@@ -49,7 +49,7 @@ public:
 
     // How long a finished run keeps reading pipes that a descendant of the child still holds open.
     static constexpr Clock::Duration drainLimit = std::chrono::seconds(2);
-    // How long terminateAll() waits for SIGTERM to work before it kills, and how often it looks.
+    // How long terminateAll() waits for SIGTERM to work before it kills unless told otherwise, and how often it looks.
     static constexpr Clock::Duration terminateGrace = std::chrono::milliseconds(1500);
     static constexpr Clock::Duration terminatePoll = std::chrono::milliseconds(20);
 
@@ -94,9 +94,9 @@ public:
     // soloexec removes the entry before it starts the program.
     static constexpr const char* soloexecParentVariable = "TOLVEX_SOLOEXEC_PARENT";
 
-    // Sends SIGTERM to every tracked process that still runs, waits up to terminateGrace for them to end, then
-    // kills each one left and all its descendants (listed before anything is killed). Blocks the caller.
-    static void terminateAll(Clock& clock = Clock::real());
+    // Sends SIGTERM to every tracked process that still runs, waits up to `grace` for them to end, then kills each
+    // one left and all its descendants (listed before anything is killed). Blocks the caller; any thread.
+    static void terminateAll(Clock::Duration grace = terminateGrace, Clock& clock = Clock::real());
 
     // The same command, put behind the "soloexec" helper when the helper folder has it, so that the program runs
     // in a process group of its own and ends with the app. Linux has no responsibility for privacy permissions

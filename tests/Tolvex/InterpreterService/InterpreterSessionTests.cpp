@@ -9,6 +9,7 @@
 #include "InterpreterPage/StartScreen.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/InterpreterService/SessionFixture.hpp"
+#include "support/ScopedDebugEnvironment.hpp"
 #include "support/SmallDisk.hpp"
 #include "support/qt/KitFixture.hpp"
 
@@ -167,6 +168,37 @@ TEST_F(InterpreterSessions, UnsavedSessionsStayInMemory) {
     EXPECT_EQ(service->liveSession().wholeTranslation(), "Доброе утро.");
 }
 
+// A self-check run stores nothing of what it does: though the user saves sessions with their speech, its sessions stay
+// in memory and nothing is recorded, unless a folder is named for its sessions.
+TEST_F(InterpreterSessions, ASelfCheckRunKeepsItsSessionsInMemoryUnlessAFolderIsNamedForThem) {
+    struct Case {
+        std::string name;
+        std::vector<ScopedDebugEnvironment::Variable> switches;
+        bool saved;
+    };
+    const std::string folder = (state->sessions().dir().parent_path() / "check-sessions").string();
+    for (const auto& [name, switches, saved] :
+         {Case{"a self-check", {{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}}, false},
+          Case{"a self-check with a sessions folder",
+               {{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}, {"TOLVEX_SESSIONS_DIR", folder}},
+               true},
+          Case{"an ordinary run", {{"TOLVEX_SNAPSHOT", std::nullopt}}, true}}) {
+        SCOPED_TRACE(name);
+        const ScopedDebugEnvironment environment(switches);
+        build({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}});
+        startListening();
+        const auto id = service->record()->id;
+        hearSentences({{"Good morning.", "Доброе утро."}});
+        service->recordSpeech(std::vector<float>(1'600, 0.1f), false);
+        EXPECT_EQ(service->liveSession().recorder() != nullptr, saved);
+        service->stop();
+        EXPECT_EQ(state->sessions().get(id).has_value(), saved);
+        EXPECT_EQ(state->sessions().recordings(id).size(), saved ? 1u : 0u);
+        EXPECT_EQ(lastSessionId() == id, saved);
+        EXPECT_EQ(service->sentences().size(), 1u) << "the run keeps its session in memory";
+    }
+}
+
 // A folder with something in it takes the session file's place, so that not even root can write there.
 TEST_F(InterpreterSessions, AFailedWriteIsTriedAgainUntilItSucceeds) {
     startListening();
@@ -251,6 +283,53 @@ TEST_F(InterpreterSessions, AFullDiskIsOnTheScreenUntilTheSessionIsSavedAgain) {
     EXPECT_FALSE(service->notice());
     EXPECT_EQ(banner(), "");
     EXPECT_EQ(state->sessions().get(id)->sentences.size(), 5u) << "nothing heard is lost";
+}
+
+// The recording stops on a full disk and is not tried again until a save of the session succeeds; then the next
+// heard audio goes into a new recording of the session, and the notice that it stopped gives way to the one it stood
+// over.
+TEST_F(InterpreterSessions, TheRecordingResumesWithTheNextPhraseOnceASaveSucceedsAfterAFullDisk) {
+    SmallDisk disk(state->sessions().dir(), 256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure();
+    build({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}});
+    startListening();
+    const auto standing = service->notice();
+    const auto id = service->record()->id;
+    hearSentences({{"Good morning.", "Доброе утро."}});
+    ASSERT_TRUE(service->liveSession().flush());
+    service->recordSpeech(toneOf(16'000), false);
+    ASSERT_TRUE(service->liveSession().recorder());
+
+    ASSERT_TRUE(disk.fill());
+    testing::internal::CaptureStdout();
+    for (int second = 0; second < 120 && service->liveSession().recorder(); ++second) {
+        service->recordSpeech(toneOf(16'000), false);
+        if (service->liveSession().recorder())
+            service->liveSession().recorder()->heardFile();  // waits for the recorder's writes
+        main->drain();
+    }
+    ASSERT_FALSE(service->liveSession().recorder()) << "the full disk never stopped the recording";
+    const std::string stopped = text("interp.recordingFailed", {{"error", text("file.reason.diskFull")}});
+    EXPECT_EQ(service->notice(), stopped);
+    disk.free();
+    service->recordSpeech(toneOf(16'000), false);
+    EXPECT_FALSE(service->liveSession().recorder()) << "tried again before a save told that the disk takes writes";
+
+    time.advance(2s);  // a later recording of the session starts at a later time
+    hearSentences({{"Hello.", "Привет."}});
+    service->liveSession().flush();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(state->sessions().get(id)->sentences.size(), 2u);
+    service->recordSpeech(toneOf(16'000), false);
+    ASSERT_TRUE(service->liveSession().recorder()) << "the next phrase is not recorded";
+    EXPECT_TRUE(service->recordingSpeech());
+    EXPECT_EQ(service->notice(), standing);
+    EXPECT_EQ(service->message(), standing);
+    for (int second = 0; second < 3; ++second) service->recordSpeech(toneOf(16'000), false);
+    service->liveSession().closeRecorder();
+    const auto runs = state->sessions().recordingRuns(id);
+    ASSERT_EQ(runs.size(), 2u) << "the stopped recording and the resumed one";
+    EXPECT_GT(std::filesystem::file_size(runs.back().front()), 4'000u) << "the resumed recording holds the audio";
 }
 
 // Begin takes the settings anew, whatever the last run chose.

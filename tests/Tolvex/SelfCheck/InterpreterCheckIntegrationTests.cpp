@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -17,6 +18,8 @@
 #include "Kit/Style/DynColor.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "PageKit/RightPanel.hpp"
+#include "Storage/HistoryStore.hpp"
+#include "Storage/InterpreterSessionStore.hpp"
 #include "Tolvex/InterpreterPage/LiveLook.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
@@ -104,23 +107,96 @@ struct OneSentence {
     const std::filesystem::path output = desktop.folder() / "app.txt";
 };
 
-// Each run is saved as a session: the setting that asks for it is honoured only where its seal can be kept, so the
-// desktop has a keyring.
+// The user saves sessions (a setting honoured only where its seal can be kept, so the desktop has a keyring), but the
+// runs of a self-check keep theirs in memory: the store lists none of them.
 TEST(InterpreterCheck, TheInstalledAppInterpretsTheFileOncePerProviderThenEnds) {
     const OneSentence app(translated, {{"welcomeDone", true},
                                        {"interpreterProvider", "local"},
                                        {"interpreterOneChoiceOnce", true},
                                        {"interpreterSaveSessions", true}});
     const std::string printed = runUntilItEnds(app.installed, app.cloud, app.runs("api,,cloud"), app.output);
-    // Each run adds its session of one sentence to those before it.
-    std::string sessions;
     for (const std::string provider : {"api", "cloud"}) {
         SCOPED_TRACE(provider);
-        sessions += (sessions.empty() ? "" : ", ") + std::string(R"re("[^"]+ \(1\)")re");
-        const std::string report =
-            R"(\[interpreter\] )" + provider + R"(: language en in \d+ ms, message: none\n\[interpreter\]   ✓ )" +
-            translated + "  ⟵ " + heard + R"(\n(.*\n)*\[interpreter\] saved sessions: \[)" + sessions + R"(\]\n)";
+        const std::string report = R"(\[interpreter\] )" + provider +
+                                   R"(: language en in \d+ ms, message: none\n\[interpreter\]   ✓ )" + translated +
+                                   "  ⟵ " + heard + R"(\n(.*\n)*\[interpreter\] saved sessions: \[\]\n)";
         EXPECT_TRUE(std::regex_search(printed, std::regex(report))) << printed;
+    }
+}
+
+// Every file below `folders`, by its path: its bytes and when it was last written.
+std::map<std::filesystem::path, std::pair<std::string, std::filesystem::file_time_type>> filesBelow(
+    const std::vector<std::filesystem::path>& folders) {
+    std::map<std::filesystem::path, std::pair<std::string, std::filesystem::file_time_type>> files;
+    for (const auto& folder : folders)
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.is_regular_file()) files[entry.path()] = {test::readFile(entry.path()), entry.last_write_time()};
+    return files;
+}
+
+// Starts the installed app as the user does, with no switch, until it listens on its socket, and quits it: the data
+// folder is then as the app keeps it (the protected settings sealed, for one).
+void startAndQuit(const OneSentence& app) {
+    test::ChildProcess ordinary(app.installed.program(), {},
+                                {.environment = signedIn(app.cloud, {}), .output = app.desktop.folder() / "first.txt"});
+    const test::EndedAsByTheSession ending{ordinary};
+    EXPECT_TRUE(
+        test::waitFor([&] { return std::filesystem::exists(app.desktop.folder() / "runtime" / "tolvex.socket"); }, 30s))
+        << test::readFile(app.desktop.folder() / "first.txt");
+    ::kill(ordinary.pid(), SIGTERM);
+    EXPECT_EQ(ordinary.wait(), 0) << test::readFile(app.desktop.folder() / "first.txt");
+}
+
+// A user who saves sessions with their speech has a session with its recording, a history, window states and a
+// recording a killed run left: the file run, once without and once with a demo recording, leaves every file of the
+// data and settings folders as it was, and adds none.
+TEST(InterpreterCheck, TheFileRunAndTheDemoLeaveTheUsersStoresAsTheyWere) {
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo ? "demo" : "file run");
+        const OneSentence app(translated, {{"welcomeDone", true},
+                                           {"interpreterProvider", "local"},
+                                           {"interpreterOneChoiceOnce", true},
+                                           {"interpreterSaveSessions", true},
+                                           {"interpreterRecordAudio", true}});
+        const auto support = app.desktop.folder() / "data" / "Tolvex";
+        InterpreterSessionStore sessions(support / "interpreter-sessions");
+        auto session = sessions.create("en", "ru");
+        session.title = "Earlier.";
+        session.sentences = {{1, "Earlier.", "Раньше.", std::nullopt, std::nullopt}};
+        sessions.save(session);
+        std::ofstream(sessions.newRecordingURL(session.id, std::chrono::system_clock::now())) << "earlier sound";
+        HistoryStore(support).add({.id = "1",
+                                   .kind = HistoryEntry::Kind::translation,
+                                   .date = std::chrono::system_clock::now(),
+                                   .source = "Hi",
+                                   .result = "Привет"},
+                                  30);
+        std::filesystem::create_directories(app.desktop.folder() / "config");
+        std::ofstream(app.desktop.folder() / "config" / "tolvex.conf") << "[General]\nmainWindowView=interpreter\n";
+        startAndQuit(app);
+        // What a killed run left behind: a recording whose session was never written.
+        const auto orphan = support / "interpreter-sessions" / "1700000000000-abcdef.audio";
+        std::filesystem::create_directories(orphan);
+        std::ofstream(orphan / "1700000000000.m4a") << "cut short";
+        const std::vector<std::filesystem::path> stores{app.desktop.folder() / "data", app.desktop.folder() / "config"};
+        const auto before = filesBelow(stores);
+
+        auto switches = app.runs("api,cloud");
+        if (demo) switches["TOLVEX_DEMO_DIR"] = (app.desktop.folder() / "demo").string();
+        const std::string printed = runUntilItEnds(app.installed, app.cloud, switches, app.output);
+        ASSERT_NE(printed.find("[interpreter] cloud: language en"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("[interpreter] saved sessions: [\"Earlier. (1)\"]"), std::string::npos) << printed;
+        const auto after = filesBelow(stores);
+        for (const auto& [file, was] : before) {
+            const auto now = after.find(file);
+            if (now == after.end()) {
+                ADD_FAILURE() << file << " is gone";
+                continue;
+            }
+            EXPECT_EQ(now->second.first, was.first) << file << " was changed";
+            EXPECT_EQ(now->second.second, was.second) << file << " was written";
+        }
+        for (const auto& [file, _] : after) EXPECT_TRUE(before.contains(file)) << file << " was added";
     }
 }
 

@@ -2,6 +2,7 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,7 @@ TEST_F(AppDelegateTest, StartsInItsOrderAndHandlesEarlyLinksAfterIt) {
         "applyTheme[MHSW]",
         "makeDictation[MHSW]",
         "makeInterpreter[MHSWD]",
+        "snapshotDir",
         "removeOrphanRecordings[MHSWDI]",
         "makeTrayIcon[MHSWDIVTA]",
         "every 600[MHSWDIVTAB]",
@@ -189,6 +191,8 @@ TEST_F(AppDelegateTest, ASnapshotFolderMeansNoLaunchTaskAndNoDueChecks) {
                                         "openLink tolvex://account?code=1"};
     ASSERT_GE(steps.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(steps.end() - tail.size(), steps.end()), tail);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "removeOrphanRecordings[MHSWDI]"), 0)
+        << "the user's sessions folder is left as it is";
     EXPECT_FALSE(delegate->launchTaskStarted());
     EXPECT_FALSE(later);
     tick();

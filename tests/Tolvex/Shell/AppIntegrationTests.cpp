@@ -123,10 +123,17 @@ TEST_F(AppOnDesktop, RunsInTheTrayTakesItsLinksReapsLeftoversAndEndsCleanly) {
     EXPECT_EQ(log.find("example.org"), std::string::npos) << log;
 
     const auto children = family(app.pid());
+    const auto signalled = std::chrono::steady_clock::now();
     kill(app.pid(), SIGTERM);
+    EXPECT_TRUE(test::waitFor([&] { return !app.running(); }));
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_LE(took, 2s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
     for (const pid_t child : children) EXPECT_TRUE(test::processGone(child)) << child;
     EXPECT_FALSE(std::filesystem::exists(socket));
+    // The ordinary quit, not the one of a main thread that does not answer.
+    EXPECT_EQ(test::readFile(desktop.folder() / "app.txt").find("the quit was not done in time"), std::string::npos)
+        << test::readFile(desktop.folder() / "app.txt");
 }
 
 // Correction links live only inside the correct page: the desktop entry claims the tolvex scheme alone, and a
