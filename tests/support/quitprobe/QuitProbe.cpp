@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -55,8 +56,8 @@ int main(int argc, char** argv) {
     if (mode == "busy") {
         stubborn = Subprocess::spawn("/bin/sh", {"-c", "trap '' TERM; while :; do sleep 1; done"}, std::nullopt)->pid();
         QTimer::singleShot(0, [] {
-            for (volatile unsigned long spin = 0;; spin = spin + 1) {
-            }
+            std::atomic<unsigned long> spins{0};
+            for (;;) spins.fetch_add(1, std::memory_order_relaxed);
         });
     }
     std::printf("%d %d\n", static_cast<int>(outsound->pid()), static_cast<int>(stubborn));
