@@ -117,8 +117,9 @@ double KitText::lineTopAt(int position, double width) const {
     const QTextDocument& document = laidOut(width);
     const QTextBlock block = document.findBlock(position);
     if (!block.isValid() || !block.layout()) return 0;
-    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    // Asking for the block's place lays it out first, where the layout had not come to it yet.
     const double top = document.documentLayout()->blockBoundingRect(block).top();
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
     return line.isValid() ? top + line.y() : top;
 }
 
