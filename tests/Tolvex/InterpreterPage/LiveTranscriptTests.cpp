@@ -16,6 +16,7 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "LiveLook.hpp"
+#include "Tolvex/InterpreterKit/LongLines.hpp"
 #include "Tolvex/InterpreterKit/TranscriptSamples.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 
@@ -293,6 +294,27 @@ TEST_F(LiveScrolling, TheReadLineHoldsBetweenTwoSpokenSentences) {
     EXPECT_TRUE(transcript->line(10)->current());
     EXPECT_EQ(view.scroller->timer(), nullptr);
     EXPECT_EQ(bar().value(), offset);
+}
+
+// A translation of one sentence of 60,000 characters, and of a megabyte, read aloud with its word lit: the page
+// answers all along, the lit word in view on the part of the line shown, the rest of it a click away.
+TEST_F(LiveTranscriptTest, ALineOfAnyLengthIsReadAlongWhileThePageAnswers) {
+    set({{"interpreterTtsEnabled", true}});
+    for (const std::string* text : {&longLines::sixtyThousand(), &longLines::megabyte()}) {
+        SCOPED_TRACE(text->size());
+        build();
+        transcript->show();
+        QApplication::processEvents();
+        const auto longest = longLines::readAlong(
+            [&] {
+                service->setSentences({sentence(1, *text, *text)});
+                service->speech().setSpeakingSentence(longLines::speaking(1, time.date()));
+            },
+            [&] { return transcript->line(1) ? transcript->line(1)->row().spoken() : nullptr; },
+            [&] { time.advance(longLines::step); });
+        EXPECT_LT(longest, 50ms) << longest.count() << " ms";
+        transcript.reset();
+    }
 }
 
 }  // namespace
