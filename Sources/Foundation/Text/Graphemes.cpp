@@ -49,9 +49,18 @@ std::string graphemePrefix(std::string_view utf8, std::size_t count) {
     return std::string(utf8.substr(0, graphemeByteOffset(utf8, count)));
 }
 
+// The iterator goes only as far as the index, so the start of a long text costs what the start costs.
 std::size_t graphemeByteOffset(std::string_view utf8, std::size_t index) {
-    auto boundaries = graphemeBoundaries(utf8);
-    return index < boundaries.size() ? boundaries[index] : utf8.size();
+    if (utf8.empty()) return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    UText* text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
+    std::unique_ptr<UText, decltype(&utext_close)> owner(text, &utext_close);
+    icu::BreakIterator& iterator = characterIterator();
+    iterator.setText(text, status);
+    if (U_FAILURE(status)) throw std::runtime_error("ICU character break iterator unavailable");
+    int32_t at = iterator.first();
+    for (std::size_t passed = 0; passed < index && at != icu::BreakIterator::DONE; ++passed) at = iterator.next();
+    return at == icu::BreakIterator::DONE ? utf8.size() : static_cast<std::size_t>(at);
 }
 
 std::size_t graphemeIndexAtByte(std::string_view utf8, std::size_t byteOffset) {
