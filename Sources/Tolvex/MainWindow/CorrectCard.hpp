@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "MainWindow/TextCardTools.hpp"
+#include "MainWindow/WordTally.hpp"
 
 class QScrollArea;
 
@@ -95,6 +96,8 @@ private:
     JobStopButton* stop_ = nullptr;
     TranslateButton* check_ = nullptr;
     CopyMark copyMark_;
+    WordTally words_;
+    std::string editorShows_;  // the desk's text the editor was last given
 };
 
 }  // namespace tolvex

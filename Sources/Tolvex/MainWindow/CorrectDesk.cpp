@@ -44,8 +44,10 @@ CorrectDesk::CorrectDesk(AppState& state, const std::string& initialGrammar, std
       grammar_(state.translator(), queue, clock),
       grammarSource_(initialGrammar.empty() ? state.mainDraft.grammarSource : initialGrammar),
       checkedText_(state.mainDraft.grammarChecked),
-      grammarStyle_(state.grammarStyle()) {
+      grammarStyle_(state.grammarStyle()),
+      diff_(queue, [this] { Q_EMIT changed(); }) {
     grammar_.setResult(state.mainDraft.grammarResult);
+    followDiff();
     state.mainDraft.grammarSource = grammarSource_;
     connect(&grammar_, &TranslationSession::changed, this, &CorrectDesk::sessionChanged);
     connect(&state_, &AppState::settingsVersionChanged, this, &CorrectDesk::settingsChanged);
@@ -81,16 +83,21 @@ void CorrectDesk::setShowChanges(bool shown) {
 }
 
 bool CorrectDesk::showResult() const {
-    return !grammar_.result().empty() && !grammar_.isRunning() && !grammar_.error() && !editingCorrected_;
+    return !grammar_.result().empty() && !grammar_.isRunning() && !grammar_.error() && !editingCorrected_ &&
+           !diff_.pending();
 }
 
-std::vector<Correction> CorrectDesk::corrections() const {
-    if (grammar_.result().empty() || checkedText_.empty() || grammar_.isRunning()) return {};
-    return CorrectionList::changes(diffTokens(checkedText_, grammar_.result()));
+void CorrectDesk::followDiff() { diff_.follow(checkedText_, grammar_.isRunning() ? std::string() : grammar_.result()); }
+
+const std::vector<Correction>& CorrectDesk::corrections() const {
+    static const std::vector<Correction> none;
+    if (grammar_.result().empty() || checkedText_.empty() || grammar_.isRunning() || !diff_.found()) return none;
+    return diff_.found()->changes;
 }
 
-std::vector<CorrectionList::Segment> CorrectDesk::segments() const {
-    return CorrectionList::segments(diffTokens(checkedText_, grammar_.result()));
+const std::vector<CorrectionList::Segment>& CorrectDesk::segments() const {
+    static const std::vector<CorrectionList::Segment> none;
+    return diff_.found() ? diff_.found()->segments : none;
 }
 
 std::set<int> CorrectDesk::accepted() const {
@@ -102,6 +109,9 @@ std::set<int> CorrectDesk::accepted() const {
 
 std::string CorrectDesk::correctedText() const {
     if (checkedText_.empty() || grammar_.result().empty()) return grammar_.result();
+    if (const auto* found = diff_.found()) return CorrectionList::apply(found->runs, skipped_);
+    // Only before the changes of a long result are found, when nothing can have been skipped yet.
+    if (skipped_.empty()) return grammar_.result();
     return CorrectionList::apply(diffTokens(checkedText_, grammar_.result()), skipped_);
 }
 
@@ -128,6 +138,7 @@ void CorrectDesk::checkGrammar() {
     state_.mainDraft.grammarChecked = checkedText_;
     grammarStarted_ = clock_.now();
     grammar_.fixGrammar(grammarSource_, grammarStyle_);
+    followDiff();
     Q_EMIT changed();
 }
 
@@ -141,6 +152,7 @@ void CorrectDesk::clearGrammar() {
     grammar_.cancel();
     grammar_.setResult({});
     grammar_.setError(std::nullopt);
+    followDiff();
     Q_EMIT changed();
 }
 
@@ -212,6 +224,7 @@ void CorrectDesk::open(const std::optional<HistoryEntry>& entry) {
     grammar_.setResult(loaded.result);
     resetDecisions();
     editingCorrected_ = false;
+    followDiff();
     Q_EMIT changed();
 }
 
@@ -236,6 +249,7 @@ std::optional<std::string> CorrectDesk::subtitle() const {
 
 void CorrectDesk::sessionChanged() {
     state_.mainDraft.grammarResult = grammar_.result();
+    followDiff();
     const bool running = grammar_.isRunning();
     if (running != wasRunning_) {
         wasRunning_ = running;

@@ -92,16 +92,14 @@ CorrectionsText::CorrectionsText(std::vector<CorrectionList::Segment> segments, 
 }
 
 CorrectedText::CorrectedText(std::string original, std::string corrected, bool showChanges, QWidget* parent)
-    : KitText(parent) {
+    : CorrectedText(!showChanges || original.empty() ? std::vector<DiffOp>{{DiffOp::Kind::same, std::move(corrected)}}
+                                                     : diffTokens(original, corrected),
+                    parent) {}
+
+CorrectedText::CorrectedText(std::vector<DiffOp> runs, QWidget* parent) : KitText(parent) {
     setTextFont(correctionsFont());
     setLineSpacing(kit::metrics::correctionsLineSpacing);
-    setWriter([original = std::move(original), corrected = std::move(corrected), showChanges](QTextCursor& cursor,
-                                                                                              const Colour& colour) {
-        if (!showChanges || original.empty()) {
-            plain(cursor, colour, corrected);
-            return;
-        }
-        const auto runs = diffTokens(original, corrected);
+    setWriter([runs = std::move(runs)](QTextCursor& cursor, const Colour& colour) {
         for (std::size_t i = 0; i < runs.size(); ++i) {
             const auto& run = runs[i];
             switch (run.kind) {

@@ -29,12 +29,14 @@ public:
 };
 
 // A corrected text against its original: with changes shown (and an original), the word diff's removed runs
-// struck through in dangerText and inserted runs in accent on sel; otherwise the corrected text plain.
+// struck through in dangerText and inserted runs in accent on sel; otherwise the corrected text plain. The diff is
+// taken once, when made; a caller that took it already (off the main thread, for a long text) hands over its runs.
 class CorrectedText : public KitText {
     Q_OBJECT
 
 public:
     CorrectedText(std::string original, std::string corrected, bool showChanges, QWidget* parent = nullptr);
+    explicit CorrectedText(std::vector<DiffOp> runs, QWidget* parent = nullptr);
 };
 
 }  // namespace tolvex
