@@ -27,6 +27,7 @@
 #include "Kit/Popups/APopupList.hpp"
 #include "Kit/Style/SkinWindows.hpp"
 #include "Kit/Style/ThemeHub.hpp"
+#include "Kit/Text/TextCap.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "Localization/NumberFormatter.hpp"
 #include "Localization/UILanguage.hpp"
@@ -205,6 +206,7 @@ AppState::AppState(AppEnvironment environment)
     languages_ = languagesOf(shared_);
     t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));
     APopupList::setSearchPrompt(t_("ws.search"));
+    TextCap::setTexts(&t_);
 
     relay_->setTarget(this);
     const bool snapshot = set("TOLVEX_SNAPSHOT");
@@ -233,6 +235,7 @@ AppState::AppState(AppEnvironment environment)
 // Work that pages and panels let go of may still be using the translator, the settings and the models: it has been
 // asked to stop, and is waited for before they go. Work that does not stop in time is left to end on its own.
 AppState::~AppState() {
+    TextCap::forgetTexts(&t_);
     // The account's calls go first, so that the wait below covers them too.
     phonePairing_.reset();
     accountSession_.reset();

@@ -1,7 +1,9 @@
+#include <QTest>
 #include <QTextBlock>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,13 +12,21 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/TextCap.hpp"
 #include "SpeechOutput/SpeechTextShownWords.hpp"
+#include "support/RepeatedText.hpp"
 #include "support/qt/KitFixture.hpp"
 
 namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Equal colours, alpha included, but for rounding.
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+           std::abs(a.blue() - b.blue()) <= 3 && std::abs(a.alpha() - b.alpha()) <= 3;
+}
 
 std::string joined(const std::vector<std::string>& tokens) {
     std::string text;
@@ -135,32 +145,88 @@ TEST_F(SpokenTextViewTest, MarkupLikeTextShowsAsWritten) {
     EXPECT_EQ(view.document().toPlainText().toStdString(), text);
 }
 
-// The lit word's run: the skin's mark colours, or in soft mode the accent colour underlined and no ground.
+// The lit word: painted on the skin's mark colours, or in soft mode in the accent colour underlined and on no
+// ground, over the word and nothing else.
 TEST_F(SpokenTextViewTest, SoftModeLightsWithTheAccentUnderlinedInsteadOfTheMark) {
-    const auto litFormat = [this] {
-        QTextCursor cursor(const_cast<QTextDocument*>(&view.document()));
-        int start = 0;
-        for (int i = 0; i < view.index(); ++i) start += QString::fromStdString(view.tokens()[i]).size();
-        cursor.setPosition(start + 1);
-        return cursor.charFormat();
-    };
     const auto colour = [this](const DynColor& c) { return kit::resolve(c, &view); };
     const SkinColors& skin = SkinColors::current();
+    // A point inside the lit word, and one inside the word before it, half-way down the first line.
+    const auto inWord = [this](int token) {
+        int start = 0;
+        for (int i = 0; i < token; ++i) start += QString::fromStdString(view.tokens()[i]).size();
+        view.heightForWidth(view.width());
+        const QTextLine line = view.document().firstBlock().layout()->lineAt(0);
+        return QPoint(int(line.cursorToX(start)) + 2, 1);
+    };
 
     speak("Hello brave world", "en");
     litAt(1000ms);
-    QTextCharFormat lit = litFormat();
-    EXPECT_EQ(lit.background().color(), colour(skin.mark));
-    EXPECT_EQ(lit.foreground().color(), colour(skin.markText));
-    EXPECT_FALSE(lit.fontUnderline());
+    ASSERT_TRUE(view.mark());
+    EXPECT_EQ(view.document().toPlainText().mid(view.mark()->start, view.mark()->length), "brave");
+    EXPECT_EQ(view.mark()->background, skin.mark);
+    EXPECT_EQ(view.mark()->foreground, skin.markText);
+    EXPECT_FALSE(view.mark()->underline);
+    QImage image = painted(view);
+    EXPECT_TRUE(near(image.pixelColor(inWord(view.index())), colour(skin.mark)))
+        << image.pixelColor(inWord(view.index())).name(QColor::HexArgb).toStdString();
+    EXPECT_FALSE(near(image.pixelColor(inWord(view.index() - 2)), colour(skin.mark)));
 
     speak("Hello brave world", "en", 2000, {}, {}, true);
     litAt(1000ms);
-    lit = litFormat();
-    EXPECT_EQ(lit.background().style(), Qt::NoBrush);
-    EXPECT_EQ(lit.foreground().color(), colour(skin.accent));
-    EXPECT_TRUE(lit.fontUnderline());
-    EXPECT_EQ(lit.underlineColor(), colour(skin.accent));
+    ASSERT_TRUE(view.mark());
+    EXPECT_FALSE(view.mark()->background);
+    EXPECT_EQ(view.mark()->foreground, skin.accent);
+    EXPECT_TRUE(view.mark()->underline);
+    image = painted(view);
+    EXPECT_FALSE(near(image.pixelColor(inWord(view.index())), colour(skin.mark)));
+}
+
+// A text longer than the cap: the page that holds the lit word is shown, and a word lit on that page writes nothing
+// again. The words are cut once, not again for a new timing of the same text.
+TEST_F(SpokenTextViewTest, ALongTextShowsThePageOfTheLitWordAndIsCutOnce) {
+    const std::string text = repeated("Das ist ein sehr langer Satz. ", 2'000);
+    speak(text, "de", 60'000);
+    for (int i = 0; i < 400 && view.cutting(); ++i) QTest::qWait(10);
+    const std::vector<std::string>* tokens = &view.tokens();
+    EXPECT_EQ(joined(view.tokens()), text);
+    int revision = -1;
+    int lastPage = 0;
+    for (auto at = 0ms; at <= 60'000ms; at += 250ms) {
+        const auto lit = litAt(at);
+        ASSERT_TRUE(lit) << at;
+        const auto [first, last] = view.shownTokens();
+        ASSERT_GE(view.index(), first) << at;
+        ASSERT_LT(view.index(), last) << at;
+        ASSERT_LT(view.document().characterCount(), TextCap::limit + 100);
+        ASSERT_EQ(view.document().toPlainText().mid(view.mark()->start, view.mark()->length).toStdString(), *lit);
+        if (first == lastPage && revision >= 0) {
+            ASSERT_EQ(view.document().revision(), revision) << at;
+        }
+        lastPage = first;
+        revision = view.document().revision();
+    }
+    EXPECT_GT(lastPage, 0) << "the pages went on with the voice";
+    EXPECT_TRUE(view.isCut());
+    EXPECT_EQ(view.wholeText(), text);
+    // The voice's next piece of the same text: a new start, the same words.
+    speak(text, "de", 30'000);
+    EXPECT_EQ(&view.tokens(), tokens);
+}
+
+// A megabyte's words are cut on a worker: meanwhile the text shows unlit, and the main thread goes on.
+TEST_F(SpokenTextViewTest, AMegabytesWordsAreCutAside) {
+    const std::string text = repeated("Das ist ein sehr langer Satz. ", 35'000);
+    const auto started = std::chrono::steady_clock::now();
+    speak(text, "de", 600'000);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 50ms);
+    EXPECT_TRUE(view.cutting());
+    EXPECT_EQ(view.index(), -1);
+    EXPECT_LT(view.document().characterCount(), TextCap::limit + 100);
+    for (int i = 0; i < 400 && view.cutting(); ++i) QTest::qWait(50);
+    ASSERT_FALSE(view.cutting());
+    EXPECT_EQ(joined(view.tokens()), text);
+    EXPECT_TRUE(litAt(300'000ms));
+    EXPECT_GT(view.shownTokens().first, 0);
 }
 
 // Words of a long sentence at 18 points in 200 pixels: the lit word goes from the first line to the second.

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -16,8 +17,18 @@
 #include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
+#include "Kit/Style/SkinColors.hpp"
+#include "Kit/Text/TextCap.hpp"
+#include "Kit/Text/WholeTextWindow.hpp"
 
 namespace tolvex {
+
+namespace {
+
+// The link that opens the whole text; the kit's own, never reported to the owner.
+const QString wholeAnchor = QStringLiteral("kit-text:whole");
+
+}  // namespace
 
 KitText::KitText(QWidget* parent) : QWidget(parent), font_(kit::font(13)) {
     kit::readAs(staticMetaObject,
@@ -33,23 +44,83 @@ KitText::KitText(QWidget* parent) : QWidget(parent), font_(kit::font(13)) {
     kit::followTheme(this);
 }
 
-void KitText::setWriter(Writer writer) {
+void KitText::setWriter(Writer writer, std::shared_ptr<const std::string> whole) {
     writer_ = std::move(writer);
+    whole_ = std::move(whole);
+    plain_.reset();
     invalidate();
 }
 
 void KitText::restyle(Writer writer) {
     writer_ = std::move(writer);
+    plain_.reset();
     writtenFor_.reset();
     update();
 }
 
+// Only the part shown is converted and written; the whole text is kept for the viewer.
 void KitText::setPlainText(const std::string& text, DynColor colour) {
-    setWriter([text, colour](QTextCursor& cursor, const auto& resolve) {
+    if (plain_ && plain_->first == text && plain_->second == colour) return;
+    plain_.emplace(text, colour);
+    const std::size_t room = std::size_t(TextCap::limit) * 4;  // UTF-8 bytes of the most units the view shows
+    QString shown = QString::fromStdString(text.substr(0, std::min(text.size(), room + 4)));
+    const bool cut = text.size() > room || shown.size() > TextCap::limit;
+    if (cut) shown.truncate(TextCap::cut(shown));
+    whole_ = cut ? std::make_shared<const std::string>(text) : nullptr;
+    writer_ = [shown, colour](QTextCursor& cursor, const auto& resolve) {
         QTextCharFormat format;
         format.setForeground(resolve(colour));
-        cursor.insertText(QString::fromStdString(text), format);
-    });
+        cursor.insertText(shown, format);
+    };
+    invalidate();
+}
+
+bool KitText::isCut() const {
+    document();
+    return whole_ || cutOff_;
+}
+
+std::string KitText::wholeText() const {
+    document();
+    if (whole_) return *whole_;
+    if (cutOff_) return *cutOff_;
+    return document_.toPlainText().toStdString();
+}
+
+void KitText::showWhole() {
+    document();
+    const auto whole = whole_ ? whole_ : cutOff_;
+    WholeTextWindow::open(whole ? whole : std::make_shared<const std::string>(wholeText()), this);
+}
+
+// Only the lines the mark leaves and reaches are painted again.
+void KitText::setMark(std::optional<Mark> mark) {
+    if (mark == mark_) return;
+    const QRect before = markLines();
+    mark_ = std::move(mark);
+    if (laidOutAt_ != width()) return update();
+    update(before.united(markLines()));
+}
+
+QRect KitText::markLines() const {
+    if (!mark_ || laidOutAt_ != width()) return {};
+    const double top = lineTopAt(mark_->start, width());
+    const int end = mark_->start + std::max(0, mark_->length - 1);
+    const QTextBlock last = document_.findBlock(end);
+    const QTextLine line =
+        last.isValid() && last.layout() ? last.layout()->lineForTextPosition(end - last.position()) : QTextLine();
+    const double bottom = line.isValid() ? lineTopAt(end, width()) + line.height() : height();
+    return QRectF(0, top, width(), bottom - top).toAlignedRect().adjusted(0, -2, 0, 2);
+}
+
+double KitText::lineTopAt(int position, double width) const {
+    const QTextDocument& document = laidOut(width);
+    const QTextBlock block = document.findBlock(position);
+    if (!block.isValid() || !block.layout()) return 0;
+    // Asking for the block's place lays it out first, where the layout had not come to it yet.
+    const double top = document.documentLayout()->blockBoundingRect(block).top();
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    return line.isValid() ? top + line.y() : top;
 }
 
 void KitText::setTextFont(const QFont& font) {
@@ -104,8 +175,20 @@ void KitText::invalidate() {
 
 const QTextDocument& KitText::document() const {
     const std::pair now{kit::appearanceOf(this), Skins::current()};
-    if (writtenFor_ == now) return document_;
-    writtenFor_ = now;
+    if (writtenFor_ != now) {
+        writtenFor_ = now;
+        write();
+    }
+    return document_;
+}
+
+// Written with no page size, the document lays nothing out run by run; it is laid out once, when first measured or
+// painted.
+void KitText::write() const {
+    laidOutAt_.reset();
+    idealWidth_.reset();
+    heights_.clear();
+    document_.setPageSize(QSizeF());
     document_.clear();
     document_.setDefaultFont(font_);
     QTextCursor cursor(&document_);
@@ -113,26 +196,64 @@ const QTextDocument& KitText::document() const {
     block.setLineHeight(lineSpacing_, QTextBlockFormat::LineDistanceHeight);
     if (alignment_) block.setAlignment(alignment_);
     cursor.setBlockFormat(block);
-    if (writer_) writer_(cursor, [this](const DynColor& colour) { return kit::resolve(colour, this); });
+    const auto colour = [this](const DynColor& colour) { return kit::resolve(colour, this); };
+    if (writer_) writer_(cursor, colour);
+    cutAtCap();
     // Every paragraph the writer made keeps the line spacing.
     cursor.select(QTextCursor::Document);
     cursor.mergeBlockFormat(block);
-    return document_;
+}
+
+// What the writer wrote past the cap is cut off, and the link to the whole text takes its place.
+void KitText::cutAtCap() const {
+    cutOff_.reset();
+    QTextCursor cursor(&document_);
+    cursor.movePosition(QTextCursor::End);
+    if (!whole_ && cursor.position() > TextCap::limit) {
+        const QString written = document_.toPlainText();
+        cutOff_ = std::make_shared<const std::string>(written.toStdString());
+        cursor.setPosition(TextCap::cut(written));
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    const auto whole = whole_ ? whole_ : cutOff_;
+    if (!whole) return;
+    QTextCharFormat plain = cursor.charFormat();
+    plain.setAnchor(false);
+    plain.setAnchorHref({});
+    const bool spaced = cursor.position() > 0 && document_.characterAt(cursor.position() - 1).isSpace();
+    cursor.insertText(spaced ? QStringLiteral("… ") : QStringLiteral(" … "), plain);
+    QTextCharFormat link = plain;
+    link.setAnchor(true);
+    link.setAnchorHref(wholeAnchor);
+    link.setForeground(kit::resolve(SkinColors::current().accent, this));
+    link.setFontUnderline(true);
+    cursor.insertText(TextCap::showAll(TextCap::characters(*whole)), link);
+}
+
+QTextDocument& KitText::laidOut(double width) const {
+    auto& document = const_cast<QTextDocument&>(this->document());
+    if (laidOutAt_ != width) {
+        document.setTextWidth(width);
+        laidOutAt_ = width;
+    }
+    return document;
 }
 
 QSize KitText::sizeHint() const {
-    auto& document = const_cast<QTextDocument&>(this->document());
-    document.setTextWidth(-1);
-    const int width = int(std::ceil(document.idealWidth()));
-    return {width, heightForWidth(width)};
+    document();
+    if (!idealWidth_) idealWidth_ = int(std::ceil(laidOut(-1).idealWidth()));
+    return {*idealWidth_, heightForWidth(*idealWidth_)};
 }
 
 QSize KitText::minimumSizeHint() const { return {0, 0}; }
 
 int KitText::heightForWidth(int width) const {
-    auto& document = const_cast<QTextDocument&>(this->document());
-    document.setTextWidth(width);
-    return int(std::ceil(document.size().height()));
+    document();
+    if (const auto known = heights_.find(width); known != heights_.end()) return known->second;
+    const int height = int(std::ceil(laidOut(width).size().height()));
+    heights_[width] = height;
+    return height;
 }
 
 void KitText::resizeEvent(QResizeEvent* event) {
@@ -140,13 +261,12 @@ void KitText::resizeEvent(QResizeEvent* event) {
     updateGeometry();
 }
 
-void KitText::paintEvent(QPaintEvent*) {
-    auto& document = const_cast<QTextDocument&>(this->document());
-    document.setTextWidth(width());
+void KitText::paintEvent(QPaintEvent* event) {
+    QTextDocument& document = laidOut(width());
     QPainter painter(this);
     painter.setClipRect(rect());
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(rect());
+    context.clip = QRectF(event->rect());
     if (selectionAnchor_ != selectionPosition_) {
         QAbstractTextDocumentLayout::Selection selected;
         selected.cursor = selection();
@@ -154,19 +274,29 @@ void KitText::paintEvent(QPaintEvent*) {
         selected.format.setForeground(palette().highlightedText());
         context.selections.append(selected);
     }
+    if (mark_ && mark_->length > 0) {
+        QAbstractTextDocumentLayout::Selection lit;
+        lit.cursor = QTextCursor(&document);
+        lit.cursor.setPosition(std::min(mark_->start, document.characterCount() - 1));
+        lit.cursor.setPosition(std::min(mark_->start + mark_->length, document.characterCount() - 1),
+                               QTextCursor::KeepAnchor);
+        lit.format.setForeground(kit::resolve(mark_->foreground, this));
+        if (mark_->background) lit.format.setBackground(kit::resolve(*mark_->background, this));
+        if (mark_->underline) {
+            lit.format.setFontUnderline(true);
+            lit.format.setUnderlineColor(kit::resolve(mark_->foreground, this));
+        }
+        context.selections.prepend(lit);  // the reader's own selection shows over it
+    }
     document.documentLayout()->draw(&painter, context);
 }
 
 QString KitText::anchorAt(const QPoint& position) const {
-    auto& document = const_cast<QTextDocument&>(this->document());
-    document.setTextWidth(width());
-    return document.documentLayout()->anchorAt(QPointF(position));
+    return laidOut(width()).documentLayout()->anchorAt(QPointF(position));
 }
 
 int KitText::positionAt(const QPoint& point) const {
-    auto& document = const_cast<QTextDocument&>(this->document());
-    document.setTextWidth(width());
-    return std::max(0, document.documentLayout()->hitTest(QPointF(point), Qt::FuzzyHit));
+    return std::max(0, laidOut(width()).documentLayout()->hitTest(QPointF(point), Qt::FuzzyHit));
 }
 
 void KitText::mouseMoveEvent(QMouseEvent* event) {
@@ -179,6 +309,7 @@ void KitText::mouseMoveEvent(QMouseEvent* event) {
 
 void KitText::mousePressEvent(QMouseEvent* event) {
     const QString address = anchorAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && address == wholeAnchor) return showWhole();
     if (event->button() == Qt::LeftButton && !address.isEmpty()) {
         Q_EMIT linkActivated(address);
         return;

@@ -4,6 +4,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +19,9 @@ namespace tolvex {
 // between lines. The runs are written again whenever the skin or the appearance has changed since, so their colours
 // are always those of now. A click on a linked run is reported, never opened. Selectable text is selected by
 // dragging (a word by a double click) and copied with the copy keys.
+// However long the text, a view lays out at most TextCap::limit characters of it: the rest is cut off, and a link at
+// the cut's end ("Show all (N characters)") opens the whole text in a viewer. Sizes are kept per width, and the text
+// is laid out again only when it, its font or its width changes.
 class KitText : public QWidget {
     Q_OBJECT
 
@@ -26,12 +31,36 @@ public:
 
     explicit KitText(QWidget* parent = nullptr);
 
-    void setWriter(Writer writer);
+    // `whole`: the runs are a part of it, and the link at their end opens it; none: the runs are the whole text (cut
+    // at the cap when longer). A writer of a long text cuts its runs itself (TextCap::cut) rather than write what
+    // would be cut off.
+    void setWriter(Writer writer, std::shared_ptr<const std::string> whole = nullptr);
     // Writes the runs anew where only their colours and decorations change, never their letters or fonts: the size
     // stays, so only the text is painted again and nothing around it is laid out.
     void restyle(Writer writer);
-    // The caller's plain text in one colour.
+    // The caller's plain text in one colour; the same text and colour again change nothing.
     void setPlainText(const std::string& text, DynColor colour);
+    // Whether the runs shown are a part of the text, with the link to the whole of it at their end.
+    bool isCut() const;
+    // The text as the viewer shows it: all of it, cut or not.
+    std::string wholeText() const;
+    // Opens the whole text in a viewer of its own, as the link does.
+    void showWhole();
+
+    // A range of the shown text lit over its runs: painted in the colours given, the runs and their layout kept.
+    struct Mark {
+        int start = 0;  // in UTF-16 units of the shown text
+        int length = 0;
+        DynColor foreground;
+        std::optional<DynColor> background;
+        bool underline = false;
+        bool operator==(const Mark&) const = default;
+    };
+    void setMark(std::optional<Mark> mark);
+    const std::optional<Mark>& mark() const { return mark_; }
+    // The distance from the top of the text to the top of the line that holds `position` (UTF-16 units of the
+    // shown text), laid out at `width`: a lookup once the text is laid out at that width.
+    double lineTopAt(int position, double width) const;
     void setTextFont(const QFont& font);
     void setLineSpacing(double spacing);
     // Where the lines sit across the width: leading unless set.
@@ -64,6 +93,11 @@ protected:
 
 private:
     void invalidate();
+    void write() const;
+    void cutAtCap() const;
+    QRect markLines() const;  // where the mark is painted, none unless laid out at the width
+    // Lays the document out at `width` (-1: unwrapped) unless it is laid out so already.
+    QTextDocument& laidOut(double width) const;
     QString anchorAt(const QPoint& position) const;
     int positionAt(const QPoint& point) const;
     QTextCursor selection() const;
@@ -78,8 +112,15 @@ private:
     bool selecting_ = false;  // the left button went down on the text and has not come up
     int selectionAnchor_ = 0;
     int selectionPosition_ = 0;
+    std::optional<std::pair<std::string, DynColor>> plain_;  // what setPlainText wrote last
+    std::shared_ptr<const std::string> whole_;               // the text the runs are a part of
+    std::optional<Mark> mark_;
     mutable QTextDocument document_;
     mutable std::optional<std::pair<Appearance, Skin>> writtenFor_;
+    mutable std::shared_ptr<const std::string> cutOff_;  // the whole text, when the writer wrote past the cap
+    mutable std::optional<double> laidOutAt_;
+    mutable std::optional<int> idealWidth_;
+    mutable std::map<int, int> heights_;  // by width
 };
 
 }  // namespace tolvex
