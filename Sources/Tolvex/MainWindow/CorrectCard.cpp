@@ -206,8 +206,7 @@ void CorrectCard::follow() {
 
 // Drawn anew only when what it shows changed; the old text goes later, since its own click may have led here.
 void CorrectCard::showText() {
-    auto wanted = std::tuple(desk_.checkedText(), desk_.grammar().result(), desk_.accepted(), desk_.skipped(),
-                             desk_.showChanges());
+    auto wanted = std::tuple(desk_.diffVersion(), desk_.accepted(), desk_.skipped(), desk_.showChanges());
     if (text_ && textFor_ == wanted) return;
     textFor_ = std::move(wanted);
     if (text_) {

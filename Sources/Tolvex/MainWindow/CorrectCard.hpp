@@ -82,8 +82,8 @@ private:
     QScrollArea* resultArea_ = nullptr;
     QWidget* textHolder_ = nullptr;
     CorrectionsText* text_ = nullptr;
-    // What the shown text was drawn from: checked text, result, accepted, skipped, changes shown.
-    std::optional<std::tuple<std::string, std::string, std::set<int>, std::set<int>, bool>> textFor_;
+    // What the shown text was drawn from: the diff's version, accepted, skipped, changes shown.
+    std::optional<std::tuple<int, std::set<int>, std::set<int>, bool>> textFor_;
     QWidget* errorRow_ = nullptr;
     AStrip* errorBox_ = nullptr;
     std::optional<std::string> shownError_;

@@ -1,6 +1,7 @@
 #include "MainWindow/CorrectDesk.hpp"
 
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -95,9 +96,9 @@ const std::vector<Correction>& CorrectDesk::corrections() const {
     return diff_.found()->changes;
 }
 
-const std::vector<CorrectionList::Segment>& CorrectDesk::segments() const {
-    static const std::vector<CorrectionList::Segment> none;
-    return diff_.found() ? diff_.found()->segments : none;
+std::shared_ptr<const std::vector<CorrectionList::Segment>> CorrectDesk::segments() const {
+    if (!diff_.found()) return std::make_shared<const std::vector<CorrectionList::Segment>>();
+    return diff_.found()->segments;
 }
 
 std::set<int> CorrectDesk::accepted() const {
@@ -107,12 +108,17 @@ std::set<int> CorrectDesk::accepted() const {
     return ids;
 }
 
-std::string CorrectDesk::correctedText() const {
-    if (checkedText_.empty() || grammar_.result().empty()) return grammar_.result();
-    if (const auto* found = diff_.found()) return CorrectionList::apply(found->runs, skipped_);
-    // Only before the changes of a long result are found, when nothing can have been skipped yet.
-    if (skipped_.empty()) return grammar_.result();
-    return CorrectionList::apply(diffTokens(checkedText_, grammar_.result()), skipped_);
+const std::string& CorrectDesk::correctedText() const {
+    // Only before the changes of a long result are found, nothing can have been skipped yet.
+    if (checkedText_.empty() || grammar_.result().empty() || (!diff_.found() && skipped_.empty()))
+        return grammar_.result();
+    if (!corrected_ || std::get<0>(*corrected_) != diff_.version() || std::get<1>(*corrected_) != skipped_) {
+        corrected_.emplace(diff_.version(), skipped_,
+                           diff_.found()
+                               ? CorrectionList::apply(diff_.found()->runs, skipped_)
+                               : CorrectionList::apply(diffTokens(checkedText_, grammar_.result()), skipped_));
+    }
+    return std::get<2>(*corrected_);
 }
 
 std::optional<int> CorrectDesk::focused() const {
@@ -137,7 +143,12 @@ void CorrectDesk::checkGrammar() {
     checkedText_ = grammarSource_;
     state_.mainDraft.grammarChecked = checkedText_;
     grammarStarted_ = clock_.now();
-    grammar_.fixGrammar(grammarSource_, grammarStyle_);
+    {
+        // The job reports its steps one by one (result emptied, then running): the page sees only where they end,
+        // never an editor face in between, which would lay out a long text for nothing.
+        const QSignalBlocker quiet(this);
+        grammar_.fixGrammar(grammarSource_, grammarStyle_);
+    }
     followDiff();
     Q_EMIT changed();
 }

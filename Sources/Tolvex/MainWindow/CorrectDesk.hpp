@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
@@ -72,11 +73,14 @@ public:
     bool diffPending() const { return diff_.pending(); }
     // The corrections of the last check; none while a check runs, before the first, or while they are being found.
     const std::vector<Correction>& corrections() const;
-    const std::vector<CorrectionList::Segment>& segments() const;
+    // The segments of the diff the corrections are of; none while it is being found.
+    std::shared_ptr<const std::vector<CorrectionList::Segment>> segments() const;
+    // Changes whenever another diff is found.
+    int diffVersion() const { return diff_.version(); }
     // The accepted corrections: decided and not skipped.
     std::set<int> accepted() const;
-    // The result with every skipped correction keeping its old wording.
-    std::string correctedText() const;
+    // The result with every skipped correction keeping its old wording; kept while the diff and the skips stay.
+    const std::string& correctedText() const;
     // The chosen correction while it is undecided, else the first undecided one of the list.
     std::optional<int> focused() const;
     bool canCheck() const;
@@ -146,6 +150,8 @@ private:
     std::optional<Clock::Instant> grammarStarted_;
     std::optional<double> grammarTook_;
     CorrectionsDiff diff_;
+    // The corrected text of a diff version and the skips it was made with.
+    mutable std::optional<std::tuple<int, std::set<int>, std::string>> corrected_;
     bool synced_ = false;  // the style was just taken over from the settings
     bool wasRunning_ = false;
 };

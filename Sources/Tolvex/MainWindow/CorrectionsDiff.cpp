@@ -10,7 +10,8 @@ CorrectionsDiff::CorrectionsDiff(std::shared_ptr<MainQueue> queue, std::function
 std::shared_ptr<const CorrectionsDiff::Found> CorrectionsDiff::find(std::string checked, std::string result) {
     auto found = std::make_shared<Found>();
     found->runs = diffTokens(checked, result);
-    found->segments = CorrectionList::segments(found->runs);
+    found->segments =
+        std::make_shared<const std::vector<CorrectionList::Segment>>(CorrectionList::segments(found->runs));
     found->changes = CorrectionList::changes(found->runs);
     found->checked = std::move(checked);
     found->result = std::move(result);
@@ -20,6 +21,7 @@ std::shared_ptr<const CorrectionsDiff::Found> CorrectionsDiff::find(std::string 
 void CorrectionsDiff::follow(const std::string& checked, const std::string& result) {
     if (result.empty()) {
         finding_.cancel();
+        if (found_) ++version_;
         found_.reset();
         return;
     }
@@ -29,6 +31,7 @@ void CorrectionsDiff::follow(const std::string& checked, const std::string& resu
     }
     if (finding_.running() && wanted_->first == checked && wanted_->second == result) return;
     found_.reset();
+    ++version_;
     if (checked.size() + result.size() <= diffedAtOnce) {
         finding_.cancel();
         found_ = find(checked, result);
@@ -38,6 +41,7 @@ void CorrectionsDiff::follow(const std::string& checked, const std::string& resu
     finding_.start([wanted = wanted_](std::stop_token) { return find(wanted->first, wanted->second); },
                    [this](std::shared_ptr<const Found> found) {
                        found_ = std::move(found);
+                       ++version_;
                        landed_();
                    });
 }

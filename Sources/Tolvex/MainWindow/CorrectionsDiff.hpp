@@ -25,7 +25,7 @@ public:
         std::string checked;
         std::string result;
         std::vector<DiffOp> runs;
-        std::vector<CorrectionList::Segment> segments;
+        std::shared_ptr<const std::vector<CorrectionList::Segment>> segments;
         std::vector<Correction> changes;
     };
 
@@ -38,6 +38,8 @@ public:
     // The diff of the texts last followed; none while it is being found or when there is no result.
     const Found* found() const { return found_.get(); }
     bool pending() const { return finding_.running(); }
+    // Counts the diffs found, so that a view can tell a new one from the one it shows.
+    int version() const { return version_; }
 
 private:
     static std::shared_ptr<const Found> find(std::string checked, std::string result);
@@ -46,6 +48,7 @@ private:
     std::shared_ptr<const Found> found_;
     std::shared_ptr<const std::pair<std::string, std::string>> wanted_;  // what is being found
     NewestWork<std::shared_ptr<const Found>> finding_;
+    int version_ = 0;
 };
 
 }  // namespace tolvex

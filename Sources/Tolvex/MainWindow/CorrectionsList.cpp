@@ -176,6 +176,21 @@ void CorrectionsList::follow() {
     if (desk_.corrections() != listed_ || emptyText() != emptyShown_) return makeBody();
     const std::optional<int> focused = desk_.focused();
     for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i]->setLook(lookOf(listed_[i], focused));
+    want(reaching(wanted_));
+}
+
+// The focus may fall past the rows shown: they reach it, a page at a time.
+std::size_t CorrectionsList::reaching(std::size_t wanted) const {
+    const std::optional<int> focused = desk_.focused();
+    for (std::size_t i = wanted; i < listed_.size(); ++i)
+        if (listed_[i].id == focused) return (i / rowsAPage + 1) * rowsAPage;
+    return wanted;
+}
+
+void CorrectionsList::want(std::size_t count) {
+    if (count <= wanted_) return;
+    wanted_ = count;
+    makeMoreRows();
 }
 
 // The old body goes later, as its button's click may be what led here.
@@ -216,23 +231,44 @@ void CorrectionsList::makeBody() {
         note->setContentsMargins(12, 0, 12, 0);
         lines_->addWidget(note);
     }
+    rowLines_ = new QVBoxLayout;
+    rowLines_->setSpacing(2);
+    lines_->addLayout(rowLines_);
+    more_ = nullptr;
+    wanted_ = reaching(rowsAPage);
     column_->addWidget(body_);
     makeMoreRows();
 }
 
-// A batch of rows now, the next one a turn later, so that a list of any length leaves the window answering.
+// A batch of rows now, the next one a turn later, so that a list of any length leaves the window answering; the
+// button to show more comes once the rows wanted are made.
 void CorrectionsList::makeMoreRows() {
-    const std::size_t end = std::min(listed_.size(), rows_.size() + rowsPerTurn);
+    if (more_) {
+        more_->hide();
+        more_->deleteLater();  // its click may be what led here
+        more_ = nullptr;
+    }
+    const std::size_t wanted = std::min(listed_.size(), wanted_);
+    const std::size_t end = std::min(wanted, rows_.size() + rowsPerTurn);
     const std::optional<int> focused = desk_.focused();
     while (rows_.size() < end) {
         const Correction& correction = listed_[rows_.size()];
         rows_.push_back(new CorrectionRow(state_, desk_, correction, lookOf(correction, focused)));
-        lines_->addWidget(rows_.back());
+        rowLines_->addWidget(rows_.back());
     }
-    if (rows_.size() < listed_.size())
+    if (rows_.size() < wanted) {
         QTimer::singleShot(0, this, [this, generation = generation_] {
             if (generation == generation_) makeMoreRows();
         });
+        return;
+    }
+    if (rows_.size() == listed_.size()) return;
+    const auto left = static_cast<std::int64_t>(listed_.size() - rows_.size());
+    more_ = uiAnchor(new AButton(state_.t().plural("ws.moreCorrections", left, {{"n", std::to_string(left)}}),
+                                 {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
+                     "ws.moreCorrections");
+    connect(more_, &QAbstractButton::clicked, this, [this] { want(wanted_ + rowsAPage); });
+    lines_->addWidget(more_, 0, Qt::AlignLeft);
 }
 
 }  // namespace tolvex

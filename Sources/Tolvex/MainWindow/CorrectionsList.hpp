@@ -60,13 +60,16 @@ private:
 };
 
 // The correct page's list of corrections at the top of its right panel: the count with the accept-all chip, then
-// one row per correction in text order, or a line saying why there are none. It follows the desk: a new list is made
-// a batch of rows per turn of the event loop, and a decision changes only the rows whose look it changes.
+// one row per correction in text order, or a line saying why there are none. A long list shows its first rows (and
+// always the focused one) with a button that shows more. It follows the desk: rows are made a batch per turn of the
+// event loop, and a decision changes only the rows whose look it changes.
 class CorrectionsList : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr std::size_t rowsPerTurn = 40;
+    // Rows shown at first, and how many more each press of the button shows.
+    static constexpr std::size_t rowsAPage = 20;
+    static constexpr std::size_t rowsPerTurn = 5;
 
     CorrectionsList(AppState& state, CorrectDesk& desk, QWidget* parent = nullptr);
 
@@ -75,6 +78,8 @@ public:
     CorrectionRow* row(int id) const;
     // How many rows are made so far.
     std::size_t rowsMade() const { return rows_.size(); }
+    // The button that shows more rows; none while every row is shown or still being made.
+    QAbstractButton* moreButton() const { return more_; }
     std::string caption() const;
     // The line shown instead of rows; empty while there are rows.
     std::string emptyText() const;
@@ -83,6 +88,9 @@ private:
     void follow();
     void makeBody();
     void makeMoreRows();
+    // At least `count` rows, the first batch of them now.
+    void want(std::size_t count);
+    std::size_t reaching(std::size_t wanted) const;
     CorrectionRow::Look lookOf(const Correction& correction, std::optional<int> focused) const;
 
     AppState& state_;
@@ -90,7 +98,10 @@ private:
     QVBoxLayout* column_;
     QWidget* body_ = nullptr;
     QVBoxLayout* lines_ = nullptr;
+    QVBoxLayout* rowLines_ = nullptr;
     QWidget* acceptAll_ = nullptr;
+    QAbstractButton* more_ = nullptr;
+    std::size_t wanted_ = 0;          // rows to show
     std::vector<Correction> listed_;  // what the body is of
     std::string emptyShown_;
     std::vector<CorrectionRow*> rows_;

@@ -46,12 +46,17 @@ HistoryHit sessionHit(AppState& state, const InterpreterSessionSummary& summary)
             }};
 }
 
-HistoryHit entryHit(AppState& state, const HistoryEntry& entry) {
+// The hit shares the entry, which may be long, and copies it only when opened.
+HistoryHit entryHit(AppState& state, const std::shared_ptr<const HistoryEntry>& shared) {
+    const HistoryEntry& entry = *shared;
     std::string detail = HistoryFormat::when(entry.date, state.t(), true, state.clock());
     if (entry.sourceLang && !entry.sourceLang->empty() && entry.targetLang)
         detail += " · " + upper(*entry.sourceLang) + " → " + upper(*entry.targetLang);
-    const RecentItem item{entry.id, entry.title(), searchIconOf(entry.kind), entry.date, entry};
-    return {entry.id, item.icon, item.title, detail, [&state, item] { item.open(state); }};
+    std::string title = entry.title();
+    std::string icon = searchIconOf(entry.kind);
+    return {entry.id, icon, title, detail, [&state, shared, title, icon] {
+                RecentItem{shared->id, title, icon, shared->date, *shared}.open(state);
+            }};
 }
 
 }  // namespace
@@ -86,10 +91,10 @@ Matches::Matches(HistoryStore& history, const std::vector<InterpreterSessionSumm
         reading.historyLoading ? std::vector<HistoryEntry>{} : history.search(reading.query, every, reading.days);
     for (const HistoryEntry::Kind entryKind :
          {HistoryEntry::Kind::translation, HistoryEntry::Kind::dictation, HistoryEntry::Kind::correction}) {
-        std::vector<HistoryEntry> ofKind;
+        std::vector<std::shared_ptr<const HistoryEntry>> ofKind;
         for (HistoryEntry& entry : entries) {
             if (ofKind.size() == mostOfAKind) break;
-            if (entry.kind == entryKind) ofKind.push_back(std::move(entry));
+            if (entry.kind == entryKind) ofKind.push_back(std::make_shared<const HistoryEntry>(std::move(entry)));
         }
         entries_.emplace_back(entryKind, std::move(ofKind));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,7 +63,8 @@ public:
 
 private:
     std::vector<InterpreterSessionSummary> sessions_;
-    std::vector<std::pair<HistoryEntry::Kind, std::vector<HistoryEntry>>> entries_;  // in the groups' order
+    // In the groups' order; shared by the hits made of them.
+    std::vector<std::pair<HistoryEntry::Kind, std::vector<std::shared_ptr<const HistoryEntry>>>> entries_;
 };
 
 }  // namespace HistorySearch

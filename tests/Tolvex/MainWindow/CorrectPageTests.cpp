@@ -34,8 +34,9 @@
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/LongAnswers.hpp"
 #include "support/ScriptedModelClient.hpp"
+#include "support/qt/EventLoopPing.hpp"
 #include "support/qt/KitFixture.hpp"
-#include "support/qt/QtLoopPing.hpp"
+#include "support/qt/RunEvents.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -480,8 +481,8 @@ TEST_F(CorrectPageTest, ALongCorrectionIsMarkedDecidedAndCopiedWhileTheWindowAns
         const std::string answer = numbered("She went to school yesterday and ate lunch. ", sentences);
         show();
         type(QString::fromStdString(text));
-        const auto run = [&](std::chrono::milliseconds time) { runEventsFor(time, [&] { main->drain(); }); };
-        QtLoopPing ping;
+        const auto run = [&](std::chrono::milliseconds time) { runEventsFor(time, *main); };
+        EventLoopPing ping;
         client.enqueue({ScriptedModelClient::Reply::answer(answer)});
         card().checkButton()->click();
         for (int turn = 0; turn < 200 && card().face() != Face::result; ++turn) run(50ms);

@@ -20,7 +20,8 @@
 #include "RoundButtonChecks.hpp"
 #include "TranslatePageFixture.hpp"
 #include "support/LongAnswers.hpp"
-#include "support/qt/QtLoopPing.hpp"
+#include "support/qt/EventLoopPing.hpp"
+#include "support/qt/RunEvents.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -491,11 +492,13 @@ TEST_F(TranslatePageTest, ALongTranslationShowsScrollsAndCopiesWhileTheWindowAns
         const std::string answer = numbered("Das ist ein sehr langer Satz. ", sentences);
         show();
         type("Ein Satz.");
-        QtLoopPing ping;
+        const auto settle = [&] { runEventsFor(std::chrono::milliseconds(300), *main); };
+        EventLoopPing ping;
         client.enqueue({ScriptedModelClient::Reply::answer(answer)});
         desk->translate();
-        finish();
-        const auto settle = [&] { runEventsFor(std::chrono::milliseconds(300), [&] { main->drain(); }); };
+        // The window idles in its event loop while the answer comes, as the app's does.
+        for (int turn = 0; turn < 100 && desk->session().isRunning(); ++turn) runEventsFor(50ms, *main);
+        ASSERT_FALSE(desk->session().isRunning());
         settle();
         ASSERT_TRUE(result().resultText()->isVisible());
         QScrollBar* scroll = result().answerArea()->verticalScrollBar();

@@ -35,7 +35,8 @@
 #include "support/LongAnswers.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
-#include "support/qt/QtLoopPing.hpp"
+#include "support/qt/EventLoopPing.hpp"
+#include "support/qt/RunEvents.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -487,18 +488,17 @@ TEST_F(QuickHUDViewTest, ALongAnswerIsShownCopiedAndPastedBackWhileThePanelAnswe
                                            : std::string("Sie ging gestern zur Schule.");
             const std::string answer = numbered("She went to school yesterday and ate lunch. ", sentences);
             calls.clear();
-            const auto run = [&](std::chrono::milliseconds time) { runEventsFor(time, [&] { main->drain(); }); };
-            QtLoopPing ping;
+            const auto run = [&](std::chrono::milliseconds time) { runEventsFor(time, *main); };
+            EventLoopPing ping;
             client.enqueue({ScriptedModelClient::Reply::answer(answer)});
             model->setMode(mode);
             model->setShown({source, true});
             model->showing();
             model->run(false);
             if (model->heldLarge()) model->run(true);
-            ASSERT_TRUE(main->runUntil([&] {
-                QApplication::processEvents();
-                return !model->session().isRunning();
-            }));
+            // The panel idles in its event loop while the answer comes, as the app's does.
+            for (int turn = 0; turn < 100 && model->session().isRunning(); ++turn) run(50ms);
+            ASSERT_FALSE(model->session().isRunning());
             run(300ms);
             const std::string result = model->session().result();
             ASSERT_GE(result.size(), answer.size() - 1);

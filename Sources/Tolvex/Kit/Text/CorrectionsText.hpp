@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ class CorrectionsText : public KitText {
 public:
     CorrectionsText(std::vector<CorrectionList::Segment> segments, std::set<int> accepted, std::set<int> skipped,
                     bool showChanges, QWidget* parent = nullptr);
+    // The same over segments shared with their owner, which may be long.
+    CorrectionsText(std::shared_ptr<const std::vector<CorrectionList::Segment>> segments, std::set<int> accepted,
+                    std::set<int> skipped, bool showChanges, QWidget* parent = nullptr);
 
     static std::string link(int id);
 };
