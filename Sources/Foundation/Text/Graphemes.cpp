@@ -24,13 +24,13 @@ icu::BreakIterator& characterIterator() {
     return *iterator;
 }
 
-// Hands each character boundary of the text, from its start, to `visit` until it answers false; the text past the
-// last boundary asked for is never read. `visit` must not break text itself: the thread's iterator holds this one.
-template <class Visit>
-void forEachBoundary(std::string_view utf8, Visit&& visit) {
+}  // namespace
+
+std::vector<std::size_t> graphemeBoundaries(std::string_view utf8) {
+    std::vector<std::size_t> boundaries;
     if (utf8.empty()) {
-        visit(std::size_t{0});
-        return;
+        boundaries.push_back(0);
+        return boundaries;
     }
     UErrorCode status = U_ZERO_ERROR;
     UText* text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
@@ -39,43 +39,28 @@ void forEachBoundary(std::string_view utf8, Visit&& visit) {
     iterator.setText(text, status);
     if (U_FAILURE(status)) throw std::runtime_error("ICU character break iterator unavailable");
     for (int32_t at = iterator.first(); at != icu::BreakIterator::DONE; at = iterator.next())
-        if (!visit(static_cast<std::size_t>(at))) return;
-}
-
-}  // namespace
-
-std::vector<std::size_t> graphemeBoundaries(std::string_view utf8) {
-    std::vector<std::size_t> boundaries;
-    forEachBoundary(utf8, [&](std::size_t at) {
-        boundaries.push_back(at);
-        return true;
-    });
+        boundaries.push_back(static_cast<std::size_t>(at));
     return boundaries;
 }
 
-std::size_t graphemeCount(std::string_view utf8) {
-    std::size_t boundaries = 0;
-    forEachBoundary(utf8, [&](std::size_t) {
-        ++boundaries;
-        return true;
-    });
-    return boundaries - 1;
-}
+std::size_t graphemeCount(std::string_view utf8) { return graphemeBoundaries(utf8).size() - 1; }
 
 std::string graphemePrefix(std::string_view utf8, std::size_t count) {
     return std::string(utf8.substr(0, graphemeByteOffset(utf8, count)));
 }
 
-// Reads only as far as the character asked for, so a short prefix of a long text costs what the prefix does.
+// The iterator goes only as far as the index, so the start of a long text costs what the start costs.
 std::size_t graphemeByteOffset(std::string_view utf8, std::size_t index) {
-    std::size_t offset = utf8.size();
-    std::size_t seen = 0;
-    forEachBoundary(utf8, [&](std::size_t at) {
-        if (seen++ < index) return true;
-        offset = at;
-        return false;
-    });
-    return offset;
+    if (utf8.empty()) return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    UText* text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
+    std::unique_ptr<UText, decltype(&utext_close)> owner(text, &utext_close);
+    icu::BreakIterator& iterator = characterIterator();
+    iterator.setText(text, status);
+    if (U_FAILURE(status)) throw std::runtime_error("ICU character break iterator unavailable");
+    int32_t at = iterator.first();
+    for (std::size_t passed = 0; passed < index && at != icu::BreakIterator::DONE; ++passed) at = iterator.next();
+    return at == icu::BreakIterator::DONE ? utf8.size() : static_cast<std::size_t>(at);
 }
 
 std::size_t graphemeIndexAtByte(std::string_view utf8, std::size_t byteOffset) {

@@ -112,6 +112,16 @@ void cutAtClauseBoundary(ReadySpeech& speech) {
     }
 }
 
+// Where the last character starts, found in the text's tail: a line of any length costs what its end costs.
+std::size_t lastCharacterStart(std::string_view text) {
+    constexpr std::size_t tail = 64;  // bytes: more than any character but a contrived one
+    std::size_t from = text.size() > tail ? text.size() - tail : 0;
+    while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;
+    const std::vector<std::size_t> boundaries = text::graphemeBoundaries(text.substr(from));
+    if (from > 0 && boundaries.size() < 3) return text::graphemeByteOffset(text, text::graphemeCount(text) - 1);
+    return from + boundaries[boundaries.size() - 2];
+}
+
 }  // namespace
 
 std::size_t wordCount(std::string_view text) {
@@ -205,7 +215,7 @@ std::string lineText(const std::vector<std::string>& texts, bool closed) {
         }
     }
     if (!closed || line.empty()) return line;
-    const std::size_t lastStart = text::graphemeByteOffset(line, text::graphemeCount(line) - 1);
+    const std::size_t lastStart = lastCharacterStart(line);
     const Character last{std::string_view(line).substr(lastStart)};
     if (last.isLetter() || last.isNumber()) line += CJK::isCJK(last.first()) ? "。" : ".";
     return line;

@@ -14,10 +14,13 @@
 #include "InterpreterPage/LiveTranscript.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
+#include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "LiveLook.hpp"
+#include "Tolvex/InterpreterKit/LongLines.hpp"
 #include "Tolvex/InterpreterKit/TranscriptSamples.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -293,6 +296,39 @@ TEST_F(LiveScrolling, TheReadLineHoldsBetweenTwoSpokenSentences) {
     EXPECT_TRUE(transcript->line(10)->current());
     EXPECT_EQ(view.scroller->timer(), nullptr);
     EXPECT_EQ(bar().value(), offset);
+}
+
+// A translation of one sentence of 60,000 characters, and of a megabyte, read aloud with its word lit: the page
+// answers all along, the lit word in view on the part of the line shown, the rest of it a click away.
+TEST_F(LiveTranscriptTest, ALineOfAnyLengthIsReadAlongWhileThePageAnswers) {
+    set({{"interpreterTtsEnabled", true}});
+    for (const std::string* text : {&longLines::sixtyThousand(), &longLines::megabyte()}) {
+        SCOPED_TRACE(text->size());
+        build();
+        transcript->show();
+        QApplication::processEvents();
+        const auto longest = longLines::readAlong(
+            [&] {
+                service->setSentences({sentence(1, *text, *text)});
+                service->speech().setSpeakingSentence(longLines::speaking(1, time.date()));
+            },
+            [&] { return transcript->line(1) ? transcript->line(1)->row().spoken() : nullptr; },
+            [&] { time.advance(longLines::step); });
+        EXPECT_LT(longest, 50ms) << longest.count() << " ms";
+        // The line as it shows: the lit word on the mark's ground, the link in the accent colour at the end.
+        const QImage picture = transcript->line(1)->grab().toImage();
+        const auto shows = [&](const DynColor& c) {
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (near(picture.pixelColor(x, y), colour(c), 3)) return true;
+            return false;
+        };
+        EXPECT_TRUE(shows(SkinColors::current().mark));
+        EXPECT_TRUE(shows(SkinColors::current().accent));
+        picture.save(
+            QString::fromStdString((looksDir() / ("live-line-" + std::to_string(text->size()) + ".png")).string()));
+        transcript.reset();
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitText.hpp"
+#include "Tolvex/InterpreterKit/LongLines.hpp"
 #include "Tolvex/InterpreterKit/TranscriptSamples.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/ScopedTimeZone.hpp"
@@ -516,6 +517,27 @@ TEST_F(Transcript, ALongTitleWrapsInsideTheCardAndNarrowTheButtonsWrap) {
     QApplication::processEvents();
     EXPECT_LE(card->width(), 200 - 32);
     EXPECT_GT(card->newSessionButton().y(), card->continueButton().y());
+}
+
+// A translation of one sentence of 60,000 characters, and of a megabyte, read aloud with its word lit: the window
+// answers all along, the lit word in view on the part of the line shown, the rest of it a click away.
+TEST_F(Transcript, ALineOfAnyLengthIsReadAlongWhileTheWindowAnswers) {
+    set({{"interpreterTtsEnabled", true}});
+    for (const std::string* text : {&longLines::sixtyThousand(), &longLines::megabyte()}) {
+        SCOPED_TRACE(text->size());
+        build();
+        transcript->show();
+        QApplication::processEvents();
+        const auto longest = longLines::readAlong(
+            [&] {
+                service->setSentences({sentence(1, *text, *text)});
+                service->speech().setSpeakingSentence(longLines::speaking(1, time.date()));
+            },
+            [&] { return transcript->row(1) ? transcript->row(1)->spoken() : nullptr; },
+            [&] { time.advance(longLines::step); });
+        EXPECT_LT(longest, 50ms) << longest.count() << " ms";
+        transcript.reset();
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "Kit/Popups/APopupListView.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
+#include "Kit/Text/TextCap.hpp"
 #include "Localization/ModelError.hpp"
 #include "MainWindow/MainView.hpp"
 #include "OtherApps/TextSystem.hpp"
@@ -39,6 +40,8 @@
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/AlertDriver.hpp"
 #include "support/ProcessWatch.hpp"
+#include "support/RepeatedText.hpp"
+#include "support/qt/EventLoopPing.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -981,6 +984,40 @@ TEST_F(SessionPageTest, LongSessionsMakeTheirRowsAsTheyScroll) {
         QApplication::processEvents();
     }
     EXPECT_EQ(transcript().rowTexts().size(), 500u);
+}
+
+// Lines of 60,000 characters and of a megabyte: the page opens, scrolls and takes a new width while it answers, each
+// line showing its start and the link to the whole of it.
+TEST_F(SessionPageTest, LinesOfAnyLengthOpenWhileThePageAnswers) {
+    const std::string sixtyThousand = repeated("Das ist ein sehr langer Satz. ", 2'000);
+    const std::string megabyte = repeated("Das ist ein sehr langer Satz. ", 35'000);
+    const auto saved = savedSession(store(), "Long", {{megabyte, sixtyThousand}, {"Und dann.", megabyte}});
+    std::chrono::steady_clock::duration longest{};
+    {
+        const EventLoopPing ping;
+        open(saved.id);
+        auto* bar = transcript().scrollArea()->verticalScrollBar();
+        for (int i = 0; i < 10; ++i) {
+            bar->setValue(bar->maximum() * (i % 2));
+            page->resize(1100 - 40 * i, 700);
+            QTest::qWait(20);
+        }
+        longest = ping.longestWait();
+    }
+    EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    const auto texts = transcript().rowTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    // The lines as the page reads them: their closing space trimmed.
+    const std::vector<std::string> lines{sixtyThousand.substr(0, sixtyThousand.size() - 1),
+                                         megabyte.substr(0, megabyte.size() - 1)};
+    const std::vector<std::int64_t> characters{59'999, 1'049'999};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(texts[i]->isCut());
+        EXPECT_LT(texts[i]->document().characterCount(), TextCap::limit + 100);
+        EXPECT_TRUE(texts[i]->document().toPlainText().endsWith(TextCap::showAll(characters[i])));
+        EXPECT_TRUE(texts[i]->wholeText() == lines[i]) << "the whole line is a click away";
+    }
 }
 
 TEST_F(SessionPageTest, TheSessionsPageGivesEveryOpenedSessionAFreshPage) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "InterpreterKit/SpokenTextView.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "Kit/Base/ResizeGrip.hpp"
 #include "Kit/DS/DSSelect.hpp"
@@ -23,12 +24,15 @@
 #include "Teleprompter/TeleprompterRow.hpp"
 #include "Teleprompter/TeleprompterToolbar.hpp"
 #include "Teleprompter/TeleprompterView.hpp"
+#include "Tolvex/InterpreterKit/LongLines.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/InterpreterPage/PopupEntries.hpp"
 #include "support/qt/MouseDrag.hpp"
 
 namespace tolvex::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class TeleprompterPanelTest : public ViewFixture {
 protected:
@@ -392,6 +396,29 @@ TEST_F(TeleprompterPanelTest, FollowingTheVoiceBringsTheSpokenLineToTheMiddle) {
     QApplication::processEvents();
     EXPECT_EQ(lines.focus(), 4);
     EXPECT_EQ(view().pacing().shown(), 4);
+}
+
+// A translation of one sentence of 60,000 characters, and of a megabyte, read aloud with its word lit on the focus
+// line: the teleprompter answers all along, the lit word in view on the part of the line shown.
+TEST_F(TeleprompterPanelTest, ALineOfAnyLengthIsReadAlongWhileThePanelAnswers) {
+    ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}}));
+    controller->show();
+    for (const std::string* text : {&longLines::sixtyThousand(), &longLines::megabyte()}) {
+        SCOPED_TRACE(text->size());
+        service->setSentences({});
+        QApplication::processEvents();
+        const auto longest = longLines::readAlong(
+            [&] {
+                service->setSentences({{.id = 1, .source = *text, .translation = *text, .done = true}});
+                service->speech().setSpeakingSentence(longLines::speaking(1, Clock::real().date()));
+            },
+            [&]() -> SpokenTextView* {
+                auto* row = view().findChild<TeleprompterRow*>("tp.current");
+                return row ? qobject_cast<SpokenTextView*>(row->textView()) : nullptr;
+            },
+            [] {});
+        EXPECT_LT(longest, 50ms) << longest.count() << " ms";
+    }
 }
 
 }  // namespace

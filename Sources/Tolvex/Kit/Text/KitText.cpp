@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -35,8 +36,6 @@ KitText::KitText(QWidget* parent) : QWidget(parent), font_(kit::font(13)) {
                 {.role = QAccessible::StaticText,
                  .name = [](const QWidget& text) { return static_cast<const KitText&>(text).document().toPlainText(); },
                  .heading = [](const QWidget& text) { return static_cast<const KitText&>(text).heading_; }});
-    document_.setDocumentMargin(0);
-    document_.setUndoRedoEnabled(false);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -84,7 +83,7 @@ std::string KitText::wholeText() const {
     document();
     if (whole_) return *whole_;
     if (cutOff_) return *cutOff_;
-    return document_.toPlainText().toStdString();
+    return document_->toPlainText().toStdString();
 }
 
 void KitText::showWhole() {
@@ -106,7 +105,7 @@ QRect KitText::markLines() const {
     if (!mark_ || laidOutAt_ != width()) return {};
     const double top = lineTopAt(mark_->start, width());
     const int end = mark_->start + std::max(0, mark_->length - 1);
-    const QTextBlock last = document_.findBlock(end);
+    const QTextBlock last = document_->findBlock(end);
     const QTextLine line =
         last.isValid() && last.layout() ? last.layout()->lineForTextPosition(end - last.position()) : QTextLine();
     const double bottom = line.isValid() ? lineTopAt(end, width()) + line.height() : height();
@@ -179,19 +178,20 @@ const QTextDocument& KitText::document() const {
         writtenFor_ = now;
         write();
     }
-    return document_;
+    return *document_;
 }
 
-// Written with no page size, the document lays nothing out run by run; it is laid out once, when first measured or
-// painted.
+// A document has no layout until one is asked for, and without one nothing is laid out run by run: the runs go into
+// a new document, laid out once, when first measured or painted.
 void KitText::write() const {
     laidOutAt_.reset();
     idealWidth_.reset();
     heights_.clear();
-    document_.setPageSize(QSizeF());
-    document_.clear();
-    document_.setDefaultFont(font_);
-    QTextCursor cursor(&document_);
+    document_ = std::make_unique<QTextDocument>();
+    document_->setDocumentMargin(0);
+    document_->setUndoRedoEnabled(false);
+    document_->setDefaultFont(font_);
+    QTextCursor cursor(document_.get());
     QTextBlockFormat block;
     block.setLineHeight(lineSpacing_, QTextBlockFormat::LineDistanceHeight);
     if (alignment_) block.setAlignment(alignment_);
@@ -207,10 +207,10 @@ void KitText::write() const {
 // What the writer wrote past the cap is cut off, and the link to the whole text takes its place.
 void KitText::cutAtCap() const {
     cutOff_.reset();
-    QTextCursor cursor(&document_);
+    QTextCursor cursor(document_.get());
     cursor.movePosition(QTextCursor::End);
     if (!whole_ && cursor.position() > TextCap::limit) {
-        const QString written = document_.toPlainText();
+        const QString written = document_->toPlainText();
         cutOff_ = std::make_shared<const std::string>(written.toStdString());
         cursor.setPosition(TextCap::cut(written));
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
@@ -221,14 +221,16 @@ void KitText::cutAtCap() const {
     QTextCharFormat plain = cursor.charFormat();
     plain.setAnchor(false);
     plain.setAnchorHref({});
-    const bool spaced = cursor.position() > 0 && document_.characterAt(cursor.position() - 1).isSpace();
+    const bool spaced = cursor.position() > 0 && document_->characterAt(cursor.position() - 1).isSpace();
     cursor.insertText(spaced ? QStringLiteral("… ") : QStringLiteral(" … "), plain);
     QTextCharFormat link = plain;
     link.setAnchor(true);
     link.setAnchorHref(wholeAnchor);
     link.setForeground(kit::resolve(SkinColors::current().accent, this));
     link.setFontUnderline(true);
-    cursor.insertText(TextCap::showAll(TextCap::characters(*whole)), link);
+    // Counted once for each text, not again for each skin or page.
+    if (counted_.first != whole) counted_ = {whole, TextCap::characters(*whole)};
+    cursor.insertText(TextCap::showAll(counted_.second), link);
 }
 
 QTextDocument& KitText::laidOut(double width) const {
@@ -242,8 +244,17 @@ QTextDocument& KitText::laidOut(double width) const {
 
 QSize KitText::sizeHint() const {
     document();
-    if (!idealWidth_) idealWidth_ = int(std::ceil(laidOut(-1).idealWidth()));
+    if (!idealWidth_) idealWidth_ = idealWidth();
     return {*idealWidth_, heightForWidth(*idealWidth_)};
+}
+
+// A long text would be wider unwrapped than any screen: its width is told from its length instead of being laid
+// out once more on one line.
+int KitText::idealWidth() const {
+    const int characters = document_->characterCount();
+    if (characters > longOnOneLine)
+        return QFontMetrics(font_).averageCharWidth() * std::min(characters, TextCap::limit);
+    return int(std::ceil(laidOut(-1).idealWidth()));
 }
 
 QSize KitText::minimumSizeHint() const { return {0, 0}; }

@@ -3,6 +3,7 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,7 +72,7 @@ public:
     // The selected text as plain text, lines apart by "\n".
     QString selectedText() const;
 
-    // The document as it would be painted now.
+    // The document as it would be painted now; written anew, as a new document, whenever the runs change.
     const QTextDocument& document() const;
 
     QSize sizeHint() const override;
@@ -95,7 +96,10 @@ private:
     void invalidate();
     void write() const;
     void cutAtCap() const;
-    QRect markLines() const;  // where the mark is painted, none unless laid out at the width
+    QRect markLines() const;
+    int idealWidth() const;
+    static constexpr int longOnOneLine =
+        300;  // characters  // where the mark is painted, none unless laid out at the width
     // Lays the document out at `width` (-1: unwrapped) unless it is laid out so already.
     QTextDocument& laidOut(double width) const;
     QString anchorAt(const QPoint& position) const;
@@ -115,9 +119,11 @@ private:
     std::optional<std::pair<std::string, DynColor>> plain_;  // what setPlainText wrote last
     std::shared_ptr<const std::string> whole_;               // the text the runs are a part of
     std::optional<Mark> mark_;
-    mutable QTextDocument document_;
+    mutable std::unique_ptr<QTextDocument> document_ = std::make_unique<QTextDocument>();
     mutable std::optional<std::pair<Appearance, Skin>> writtenFor_;
     mutable std::shared_ptr<const std::string> cutOff_;  // the whole text, when the writer wrote past the cap
+    // A whole text and its characters; held, so that another text is never taken for it.
+    mutable std::pair<std::shared_ptr<const std::string>, std::int64_t> counted_{nullptr, 0};
     mutable std::optional<double> laidOutAt_;
     mutable std::optional<int> idealWidth_;
     mutable std::map<int, int> heights_;  // by width

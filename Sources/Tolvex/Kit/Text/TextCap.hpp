@@ -16,7 +16,7 @@ class Localizer;
 class TextCap {
 public:
     // UTF-16 units laid out at most; a paragraph this long lays out in a few milliseconds (bench_spoken_words).
-    static constexpr int limit = 3000;
+    static constexpr int limit = 2000;
 
     // Where a text longer than `limit` is cut: at most `limit` units in, at the start of a character, after the last
     // white space of the last tenth when there is one there. The text's length when it is no longer.
