@@ -182,18 +182,19 @@ void QuickHUDResult::showHint() {
     column_->addWidget(hint);
 }
 
-std::optional<std::vector<DiffOp>> QuickHUDResult::markedRuns(const std::string& original,
-                                                              const std::string& corrected) {
-    if (original.empty()) return std::vector<DiffOp>{{DiffOp::Kind::same, corrected}};
-    if (original.size() + corrected.size() <= diffedAtOnce) return diffTokens(original, corrected);
+std::shared_ptr<const std::vector<DiffOp>> QuickHUDResult::markedRuns(const std::string& original,
+                                                                      const std::string& corrected) {
+    using Runs = std::vector<DiffOp>;
+    if (original.empty()) return std::make_shared<const Runs>(Runs{{DiffOp::Kind::same, corrected}});
+    if (original.size() + corrected.size() <= diffedAtOnce)
+        return std::make_shared<const Runs>(diffTokens(original, corrected));
     if (marked_ && marked_->original == original && marked_->corrected == corrected) return marked_->runs;
-    if (marking_.running() && markingFor_->original == original && markingFor_->corrected == corrected)
-        return std::nullopt;
+    if (marking_.running() && markingFor_->original == original && markingFor_->corrected == corrected) return nullptr;
     markingFor_ = std::make_shared<const Marked>(Marked{original, corrected, {}});
     marking_.start(
         [wanted = markingFor_](std::stop_token) {
             auto found = std::make_shared<Marked>(*wanted);
-            found->runs = diffTokens(found->original, found->corrected);
+            found->runs = std::make_shared<const Runs>(diffTokens(found->original, found->corrected));
             return std::shared_ptr<const Marked>(found);
         },
         [this](std::shared_ptr<const Marked> found) {
@@ -201,7 +202,7 @@ std::optional<std::vector<DiffOp>> QuickHUDResult::markedRuns(const std::string&
             made_.reset();  // the same texts, now marked
             refresh();
         });
-    return std::nullopt;
+    return nullptr;
 }
 
 void QuickHUDResult::showResult() {
@@ -211,7 +212,7 @@ void QuickHUDResult::showResult() {
     if (model_.mode() == HUDMode::grammar && !session.isRunning()) {
         // Until the changes of a long correction are found, it shows plain.
         if (auto runs = markedRuns(model_.shown().text, result)) {
-            shown = new CorrectedText(std::move(*runs));
+            shown = new CorrectedText(std::move(runs));
             shown->setTextFont(kit::font(16));
             shown->setSelectable(true);
         }

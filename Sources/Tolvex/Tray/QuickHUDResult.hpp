@@ -54,7 +54,7 @@ private:
     void showResult();
     void clear();
     // The runs that mark the correction against its original; none while they are being found.
-    std::optional<std::vector<DiffOp>> markedRuns(const std::string& original, const std::string& corrected);
+    std::shared_ptr<const std::vector<DiffOp>> markedRuns(const std::string& original, const std::string& corrected);
 
     AppState& state_;
     HUDModel& model_;
@@ -78,7 +78,7 @@ private:
     struct Marked {
         std::string original;
         std::string corrected;
-        std::vector<DiffOp> runs;
+        std::shared_ptr<const std::vector<DiffOp>> runs;
     };
     std::shared_ptr<const Marked> marked_;
     std::shared_ptr<const Marked> markingFor_;

@@ -5,9 +5,7 @@
 
 #include <chrono>
 #include <functional>
-#include <stop_token>
 #include <thread>
-#include <utility>
 
 #include "Concurrency/ManualMainQueue.hpp"
 
@@ -24,18 +22,10 @@ inline void runEventsFor(std::chrono::milliseconds time, const std::function<voi
     }
 }
 
-// Runs at most one job of a manual main queue, as the app's queue runs each job as an event of its own, with the
-// window's events between them.
-inline void runOneJob(ManualMainQueue& queue) {
-    std::stop_source none;
-    none.request_stop();  // no waiting for a job when there is none
-    bool ran = false;
-    queue.runUntil([&] { return std::exchange(ran, true); }, none.get_token());
-}
-
-// The event loop for about `time`, with the queue's jobs one at a time between its events.
+// The event loop for about `time`, with the queue's jobs one at a time between its events, as the app's queue runs
+// each job as an event of its own.
 inline void runEventsFor(std::chrono::milliseconds time, ManualMainQueue& queue) {
-    runEventsFor(time, [&] { runOneJob(queue); });
+    runEventsFor(time, [&] { queue.runOne(); });
 }
 
 }  // namespace tolvex::test

@@ -161,14 +161,19 @@ CorrectedText::CorrectedText(std::string original, std::string corrected, bool s
                                                      : diffTokens(original, corrected),
                     parent) {}
 
-CorrectedText::CorrectedText(std::vector<DiffOp> runs, QWidget* parent) : KitText(parent) {
+CorrectedText::CorrectedText(std::vector<DiffOp> runs, QWidget* parent)
+    : CorrectedText(std::make_shared<const std::vector<DiffOp>>(std::move(runs)), parent) {}
+
+CorrectedText::CorrectedText(std::shared_ptr<const std::vector<DiffOp>> shared, QWidget* parent) : KitText(parent) {
+    const std::vector<DiffOp>& runs = *shared;
     setTextFont(correctionsFont());
     setLineSpacing(kit::metrics::correctionsLineSpacing);
     std::string whole;  // the corrected text
     for (const auto& run : runs)
         if (run.kind != DiffOp::Kind::del) whole += run.text;
     setWriter(
-        [runs = std::move(runs)](QTextCursor& cursor, const Colour& colour) {
+        [shared](QTextCursor& cursor, const Colour& colour) {
+            const std::vector<DiffOp>& runs = *shared;
             Runs shown(cursor, colour);
             for (std::size_t i = 0; i < runs.size() && !shown.full(); ++i) {
                 const auto& run = runs[i];

@@ -41,6 +41,7 @@ class CorrectedText : public KitText {
 public:
     CorrectedText(std::string original, std::string corrected, bool showChanges, QWidget* parent = nullptr);
     explicit CorrectedText(std::vector<DiffOp> runs, QWidget* parent = nullptr);
+    explicit CorrectedText(std::shared_ptr<const std::vector<DiffOp>> runs, QWidget* parent = nullptr);
 };
 
 }  // namespace tolvex
