@@ -245,9 +245,7 @@ void ResultPane::follow() {
     showError(session.error());
     const bool failed = session.error().has_value();
     result_->setVisible(!failed && !result.empty());
-    // Written again only when it changed: the pane follows every report of the page, and writing lays it out anew.
-    if (!failed && !result.empty() && result != shownResult_) {
-        shownResult_ = result;
+    if (!failed && !result.empty()) {
         result_->setPlainText(result, A::fg);
         contentDirection(result_, result);
     }

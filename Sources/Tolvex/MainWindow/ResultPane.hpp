@@ -96,7 +96,6 @@ private:
     AStrip* errorBox_ = nullptr;
     std::optional<std::string> shownError_;
     KitText* result_ = nullptr;
-    std::string shownResult_;  // what result_ was written with
     QWidget* working_ = nullptr;
     KitLabel* workingText_ = nullptr;
     KitLabel* noResult_ = nullptr;
