@@ -112,6 +112,9 @@ void cutAtClauseBoundary(ReadySpeech& speech) {
     }
 }
 
+// More than any word's bytes: a source whose first "word" runs on longer is judged by its start.
+constexpr std::size_t firstWordBytes = 4096;
+
 // Where the last character starts, found in the text's tail: a line of any length costs what its end costs.
 std::size_t lastCharacterStart(std::string_view text) {
     constexpr std::size_t tail = 64;  // bytes: more than any character but a contrived one
@@ -165,7 +168,9 @@ std::optional<std::string> markedExample(std::string_view text) {
 bool continuesPrevious(std::string_view source, std::optional<bool> joins) {
     if (joins == true) return true;
     const std::string trimmed = JSCompat::trim(source);
-    const std::vector<Character> chars = characters(trimmed);
+    // Only the first word is read, so only it is cut into characters, however long the source.
+    const std::string_view first = std::string_view(trimmed).substr(0, trimmed.find_first_of(" \t\n\r"));
+    const std::vector<Character> chars = characters(first.substr(0, firstWordBytes));
     if (chars.empty() || !chars.front().isLetter() || !chars.front().isLowercase()) return false;
     for (const Character& c : chars) {
         if (c.isWhitespace()) break;

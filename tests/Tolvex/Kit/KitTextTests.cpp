@@ -136,8 +136,11 @@ TEST_F(KitTextCap, AMegabyteShowsItsStartAndALinkToTheWholeWhileTheAppAnswers) {
     EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
     const QString shown = text.document().toPlainText();
     EXPECT_LE(shown.size(), TextCap::limit + 40);
-    EXPECT_TRUE(shown.startsWith("Das ist ein sehr langer Satz. Das ist"));
-    EXPECT_TRUE(shown.endsWith("Satz. … Show all (1,050,000 characters)")) << shown.right(60).toStdString();
+    const QString link = "… Show all (1,050,000 characters)";
+    ASSERT_TRUE(shown.endsWith(link)) << shown.right(60).toStdString();
+    const std::string start = shown.chopped(link.size()).toStdString();
+    EXPECT_TRUE(megabyte.starts_with(start));
+    EXPECT_EQ(start.back(), ' ') << "cut after a word";
     EXPECT_TRUE(text.isCut());
     EXPECT_EQ(text.wholeText(), megabyte);
     // A screen reader is told what is shown, not the megabyte.

@@ -403,6 +403,10 @@ TEST_F(TeleprompterPanelTest, FollowingTheVoiceBringsTheSpokenLineToTheMiddle) {
 TEST_F(TeleprompterPanelTest, ALineOfAnyLengthIsReadAlongWhileThePanelAnswers) {
     ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}}));
     controller->show();
+    // A short line read first: its font is loaded before anything is measured.
+    service->setSentences({{.id = 1, .source = "Kurz.", .translation = "Kurz.", .done = true}});
+    service->speech().setSpeakingSentence(longLines::speaking(1, Clock::real().date()));
+    QTest::qWait(100);
     for (const std::string* text : {&longLines::sixtyThousand(), &longLines::megabyte()}) {
         SCOPED_TRACE(text->size());
         service->setSentences({});
