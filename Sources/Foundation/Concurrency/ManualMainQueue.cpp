@@ -26,6 +26,17 @@ std::size_t ManualMainQueue::drain() {
     }
 }
 
+bool ManualMainQueue::runOne() {
+    std::function<void()> job;
+    {
+        std::lock_guard lock(mutex_);
+        if (jobs_.empty()) return false;
+        job = popFront();
+    }
+    job();
+    return true;
+}
+
 bool ManualMainQueue::runUntil(const std::function<bool()>& done, std::stop_token stop) {
     while (!done()) {
         std::function<void()> job;

@@ -19,6 +19,10 @@ public:
     // many ran.
     std::size_t drain();
 
+    // Runs the first queued job, if there is one, on the calling thread; answers whether one ran. A test that runs an
+    // event loop as well runs the jobs one at a time between its events, as the app's queue does.
+    bool runOne();
+
     // Runs jobs on the calling thread as they are posted, until `done()` answers true or stop is requested;
     // answers done(). `done` is checked first and after each job, so what it reads must change on this queue.
     bool runUntil(const std::function<bool()>& done, std::stop_token stop = {});

@@ -29,7 +29,6 @@
 #include "OtherApps/TextSystem.hpp"
 #include "PageKit/JobStopButton.hpp"
 #include "State/AppState.hpp"
-#include "Text/CJK.hpp"
 
 namespace tolvex {
 
@@ -48,9 +47,14 @@ AIconButton* barTool(AppState& state, const char* icon, const char* key, const c
 }  // namespace
 
 CorrectCard::CorrectCard(AppState& state, CorrectDesk& desk, DictationWatch* dictation, QWidget* parent)
-    : QWidget(parent), state_(state), desk_(desk), copyMark_(this, [this](bool copied) {
-          copy_->setLabel({"", state_.t()(copied ? "common.copied" : "common.copy")});
-      }) {
+    : QWidget(parent),
+      state_(state),
+      desk_(desk),
+      copyMark_(this,
+                [this](bool copied) {
+                    copy_->setLabel({"", state_.t()(copied ? "common.copied" : "common.copy")});
+                }),
+      words_([this] { follow(); }) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -151,16 +155,22 @@ QWidget* CorrectCard::makeBar(DictationWatch* dictation) {
 
 CorrectCard::Face CorrectCard::face() const {
     if (desk_.showResult()) return Face::result;
-    return desk_.grammar().isRunning() ? Face::busy : Face::editor;
+    // The changes of a long result are found before it shows.
+    const bool finding = desk_.diffPending() && !desk_.editingCorrected() && !desk_.grammar().error();
+    return desk_.grammar().isRunning() || finding ? Face::busy : Face::editor;
 }
 
 void CorrectCard::follow() {
     const Face shown = face();
     const bool result = shown == Face::result;
-    const QString source = QString::fromStdString(desk_.grammarSource());
-    editor_->showText(source);
+    // The editor's text is read and written again only when the desk's changed, since it may be long.
+    if (desk_.grammarSource() != editorShows_) {
+        editorShows_ = desk_.grammarSource();
+        editor_->showText(QString::fromStdString(editorShows_));
+    }
+    const bool noSource = editorShows_.empty();
     editor_->setVisible(shown == Face::editor);
-    placeholder_->setVisible(shown == Face::editor && source.isEmpty());
+    placeholder_->setVisible(shown == Face::editor && noSource);
     busy_->setVisible(shown == Face::busy);
     const auto& wait = desk_.grammar().providerWait();
     busyText_->setText(
@@ -169,20 +179,21 @@ void CorrectCard::follow() {
                           {{"model", state_.translator().providerLabel(state_.translator().assistProvider()).source}}));
     resultArea_->setVisible(result);
     if (result) showText();
-    tools_->setClearShown(!source.isEmpty() || result);
+    tools_->setClearShown(!noSource || result);
     showError(desk_.grammar().error());
 
-    if (result) {
-        const std::string corrected = desk_.correctedText();
-        const auto count = static_cast<std::int64_t>(CJK::words(corrected).size());
-        counts_->setText(
-            state_.t()("ws.checkedIn", {{"n", std::to_string(count)},
-                                        {"words", state_.t().plural("ws.words", count, {{"n", std::to_string(count)}})},
-                                        {"s", state_.decimal(desk_.grammarTook().value_or(0), 1, 1)}}));
+    // A long text's count comes a moment later; the line stays empty meanwhile.
+    const auto count = words_.of(result ? desk_.correctedText() : desk_.grammarSource());
+    if (!count) {
+        counts_->setText({});
+    } else if (result) {
+        counts_->setText(state_.t()("ws.checkedIn", {{"n", std::to_string(*count)},
+                                                     {"words", wordCount(state_.t(), *count)},
+                                                     {"s", state_.decimal(desk_.grammarTook().value_or(0), 1, 1)}}));
     } else {
-        counts_->setText(wordCount(state_.t(), desk_.grammarSource()));
+        counts_->setText(wordCount(state_.t(), *count));
     }
-    const auto corrections = desk_.corrections();
+    const auto& corrections = desk_.corrections();
     const bool undecided = std::any_of(corrections.begin(), corrections.end(),
                                        [&](const Correction& c) { return !desk_.decided().contains(c.id); });
     checkAgain_->setVisible(result);
@@ -195,8 +206,7 @@ void CorrectCard::follow() {
 
 // Drawn anew only when what it shows changed; the old text goes later, since its own click may have led here.
 void CorrectCard::showText() {
-    auto wanted = std::tuple(desk_.checkedText(), desk_.grammar().result(), desk_.accepted(), desk_.skipped(),
-                             desk_.showChanges());
+    auto wanted = std::tuple(desk_.diffVersion(), desk_.accepted(), desk_.skipped(), desk_.showChanges());
     if (text_ && textFor_ == wanted) return;
     textFor_ = std::move(wanted);
     if (text_) {

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "MainWindow/TextCardTools.hpp"
+#include "MainWindow/WordTally.hpp"
 
 class QScrollArea;
 
@@ -81,8 +82,8 @@ private:
     QScrollArea* resultArea_ = nullptr;
     QWidget* textHolder_ = nullptr;
     CorrectionsText* text_ = nullptr;
-    // What the shown text was drawn from: checked text, result, accepted, skipped, changes shown.
-    std::optional<std::tuple<std::string, std::string, std::set<int>, std::set<int>, bool>> textFor_;
+    // What the shown text was drawn from: the diff's version, accepted, skipped, changes shown.
+    std::optional<std::tuple<int, std::set<int>, std::set<int>, bool>> textFor_;
     QWidget* errorRow_ = nullptr;
     AStrip* errorBox_ = nullptr;
     std::optional<std::string> shownError_;
@@ -95,6 +96,8 @@ private:
     JobStopButton* stop_ = nullptr;
     TranslateButton* check_ = nullptr;
     CopyMark copyMark_;
+    WordTally words_;
+    std::string editorShows_;  // the desk's text the editor was last given
 };
 
 }  // namespace tolvex

@@ -1,6 +1,7 @@
 #include "MainWindow/CorrectDesk.hpp"
 
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -44,8 +45,10 @@ CorrectDesk::CorrectDesk(AppState& state, const std::string& initialGrammar, std
       grammar_(state.translator(), queue, clock),
       grammarSource_(initialGrammar.empty() ? state.mainDraft.grammarSource : initialGrammar),
       checkedText_(state.mainDraft.grammarChecked),
-      grammarStyle_(state.grammarStyle()) {
+      grammarStyle_(state.grammarStyle()),
+      diff_(queue, [this] { Q_EMIT changed(); }) {
     grammar_.setResult(state.mainDraft.grammarResult);
+    followDiff();
     state.mainDraft.grammarSource = grammarSource_;
     connect(&grammar_, &TranslationSession::changed, this, &CorrectDesk::sessionChanged);
     connect(&state_, &AppState::settingsVersionChanged, this, &CorrectDesk::settingsChanged);
@@ -81,16 +84,21 @@ void CorrectDesk::setShowChanges(bool shown) {
 }
 
 bool CorrectDesk::showResult() const {
-    return !grammar_.result().empty() && !grammar_.isRunning() && !grammar_.error() && !editingCorrected_;
+    return !grammar_.result().empty() && !grammar_.isRunning() && !grammar_.error() && !editingCorrected_ &&
+           !diff_.pending();
 }
 
-std::vector<Correction> CorrectDesk::corrections() const {
-    if (grammar_.result().empty() || checkedText_.empty() || grammar_.isRunning()) return {};
-    return CorrectionList::changes(diffTokens(checkedText_, grammar_.result()));
+void CorrectDesk::followDiff() { diff_.follow(checkedText_, grammar_.isRunning() ? std::string() : grammar_.result()); }
+
+const std::vector<Correction>& CorrectDesk::corrections() const {
+    static const std::vector<Correction> none;
+    if (grammar_.result().empty() || checkedText_.empty() || grammar_.isRunning() || !diff_.found()) return none;
+    return diff_.found()->changes;
 }
 
-std::vector<CorrectionList::Segment> CorrectDesk::segments() const {
-    return CorrectionList::segments(diffTokens(checkedText_, grammar_.result()));
+std::shared_ptr<const std::vector<CorrectionList::Segment>> CorrectDesk::segments() const {
+    if (!diff_.found()) return std::make_shared<const std::vector<CorrectionList::Segment>>();
+    return diff_.found()->segments;
 }
 
 std::set<int> CorrectDesk::accepted() const {
@@ -100,9 +108,17 @@ std::set<int> CorrectDesk::accepted() const {
     return ids;
 }
 
-std::string CorrectDesk::correctedText() const {
-    if (checkedText_.empty() || grammar_.result().empty()) return grammar_.result();
-    return CorrectionList::apply(diffTokens(checkedText_, grammar_.result()), skipped_);
+const std::string& CorrectDesk::correctedText() const {
+    // Only before the changes of a long result are found, nothing can have been skipped yet.
+    if (checkedText_.empty() || grammar_.result().empty() || (!diff_.found() && skipped_.empty()))
+        return grammar_.result();
+    if (!corrected_ || std::get<0>(*corrected_) != diff_.version() || std::get<1>(*corrected_) != skipped_) {
+        corrected_.emplace(diff_.version(), skipped_,
+                           diff_.found()
+                               ? CorrectionList::apply(diff_.found()->runs, skipped_)
+                               : CorrectionList::apply(diffTokens(checkedText_, grammar_.result()), skipped_));
+    }
+    return std::get<2>(*corrected_);
 }
 
 std::optional<int> CorrectDesk::focused() const {
@@ -127,7 +143,13 @@ void CorrectDesk::checkGrammar() {
     checkedText_ = grammarSource_;
     state_.mainDraft.grammarChecked = checkedText_;
     grammarStarted_ = clock_.now();
-    grammar_.fixGrammar(grammarSource_, grammarStyle_);
+    {
+        // The job reports its steps one by one (result emptied, then running): the page sees only where they end,
+        // never an editor face in between, which would lay out a long text for nothing.
+        const QSignalBlocker quiet(this);
+        grammar_.fixGrammar(grammarSource_, grammarStyle_);
+    }
+    followDiff();
     Q_EMIT changed();
 }
 
@@ -141,6 +163,7 @@ void CorrectDesk::clearGrammar() {
     grammar_.cancel();
     grammar_.setResult({});
     grammar_.setError(std::nullopt);
+    followDiff();
     Q_EMIT changed();
 }
 
@@ -212,6 +235,7 @@ void CorrectDesk::open(const std::optional<HistoryEntry>& entry) {
     grammar_.setResult(loaded.result);
     resetDecisions();
     editingCorrected_ = false;
+    followDiff();
     Q_EMIT changed();
 }
 
@@ -236,6 +260,7 @@ std::optional<std::string> CorrectDesk::subtitle() const {
 
 void CorrectDesk::sessionChanged() {
     state_.mainDraft.grammarResult = grammar_.result();
+    followDiff();
     const bool running = grammar_.isRunning();
     if (running != wasRunning_) {
         wasRunning_ = running;

@@ -6,10 +6,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
 #include "Kit/Style/DynColor.hpp"
+#include "MainWindow/CorrectionsDiff.hpp"
 #include "State/TranslationSession.hpp"
 #include "Storage/HistoryStore.hpp"
 #include "TextEngine/CorrectionList.hpp"
@@ -25,7 +27,8 @@ class SettingsStore;
 // The correct page's state behind the main view: the text to check, the checked text and its correction job, the
 // style, and the user's decisions over the corrections (accepted, skipped, the focused one). It records finished
 // checks in the history, keeps the texts in the app state's draft, loads correction entries and takes dictated text.
-// Widgets read and drive it; tests drive it alone. Main thread only.
+// The changes of a long text are found off the main thread. Widgets read and drive it; tests drive it alone. Main
+// thread only.
 class CorrectDesk : public QObject {
     Q_OBJECT
 
@@ -64,15 +67,20 @@ public:
     bool editingCorrected() const { return editingCorrected_; }
     std::optional<double> grammarTook() const { return grammarTook_; }
 
-    // A result is there, nothing runs, nothing failed, and the user is not editing.
+    // A result is there with its changes found, nothing runs, nothing failed, and the user is not editing.
     bool showResult() const;
-    // The corrections of the last check; none while a check runs or before the first.
-    std::vector<Correction> corrections() const;
-    std::vector<CorrectionList::Segment> segments() const;
+    // The changes of a long result are still being found.
+    bool diffPending() const { return diff_.pending(); }
+    // The corrections of the last check; none while a check runs, before the first, or while they are being found.
+    const std::vector<Correction>& corrections() const;
+    // The segments of the diff the corrections are of; none while it is being found.
+    std::shared_ptr<const std::vector<CorrectionList::Segment>> segments() const;
+    // Changes whenever another diff is found.
+    int diffVersion() const { return diff_.version(); }
     // The accepted corrections: decided and not skipped.
     std::set<int> accepted() const;
-    // The result with every skipped correction keeping its old wording.
-    std::string correctedText() const;
+    // The result with every skipped correction keeping its old wording; kept while the diff and the skips stay.
+    const std::string& correctedText() const;
     // The chosen correction while it is undecided, else the first undecided one of the list.
     std::optional<int> focused() const;
     bool canCheck() const;
@@ -118,6 +126,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Asks for the changes between the checked text and a finished result.
+    void followDiff();
     void sessionChanged();
     void settingsChanged();
     void jobEnded();
@@ -139,6 +149,9 @@ private:
     bool editingCorrected_ = false;
     std::optional<Clock::Instant> grammarStarted_;
     std::optional<double> grammarTook_;
+    CorrectionsDiff diff_;
+    // The corrected text of a diff version and the skips it was made with.
+    mutable std::optional<std::tuple<int, std::set<int>, std::string>> corrected_;
     bool synced_ = false;  // the style was just taken over from the settings
     bool wasRunning_ = false;
 };

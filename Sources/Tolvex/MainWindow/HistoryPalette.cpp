@@ -225,14 +225,14 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
 
     connect(query_, &QLineEdit::textChanged, this, [this] {
         selected_ = 0;
-        refresh();
+        search();
     });
-    connect(&state, &AppState::historyVersionChanged, this, &HistoryPalette::refresh);
+    connect(&state, &AppState::historyVersionChanged, this, &HistoryPalette::search);
     // The saved sessions are read off the main thread, again at each change of them; each read shows as it lands.
     sessions_ = new SessionListLoad(
-        state, [this](const SessionListLoad::Loaded&) { refresh(); }, this);
-    connect(&state, &AppState::tChanged, this, &HistoryPalette::refresh);
-    refresh();
+        state, [this](const SessionListLoad::Loaded&) { search(); }, this);
+    connect(&state, &AppState::tChanged, this, &HistoryPalette::search);
+    search();
 }
 
 QRect HistoryPalette::card() const { return panel_->geometry(); }
@@ -247,14 +247,28 @@ void HistoryPalette::place() {
     panel_->move(int(std::lround(centredInWorkArea(width()))), int(paletteTop));
 }
 
+// Matching folds and looks through every kept text, which may be long: a worker does it, with what it reads of the
+// state taken now.
+void HistoryPalette::search() {
+    const auto& loaded = sessions_->loaded();
+    search_.start(
+        [&history = state_.history(), sessions = loaded ? loaded->sessions : std::vector<InterpreterSessionSummary>{},
+         reading = HistorySearch::Matches::Reading::of(state_, query_->text().toStdString())](std::stop_token) {
+            return HistorySearch::Matches(history, sessions, reading);
+        },
+        [this](HistorySearch::Matches found) {
+            matches_ = std::move(found);
+            refresh();
+        });
+    refresh();
+}
+
 void HistoryPalette::refresh() {
     const Localizer& t = state_.t();
     const std::string query = query_->text().toStdString();
     flat_.clear();
-    const auto& loaded = sessions_->loaded();
-    const HistorySearch::Matches matches(state_, loaded ? loaded->sessions : std::vector<InterpreterSessionSummary>{},
-                                         query);
-    const std::vector<HistorySearch::Group> groups = matches.groups(state_, kind_, 6);
+    const std::vector<HistorySearch::Group> groups =
+        matches_ ? matches_->groups(state_, kind_, 6) : std::vector<HistorySearch::Group>{};
     for (const auto& group : groups) flat_.insert(flat_.end(), group.hits.begin(), group.hits.end());
     found_->setText(t("ws.found", {{"n", std::to_string(flat_.size())}}));
 
@@ -262,7 +276,7 @@ void HistoryPalette::refresh() {
     // The keyboard goes from the query through the chips to the settings link, however often they are made anew.
     QWidget* previous = query_;
     for (const std::string& filter : HistorySearch::filters) {
-        const int count = matches.count(filter);
+        const int count = matches_ ? matches_->count(filter) : 0;
         const bool chosen = filter == kind_;
         auto* chip = new AChip({{}, t("ws.kindFilter." + filter) + " " + std::to_string(count)}, AButtonStyle::Size::m,
                                chosen, count == 0 && !chosen, chips_);
@@ -277,7 +291,8 @@ void HistoryPalette::refresh() {
 
     emptyLayout(*results_);
     QWidget* content = scroll_->widget();
-    if (flat_.empty()) {
+    // Before the first search lands there is nothing to say yet.
+    if (flat_.empty() && matches_) {
         auto* empty = paletteText(t(query.empty() ? "ws.historyEmpty" : "ws.nothingFound"), 13, A::subtle, content);
         empty->setContentsMargins(20, 16, 20, 16);
         results_->addWidget(empty);

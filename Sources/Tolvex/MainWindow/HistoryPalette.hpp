@@ -2,9 +2,11 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Concurrency/NewestWork.hpp"
 #include "PageKit/HistorySearch.hpp"
 
 class QLineEdit;
@@ -22,7 +24,8 @@ class SessionListLoad;
 // The history search over the whole main window: a dimmed backdrop and, near the top of the work area, a panel with
 // the query field, the kind filters with their counts, the hits in groups and a footer of key hints. It holds the
 // keys while it is open (arrows move the selection, Return opens, Escape closes); every way out clears the route's
-// `paletteOpen`. Made anew at each opening, so each starts empty.
+// `paletteOpen`. Made anew at each opening, so each starts empty. The search runs off the main thread, however long
+// the history's texts: the hits of the newest query replace the ones shown when they land.
 class HistoryPalette : public QWidget {
     Q_OBJECT
 
@@ -45,6 +48,8 @@ public:
     const std::vector<HistoryHit>& hits() const { return flat_; }
     // The read of the saved sessions the hits draw on.
     const SessionListLoad& load() const { return *sessions_; }
+    // Whether the hits of the query, filter and history of now are still to land.
+    bool searching() const { return search_.running(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,6 +60,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void search();
     void refresh();
     void choose(const std::string& kind);
     void select(int index);
@@ -77,6 +83,8 @@ private:
     QVBoxLayout* results_;
     QAbstractButton* setUp_;
     SessionListLoad* sessions_ = nullptr;
+    std::optional<HistorySearch::Matches> matches_;  // none until the first search landed
+    NewestWork<HistorySearch::Matches> search_;
 };
 
 }  // namespace tolvex

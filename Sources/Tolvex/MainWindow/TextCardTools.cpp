@@ -64,7 +64,10 @@ AIconButton* cardTool(AppState& state, const char* icon, const char* key, const 
 }  // namespace
 
 std::string wordCount(const Localizer& t, std::string_view text) {
-    const auto count = static_cast<std::int64_t>(CJK::words(text).size());
+    return wordCount(t, static_cast<std::int64_t>(CJK::words(text).size()));
+}
+
+std::string wordCount(const Localizer& t, std::int64_t count) {
     return t.plural("ws.words", count, {{"n", std::to_string(count)}});
 }
 

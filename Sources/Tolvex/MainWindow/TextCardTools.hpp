@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QTextEdit>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ class Spinner;
 // The count of a card's text as "ws.words" says it: words by CJK::words, so text with Chinese or Japanese goes
 // through the word breaker; the number in plain digits.
 std::string wordCount(const Localizer& t, std::string_view text);
+// The same for a number of words already counted.
+std::string wordCount(const Localizer& t, std::int64_t count);
 
 // A card's plain-text editor in the 16-point font: its text inset by `inset` from the card's edges (room for the
 // tools above it), `lineSpacing` points between lines, Tab leaving it so the keyboard alone reaches every control.

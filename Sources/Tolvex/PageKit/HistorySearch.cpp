@@ -46,12 +46,17 @@ HistoryHit sessionHit(AppState& state, const InterpreterSessionSummary& summary)
             }};
 }
 
-HistoryHit entryHit(AppState& state, const HistoryEntry& entry) {
+// The hit shares the entry, which may be long, and copies it only when opened.
+HistoryHit entryHit(AppState& state, const std::shared_ptr<const HistoryEntry>& shared) {
+    const HistoryEntry& entry = *shared;
     std::string detail = HistoryFormat::when(entry.date, state.t(), true, state.clock());
     if (entry.sourceLang && !entry.sourceLang->empty() && entry.targetLang)
         detail += " · " + upper(*entry.sourceLang) + " → " + upper(*entry.targetLang);
-    const RecentItem item{entry.id, entry.title(), searchIconOf(entry.kind), entry.date, entry};
-    return {entry.id, item.icon, item.title, detail, [&state, item] { item.open(state); }};
+    std::string title = entry.title();
+    std::string icon = searchIconOf(entry.kind);
+    return {entry.id, icon, title, detail, [&state, shared, title, icon] {
+                RecentItem{shared->id, title, icon, shared->date, *shared}.open(state);
+            }};
 }
 
 }  // namespace
@@ -66,24 +71,30 @@ bool lets(const std::string& filter, std::string_view kind) { return filter == "
 
 }  // namespace
 
-Matches::Matches(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, const std::string& query) {
-    const std::string locale = state.localeTag();
-    const std::string foldedQuery = text::caseFolded(query, locale);
+Matches::Reading Matches::Reading::of(const AppState& state, std::string query) {
+    return {std::move(query), state.localeTag(), state.historyDays(), state.history().loading()};
+}
+
+Matches::Matches(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, const std::string& query)
+    : Matches(state.history(), sessions, Reading::of(state, query)) {}
+
+Matches::Matches(HistoryStore& history, const std::vector<InterpreterSessionSummary>& sessions,
+                 const Reading& reading) {
+    const std::string foldedQuery = text::caseFolded(reading.query, reading.locale);
     for (const InterpreterSessionSummary& summary : sessions) {
         if (sessions_.size() == mostOfAKind) break;
-        if (titleHolds(summary.title, foldedQuery, locale)) sessions_.push_back(summary);
+        if (titleHolds(summary.title, foldedQuery, reading.locale)) sessions_.push_back(summary);
     }
     const std::set<HistoryEntry::Kind> every(HistoryEntry::allCases.begin(), HistoryEntry::allCases.end());
     // Nothing yet while the history is first read elsewhere; the reader bumps the version when done.
-    const std::vector<HistoryEntry> entries = state.history().loading()
-                                                  ? std::vector<HistoryEntry>{}
-                                                  : state.history().search(query, every, state.historyDays());
+    std::vector<HistoryEntry> entries =
+        reading.historyLoading ? std::vector<HistoryEntry>{} : history.search(reading.query, every, reading.days);
     for (const HistoryEntry::Kind entryKind :
          {HistoryEntry::Kind::translation, HistoryEntry::Kind::dictation, HistoryEntry::Kind::correction}) {
-        std::vector<HistoryEntry> ofKind;
-        for (const HistoryEntry& entry : entries) {
+        std::vector<std::shared_ptr<const HistoryEntry>> ofKind;
+        for (HistoryEntry& entry : entries) {
             if (ofKind.size() == mostOfAKind) break;
-            if (entry.kind == entryKind) ofKind.push_back(entry);
+            if (entry.kind == entryKind) ofKind.push_back(std::make_shared<const HistoryEntry>(std::move(entry)));
         }
         entries_.emplace_back(entryKind, std::move(ofKind));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,8 +22,9 @@ struct HistoryHit {
     std::function<void()> open;
 };
 
-// The search behind the history palette, over saved sessions and the kept history entries. Main thread only; the
-// sessions come from the caller (a list read off the main thread), the entries from the history store.
+// The search behind the history palette, over saved sessions and the kept history entries. The sessions come from
+// the caller (a list read off the main thread), the entries from the history store; the matching may run off the main
+// thread, the hits are made on it.
 namespace HistorySearch {
 
 struct Group {
@@ -38,7 +40,20 @@ inline const std::vector<std::string> filters{"all", "interpreter", "translation
 // the query in their texts, case and accents aside.
 class Matches {
 public:
+    // What a search reads of the app state, taken on the main thread so that the search can run on any other.
+    struct Reading {
+        std::string query;
+        std::string locale;  // the interface's, for the titles' letter case
+        int days = HistoryStore::defaultDays;
+        bool historyLoading = false;  // the history is being read for the first time elsewhere
+
+        static Reading of(const AppState& state, std::string query);
+    };
+
+    // Main thread only.
     Matches(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, const std::string& query);
+    // Any thread: the store is safe from any.
+    Matches(HistoryStore& history, const std::vector<InterpreterSessionSummary>& sessions, const Reading& reading);
 
     // At most `limit` hits of each kind `kind` lets through, in the fixed order of kinds; kinds without hits left out.
     std::vector<Group> groups(AppState& state, const std::string& kind, int limit) const;
@@ -48,7 +63,8 @@ public:
 
 private:
     std::vector<InterpreterSessionSummary> sessions_;
-    std::vector<std::pair<HistoryEntry::Kind, std::vector<HistoryEntry>>> entries_;  // in the groups' order
+    // In the groups' order; shared by the hits made of them.
+    std::vector<std::pair<HistoryEntry::Kind, std::vector<std::shared_ptr<const HistoryEntry>>>> entries_;
 };
 
 }  // namespace HistorySearch

@@ -1,7 +1,7 @@
 #include "Tray/HUDModel.hpp"
 
+#include "Kit/Text/TextCap.hpp"
 #include "State/AppState.hpp"
-#include "Text/Graphemes.hpp"
 #include "TextEngine/LargeText.hpp"
 #include "TextEngine/Translator.hpp"
 
@@ -33,7 +33,8 @@ void HUDModel::showing() {
     assign(largeConfirmed_, false);
     assign(heldLarge_, false);
     assign(sourceIsLarge_, LargeText::isLarge(shown_.text));
-    assign(sourceLength_, sourceIsLarge_ ? text::graphemeCount(shown_.text) : std::size_t(0));
+    // Counted as a kit text's link counts, so that a megabyte is not broken into characters on the main thread.
+    assign(sourceLength_, sourceIsLarge_ ? std::size_t(TextCap::characters(shown_.text)) : std::size_t(0));
 }
 
 void HUDModel::run(bool confirmed) {

@@ -20,6 +20,7 @@
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/LargeText.hpp"
+#include "TextEngine/WordDiff.hpp"
 #include "Tray/HUDModel.hpp"
 
 namespace tolvex {
@@ -181,17 +182,42 @@ void QuickHUDResult::showHint() {
     column_->addWidget(hint);
 }
 
+std::shared_ptr<const std::vector<DiffOp>> QuickHUDResult::markedRuns(const std::string& original,
+                                                                      const std::string& corrected) {
+    using Runs = std::vector<DiffOp>;
+    if (original.empty()) return std::make_shared<const Runs>(Runs{{DiffOp::Kind::same, corrected}});
+    if (original.size() + corrected.size() <= diffedAtOnce)
+        return std::make_shared<const Runs>(diffTokens(original, corrected));
+    if (marked_ && marked_->original == original && marked_->corrected == corrected) return marked_->runs;
+    if (marking_.running() && markingFor_->original == original && markingFor_->corrected == corrected) return nullptr;
+    markingFor_ = std::make_shared<const Marked>(Marked{original, corrected, {}});
+    marking_.start(
+        [wanted = markingFor_](std::stop_token) {
+            auto found = std::make_shared<Marked>(*wanted);
+            found->runs = std::make_shared<const Runs>(diffTokens(found->original, found->corrected));
+            return std::shared_ptr<const Marked>(found);
+        },
+        [this](std::shared_ptr<const Marked> found) {
+            marked_ = std::move(found);
+            made_.reset();  // the same texts, now marked
+            refresh();
+        });
+    return nullptr;
+}
+
 void QuickHUDResult::showResult() {
     const TranslationSession& session = model_.session();
     const std::string& result = session.result();
     KitText* shown = nullptr;
     if (model_.mode() == HUDMode::grammar && !session.isRunning()) {
-        shown = new CorrectedText(model_.shown().text, result, true);
-        shown->setTextFont(kit::font(16));
-        shown->setSelectable(true);
-    } else {
-        shown = quickText(result, 16, A::fg);
+        // Until the changes of a long correction are found, it shows plain.
+        if (auto runs = markedRuns(model_.shown().text, result)) {
+            shown = new CorrectedText(std::move(runs));
+            shown->setTextFont(kit::font(16));
+            shown->setSelectable(true);
+        }
     }
+    if (!shown) shown = quickText(result, 16, A::fg);
     shown->setObjectName("hud.result");
     shown->setLineSpacing(7);
     contentDirection(shown, result);

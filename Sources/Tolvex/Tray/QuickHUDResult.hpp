@@ -4,9 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "Concurrency/NewestWork.hpp"
+#include "TextEngine/WordDiff.hpp"
 
 class QVBoxLayout;
 
@@ -18,12 +22,15 @@ enum class HUDMode;
 
 // The quick panel's result area: the hold on a large text with its confirmation, an error with a retry, the spinner
 // while the answer is awaited (saying so while a busy provider makes it wait), the hint while there is nothing, or the
-// answer (a finished correction marked against the original). Rebuilt from the model at every change; it changes the
-// model only through its two buttons.
+// answer (a finished correction marked against the original, once the changes of a long one are found off the main
+// thread). Rebuilt from the model at every change; it changes the model only through its two buttons.
 class QuickHUDResult : public QWidget {
     Q_OBJECT
 
 public:
+    // Texts up to this many bytes together are diffed at once.
+    static constexpr std::size_t diffedAtOnce = 4'000;
+
     enum class Shown { held, error, busy, hint, result };
 
     QuickHUDResult(AppState& state, HUDModel& model, QWidget* parent = nullptr);
@@ -46,6 +53,8 @@ private:
     void showHint();
     void showResult();
     void clear();
+    // The runs that mark the correction against its original; none while they are being found.
+    std::shared_ptr<const std::vector<DiffOp>> markedRuns(const std::string& original, const std::string& corrected);
 
     AppState& state_;
     HUDModel& model_;
@@ -65,6 +74,15 @@ private:
         bool operator==(const Made&) const = default;
     };
     std::optional<Made> made_;
+    // The diff of a long correction, found or being found.
+    struct Marked {
+        std::string original;
+        std::string corrected;
+        std::shared_ptr<const std::vector<DiffOp>> runs;
+    };
+    std::shared_ptr<const Marked> marked_;
+    std::shared_ptr<const Marked> markingFor_;
+    NewestWork<std::shared_ptr<const Marked>> marking_;
 };
 
 }  // namespace tolvex

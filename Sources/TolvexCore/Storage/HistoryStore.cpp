@@ -10,6 +10,7 @@
 #include "Files/PrivateFiles.hpp"
 #include "Storage/HistoryFile.hpp"
 #include "Text/CaseMapping.hpp"
+#include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/InternetDate.hpp"
 #include "Text/RawValue.hpp"
@@ -60,13 +61,34 @@ std::optional<HistoryEntry::Kind> historyKindNamed(std::string_view name) {
     return caseWithRawValue(HistoryEntry::allCases, name);
 }
 
+// The text is read only until the line holds more than the limit, so a title costs the same for any length of text.
+// A character boundary always falls before the space that joins the next word, and appending never moves one before
+// the last character, so the characters of the line so far are those of the whole line.
 std::string HistoryEntry::title() const {
-    std::string line;
-    for (const std::string& word : text::whitespaceWords(result.empty() ? source : result)) {
-        if (!line.empty()) line += ' ';
-        line += word;
-    }
     constexpr std::size_t limit = 80;
+    const std::string_view text = result.empty() ? source : result;
+    std::string line;
+    bool spaced = false;  // white space came since the last word
+    std::size_t nextLook = 1024;
+    for (std::size_t at = 0; at < text.size();) {
+        const text::CodePoint point = text::codePointAt(text, at);
+        at += point.length;
+        if (text::isWhitespace(point.value)) {
+            spaced = !line.empty();
+            continue;
+        }
+        if (spaced) {
+            if (line.size() > limit && text::graphemeCount(line) > limit) break;
+            line += ' ';
+            spaced = false;
+        }
+        line.append(text.substr(point.offset, point.length));
+        // One long word: looked at again after each kilobyte.
+        if (line.size() >= nextLook) {
+            if (text::graphemeCount(line) > limit + 1) break;
+            nextLook += 1024;
+        }
+    }
     if (text::graphemeCount(line) <= limit) return line;
     return text::graphemePrefix(line, limit) + "…";
 }

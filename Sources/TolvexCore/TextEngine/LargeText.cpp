@@ -30,9 +30,11 @@ std::size_t requests(std::string_view text, int maxTokens) {
     return std::max<std::size_t>(1, (units + perRequest - 1) / perRequest);
 }
 
+// Read only as far as the limit, whatever the text's length.
 std::string preview(std::string_view text, std::size_t limit) {
-    if (text::graphemeCount(text) <= limit) return std::string(text);
-    return text::graphemePrefix(text, limit) + "…";
+    const std::size_t end = text::graphemeByteOffset(text, limit);
+    if (end == text.size()) return std::string(text);
+    return std::string(text.substr(0, end)) + "…";
 }
 
 }  // namespace tolvex::LargeText

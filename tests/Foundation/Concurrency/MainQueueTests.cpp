@@ -64,5 +64,22 @@ TEST(ManualMainQueue, RunUntilRunsJobsAsTheyArrive) {
     EXPECT_FALSE(queue.runUntil([] { return false; }, source.get_token()));
 }
 
+TEST(ManualMainQueue, RunOneRunsOnlyTheFirstJobAndNeverWaits) {
+    ManualMainQueue queue;
+    EXPECT_FALSE(queue.runOne());
+    std::vector<int> ran;
+    queue.post([&] {
+        ran.push_back(1);
+        queue.post([&] { ran.push_back(3); });
+    });
+    queue.post([&] { ran.push_back(2); });
+    EXPECT_TRUE(queue.runOne());
+    EXPECT_EQ(ran, std::vector<int>{1});
+    EXPECT_TRUE(queue.runOne());
+    EXPECT_TRUE(queue.runOne());
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(queue.runOne());
+}
+
 }  // namespace
 }  // namespace tolvex

@@ -29,10 +29,14 @@
 #include "PageKit/TrustWatch.hpp"
 #include "RoundButtonChecks.hpp"
 #include "TextEngine/Translator.hpp"
+#include "TextEngine/WordDiff.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "support/LongAnswers.hpp"
 #include "support/ScriptedModelClient.hpp"
+#include "support/qt/EventLoopPing.hpp"
 #include "support/qt/KitFixture.hpp"
+#include "support/qt/RunEvents.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -465,6 +469,55 @@ TEST_F(CorrectPageTest, ARowDecidedFromTheKeyboardKeepsTheFocus) {
     QTest::keyClick(page->corrections()->row(2)->acceptButton(), Qt::Key_Space);
     settle();
     EXPECT_EQ(desk->decided(), std::set<int>{2});
+}
+
+// However long the checked text, the card marks its changes, the list offers them, and accepting, skipping and
+// copying give back all of the text, while the window keeps answering.
+TEST_F(CorrectPageTest, ALongCorrectionIsMarkedDecidedAndCopiedWhileTheWindowAnswers) {
+    if (!state->workspace().panelShown(WorkspacePage::correct)) state->workspace().togglePanel(WorkspacePage::correct);
+    for (const auto& [name, sentences] : longLengths("She went to school yesterday and ate lunch. ")) {
+        SCOPED_TRACE(name);
+        const std::string text = numbered("She go to school yesterday and eat lunch. ", sentences);
+        const std::string answer = numbered("She went to school yesterday and ate lunch. ", sentences);
+        show();
+        type(QString::fromStdString(text));
+        const auto run = [&](std::chrono::milliseconds time) { runEventsFor(time, *main); };
+        EventLoopPing ping;
+        client.enqueue({ScriptedModelClient::Reply::answer(answer)});
+        card().checkButton()->click();
+        for (int turn = 0; turn < 200 && card().face() != Face::result; ++turn) run(50ms);
+        ASSERT_EQ(card().face(), Face::result);
+        run(300ms);
+        QScrollBar* scroll = card().resultArea()->verticalScrollBar();
+        scroll->setValue(scroll->maximum());
+        run(200ms);
+
+        CorrectionsList* list = page->corrections();
+        ASSERT_TRUE(list);
+        const auto focused = desk->focused();
+        ASSERT_TRUE(focused);
+        ASSERT_TRUE(list->row(*focused));
+        ASSERT_TRUE(list->row(*focused)->acceptButton());
+        list->row(*focused)->acceptButton()->click();
+        run(200ms);
+        EXPECT_TRUE(desk->decided().contains(*focused));
+        card().acceptAllButton()->click();
+        run(200ms);
+        card().copyButton()->click();
+        run(100ms);
+        ASSERT_GE(desk->grammar().result().size(), answer.size() - 1);
+        EXPECT_TRUE(clipboardText() == desk->grammar().result())
+            << "the copy holds " << clipboardText().value_or("").size() << " bytes";
+
+        desk->rowClicked(0);
+        desk->skip(0);
+        run(200ms);
+        card().copyButton()->click();
+        run(100ms);
+        EXPECT_TRUE(clipboardText() == CorrectionList::apply(diffTokens(text, desk->grammar().result()), {0}));
+        const auto longest = ping.longestWait();
+        EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    }
 }
 
 }  // namespace

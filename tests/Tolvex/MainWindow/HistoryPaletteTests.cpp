@@ -6,13 +6,21 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "Kit/A/AChip.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/HistoryPalette.hpp"
 #include "PageKit/MarkedText.hpp"
 #include "Pages/SessionListLoad.hpp"
+#include "Text/Graphemes.hpp"
+#include "Text/InternetDate.hpp"
 #include "Tolvex/Pages/PagesStateFixture.hpp"
+#include "support/LongAnswers.hpp"
+#include "support/qt/EventLoopPing.hpp"
 #include "support/qt/KitFixture.hpp"
+#include "support/qt/RunEvents.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -37,18 +45,21 @@ protected:
         palette->setGeometry(window.rect());
         window.show();
         palette->show();
-        EXPECT_TRUE(main->runUntil([&] { return palette->load().landings() > 0; }))
-            << "the saved sessions were never read";
+        EXPECT_TRUE(main->runUntil([&] { return palette->load().landings() > 0 && !palette->searching(); }))
+            << "the saved sessions were never read, or their search never landed";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return palette;
     }
 
-    static void key(HistoryPalette& palette, Qt::Key key) {
+    // A key, and the search it starts, if any, landed.
+    void key(HistoryPalette& palette, Qt::Key key) {
         QTest::keyClick(palette.queryField(), key);
+        EXPECT_TRUE(main->runUntil([&] { return !palette.searching(); }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    static void type(HistoryPalette& palette, const QString& text) {
+    void type(HistoryPalette& palette, const QString& text) {
         palette.queryField()->insert(text);
+        EXPECT_TRUE(main->runUntil([&] { return !palette.searching(); }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -262,13 +273,17 @@ TEST_F(HistoryPaletteTest, TheSessionsFillInOnceReadAndAfterEachChange) {
         return found;
     };
     HistoryPalette palette(*state, &window);
-    EXPECT_EQ(ids(palette), std::vector<std::string>{"t"});
-    ASSERT_TRUE(main->runUntil([&] { return palette.load().landings() == 1; }));
+    EXPECT_TRUE(palette.hits().empty()) << "the search lands later";
+    // The entries show with the first search to land, whether or not the sessions were read by then.
+    ASSERT_TRUE(main->runUntil([&] { return !palette.hits().empty(); }));
+    const auto first = ids(palette);
+    EXPECT_TRUE(first == std::vector<std::string>{"t"} || first == (std::vector<std::string>{"s-a", "t"}));
+    ASSERT_TRUE(main->runUntil([&] { return palette.load().landings() == 1 && !palette.searching(); }));
     EXPECT_EQ(ids(palette), (std::vector<std::string>{"s-a", "t"}));
 
     storeSession("b", "Retro", iso(now() + 1min), iso(now() + 1min));
     state->setSessionsVersion(state->sessionsVersion() + 1);
-    ASSERT_TRUE(main->runUntil([&] { return palette.load().landings() == 2; }));
+    ASSERT_TRUE(main->runUntil([&] { return palette.load().landings() == 2 && !palette.searching(); }));
     EXPECT_EQ(ids(palette), (std::vector<std::string>{"s-b", "s-a", "t"}));
 }
 
@@ -306,6 +321,59 @@ TEST_F(HistoryPaletteTest, EscapeTheBackdropAndTheSettingsLinkClose) {
     setUp->click();
     EXPECT_FALSE(route().paletteOpen());
     EXPECT_EQ(route().settings(), SettingsSection::privacy);
+}
+
+// A history file may hold texts longer than the store now keeps, from an older version or edited by hand. However
+// long, the palette finds them, lists them on one line each, and opens them whole, while the window keeps answering.
+TEST_F(HistoryPaletteTest, LongEntriesAreFoundListedAndOpenedWhileTheWindowAnswers) {
+    const auto lengths = longLengths("Das ist ein sehr langer Satz. ");
+    const std::string sixty = numbered("Das ist ein sehr langer Satz. ", lengths[0].second);
+    const std::string megabyte = numbered("Das ist ein sehr langer Satz. ", lengths[1].second);
+    nlohmann::json file = nlohmann::json::array();
+    const auto entry = [&](const std::string& id, const char* kind, const std::string& text, int minutes) {
+        file.push_back({{"id", id},
+                        {"kind", kind},
+                        {"date", InternetDate::format(now() - std::chrono::minutes(minutes), false)},
+                        {"source", text},
+                        {"result", text + " Schluss."}});
+    };
+    entry("sixty", "correction", sixty, 1);
+    entry("mb", "translation", megabyte, 2);
+    for (int i = 0; i < 20; ++i) entry("t" + std::to_string(i), "translation", sixty.substr(0, 20'000), 3 + i);
+    std::filesystem::create_directories(state->history().fileURL().parent_path());
+    std::ofstream(state->history().fileURL()) << file.dump();
+
+    const auto run = [&](std::chrono::milliseconds time) { runEventsFor(time, *main); };
+    window.show();  // the window was there before: the palette opens over it
+    run(100ms);
+    EventLoopPing ping;
+    auto palette = std::make_unique<HistoryPalette>(*state, &window);
+    palette->setGeometry(window.rect());
+    palette->show();
+    run(300ms);
+    for (const QChar letter : QString("schluss")) {
+        QTest::keyClick(palette->queryField(), letter.toLatin1());
+        run(20ms);
+    }
+    for (int turn = 0; turn < 100 && palette->searching(); ++turn) run(50ms);
+    ASSERT_FALSE(palette->searching());
+    run(100ms);
+    ASSERT_EQ(palette->hits().size(), 7u);  // six translations, one correction
+    for (const HistoryHit& hit : palette->hits()) EXPECT_LE(text::graphemeCount(hit.title), 81u) << hit.id;
+    QTest::keyClick(palette->queryField(), Qt::Key_Down);
+    QTest::keyClick(palette->queryField(), Qt::Key_Up);
+    run(100ms);
+    chip(*palette, "translation")->click();
+    run(100ms);
+    ASSERT_EQ(palette->hits()[0].id, "mb");
+    const auto longest = ping.longestWait();
+    EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    // Opening it goes to its page, which the window keeps in its settings file: a write the ping would count, and one
+    // of the same size for any entry.
+    QTest::keyClick(palette->queryField(), Qt::Key_Return);
+    ASSERT_TRUE(route().openEntry());
+    EXPECT_EQ(route().openEntry()->id, "mb");
+    EXPECT_TRUE(route().openEntry()->result == megabyte + " Schluss.");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@
 #include "PageKit/RightPanel.hpp"
 #include "RoundButtonChecks.hpp"
 #include "TranslatePageFixture.hpp"
+#include "support/LongAnswers.hpp"
+#include "support/qt/EventLoopPing.hpp"
+#include "support/qt/RunEvents.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -477,6 +481,39 @@ TEST_F(TranslatePageTest, SpeakReadsTheResultInTheTargetLanguageOnlyWithTheVoice
         page.reset();  // waits for the reading
         std::scoped_lock hold(lock);
         EXPECT_EQ(said, (std::vector<std::pair<std::string, std::string>>{{"Guten Morgen", "de"}}));
+    }
+}
+
+// However long the translation, the pane shows it, scrolls it, follows a new size and copies all of it while the
+// window keeps answering.
+TEST_F(TranslatePageTest, ALongTranslationShowsScrollsAndCopiesWhileTheWindowAnswers) {
+    for (const auto& [name, sentences] : longLengths("Das ist ein sehr langer Satz. ")) {
+        SCOPED_TRACE(name);
+        const std::string answer = numbered("Das ist ein sehr langer Satz. ", sentences);
+        show();
+        type("Ein Satz.");
+        const auto settle = [&] { runEventsFor(std::chrono::milliseconds(300), *main); };
+        EventLoopPing ping;
+        client.enqueue({ScriptedModelClient::Reply::answer(answer)});
+        desk->translate();
+        // The window idles in its event loop while the answer comes, as the app's does.
+        for (int turn = 0; turn < 100 && desk->session().isRunning(); ++turn) runEventsFor(50ms, *main);
+        ASSERT_FALSE(desk->session().isRunning());
+        settle();
+        ASSERT_TRUE(result().resultText()->isVisible());
+        QScrollBar* scroll = result().answerArea()->verticalScrollBar();
+        scroll->setValue(scroll->maximum());
+        settle();
+        page->resize(820, 640);
+        settle();
+        type("Ein Satz!");  // the page follows the source; the translation stays as it is
+        settle();
+        result().copyButton()->click();
+        settle();
+        ASSERT_GE(desk->session().result().size(), answer.size() - 1);
+        EXPECT_TRUE(clipboardPlainText() == desk->session().result()) << "the copy lost some of it";
+        const auto longest = ping.longestWait();
+        EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
     }
 }
 

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -25,12 +27,16 @@
 #include "OtherApps/TextSystem.hpp"
 #include "QuickHUDFixture.hpp"
 #include "Settings/SettingsStore.hpp"
+#include "TextEngine/ReplaceEdges.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 #include "Tray/QuickHUDResult.hpp"
 #include "Tray/QuickHUDView.hpp"
 #include "support/FakeChatServer.hpp"
+#include "support/LongAnswers.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
+#include "support/qt/EventLoopPing.hpp"
+#include "support/qt/RunEvents.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -467,6 +473,49 @@ TEST_F(QuickHUDCloudTest, ABusyProviderMakesThePanelSayItWaits) {
     view->stopButton()->click();
     EXPECT_EQ(view->result().shown(), Shown::hint);
     EXPECT_EQ(chat.chatBodies().size(), 1u);
+}
+
+// However long the answer, the panel shows it (a correction marked against its original), scrolls it, and Copy and
+// Replace give all of it, while the panel keeps answering.
+TEST_F(QuickHUDViewTest, ALongAnswerIsShownCopiedAndPastedBackWhileThePanelAnswers) {
+    using namespace std::chrono_literals;
+    build();
+    for (const HUDMode mode : {HUDMode::translate, HUDMode::grammar})
+        for (const auto& [name, sentences] : longLengths("She went to school yesterday and ate lunch. ")) {
+            SCOPED_TRACE(std::string(rawValue(mode)) + ", " + name);
+            const std::string source = mode == HUDMode::grammar
+                                           ? numbered("She go to school yesterday and eat lunch. ", sentences)
+                                           : std::string("Sie ging gestern zur Schule.");
+            const std::string answer = numbered("She went to school yesterday and ate lunch. ", sentences);
+            calls.clear();
+            const auto run = [&](std::chrono::milliseconds time) { runEventsFor(time, *main); };
+            EventLoopPing ping;
+            client.enqueue({ScriptedModelClient::Reply::answer(answer)});
+            model->setMode(mode);
+            model->setShown({source, true});
+            model->showing();
+            model->run(false);
+            if (model->heldLarge()) model->run(true);
+            // The panel idles in its event loop while the answer comes, as the app's does.
+            for (int turn = 0; turn < 100 && model->session().isRunning(); ++turn) run(50ms);
+            ASSERT_FALSE(model->session().isRunning());
+            run(300ms);
+            const std::string result = model->session().result();
+            ASSERT_GE(result.size(), answer.size() - 1);
+            ASSERT_EQ(view->result().shown(), Shown::result);
+            if (auto* scroll = view->findChild<QScrollArea*>()) {
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                run(200ms);
+            }
+            view->copyButton().click();
+            run(100ms);
+            EXPECT_TRUE(TextSystem::system.clipboard().data(0, "text/plain") == result);
+            view->replaceSource();
+            EXPECT_TRUE(calls == (std::vector<std::string>{"close", "paste " + ReplaceEdges::keep(source, result) +
+                                                                        (mode == HUDMode::grammar ? " all" : "")}));
+            const auto longest = ping.longestWait();
+            EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+        }
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Metrics.hpp"
+#include "Kit/Text/TextCap.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 
@@ -16,38 +20,80 @@ namespace {
 
 using Colour = std::function<QColor(const DynColor&)>;
 
-// The first scalar of a character (grapheme cluster) stands for its properties.
+// The first scalar of the last character (grapheme cluster) stands for its properties; only the text's tail is
+// broken into characters.
 char32_t lastCharacter(std::string_view text) {
-    const auto bounds = text::graphemeBoundaries(text);
-    return text::codePointAt(text, bounds[bounds.size() - 2]).value;
+    std::size_t start = text.size() > 64 ? text.size() - 64 : 0;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    const std::string_view tail = text.substr(start);
+    const auto bounds = text::graphemeBoundaries(tail);
+    return text::codePointAt(tail, bounds[bounds.size() - 2]).value;
 }
 
-void plain(QTextCursor& cursor, const Colour& colour, const std::string& text) {
-    QTextCharFormat format;
-    format.setForeground(colour(A::fg));
-    cursor.insertText(QString::fromStdString(text), format);
-}
+// The runs of one writing, each written as far as the view's cap leaves room: the rest is never converted or
+// written, and the view links to the whole text instead.
+class Runs {
+public:
+    Runs(QTextCursor& cursor, const Colour& colour) : cursor_(cursor), colour_(colour) {}
 
-void removed(QTextCursor& cursor, const Colour& colour, const std::string& text) {
-    QTextCharFormat format;
-    format.setForeground(colour(A::dangerText));
-    format.setFontStrikeOut(true);
-    cursor.insertText(QString::fromStdString(text), format);
-}
+    bool full() const { return left_ <= 0; }
 
-void inserted(QTextCursor& cursor, const Colour& colour, const std::string& text, const std::string& link = {}) {
-    QTextCharFormat format;
-    format.setForeground(colour(A::accent));
-    format.setBackground(colour(A::sel));
-    if (!link.empty()) {
-        format.setAnchor(true);
-        format.setAnchorHref(QString::fromStdString(link));
+    void plain(const std::string& text) {
+        QTextCharFormat format;
+        format.setForeground(colour_(A::fg));
+        put(text, format);
     }
-    cursor.insertText(QString::fromStdString(text), format);
-}
 
-void space(QTextCursor& cursor, const Colour& colour, std::string_view before, std::string_view after) {
-    if (spaceBetween(before, after)) plain(cursor, colour, " ");
+    void removed(const std::string& text) {
+        QTextCharFormat format;
+        format.setForeground(colour_(A::dangerText));
+        format.setFontStrikeOut(true);
+        put(text, format);
+    }
+
+    void inserted(const std::string& text, const std::string& link = {}) {
+        QTextCharFormat format;
+        format.setForeground(colour_(A::accent));
+        format.setBackground(colour_(A::sel));
+        if (!link.empty()) {
+            format.setAnchor(true);
+            format.setAnchorHref(QString::fromStdString(link));
+        }
+        put(text, format);
+    }
+
+    void space(std::string_view before, std::string_view after) {
+        if (spaceBetween(before, after)) plain(" ");
+    }
+
+private:
+    void put(const std::string& text, const QTextCharFormat& format) {
+        if (full()) return;
+        // Four bytes at most for each unit of room, and one character more, so that a cut can be seen.
+        QString piece = QString::fromStdString(text.substr(0, std::min(text.size(), std::size_t(left_) * 4 + 4)));
+        if (piece.size() > left_) {
+            piece.truncate(TextCap::cut(piece, left_));
+            left_ = 0;
+        } else {
+            left_ -= int(piece.size());
+        }
+        cursor_.insertText(piece, format);
+    }
+
+    QTextCursor& cursor_;
+    const Colour& colour_;
+    int left_ = TextCap::limit;
+};
+
+// The whole text for the viewer when it is longer than the view shows, else none.
+std::shared_ptr<const std::string> wholeWhenCut(std::string text) {
+    std::int64_t units = 0;
+    for (const char byte : text) {
+        const auto lead = static_cast<unsigned char>(byte);
+        if ((lead & 0xC0) != 0x80) units += lead >= 0xF0 ? 2 : 1;
+    }
+    if (units <= TextCap::limit) return nullptr;
+    return std::make_shared<const std::string>(std::move(text));
 }
 
 QFont correctionsFont() { return kit::font(kit::metrics::correctionsFontSize); }
@@ -65,61 +111,87 @@ std::string CorrectionsText::link(int id) { return "tolvex-fix://accept/" + std:
 
 CorrectionsText::CorrectionsText(std::vector<CorrectionList::Segment> segments, std::set<int> accepted,
                                  std::set<int> skipped, bool showChanges, QWidget* parent)
+    : CorrectionsText(std::make_shared<const std::vector<CorrectionList::Segment>>(std::move(segments)),
+                      std::move(accepted), std::move(skipped), showChanges, parent) {}
+
+CorrectionsText::CorrectionsText(std::shared_ptr<const std::vector<CorrectionList::Segment>> segments,
+                                 std::set<int> accepted, std::set<int> skipped, bool showChanges, QWidget* parent)
     : KitText(parent) {
     setTextFont(correctionsFont());
     setLineSpacing(kit::metrics::correctionsLineSpacing);
-    setWriter([segments = std::move(segments), accepted = std::move(accepted), skipped = std::move(skipped),
-               showChanges](QTextCursor& cursor, const Colour& colour) {
-        for (const auto& segment : segments) {
-            if (const auto* same = std::get_if<CorrectionList::Same>(&segment)) {
-                plain(cursor, colour, same->text);
-                continue;
-            }
-            const auto& change = std::get<CorrectionList::Change>(segment);
-            if (accepted.count(change.id) > 0) {
-                plain(cursor, colour, change.after);
-            } else if (skipped.count(change.id) > 0) {
-                plain(cursor, colour, change.before);
-            } else if (!showChanges) {
-                plain(cursor, colour, change.after);
-            } else {
-                if (!change.before.empty()) removed(cursor, colour, change.before);
-                space(cursor, colour, change.before, change.after);
-                if (!change.after.empty()) inserted(cursor, colour, change.after, link(change.id));
-            }
+    // The viewer shows the text as copied: every change but the skipped ones made.
+    std::string whole;
+    for (const auto& segment : *segments) {
+        if (const auto* same = std::get_if<CorrectionList::Same>(&segment)) {
+            whole += same->text;
+            continue;
         }
-    });
+        const auto& change = std::get<CorrectionList::Change>(segment);
+        whole += skipped.count(change.id) > 0 ? change.before : change.after;
+    }
+    setWriter(
+        [segments = std::move(segments), accepted = std::move(accepted), skipped = std::move(skipped), showChanges](
+            QTextCursor& cursor, const Colour& colour) {
+            Runs runs(cursor, colour);
+            for (const auto& segment : *segments) {
+                if (runs.full()) return;
+                if (const auto* same = std::get_if<CorrectionList::Same>(&segment)) {
+                    runs.plain(same->text);
+                    continue;
+                }
+                const auto& change = std::get<CorrectionList::Change>(segment);
+                if (accepted.count(change.id) > 0) {
+                    runs.plain(change.after);
+                } else if (skipped.count(change.id) > 0) {
+                    runs.plain(change.before);
+                } else if (!showChanges) {
+                    runs.plain(change.after);
+                } else {
+                    if (!change.before.empty()) runs.removed(change.before);
+                    runs.space(change.before, change.after);
+                    if (!change.after.empty()) runs.inserted(change.after, link(change.id));
+                }
+            }
+        },
+        wholeWhenCut(std::move(whole)));
 }
 
 CorrectedText::CorrectedText(std::string original, std::string corrected, bool showChanges, QWidget* parent)
-    : KitText(parent) {
+    : CorrectedText(!showChanges || original.empty() ? std::vector<DiffOp>{{DiffOp::Kind::same, std::move(corrected)}}
+                                                     : diffTokens(original, corrected),
+                    parent) {}
+
+CorrectedText::CorrectedText(std::vector<DiffOp> runs, QWidget* parent)
+    : CorrectedText(std::make_shared<const std::vector<DiffOp>>(std::move(runs)), parent) {}
+
+CorrectedText::CorrectedText(std::shared_ptr<const std::vector<DiffOp>> shared, QWidget* parent) : KitText(parent) {
+    const std::vector<DiffOp>& runs = *shared;
     setTextFont(correctionsFont());
     setLineSpacing(kit::metrics::correctionsLineSpacing);
-    setWriter([original = std::move(original), corrected = std::move(corrected), showChanges](QTextCursor& cursor,
-                                                                                              const Colour& colour) {
-        if (!showChanges || original.empty()) {
-            plain(cursor, colour, corrected);
-            return;
-        }
-        const auto runs = diffTokens(original, corrected);
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            const auto& run = runs[i];
-            switch (run.kind) {
-                case DiffOp::Kind::same:
-                    plain(cursor, colour, run.text);
-                    break;
-                case DiffOp::Kind::del:
-                    removed(cursor, colour, run.text);
-                    break;
-                case DiffOp::Kind::ins:
-                    if (i > 0 && runs[i - 1].kind == DiffOp::Kind::del) {
-                        space(cursor, colour, runs[i - 1].text, run.text);
-                    }
-                    inserted(cursor, colour, run.text);
-                    break;
+    std::string whole;  // the corrected text
+    for (const auto& run : runs)
+        if (run.kind != DiffOp::Kind::del) whole += run.text;
+    setWriter(
+        [shared](QTextCursor& cursor, const Colour& colour) {
+            const std::vector<DiffOp>& runs = *shared;
+            Runs shown(cursor, colour);
+            for (std::size_t i = 0; i < runs.size() && !shown.full(); ++i) {
+                const auto& run = runs[i];
+                switch (run.kind) {
+                    case DiffOp::Kind::same:
+                        shown.plain(run.text);
+                        break;
+                    case DiffOp::Kind::del:
+                        shown.removed(run.text);
+                        break;
+                    case DiffOp::Kind::ins:
+                        if (i > 0 && runs[i - 1].kind == DiffOp::Kind::del) shown.space(runs[i - 1].text, run.text);
+                        shown.inserted(run.text);
+                        break;
+                }
             }
-        }
-    });
+        },
+        wholeWhenCut(std::move(whole)));
 }
 
 }  // namespace tolvex

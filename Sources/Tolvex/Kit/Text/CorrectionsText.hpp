@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,17 +25,23 @@ class CorrectionsText : public KitText {
 public:
     CorrectionsText(std::vector<CorrectionList::Segment> segments, std::set<int> accepted, std::set<int> skipped,
                     bool showChanges, QWidget* parent = nullptr);
+    // The same over segments shared with their owner, which may be long.
+    CorrectionsText(std::shared_ptr<const std::vector<CorrectionList::Segment>> segments, std::set<int> accepted,
+                    std::set<int> skipped, bool showChanges, QWidget* parent = nullptr);
 
     static std::string link(int id);
 };
 
 // A corrected text against its original: with changes shown (and an original), the word diff's removed runs
-// struck through in dangerText and inserted runs in accent on sel; otherwise the corrected text plain.
+// struck through in dangerText and inserted runs in accent on sel; otherwise the corrected text plain. The diff is
+// taken once, when made; a caller that took it already (off the main thread, for a long text) hands over its runs.
 class CorrectedText : public KitText {
     Q_OBJECT
 
 public:
     CorrectedText(std::string original, std::string corrected, bool showChanges, QWidget* parent = nullptr);
+    explicit CorrectedText(std::vector<DiffOp> runs, QWidget* parent = nullptr);
+    explicit CorrectedText(std::shared_ptr<const std::vector<DiffOp>> runs, QWidget* parent = nullptr);
 };
 
 }  // namespace tolvex
