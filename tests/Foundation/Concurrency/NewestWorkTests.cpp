@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Work that waits until let go of (or stopped) and then answers `value`.
-struct Gate {
+struct HeldWork {
     std::atomic<bool> open{false};
     std::atomic<int> started{0};
 
@@ -32,7 +32,7 @@ struct Gate {
 
 struct NewestWorkTest : ::testing::Test {
     std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
-    Gate gate;
+    HeldWork gate;
     std::vector<int> landed;
 };
 
