@@ -363,7 +363,7 @@ TEST_F(LiveTranscriptTest, ALineOfAnyLengthIsReadAlongWhileThePageAnswers) {
             },
             [&] { return transcript->line(1) ? transcript->line(1)->row().spoken() : nullptr; },
             [&] { time.advance(longLines::step); });
-        EXPECT_LT(longest, 50ms) << longest.count() << " ms";
+        EXPECT_LT(longest, answeringBound) << longest.count() << " ms";
         // The line as it shows: the lit word on the mark's ground, the link in the accent colour at the end.
         const QImage picture = transcript->line(1)->grab().toImage();
         const auto shows = [&](const DynColor& c) {

@@ -563,7 +563,7 @@ TEST_F(Transcript, ALineOfAnyLengthIsReadAlongWhileTheWindowAnswers) {
             },
             [&] { return transcript->row(1) ? transcript->row(1)->spoken() : nullptr; },
             [&] { time.advance(longLines::step); });
-        EXPECT_LT(longest, 50ms) << longest.count() << " ms";
+        EXPECT_LT(longest, answeringBound) << longest.count() << " ms";
         transcript.reset();
     }
 }

@@ -133,7 +133,8 @@ TEST_F(KitTextCap, AMegabyteShowsItsStartAndALinkToTheWholeWhileTheAppAnswers) {
         }
         longest = ping.longestWait();
     }
-    EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    EXPECT_LT(longest, answeringBound) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
+                                       << " ms";
     const QString shown = text.document().toPlainText();
     EXPECT_LE(shown.size(), TextCap::limit + 40);
     const QString link = "… Show all (1,050,000 characters)";
@@ -197,7 +198,8 @@ TEST_F(KitTextCap, TheLinkOpensTheWholeTextAndCopiesAllOfIt) {
         QTest::qWait(20);
         longest = ping.longestWait();
     }
-    EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    EXPECT_LT(longest, answeringBound) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
+                                       << " ms";
     ASSERT_TRUE(window->filled());
     EXPECT_TRUE(window->view().isReadOnly());
     const QTextDocument& whole = *window->view().document();

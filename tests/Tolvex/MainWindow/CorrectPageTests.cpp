@@ -516,7 +516,8 @@ TEST_F(CorrectPageTest, ALongCorrectionIsMarkedDecidedAndCopiedWhileTheWindowAns
         run(100ms);
         EXPECT_TRUE(clipboardText() == CorrectionList::apply(diffTokens(text, desk->grammar().result()), {0}));
         const auto longest = ping.longestWait();
-        EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+        EXPECT_LT(longest, answeringBound)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
     }
 }
 

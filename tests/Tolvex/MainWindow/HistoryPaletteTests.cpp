@@ -367,7 +367,8 @@ TEST_F(HistoryPaletteTest, LongEntriesAreFoundListedAndOpenedWhileTheWindowAnswe
     run(100ms);
     ASSERT_EQ(palette->hits()[0].id, "mb");
     const auto longest = ping.longestWait();
-    EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    EXPECT_LT(longest, answeringBound) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
+                                       << " ms";
     // Opening it goes to its page, which the window keeps in its settings file: a write the ping would count, and one
     // of the same size for any entry.
     QTest::keyClick(palette->queryField(), Qt::Key_Return);

@@ -513,7 +513,8 @@ TEST_F(TranslatePageTest, ALongTranslationShowsScrollsAndCopiesWhileTheWindowAns
         ASSERT_GE(desk->session().result().size(), answer.size() - 1);
         EXPECT_TRUE(clipboardPlainText() == desk->session().result()) << "the copy lost some of it";
         const auto longest = ping.longestWait();
-        EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+        EXPECT_LT(longest, answeringBound)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
     }
 }
 

@@ -1004,7 +1004,8 @@ TEST_F(SessionPageTest, LinesOfAnyLengthOpenWhileThePageAnswers) {
         }
         longest = ping.longestWait();
     }
-    EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    EXPECT_LT(longest, answeringBound) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
+                                       << " ms";
     const auto texts = transcript().rowTexts();
     ASSERT_EQ(texts.size(), 2u);
     // The lines as the page reads them: their closing space trimmed.

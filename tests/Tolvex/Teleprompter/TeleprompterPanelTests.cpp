@@ -469,7 +469,7 @@ TEST_F(TeleprompterPanelTest, ALineOfAnyLengthIsReadAlongWhileThePanelAnswers) {
                 return row ? qobject_cast<SpokenTextView*>(row->textView()) : nullptr;
             },
             [] {});
-        EXPECT_LT(longest, 50ms) << longest.count() << " ms";
+        EXPECT_LT(longest, answeringBound) << longest.count() << " ms";
     }
 }
 

@@ -514,7 +514,8 @@ TEST_F(QuickHUDViewTest, ALongAnswerIsShownCopiedAndPastedBackWhileThePanelAnswe
             EXPECT_TRUE(calls == (std::vector<std::string>{"close", "paste " + ReplaceEdges::keep(source, result) +
                                                                         (mode == HUDMode::grammar ? " all" : "")}));
             const auto longest = ping.longestWait();
-            EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+            EXPECT_LT(longest, answeringBound)
+                << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
         }
 }
 

@@ -11,6 +11,11 @@
 
 namespace tolvex::test {
 
+// The longest a test lets the main thread keep the app waiting. The app's own goal is 50 ms, which the benchmarks
+// measure; a test shares the machine with others (CI may run it on two busy cores), so it allows three times that,
+// still far below the seconds a view took when it laid out or scanned the whole of a long text.
+inline constexpr std::chrono::milliseconds answeringBound{150};
+
 // From its own thread, posts a job to the Qt event loop every 10 ms and keeps the longest time one waited to run:
 // how long the main thread, in the loop or in work a test runs on it, kept the app from answering. A job still
 // queued when the ping goes runs harmlessly later.

@@ -13,11 +13,16 @@ namespace {
 
 const Localizer* shownTexts = nullptr;
 
+// More UTF-16 units than any character takes (the longest emoji sequences take about a dozen).
+constexpr int clusterReach = 64;
+
 }  // namespace
 
 int TextCap::cut(const QString& text, int limit) {
     if (text.size() <= limit) return int(text.size());
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    // Character boundaries are local: the text just past the cap decides them, never a megabyte after it.
+    const QString near = text.left(limit + clusterReach);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, near);
     characters.setPosition(limit);
     if (!characters.isAtBoundary()) characters.toPreviousBoundary();
     const int end = std::max(0, int(characters.position()));
