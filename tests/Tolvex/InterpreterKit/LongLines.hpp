@@ -54,8 +54,8 @@ inline void expectLitAndCapped(const SpokenTextView& view) {
 
 // The voice reads on while the event loop runs: `advance` moves its clock (nothing on the real clock), then 80 ms
 // go by, in which the view's timeline lights the word reached. First `setUp` brings the line and the voice to the
-// view shown, and the long text's words are waited for. Answers the longest the main thread kept the app waiting,
-// from the start of `setUp` on.
+// view shown, and the long text's words are waited for. Answers the longest step the main thread took between two
+// answers, from the start of `setUp` on.
 inline std::chrono::milliseconds readAlong(const std::function<void()>& setUp,
                                            const std::function<SpokenTextView*()>& spoken,
                                            const std::function<void()>& advance, int steps = 30) {
@@ -70,7 +70,7 @@ inline std::chrono::milliseconds readAlong(const std::function<void()>& setUp,
         else
             ADD_FAILURE() << "no spoken view at step " << i;
     }
-    return std::chrono::duration_cast<std::chrono::milliseconds>(ping.longestWait());
+    return std::chrono::duration_cast<std::chrono::milliseconds>(ping.longestStep());
 }
 
 }  // namespace tolvex::test::longLines

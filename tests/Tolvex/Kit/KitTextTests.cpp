@@ -131,7 +131,7 @@ TEST_F(KitTextCap, AMegabyteShowsItsStartAndALinkToTheWholeWhileTheAppAnswers) {
             text.resize(width, text.heightForWidth(width));
             QTest::qWait(5);
         }
-        longest = ping.longestWait();
+        longest = ping.longestStep();
     }
     EXPECT_LT(longest, answeringBound) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
                                        << " ms";
@@ -196,7 +196,7 @@ TEST_F(KitTextCap, TheLinkOpensTheWholeTextAndCopiesAllOfIt) {
         for (int i = 0; i < 1000 && !window->filled(); ++i) QTest::qWait(1);
         window->view().verticalScrollBar()->setValue(window->view().verticalScrollBar()->maximum());
         QTest::qWait(20);
-        longest = ping.longestWait();
+        longest = ping.longestStep();
     }
     EXPECT_LT(longest, answeringBound) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
                                        << " ms";

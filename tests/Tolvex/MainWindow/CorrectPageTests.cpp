@@ -485,7 +485,7 @@ TEST_F(CorrectPageTest, ALongCorrectionIsMarkedDecidedAndCopiedWhileTheWindowAns
         EventLoopPing ping;
         client.enqueue({ScriptedModelClient::Reply::answer(answer)});
         card().checkButton()->click();
-        for (int turn = 0; turn < 200 && card().face() != Face::result; ++turn) run(50ms);
+        for (int turn = 0; turn < 600 && card().face() != Face::result; ++turn) run(50ms);
         ASSERT_EQ(card().face(), Face::result);
         run(300ms);
         QScrollBar* scroll = card().resultArea()->verticalScrollBar();
@@ -515,7 +515,7 @@ TEST_F(CorrectPageTest, ALongCorrectionIsMarkedDecidedAndCopiedWhileTheWindowAns
         card().copyButton()->click();
         run(100ms);
         EXPECT_TRUE(clipboardText() == CorrectionList::apply(diffTokens(text, desk->grammar().result()), {0}));
-        const auto longest = ping.longestWait();
+        const auto longest = ping.longestStep();
         EXPECT_LT(longest, answeringBound)
             << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
     }

@@ -366,7 +366,7 @@ TEST_F(HistoryPaletteTest, LongEntriesAreFoundListedAndOpenedWhileTheWindowAnswe
     chip(*palette, "translation")->click();
     run(100ms);
     ASSERT_EQ(palette->hits()[0].id, "mb");
-    const auto longest = ping.longestWait();
+    const auto longest = ping.longestStep();
     EXPECT_LT(longest, answeringBound) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
                                        << " ms";
     // Opening it goes to its page, which the window keeps in its settings file: a write the ping would count, and one

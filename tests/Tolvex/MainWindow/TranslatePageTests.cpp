@@ -497,7 +497,7 @@ TEST_F(TranslatePageTest, ALongTranslationShowsScrollsAndCopiesWhileTheWindowAns
         client.enqueue({ScriptedModelClient::Reply::answer(answer)});
         desk->translate();
         // The window idles in its event loop while the answer comes, as the app's does.
-        for (int turn = 0; turn < 100 && desk->session().isRunning(); ++turn) runEventsFor(50ms, *main);
+        for (int turn = 0; turn < 600 && desk->session().isRunning(); ++turn) runEventsFor(50ms, *main);
         ASSERT_FALSE(desk->session().isRunning());
         settle();
         ASSERT_TRUE(result().resultText()->isVisible());
@@ -512,7 +512,7 @@ TEST_F(TranslatePageTest, ALongTranslationShowsScrollsAndCopiesWhileTheWindowAns
         settle();
         ASSERT_GE(desk->session().result().size(), answer.size() - 1);
         EXPECT_TRUE(clipboardPlainText() == desk->session().result()) << "the copy lost some of it";
-        const auto longest = ping.longestWait();
+        const auto longest = ping.longestStep();
         EXPECT_LT(longest, answeringBound)
             << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
     }

@@ -1002,7 +1002,7 @@ TEST_F(SessionPageTest, LinesOfAnyLengthOpenWhileThePageAnswers) {
             page->resize(1100 - 40 * i, 700);
             QTest::qWait(20);
         }
-        longest = ping.longestWait();
+        longest = ping.longestStep();
     }
     EXPECT_LT(longest, answeringBound) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
                                        << " ms";

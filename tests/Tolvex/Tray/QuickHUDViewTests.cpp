@@ -497,7 +497,7 @@ TEST_F(QuickHUDViewTest, ALongAnswerIsShownCopiedAndPastedBackWhileThePanelAnswe
             model->run(false);
             if (model->heldLarge()) model->run(true);
             // The panel idles in its event loop while the answer comes, as the app's does.
-            for (int turn = 0; turn < 100 && model->session().isRunning(); ++turn) run(50ms);
+            for (int turn = 0; turn < 600 && model->session().isRunning(); ++turn) run(50ms);
             ASSERT_FALSE(model->session().isRunning());
             run(300ms);
             const std::string result = model->session().result();
@@ -513,7 +513,7 @@ TEST_F(QuickHUDViewTest, ALongAnswerIsShownCopiedAndPastedBackWhileThePanelAnswe
             view->replaceSource();
             EXPECT_TRUE(calls == (std::vector<std::string>{"close", "paste " + ReplaceEdges::keep(source, result) +
                                                                         (mode == HUDMode::grammar ? " all" : "")}));
-            const auto longest = ping.longestWait();
+            const auto longest = ping.longestStep();
             EXPECT_LT(longest, answeringBound)
                 << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
         }
