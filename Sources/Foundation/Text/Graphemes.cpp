@@ -24,6 +24,17 @@ icu::BreakIterator& characterIterator() {
     return *iterator;
 }
 
+using OpenText = std::unique_ptr<UText, decltype(&utext_close)>;
+
+// Sets the iterator on `utf8`; the text it reads stays open while the answer lives.
+OpenText setText(icu::BreakIterator& iterator, std::string_view utf8) {
+    UErrorCode status = U_ZERO_ERROR;
+    OpenText text(utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status), &utext_close);
+    iterator.setText(text.get(), status);
+    if (U_FAILURE(status)) throw std::runtime_error("ICU character break iterator unavailable");
+    return text;
+}
+
 }  // namespace
 
 std::vector<std::size_t> graphemeBoundaries(std::string_view utf8) {
@@ -32,12 +43,8 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view utf8) {
         boundaries.push_back(0);
         return boundaries;
     }
-    UErrorCode status = U_ZERO_ERROR;
-    UText* text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
-    std::unique_ptr<UText, decltype(&utext_close)> owner(text, &utext_close);
     icu::BreakIterator& iterator = characterIterator();
-    iterator.setText(text, status);
-    if (U_FAILURE(status)) throw std::runtime_error("ICU character break iterator unavailable");
+    const OpenText text = setText(iterator, utf8);
     for (int32_t at = iterator.first(); at != icu::BreakIterator::DONE; at = iterator.next())
         boundaries.push_back(static_cast<std::size_t>(at));
     return boundaries;
@@ -52,12 +59,8 @@ std::string graphemePrefix(std::string_view utf8, std::size_t count) {
 // The iterator goes only as far as the index, so the start of a long text costs what the start costs.
 std::size_t graphemeByteOffset(std::string_view utf8, std::size_t index) {
     if (utf8.empty()) return 0;
-    UErrorCode status = U_ZERO_ERROR;
-    UText* text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
-    std::unique_ptr<UText, decltype(&utext_close)> owner(text, &utext_close);
     icu::BreakIterator& iterator = characterIterator();
-    iterator.setText(text, status);
-    if (U_FAILURE(status)) throw std::runtime_error("ICU character break iterator unavailable");
+    const OpenText text = setText(iterator, utf8);
     int32_t at = iterator.first();
     for (std::size_t passed = 0; passed < index && at != icu::BreakIterator::DONE; ++passed) at = iterator.next();
     return at == icu::BreakIterator::DONE ? utf8.size() : static_cast<std::size_t>(at);
