@@ -39,6 +39,15 @@ constexpr int paletteBottom = 16;
 constexpr int leastResultsHeight = 120;
 constexpr double paletteRadius = 18;
 const QColor paletteBackdrop(10, 9, 15, 153);
+constexpr int paletteShadowBlur = 40;
+constexpr int paletteShadowDrop = 30;
+
+// Where the shadow under a panel at `card` reaches.
+QRect paletteShadowBounds(const QRect& card) {
+    return card.translated(0, paletteShadowDrop)
+        .adjusted(-paletteShadowBlur, -paletteShadowBlur, paletteShadowBlur, paletteShadowBlur)
+        .united(card);
+}
 
 KitLabel* paletteText(const std::string& text, double points, DynColor colour, QWidget* parent) {
     auto* label = new KitLabel(text, parent);
@@ -240,11 +249,15 @@ QRect HistoryPalette::card() const { return panel_->geometry(); }
 // The results take the height of their rows up to `resultsHeight`, and no more than leaves the panel ending
 // `paletteBottom` above the window's bottom (a few rows at least, however low the window).
 void HistoryPalette::place() {
+    const QRect before = panel_->geometry();
     const int others = panel_->layout()->sizeHint().height() - scroll_->height();
     const int room = std::max(height() - int(paletteTop) - paletteBottom - others, leastResultsHeight);
     scroll_->setFixedHeight(std::min({resultsHeight, room, scroll_->widget()->sizeHint().height()}));
     panel_->adjustSize();
     panel_->move(int(std::lround(centredInWorkArea(width()))), int(paletteTop));
+    // The shadow is painted here, not by the panel: where it fell before must be painted again too.
+    if (panel_->geometry() != before)
+        update(paletteShadowBounds(before).united(paletteShadowBounds(panel_->geometry())));
 }
 
 // Matching folds and looks through every kept text, which may be long: a worker does it, with what it reads of the
@@ -395,7 +408,8 @@ void HistoryPalette::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), paletteBackdrop);
     const QRectF shape(panel_->geometry());
-    kit::paintSoftShadow(painter, shape, paletteRadius, QColor(0, 0, 0, 140), 40, QPointF(0, 30));
+    kit::paintSoftShadow(painter, shape, paletteRadius, QColor(0, 0, 0, 140), paletteShadowBlur,
+                         QPointF(0, paletteShadowDrop));
 }
 
 void HistoryPalette::mousePressEvent(QMouseEvent* event) {

@@ -2,6 +2,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -321,6 +322,32 @@ TEST_F(HistoryPaletteTest, EscapeTheBackdropAndTheSettingsLinkClose) {
     setUp->click();
     EXPECT_FALSE(route().paletteOpen());
     EXPECT_EQ(route().settings(), SettingsSection::privacy);
+}
+
+// What the screen shows, as the window's backing store holds it: only what was repainted has changed there.
+QImage onScreen(const QWidget& window) {
+    QApplication::processEvents();
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+// When the hits shrink the panel, the shadow it cast under its old bottom goes with it: the screen there shows the
+// plain backdrop, as far from the panel as anywhere.
+TEST_F(HistoryPaletteTest, TheShadowShrinksWithThePanel) {
+    fill();
+    auto palette = open();
+    const QRect tall = palette->card();
+    ASSERT_GE(tall.height(), 400);
+    const QColor before = onScreen(window).pixelColor(tall.center().x(), tall.bottom() + 20);
+    type(*palette, "Dictation 3");
+    ASSERT_EQ(palette->hits().size(), 1u);
+    const QRect low = palette->card();
+    ASSERT_LT(low.bottom() + 120, tall.bottom());
+    const QImage shot = onScreen(window);
+    const QColor plain = shot.pixelColor(5, tall.bottom() + 20);
+    // Under the old bottom the shadow was darker than the plain backdrop.
+    EXPECT_LT(before.lightness(), plain.lightness());
+    for (const int y : {low.bottom() + 90, (low.bottom() + tall.bottom()) / 2, tall.bottom() + 20})
+        EXPECT_EQ(shot.pixelColor(low.center().x(), y), plain) << "y " << y;
 }
 
 // A history file may hold texts longer than the store now keeps, from an older version or edited by hand. However
