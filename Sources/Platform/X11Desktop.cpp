@@ -151,6 +151,20 @@ bool X11Desktop::activate(pid_t pid) {
     return false;
 }
 
+void X11Desktop::raise(unsigned long window) {
+    if (!display_ || !windowManagerRuns()) return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "_NET_RESTACK_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;     // from a pager-like tool: window managers refuse restacking asked otherwise
+    event.xclient.data.l[1] = None;  // no sibling: above every window of its layer
+    event.xclient.data.l[2] = Above;
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display_, False);
+}
+
 std::optional<Rect> X11Desktop::pointer() {
     if (!display_) return std::nullopt;
     Window root = 0;

@@ -38,6 +38,11 @@ public:
     // manager, or without one XSetInputFocus and a raise. False when the process has no such window.
     bool activate(pid_t pid);
 
+    // Asks the window manager to put a top-level window above the others of its layer without giving it the
+    // focus (_NET_RESTACK_WINDOW, as a pager asks). Nothing without one: the X server maps a window again at its
+    // old place in the stacking order.
+    void raise(unsigned long window);
+
     // The pointer's position on the screen.
     std::optional<Rect> pointer();
 

@@ -28,7 +28,8 @@ void OwnWindows::putAside() {
     }
 }
 
-void OwnWindows::giveBack() {
+bool OwnWindows::giveBack() {
+    bool shown = false;
     for (const Aside& aside : std::exchange(aside_, {})) {
         QWidget* window = aside.window;
         if (!window || window->isVisible()) continue;
@@ -38,7 +39,9 @@ void OwnWindows::giveBack() {
         if (handle) handle->setProperty("_q_showWithoutActivating", true);
         window->show();
         if (handle) handle->setProperty("_q_showWithoutActivating", QVariant());
+        shown = true;
     }
+    return shown;
 }
 
 }  // namespace tolvex

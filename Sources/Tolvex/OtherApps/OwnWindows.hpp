@@ -16,8 +16,9 @@ public:
     static OwnWindows& shared();
 
     void putAside();
-    // Shows them again with the geometry they had, without taking the focus from the application in front.
-    void giveBack();
+    // Shows them again with the geometry they had, without taking the focus from the application in front. False
+    // when none came back.
+    bool giveBack();
 
     static bool isUsersWindow(const QWidget& window);
 

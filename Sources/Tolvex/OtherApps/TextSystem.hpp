@@ -251,7 +251,8 @@ struct TextSystemCalls {
     std::function<void(pid_t pid)> activate = [](pid_t) {};
     std::function<void()> beep = [] {};
     std::function<bool()> appIsActive = [] { return false; };
-    // Puts our windows aside while a paste goes to another application; `giveBackWindows` gives them back.
+    // Puts our windows aside while a paste goes to another application; `giveBackWindows` gives them back, below
+    // the window in front.
     std::function<void()> hideApp = [] {};
     std::function<void()> giveBackWindows = [] {};
     // What the text system's pauses, polls and time limits wait on.

@@ -102,6 +102,19 @@ void bringToFront(pid_t pid) {
     });
 }
 
+// Our windows given back after a paste must not cover the window that has the keyboard: a window manager may map
+// them on top (openbox raises every window it maps without focusing it), and the user would type into a window
+// hidden under ours. Main thread.
+void giveBackBelowTheFront() {
+    if (!OwnWindows::shared().giveBack()) return;
+    // The window manager has our maps before the restacking, so it does not raise ours again after it.
+    QGuiApplication::sync();
+    auto& x11 = X11::shared();
+    const std::lock_guard lock(x11.mutex);
+    const auto front = x11.desktop.frontWindow();
+    if (front && x11.desktop.frontPid() != getpid()) x11.desktop.raise(*front);
+}
+
 }  // namespace
 
 std::optional<bool> TextSystem::readPasteCommandEnabled(pid_t pid) {
@@ -166,7 +179,7 @@ TextSystemCalls TextSystemCalls::live() {
     live.beep = [] { MainQueue::shared()->post([] { QApplication::beep(); }); };
     live.appIsActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     live.hideApp = [] { MainQueue::shared()->post([] { OwnWindows::shared().putAside(); }); };
-    live.giveBackWindows = [] { MainQueue::shared()->post([] { OwnWindows::shared().giveBack(); }); };
+    live.giveBackWindows = [] { MainQueue::shared()->post(giveBackBelowTheFront); };
     return live;
 }
 

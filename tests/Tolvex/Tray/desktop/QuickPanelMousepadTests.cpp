@@ -34,6 +34,7 @@
 #include "support/qt/XView.hpp"
 
 // Last: Xlib's macros would break the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -73,6 +74,19 @@ void viewableOfClass(Display* display, Window window, const std::string& name, s
     if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
     for (unsigned i = 0; i < count; ++i) viewableOfClass(display, children[i], name, found);
     if (children) XFree(children);
+}
+
+// Whether the window is the ancestor or lies inside it, as a focus window inside a toolkit's top-level one does.
+bool within(Display* display, unsigned long window, unsigned long ancestor) {
+    while (window != ancestor && window != None && window != PointerRoot) {
+        Window root, parent = None, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (parent == root) return false;
+        window = parent;
+    }
+    return window == ancestor;
 }
 
 // The text of the editor's document, as a screen reader reads it.
@@ -264,6 +278,47 @@ TEST_F(QuickPanelOverMousepad, ReplaceLeavesTheMainWindowWhereItWasAndTheTrayIco
     const auto shown = programWindows().size();
     client.click(iconBefore->x + iconBefore->width / 2, iconBefore->y + iconBefore->height / 2);
     EXPECT_TRUE(waitFor([&] { return programWindows().size() > shown; }, 10s)) << "a click on the icon opens the panel";
+}
+
+// With the main window open behind the editor, Replace leaves the editor above it and the keyboard in it: what the
+// user types next lands in the text they see, not in a window hidden under ours.
+TEST_F(QuickPanelOverMousepad, ReplaceLeavesTheEditorAboveTheMainWindowWithTheKeyboard) {
+    startProgram();
+    hotkeysBound();
+    // A second start opens the main window.
+    ChildProcess(installed.program(), {}, options("second.txt")).wait();
+    std::optional<unsigned long> main;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (unsigned long window : programWindows())
+                if (x.stackingIndex(window) >= 0) main = window;
+            return main.has_value();
+        },
+        20s))
+        << appLog();
+    const auto editor = startEditor(40);
+    platform::X11Desktop x11;
+    const auto target = x11.frontWindow();
+    ASSERT_TRUE(target);
+    ASSERT_GT(x.stackingIndex(*target), x.stackingIndex(*main));
+    dragOverText();
+    ASSERT_TRUE(pressUntilAnswered(translate)) << appLog();
+    const auto replace = accessibleFrame(app->pid(), "Replace");
+    ASSERT_TRUE(replace);
+    clickOn(client, *replace);
+    ASSERT_TRUE(waitFor([&] { return editorText(editor->pid()).find(answer) != std::string::npos; }, 30s))
+        << debugLog();
+    // Ours come back after the paste; the window manager may restack them a moment later.
+    ASSERT_TRUE(waitFor([&] { return placed(display, *main).has_value(); }, 10s)) << "the main window comes back";
+    std::this_thread::sleep_for(1s);
+
+    EXPECT_GT(x.stackingIndex(*target), x.stackingIndex(*main))
+        << "stacking, bottom first: "
+        << testing::PrintToString(x.items(x.root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) << ", the editor "
+        << *target << ", the main window " << *main;
+    EXPECT_EQ(x.items(x.root(), "_NET_ACTIVE_WINDOW", XA_WINDOW), std::vector<unsigned long>{*target});
+    EXPECT_EQ(x11.frontPid(), editor->pid());
+    EXPECT_TRUE(within(display, x.inputFocus(), *target)) << "the keyboard is in the editor";
 }
 
 // The first quick action after the editor starts reads it: the translation takes the text dragged over, the
