@@ -66,6 +66,8 @@ public:
     KitLabel& sourceLabel() const { return *sourceLabel_; }
     KitLabel& tookLabel() const { return *took_; }
     KitLabel& spacesNote() const { return *spacesNote_; }
+    // The process whose window's kind was read last.
+    std::optional<pid_t> targetReadFor() const { return target_ ? std::optional(target_->pid) : std::nullopt; }
     QWidget* spinner() const { return spinner_; }
     bool copied() const { return copied_; }
     void copyResult();
