@@ -22,7 +22,6 @@ TEST(ReplaceEdges, TheReplacementTakesTheOldTextsOuterWhiteSpace) {
     }
 }
 
-
 // A terminal takes the replacement as typed keys after its line, where a line break would run it: the selection's
 // line breaks stay out, and so do the replacement's own, as spaces. An editor keeps them all.
 TEST(ReplaceEdges, ATerminalGetsNoLineBreakWhereAnEditorKeepsThem) {
@@ -32,8 +31,8 @@ TEST(ReplaceEdges, ATerminalGetsNoLineBreakWhereAnEditorKeepsThem) {
     };
     for (const auto& [old, replacement, editor, terminal] : {
              Case{"$ echo guten tag\n", "Good day", "Good day\n", "Good day"},  // a triple-clicked line
-             Case{"\r\n  line \n", "Line", "\r\n  Line \n", "  Line "},
-             Case{"hi\u0085", "Hi", "Hi\u0085", "Hi"},
+             Case{"\r\n  line \n", "Line", "\r\n  Line \n", "  Line "},         // its spaces stay
+             Case{"hi\u0085", "Hi", "Hi\u0085", "Hi"},                          // a next-line character
              Case{"word", "good day\nto you", "good day\nto you", "good day to you"},
              Case{"word", "one \r\n\n two\u2028three", "one \r\n\n two\u2028three", "one two three"},
              Case{" word", "a\tb  c", " a\tb  c", " a\tb  c"},  // spaces alone stay as they are

@@ -103,8 +103,7 @@ TEST_F(QuickPanelTerminal, ReplaceOfATripleClickedLineRunsNothingAndLeavesTheTra
         for (int click = 0; click < 3; ++click) view.click(onTheLine);
         const auto selected = client.clipboardText("PRIMARY");
         return selected && selected->find(line) != std::string::npos && selected->back() == '\n';
-    }))
-        << client.clipboardText("PRIMARY").value_or("(no text)");
+    })) << client.clipboardText("PRIMARY").value_or("(no text)");
 
     const auto launched = launch(installed, cloud);
     const pid_t app = launched->pid();
@@ -121,8 +120,7 @@ TEST_F(QuickPanelTerminal, ReplaceOfATripleClickedLineRunsNothingAndLeavesTheTra
     const auto replace = accessibleFrame(app, "Replace");
     ASSERT_TRUE(replace);
     client.click(int(std::lround(replace->x + replace->width / 2)), int(std::lround(replace->y + replace->height / 2)));
-    ASSERT_TRUE(waitFor([&] { return debugLog().find("taken by process") != std::string::npos; }, 20s))
-        << debugLog();
+    ASSERT_TRUE(waitFor([&] { return debugLog().find("taken by process") != std::string::npos; }, 20s)) << debugLog();
 
     // The shell ran nothing: the line waits on the prompt with the translation after it, on one line.
     std::this_thread::sleep_for(1500ms);
