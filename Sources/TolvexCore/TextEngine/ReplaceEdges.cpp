@@ -52,9 +52,21 @@ std::string keep(std::string_view old, std::string_view replacement, Receiver re
     return withoutLineBreaks(before) + linesJoined(text::trimmed(replacement)) + withoutLineBreaks(after);
 }
 
+// One walk without copies, which ends at the first line break between two words.
 bool joinsLines(std::string_view replacement) {
-    const std::string inner = text::trimmed(replacement);
-    return withoutLineBreaks(inner).size() != inner.size();
+    bool word = false;
+    bool lineBreak = false;
+    for (std::size_t at = 0; at < replacement.size();) {
+        const text::CodePoint point = text::codePointAt(replacement, at);
+        at += point.length;
+        if (!text::isWhitespace(point.value)) {
+            if (word && lineBreak) return true;
+            word = true;
+        } else if (word && text::isNewline(point.value)) {
+            lineBreak = true;
+        }
+    }
+    return false;
 }
 
 }  // namespace tolvex::ReplaceEdges
