@@ -20,8 +20,11 @@ struct WindowKeys {
     // The keys of a window with these WM_CLASS names (instance, class; any case).
     static WindowKeys of(const std::vector<std::string>& classNames);
 
+    // A terminal: it binds a paste key of its own and takes what it receives as typed keys, where a line break
+    // runs the line typed so far.
+    bool terminal() const { return paste != Paste::controlV; }
     // Ctrl+A selects the field's whole text: not in a terminal.
-    bool selectsAll() const { return paste == Paste::controlV; }
+    bool selectsAll() const { return !terminal(); }
     // The paste key takes the PRIMARY selection, not the clipboard.
     bool pastesSelection() const { return paste == Paste::shiftInsert; }
     // The paste key as the user types it ("Ctrl+V").

@@ -29,7 +29,6 @@
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/LanguageRecognizer.hpp"
-#include "TextEngine/ReplaceEdges.hpp"
 #include "TextEngine/StyleOrder.hpp"
 #include "TextEngine/Translator.hpp"
 #include "Tray/HUDModel.hpp"
@@ -223,7 +222,12 @@ QWidget* QuickHUDView::makeFooter() {
     took_->setFont(kit::font(12));
     took_->setColour(A::subtle);
     row->addWidget(took_);
-    row->addStretch(1);
+    // The rest of the row: the note elides before it pushes the buttons.
+    spacesNote_ = uiAnchor(new KitLabel({}, footer), "hud.terminalSpaces");
+    spacesNote_->setFont(kit::font(12));
+    spacesNote_->setColour(A::subtle);
+    spacesNote_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(spacesNote_, 1);
     row->addSpacing(4);
 
     stop_ = new JobStopButton(state_, model_.session(), AButtonStyle::Size::m, footer);
@@ -266,8 +270,29 @@ void QuickHUDView::setCopied(bool copied) {
     copy_->setLabel(CapsuleLabel{"copy", state_.t()(copied ? "common.copied" : "common.copy")});
 }
 
+// Which kind of window Replace pastes into: until that is known for the application it pastes into, the terminal's
+// form, which types no line break into a window that might run it.
+ReplaceEdges::Receiver QuickHUDView::receiver() const {
+    const bool editor = target_ && target_->pid == TextSystem::lastTargetPid && !target_->terminal;
+    return editor ? ReplaceEdges::Receiver::editor : ReplaceEdges::Receiver::terminal;
+}
+
+// The window's kind takes X round trips for each of the desktop's windows: a worker reads it.
+void QuickHUDView::readTarget() {
+    std::erase_if(targetReads_, [](const Task<void>& read) { return read.done(); });
+    const pid_t pid = TextSystem::lastTargetPid;
+    targetReads_.push_back(Task<void>::spawn([self = QPointer(this), pid](std::stop_token) {
+        const bool terminal = TextSystem::system.windowKeys(pid).terminal();
+        MainQueue::shared()->post([self, pid, terminal] {
+            if (!self) return;
+            self->target_ = Target{pid, terminal};
+            self->refresh();
+        });
+    }));
+}
+
 void QuickHUDView::replaceSource() {
-    const std::string text = ReplaceEdges::keep(model_.shown().text, model_.session().result());
+    const std::string text = ReplaceEdges::keep(model_.shown().text, model_.session().result(), receiver());
     const bool replaceAll = model_.mode() == HUDMode::grammar && model_.shown().wholeField;
     actions_.close();
     actions_.paste(text, replaceAll);
@@ -292,6 +317,9 @@ void QuickHUDView::refresh() {
     }
     took_->setText(session.took() ? state_.t()("ws.seconds", {{"s", state_.decimal(*session.took(), 1, 1)}}) : "");
     const bool empty = session.result().empty();
+    const bool joined = target_ && target_->pid == TextSystem::lastTargetPid && target_->terminal &&
+                        ReplaceEdges::joinsLines(session.result());
+    spacesNote_->setText(joined ? state_.t()("hud.terminalSpaces") : "");
     run_->setVisible(empty && !text::isBlank(model_.shown().text));
     run_->setLabel(CapsuleLabel{{}, state_.t()("hud." + std::string(rawValue(model_.mode())) + ".run")});
     run_->setEnabled(!running);
@@ -331,6 +359,7 @@ void QuickHUDView::modelChanged() {
 void QuickHUDView::sessionChanged() {
     const TranslationSession& session = model_.session();
     const bool ended = seenRunning_ && !session.isRunning();
+    if (!seenRunning_ && session.isRunning()) readTarget();
     seenRunning_ = session.isRunning();
     if (ended && !session.error() && !session.result().empty() && !model_.shown().text.empty()) {
         const bool grammar = model_.mode() == HUDMode::grammar;

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <sys/types.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/Task.hpp"
 #include "Kit/A/CapsuleLabel.hpp"
+#include "TextEngine/ReplaceEdges.hpp"
 
 class QScrollArea;
 
@@ -28,7 +31,8 @@ class QuickHUDResult;
 // the source label with the target and style pickers; the result area; and the footer with the time taken, the
 // Stop of a running job, run, copy and replace. A change of mode, target or style runs the job again and stores
 // the choice; a run that ends with a result goes into the history with the place "quick". The view never hides the
-// panel: `close` does.
+// panel: `close` does. A terminal, where Replace only types the result after the line, gets it without line breaks,
+// which the footer then says.
 class QuickHUDView : public QWidget {
     Q_OBJECT
 
@@ -61,6 +65,9 @@ public:
     AButton& replaceButton() const { return *replace_; }
     KitLabel& sourceLabel() const { return *sourceLabel_; }
     KitLabel& tookLabel() const { return *took_; }
+    KitLabel& spacesNote() const { return *spacesNote_; }
+    // The process whose window's kind was read last.
+    std::optional<pid_t> targetReadFor() const { return target_ ? std::optional(target_->pid) : std::nullopt; }
     QWidget* spinner() const { return spinner_; }
     bool copied() const { return copied_; }
     void copyResult();
@@ -79,6 +86,8 @@ private:
     void modelChanged();
     void sessionChanged();
     void setCopied(bool copied);
+    void readTarget();
+    ReplaceEdges::Receiver receiver() const;
 
     AppState& state_;
     HUDModel& model_;
@@ -94,6 +103,7 @@ private:
     QWidget* hairline_ = nullptr;
     QuickHUDResult* result_ = nullptr;
     KitLabel* took_ = nullptr;
+    KitLabel* spacesNote_ = nullptr;
     AButton* stop_ = nullptr;
     AButton* run_ = nullptr;
     AButton* copy_ = nullptr;
@@ -101,6 +111,13 @@ private:
     bool copied_ = false;
     std::vector<Task<void>> copyTimers_;
     std::vector<Task<void>> pastes_;
+    // The application Replace pastes into, and whether it is a terminal: read on a worker as each job starts.
+    struct Target {
+        pid_t pid = 0;
+        bool terminal = false;
+    };
+    std::optional<Target> target_;
+    std::vector<Task<void>> targetReads_;
     // What the change handlers compare with: the values as they were when last seen.
     std::string seenTarget_;
     int seenStyle_;

@@ -268,6 +268,39 @@ TEST_F(QuickHUDViewTest, ReplaceClosesThenPastesKeepingTheSourcesEdges) {
     EXPECT_EQ(calls, (std::vector<std::string>{"close", "paste   Hello there  "}));
 }
 
+// A terminal gets the answer typed after its line, where a line break runs the line: neither the triple-clicked
+// line's nor the answer's own line breaks reach it, and the footer says so. The window the paste goes to decides: an
+// editor keeps them, and a terminal read for another application than the one pasted into counts as unknown.
+TEST_F(QuickHUDViewTest, ReplaceIntoATerminalTypesNoLineBreakAndTheFooterSaysSo) {
+    const TextSystemCalls saved = TextSystem::system;
+    const pid_t savedTarget = TextSystem::lastTargetPid;
+    constexpr pid_t xterm = 4242, editor = 4343, other = 4444;
+    TextSystem::system.windowKeys = [](pid_t pid) { return WindowKeys::of({pid == xterm ? "xterm" : "mousepad"}); };
+    build();
+    struct Case {
+        pid_t readFor, pastedInto;
+        std::string pasted, note;
+    };
+    for (const auto& [readFor, pastedInto, pasted, note] : {
+             Case{xterm, xterm, "good day to you", text("hud.terminalSpaces")},
+             Case{editor, editor, "good day\nto you\n", ""},
+             Case{editor, other, "good day to you", ""},
+         }) {
+        SCOPED_TRACE(std::to_string(readFor) + " " + std::to_string(pastedInto));
+        TextSystem::lastTargetPid = readFor;
+        calls.clear();
+        client.enqueue({ScriptedModelClient::Reply::answer("good day\nto you")});
+        show("$ echo guten tag\n");
+        ASSERT_TRUE(main->runUntil([&] { return view->targetReadFor() == readFor; }));
+        EXPECT_EQ(view->spacesNote().text(), note);
+        TextSystem::lastTargetPid = pastedInto;
+        view->replaceSource();
+        EXPECT_EQ(calls, (std::vector<std::string>{"close", "paste " + pasted}));
+    }
+    TextSystem::system = saved;
+    TextSystem::lastTargetPid = savedTarget;
+}
+
 TEST_F(QuickHUDViewTest, CopyPutsTheResultOnTheClipboardAndSaysSoForASecondAndAHalf) {
     build();
     show("Привет, мир 😀");
