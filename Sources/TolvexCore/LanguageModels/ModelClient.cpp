@@ -216,7 +216,7 @@ std::string withoutReasoning(std::string_view answer, std::string_view sent) {
 }
 
 std::string uncutText(const ModelAnswer& answer) {
-    if (answer.truncated) throw ModelError::keyed("err.cutOff");
+    if (answer.truncated) throw ModelError::keyed("err.answerCutOff");
     return answer.text;
 }
 

@@ -97,8 +97,9 @@ ModelError cutOffError(std::string_view text);
 // Every client and the jobs over them clean answers here. Linear in the texts.
 std::string withoutReasoning(std::string_view answer, std::string_view sent = {});
 
-// The text of an answer the model finished. One cut off at its length limit throws ModelError "err.cutOff": taking
-// it for the whole answer would lose the rest of the text it stands for.
+// The text of an answer the model finished. One cut off at its length limit throws ModelError "err.answerCutOff":
+// taking it for the whole answer would lose the rest of the text it stands for. The short requests that read answers
+// so give a cap that grows with their text, so a shorter text would not help.
 std::string uncutText(const ModelAnswer& answer);
 
 // The chunked translation shared by the clients: cuts `text` into parts of `maxTokens` tokens at 2.5 characters
