@@ -139,7 +139,7 @@ TEST_F(ProofreadIndicatorTest, ARefusedCheckWarnsAndNamesTheCheckHotkeyThatTries
     const struct {
         std::string hotkey;
         std::string text;
-    } cases[] = {{"CommandOrControl+Alt+P", "Not checked, Ctrl Alt P again"}, {"", "Not checked, edit it"}};
+    } cases[] = {{"CommandOrControl+Alt+P", "Not checked, Ctrl+Alt+P again"}, {"", "Not checked, edit it"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hotkey);
         state->settings().save({{"inlineCheckHotkey", c.hotkey}});
