@@ -334,6 +334,8 @@ TEST_F(LocalLlmClientTest, AnswersLoseTheReasoningBeforeThemButKeepTheTagsOfTheU
         {"[THINK]German.[/THINK]" + faithful, faithful},
         {"<think>German.</think>" + faithful, faithful},
         {"German.</think>" + faithful, faithful},
+        {"<reasoning>German.</reasoning>\n" + faithful, faithful},
+        {"Reasoning: German.\nAnswer: " + faithful, faithful},
         {faithful, faithful},
         {"<|channel|>analysis<|message|>German, so", ""},
     };
