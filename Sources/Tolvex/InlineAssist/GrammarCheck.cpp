@@ -68,19 +68,22 @@ void InlineAssistService::runGrammar(const WatcherContext& context, const TextFr
         });
     });
     const std::int64_t failures = state_.assist().failures();
+    const std::int64_t refusals = state_.assist().refusals();
     // The model is asked from the same slot: this replaces the wait that brought us here.
-    replace(grammarTask_, [&engine = state_.assist(), &clock = clock_, context, fragment, failures](
+    replace(grammarTask_, [&engine = state_.assist(), &clock = clock_, context, fragment, failures, refusals](
                               auto life, std::stop_token stop) {
         const auto corrected = answerOf([&] { return engine.proofreadAtCursor(fragment.text, context.after(), stop); });
-        if (!corrected && engine.failures() != failures) logModelError("grammar: ", engine, clock);
-        onMainIfLive(life, stop, [context, fragment, corrected](InlineAssistService& service) {
-            service.grammarAnswered(context, fragment, corrected);
+        const auto ending = corrected ? ProofreadIndicator::State::clean : uncorrected(engine, failures, refusals);
+        if (ending == ProofreadIndicator::State::error) logModelError("grammar: ", engine, clock);
+        onMainIfLive(life, stop, [context, fragment, corrected, ending](InlineAssistService& service) {
+            service.grammarAnswered(context, fragment, corrected, ending);
         });
     });
 }
 
 void InlineAssistService::grammarAnswered(const WatcherContext& context, const TextFragment& fragment,
-                                          const std::optional<std::string>& corrected) {
+                                          const std::optional<std::string>& corrected,
+                                          ProofreadIndicator::State uncorrected) {
     if (!isCurrent(context)) {
         hideIndicator();
         return;
@@ -88,7 +91,7 @@ void InlineAssistService::grammarAnswered(const WatcherContext& context, const T
     const bool busyShown = surface.indicatorVisible();
     cancel(indicatorTask_);
     if (!corrected) {
-        if (busyShown) surface.showIndicator(ProofreadIndicator::State::clean, context.caret, false, std::nullopt);
+        if (busyShown) showUncorrected(uncorrected, context.caret);  // a quick answer shows nothing at all
         return;
     }
     hideIndicator();

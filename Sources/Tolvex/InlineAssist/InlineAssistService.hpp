@@ -158,7 +158,7 @@ private:
     void hideIndicator();
     // The check's answer, back on the main thread.
     void grammarAnswered(const WatcherContext& context, const TextFragment& fragment,
-                         const std::optional<std::string>& corrected);
+                         const std::optional<std::string>& corrected, ProofreadIndicator::State uncorrected);
     // A debug line about a model request that failed: `prefix`, then the engine's status.
     static void logModelError(const std::string& prefix, const AssistEngine& engine, const Clock& clock);
     // Whether `context` answers the check before a typed fix: the field, its fragment still in place.
@@ -176,11 +176,17 @@ private:
     void completeOnDemand(const WatcherContext& context);
     void copySelectionFor(const WatcherContext& context, const CaretRect& at);
     void copied(const WatcherContext& context, const CaretRect& at, const std::optional<std::string>& text);
-    void proofreadAnswered(const WatcherContext& context, const TextFragment& fragment, std::int64_t failures,
-                           const std::optional<std::string>& corrected);
+    void proofreadAnswered(const WatcherContext& context, const TextFragment& fragment,
+                           ProofreadIndicator::State uncorrected, const std::optional<std::string>& corrected);
     void completedOnDemand(const WatcherContext& context, std::int64_t failures,
                            const std::optional<GhostSuggestion>& suggestion);
     void showModelError(const CaretRect& caret, bool completing);
+    // What a check without a correction ends in, from the engine's counts taken before it: `refused` when the
+    // answer was refused, `error` when the request failed, else `clean`. Only an unchanged text is clean.
+    static ProofreadIndicator::State uncorrected(const AssistEngine& engine, std::int64_t failures,
+                                                 std::int64_t refusals);
+    // Shows that end of a check: the model error with its retry delay, or the state itself.
+    void showUncorrected(ProofreadIndicator::State state, const CaretRect& caret);
     void copiedCheckAnswered();
     // Where a blank field's indicator goes: at the mouse pointer, in fieldwatch's coordinates.
     static CaretRect atPointer();

@@ -94,25 +94,27 @@ void InlineAssistService::proofreadOnDemand(const WatcherContext& context) {
     if (text::isBlank(fragment.text)) return;
     surface.showIndicator(IndicatorState::busy, context.caret, false, std::nullopt);
     const std::int64_t failures = state_.assist().failures();
-    replace(grammarTask_,
-            [&engine = state_.assist(), &clock = clock_, context, fragment, failures](auto life, std::stop_token stop) {
-                const auto corrected = answerOf([&] {
-                    return hasLineBreak(fragment.text)
-                               ? engine.proofreadLines(fragment.text, RequestPriority::user, stop)
-                               : engine.proofread(fragment.text, "", RequestPriority::user, true, std::nullopt, stop);
-                });
-                if (!corrected && engine.failures() != failures) {
-                    const std::size_t characters = TextAssist::graphemeLength(fragment.text);
-                    logModelError("on demand: " + std::to_string(characters) + " characters → ", engine, clock);
-                }
-                onMainIfLive(life, stop, [context, fragment, failures, corrected](InlineAssistService& service) {
-                    service.proofreadAnswered(context, fragment, failures, corrected);
-                });
-            });
+    const std::int64_t refusals = state_.assist().refusals();
+    replace(grammarTask_, [&engine = state_.assist(), &clock = clock_, context, fragment, failures, refusals](
+                              auto life, std::stop_token stop) {
+        const auto corrected = answerOf([&] {
+            return hasLineBreak(fragment.text)
+                       ? engine.proofreadLines(fragment.text, RequestPriority::user, stop)
+                       : engine.proofread(fragment.text, "", RequestPriority::user, true, std::nullopt, stop);
+        });
+        const auto ending = corrected ? IndicatorState::clean : uncorrected(engine, failures, refusals);
+        if (ending == IndicatorState::error) {
+            const std::size_t characters = TextAssist::graphemeLength(fragment.text);
+            logModelError("on demand: " + std::to_string(characters) + " characters → ", engine, clock);
+        }
+        onMainIfLive(life, stop, [context, fragment, ending, corrected](InlineAssistService& service) {
+            service.proofreadAnswered(context, fragment, ending, corrected);
+        });
+    });
 }
 
 void InlineAssistService::proofreadAnswered(const WatcherContext& context, const TextFragment& fragment,
-                                            std::int64_t failures, const std::optional<std::string>& corrected) {
+                                            IndicatorState uncorrected, const std::optional<std::string>& corrected) {
     copiedCheckAnswered();
     if (onDemandText_ != context.text) {
         hideIndicator();
@@ -120,10 +122,7 @@ void InlineAssistService::proofreadAnswered(const WatcherContext& context, const
     }
     if (!corrected) {
         onDemandText_.reset();
-        if (state_.assist().failures() == failures)
-            surface.showIndicator(IndicatorState::clean, context.caret, false, std::nullopt);
-        else
-            showModelError(context.caret, false);
+        showUncorrected(uncorrected, context.caret);
         return;
     }
     hideIndicator();
@@ -173,6 +172,19 @@ void InlineAssistService::showModelError(const CaretRect& caret, bool completing
         retryIn = int(std::max<std::chrono::seconds::rep>(left.count(), 1));
     }
     surface.showIndicator(IndicatorState::error, caret, completing, retryIn);
+}
+
+IndicatorState InlineAssistService::uncorrected(const AssistEngine& engine, std::int64_t failures,
+                                                std::int64_t refusals) {
+    if (engine.refusals() != refusals) return IndicatorState::refused;
+    return engine.failures() != failures ? IndicatorState::error : IndicatorState::clean;
+}
+
+void InlineAssistService::showUncorrected(IndicatorState state, const CaretRect& caret) {
+    if (state == IndicatorState::error)
+        showModelError(caret, false);
+    else
+        surface.showIndicator(state, caret, false, std::nullopt);
 }
 
 void InlineAssistService::copiedCheckAnswered() {

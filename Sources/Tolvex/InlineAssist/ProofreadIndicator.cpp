@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "Concurrency/MainQueue.hpp"
+#include "Desktop/Hotkey.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"
@@ -26,6 +27,7 @@
 #include "Kit/Style/Symbols.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "State/AppState.hpp"
+#include "Text/Trim.hpp"
 
 namespace tolvex {
 
@@ -158,8 +160,17 @@ ProofreadIndicator::Look ProofreadIndicator::look(State state, bool completing, 
                 "exclamationmark.triangle", colours.warning,
                 retryIn ? t("assist.rateLimited", {{"seconds", std::to_string(*retryIn)}}) : t("assist.modelFailed"),
                 true, 4000ms};
+        case State::refused:
+            return {"exclamationmark.triangle", colours.warning, notChecked(), true, 4000ms};
     }
     return {};
+}
+
+// The check hotkey asks the model again without the cache; without one, a change of the text does.
+std::string ProofreadIndicator::notChecked() const {
+    const std::string accelerator = state_.settings().string("inlineCheckHotkey").value_or("");
+    if (accelerator.empty()) return state_.t()("assist.notCheckedNoKey");
+    return state_.t()("assist.notChecked", {{"keys", text::joined(Hotkey::keycaps(accelerator), "+")}});
 }
 
 void ProofreadIndicator::show(State state, const Anchor& anchor, bool completing, std::optional<int> retryIn) {

@@ -25,12 +25,13 @@ namespace tolvex {
 class AppState;
 
 // A small status pill by the caret of the field the inline assistant works on: a spinner while a check or a
-// completion runs, a check mark when the text needs no change, a warning when the field holds no text or the model
-// failed. Clicks go through it to the field beneath and it never takes the focus. The final states hide themselves
-// after a while; the busy one stays until it is replaced or hidden. Main thread only.
+// completion runs, a check mark when the model gave the text back unchanged, a warning when the field holds no
+// text, the model failed or its answer was refused (then the text was not checked at all). Clicks go through it to the
+// field beneath and it never takes the focus. The final states hide themselves after a while; the busy one stays until
+// it is replaced or hidden. Main thread only.
 class ProofreadIndicator {
 public:
-    enum class State { busy, clean, empty, error };
+    enum class State { busy, clean, empty, error, refused };
 
     // Where the pill goes, in Qt's global coordinates: the caret's top-left, its height (that of its line, 0 when
     // unknown) and the visible frame of the caret's screen (empty when the caret is on none).
@@ -84,6 +85,8 @@ public:
     static QString twoLines(const QString& text, const QFont& font, double width);
 
 private:
+    // The refused state's text, with the check hotkey that tries again.
+    std::string notChecked() const;
     void scheduleHide(Clock::Duration delay, std::uint64_t shown);
 
     AppState& state_;

@@ -106,6 +106,38 @@ public:
         return std::nullopt;
     }
 
+    // For a block of a tag of any name that opens at `start` ("<plan>…</plan>"): where it ends. None when no such
+    // block opens there, when the sent text holds that tag (the user's own markup), or when nothing follows the
+    // block (the answer itself is wrapped in it).
+    std::optional<std::size_t> namedBlockAt(std::size_t start) const {
+        const auto name = tagNameAt(start);
+        if (!name) return std::nullopt;
+        const std::string opening = "<" + *name + ">";
+        const std::string closing = "</" + *name + ">";
+        if (sent_.find(opening) != std::string::npos || sent_.find(closing) != std::string::npos) return std::nullopt;
+        const auto found = answer_.find(closing, start + opening.size());
+        if (found == std::string::npos) return std::nullopt;
+        const std::size_t end = found + closing.size();
+        if (whitespaceEnd(answer_, end) == answer_.size()) return std::nullopt;
+        return end;
+    }
+
+    // For a paragraph labelled "Thinking:" or "Reasoning:" at `start`: where the "Answer:" label that ends it ends.
+    // The label must open a later line. None without such a label, or when the sent text uses the same label.
+    std::optional<std::size_t> labelledAt(std::size_t start) const {
+        static constexpr std::array<std::string_view, 2> labels{"thinking:", "reasoning:"};
+        static constexpr std::string_view answerLabel = "answer:";
+        const auto label = std::ranges::find_if(
+            labels, [&](std::string_view name) { return answer_.compare(start, name.size(), name) == 0; });
+        if (label == labels.end() || sent_.find(*label) != std::string::npos) return std::nullopt;
+        for (auto at = answer_.find(answerLabel, start); at != std::string::npos;
+             at = answer_.find(answerLabel, at + answerLabel.size())) {
+            const auto lineStart = answer_.find_last_not_of(" \t", at - 1);  // the label follows `start`
+            if (lineStart > start && answer_[lineStart] == '\n') return at + answerLabel.size();
+        }
+        return std::nullopt;
+    }
+
     // Takes the answer up to `end` for reasoning: the openings in it leave the counts of the rest.
     void consume(std::size_t end) {
         const std::string_view removed = std::string_view(answer_).substr(consumed_, end - consumed_);
@@ -115,6 +147,19 @@ public:
     }
 
 private:
+    // The lower-case name of a plain opening tag at `start` ("<name>", no attributes).
+    std::optional<std::string> tagNameAt(std::size_t start) const {
+        if (start >= answer_.size() || answer_[start] != '<') return std::nullopt;
+        std::size_t end = start + 1;
+        const auto isNameCharacter = [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        };
+        if (end >= answer_.size() || answer_[end] < 'a' || answer_[end] > 'z') return std::nullopt;
+        while (end < answer_.size() && isNameCharacter(answer_[end])) ++end;
+        if (end >= answer_.size() || answer_[end] != '>') return std::nullopt;
+        return answer_.substr(start + 1, end - start - 1);
+    }
+
     bool opensAt(const ReasoningNotation& notation, std::size_t start) const {
         return answer_.compare(start, notation.opening.size(), notation.opening) == 0;
     }
@@ -159,7 +204,9 @@ std::string withoutReasoning(std::string_view answer, std::string_view sent) {
     // One block after another: a model may close its reasoning and open it again before answering.
     for (;;) {
         start = whitespaceEnd(answer, start);
-        const auto block = tags.blockAt(start);
+        auto block = tags.blockAt(start);
+        if (!block) block = tags.namedBlockAt(start);
+        if (!block) block = tags.labelledAt(start);
         if (!block) break;
         if (*block == std::string_view::npos) return {};  // reasoning that never closed holds no answer at all
         tags.consume(*block);
@@ -169,7 +216,7 @@ std::string withoutReasoning(std::string_view answer, std::string_view sent) {
 }
 
 std::string uncutText(const ModelAnswer& answer) {
-    if (answer.truncated) throw ModelError::keyed("err.cutOff");
+    if (answer.truncated) throw ModelError::keyed("err.answerCutOff");
     return answer.text;
 }
 

@@ -90,13 +90,16 @@ ModelError cutOffError(std::string_view text);
 
 // The answer without the reasoning the model put before it, trimmed: leading "<think>", "<thinking>", "<thought>"
 // and "[THINK]" blocks, the analysis channel before "<|channel|>final<|message|>", and everything up to a closing tag
-// whose opening the chat template sent. Reasoning that never closed leaves the empty text, never itself. `sent` is
-// the text the model was asked about (the user's message): tags that it holds may be the answer's own words and
-// survive. Every client and the jobs over them clean answers here. Linear in the texts.
+// whose opening the chat template sent; then a leading block of a tag of any other name ("<reasoning>…</reasoning>")
+// that more text follows, and a leading "Thinking:" or "Reasoning:" paragraph up to an "Answer:" that opens a line.
+// Reasoning of the first kinds that never closed leaves the empty text, never itself. `sent` is the text the model
+// was asked about (the user's message): tags and labels that it holds may be the answer's own words and survive.
+// Every client and the jobs over them clean answers here. Linear in the texts.
 std::string withoutReasoning(std::string_view answer, std::string_view sent = {});
 
-// The text of an answer the model finished. One cut off at its length limit throws ModelError "err.cutOff": taking
-// it for the whole answer would lose the rest of the text it stands for.
+// The text of an answer the model finished. One cut off at its length limit throws ModelError "err.answerCutOff":
+// taking it for the whole answer would lose the rest of the text it stands for. The short requests that read answers
+// so give a cap that grows with their text, so a shorter text would not help.
 std::string uncutText(const ModelAnswer& answer);
 
 // The chunked translation shared by the clients: cuts `text` into parts of `maxTokens` tokens at 2.5 characters

@@ -63,7 +63,9 @@ const UITextTable& english() {
          "The chosen offline model cannot follow instructions, so it cannot correct text. Choose another model in "
          "Settings \u2192 Models \u2192 Tolvex Offline."},
         {"err.localHttp", "The local model answered with an error ({status}): {message}"},
-        {"err.localCutOff", "The local model\u2019s translation was cut off. Make the text shorter."},
+        {"err.localCutOff",
+         "The local model stopped before the end of its translation. Try again, or choose another model in "
+         "Settings \u2192 Models \u2192 Tolvex Offline."},
         {"err.localStartTimeout", "The local model did not start in time."},
         {"err.localExited", "The local model stopped unexpectedly ({status})."},
         {"err.localPortTaken", "Another program took the local model\u2019s port. Try again."},

@@ -67,6 +67,11 @@ std::int64_t AssistEngine::failures() const {
     return failures_;
 }
 
+std::int64_t AssistEngine::refusals() const {
+    const std::lock_guard held(lock_);
+    return refusals_;
+}
+
 void AssistEngine::setOnStatusChange(StatusCallback callback) {
     const std::lock_guard held(lock_);
     onStatusChange_ = std::move(callback);

@@ -57,6 +57,9 @@ public:
 
     AssistStatus status() const;
     std::int64_t failures() const;  // refused and failed requests so far; only grows
+    // Proofreading answers refused so far (no small correction of the same text); only grows. Callers compare it
+    // before and after a check to tell a refused answer from a text without mistakes.
+    std::int64_t refusals() const;
 
     // Called with the new status on every real change, on the thread that changed it, after the lock is released.
     void setOnStatusChange(StatusCallback callback);
@@ -79,8 +82,9 @@ public:
                                             std::stop_token stop);
 
     // The minimal correction of `text` (with its own white space around it), or none when there is nothing to
-    // correct, the answer was refused or the request failed. `unfinishedWord` is the word still being typed at its
-    // end (empty when none); `fresh` skips reading the cache, not writing it; no `provider` means the assistant's.
+    // correct, the answer was refused (counted in refusals(), logged, never cached) or the request failed.
+    // `unfinishedWord` is the word still being typed at its end (empty when none); `fresh` skips reading the cache, not
+    // writing it; no `provider` means the assistant's.
     std::optional<std::string> proofread(std::string_view text, std::string_view unfinishedWord,
                                          RequestPriority priority, bool fresh,
                                          const std::optional<std::string>& provider, std::stop_token stop);
@@ -176,6 +180,8 @@ private:
     // The model's raw completion answer for the user text, from the cache when asked before.
     std::optional<std::string> askCompletion(RequestPriority priority, const std::string& user, std::stop_token stop);
     std::optional<std::optional<std::string>> cached(const std::string& key) const;
+    // Counts and logs a refused proofreading answer for a text of `characters`.
+    void refuse(const std::string& reason, std::size_t characters);
 
     struct DictationJob;
     // One part of a clean-up: the accepted, cleaned text, or none to keep the part as dictated.
@@ -191,6 +197,7 @@ private:
     BoundedCache<std::string> completions_{60};            // keyed by the whole user text of the request
     AssistStatus status_ = AssistStatus::ok();
     std::int64_t failures_ = 0;
+    std::int64_t refusals_ = 0;
     StatusCallback onStatusChange_;
 
     SerialQueue queue_;  // the status resets after cooldowns; last, so its jobs end before the fields they use

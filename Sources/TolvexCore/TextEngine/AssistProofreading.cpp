@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "App/DebugLog.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/JSCompat.hpp"
@@ -72,14 +73,33 @@ std::optional<std::string> AssistEngine::proofread(std::string_view text, std::s
         stop);
     if (!answer) return std::nullopt;
 
-    auto corrected = TextAssist::normalizeCorrection(text, *answer);
-    if (corrected && (TextAssist::changesScript(checked, *corrected) ||
-                      TextAssist::changesLanguage(checked, *corrected, codesOf(names), recognizer_)))
-        corrected.reset();
+    ProofreadVerdict verdict = TextAssist::normalizeCorrection(text, *answer);
+    if (verdict.kind == ProofreadVerdict::Kind::corrected) {
+        if (TextAssist::changesScript(checked, verdict.text))
+            verdict = ProofreadVerdict::refused("the answer is written in another alphabet");
+        else if (TextAssist::changesLanguage(checked, verdict.text, codesOf(names), recognizer_))
+            verdict = ProofreadVerdict::refused("the answer is in another language");
+    }
+    // A refusal tells nothing about the text: it is not remembered as correct, and the next check asks again.
+    if (verdict.isRefused()) {
+        refuse(verdict.reason, text::graphemeCount(checked));
+        return std::nullopt;
+    }
+    const auto corrected = verdict.accepted();
     const std::lock_guard held(lock_);
     cache_.store(key, corrected);
     if (corrected) cache_.store(text::trimmed(*corrected), std::nullopt);  // an accepted correction is correct
     return corrected;
+}
+
+void AssistEngine::refuse(const std::string& reason, std::size_t characters) {
+    {
+        const std::lock_guard held(lock_);
+        ++refusals_;
+    }
+    debugLog("assist", [&] {
+        return "proofreading answer refused for a text of " + std::to_string(characters) + " characters: " + reason;
+    });
 }
 
 std::optional<std::string> AssistEngine::proofreadAtCursor(std::string_view before, std::string_view after,
@@ -88,8 +108,10 @@ std::optional<std::string> AssistEngine::proofreadAtCursor(std::string_view befo
     const PartialWordSplit split = TextAssist::splitTrailingPartialWord(before, after);
     if (word.allMatches(before).size() < 2) return std::nullopt;
     auto corrected = proofread(before, split.partial, RequestPriority::proofread, false, std::nullopt, stop);
-    if (corrected && !split.partial.empty() && !TextAssist::endsWithWord(*corrected, split.partial))
+    if (corrected && !split.partial.empty() && !TextAssist::endsWithWord(*corrected, split.partial)) {
+        refuse("the answer changes the word being typed", text::graphemeCount(before));
         return std::nullopt;
+    }
     return corrected;
 }
 

@@ -322,32 +322,40 @@ std::optional<std::string> normalizeDictationCleanup(std::string_view original, 
     return cleaned;
 }
 
-std::optional<std::string> normalizeCorrection(std::string_view original, std::string_view answer) {
+ProofreadVerdict normalizeCorrection(std::string_view original, std::string_view answer) {
     static const text::Regex lineBreaks = JSCompat::regex(R"([\r\n]+)");
     static const text::Regex finalPunctuation = JSCompat::regex("[.!?…]$");
     static const text::Regex quotationMarks = JSCompat::regex("[\"«»“”„]");
     static const text::Regex spaceRuns = JSCompat::regex(" {2,}");
 
+    const std::string checked = text::trimmed(original);
+    if (checked.empty()) return ProofreadVerdict::unchanged();
     const std::string reply = lineBreaks.replaceAll(cleanModelText(answer, original), " ");
-    if (reply.empty()) return std::nullopt;
+    if (reply.empty()) return ProofreadVerdict::refused("the answer held no text");
     const std::string lead(original.substr(0, original.size() - text::trimmedStart(original).size()));
     const std::string trail(original.substr(text::trimmedEnd(original).size()));
-    const std::string checked = text::trimmed(original);
     std::string corrected = text::trimmed(reply);
-    if (checked.empty() || corrected == checked) return std::nullopt;
+    if (corrected == checked) return ProofreadVerdict::unchanged();
     if (whitespaceRunRegex().replaceAll(corrected, " ") == whitespaceRunRegex().replaceAll(checked, " "))
-        return std::nullopt;
+        return ProofreadVerdict::unchanged();
     // A message still being written has no final period, so one the model adds is no correction.
     if (!finalPunctuation.search(checked) && corrected.ends_with('.') && !corrected.ends_with(".."))
         corrected.pop_back();
     if (!quotationMarks.search(checked))
         corrected = trimmedWithinLine(spaceRuns.replaceAll(withoutMatches(corrected, quotationMarks), " "));
+    const std::string answered = corrected;
     corrected = revertScriptSwaps(checked, corrected);
-    if (corrected == checked) return std::nullopt;
+    // What the model changed besides moving words to the other alphabet is lost with them: the text went unchecked.
+    if (corrected == checked)
+        return answered == checked ? ProofreadVerdict::unchanged()
+                                   : ProofreadVerdict::refused("the answer moved words to the other alphabet");
     const double ratio =
         static_cast<double>(text::utf16Length(corrected)) / static_cast<double>(text::utf16Length(checked));
-    if (ratio < 0.6 || ratio > 1.6 || !isSmallChange(checked, corrected)) return std::nullopt;
-    return lead + corrected + trail;
+    if (ratio < 0.6 || ratio > 1.6)
+        return ProofreadVerdict::refused("the answer is " + std::to_string(static_cast<int>(ratio * 100)) +
+                                         " % of the text's length");
+    if (!isSmallChange(checked, corrected)) return ProofreadVerdict::refused("the answer changes too much of the text");
+    return ProofreadVerdict::corrected(lead + corrected + trail);
 }
 
 std::size_t changeAllowance(std::size_t words, std::size_t percent, std::size_t least) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TextEngine/LanguageRecognizer.hpp"
+#include "TextEngine/ProofreadVerdict.hpp"
 
 // Guards against what models do to a text they were asked to correct: answer in another language, write words in
 // another alphabet, wrap the answer in reasoning, labels or quotation marks, or rewrite far too much. All pure;
@@ -64,10 +65,11 @@ std::string revertScriptSwaps(std::string_view original, std::string_view correc
 // at least 35 % of it and at most 20 / length + 1.4 times it (in characters); else none.
 std::optional<std::string> normalizeDictationCleanup(std::string_view original, std::string_view answer);
 
-// The accepted proofreading of `original`, with the original's white space around it: the answer cleaned, with
-// only spacing, a final period or quotation marks of its own refused as changes, words moved to the other alphabet
-// put back, and refused when its length or the words it changes are out of proportion; else none.
-std::optional<std::string> normalizeCorrection(std::string_view original, std::string_view answer);
+// What the model's proofreading answer makes of `original`: the answer cleaned, with only spacing, a final period
+// or quotation marks of its own counted as no change, words moved to the other alphabet put back; refused when
+// nothing is left of it or its length or the words it changes are out of proportion; else the correction, with the
+// original's white space around it.
+ProofreadVerdict normalizeCorrection(std::string_view original, std::string_view answer);
 
 // How many changed units a correction may make: `percent` of the original's words, rounded up, and never fewer
 // than `least`. Proofreading allows 120 % and at least 4.

@@ -182,7 +182,7 @@ private:
                        std::optional<int> retryIn) {
                     indicatorVisible = true;
                     indicatorCaret = caret;
-                    static const char* const names[] = {"busy", "clean", "empty", "error"};
+                    static const char* const names[] = {"busy", "clean", "empty", "error", "refused"};
                     std::string call = std::string("indicator ") + names[int(state)];
                     if (completing) call += " completing";
                     if (retryIn) call += " retry " + std::to_string(*retryIn);

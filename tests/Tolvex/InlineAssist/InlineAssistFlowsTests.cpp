@@ -238,6 +238,16 @@ TEST_F(InlineAssistFlowsTest, AutomaticGrammarCheck) {
                         check([this] { EXPECT_EQ(shown, std::vector<std::string>{"indicator busy"}); }), gate(true)},
               .shown = {"indicator busy", "indicator clean"},
               .asked = {wrong}},
+             {.name = "a slower refused answer shows busy, then that the text was not checked, never clean",
+              .replies = {answer("Every single day, she walks all the way to her school")},
+              .steps = {gate(false), send(context(wrong + " ")), pause(550ms), gate(true)},
+              .shown = {"indicator busy", "indicator refused"},
+              .asked = {wrong}},
+             {.name = "a slower failed check shows busy, then the error, never clean",
+              .replies = {failure("boom")},
+              .steps = {gate(false), send(context(wrong + " ")), pause(550ms), gate(true)},
+              .shown = {"indicator busy", "indicator error"},
+              .asked = {wrong}},
              {.name = "a failed check shows nothing",
               .replies = {failure("429 Too Many Requests")},
               .steps = {send(context(wrong + " ")), pause(2s)},
@@ -383,6 +393,23 @@ TEST_F(InlineAssistFlowsTest, OnDemandChecks) {
               .steps = {send(proofread(wrong))},
               .shown = {"indicator busy", "indicator clean"},
               .asked = {wrong}},
+             {.name = "a rewrite is refused: not checked, and the check asks again and offers the fix",
+              .replies = {answer("Yesterday I finally got the parcel you sent me"), answer(right)},
+              .steps = {send(proofread(wrong)), send(proofread(wrong))},
+              .commands = {"STATE:0:1"},
+              .shown = {"indicator busy", "indicator refused", "hide indicator", "indicator busy", "hide indicator",
+                        card},
+              .asked = {wrong, wrong}},
+             {.name = "a right answer behind a notation the clean-up does not know is refused",
+              .replies = {answer("Corrected text: " + right)},
+              .steps = {send(proofread(wrong))},
+              .shown = {"indicator busy", "indicator refused"},
+              .asked = {wrong}},
+             {.name = "lines of which one is refused and none corrected are not checked",
+              .replies = {answer("I has an apple"), answer("Nobody knows where we used to be")},
+              .steps = {send(proofread(lines, std::nullopt, {{"selLength", selected}}))},
+              .shown = {"indicator busy", "indicator refused"},
+              .asked = {"I has an apple", "we was here"}},
              {.name = "an answer that comes after the text changed is dropped and the indicator hidden",
               .replies = {answer(right)},
               .steps = {gate(false), send(proofread(wrong)), send(context(wrong + "s")), gate(true)},
@@ -487,6 +514,30 @@ TEST_F(InlineAssistFlowsTest, FailedChecksAreLogged) {
         } else {
             EXPECT_EQ(linesTagged(written, "app"), std::vector<std::string>{}) << written;
         }
+    }
+}
+
+// A refused answer leaves a line with the reason, which holds neither the text nor the answer.
+TEST_F(InlineAssistFlowsTest, RefusedAnswersAreLoggedWithTheirReason) {
+    test::ScopedDebugEnvironment logging{{"TOLVEX_DEBUG", "1"}, {"XDG_STATE_HOME", (dir / "state").string()}};
+    const std::string wrong = "i recieve it yesterday";
+    const struct {
+        std::string answer, reason;
+    } cases[] = {
+        {"Yesterday I finally got the parcel you sent me", "the answer is 209 % of the text's length"},
+        {"Fixed: I received it yesterday", "the answer changes too much of the text"},
+    };
+    const auto log = AppPaths::logs() / debugLogFileName;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.answer);
+        std::filesystem::remove(log);
+        begin({}, {answer(test.answer)});
+        feed(context(wrong, std::nullopt, {{"request", "proofread"}}));
+        const std::string written = std::filesystem::exists(log) ? test::readFile(log) : "";
+        const auto lines = linesTagged(written, "assist");
+        const std::string expected = "proofreading answer refused for a text of 22 characters: " + test.reason;
+        EXPECT_NE(std::ranges::find(lines, expected), lines.end()) << written;
+        for (const std::string& text : {wrong, test.answer}) EXPECT_EQ(written.find(text), std::string::npos);
     }
 }
 

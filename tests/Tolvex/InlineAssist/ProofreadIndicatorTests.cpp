@@ -53,6 +53,8 @@ protected:
         english["assist.noText"] = "No text here";
         english["assist.modelFailed"] = "The model failed";
         english["assist.rateLimited"] = "Busy, again in {seconds} s";
+        english["assist.notChecked"] = "Not checked, {keys} again";
+        english["assist.notCheckedNoKey"] = "Not checked, edit it";
         switches({{"TOLVEX_UI_LANGUAGE", "en"}});
         auto environment = this->environment();
         environment.shared = sharedOf(root);
@@ -129,6 +131,28 @@ TEST_F(ProofreadIndicatorTest, EachStateShowsItsMarkAndTextAndKeepsItsDelay) {
         if (label()) {
             EXPECT_EQ(label()->text(), c.text);
         }
+    }
+}
+
+// A refused answer checked nothing: a warning that says so and how to ask again, never the check mark.
+TEST_F(ProofreadIndicatorTest, ARefusedCheckWarnsAndNamesTheCheckHotkeyThatTriesAgain) {
+    const struct {
+        std::string hotkey;
+        std::string text;
+    } cases[] = {{"CommandOrControl+Alt+P", "Not checked, Ctrl+Alt+P again"}, {"", "Not checked, edit it"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hotkey);
+        state->settings().save({{"inlineCheckHotkey", c.hotkey}});
+        const auto look = indicator->look(State::refused, false, std::nullopt);
+        EXPECT_EQ(look.symbol, "exclamationmark.triangle");
+        EXPECT_EQ(look.colour, SkinColors::current().warning);
+        EXPECT_EQ(look.text, c.text);
+        EXPECT_TRUE(look.textShown);
+        EXPECT_EQ(look.hidesAfter, std::optional<Clock::Duration>(4000ms));
+        indicator->show(State::refused, caret);
+        ASSERT_NE(label(), nullptr);
+        EXPECT_EQ(label()->text(), c.text);
+        EXPECT_EQ(indicator->panel()->findChild<QWidget*>("symbol:checkmark"), nullptr);
     }
 }
 

@@ -250,6 +250,8 @@ TEST_F(CloudClientTest, AnswersLoseTheReasoningBeforeThemButKeepTheTagsOfTheUser
          faithful},
         {{"[THINK]Tidy it.[/THINK]", faithful}, faithful},
         {{"Tidy it.</think>\n", faithful}, faithful},
+        {{"<reasoning>Checking", " spelling.</reasoning>\n\n", faithful}, faithful},
+        {{"Thinking: the user", " wants commas.\n\nAnswer: ", faithful}, faithful},
         {{faithful}, faithful},
     };
     auto chat = client();

@@ -13,8 +13,10 @@
 #include "LanguageModels/LocalLlmClient.hpp"
 #include "LanguageModels/LocalLlmServer.hpp"
 #include "LanguageModels/LocalPrompts.hpp"
+#include "Localization/Localizer.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Processes/FreePort.hpp"
+#include "Settings/SharedData.hpp"
 #include "Text/Utf16.hpp"
 #include "support/FakeLlamaServer.hpp"
 #include "support/ModelClientChecks.hpp"
@@ -332,6 +334,8 @@ TEST_F(LocalLlmClientTest, AnswersLoseTheReasoningBeforeThemButKeepTheTagsOfTheU
         {"[THINK]German.[/THINK]" + faithful, faithful},
         {"<think>German.</think>" + faithful, faithful},
         {"German.</think>" + faithful, faithful},
+        {"<reasoning>German.</reasoning>\n" + faithful, faithful},
+        {"Reasoning: German.\nAnswer: " + faithful, faithful},
         {faithful, faithful},
         {"<|channel|>analysis<|message|>German, so", ""},
     };
@@ -563,6 +567,28 @@ TEST_F(LocalLlmClientTest, ACutOffAnswerSplitsThePartDownToTheThirdLevel) {
 
     EXPECT_EQ(keyOf(failureOf([&] { client.translate(translation("Hi"), {}, {}, {}); })), "err.localCutOff");
     EXPECT_EQ(chatBodies().size(), 5u);  // a part that gives no two halves fails at once
+}
+
+// Every part of a local translation fits the model's window, so a cut-off one says the model stopped early and
+// offers a retry or another model; asking for a shorter text would not help.
+TEST_F(LocalLlmClientTest, ACutOffShortSentenceSaysTheModelStoppedAndNeverAsksForAShorterText) {
+    fake.chat().respond([](const json&) { return Answer::text({"Je suis allé au marché ce matin pour"}, "length"); });
+    const auto error = failureOf([&] {
+        client.translate(translation("I went to the market this morning to buy fresh bread and milk."), {}, {}, {});
+    });
+    EXPECT_EQ(keyOf(error), "err.localCutOff");
+    SharedData shared(SharedData::resourceFile());
+    const struct {
+        UILanguage language;
+        const char* retry;
+        const char* shorter;
+    } texts[] = {{UILanguage::en, "Try again", "shorter"}, {UILanguage::ru, "Попробуйте ещё раз", "Сократите"}};
+    for (const auto& [language, retry, shorter] : texts) {
+        const std::string text = Localizer(shared.texts(), language)("err.localCutOff");
+        EXPECT_NE(text.find(retry), std::string::npos) << text;
+        EXPECT_EQ(text.find(shorter), std::string::npos) << text;
+    }
+    EXPECT_EQ(error.message(), Localizer(shared.texts(), UILanguage::en)("err.localCutOff"));
 }
 
 TEST_F(LocalLlmClientTest, AnInstructAnswerInAnotherLanguageGetsOneReminder) {

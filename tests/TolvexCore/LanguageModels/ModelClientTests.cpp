@@ -121,6 +121,29 @@ TEST(WithoutReasoning, KeepsTagsAfterTheStartAndTagsOfTheSentText) {
     });
 }
 
+TEST(WithoutReasoning, RemovesALeadingBlockOfAnyTagAndALabelledReasoningParagraph) {
+    expectCleaned({
+        {"<reasoning>Checking spelling first.</reasoning>\n\nHello world", "Hello world"},
+        {"<Analysis>The user wants French.</ANALYSIS> Bonjour", "Bonjour"},
+        {"<plan-1>a</plan-1><notes>b</notes>\nHi", "Hi"},
+        {"<reasoning>a</reasoning>\n<think>b</think> Hi", "Hi"},
+        {"Thinking: the user wants a completion.\n\nAnswer: see you tomorrow", "see you tomorrow"},
+        {"REASONING: formal tone\nso use vous.\n  Answer:\nBonjour", "Bonjour"},
+        {"Thinking: the user wants this.\n\nAnswer:", ""},
+        // The user's own tags and labels, an answer that is all one block, and labels out of place stay.
+        {"<b>Bonjour</b> mon ami", "<b>Bonjour</b> mon ami", "<b>Hello</b> my friend"},
+        {"<note>Rappel</note> demain", "<note>Rappel</note> demain", "a </note> in it"},
+        {"<translation>Bonjour</translation>", "<translation>Bonjour</translation>"},
+        {"<reasoning>never closed, Hello", "<reasoning>never closed, Hello"},
+        {"<a href=x>link</a> text", "<a href=x>link</a> text"},
+        {"Hello <reasoning>a</reasoning> world", "Hello <reasoning>a</reasoning> world"},
+        {"Thinking: aloud is fine. Answer: yes", "Thinking: aloud is fine. Answer: yes"},
+        {"Thinking: no answer label here", "Thinking: no answer label here"},
+        {"Reasoning: Gründe\nAnswer: Antwort", "Reasoning: Gründe\nAnswer: Antwort", "Reasoning: reasons\nAnswer: x"},
+        {"My thinking: slow\nAnswer: no", "My thinking: slow\nAnswer: no"},
+    });
+}
+
 struct Recorded {
     std::vector<ChunkProgress> progress;
     std::vector<std::string> deltas;

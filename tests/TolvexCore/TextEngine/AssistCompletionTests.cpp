@@ -123,6 +123,14 @@ TEST_F(AssistCompletion, RepliesBecomeGhosts) {
     EXPECT_EQ(calls().size(), 2u);
 }
 
+TEST_F(AssistCompletion, ReasoningBeforeTheReplyNeverReachesTheGhost) {
+    client.enqueue({answer("<reasoning>Checking spelling.</reasoning>\n\ntomorrow"),
+                    answer("Thinking: the user is going somewhere.\n\nAnswer: store and buy milk")});
+    EXPECT_EQ(complete("see you tomor"), (GhostSuggestion{GhostKind::completion, "row", "row ", 0, "tomorrow"}));
+    EXPECT_EQ(complete("I want to go to the "),
+              (GhostSuggestion{GhostKind::next, "store and buy", "store and buy ", 0, "store and buy"}));
+}
+
 TEST_F(AssistCompletion, AWordEndingInACombiningMarkIsCompleted) {
     struct Case {
         std::string before, word, reply;

@@ -207,7 +207,8 @@ TEST_F(AssistEngineRun, ACutOffAnswerIsAFailureAndNeverTakenForTheWhole) {
         {{"free instruction", [&] { return engine.interpret("Interpret.", "Turn: hi all, I", "cloud", feature, {}); }},
          "Bonjour à tous, je"},
     };
-    const AssistStatus cutOff = AssistStatus::error(ModelError::keyed("err.cutOff").message());
+    // Their caps grow with the text, so the status never asks for a shorter one.
+    const AssistStatus cutOff = AssistStatus::error(ModelError::keyed("err.answerCutOff").message());
     for (const auto& [job, text] : cases) {
         SCOPED_TRACE(job.name);
         client.enqueue({ScriptedModelClient::Reply::answer(text)});

@@ -103,7 +103,7 @@ TEST_F(AssistLlama, AnInstructModelTakesEveryKindOfRequestAndTheGuardsTakeWhatev
         EXPECT_NE(*corrected, "i recieve it yesterday");
     }
     // The random weights may run to the token cap: the only failure allowed is that cut-off answer.
-    const std::string cutOff = ModelError::keyed("err.cutOff").message();
+    const std::string cutOff = ModelError::keyed("err.answerCutOff").message();
     std::string others = errorsSoFar();
     for (std::size_t at; (at = others.find(cutOff + "\n")) != std::string::npos;) others.erase(at, cutOff.size() + 1);
     EXPECT_EQ(others, "");

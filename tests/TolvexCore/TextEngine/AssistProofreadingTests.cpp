@@ -91,6 +91,37 @@ TEST_F(AssistProofreading, RejectedAndAcceptedAnswersAreRemembered) {
     EXPECT_EQ(callCount(), 2u);
 }
 
+// Only an answer that gives the text back says it has no mistakes; a refused one is counted, not remembered, and
+// the next check asks again.
+TEST_F(AssistProofreading, RefusedAnswersAreCountedAndNeverRememberedAsCorrect) {
+    struct Case {
+        std::string name, text, answer;
+        std::int64_t refused;  // 1 when the answer is refused
+    };
+    const std::vector<Case> cases{
+        {"a rewrite", "i recieve it yesterday", "Yesterday I finally got the parcel you sent me", 1},
+        {"a notation the clean-up does not know", "i recieve it yesterday", "Corrected text: I received it yesterday",
+         1},
+        {"another alphabet", "привет как дела", "Privet, kak dela?", 1},
+        {"another language", "Я ещё не знаю где он", "Я ще не знаю, де він", 1},
+        {"an empty answer", "i recieve it yesterday", "```\n```", 1},
+        {"the text given back", "I received it yesterday", "I received it yesterday", 0},
+        {"only spacing", "I like  cats a lot", "I like cats a lot", 0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::int64_t refusals = engine.refusals();
+        const std::size_t asked = callCount();
+        client.enqueue(std::vector<ScriptedModelClient::Reply>(1 + test.refused, answer(test.answer)));
+        EXPECT_EQ(proofread(test.text), std::nullopt);
+        EXPECT_EQ(engine.refusals(), refusals + test.refused);
+        EXPECT_EQ(proofread(test.text), std::nullopt);  // a refusal is asked again; a text without mistakes is known
+        EXPECT_EQ(callCount(), asked + 1 + std::size_t(test.refused));
+        EXPECT_EQ(engine.refusals(), refusals + 2 * test.refused);
+    }
+    EXPECT_EQ(engine.failures(), 0);
+}
+
 TEST_F(AssistProofreading, FreshSkipsReadingTheCacheNotWritingIt) {
     client.enqueue({answer("I receive it"), answer("I received it")});
     EXPECT_EQ(proofread("i recieve it", "", true), "I receive it");
@@ -138,6 +169,7 @@ TEST_F(AssistProofreading, TheCaretCheckNeedsTwoWordsAndAnAnswerEndingInTheTyped
     EXPECT_EQ(engine.proofreadAtCursor("Я думаю что он пр", "", {}), std::nullopt);  // the typed word is gone
     EXPECT_EQ(engine.proofreadAtCursor("Я думаю что он пр", "", {}), std::nullopt);  // and that is remembered
     EXPECT_EQ(callCount(), 1u);
+    EXPECT_EQ(engine.refusals(), 2);  // an answer without the typed word checked nothing
     EXPECT_EQ(calls()[0].priority, RequestPriority::proofread);
     EXPECT_EQ(calls()[0].user, "<text>Я думаю что он пр</text>" + typingLine("пр"));
 

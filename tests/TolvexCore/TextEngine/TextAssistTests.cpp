@@ -290,7 +290,7 @@ TEST(TextAssist, NormalizeCorrectionAcceptsOnlySmallRealCorrections) {
         {"5 words, 10 changed, every vowel sign rewritten", "कि कु के को कौ", "का की कू कै कं", std::nullopt},
     };
     for (const auto& test : cases)
-        EXPECT_EQ(TextAssist::normalizeCorrection(test.original, test.answer), test.accepted) << test.name;
+        EXPECT_EQ(TextAssist::normalizeCorrection(test.original, test.answer).accepted(), test.accepted) << test.name;
 }
 
 TEST(TextAssist, NormalizeCorrectionKeepsEveryEmojiSymbolAndForeignPunctuationMark) {
@@ -318,7 +318,7 @@ TEST(TextAssist, NormalizeCorrectionKeepsEveryEmojiSymbolAndForeignPunctuationMa
          "Hello world, how are you 🙂"},
     };
     for (const auto& test : cases)
-        EXPECT_EQ(TextAssist::normalizeCorrection(test.original, test.answer), test.accepted) << test.name;
+        EXPECT_EQ(TextAssist::normalizeCorrection(test.original, test.answer).accepted(), test.accepted) << test.name;
 }
 
 TEST(TextAssist, EditDistanceCountsWholeElements) {
