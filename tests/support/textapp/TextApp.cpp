@@ -2,6 +2,9 @@
 // password field, for the tests that read, copy and type into other applications.
 // Arguments:
 //   --field line|text|password|none   the field with the focus
+//   --field paragraph                  instead of the three, a document of one paragraph whose accessible object is
+//                                      replaced at each key (ParagraphView), focused
+//   --focus-events document            its focus events name the document, not the paragraph
 //   --text TEXT or --text-length N     its text (N digits)
 //   --cursor N, --select START LENGTH  its caret or selection (UTF-16 units)
 //   --paste on|off                     an Edit menu whose Paste item, bound to Ctrl+V, is enabled or not
@@ -55,6 +58,8 @@
 #include <utility>
 #include <vector>
 
+#include "ParagraphView.hpp"
+
 namespace {
 
 struct Options {
@@ -70,6 +75,7 @@ struct Options {
     int managerDelay = -1;  // not a clipboard manager
     bool retakeOnSignal = false;
     bool stamps = false;
+    bool focusNamesDocument = false;
     QStringList exec;  // a program and its arguments
 };
 
@@ -101,6 +107,7 @@ Options parse(const QStringList& arguments) {
         if (name == "--background") options.background = true;
         if (name == "--terminal") options.terminal = true;
         if (name == "--stamps") options.stamps = true;
+        if (name == "--focus-events") options.focusNamesDocument = next() == "document";
         if (name == "--clipboard-manager") options.managerDelay = next().toInt();
         if (name == "--retake-on-usr1") options.retakeOnSignal = true;
         if (name == "--exec") {
@@ -306,6 +313,12 @@ int main(int argc, char** argv) {
     QWidget* focused = nullptr;
     if (options.field == "none") {
         layout->addWidget(new QLabel("nothing to type into"));
+    } else if (options.field == "paragraph") {
+        auto* view = new ParagraphView(options.text, options.focusNamesDocument, [](const ParagraphView& changed) {
+            report("paragraph", changed.cursor(), changed.cursor(), 0, changed.text());
+        });
+        layout->addWidget(view);
+        focused = view;
     } else {
         auto* line = new QLineEdit;
         line->setMaxLength(1 << 20);
