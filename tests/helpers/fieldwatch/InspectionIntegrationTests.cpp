@@ -241,6 +241,15 @@ TEST(FieldwatchInspection, AParagraphWhoseObjectIsReplacedAtEachKeyIsFoundAgain)
     }
 }
 
+// A word processor started before fieldwatch, whose focus event it never heard: the search for the focused paragraph
+// passes over the menus, which would spend it first.
+TEST(FieldwatchInspection, TheFocusedParagraphIsFoundBehindAThousandMenus) {
+    Session session({"--field", "paragraph", "--text", "draft", "--menus", "1200"});
+    auto context = session.fieldwatch.inspectUntil(hasText);
+    ASSERT_TRUE(context) << session.fieldwatch.transcript();
+    EXPECT_EQ((*context)["text"], "draft") << session.fieldwatch.transcript();
+}
+
 TEST(FieldwatchInspection, TheDebugLogHonoursItsLevel) {
     for (const std::string level : {"errors", "1"}) {
         Session session({"--field", "line", "--text", "logged"}, {{"TOLVEX_DEBUG", level}});
