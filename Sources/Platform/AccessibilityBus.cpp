@@ -29,12 +29,21 @@ GVariant* call(const char* interface, const char* method, GVariant* parameters) 
 }  // namespace
 
 bool AccessibilityBus::reachable() {
-    const char* address = std::getenv("AT_SPI_BUS_ADDRESS");
-    if (address && *address) return true;
+    const char* named = std::getenv("AT_SPI_BUS_ADDRESS");
+    return (named && *named) || address().has_value();
+}
+
+std::optional<std::string> AccessibilityBus::address() {
     GVariant* reply = call(service, "GetAddress", nullptr);
-    if (!reply) return false;
+    if (!reply) return std::nullopt;
+    std::optional<std::string> result;
+    if (g_variant_is_of_type(reply, G_VARIANT_TYPE("(s)"))) {
+        const gchar* text = nullptr;
+        g_variant_get(reply, "(&s)", &text);
+        if (text) result = text;
+    }
     g_variant_unref(reply);
-    return true;
+    return result;
 }
 
 std::optional<bool> AccessibilityBus::enabled() {

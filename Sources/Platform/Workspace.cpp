@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <deque>
+#include <vector>
 
 #include "Platform/AccessibilityBus.hpp"
+#include "Platform/FocusSearch.hpp"
 
 namespace tolvex::platform {
 
@@ -17,8 +18,9 @@ namespace {
 // element, so that an application that does not answer ends the search soon.
 constexpr int messagingTimeoutMs = 1000;
 constexpr int applicationTimeoutMs = 500;
-// The tree search for the focused element gives up after this many elements.
-constexpr int searchLimit = 1000;
+// The tree search for the focused element gives up after this many elements or this long; of a container that
+// manages its descendants it looks at this many children.
+constexpr FocusSearch::Limits searchLimits{.elements = 1000, .managedChildren = 100, .time = std::chrono::seconds(1)};
 // How far the search goes below an element that has the focus itself, for a focused part of it.
 constexpr int descentLimit = 5;
 
@@ -73,12 +75,8 @@ bool Workspace::connect() {
 
 void Workspace::onFocusEvent(AtspiEvent* event, void* self) {
     auto& workspace = *static_cast<Workspace*>(self);
-    auto source = AtspiElement::retain(event->source);
-    if (event->detail1) {
-        workspace.lastFocused_ = std::move(source);
-    } else if (workspace.lastFocused_ == source) {
-        workspace.lastFocused_ = {};
-    }
+    // An element that lost the focus stays: where the focus was last is where a search for it begins.
+    if (event->detail1) workspace.lastFocused_ = AtspiElement::retain(event->source);
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
@@ -123,7 +121,9 @@ AtspiElement Workspace::focusedElement(const std::optional<FrontApplication>& fr
     }
     AtspiElement element = lastFocused_;
     if (!element || element.pid() != front->pid || !element.hasState(ATSPI_STATE_FOCUSED)) {
-        element = searchFocused(front->element);
+        // The element of the last focus event is gone or no longer focused: some applications replace an element
+        // as it is edited, or name an ancestor of the focused one (a word processor's window after a keyboard grab).
+        element = searchFocused(front->element, element && element.pid() == front->pid ? element : AtspiElement());
     }
     // A focused element may hold a focused part of its own (an editable combo box, say).
     for (int depth = 0; element && depth < descentLimit; ++depth) {
@@ -139,25 +139,21 @@ AtspiElement Workspace::focusedElement(const std::optional<FrontApplication>& fr
     return element;
 }
 
-AtspiElement Workspace::searchFocused(const AtspiElement& application) {
-    // Breadth first through the active windows: the focus lives in one of them.
-    std::deque<AtspiElement> queue;
-    const int windows = application.childCount();
-    for (int i = 0; i < windows; ++i) {
+AtspiElement Workspace::searchFocused(const AtspiElement& application, const AtspiElement& near) {
+    FocusSearch search(searchLimits);
+    // Below the element of the last focus event first: the focus is a few levels down in the applications that name
+    // an ancestor, while the windows hold toolbars, panels and status bars besides.
+    if (near) {
+        if (AtspiElement found = search.find({near})) return found;
+    }
+    // Then through the active windows: the focus lives in one of them.
+    std::vector<AtspiElement> windows;
+    const int count = application.childCount();
+    for (int i = 0; i < count; ++i) {
         AtspiElement window = application.child(i);
-        if (window.hasState(ATSPI_STATE_ACTIVE)) queue.push_back(std::move(window));
+        if (window.hasState(ATSPI_STATE_ACTIVE)) windows.push_back(std::move(window));
     }
-    for (int visited = 0; !queue.empty() && visited < searchLimit; ++visited) {
-        AtspiElement element = std::move(queue.front());
-        queue.pop_front();
-        if (element.hasState(ATSPI_STATE_FOCUSED)) return element;
-        // Lists and tables that manage their descendants can hold thousands of cells; focus events
-        // report a focused cell instead.
-        if (element.hasState(ATSPI_STATE_MANAGES_DESCENDANTS)) continue;
-        const int children = element.childCount();
-        for (int i = 0; i < children; ++i) queue.push_back(element.child(i));
-    }
-    return {};
+    return search.find(windows);
 }
 
 bool Workspace::activate(pid_t pid) { return desktop_.activate(pid); }

@@ -45,8 +45,8 @@ public:
     std::optional<FrontApplication> application(pid_t pid);
 
     // The element with the keyboard focus in `front`: the last focus event's element while it keeps the
-    // focus, else found in the application's tree. None for this process itself and, without
-    // `includeParent`, for the process that started it.
+    // focus, else found in the application's tree (below that element first), in bounded work. None for this process
+    // itself and, without `includeParent`, for the process that started it.
     AtspiElement focusedElement(const std::optional<FrontApplication>& front);
 
     // Brings a window of the process to the front.
@@ -59,7 +59,8 @@ public:
 
 private:
     static void onFocusEvent(AtspiEvent* event, void* self);
-    AtspiElement searchFocused(const AtspiElement& application);
+    // `near`: an element of the application where the search begins, or none.
+    AtspiElement searchFocused(const AtspiElement& application, const AtspiElement& near);
 
     bool includeParent_;
     pid_t parentPid_;

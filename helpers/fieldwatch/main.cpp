@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "AccessibilitySwitch.hpp"
+#include "BusAddressProperty.hpp"
 #include "CommandLoop.hpp"
 #include "EventTap.hpp"
 #include "FieldwatchLog.hpp"
@@ -77,20 +78,27 @@ bool targetHasKeyboardFocus(const SharedState& state, platform::X11Desktop& desk
     return target > 0 && desktop.frontPid() == target;
 }
 
-// What fieldwatch changed on the desktop goes back as it was: the spare keycodes and the accessibility switch.
-void leaveDesktopAsFound(SpareKeycodes& spares, AccessibilitySwitch& accessibility) {
-    spares.restoreAll();
-    accessibility.restore();
+// What fieldwatch changed on the desktop, and how it goes back as it was.
+struct DesktopChanges {
+    SpareKeycodes& spares;
+    AccessibilitySwitch& accessibility;
+    BusAddressProperty& busAddress;
+};
+
+void leaveDesktopAsFound(const DesktopChanges& changes) {
+    changes.spares.restoreAll();
+    changes.accessibility.restore();
+    changes.busAddress.restore();
 }
 
 // A signal that ends the program leaves the desktop as it was first, then ends it as the signal would.
-void leaveDesktopOnEndingSignals(SpareKeycodes& spares, AccessibilitySwitch& accessibility) {
-    std::thread([&spares, &accessibility] {
+void leaveDesktopOnEndingSignals(const DesktopChanges& changes) {
+    std::thread([changes] {
         const sigset_t signals = endingSignals();
         int received = 0;
         while (sigwait(&signals, &received) != 0) {
         }
-        leaveDesktopAsFound(spares, accessibility);
+        leaveDesktopAsFound(changes);
         signal(received, SIG_DFL);
         pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
         raise(received);
@@ -119,7 +127,9 @@ int main(int argc, char** argv) {
     RunLoop loop;
     SpareKeycodes spares(loop);
     AccessibilitySwitch accessibility;
-    leaveDesktopOnEndingSignals(spares, accessibility);
+    BusAddressProperty busAddress;
+    const DesktopChanges changes{spares, accessibility, busAddress};
+    leaveDesktopOnEndingSignals(changes);
     spares.reclaimLeftovers();
 
     std::unique_ptr<platform::Workspace> workspace;
@@ -127,6 +137,7 @@ int main(int argc, char** argv) {
         // Toolkits publish their trees only while the session's accessibility is on; Qt reads the switch
         // when an application starts, so it is turned on now, not only when an application is inspected.
         accessibility.turnOn();
+        busAddress.publish();
         // And again for each new application whose focused element is asked for.
         workspace = std::make_unique<platform::Workspace>(state.includeParent, [&] { accessibility.turnOn(); });
         workspace->connect();
@@ -149,7 +160,7 @@ int main(int argc, char** argv) {
     Output::line(std::string("{\"type\":\"ready\",\"isTrusted\":") + (trusted ? "1" : "0") + "}");
     loop.run();
     // The other threads may still be at work: end without running destructors under them.
-    leaveDesktopAsFound(spares, accessibility);
+    leaveDesktopAsFound(changes);
     std::fflush(stdout);
     _exit(0);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include "FieldwatchHarness.hpp"
 
 namespace tolvex::test {
@@ -199,6 +201,53 @@ TEST(FieldwatchInspection, TheFirstKeyAfterAContextInTheMiddleOfABurstIsReported
     user.type("b");
     auto keystroke = session.fieldwatch.nextOfType("keystroke", 5s);
     EXPECT_TRUE(keystroke) << session.fieldwatch.transcript();
+}
+
+bool isAutomatic(const json& object) { return object.value("type", "") == "context" && !object.contains("request"); }
+
+// A word processor's paragraph, whose accessible object is replaced at each key with no focus event for the new one,
+// under a document that manages its descendants: the paragraph is found again for the context after typing, after an
+// accepted ghost's text and on demand, whether the focus events name the paragraph or only its document. The
+// application starts after fieldwatch, which so hears its first focus event.
+TEST(FieldwatchInspection, AParagraphWhoseObjectIsReplacedAtEachKeyIsFoundAgain) {
+    for (const std::string named : {"paragraph", "document"}) {
+        SCOPED_TRACE("focus events name the " + named);
+        DesktopFixture desktop;
+        FieldwatchProcess fieldwatch;
+        ASSERT_TRUE(fieldwatch.nextOfType("ready"));
+        TextApp app(desktop, {"--field", "paragraph", "--text", "draft", "--focus-events", named});
+        auto context = fieldwatch.inspectUntil(hasText);
+        ASSERT_TRUE(context) << fieldwatch.transcript();
+        EXPECT_EQ((*context)["text"], "draft") << fieldwatch.transcript();
+        fieldwatch.command("AUTO:1");
+        DesktopUser user;
+        user.focus(app.window());
+        user.type(" ab");
+        ASSERT_TRUE(app.waitForText("paragraph", "draft ab")) << app.log();
+        context = fieldwatch.next(isAutomatic);
+        ASSERT_TRUE(context) << fieldwatch.transcript();
+        EXPECT_EQ((*context)["text"], "draft ab") << fieldwatch.transcript();
+
+        fieldwatch.command("STATE:1:0");
+        user.tap(XK_Tab);
+        ASSERT_TRUE(fieldwatch.nextOfType("tab")) << fieldwatch.transcript();
+        fieldwatch.send("TYPE:0:" + text::encodeBase64(" cd"));
+        ASSERT_TRUE(app.waitForText("paragraph", "draft ab cd")) << app.log();
+        context = fieldwatch.inspect("on-demand");
+        ASSERT_TRUE(context) << fieldwatch.transcript();
+        EXPECT_EQ((*context)["text"], "draft ab cd") << fieldwatch.transcript();
+        EXPECT_EQ((*context)["cursor"], 11);
+        EXPECT_EQ((*context)["pid"], app.pid());
+    }
+}
+
+// A word processor started before fieldwatch, whose focus event it never heard: the search for the focused paragraph
+// passes over the menus, which would spend it first.
+TEST(FieldwatchInspection, TheFocusedParagraphIsFoundBehindAThousandMenus) {
+    Session session({"--field", "paragraph", "--text", "draft", "--menus", "1200"});
+    auto context = session.fieldwatch.inspectUntil(hasText);
+    ASSERT_TRUE(context) << session.fieldwatch.transcript();
+    EXPECT_EQ((*context)["text"], "draft") << session.fieldwatch.transcript();
 }
 
 TEST(FieldwatchInspection, TheDebugLogHonoursItsLevel) {

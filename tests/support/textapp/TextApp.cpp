@@ -2,6 +2,10 @@
 // password field, for the tests that read, copy and type into other applications.
 // Arguments:
 //   --field line|text|password|none   the field with the focus
+//   --field paragraph                  instead of the three, a document of one paragraph whose accessible object is
+//                                      replaced at each key (ParagraphView), focused
+//   --focus-events document            its focus events name the document, not the paragraph
+//   --menus N                          a menu bar of N empty menus above the fields
 //   --text TEXT or --text-length N     its text (N digits)
 //   --cursor N, --select START LENGTH  its caret or selection (UTF-16 units)
 //   --paste on|off                     an Edit menu whose Paste item, bound to Ctrl+V, is enabled or not
@@ -55,6 +59,8 @@
 #include <utility>
 #include <vector>
 
+#include "ParagraphView.hpp"
+
 namespace {
 
 struct Options {
@@ -70,6 +76,8 @@ struct Options {
     int managerDelay = -1;  // not a clipboard manager
     bool retakeOnSignal = false;
     bool stamps = false;
+    bool focusNamesDocument = false;
+    int menus = 0;
     QStringList exec;  // a program and its arguments
 };
 
@@ -101,6 +109,8 @@ Options parse(const QStringList& arguments) {
         if (name == "--background") options.background = true;
         if (name == "--terminal") options.terminal = true;
         if (name == "--stamps") options.stamps = true;
+        if (name == "--focus-events") options.focusNamesDocument = next() == "document";
+        if (name == "--menus") options.menus = next().toInt();
         if (name == "--clipboard-manager") options.managerDelay = next().toInt();
         if (name == "--retake-on-usr1") options.retakeOnSignal = true;
         if (name == "--exec") {
@@ -280,6 +290,12 @@ void addEditMenu(QWidget& window, QVBoxLayout* layout, bool enabled) {
     layout->setMenuBar(bar);
 }
 
+void addMenus(QWidget& window, QVBoxLayout* layout, int count) {
+    auto* bar = new QMenuBar(&window);
+    for (int i = 0; i < count; ++i) bar->addMenu("Menu " + QString::number(i));
+    layout->setMenuBar(bar);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -302,10 +318,17 @@ int main(int argc, char** argv) {
     window.setWindowTitle("text test");
     auto* layout = new QVBoxLayout(&window);
     if (!options.paste.isEmpty()) addEditMenu(window, layout, options.paste == "on");
+    if (options.menus > 0) addMenus(window, layout, options.menus);
     KeyWatch keys(options.terminal, options.stamps);
     QWidget* focused = nullptr;
     if (options.field == "none") {
         layout->addWidget(new QLabel("nothing to type into"));
+    } else if (options.field == "paragraph") {
+        auto* view = new ParagraphView(options.text, options.focusNamesDocument, [](const ParagraphView& changed) {
+            report("paragraph", changed.cursor(), changed.cursor(), 0, changed.text());
+        });
+        layout->addWidget(view);
+        focused = view;
     } else {
         auto* line = new QLineEdit;
         line->setMaxLength(1 << 20);

@@ -359,6 +359,33 @@ TEST_F(InlineAssistEndToEnd, AClickIntoAnotherFieldHidesTheCardAndChangesNeither
     EXPECT_EQ(fieldText("text"), "");
 }
 
+// A word processor's paragraph, whose accessible object is replaced at each key with no focus event for the new one:
+// after a completion accepted with Tab the assistant still serves it, with the next completion, a card and the check
+// hotkey's card.
+TEST_F(InlineAssistEndToEnd, AParagraphWhoseObjectIsReplacedAtEachKeyKeepsItsCompletionsAndCards) {
+    completions["Thanks for your help and "] = "more";
+    corrections["Thanks for your help and more"] = "Thanks for all your help and more";
+    open("paragraph");
+    user.type("Thanks for your ");
+    ASSERT_TRUE(servedUntil([&] { return ghostText() == "help"; })) << requestsLog() << app->log();
+    react();
+    user.tap(XK_Tab);
+    ASSERT_TRUE(fieldReads("paragraph", "Thanks for your help ")) << app->log();
+
+    user.type("and ");
+    ASSERT_TRUE(servedUntil([&] { return ghostText() == "more"; })) << requestsLog() << app->log();
+    react();
+    user.tap(XK_Tab);
+    ASSERT_TRUE(fieldReads("paragraph", "Thanks for your help and more ")) << app->log();
+    ASSERT_TRUE(servedUntil([&] { return cardTitle() != nullptr; })) << requestsLog() << app->log();
+
+    react();
+    user.tap(XK_Escape);
+    ASSERT_TRUE(servedUntil([&] { return cardTitle() == nullptr; }));
+    ASSERT_TRUE(service->requestOnDemand("proofread"));
+    EXPECT_TRUE(servedUntil([&] { return cardTitle() != nullptr; })) << requestsLog() << app->log();
+}
+
 TEST_F(InlineAssistEndToEnd, AKilledHelperIsReplacedAfterItsPauseAndTheNewOneServes) {
     open("line");
     const pid_t first = fieldwatchPid();
