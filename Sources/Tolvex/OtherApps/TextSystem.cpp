@@ -36,12 +36,11 @@ constexpr int copyOrClipboardPolls = 12;
 constexpr int copyPolls = 16;
 constexpr auto modifiersWait = 1500ms;
 constexpr auto modifiersPoll = 15ms;
-// The history field's reads after a held key: polls of the keys, and how long the window takes to get its focus
-// back after them.
+// The reads after a held key: polls of the keys, and how long the window takes to get its focus back after them.
 constexpr auto keysPoll = 30ms;
+constexpr auto focusReturn = 500ms;
 // How long a quick read of the focused element waits for a held hotkey's key to be let go.
 constexpr auto keysWait = 1500ms;
-constexpr auto focusReturn = 500ms;
 // libatspi's time-out per call of each read, and how long a caller waits for a whole read.
 constexpr auto focusTimeout = 400ms;
 constexpr auto historyTimeout = 250ms;
@@ -425,8 +424,9 @@ TextSystem::InputContext TextSystem::readActiveInputContext(std::stop_token stop
     const auto front = noteFrontmost();
     const Element focused = focusedOnceKeysAreUp(stop);
     constexpr std::string_view read = "the focused field gives no text";
-    if (!focused) noteEmptyRead(read, noFocusedElement(front));
-    if (focused) {
+    if (!focused) {
+        noteEmptyRead(read, noFocusedElement(front));
+    } else {
         if (isSecure(focused)) {
             noteEmptyRead(read, "it is a password field");
             return {};
