@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 
+#include "App/DebugLog.hpp"
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/OnMain.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
@@ -34,10 +36,11 @@ constexpr int copyOrClipboardPolls = 12;
 constexpr int copyPolls = 16;
 constexpr auto modifiersWait = 1500ms;
 constexpr auto modifiersPoll = 15ms;
-// The history field's reads after a held key: polls of the keys, and how long the window takes to get its focus
-// back after them.
+// The reads after a held key: polls of the keys, and how long the window takes to get its focus back after them.
 constexpr auto keysPoll = 30ms;
 constexpr auto focusReturn = 500ms;
+// How long a quick read of the focused element waits for a held hotkey's key to be let go.
+constexpr auto keysWait = 1500ms;
 // libatspi's time-out per call of each read, and how long a caller waits for a whole read.
 constexpr auto focusTimeout = 400ms;
 constexpr auto historyTimeout = 250ms;
@@ -54,9 +57,46 @@ constexpr long charactersBeforeCaret = 4;
 constexpr auto stalledRead = 1s;
 constexpr std::uint16_t copyKey = 8;
 
-void noteFrontmost() {
+// The process in front, also noted as the last target; none when no window is in front.
+std::optional<pid_t> noteFrontmost() {
     const auto pid = TextSystem::system.frontmostPid();
     if (pid && *pid > 0) TextSystem::lastTargetPid = *pid;
+    return pid;
+}
+
+// A read that comes back empty says why in the debug log, and never what the user's text is.
+void noteEmptyRead(std::string_view read, std::string_view reason) {
+    debugLog("read", [&] { return std::string(read) + ": " + std::string(reason); });
+}
+
+std::string noFocusedElement(std::optional<pid_t> front) {
+    if (!front || *front <= 0) return "no window in front";
+    return "no focused element in the application in front (process " + std::to_string(*front) + ")";
+}
+
+// What a copy that copied nothing hands back instead.
+std::string instead(const std::string& users) {
+    return users.empty() ? "; the clipboard holds no text either" : "; the clipboard's own text is taken instead";
+}
+
+// A read that a held key can hide: a hotkey's key grab takes the keyboard focus from the window in front until the
+// key is up, and toolkits report no focused element meanwhile. The read is made again once the keys are up (waited
+// for until `keysDeadline`), while the window gets the focus back. Empty when stopped.
+template <class Read>
+auto readOnceKeysAreUp(const TextSystemCalls& record, const Read& read, Clock::Instant keysDeadline,
+                       std::stop_token stop) -> decltype(read()) {
+    auto value = read();
+    if (value || !record.keysHeld()) return value;
+    Clock& clock = record.clock();
+    while (record.keysHeld() && clock.now() < keysDeadline) {
+        if (!clock.waitUntil(clock.now() + keysPoll, stop)) return {};
+    }
+    const auto end = clock.now() + focusReturn;
+    for (;;) {
+        value = read();
+        if (value || clock.now() >= end) return value;
+        if (!clock.waitUntil(clock.now() + keysPoll, stop)) return {};
+    }
 }
 
 bool isTextType(const std::string& type) { return type == "text/plain;charset=utf-8" || type == "text/plain"; }
@@ -285,10 +325,17 @@ std::string TextSystem::copyOrClipboard(std::stop_token stop) {
         },
         stop, QtMainQueue::isMainThread());
     const std::string users = start.saved.text().value_or("");
-    if (secure) return users;
-    if (copiesBySelecting())
-        return onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop, QtMainQueue::isMainThread())
-            .value_or(users);
+    constexpr std::string_view read = "the copy of the selection is empty";
+    if (secure) {
+        noteEmptyRead(read, "no copy in a password field" + instead(users));
+        return users;
+    }
+    if (copiesBySelecting()) {
+        auto selected =
+            onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop, QtMainQueue::isMainThread());
+        if (!selected) noteEmptyRead(read, "the window in front holds no selection in PRIMARY" + instead(users));
+        return selected.value_or(users);
+    }
     system.postKey(copyKey);
     std::optional<std::string> copied;
     for (int poll = 0; poll < copyOrClipboardPolls && !copied; ++poll) {
@@ -309,6 +356,7 @@ std::string TextSystem::copyOrClipboard(std::stop_token stop) {
                 start.saved.putBack(clipboard, clipboard.changeCount());
         },
         stop, QtMainQueue::isMainThread());
+    if (!copied) noteEmptyRead(read, "the copy key copied no text within 0.3 s" + instead(users));
     return copied.value_or(users);
 }
 
@@ -325,8 +373,13 @@ std::optional<std::string> TextSystem::copyWithoutClipboard(std::stop_token stop
             return Start{std::move(saved), pending, clipboard.changeCount()};
         },
         stop, QtMainQueue::isMainThread());
-    if (copiesBySelecting())
-        return onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop, QtMainQueue::isMainThread());
+    constexpr std::string_view read = "the plain copy of the selection is empty";
+    if (copiesBySelecting()) {
+        auto selected =
+            onMain([&] { return copiedBySelecting(start.saved, start.pending); }, stop, QtMainQueue::isMainThread());
+        if (!selected) noteEmptyRead(read, "the window in front holds no selection in PRIMARY");
+        return selected;
+    }
     system.postKey(copyKey);
     bool changed = false;
     std::optional<std::string> copied;
@@ -343,7 +396,10 @@ std::optional<std::string> TextSystem::copyWithoutClipboard(std::stop_token stop
                 start.saved.putBack(clipboard, clipboard.changeCount());
         },
         stop, QtMainQueue::isMainThread());
-    if (!copied || text::isBlank(*copied)) return std::nullopt;
+    if (!copied || text::isBlank(*copied)) {
+        noteEmptyRead(read, changed ? "the copy key copied no text" : "the copy key changed nothing within 0.4 s");
+        return std::nullopt;
+    }
     return copied;
 }
 
@@ -351,7 +407,10 @@ std::optional<std::string> TextSystem::copySelection(std::stop_token stop) {
     noteFrontmost();
     waitForModifiersReleased(modifiersWait, stop);
     const Element focused = system.focusedElement();
-    if (focused && isSecure(focused)) return std::nullopt;
+    if (focused && isSecure(focused)) {
+        noteEmptyRead("the plain copy of the selection is empty", "no copy in a password field");
+        return std::nullopt;
+    }
     return clipboardWork.run([&] { return copyWithoutClipboard(stop); }, stop);
 }
 
@@ -362,15 +421,22 @@ std::string TextSystem::captureSelectedText(bool waitForModifiers, std::stop_tok
 }
 
 TextSystem::InputContext TextSystem::readActiveInputContext(std::stop_token stop) {
-    noteFrontmost();
-    const Element focused = system.focusedElement();
-    if (focused) {
-        if (isSecure(focused)) return {};
+    const auto front = noteFrontmost();
+    const Element focused = focusedOnceKeysAreUp(stop);
+    constexpr std::string_view read = "the focused field gives no text";
+    if (!focused) {
+        noteEmptyRead(read, noFocusedElement(front));
+    } else {
+        if (isSecure(focused)) {
+            noteEmptyRead(read, "it is a password field");
+            return {};
+        }
         const std::string whole = value(focused).value_or("");
         const std::string selected = selectedText(focused).value_or("");
         if (!whole.empty() || !selected.empty())
             return {
                 .text = whole.empty() ? selected : whole, .selected = selected, .whole = !whole.empty(), .found = true};
+        noteEmptyRead(read, "its value and its selection read empty");
     }
     const std::string copied = copySelection(stop).value_or("");
     return {.text = copied, .selected = copied, .whole = false, .found = !copied.empty()};
@@ -379,10 +445,26 @@ TextSystem::InputContext TextSystem::readActiveInputContext(std::stop_token stop
 // Accessibility reads
 
 std::string TextSystem::selectedTextViaAccessibility() {
-    noteFrontmost();
-    const Element focused = system.focusedElement();
-    if (!focused || isSecure(focused)) return {};
-    return selectedText(focused).value_or("");
+    const auto front = noteFrontmost();
+    const Element focused = focusedOnceKeysAreUp();
+    constexpr std::string_view read = "the selection through accessibility is empty";
+    if (!focused) {
+        noteEmptyRead(read, noFocusedElement(front));
+        return {};
+    }
+    if (isSecure(focused)) {
+        noteEmptyRead(read, "the focused field is a password field, or did not say in time whether it is one");
+        return {};
+    }
+    const auto selected = selectedText(focused);
+    if (!selected) noteEmptyRead(read, "the focused element's selection could not be read");
+    if (selected && selected->empty()) noteEmptyRead(read, "nothing is selected in the focused element");
+    return selected.value_or("");
+}
+
+TextSystem::Element TextSystem::focusedOnceKeysAreUp(std::stop_token stop) {
+    return readOnceKeysAreUp(
+        system, [] { return system.focusedElement(); }, system.clock().now() + keysWait, stop);
 }
 
 bool TextSystem::selectionIsWebText() {
@@ -447,20 +529,8 @@ std::optional<TextSystem::HistoryField> TextSystem::historyField(pid_t pid) {
 
 std::optional<TextSystem::HistoryField> TextSystem::startingHistoryField(const TextSystemCalls& record, pid_t pid,
                                                                          std::stop_token stop) {
-    auto field = record.historyField(pid);
-    if (field || !record.keysHeld()) return field;
-    // The pressed hotkey's key grab takes the keyboard focus from the target's window until the key is up, and
-    // toolkits report no focused element meanwhile: the field is read again after, as the window gets it back.
-    Clock& clock = record.clock();
-    while (record.keysHeld()) {
-        if (!clock.waitUntil(clock.now() + keysPoll, stop)) return std::nullopt;
-    }
-    const auto end = clock.now() + focusReturn;
-    for (;;) {
-        field = record.historyField(pid);
-        if (field || clock.now() >= end) return field;
-        if (!clock.waitUntil(clock.now() + keysPoll, stop)) return std::nullopt;
-    }
+    return readOnceKeysAreUp(
+        record, [&] { return record.historyField(pid); }, Clock::Instant::max(), stop);
 }
 
 std::optional<std::string> TextSystem::applicationName(pid_t pid) {

@@ -198,9 +198,12 @@ public:
     // PRIMARY too, for a window that pastes it); a later snapshot keeps it.
     static void leaveOnClipboard(Clipboard& clipboard, const std::string& text, const WindowKeys& keys = {});
 
-    // Accessibility reads, bounded by their time-outs. Any thread.
+    // Accessibility reads, bounded by their time-outs. Any thread. An empty read says why in the debug log.
     static std::string selectedTextViaAccessibility();
     static bool selectionIsWebText();
+    // The record's focused element, read again once the keys are up when a held key hid it: a hotkey's key grab
+    // takes the keyboard focus from the window in front until its key is let go. Blocking; none when stopped.
+    static Element focusedOnceKeysAreUp(std::stop_token stop = {});
     // Up to four characters before the caret of the process's focused field while it is in front; else of `noted`,
     // its field that a paste brings back into focus. None when unreadable or secure.
     static std::optional<std::string> textBeforeCaret(pid_t pid, const Element& noted = nullptr);

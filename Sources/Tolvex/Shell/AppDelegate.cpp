@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "App/DebugLog.hpp"
 #include "Dictation/DictationService.hpp"
 #include "Hotkeys/HotkeyCenter.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
@@ -62,7 +63,11 @@ std::string selectionToTranslate(const AppLaunch::TextCapture& text, std::stop_t
     if (!text::trimmed(selected).empty()) return selected;
     std::string captured = text.captureSelectedText(true, stop);
     if (!text::trimmed(captured).empty()) return captured;
-    return text.clipboardText().value_or("");
+    auto clipboard = text.clipboardText();
+    if (!clipboard || text::trimmed(*clipboard).empty())
+        debugLog("read",
+                 [] { return std::string("nothing to translate: no selection, and no text on the clipboard"); });
+    return clipboard.value_or("");
 }
 
 // The name under which an answered accessibility alert is kept.

@@ -1,13 +1,18 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "App/AppPaths.hpp"
+#include "App/DebugLog.hpp"
 #include "Tolvex/Shell/DelegateFixture.hpp"
 #include "support/ProcessWatch.hpp"
+#include "support/ScopedDebugEnvironment.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex {
 namespace {
@@ -175,6 +180,40 @@ TEST_F(AppDelegateTextTest, TextHotkeysCaptureOnAWorkerAndShowTheQuickPanelOnThe
         EXPECT_EQ(steps, (Steps{c.grammar ? "grammar" : "quickTranslate", c.shown}));
         delegate.reset();
         EXPECT_EQ(text.calls, c.calls);
+    }
+}
+
+// A quick translation that finds no text anywhere says so in the debug log; one that takes the clipboard's text
+// does not.
+TEST_F(AppDelegateTextTest, ATranslationWithoutTextSaysWhyInTheDebugLog) {
+    test::TempDir folder;
+    test::ScopedDebugEnvironment logging{{"TOLVEX_DEBUG", "1"}, {"XDG_STATE_HOME", (folder / "state").string()}};
+    const auto log = AppPaths::logs() / debugLogFileName;
+    for (const auto& [clipboard, line] : std::vector<std::pair<std::optional<std::string>, std::string>>{
+             {std::nullopt, "[read] nothing to translate: no selection, and no text on the clipboard\n"},
+             {" \n", "[read] nothing to translate: no selection, and no text on the clipboard\n"},
+             {"буфер", ""}}) {
+        SCOPED_TRACE(clipboard.value_or("none"));
+        std::filesystem::remove(log);
+        ScriptedText text{"", false, std::nullopt, "", clipboard, {}};
+        auto launchRecord = fakeLaunch();
+        launchRecord.text = text.capture();
+        delegate = std::make_unique<test::ShellDelegate>(std::move(launchRecord), steps);
+        delegate->startUp();
+        delegate->runTextActions = true;
+        steps.clear();
+        delegate->quickTranslate();
+        ASSERT_TRUE(test::waitFor([&] {
+            main->drain();
+            return steps.size() == 2;
+        }));
+        delegate.reset();
+        const std::string written = std::filesystem::exists(log) ? test::readFile(log) : "";
+        if (line.empty()) {
+            EXPECT_EQ(written.find("[read]"), std::string::npos) << written;
+        } else {
+            EXPECT_NE(written.find(line), std::string::npos) << written;
+        }
     }
 }
 

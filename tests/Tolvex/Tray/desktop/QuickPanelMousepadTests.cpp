@@ -36,6 +36,7 @@
 // Last: Xlib's macros would break the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace tolvex::test {
@@ -107,6 +108,20 @@ std::string editorText(pid_t editor) {
                                return find(application->element, 12);
                            })
         .value_or("");
+}
+
+// A shortcut as a person presses it: the keys down in order and held a moment, the modifiers let go just before the
+// last key.
+void pressLikeAPerson(Display* display, const std::vector<unsigned long>& keysyms) {
+    const auto code = [display](unsigned long keysym) { return XKeysymToKeycode(display, keysym); };
+    for (const unsigned long key : keysyms) XTestFakeKeyEvent(display, code(key), True, 0);
+    XSync(display, False);
+    std::this_thread::sleep_for(200ms);
+    for (std::size_t i = keysyms.size() - 1; i-- > 0;) XTestFakeKeyEvent(display, code(keysyms[i]), False, 0);
+    XSync(display, False);
+    std::this_thread::sleep_for(100ms);
+    XTestFakeKeyEvent(display, code(keysyms.back()), False, 0);
+    XSync(display, False);
 }
 
 void clickOn(const DisplayClient& client, const platform::Rect& frame) {
@@ -345,6 +360,30 @@ TEST_F(QuickPanelOverMousepad, TheFirstQuickActionAfterTheEditorStartsReadsIt) {
         client.pressKeys({XK_Escape});
         editor->stop();
     }
+}
+
+// An editor that was running before the program started, its lines selected from the keyboard: the first press of
+// the hotkey that reaches the program translates them. The hotkey's key grab takes the keyboard focus from the editor
+// while its key is down, and a program that started after the editor has seen none of its focus changes.
+TEST_F(QuickPanelOverMousepad, TheFirstQuickActionReadsAnEditorThatRanBeforeTheProgram) {
+    const auto editor = startEditor(40);
+    client.pressKeys({XK_Control_L, XK_Home});
+    for (int i = 0; i < 2; ++i) client.pressKeys({XK_Shift_L, XK_Down});
+    ASSERT_TRUE(waitFor(
+        [&] { return client.clipboardText("PRIMARY").value_or("").find("geht es") != std::string::npos; }, 10s));
+    // Past the time in which the program still waits for a new application to join the accessibility bus.
+    std::this_thread::sleep_for(31s);
+    startProgram();
+    // A press before the program binds its hotkey goes to the editor, which ignores it: the first press the program
+    // takes opens its panel.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            pressLikeAPerson(display, translate);
+            return waitFor([&] { return !programWindows().empty(); }, 3s);
+        },
+        60s))
+        << appLog();
+    EXPECT_TRUE(waitFor([&] { return asked("geht es"); }, 20s)) << debugLog();
 }
 
 }  // namespace
