@@ -302,10 +302,13 @@ std::optional<std::string> TextSystem::clipboardText() {
 
 // Copies
 
-void TextSystem::waitForModifiersReleased(std::chrono::milliseconds timeout, std::stop_token stop) {
+// A copy key typed while a hotkey's key is still down goes to the hotkey's grab, not to the window, and one typed
+// while a modifier is down becomes another shortcut: the copy waits until all keys are up.
+void TextSystem::waitForKeysReleased(std::chrono::milliseconds timeout, std::stop_token stop) {
     Clock& clock = system.clock();
     const auto deadline = clock.now() + timeout;
-    while (system.modifiersHeld() && clock.now() < deadline) clock.sleepFor(modifiersPoll, stop);
+    while ((system.modifiersHeld() || system.keysHeld()) && clock.now() < deadline && !stop.stop_requested())
+        clock.sleepFor(modifiersPoll, stop);
 }
 
 std::string TextSystem::copyOrClipboard(std::stop_token stop) {
@@ -405,7 +408,7 @@ std::optional<std::string> TextSystem::copyWithoutClipboard(std::stop_token stop
 
 std::optional<std::string> TextSystem::copySelection(std::stop_token stop) {
     noteFrontmost();
-    waitForModifiersReleased(modifiersWait, stop);
+    waitForKeysReleased(modifiersWait, stop);
     const Element focused = system.focusedElement();
     if (focused && isSecure(focused)) {
         noteEmptyRead("the plain copy of the selection is empty", "no copy in a password field");
@@ -414,9 +417,9 @@ std::optional<std::string> TextSystem::copySelection(std::stop_token stop) {
     return clipboardWork.run([&] { return copyWithoutClipboard(stop); }, stop);
 }
 
-std::string TextSystem::captureSelectedText(bool waitForModifiers, std::stop_token stop) {
+std::string TextSystem::captureSelectedText(bool waitForKeys, std::stop_token stop) {
     noteFrontmost();
-    if (waitForModifiers) waitForModifiersReleased(modifiersWait, stop);
+    if (waitForKeys) waitForKeysReleased(modifiersWait, stop);
     return clipboardWork.run([&] { return copyOrClipboard(stop); }, stop);
 }
 

@@ -182,12 +182,12 @@ public:
                       std::stop_token stop = {});
     // Pastes into the application last noted in front, our windows put aside meanwhile when ours is active.
     static void pasteIntoPreviousApp(const std::string& text, bool replaceAll, std::stop_token stop = {});
-    static std::string captureSelectedText(bool waitForModifiers, std::stop_token stop = {});
+    static std::string captureSelectedText(bool waitForKeys, std::stop_token stop = {});
     static std::optional<std::string> copySelection(std::stop_token stop = {});
     static InputContext readActiveInputContext(std::stop_token stop = {});
     static std::string copyOrClipboard(std::stop_token stop = {});
     static std::optional<std::string> copyWithoutClipboard(std::stop_token stop = {});
-    static void waitForModifiersReleased(std::chrono::milliseconds timeout, std::stop_token stop = {});
+    static void waitForKeysReleased(std::chrono::milliseconds timeout, std::stop_token stop = {});
 
     // The clipboard's plain text, unless concealed. Any thread (the main thread reads it itself).
     static std::optional<std::string> clipboardText();

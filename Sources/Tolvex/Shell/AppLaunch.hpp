@@ -42,7 +42,7 @@ struct AppLaunch {
         std::function<bool()> selectionIsWebText = TextSystem::selectionIsWebText;
         // A synthetic copy, the user's clipboard restored afterwards.
         std::function<std::optional<std::string>(std::stop_token stop)> copySelection = TextSystem::copySelection;
-        std::function<std::string(bool waitForModifiers, std::stop_token stop)> captureSelectedText =
+        std::function<std::string(bool waitForKeys, std::stop_token stop)> captureSelectedText =
             TextSystem::captureSelectedText;
         std::function<std::optional<std::string>()> clipboardText = TextSystem::clipboardText;
         std::function<TextSystem::InputContext(std::stop_token stop)> readActiveInputContext =

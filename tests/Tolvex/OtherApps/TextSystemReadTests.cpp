@@ -48,6 +48,10 @@ protected:
             return TextSystem::Element();
         };
         record.windowKeys = [this](pid_t) { return keys; };
+        record.postKey = [this](std::uint16_t) {
+            const std::lock_guard lock(mutex);
+            keysPostedAfterKeysUp.push_back(clock.now() >= keysUp);
+        };
         record.clock = [this]() -> Clock& { return clock; };
         TextSystem::system = record;
     }
@@ -103,6 +107,7 @@ protected:
     WindowKeys keys;
     std::mutex mutex;
     std::vector<bool> readsAfterKeysUp;
+    std::vector<bool> keysPostedAfterKeysUp;
 };
 
 // While the hotkey's key is down its grab hides the window's focus: the quick reads look again once it is let go,
@@ -148,6 +153,30 @@ TEST_F(TextSystemRead, AKeyThatStaysDownHoldsTheReadForABoundedTime) {
     EXPECT_EQ(run([] { return TextSystem::focusedOnceKeysAreUp(); }), nullptr);
     EXPECT_GE(clock.now() - started, 1500ms);
     EXPECT_LE(clock.now() - started, 2500ms);
+}
+
+// The copy that stands in for a field without accessibility types its key only once the hotkey's key is up too:
+// typed before, the hotkey's grab takes it and nothing is copied.
+TEST_F(TextSystemRead, TheCopyKeyWaitsForTheHotkeysKeyToBeLetGo) {
+    struct Case {
+        std::string name;
+        std::function<void()> read;
+    };
+    const std::vector<Case> cases{
+        {"the quick translation's copy", [] { TextSystem::captureSelectedText(true); }},
+        {"the check's plain copy", [] { TextSystem::copySelection(); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        {
+            const std::lock_guard lock(mutex);
+            keysPostedAfterKeysUp.clear();
+        }
+        keysUp = clock.now() + 300ms;
+        run(test.read);
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(keysPostedAfterKeysUp, std::vector<bool>{true});
+    }
 }
 
 // Every read that comes back empty leaves one line that says why, and never the user's text.

@@ -50,8 +50,8 @@ struct ScriptedText {
             note("copy");
             return copied;
         };
-        text.captureSelectedText = [this](bool waitForModifiers, std::stop_token) {
-            note(waitForModifiers ? "capture after the keys" : "capture");
+        text.captureSelectedText = [this](bool waitForKeys, std::stop_token) {
+            note(waitForKeys ? "capture after the keys" : "capture");
             return captured;
         };
         text.clipboardText = [this] {
