@@ -108,13 +108,15 @@ TEST_F(QuickPanelTerminal, ReplaceOfATripleClickedLineRunsNothingAndLeavesTheTra
     const auto launched = launch(installed, cloud);
     const pid_t app = launched->pid();
     const std::vector<unsigned long> translate{XK_Control_L, XK_Alt_L, XK_y};
+    // The program's window may come up in front meanwhile: each press goes to the terminal again.
     ASSERT_TRUE(waitFor(
         [&] {
+            if (!inFront(xterm)) return false;
             client.pressKeys(translate);
             return waitFor([&] { return accessibleFrame(app, terminalAnswer).has_value(); }, 3s);
         },
         60s))
-        << output();
+        << output() << debugLog();
     // The panel tells that the translation's line break goes in as a space.
     EXPECT_TRUE(accessibleFrame(app, "Line breaks go in as spaces"));
     const auto replace = accessibleFrame(app, "Replace");
