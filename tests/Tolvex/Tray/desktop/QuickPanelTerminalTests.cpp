@@ -27,10 +27,12 @@
 #include "support/InstalledApp.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
+#include "support/TextApp.hpp"
 #include "support/qt/OpenboxTestMain.hpp"
 #include "support/qt/XView.hpp"
 
 // Last: Xlib's macros would break the headers above.
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 namespace tolvex::test {
@@ -70,6 +72,26 @@ protected:
     const std::filesystem::path support = desktop.folder() / "data" / "Tolvex";
 };
 
+// Whether another client holds the passive grab of Ctrl+Alt+`key`: the server refuses a second one.
+bool comboGrabbedElsewhere(const std::string& display, unsigned long key) {
+    Display* x11 = XOpenDisplay(display.c_str());
+    if (!x11) return false;
+    static bool refused = false;
+    refused = false;
+    const auto before = XSetErrorHandler([](Display*, XErrorEvent* error) {
+        if (error->error_code == BadAccess) refused = true;
+        return 0;
+    });
+    const auto code = XKeysymToKeycode(x11, key);
+    XGrabKey(x11, code, ControlMask | Mod1Mask, DefaultRootWindow(x11), False, GrabModeAsync, GrabModeAsync);
+    XSync(x11, False);
+    if (!refused) XUngrabKey(x11, code, ControlMask | Mod1Mask, DefaultRootWindow(x11));
+    XSync(x11, False);
+    XSetErrorHandler(before);
+    XCloseDisplay(x11);
+    return refused;
+}
+
 // Types lower-case letters and spaces as keys.
 void typeLetters(const XView& view, const std::string& letters) {
     for (const char letter : letters) view.type(letter == ' ' ? XK_space : XK_a + (letter - 'a'));
@@ -105,9 +127,15 @@ TEST_F(QuickPanelTerminal, ReplaceOfATripleClickedLineRunsNothingAndLeavesTheTra
         return selected && selected->find(line) != std::string::npos && selected->back() == '\n';
     })) << client.clipboardText("PRIMARY").value_or("(no text)");
 
+    // The clipboard holds the same line, line break and all: a read of the selection that comes back empty on a busy
+    // machine falls back to it, and Replace meets the same edges either way.
+    TextApp clip(desktop, {"--background", "--clipboard", "text/plain", line + "\n"});
+
     const auto launched = launch(installed, cloud);
     const pid_t app = launched->pid();
     const std::vector<unsigned long> translate{XK_Control_L, XK_Alt_L, XK_y};
+    // A press before the program holds its hotkey would reach the shell and change the selected line.
+    ASSERT_TRUE(waitFor([&] { return comboGrabbedElsewhere(desktop.display(), XK_y); }, 60s)) << output();
     // The program's window may come up in front meanwhile: each press goes to the terminal again.
     ASSERT_TRUE(waitFor(
         [&] {
