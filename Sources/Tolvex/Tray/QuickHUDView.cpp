@@ -270,11 +270,15 @@ void QuickHUDView::setCopied(bool copied) {
     copy_->setLabel(CapsuleLabel{"copy", state_.t()(copied ? "common.copied" : "common.copy")});
 }
 
-// Which kind of window Replace pastes into: until that is known for the application it pastes into, the terminal's
-// form, which types no line break into a window that might run it.
+// Whether the application Replace pastes into is a terminal; none until that is read for it.
+std::optional<bool> QuickHUDView::targetIsTerminal() const {
+    if (!target_ || target_->pid != TextSystem::lastTargetPid) return std::nullopt;
+    return target_->terminal;
+}
+
+// Until the target's kind is known, the terminal's form, which types no line break into a window that might run it.
 ReplaceEdges::Receiver QuickHUDView::receiver() const {
-    const bool editor = target_ && target_->pid == TextSystem::lastTargetPid && !target_->terminal;
-    return editor ? ReplaceEdges::Receiver::editor : ReplaceEdges::Receiver::terminal;
+    return targetIsTerminal() == false ? ReplaceEdges::Receiver::editor : ReplaceEdges::Receiver::terminal;
 }
 
 // The window's kind takes X round trips for each of the desktop's windows: a worker reads it.
@@ -317,8 +321,7 @@ void QuickHUDView::refresh() {
     }
     took_->setText(session.took() ? state_.t()("ws.seconds", {{"s", state_.decimal(*session.took(), 1, 1)}}) : "");
     const bool empty = session.result().empty();
-    const bool joined = target_ && target_->pid == TextSystem::lastTargetPid && target_->terminal &&
-                        ReplaceEdges::joinsLines(session.result());
+    const bool joined = targetIsTerminal().value_or(false) && ReplaceEdges::joinsLines(session.result());
     spacesNote_->setText(joined ? state_.t()("hud.terminalSpaces") : "");
     run_->setVisible(empty && !text::isBlank(model_.shown().text));
     run_->setLabel(CapsuleLabel{{}, state_.t()("hud." + std::string(rawValue(model_.mode())) + ".run")});

@@ -87,6 +87,7 @@ private:
     void sessionChanged();
     void setCopied(bool copied);
     void readTarget();
+    std::optional<bool> targetIsTerminal() const;
     ReplaceEdges::Receiver receiver() const;
 
     AppState& state_;
