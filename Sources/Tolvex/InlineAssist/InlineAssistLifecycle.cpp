@@ -26,8 +26,8 @@ void InlineAssistService::start() {
     const std::weak_ptr life(life_);
     WatcherProcess::Receivers receivers{
         .output =
-            [life](std::uint64_t from, std::string_view chunk) {
-                if (const auto service = life.lock()) service->received(from, chunk);
+            [life](std::uint64_t from, const std::vector<nlohmann::json>& events) {
+                if (const auto service = life.lock()) service->received(from, events);
             },
         .ended =
             [life](std::uint64_t from) {
@@ -39,7 +39,6 @@ void InlineAssistService::start() {
     } catch (const std::system_error&) {
         return;  // tried again when the settings are next applied
     }
-    lines_ = JSONLines();
     setRunning(true);
     toldAutomatic_.reset();
     syncAutomatic();

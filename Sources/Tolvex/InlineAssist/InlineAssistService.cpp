@@ -90,10 +90,10 @@ void InlineAssistService::send(const std::string& command) {
     if (process_ && process_->running()) process_->write(command + "\n");
 }
 
-void InlineAssistService::received(std::uint64_t from, std::string_view chunk) {
+void InlineAssistService::received(std::uint64_t from, const std::vector<nlohmann::json>& events) {
     const auto fromRunningHelper = [&] { return process_ && process_->serial() == from; };
     if (!fromRunningHelper()) return;
-    for (const auto& event : lines_.append(chunk)) {
+    for (const auto& event : events) {
         handle(event);
         if (!fromRunningHelper()) return;  // a line stopped or replaced the helper
     }

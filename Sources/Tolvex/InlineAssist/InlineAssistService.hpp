@@ -20,7 +20,6 @@
 #include "Concurrency/Task.hpp"
 #include "InlineAssist/AssistSurface.hpp"
 #include "InlineAssist/WatcherContext.hpp"
-#include "Text/JSONLines.hpp"
 #include "TextEngine/AssistStatus.hpp"
 #include "TextEngine/GhostSuggestion.hpp"
 
@@ -114,8 +113,8 @@ private:
 
     // --- The helper and its line protocol ---
     void send(const std::string& command);
-    // A chunk of the output of the helper with serial number `from`; dropped unless that is the running helper.
-    void received(std::uint64_t from, std::string_view chunk);
+    // Events the helper with serial number `from` wrote; dropped unless that is the running helper.
+    void received(std::uint64_t from, const std::vector<nlohmann::json>& events);
     void handle(const nlohmann::json& event);
     // The helper with serial number `from` ended; a notice of a helper already replaced or stopped is ignored.
     void exited(std::uint64_t from);
@@ -198,7 +197,6 @@ private:
     AssistStatus status_;
     bool isRunning_ = false;
     std::unique_ptr<WatcherProcess> process_;
-    JSONLines lines_;
     bool stopping_ = false;
     std::optional<bool> toldAutomatic_;
 

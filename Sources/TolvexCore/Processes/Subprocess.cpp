@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
-#include <limits>
 #include <mutex>
 #include <string_view>
 
@@ -14,6 +13,7 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/Promise.hpp"
 #include "Platform/FdWatcher.hpp"
+#include "Platform/PipeQueue.hpp"
 #include "Platform/ProcessInfo.hpp"
 #include "Processes/OutputTail.hpp"
 #include "Processes/ProcessUsageMonitor.hpp"
@@ -189,55 +189,6 @@ private:
     Promise<void> done_;
 };
 
-// Writes a run's input to the child's standard input on the watcher thread, then closes it so the child sees
-// the end. A child that exits without reading makes the write fail with EPIPE, which is ignored: the watcher
-// thread blocks SIGPIPE, and the pending signal is taken off that thread here.
-class Feeder {
-public:
-    Feeder(std::string bytes, UniqueFd fd) : bytes_(std::move(bytes)), fd_(std::move(fd)) {
-        std::lock_guard lock(mutex_);
-        watch_ = FdWatcher::shared().watch(fd_.get(), FdWatcher::Event::writable, [this] { onWritable(); });
-    }
-    ~Feeder() {
-        FdWatcher::shared().unwatch(watch_);
-        fd_.reset();
-    }
-    Feeder(const Feeder&) = delete;
-    Feeder& operator=(const Feeder&) = delete;
-
-private:
-    void onWritable() {
-        std::lock_guard lock(mutex_);
-        if (!fd_) return;
-        while (written_ < bytes_.size()) {
-            const ssize_t count = ::write(fd_.get(), bytes_.data() + written_, bytes_.size() - written_);
-            if (count > 0) {
-                written_ += static_cast<std::size_t>(count);
-                continue;
-            }
-            if (count < 0 && (errno == EAGAIN || errno == EINTR)) return;  // the rest when the pipe has room
-            if (count < 0 && errno == EPIPE) takePendingSigpipe();
-            break;
-        }
-        FdWatcher::shared().unwatch(watch_);
-        fd_.reset();
-    }
-
-    static void takePendingSigpipe() {
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        const timespec now{};
-        sigtimedwait(&pipe, nullptr, &now);
-    }
-
-    std::mutex mutex_;
-    std::string bytes_;
-    std::size_t written_ = 0;
-    UniqueFd fd_;
-    FdWatcher::Id watch_ = 0;
-};
-
 // Collects standard output up to a limit; past it, everything held is dropped.
 class Collected {
 public:
@@ -328,8 +279,13 @@ std::string Subprocess::outputData(const std::filesystem::path& executable, cons
         if (!collected.append(chunk) && process->isRunning()) process->terminate();
     });
     pipes.read(std::move(ends.error), [&tail](std::string_view chunk) { tail.append(chunk); });
-    std::optional<Feeder> feeder;
-    if (input) feeder.emplace(*input, std::move(ends.input));
+    if (input) {
+        // Written as the child reads it, then closed so the child sees the end; a child that exits without
+        // reading makes the write fail, which is ignored.
+        const auto feeder = platform::PipeQueue::start(std::move(ends.input), input->size());
+        feeder->push(*input);
+        feeder->finish();
+    }
     const auto termination = awaitEnd(*process, ending, timeout, clock);
     pipes.drain(clock, drainLimit);
     if (collected.over()) throw SubprocessError(-1, "more than " + std::to_string(limit) + " bytes of output");
@@ -340,8 +296,8 @@ std::string Subprocess::outputData(const std::filesystem::path& executable, cons
 std::string Subprocess::output(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                                Seconds timeout, const std::optional<Environment>& environment,
                                const std::optional<std::string>& input, std::stop_token stop, Clock& clock) {
-    return lossyUtf8(outputData(executable, arguments, timeout, environment, input,
-                                std::numeric_limits<std::int64_t>::max(), std::move(stop), clock));
+    return lossyUtf8(
+        outputData(executable, arguments, timeout, environment, input, outputLimit, std::move(stop), clock));
 }
 
 std::shared_ptr<Process> Subprocess::spawn(const std::filesystem::path& executable,

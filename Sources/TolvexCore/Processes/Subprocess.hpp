@@ -69,7 +69,11 @@ public:
                                   const std::optional<std::string>& input, std::int64_t limit,
                                   std::stop_token stop = {}, Clock& clock = Clock::real());
 
-    // outputData() without a limit, read as UTF-8 text (ill-formed sequences become U+FFFD).
+    // The most output() takes: far more than any text a helper answers (a transcript, a speech detector's
+    // segments), and little enough that a broken helper writing without end costs no more.
+    static constexpr std::int64_t outputLimit = std::int64_t{64} << 20;
+
+    // outputData() with outputLimit, read as UTF-8 text (ill-formed sequences become U+FFFD).
     static std::string output(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                               Seconds timeout, const std::optional<Environment>& environment,
                               const std::optional<std::string>& input, std::stop_token stop = {},

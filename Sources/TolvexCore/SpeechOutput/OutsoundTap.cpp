@@ -16,6 +16,7 @@
 #include "Platform/ProcessInfo.hpp"
 #include "Processes/ChildOutput.hpp"
 #include "Processes/EngineEnvironment.hpp"
+#include "Processes/HelperLines.hpp"
 #include "Processes/Subprocess.hpp"
 #include "SpeechOutput/SoundMeter.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
@@ -117,8 +118,11 @@ void OutsoundTap::receiveSamples(std::string_view chunk) {
 
 void OutsoundTap::receiveErrors(std::string_view chunk) {
     // Cut as bytes first, so that a character split between two reads is decoded whole.
-    for (const auto& line : errorLines_.append(chunk)) {
-        if (const auto event = eventOf(lossyUtf8(line))) onEvent_(*event);
+    for (const auto& line : errorLines_.split(chunk)) {
+        if (line.tooLong)
+            logDroppedHelperLine("outsound", maxEventLine);
+        else if (const auto event = eventOf(lossyUtf8(line.text)))
+            onEvent_(*event);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Platform/PipeWrite.hpp"
 #include "Processes/ChildOutput.hpp"
 #include "Processes/EngineEnvironment.hpp"
+#include "Processes/HelperLines.hpp"
 #include "Processes/ProcessWork.hpp"
 #include "Processes/ServerProcess.hpp"
 #include "SpeechOutput/SpeechLine.hpp"
@@ -189,7 +190,13 @@ void VoicegenServer::launchLocked(Supertonic::Device device) {
     auto lines = std::make_shared<LineSplitter>(maxReplyLine);
     std::vector<ChildOutput::Pipe> outputs;
     outputs.push_back({std::move(pipes.output), [this, lines, launch](std::string_view chunk) {
-                           auto complete = lines->append(chunk);
+                           std::vector<std::string> complete;
+                           for (auto& line : lines->split(chunk)) {
+                               if (line.tooLong)
+                                   logDroppedHelperLine("voicegen_server", maxReplyLine);
+                               else
+                                   complete.push_back(std::move(line.text));
+                           }
                            if (!complete.empty())
                                inbox_.async(
                                    [this, complete = std::move(complete), launch] { received(complete, launch); });

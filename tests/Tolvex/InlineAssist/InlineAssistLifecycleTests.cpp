@@ -280,10 +280,10 @@ TEST_F(InlineAssistLifecycle, FollowsTheHelperThroughStartsStopsAndExits) {
          [](InlineAssistLifecycle& t) {
              t.writeFile("say", R"({"type":"need_perm)");
              t.writeFile("reply-INSPECT:rest", "ission\"}\n");
-             const int before = t.queue->posted;
              t.service->start();
-             ASSERT_TRUE(t.postedMore(before));
-             t.main->drain();
+             // The stand-in prints its start before it reads a command: the half line is in the pipe by now.
+             ASSERT_TRUE(t.helperRead(1, "AUTO:1\n"));
+             t.settle();
              EXPECT_EQ(t.permissionAsks, 0);
              t.service->requestOnDemand("rest");
              EXPECT_TRUE(t.runMainUntil([&] { return t.permissionAsks == 1; }));
