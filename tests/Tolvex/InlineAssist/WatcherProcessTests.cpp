@@ -143,8 +143,7 @@ TEST_F(WatcherProcessBounds, QueuesCommandsForAStoppedHelperWithoutWaiting) {
         longest = std::max(longest, Steady::now() - sent);
     }
     const auto all = Steady::now() - began;
-    // The goal is 50 ms for the main thread's longest step (bench_helper_writes); the bounds here leave room for a
-    // busy machine.
+    // Each write only queues: the goal is well under 50 ms for all of them; the bounds leave room for a busy machine.
     EXPECT_LT(longest, 500ms);
     EXPECT_LT(all, 2s);
     EXPECT_TRUE(process->running()) << "a megabyte may wait";
@@ -161,6 +160,11 @@ TEST_F(WatcherProcessBounds, EndsAHelperWhoseCommandsPileUp) {
     const auto helper = readPid(dir / "pid");
     ASSERT_TRUE(helper);
     ASSERT_EQ(::kill(*helper, SIGSTOP), 0);
+    // Should a write block, the helper is let go after a while, so that the test fails instead of hanging.
+    std::jthread release([pid = *helper](std::stop_token stop) {
+        for (int i = 0; i < 200 && !stop.stop_requested(); ++i) std::this_thread::sleep_for(100ms);
+        ::kill(pid, SIGCONT);
+    });
     const std::string command = "TYPE:0:" + std::string(65'536, 'A') + "\n";
     for (std::size_t sent = 0; sent < WatcherProcess::maxWaitingCommands + (std::size_t{1} << 20);
          sent += command.size())

@@ -129,6 +129,15 @@ TEST(Subprocess, OverflowTerminatesAChildThatWouldWriteForever) {
     EXPECT_EQ(error->output(), "more than 1000 bytes of output");
 }
 
+// output() is what reads the helpers' text answers (the speech detector's segments, a transcript): a helper that
+// writes without end is stopped at the cap instead of filling the app's memory.
+TEST(Subprocess, OutputStopsAChildThatWritesWithoutEndAtItsCap) {
+    auto error =
+        subprocessError([] { Subprocess::output("/usr/bin/yes", {}, longTimeout, std::nullopt, std::nullopt); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->output(), "more than " + std::to_string(Subprocess::outputLimit) + " bytes of output");
+}
+
 TEST(Subprocess, OutputDataFailureCarriesTheTailOfStandardErrorOnly) {
     auto error = subprocessError([] {
         Subprocess::outputData(shellProgram, script("echo result; echo broken >&2; exit 4"), longTimeout, std::nullopt,
