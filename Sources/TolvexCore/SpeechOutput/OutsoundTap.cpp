@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "App/DebugEnvironment.hpp"
+#include "App/DebugLog.hpp"
 #include "Concurrency/Clock.hpp"
 #include "Files/Crypto.hpp"
-#include "Platform/PipeWrite.hpp"
 #include "Platform/ProcessInfo.hpp"
 #include "Processes/ChildOutput.hpp"
 #include "Processes/EngineEnvironment.hpp"
@@ -93,7 +93,7 @@ OutsoundTap::OutsoundTap(const std::filesystem::path& binary, bool capture, cons
          .output = capture ? Process::Stream::pipe : Process::Stream::null,
          .error = Process::Stream::pipe},
         pipes);
-    input_ = std::make_shared<platform::UniqueFd>(std::move(pipes.input));
+    input_ = platform::PipeQueue::start(std::move(pipes.input), maxWaitingCommands);
     std::vector<ChildOutput::Pipe> outputs;
     if (capture)
         outputs.push_back({std::move(pipes.output), [this](std::string_view chunk) { receiveSamples(chunk); }});
@@ -102,7 +102,10 @@ OutsoundTap::OutsoundTap(const std::filesystem::path& binary, bool capture, cons
                                  [this](const Process::Termination& termination) { onEvent_(Exited{termination}); });
 }
 
-OutsoundTap::~OutsoundTap() { output_->close(); }
+OutsoundTap::~OutsoundTap() {
+    output_->close();
+    input_->finish();
+}
 
 void OutsoundTap::receiveSamples(std::string_view chunk) {
     std::vector<float> samples;
@@ -159,8 +162,11 @@ void OutsoundTap::send(const nlohmann::json& command) {
 }
 
 void OutsoundTap::write(std::string line) {
-    // A helper that has died makes the write fail, which its Exited event reports.
-    writes_.async([input = input_, line = std::move(line)] { platform::writeWhole(input->get(), line); });
+    // A helper that has died makes the write fail, which its Exited event reports; one that reads no more keeps
+    // what waits and loses what comes after.
+    if (input_->push(std::move(line)) == platform::PipeQueue::Pushed::full)
+        debugLog(
+            "helpers", [] { return std::string("outsound reads no commands: one dropped"); }, true);
 }
 
 std::string OutsoundTap::probeTone() {

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "Concurrency/SerialQueue.hpp"
+#include "Platform/PipeQueue.hpp"
 #include "Platform/Process.hpp"
 #include "SpeechOutput/OutsoundHelper.hpp"
 #include "Text/LineSplitter.hpp"
@@ -24,7 +24,8 @@ class ChildOutput;
 
 // The outsound helper as a child of the app: it streams the computer's own sound as 16 kHz mono samples (capture
 // mode) and plays speech while lowering the other programs' sound. Commands go to its standard input as JSON
-// lines, written one after another on a queue of their own; its standard output becomes samples and its standard
+// lines through a bounded queue that never blocks the caller (a helper that lets more than maxWaitingCommands wait
+// has its further commands dropped, said in the debug log); its standard output becomes samples and its standard
 // error events. Its end is reported once, after everything it wrote. Started directly, not through soloexec, and
 // tracked so that quitting the app ends it.
 class OutsoundTap final : public OutsoundHelper {
@@ -47,7 +48,11 @@ public:
     // it. Throws std::system_error when the helper cannot be started; then no callback is ever called.
     OutsoundTap(const std::filesystem::path& binary, bool capture, const Environment& environment,
                 std::function<void(std::vector<float>)> onAudio, std::function<void(const Event&)> onEvent);
-    // Stops reading the helper's output; a helper still running is left to its owner's stop() or to the app's end.
+    // Minutes of speech as play commands carry it: far more than is ever queued ahead of the helper.
+    static constexpr std::size_t maxWaitingCommands = std::size_t{64} << 20;
+
+    // Stops reading the helper's output; the commands still waiting go out. A helper still running is left to its
+    // owner's stop() or to the app's end.
     ~OutsoundTap() override;
     OutsoundTap(const OutsoundTap&) = delete;
     OutsoundTap& operator=(const OutsoundTap&) = delete;
@@ -78,14 +83,13 @@ private:
     void receiveErrors(std::string_view chunk);
 
     std::shared_ptr<platform::Process> process_;
-    std::shared_ptr<platform::UniqueFd> input_;
+    std::shared_ptr<platform::PipeQueue> input_;
     std::mutex lock_;
     std::string carry_;  // 0 to 3 bytes of a sample not yet complete
     LineSplitter errorLines_;
     const std::function<void(std::vector<float>)> onAudio_;
     const std::function<void(const Event&)> onEvent_;
     std::shared_ptr<ChildOutput> output_;
-    SerialQueue writes_;  // last: destroyed first, after the commands already queued went out
 };
 
 }  // namespace tolvex
