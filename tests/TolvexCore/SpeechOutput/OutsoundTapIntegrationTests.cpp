@@ -190,6 +190,48 @@ TEST(OutsoundTapFake, ErrorLinesBecomeEventsAndTheEndComesLast) {
                                         "exited ended by SIGTERM"}));
 }
 
+// An error line past the cap costs no more than the cap: it is dropped, said in the debug log, and the line after
+// it is read as any other.
+TEST(OutsoundTapFake, AnErrorLinePastTheCapIsDroppedAndSaid) {
+    test::TempDir state;
+    test::ScopedDebugEnvironment debug{{"XDG_STATE_HOME", state.path().string()}, {"TOLVEX_DEBUG", "1"}};
+    FakeOutsound fake;
+    TapRecord record;
+    OutsoundTap tap(fake.program(), true, fake.environment(), record.audio(), record.events());
+    fake.writeErrors("{\"type\":\"error\",\"message\":\"" + std::string((1 << 20) + 1, 'x') + "\"}\n");
+    fake.writeErrors("{\"type\":\"speaking\",\"active\":true}\n");
+    ASSERT_TRUE(test::waitFor([&] { return !record.eventList().empty(); }));
+    EXPECT_EQ(tapEventTexts(record.eventList()), std::vector<std::string>{"speaking true"});
+    const auto log = [&] { return test::readFile(state / "Tolvex" / "debug.log"); };
+    EXPECT_TRUE(test::waitFor([&] {
+        return log().find("outsound wrote a line longer than 1048576 bytes: dropped") != std::string::npos;
+    })) << log();
+    tap.stop();
+    fake.closePipes();
+    ASSERT_TRUE(test::waitFor([&] { return record.exits() == 1; }));
+}
+
+// A helper that reads no commands holds neither the caller nor more than the queue's bound: what does not fit is
+// dropped and said in the debug log.
+TEST(OutsoundTapFake, CommandsForAHelperThatReadsNoneAreBounded) {
+    test::TempDir state;
+    test::ScopedDebugEnvironment debug{{"XDG_STATE_HOME", state.path().string()}, {"TOLVEX_DEBUG", "1"}};
+    test::TempDir folder;
+    const auto program = folder / "outsound";
+    std::ofstream(program) << "#!/bin/sh\nexec sleep 1000\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    TapRecord record;
+    OutsoundTap tap(program, false, {}, record.audio(), record.events());
+    const std::vector<float> speech(1 << 20, 0.25f);  // a play line of about 5.6 MB
+    const auto began = std::chrono::steady_clock::now();
+    for (int i = 0; i < 16; ++i) tap.play(speech);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 10s) << "queued, never waited for";
+    const auto log = [&] { return test::readFile(state / "Tolvex" / "debug.log"); };
+    EXPECT_TRUE(test::waitFor([&] { return log().find("outsound reads no commands") != std::string::npos; })) << log();
+    tap.stop();
+    ASSERT_TRUE(test::waitFor([&] { return record.exits() == 1; }));
+}
+
 // The end is reported after the output reached its end: what the helper wrote, and what a descendant still
 // holding its pipes writes within the drain limit, comes first.
 TEST(OutsoundTapFake, EventsWrittenBeforeTheOutputEndsComeBeforeTheExit) {
