@@ -46,8 +46,8 @@ TEST(FolderProblem, TellsEachShapeInTheFoldersPlaceWithoutOpeningIt) {
          std::errc::too_many_symbolic_link_levels},
         {"a link to nothing", [](const fs::path& dir) { fs::create_symlink(dir / "gone", dir / "store"); },
          std::errc::no_such_file_or_directory},
-        {"a file where its parent should be",
-         [](const fs::path& dir) { std::ofstream(dir / "parent") << "x"; }, std::errc::not_a_directory},
+        {"a file where its parent should be", [](const fs::path& dir) { std::ofstream(dir / "parent") << "x"; },
+         std::errc::not_a_directory},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
