@@ -72,6 +72,7 @@ void RecentSessionsList::rebuild() {
         rows_->addWidget(row(summary, loaded.withAudio.contains(summary.id)));
     }
     showAtOnce(*rows_);
+    Q_EMIT landed();
 }
 
 QWidget* RecentSessionsList::row(const InterpreterSessionSummary& summary, bool recorded) {
