@@ -24,6 +24,7 @@
 #include "Kit/Text/KeysText.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Pages/RecentSessionsList.hpp"
+#include "Pages/SessionListLoad.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -86,6 +87,7 @@ StartScreen::StartScreen(AppState& state, InterpreterService& service, Interpret
     column_->setContentsMargins(screenSides, screenTop, screenSides, screenBottom);
     rebuild();
     recent_ = new RecentSessionsList(state, screenRecentSessions);
+    connect(recent_, &RecentSessionsList::landed, this, &StartScreen::recentLanded);
     column_->addWidget(padded(recent_, 10));
     column_->addStretch(1);
     bareColumn(this, 0)->addWidget(kit::groundScroll(content, this));
@@ -162,6 +164,16 @@ void StartScreen::rebuild() {
     orderBeforeRecent(after);
     if (focused != before.end() && after.size() == before.size())
         after[std::size_t(focused - before.begin())]->setFocus(Qt::OtherFocusReason);
+}
+
+// A sessions folder that cannot be used saves nothing: the line beside Begin must not say otherwise. Built anew only
+// when that changes, not on every load.
+void StartScreen::recentLanded() {
+    const auto& loaded = recent_->load().loaded();
+    const bool unusable = loaded && loaded->folderProblem;
+    if (unusable == folderUnusable_) return;
+    folderUnusable_ = unusable;
+    rebuild();
 }
 
 // New controls join the end of the window's keyboard order: the choices go back before the recent sessions.
@@ -251,7 +263,8 @@ QWidget* StartScreen::startRow() {
     const auto hotkey = state_.settings().string("interpreterHotkey").value_or("");
     stack->addWidget(uiAnchor(new KeysText(t("ws.startAnywhere"), Hotkey::keycaps(hotkey), screenSmallText, A::subtle),
                               "interp.startHint"));
-    auto* saving = uiAnchor(new KitLabel(savingLine(state_, service_)), "interp.saving");
+    const std::string savingText = folderUnusable_ ? savingLine(state_, false, false) : savingLine(state_, service_);
+    auto* saving = uiAnchor(new KitLabel(savingText), "interp.saving");
     saving->setFont(kit::font(screenSmallText));
     saving->setColour(A::subtle);
     stack->addWidget(saving);

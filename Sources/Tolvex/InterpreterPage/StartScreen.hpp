@@ -47,6 +47,7 @@ private:
     void chooseOtherDevice();
     void rebuild();
     void orderBeforeRecent(const std::vector<QWidget*>& stops);
+    void recentLanded();
     QWidget* sourceCards();
     QWidget* languageRow();
     QWidget* viewCards();
@@ -58,6 +59,7 @@ private:
     QVBoxLayout* column_;
     QPointer<QWidget> choices_;
     RecentSessionsList* recent_ = nullptr;
+    bool folderUnusable_ = false;  // as the recent sessions' last load found the sessions folder
 };
 
 }  // namespace tolvex

@@ -8,10 +8,12 @@
 
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/Errors.hpp"
+#include "Files/FolderProblem.hpp"
 #include "Interpreter/InterpreterTurns.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
 #include "Localization/FileFailures.hpp"
+#include "Localization/FolderFailures.hpp"
 #include "Localization/ModelError.hpp"
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
@@ -77,6 +79,13 @@ void InterpreterLiveSession::take(std::optional<InterpreterSession> record) {
 
 void InterpreterLiveSession::cancelSave() { InterpreterRun::cancel(saveTask_); }
 
+// A sessions folder in no shape to hold files is said as the sessions pages say it, not as the write's own error.
+std::string InterpreterLiveSession::saveFailure(const std::exception_ptr& failure) const {
+    if (const std::error_code problem = folderProblem(state_.sessions().dir()))
+        return FolderFailures::sessionsFolder(problem, state_.t());
+    return text("interp.saveFailed", {{"error", FileFailures::reason(failure, state_.t())}});
+}
+
 // A record whose last write failed stays unsaved, so that every later flush writes it again until one succeeds.
 std::optional<InterpreterSession> InterpreterLiveSession::flush() {
     InterpreterRun::cancel(saveTask_);
@@ -103,8 +112,7 @@ std::optional<InterpreterSession> InterpreterLiveSession::flush() {
     } catch (const std::exception& error) {
         recordUnsaved_ = true;
         std::cout << "[interpreter] could not save the session: " << error.what() << std::endl;
-        shown_.saveFailed(
-            text("interp.saveFailed", {{"error", FileFailures::reason(std::current_exception(), state_.t())}}));
+        shown_.saveFailed(saveFailure(std::current_exception()));
         return shown_.record();
     }
     shown_.saveEnded(LastSave::succeeded);

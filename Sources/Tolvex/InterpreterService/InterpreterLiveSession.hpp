@@ -74,6 +74,7 @@ public:
 
 private:
     void recordingFailed(const std::string& id, const std::exception_ptr& error);
+    std::string saveFailure(const std::exception_ptr& failure) const;
     void recordingResumed();
     std::string text(std::string_view key, const TextParams& params = {}) const;
 

@@ -59,7 +59,8 @@ void RecentSessionsList::rebuild() {
     }
     const SessionListLoad::Loaded& loaded = *load_->loaded();
     if (loaded.sessions.empty()) {
-        auto* empty = new KitLabel(state_.t()(SessionListLoad::emptyTextKey(state_)), this);
+        auto* empty = new KitLabel(load_->emptyText(), this);
+        empty->setWrapping(true);
         empty->setFont(kit::font(13));
         empty->setColour(A::subtle);
         empty->setContentsMargins(0, 6, 0, 6);
@@ -71,6 +72,7 @@ void RecentSessionsList::rebuild() {
         rows_->addWidget(row(summary, loaded.withAudio.contains(summary.id)));
     }
     showAtOnce(*rows_);
+    Q_EMIT landed();
 }
 
 QWidget* RecentSessionsList::row(const InterpreterSessionSummary& summary, bool recorded) {

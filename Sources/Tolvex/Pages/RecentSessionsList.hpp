@@ -21,6 +21,10 @@ public:
 
     const SessionListLoad& load() const { return *load_; }
 
+Q_SIGNALS:
+    // After each load has landed and its rows are shown.
+    void landed();
+
 private:
     void rebuild();
     QWidget* row(const InterpreterSessionSummary& summary, bool recorded);

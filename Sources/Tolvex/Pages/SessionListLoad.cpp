@@ -2,7 +2,11 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 #include "Concurrency/MainQueue.hpp"
+#include "Files/FolderProblem.hpp"
+#include "Localization/FolderFailures.hpp"
 #include "State/AppState.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 
@@ -15,15 +19,29 @@ SessionListLoad::SessionListLoad(AppState& state, std::function<void(const Loade
     start();
 }
 
-const char* SessionListLoad::emptyTextKey(const AppState& state) {
-    return state.settings().flag("interpreterSaveSessions") ? "sessions.empty" : "s.se.off";
+std::string SessionListLoad::emptyText() const {
+    if (loaded_ && loaded_->folderProblem) return FolderFailures::sessionsFolder(loaded_->folderProblem, state_.t());
+    return state_.t()(state_.settings().flag("interpreterSaveSessions") ? "sessions.empty" : "s.se.off");
+}
+
+SessionListLoad::Loaded SessionListLoad::readStore(InterpreterSessionStore& store) {
+    Loaded result;
+    // Checked first: a folder in no shape to be listed must not read as one that holds no sessions.
+    result.folderProblem = folderProblem(store.dir());
+    if (result.folderProblem) return result;
+    result.sessions = store.list(&result.damagedNames);
+    result.withAudio = store.idsWithRecordings();
+    result.damaged = result.damagedNames.size();
+    std::ranges::sort(result.damagedNames);
+    if (result.damagedNames.size() > damagedNamesKept) result.damagedNames.resize(damagedNamesKept);
+    return result;
 }
 
 void SessionListLoad::start() {
     const int generation = ++generation_;
     InterpreterSessionStore& store = state_.sessions();
     read_ = Task<void>::spawn([&store, generation, newest = newest_, self = QPointer(this)] {
-        Loaded read{store.list(), store.idsWithRecordings()};
+        Loaded read = readStore(store);
         if (read.sessions.size() > newest) {
             read.sessions.resize(newest);
             std::set<std::string> kept;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Concurrency/Task.hpp"
@@ -16,6 +17,7 @@
 namespace tolvex {
 
 class AppState;
+class InterpreterSessionStore;
 
 // The saved sessions a list shows and which of them have recordings, read off the main thread when the list is made
 // and again on every change of the state's sessions counter. Only the newest read lands; it lands on the main thread
@@ -27,16 +29,21 @@ public:
     struct Loaded {
         std::vector<InterpreterSessionSummary> sessions;  // newest created first
         std::set<std::string> withAudio;
+        std::error_code folderProblem;          // why the sessions folder cannot be used; nothing is listed then
+        std::size_t damaged = 0;                // session files that could not be read
+        std::vector<std::string> damagedNames;  // the first `damagedNamesKept` of their file names, sorted
     };
+
+    static constexpr std::size_t damagedNamesKept = 20;
 
     // `landed` runs on the main thread with each read that lands, holding at most the `newest` sessions and which of
     // those have recordings.
     SessionListLoad(AppState& state, std::function<void(const Loaded&)> landed, QObject* parent = nullptr,
                     std::size_t newest = std::numeric_limits<std::size_t>::max());
 
-    // What a loaded list without sessions says: that none are saved yet while "interpreterSaveSessions" is on,
-    // else that saving is off.
-    static const char* emptyTextKey(const AppState& state);
+    // What a loaded list without sessions says: that the sessions folder cannot be used and why, else that none are
+    // saved yet while "interpreterSaveSessions" is on, else that saving is off.
+    std::string emptyText() const;
 
     // None until the first read landed.
     const std::optional<Loaded>& loaded() const { return loaded_; }
@@ -44,6 +51,8 @@ public:
     int landings() const { return landings_; }
 
 private:
+    // One reading of the store, off the main thread.
+    static Loaded readStore(InterpreterSessionStore& store);
     void start();
 
     AppState& state_;

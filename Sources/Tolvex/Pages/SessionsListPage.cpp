@@ -22,9 +22,9 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "PageKit/FileManagerReveal.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "PageKit/SessionDates.hpp"
-#include "Pages/SessionListLoad.hpp"
 #include "Pages/SessionRow.hpp"
 #include "State/AppState.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
@@ -109,7 +109,9 @@ SessionsListPage::SessionsListPage(AppState& state, QWidget* parent) : QWidget(p
     footerRow->setContentsMargins(38, 8, 38, 26);
     footerRow->setSpacing(0);
     footerRow->addStretch(1);
-    footerRow->addWidget(sessionsText(state.t()("s.se.note") + " ", A::muted, footer));
+    // Not said while the folder cannot be used: nothing is saved then.
+    note_ = sessionsText(state.t()("s.se.note") + " ", A::muted, footer);
+    footerRow->addWidget(note_);
     auto* settings = new DSLink({A::accent}, state.t()("ws.interpSettings") + " \u203A", {}, footer);
     settings->setFont(kit::font(13));
     connect(settings, &QAbstractButton::clicked, this,
@@ -119,14 +121,18 @@ SessionsListPage::SessionsListPage(AppState& state, QWidget* parent) : QWidget(p
     column->addWidget(footer);
 
     load_ = new SessionListLoad(
-        state,
-        [this](const SessionListLoad::Loaded& loaded) {
-            sessions_ = loaded.sessions;
-            withAudio_ = loaded.withAudio;
-            rebuildHeader();
-            rebuild();
-        },
-        this);
+        state, [this](const SessionListLoad::Loaded& loaded) { land(loaded); }, this);
+    rebuild();
+}
+
+void SessionsListPage::land(const SessionListLoad::Loaded& loaded) {
+    sessions_ = loaded.sessions;
+    withAudio_ = loaded.withAudio;
+    folderProblem_ = loaded.folderProblem;
+    damaged_ = loaded.damaged;
+    damagedNames_ = loaded.damagedNames;
+    note_->setVisible(!folderProblem_);
+    rebuildHeader();
     rebuild();
 }
 
@@ -149,14 +155,21 @@ void SessionsListPage::setOnlyRecorded(bool only) {
     rebuild();
 }
 
+std::string SessionsListPage::subtitle() const {
+    const Localizer& t = state_.t();
+    if (!sessions_) return t("s.se.loading");
+    // No count while the folder cannot be used: how many sessions it would hold is not known.
+    if (folderProblem_) return {};
+    return t("s.se.sub", {{"n", t.plural("s.se.saved", std::int64_t(sessions_->size()))}});
+}
+
 void SessionsListPage::rebuildHeader() {
     const Localizer& t = state_.t();
-    const std::size_t total = sessions_ ? sessions_->size() : 0;
     auto* search = new PaletteSearchButton(t("ws.search"), this);
     connect(search, &QAbstractButton::clicked, this, [this] { state_.workspace().setPaletteOpen(true); });
     auto* header = new PageHeader(state_,
                                   {.title = t("s.se.title"),
-                                   .subtitle = t("s.se.sub", {{"n", t.plural("s.se.saved", std::int64_t(total))}}),
+                                   .subtitle = subtitle(),
                                    .back = [this] { state_.workspace().go(WorkspacePage::interpreter); },
                                    .actions = {search}},
                                   this);
@@ -177,6 +190,7 @@ void SessionsListPage::rebuild() {
     lines_.clear();
     for (const auto& summary : sessions_.value_or(std::vector<InterpreterSessionSummary>{}))
         if (!onlyRecorded_ || withAudio_.contains(summary.id)) shown_.push_back(summary);
+    if (damaged_ > 0) lines_.push_back({Line::Kind::damaged, {}});
     if (sessions_ && shown_.empty()) lines_.push_back({Line::Kind::empty, {}});
     std::size_t index = 0;
     for (const Group& group : groups(shown_, state_)) {
@@ -195,8 +209,9 @@ QWidget* SessionsListPage::make(std::size_t index, QWidget* parent) {
     const Line& line = lines_[index];
     switch (line.kind) {
         case Line::Kind::empty:
-            return inset(sessionsText(state_.t()(SessionListLoad::emptyTextKey(state_)), A::subtle, nullptr),
-                         {14, 12, 14, 12}, parent);
+            return emptyLine(parent);
+        case Line::Kind::damaged:
+            return damagedLine(parent);
         case Line::Kind::caption:
             return inset(new ACap(line.caption), {14, 10, 14, 6}, parent);
         case Line::Kind::row:
@@ -204,6 +219,60 @@ QWidget* SessionsListPage::make(std::size_t index, QWidget* parent) {
             return row(shown_[line.session], parent);
     }
     return nullptr;
+}
+
+// Says the sessions folder's failure and offers to show the folder, where its cause can be mended; else that there are
+// no sessions, or that saving is off.
+QWidget* SessionsListPage::emptyLine(QWidget* parent) {
+    auto* text = sessionsText(load_->emptyText(), folderProblem_ ? A::muted : A::subtle, nullptr);
+    if (!folderProblem_) return inset(text, {14, 12, 14, 12}, parent);
+    text->setWrapping(true);
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(6);
+    text->setParent(box);
+    column->addWidget(text);
+    auto* show = uiAnchor(new DSLink({A::accent}, state_.t()("s.se.showFolder"), {}, box), "sessions.showFolder");
+    show->setFont(kit::font(13));
+    connect(show, &QAbstractButton::clicked, this, [this] {
+        const std::filesystem::path folder = state_.sessions().dir();
+        FileManagerReveal::show(state_.services(), {folder}, folder.parent_path());
+    });
+    column->addWidget(show, 0, Qt::AlignLeft);
+    return box;
+}
+
+// One quiet line for the session files that could not be read; its link lists their names below it.
+QWidget* SessionsListPage::damagedLine(QWidget* parent) {
+    const Localizer& t = state_.t();
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(14, 4, 14, 6);
+    column->setSpacing(2);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    auto* count = sessionsText(t.plural("s.se.damaged", std::int64_t(damaged_)), A::muted, box);
+    count->setFont(kit::font(12));
+    line->addWidget(count);
+    auto* which = uiAnchor(new DSLink({A::accent}, t(damagedShown_ ? "s.se.hideDamaged" : "s.se.showDamaged"), {}, box),
+                           "sessions.damaged");
+    which->setFont(kit::font(12));
+    connect(which, &QAbstractButton::clicked, this, [this] {
+        damagedShown_ = !damagedShown_;
+        rebuild();
+    });
+    line->addWidget(which);
+    line->addStretch(1);
+    column->addLayout(line);
+    if (!damagedShown_) return box;
+    for (const std::string& name : damagedNames_) {
+        auto* shown = sessionsText(name, A::subtle, box);
+        shown->setFont(kit::font(12));
+        column->addWidget(shown);
+    }
+    if (damaged_ > damagedNames_.size()) column->addWidget(sessionsText("\u2026", A::subtle, box));
+    return box;
 }
 
 SessionRow* SessionsListPage::row(const InterpreterSessionSummary& summary, QWidget* parent) {

@@ -5,8 +5,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "Pages/SessionListLoad.hpp"
 #include "Storage/Sessions.hpp"
 
 namespace tolvex {
@@ -16,7 +18,6 @@ class OnDemandColumn;
 }
 
 class AppState;
-class SessionListLoad;
 class SessionRow;
 
 // The list of every saved session, in date groups by their last change, with a filter for the recorded ones, a
@@ -47,13 +48,17 @@ public:
 private:
     // One line of the list: the empty text, a group's caption or a session's row.
     struct Line {
-        enum class Kind { empty, caption, row, recordedRow } kind;
+        enum class Kind { empty, damaged, caption, row, recordedRow } kind;
         std::string caption;
         std::size_t session = 0;  // in shown_
     };
 
     SessionRow* row(const InterpreterSessionSummary& summary, QWidget* parent);
     QWidget* make(std::size_t line, QWidget* parent);
+    QWidget* emptyLine(QWidget* parent);
+    QWidget* damagedLine(QWidget* parent);
+    void land(const SessionListLoad::Loaded& loaded);
+    std::string subtitle() const;
     void rebuildHeader();
     void rebuild();
     void rename(const InterpreterSessionSummary& summary);
@@ -61,9 +66,14 @@ private:
     AppState& state_;
     std::optional<std::vector<InterpreterSessionSummary>> sessions_;
     std::set<std::string> withAudio_;
+    std::error_code folderProblem_;
+    std::size_t damaged_ = 0;
+    std::vector<std::string> damagedNames_;
+    bool damagedShown_ = false;
     bool onlyRecorded_ = false;
     bool renaming_ = false;
     QWidget* header_ = nullptr;
+    QWidget* note_ = nullptr;
     std::vector<InterpreterSessionSummary> shown_;
     std::vector<Line> lines_;
     kit::OnDemandColumn* list_;

@@ -1,12 +1,7 @@
 #include "SettingsSection/DataCard.hpp"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QUrl>
 
 #include "App/AppData.hpp"
 #include "App/AppPaths.hpp"
@@ -19,6 +14,7 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Localization/UILanguage.hpp"
+#include "PageKit/FileManagerReveal.hpp"
 #include "SettingsSection/DataErase.hpp"
 #include "SettingsSection/SRow.hpp"
 #include "State/AppState.hpp"
@@ -43,22 +39,7 @@ std::vector<fs::path> DataCard::locations() {
 }
 
 void DataCard::showFolder(const AppServices& services) {
-    const QString folder = QUrl::fromLocalFile(QString::fromStdString(AppPaths::support().string())).toString();
-    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                                       "org.freedesktop.FileManager1", "ShowItems");
-    call << QStringList{folder} << QString();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        services.open(folder.toStdString());
-        return;
-    }
-    // Asked without waiting, so that a file manager slow to answer never holds up the window.
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [open = services.open, folder](QDBusPendingCallWatcher* answered) {
-                         if (QDBusPendingReply<>(*answered).isError()) open(folder.toStdString());
-                         answered->deleteLater();
-                     });
+    FileManagerReveal::show(services, {AppPaths::support()}, AppPaths::support());
 }
 
 void DataCard::measure() {

@@ -149,12 +149,17 @@ std::optional<InterpreterSessionSummary> InterpreterSessionStore::summary(const 
     return made;
 }
 
-std::vector<InterpreterSessionSummary> InterpreterSessionStore::list() {
+std::vector<InterpreterSessionSummary> InterpreterSessionStore::list(std::vector<std::string>* unreadable) {
     std::vector<std::string> sessionFiles = names(dir_);
     std::erase_if(sessionFiles, [](const std::string& name) { return !endsWith(name, ".json"); });
     std::vector<InterpreterSessionSummary> result;
     for (const std::string& name : sessionFiles) {
-        if (auto made = summary(name)) result.push_back(std::move(*made));
+        if (auto made = summary(name)) {
+            result.push_back(std::move(*made));
+        } else if (unreadable && isValidId(std::string_view(name).substr(0, name.size() - 5))) {
+            // A name the store never makes is not one of its sessions, damaged or not.
+            unreadable->push_back(name);
+        }
     }
     {
         // Searched for each cached summary: sorted, so that thousands of sessions stay quick. The listing keeps the

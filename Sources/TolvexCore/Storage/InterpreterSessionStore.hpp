@@ -47,8 +47,9 @@ public:
     static std::string now(Clock& clock = Clock::real());
 
     // The summaries of all readable sessions, newest created first; a file is decoded again only
-    // when its modification time or size changed.
-    std::vector<InterpreterSessionSummary> list();
+    // when its modification time or size changed. The names of session files that could not be read
+    // or decoded are added to `unreadable`, when given, in listing order.
+    std::vector<InterpreterSessionSummary> list(std::vector<std::string>* unreadable = nullptr);
 
     std::optional<InterpreterSession> get(std::string_view id) const;
 

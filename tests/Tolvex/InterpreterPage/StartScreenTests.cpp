@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "Desktop/Hotkey.hpp"
 #include "InterpreterKit/InterpreterView.hpp"
@@ -25,6 +26,7 @@
 #include "LiveLook.hpp"
 #include "PageKit/TaskbarEntry.hpp"
 #include "Pages/RecentSessionsList.hpp"
+#include "Pages/SessionListLoad.hpp"
 #include "PopupEntries.hpp"
 #include "RecordingTeleprompter.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
@@ -316,6 +318,25 @@ TEST_F(StartScreenTest, TheSavingLineFollowsTheSettings) {
         EXPECT_EQ(StartScreen::savingLine(*state, *service), expected);
         EXPECT_EQ(savingText(), expected);
     }
+}
+
+// With a file in the sessions folder's place nothing can be saved, and the line says so; once the folder is back, the
+// next load says it is saved again.
+TEST_F(StartScreenTest, TheSavingLineSaysNotSavedWhileTheSessionsFolderCannotBeUsed) {
+    ASSERT_TRUE(state->save({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}}));
+    const auto folder = state->sessions().dir();
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder) << "not a folder";
+    screen.reset(new StartScreen(*state, *service, *view));
+    const SessionListLoad& load = screen->findChild<RecentSessionsList*>()->load();
+    EXPECT_EQ(savingText(), StartScreen::savingLine(*state, true, true));
+    ASSERT_TRUE(main->runUntil([&] { return load.landings() >= 1; }));
+    EXPECT_EQ(savingText(), StartScreen::savingLine(*state, false, false));
+
+    std::filesystem::remove(folder);
+    state->setSessionsVersion(state->sessionsVersion() + 1);
+    ASSERT_TRUE(main->runUntil([&] { return load.landings() >= 2; }));
+    EXPECT_EQ(savingText(), StartScreen::savingLine(*state, true, true));
 }
 
 TEST_F(StartScreenTest, TheHintShowsTheInterpreterHotkeyAndNoKeysWithout) {

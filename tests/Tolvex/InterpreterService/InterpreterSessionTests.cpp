@@ -222,6 +222,29 @@ TEST_F(InterpreterSessions, AFailedWriteIsTriedAgainUntilItSucceeds) {
     EXPECT_EQ(lastSessionId(), id);
 }
 
+// A file in the sessions folder's place is said as the sessions pages say it, not as the write's own error; once the
+// folder is back, the next write clears it.
+TEST_F(InterpreterSessions, AFileInTheSessionsFoldersPlaceIsSaidAsSuch) {
+    startListening();
+    const auto id = service->record()->id;
+    const auto dir = state->sessions().dir();
+    std::filesystem::remove_all(dir);
+    std::ofstream(dir) << "not a folder";
+    hearSentences({{"Good morning.", "Доброе утро."}});
+    testing::internal::CaptureStdout();
+    service->liveSession().flush();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(service->notice(), text("s.se.folderProblem", {{"reason", text("folder.reason.notFolder")}}));
+
+    std::filesystem::remove(dir);
+    hearSentences({{"Hello.", "Привет."}});
+    service->liveSession().flush();
+    EXPECT_FALSE(service->notice());
+    ASSERT_TRUE(state->sessions().get(id));
+    EXPECT_EQ(state->sessions().get(id)->sentences.size(), 2u);
+    service->stop();
+}
+
 // The sessions' folder is a disk of its own: the run records until the disk is full, and the session is written
 // again once there is room.
 TEST_F(InterpreterSessions, AFullDiskIsOnTheScreenUntilTheSessionIsSavedAgain) {

@@ -5,9 +5,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "InterpreterService/InterpreterService.hpp"
@@ -107,15 +112,163 @@ protected:
 };
 
 TEST_F(SessionListsTest, WithoutSessionsTheListCountsNoneAndSaysWhy) {
+    const std::string none = t("s.se.sub", {{"n", state->t().plural("s.se.saved", 0)}});
     for (const bool saving : {false, true}) {
         saveSessions(saving);
         SessionsListPage page(*state);
         EXPECT_FALSE(shows(page, t("sessions.empty")));  // nothing while the first load runs
         EXPECT_FALSE(shows(page, t("s.se.off")));
+        EXPECT_FALSE(shows(page, none));  // no count before it is known
+        EXPECT_TRUE(shows(page, t("s.se.loading")));
         landed(page.load(), 1);
-        EXPECT_TRUE(shows(page, t("s.se.sub", {{"n", state->t().plural("s.se.saved", 0)}})));
+        EXPECT_TRUE(shows(page, none));
+        EXPECT_FALSE(shows(page, t("s.se.loading")));
         EXPECT_TRUE(shows(page, t(saving ? "sessions.empty" : "s.se.off"))) << saving;
+        EXPECT_TRUE(shows(page, t("s.se.note") + " "));
     }
+}
+
+// Until the load of many sessions lands, the header says it is loading, never a count of none.
+TEST_F(SessionListsTest, TheHeaderSaysLoadingUntilTheCountOfManySessionsIsKnown) {
+    constexpr int count = 5000;
+    writeSessionFiles(dir / "sessions", count, now(), std::chrono::minutes(1));
+    SessionsListPage page(*state);
+    const std::string many = t("s.se.sub", {{"n", state->t().plural("s.se.saved", count)}});
+    EXPECT_TRUE(shows(page, t("s.se.loading")));
+    EXPECT_FALSE(shows(page, t("s.se.sub", {{"n", state->t().plural("s.se.saved", 0)}})));
+    EXPECT_FALSE(shows(page, many));
+    landed(page.load(), 1);
+    EXPECT_TRUE(shows(page, many));
+    EXPECT_FALSE(shows(page, t("s.se.loading")));
+}
+
+// Each shape that can take the sessions folder's place: an unusable one is said as such, with the way to the folder,
+// and nothing says that no sessions are saved or that they are saved while the interpreter runs; a link to a folder
+// is followed.
+TEST_F(SessionListsTest, AnUnusableSessionsFolderIsSaidAsSuchAndNothingContradictsIt) {
+    namespace fs = std::filesystem;
+    const fs::path folder = dir / "sessions";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::optional<std::string> reason;  // none: the folder is usable
+        bool skip = false;
+    };
+    const Case cases[] = {
+        {"a file", [&] { std::ofstream(folder) << "x"; }, "folder.reason.notFolder"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(folder.c_str(), 0600), 0); }, "folder.reason.notFolder"},
+        {"a loop of links",
+         [&] {
+             fs::create_symlink(dir / "other", folder);
+             fs::create_symlink(folder, dir / "other");
+         },
+         "folder.reason.loop"},
+        {"a link to nothing", [&] { fs::create_symlink(dir / "gone", folder); }, "folder.reason.nowhere"},
+        {"a folder without permission",
+         [&] {
+             fs::create_directory(folder);
+             fs::permissions(folder, fs::perms::none);
+         },
+         "folder.reason.notAllowed", ::geteuid() == 0},  // root reads and writes it all the same
+        {"a link to an empty folder",
+         [&] {
+             fs::create_directory(dir / "elsewhere");
+             fs::create_directory_symlink(dir / "elsewhere", folder);
+         },
+         std::nullopt},
+    };
+    const std::string none = t("s.se.sub", {{"n", state->t().plural("s.se.saved", 0)}});
+    for (const Case& c : cases) {
+        if (c.skip) continue;
+        for (const bool saving : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (saving ? ", saving" : ", not saving"));
+            c.make();
+            saveSessions(saving);
+            SessionsListPage page(*state);
+            RecentSessionsList recent(*state, 5);
+            landed(page.load(), 1);
+            landed(recent.load(), 1);
+            const std::string empty = t(saving ? "sessions.empty" : "s.se.off");
+            if (!c.reason) {
+                EXPECT_TRUE(shows(page, none));
+                EXPECT_TRUE(shows(page, empty));
+                EXPECT_TRUE(shows(recent, empty));
+                EXPECT_FALSE(shown(page, "sessions.showFolder"));
+            } else {
+                const std::string problem = t("s.se.folderProblem", {{"reason", t(*c.reason)}});
+                EXPECT_TRUE(shows(page, problem));
+                EXPECT_TRUE(shows(recent, problem));
+                for (const std::string& contradicting :
+                     {none, t("sessions.empty"), t("s.se.off"), t("s.se.note") + " "}) {
+                    EXPECT_FALSE(shows(page, contradicting)) << contradicting;
+                    EXPECT_FALSE(shows(recent, contradicting)) << contradicting;
+                }
+                EXPECT_TRUE(shown(page, "sessions.showFolder"));
+            }
+            std::error_code ignored;  // a link's own mode cannot be set
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace | fs::perm_options::nofollow,
+                            ignored);
+            fs::remove(folder);
+            fs::remove(dir / "other");
+            fs::remove_all(dir / "elsewhere");
+        }
+    }
+}
+
+// Without a file manager to show the folder selected, the data folder that holds it opens.
+TEST_F(SessionListsTest, ShowFolderOpensTheFolderThatHoldsTheSessionsFolder) {
+    std::ofstream(dir / "sessions") << "x";
+    SessionsListPage page(*state);
+    landed(page.load(), 1);
+    ASSERT_TRUE(shown(page, "sessions.showFolder"));
+    shown(page, "sessions.showFolder")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.opened.empty(); }, 30'000));
+    EXPECT_EQ(calls.opened,
+              std::vector<std::string>{
+                  QUrl::fromLocalFile(QString::fromStdString(dir.path().string())).toString().toStdString()});
+}
+
+// Damaged session files are counted in one quiet line whose link lists the first of their names; the sessions that
+// read are listed and counted as ever.
+TEST_F(SessionListsTest, DamagedSessionFilesAreCountedAndListedOnRequest) {
+    saveSessions(true);
+    storeSession("good", "Good", iso(now() - 1h), iso(now() - 1h));
+    const auto folder = dir / "sessions";
+    std::ofstream(folder / "cut.json") << "{\"id\": \"cut\"";
+    std::ofstream(folder / "empty.json");
+    SessionsListPage page(*state);
+    landed(page.load(), 1);
+    EXPECT_TRUE(shows(page, state->t().plural("s.se.damaged", 2)));
+    EXPECT_TRUE(shows(page, t("s.se.sub", {{"n", state->t().plural("s.se.saved", 1)}})));
+    EXPECT_TRUE(shown<SessionRow>(page, "session.good"));
+    EXPECT_FALSE(shows(page, "cut.json"));
+    ASSERT_TRUE(shown(page, "sessions.damaged"));
+    shown(page, "sessions.damaged")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shows(page, "cut.json"));
+    EXPECT_TRUE(shows(page, "empty.json"));
+    EXPECT_FALSE(shows(page, "\u2026"));
+    shown(page, "sessions.damaged")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shows(page, "cut.json"));
+
+    // Many: the count is whole, the names shown are the first few, then an ellipsis.
+    for (int i = 0; i < 30; ++i) std::ofstream(folder / ("bad" + std::to_string(100 + i) + ".json")) << "[";
+    state->setSessionsVersion(state->sessionsVersion() + 1);
+    landed(page.load(), 2);
+    EXPECT_TRUE(shows(page, state->t().plural("s.se.damaged", 32)));
+    shown(page, "sessions.damaged")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shows(page, "bad100.json"));
+    EXPECT_FALSE(shows(page, "empty.json")) << "past the first names in order";
+    EXPECT_TRUE(shows(page, "\u2026"));
+
+    // Mended, the line goes.
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        if (item.path().filename() != "good.json") std::filesystem::remove(item.path());
+    state->setSessionsVersion(state->sessionsVersion() + 1);
+    landed(page.load(), 3);
+    EXPECT_FALSE(shown(page, "sessions.damaged"));
 }
 
 TEST_F(SessionListsTest, TheRecordedFilterHidesTheRestWhileTheHeaderCountsAll) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -109,6 +112,28 @@ TEST_F(InterpreterSessionStoreTest, ListsReadableSessionsNewestFirst) {
     fs::remove(dir / "new.json");
     EXPECT_EQ(summaryIds(store.list()), (std::vector<std::string>{"mid", "old", "bad"}));
     EXPECT_TRUE(InterpreterSessionStore(temp / "nowhere").list().empty());
+}
+
+// Each damaged session file is named, a FIFO among them without waiting for a writer; names the store never makes
+// are not its sessions and go unnamed.
+TEST_F(InterpreterSessionStoreTest, ListNamesTheSessionFilesItCouldNotRead) {
+    store.save(session("good"));
+    std::ofstream(dir / "cut.json") << "{\"id\": \"cut\", \"title\": ";
+    std::ofstream(dir / "empty.json") << "";
+    fs::create_directory(dir / "folder.json");
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    std::ofstream(dir / "not a session.json") << "{";
+    std::ofstream(dir / "notes.txt") << "{";
+    std::vector<std::string> unreadable;
+    EXPECT_EQ(summaryIds(store.list(&unreadable)), std::vector<std::string>{"good"});
+    std::ranges::sort(unreadable);
+    EXPECT_EQ(unreadable, (std::vector<std::string>{"cut.json", "empty.json", "fifo.json", "folder.json"}));
+
+    // Mended, a file is no longer named.
+    store.save(session("cut"));
+    unreadable.clear();
+    EXPECT_EQ(store.list(&unreadable).size(), 2u);
+    EXPECT_EQ(unreadable.size(), 3u);
 }
 
 TEST_F(InterpreterSessionStoreTest, EqualCreationTimesKeepTheListingOrder) {
