@@ -1,0 +1,15 @@
+#include "PageKit/DataSize.hpp"
+
+#include <QLocale>
+
+#include "Localization/UILanguage.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+std::string dataSize(const AppState& state, std::int64_t bytes) {
+    const QLocale locale(QString::fromUtf8(tag(state.t().locale()).data()));
+    return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat).toStdString();
+}
+
+}  // namespace tolvex

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tolvex {
+
+class AppState;
+
+// A byte count in the interface language, in decimal units with one fraction digit ("262.1 MB", "1.1 GB").
+std::string dataSize(const AppState& state, std::int64_t bytes);
+
+}  // namespace tolvex
