@@ -7,7 +7,8 @@ namespace tolvex {
 
 class AppState;
 
-// A byte count in the interface language, in decimal units with one fraction digit ("262.1 MB", "1.1 GB").
+// A byte count in the interface language: below 1000 "size.bytes" in its plural form, else in decimal units with one
+// fraction digit ("262.1 MB", "1.1 GB").
 std::string dataSize(const AppState& state, std::int64_t bytes);
 
 }  // namespace tolvex
