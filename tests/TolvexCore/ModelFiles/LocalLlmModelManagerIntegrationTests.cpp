@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -266,6 +268,24 @@ TEST_F(LocalLlmDownloads, APausedDownloadShowsWhatItLeftAndResumesOrIsRemoved) {
     EXPECT_TRUE(manager->download("beta").installed);
     EXPECT_EQ(hub.requests().back().range, "bytes=7-");
     EXPECT_EQ(manager->status("beta").paused, std::nullopt);
+}
+
+// A link at the final file's place is replaced by the downloaded file, never written through, and the file is the
+// owner's alone whatever the umask.
+TEST_F(LocalLlmDownloads, TheFinishedFileReplacesALinkAtItsPlaceAndIsPrivate) {
+    start();
+    serve(alpha, "alpha.gguf", alphaBytes);
+    fs::create_directories(folder);
+    writeFile(dir / "outside.gguf", std::string(29, 'o'));
+    fs::create_symlink(dir / "outside.gguf", folder / "alpha.gguf");
+    const auto previous = ::umask(0);
+    const auto status = manager->download("alpha");
+    ::umask(previous);
+    EXPECT_TRUE(status.installed);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "alpha.gguf")));
+    EXPECT_EQ(test::readFile(folder / "alpha.gguf"), alphaBytes);
+    EXPECT_EQ(fs::status(folder / "alpha.gguf").permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(test::readFile(dir / "outside.gguf"), std::string(29, 'o'));
 }
 
 TEST_F(LocalLlmDownloads, RemovingAPausedDownloadWaitsForNoRunningOne) {
