@@ -111,13 +111,19 @@ bool DownloadState::removeWhileIdle(const std::function<void()>& remove) {
         if (running_ || removing_) return false;
         removing_ = true;
     }
+    const auto done = [this] {
+        std::lock_guard guard(lock_);
+        removing_ = false;
+    };
     // The files are removed outside lock_, so that a status asked meanwhile never waits for the file system.
-    {
+    try {
         std::lock_guard guard(files_);
         remove();
+    } catch (...) {
+        done();
+        throw;
     }
-    std::lock_guard guard(lock_);
-    removing_ = false;
+    done();
     return true;
 }
 
