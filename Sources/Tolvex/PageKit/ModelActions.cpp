@@ -60,6 +60,21 @@ void cancel(AppState& state, ModelEngine engine) {
     }
 }
 
+void removePaused(AppState& state, ModelEngine engine, const std::string& model) {
+    auto& jobs = state.modelJobs();
+    switch (engine) {
+        case ModelEngine::translation:
+            jobs.start([models = &state.localModels(), model] { models->removePaused(model); });
+            return;
+        case ModelEngine::recognition:
+            jobs.start([models = &state.whisperModels()] { models->removePaused(); });
+            return;
+        case ModelEngine::voice:
+            jobs.start([models = &state.supertonicModels()] { models->removePaused(); });
+            return;
+    }
+}
+
 void remove(AppState& state, ModelEngine engine, const std::string& model) {
     switch (engine) {
         case ModelEngine::translation:

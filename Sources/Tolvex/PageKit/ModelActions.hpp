@@ -20,6 +20,9 @@ void download(AppState& state, ModelEngine engine, const std::string& model);
 // Cancels the engine's running download, on the calling thread.
 void cancel(AppState& state, ModelEngine engine);
 
+// Removes the partial files a stopped download of the model left; the files already whole stay.
+void removePaused(AppState& state, ModelEngine engine, const std::string& model);
+
 // Deletes the model once the user agreed: its server always ends before its files go, and the speech model first
 // ends a running dictation and, once its files are gone, has "dictationEnabled" applied again.
 void remove(AppState& state, ModelEngine engine, const std::string& model);

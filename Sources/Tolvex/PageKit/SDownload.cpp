@@ -12,6 +12,7 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "PageKit/ModelActions.hpp"
+#include "PageKit/PausedDownloadRow.hpp"
 #include "PageKit/SModelLine.hpp"
 #include "PageKit/SModelWatch.hpp"
 #include "State/AppState.hpp"
@@ -80,6 +81,13 @@ SDownload::SDownload(AppState& state, ModelEngine engine, QWidget* parent)
     parts->addWidget(cancel_, 0, Qt::AlignVCenter);
     row->addWidget(progress_, 0, Qt::AlignVCenter);
 
+    const std::string name(rawValue(engine));
+    paused_ = new PausedDownloadRow(
+        state, name,
+        {.resume = [this] { download(); },
+         .remove = [this] { ModelActions::removePaused(state_, engine_, SModelLine::model(state_, engine_).id); }});
+    row->addWidget(paused_, 0, Qt::AlignVCenter);
+
     watchModel(state, engine, this, [this] { redraw(); });
     redraw();
 }
@@ -89,8 +97,11 @@ std::string SDownload::percentage() const { return percent_->text(); }
 void SDownload::redraw() {
     const auto& t = state_.t();
     const auto transfer = transferOf(state_, engine_);
-    download_->setVisible(!transfer.running);
+    const auto paused = SModelLine::paused(state_, engine_);
+    download_->setVisible(!transfer.running && !paused);
     progress_->setVisible(transfer.running);
+    paused_->setVisible(paused.has_value());
+    if (paused) paused_->set(*paused, SModelLine::bytes(state_, engine_));
     download_->setLabel(
         {"download", t("s.mo.download", {{"size", SModelLine::gb(state_, SModelLine::bytes(state_, engine_))}})});
     cancel_->setLabel({{}, t("voice.cancel")});

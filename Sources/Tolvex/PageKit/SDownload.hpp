@@ -12,9 +12,11 @@ class ABar;
 class AButton;
 class AppState;
 class KitLabel;
+class PausedDownloadRow;
 
 // The download control of an engine's local model, at the right end of its row: "s.mo.download" with the model's
-// size, or, while the engine's manager downloads it, the percentage, a bar and "voice.cancel". Everything it shows
+// size; while the engine's manager downloads it, the percentage, a bar and "voice.cancel"; or, when a stopped
+// download left its partial files, what they hold with Resume and Remove. Everything it shows
 // comes from the app state's status record of the engine, read again whenever that record changes.
 class SDownload : public QWidget {
     Q_OBJECT
@@ -31,6 +33,7 @@ public:
     AButton* downloadButton() const { return download_; }
     AButton* cancelButton() const { return cancel_; }
     ABar* bar() const { return bar_; }
+    PausedDownloadRow* pausedRow() const { return paused_; }
     std::string percentage() const;
 
 private:
@@ -43,6 +46,7 @@ private:
     KitLabel* percent_;
     ABar* bar_;
     AButton* cancel_;
+    PausedDownloadRow* paused_;
 };
 
 }  // namespace tolvex

@@ -74,6 +74,23 @@ bool installed(const AppState& state, ModelEngine engine) {
     return false;
 }
 
+std::optional<std::int64_t> paused(const AppState& state, ModelEngine engine) {
+    const auto unfinished = [](const auto& status) {
+        return status.installed || status.downloading ? std::nullopt : status.paused;
+    };
+    switch (engine) {
+        case ModelEngine::translation: {
+            const auto* status = currentLocalStatus(state);
+            return status != nullptr ? unfinished(*status) : std::nullopt;
+        }
+        case ModelEngine::recognition:
+            return unfinished(state.whisperStatus());
+        case ModelEngine::voice:
+            return unfinished(state.supertonicStatus());
+    }
+    return std::nullopt;
+}
+
 std::string gb(const AppState& state, std::int64_t bytes) {
     return state.t()("local.gb", {{"n", fixed(state, static_cast<double>(bytes) / 1e9, 1)}});
 }

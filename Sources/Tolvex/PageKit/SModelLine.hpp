@@ -26,6 +26,10 @@ std::int64_t bytes(const AppState& state, ModelEngine engine);
 // Whether the app state's status of the model says it is installed; a translation model without a status is not.
 bool installed(const AppState& state, ModelEngine engine);
 
+// While the model is neither installed nor downloading: the bytes a stopped download of it left on disk, when it
+// left partial files (the status's `paused`); else none.
+std::optional<std::int64_t> paused(const AppState& state, ModelEngine engine);
+
 // "local.gb" with `n` = bytes / 10^9 with exactly one fraction digit in the interface language.
 std::string gb(const AppState& state, std::int64_t bytes);
 

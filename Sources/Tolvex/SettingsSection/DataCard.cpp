@@ -1,7 +1,9 @@
 #include "SettingsSection/DataCard.hpp"
 
 #include <QHBoxLayout>
-#include <QLocale>
+
+#include <algorithm>
+#include <utility>
 
 #include "App/AppData.hpp"
 #include "App/AppPaths.hpp"
@@ -13,10 +15,13 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "Localization/UILanguage.hpp"
 #include "PageKit/FileManagerReveal.hpp"
+#include "ModelFiles/LocalLlmModelManager.hpp"
+#include "PageKit/DataSize.hpp"
+#include "Recognition/WhisperModelManager.hpp"
 #include "SettingsSection/DataErase.hpp"
 #include "SettingsSection/SRow.hpp"
+#include "SpeechOutput/SupertonicModelManager.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -38,6 +43,33 @@ std::vector<fs::path> DataCard::locations() {
     return AppData::locations(AppData::home(), bundleId, AppPaths::folderName);
 }
 
+std::vector<fs::path> DataCard::partialFiles(const AppState& state) {
+    auto files = state.localModels().partialFiles();
+    for (const auto& more : {state.whisperModels().partialFiles(), state.supertonicModels().partialFiles()})
+        files.insert(files.end(), more.begin(), more.end());
+    return files;
+}
+
+std::vector<fs::path> DataCard::outside(const std::vector<fs::path>& files, const std::vector<fs::path>& places) {
+    const auto resolved = [](const fs::path& path) {
+        std::error_code error;
+        const auto real = fs::weakly_canonical(path, error);
+        return error ? path.lexically_normal() : real;
+    };
+    std::vector<fs::path> roots;
+    for (const auto& place : places) roots.push_back(resolved(place));
+    std::vector<fs::path> found;
+    for (const auto& file : files) {
+        const auto folder = resolved(file.parent_path());
+        const bool inside = std::ranges::any_of(roots, [&folder](const fs::path& root) {
+            const auto rest = folder.lexically_relative(root);
+            return !rest.empty() && *rest.begin() != "..";
+        });
+        if (!inside) found.push_back(file);
+    }
+    return found;
+}
+
 void DataCard::showFolder(const AppServices& services) {
     FileManagerReveal::show(services, {AppPaths::support()}, AppPaths::support());
 }
@@ -45,14 +77,16 @@ void DataCard::showFolder(const AppServices& services) {
 void DataCard::measure() {
     if (measuring_) return;
     measuring_ = true;
-    calls_.run([places = locations()](std::stop_token) { return AppData::size(places); },
-               [this](std::int64_t total) {
-                   size_ = total;
+    // A paused download's partial files count, also where the models folder lies outside the places.
+    calls_.run([places = locations(), parts = partialFiles(state_)](
+                   std::stop_token) { return std::pair(AppData::size(places), AppData::size(outside(parts, places))); },
+               [this](std::pair<std::int64_t, std::int64_t> sizes) {
+                   size_ = sizes.first + sizes.second;
                    Q_EMIT changed();
                    const fs::path support = AppPaths::support();
                    calls_.run(
-                       [models = AppPaths::models(), support](std::stop_token) {
-                           return Parts{.models = AppData::size({models}),
+                       [models = AppPaths::models(), support, elsewhere = sizes.second](std::stop_token) {
+                           return Parts{.models = AppData::size({models}) + elsewhere,
                                         .sessions = AppData::size({support / "interpreter-sessions"}),
                                         .history = AppData::size({support / "history.json"})};
                        },
@@ -63,10 +97,7 @@ void DataCard::measure() {
                });
 }
 
-std::string DataCard::formatted(std::int64_t bytes) const {
-    const QLocale locale(QString::fromUtf8(tag(state_.t().locale()).data()));
-    return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat).toStdString();
-}
+std::string DataCard::formatted(std::int64_t bytes) const { return dataSize(state_, bytes); }
 
 QWidget* DataCard::group() {
     const auto& t = state_.t();

@@ -37,6 +37,12 @@ public:
 
     // The places the app keeps its data in, the same ones the erase removes.
     static std::vector<std::filesystem::path> locations();
+    // The partial files that the model managers would leave from a stopped download, there or not. The models folder
+    // may lie outside the places (a development build's data root): these count and go with the places all the same.
+    static std::vector<std::filesystem::path> partialFiles(const AppState& state);
+    // Of `files`, those under none of `places` (links in their folders resolved); touches the file system.
+    static std::vector<std::filesystem::path> outside(const std::vector<std::filesystem::path>& files,
+                                                      const std::vector<std::filesystem::path>& places);
     // Reveals the data folder in the file manager; without one, opens the folder through the services.
     static void showFolder(const AppServices& services);
 

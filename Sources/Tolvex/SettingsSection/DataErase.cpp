@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,14 +44,21 @@ void stopWork(AppState& state) {
     Subprocess::terminateAll();
 }
 
-// The keyring items and the folders, on any thread: every failure on the way is passed over, whatever can go goes.
-// Answers the places that stayed.
-std::vector<std::string> removeEverything() {
+// The keyring items, the folders and the partial files of stopped downloads (`parts`, which a development build's
+// models folder may keep outside the folders), on any thread: every failure on the way is passed over, whatever can
+// go goes. Answers the places that stayed.
+std::vector<std::string> removeEverything(const std::vector<std::filesystem::path>& parts) {
     for (const auto service : {KeychainSecrets::apiKeysService, KeychainSecrets::settingsService,
                                KeychainSecrets::accountService, KeychainSecrets::releaseService})
         KeychainSecrets(service).removeAll();
     RetiredMlx::remove(ModelPaths::models(), AppPaths::support() / "models", false);
-    return AppData::deleteAll(DataCard::locations(), std::string(DataCard::defaultsDomain));
+    auto failed = AppData::deleteAll(DataCard::locations(), std::string(DataCard::defaultsDomain));
+    // The entry itself goes, a link and never what it points to.
+    for (const auto& part : parts) {
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+    }
+    return failed;
 }
 
 // Lists what stayed, then ends the app; not the ordinary quit, which would write the settings and window states that
@@ -77,10 +85,11 @@ void confirmAndDelete(AppState& state, std::function<void(bool)> deleting) {
     deleting(true);
     // Off the main thread: thousands of session files or a locked keyring must not freeze the erasing page. Nothing
     // waits for the work; the app ends once it is done.
-    droppedTasks::keep(Task<void>::spawn([main = MainQueue::shared(), title = state.t()("settings.data.failed")] {
-        auto failed = removeEverything();
-        main->post([title, failed = std::move(failed)] { endAfterErasing(title, failed); });
-    }));
+    droppedTasks::keep(Task<void>::spawn(
+        [main = MainQueue::shared(), title = state.t()("settings.data.failed"), parts = DataCard::partialFiles(state)] {
+            auto failed = removeEverything(parts);
+            main->post([title, failed = std::move(failed)] { endAfterErasing(title, failed); });
+        }));
 }
 
 }  // namespace tolvex::DataErase

@@ -15,6 +15,7 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Localization/NumberFormatter.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
+#include "PageKit/PausedDownloadRow.hpp"
 #include "SettingsWindow/CardText.hpp"
 #include "SettingsWindow/FormatMB.hpp"
 #include "SettingsWindow/ModelCardParts.hpp"
@@ -204,6 +205,13 @@ QWidget* LocalModelBlock::notInstalledArea(const LocalLlmStatus* status, const A
         auto* error = cardText(*status->error, 12, kit::FontWeight::regular, SkinColors::current().dangerText);
         error->setObjectName("model:error");
         column->addWidget(error);
+    }
+    if (status && status->paused) {
+        auto* paused =
+            new PausedDownloadRow(state_, model_.id, {.resume = actions.download, .remove = actions.removePaused});
+        paused->set(*status->paused, model_.approxBytes, !actions.anyDownloading);
+        column->addWidget(paused);
+        return area;
     }
     column->addWidget(
         ModelCardParts::downloadButton(t("local.download", {{"size", formatMB(state_, model_.approxBytes)}}),

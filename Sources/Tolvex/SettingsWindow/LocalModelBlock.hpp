@@ -20,7 +20,8 @@ class SettingsDraft;
 
 // One local language model of the catalogue in its card: its quality ratings, its speed line once installed, its disk
 // and memory needs, and its state: installed (with the delete and, for outdated files, the update), downloading, or
-// not installed (with the last failure and the install button). The card decides the state and the buttons' actions.
+// not installed (with the last failure and the install button, or what a stopped download left with Resume and
+// Remove). The card decides the state and the buttons' actions.
 class LocalModelBlock : public QWidget {
     Q_OBJECT
 
@@ -32,8 +33,9 @@ public:
 
     struct Actions {
         std::function<void()> download, cancel;
-        ModelDeleteControls remove;   // the delete, confirmed in place
-        bool anyDownloading = false;  // a download of any model runs: install and update are disabled
+        std::function<void()> removePaused;  // removes what a stopped download left
+        ModelDeleteControls remove;          // the delete, confirmed in place
+        bool anyDownloading = false;         // a download of any model runs: install and update are disabled
     };
 
     LocalModelBlock(AppState& state, SettingsDraft& draft, const LocalLlmModel& model, const LocalLlmStatus* status,

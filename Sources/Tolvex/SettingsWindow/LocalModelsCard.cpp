@@ -58,7 +58,7 @@ std::string LocalModelsCard::shape() const {
         shape += std::to_string(static_cast<int>(LocalModelBlock::phase(status)));
         if (status)
             shape += std::string(status->installed ? "i" : "") + (status->outdated ? "o" : "") +
-                     status->error.value_or("") + "\x1f";
+                     status->error.value_or("") + "\x1f" + std::to_string(status->paused.value_or(-1)) + "\x1f";
         shape += "|";
     }
     return shape;
@@ -100,19 +100,21 @@ void LocalModelsCard::rebuild() {
     const bool busy = downloadRuns(state_);
     for (const auto& model : state_.localModels().catalog().models) {
         const std::string id = model.id;
-        LocalModelBlock::Actions actions{[this, id] { ModelActions::download(state_, ModelEngine::translation, id); },
-                                         [this] { ModelActions::cancel(state_, ModelEngine::translation); },
-                                         {confirmDelete_ == id, t("local.deleteConfirm"),
-                                          [this, id] {
-                                              confirmDelete_ = id;
-                                              rebuild();
-                                          },
-                                          [this] {
-                                              confirmDelete_.reset();
-                                              rebuild();
-                                          },
-                                          [this, id] { remove(id); }},
-                                         busy};
+        LocalModelBlock::Actions actions{
+            [this, id] { ModelActions::download(state_, ModelEngine::translation, id); },
+            [this] { ModelActions::cancel(state_, ModelEngine::translation); },
+            [this, id] { ModelActions::removePaused(state_, ModelEngine::translation, id); },
+            {confirmDelete_ == id, t("local.deleteConfirm"),
+             [this, id] {
+                 confirmDelete_ = id;
+                 rebuild();
+             },
+             [this] {
+                 confirmDelete_.reset();
+                 rebuild();
+             },
+             [this, id] { remove(id); }},
+            busy};
         auto* block = new LocalModelBlock(state_, draft_, model, localStatusOf(state_, id), std::move(actions));
         blocks_.emplace_back(block);
         column->addWidget(block);

@@ -4,6 +4,7 @@
 
 #include "Kit/Style/SkinColors.hpp"
 #include "PageKit/ModelActions.hpp"
+#include "PageKit/PausedDownloadRow.hpp"
 #include "SettingsWindow/FormatMB.hpp"
 #include "SettingsWindow/InsetRadius.hpp"
 #include "SettingsWindow/ModelCardParts.hpp"
@@ -64,6 +65,20 @@ void ModelFileCard::rebuild() {
         body_->layout()->addWidget(missingView());
     }
     layout()->addWidget(body_);
+}
+
+void ModelFileCard::addDownloadControl(QVBoxLayout* column, const std::string& title) {
+    const auto download = [this] { ModelActions::download(state_, look_.engine, {}); };
+    const Files now = files();
+    if (!now.paused) {
+        column->addWidget(ModelCardParts::downloadButton(title, download), 0, Qt::AlignLeading);
+        return;
+    }
+    auto* row = new PausedDownloadRow(
+        state_, std::string(rawValue(look_.engine)),
+        {.resume = download, .remove = [this] { ModelActions::removePaused(state_, look_.engine, {}); }});
+    row->set(*now.paused, now.total);
+    column->addWidget(row);
 }
 
 QWidget* ModelFileCard::deleteControls(const std::string& confirmText) {

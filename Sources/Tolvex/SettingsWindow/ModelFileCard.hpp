@@ -9,6 +9,8 @@
 
 #include "ModelFiles/DeviceSpeed.hpp"
 
+class QVBoxLayout;
+
 namespace tolvex {
 
 class AppState;
@@ -34,6 +36,7 @@ protected:
         bool downloading = false;
         std::int64_t received = 0;
         std::int64_t total = 0;
+        std::optional<std::int64_t> paused{};  // what a stopped download left on disk, when it left partial files
     };
     struct Look {
         ModelEngine engine;
@@ -53,6 +56,9 @@ protected:
     void rebuild();
     // The delete button, or the confirmation asking `confirmText` with Cancel and Delete.
     QWidget* deleteControls(const std::string& confirmText);
+    // Adds to the missing view's `column` its download button titled `title`, or, when a stopped download left
+    // partial files, what they hold with Resume (the same download) and Remove across the width.
+    void addDownloadControl(QVBoxLayout* column, const std::string& title);
 
     AppState& state_;
 

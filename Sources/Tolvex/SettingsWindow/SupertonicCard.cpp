@@ -24,7 +24,7 @@ SupertonicCard::SupertonicCard(AppState& state, QWidget* parent)
 
 ModelFileCard::Files SupertonicCard::files() const {
     const auto& status = state_.supertonicStatus();
-    return {status.installed, status.downloading, status.received, status.total};
+    return {status.installed, status.downloading, status.received, status.total, status.paused};
 }
 
 QWidget* SupertonicCard::installedView() {
@@ -63,10 +63,7 @@ QWidget* SupertonicCard::missingView() {
         error->setObjectName("model:error");
         column->addWidget(error);
     }
-    column->addWidget(
-        ModelCardParts::downloadButton(t(status.error ? "voice.retry" : "tts.download"),
-                                       [this] { ModelActions::download(state_, ModelEngine::voice, {}); }),
-        0, Qt::AlignLeading);
+    addDownloadControl(column, t(status.error ? "voice.retry" : "tts.download"));
     return view;
 }
 

@@ -23,7 +23,7 @@ WhisperModelCard::WhisperModelCard(AppState& state, QWidget* parent)
 
 ModelFileCard::Files WhisperModelCard::files() const {
     const auto& status = state_.whisperStatus();
-    return {status.installed, status.downloading, status.received, status.total};
+    return {status.installed, status.downloading, status.received, status.total, status.paused};
 }
 
 QWidget* WhisperModelCard::installedView() {
@@ -59,10 +59,7 @@ QWidget* WhisperModelCard::missingView() {
         error->setObjectName("model:error");
         column->addWidget(error);
     }
-    column->addWidget(
-        ModelCardParts::downloadButton(t(status.error ? "voice.retry" : "voice.download"),
-                                       [this] { ModelActions::download(state_, ModelEngine::recognition, {}); }),
-        0, Qt::AlignLeading);
+    addDownloadControl(column, t(status.error ? "voice.retry" : "voice.download"));
     return view;
 }
 

@@ -9,7 +9,7 @@ namespace tolvex {
 
 std::optional<std::stop_token> DownloadState::begin(std::string name, std::int64_t wanted) {
     std::lock_guard guard(lock_);
-    if (running_) return std::nullopt;
+    if (running_ || removing_) return std::nullopt;
     running_ = std::move(name);
     stop_.emplace();
     received_ = 0;
@@ -103,6 +103,28 @@ void DownloadState::cancelAndRemove(const std::optional<std::string>& name, cons
     cancel(name);
     std::lock_guard guard(files_);
     remove();
+}
+
+bool DownloadState::removeWhileIdle(const std::function<void()>& remove) {
+    {
+        std::lock_guard guard(lock_);
+        if (running_ || removing_) return false;
+        removing_ = true;
+    }
+    const auto done = [this] {
+        std::lock_guard guard(lock_);
+        removing_ = false;
+    };
+    // The files are removed outside lock_, so that a status asked meanwhile never waits for the file system.
+    try {
+        std::lock_guard guard(files_);
+        remove();
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+    return true;
 }
 
 void DownloadState::clearError() {

@@ -54,6 +54,8 @@ public:
     void settleFile(std::stop_token stop, const std::filesystem::path& partial, const std::filesystem::path& final);
     // cancel(name), then `remove` with no file being put in place meanwhile.
     void cancelAndRemove(const std::optional<std::string>& name, const std::function<void()>& remove);
+    // Runs `remove` while no download runs, and none begins meanwhile; false, running nothing, while one runs.
+    bool removeWhileIdle(const std::function<void()>& remove);
     void clearError();
     void clearCount();
 
@@ -70,6 +72,7 @@ private:
     std::optional<DownloadPhase> phase_;      // guarded by lock_
     std::optional<RetryReason> retryReason_;  // guarded by lock_
     bool pausing_ = false;                    // guarded by lock_: the stop keeps the partial file
+    bool removing_ = false;                   // guarded by lock_: removeWhileIdle runs, no download may begin
 };
 
 }  // namespace tolvex

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,17 +62,41 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
 };
 
-// The partial file opened for writing: at its end to resume it, or emptied to start again.
-Descriptor openPartial(const fs::path& file, bool resume) {
-    const int flags = O_WRONLY | O_CLOEXEC | (resume ? O_APPEND : O_CREAT | O_TRUNC);
-    const int fd = ::open(file.c_str(), flags, 0644);
-    if (fd < 0) throwFileError("cannot open the partial file", file);
-    return Descriptor(fd);
+// The partial file opened for writing, owner only: at its end to resume it, or emptied to start again. A link at its
+// place is never followed and anything but a regular file is refused, so the bytes go into this folder alone. A
+// file that is no longer `offset` bytes long is no continuation: none (the caller starts again).
+std::optional<Descriptor> openPartial(const fs::path& file, bool resume, std::int64_t offset) {
+    const int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (resume ? O_APPEND : O_CREAT | O_TRUNC);
+    Descriptor descriptor(::open(file.c_str(), flags, S_IRUSR | S_IWUSR));
+    if (descriptor.get() < 0) throwFileError("cannot open the partial file", file);
+    struct stat info {};
+    if (::fstat(descriptor.get(), &info) != 0) throwFileError("cannot read the partial file", file);
+    if (!S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        throwFileError("the partial file is not a regular file", file);
+    }
+    // A partial file left by an earlier version may be readable by others.
+    if ((info.st_mode & 07777) != (S_IRUSR | S_IWUSR) && ::fchmod(descriptor.get(), S_IRUSR | S_IWUSR) != 0)
+        throwFileError("cannot make the partial file private", file);
+    if (resume && info.st_size != offset) return std::nullopt;
+    return std::optional<Descriptor>(std::in_place, descriptor.release());
+}
+
+// What the partial file at its place holds for a resume. Anything but a regular file there (a link, a pipe, a socket,
+// a device) is taken away, the entry itself and never what a link points to, so that the download starts afresh in
+// a file of its own.
+std::int64_t resumableSize(const fs::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) return 0;
+    if (S_ISREG(info.st_mode)) return info.st_size;
+    if (!S_ISDIR(info.st_mode)) removeQuietly(file);
+    return 0;
 }
 
 ModelError diskFull() { return ModelError::keyed("err.diskFull"); }
@@ -133,7 +158,7 @@ private:
 // After a stop: the partial file is deleted and its size taken back, unless the caller keeps it for a resume.
 void dropOnStop(const fs::path& to, Told& told, const FileDownload::Callbacks& callbacks) {
     if (callbacks.keepsPartialOnStop && callbacks.keepsPartialOnStop()) return;
-    const auto size = fileSizeOrZero(to);
+    const auto size = partialSizeOrZero(to);
     removeQuietly(to);
     if (size > 0) told.add(-size);
 }
@@ -167,11 +192,11 @@ void fetchOne(const std::string& address, const fs::path& to, std::optional<std:
               const HttpConfiguration& configuration, const std::vector<double>& retries, Told& told,
               const FileDownload::Callbacks& callbacks, const FileDownload::Verify& verify, std::stop_token stop,
               Clock& clock) {
-    const auto start = fileSizeOrZero(to);
+    const auto start = partialSizeOrZero(to);
     download(address, to, size, configuration, retries, told, callbacks, stop, clock);
     // Deletes the file that failed the check; whether it was a resumed one, to be downloaded once more.
     const auto discard = [&] {
-        const auto bytes = fileSizeOrZero(to);
+        const auto bytes = partialSizeOrZero(to);
         removeQuietly(to);
         if (start == 0) return false;
         if (bytes > 0) told.add(-bytes);
@@ -268,7 +293,7 @@ void FileDownload::run(const std::string& address, const std::optional<std::vect
 }
 
 void FileDownload::once(HttpSession& session, const std::string& address, std::stop_token stop) {
-    offset_ = fileSizeOrZero(destination_);
+    offset_ = resumableSize(destination_);
     report(DownloadPhase::connecting);
     // No content encoding: the ranges and the bytes on disk are those of the file itself.
     HttpRequest request{.url = address,
@@ -281,8 +306,9 @@ void FileDownload::once(HttpSession& session, const std::string& address, std::s
         auto [body, response] = session.bytes(request, stop);
         const auto accepted = decide(response);
         if (accepted != Accepted::complete) {
-            const auto file = openPartial(destination_, accepted == Accepted::resume);
-            receive(*body, file.get());
+            const auto file = openPartial(destination_, accepted == Accepted::resume, offset_);
+            if (!file) startAgain(206);  // the file changed since it was measured
+            receive(*body, file->get());
         }
     } catch (const TransferFailure& failure) {
         if (stop.stop_requested()) throw CancellationError();
@@ -303,10 +329,7 @@ FileDownload::Accepted FileDownload::decide(const HttpResponse& response) {
             catchUpCount();
             return Accepted::resume;
         }
-        // Not a continuation of this file: start again from zero.
-        removeQuietly(destination_);
-        resetCount();
-        throw Interrupted(httpError(status));
+        startAgain(status);  // not a continuation of this file
     }
     if (status >= 200 && status <= 299) {
         resetCount();
@@ -330,6 +353,12 @@ void FileDownload::receive(ByteStream& body, int file) {
         onBytes_(static_cast<std::int64_t>(chunk->size()));
         if (first) report(DownloadPhase::receiving);
     }
+}
+
+void FileDownload::startAgain(int status) {
+    removeQuietly(destination_);
+    resetCount();
+    throw Interrupted(httpError(status));
 }
 
 void FileDownload::report(DownloadPhase phase, const std::optional<RetryReason>& reason) const {
@@ -441,10 +470,16 @@ std::int64_t fileSizeOrZero(const fs::path& file) {
     return error ? 0 : static_cast<std::int64_t>(size);
 }
 
+std::int64_t partialSizeOrZero(const fs::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    return static_cast<std::int64_t>(info.st_size);
+}
+
 fs::path partialPath(const fs::path& file) { return fs::path(file).concat(".part"); }
 
 std::int64_t bytesOnDisk(const fs::path& file) {
-    return std::max(fileSizeOrZero(file), fileSizeOrZero(partialPath(file)));
+    return std::max(fileSizeOrZero(file), partialSizeOrZero(partialPath(file)));
 }
 
 void removeTreeQuietly(const fs::path& path) {

@@ -85,9 +85,11 @@ public:
     static inline const std::vector<double> retryDelays{2, 5, 15, 30};
 
     // Downloads one file from the first of `from` that serves it and passes `verify`; returns when the partial file
-    // `to` holds such a file. With a listed `size`, reading stops once the partial file has that many bytes (a body
-    // that does not end writes at most one piece more), and `verify` judges what is there. An earlier address gets
-    // the first two delays of the schedule (all of it when it has fewer than three), the last the whole schedule
+    // `to` holds such a file. The partial file is the owner's alone (mode 0600); a link, a pipe or anything else but
+    // a regular file at its place is removed (itself, never what it points to) and the download starts afresh. With a
+    // listed `size`, reading stops once the partial file has that many bytes (a body that does not end writes at most
+    // one piece more), and `verify` judges what is there. An earlier address gets the first two delays of the schedule
+    // (all of it when it has fewer than three), the last the whole schedule
     // (`retryDelays` when none is given). An address that fails with a ModelError (an HTTP status, a network failure
     // once its retries are used up, or the check) gives way to the next, and what it had added to the caller's
     // total is taken back; each such failure goes to the debug log. When a later address serves the file and
@@ -133,6 +135,8 @@ private:
     void once(HttpSession& session, const std::string& address, std::stop_token stop);
     Accepted decide(const HttpResponse& response);
     void receive(ByteStream& body, int file);
+    // Deletes the partial file and resets the count; throws the interruption that starts again from zero.
+    [[noreturn]] void startAgain(int status);
     void resetCount();
     void catchUpCount();
     void report(DownloadPhase phase, const std::optional<RetryReason>& reason = std::nullopt) const;
@@ -165,6 +169,9 @@ std::optional<std::string> failureText(std::exception_ptr failure);
 
 // The size of a file, or 0 when there is none or it cannot be read.
 std::int64_t fileSizeOrZero(const std::filesystem::path& file);
+
+// The size of the regular file at `file`, a link at its place not followed; 0 for anything else or nothing.
+std::int64_t partialSizeOrZero(const std::filesystem::path& file);
 
 // Where the download of `file` is kept until it is whole: the same name with ".part" added.
 std::filesystem::path partialPath(const std::filesystem::path& file);

@@ -4,6 +4,7 @@
 
 #include "Localization/ModelError.hpp"
 #include "ModelFiles/FileDownload.hpp"
+#include "ModelFiles/PausedDownload.hpp"
 #include "Net/UrlParts.hpp"
 
 namespace tolvex {
@@ -99,6 +100,7 @@ LocalLlmStatus LocalLlmModelManager::statusOf(const LocalLlmModel& model) const 
         .received = downloading ? download.received : 0,
         .total = model.approxBytes,
         .sizeOnDisk = sizeOnDisk,
+        .paused = downloading ? std::nullopt : PausedDownload::left(files(model)),
         .running = false,
         .outdated = substitute.has_value(),
         // The error of an earlier download stays hidden while another model downloads.
@@ -214,6 +216,28 @@ std::vector<std::string> LocalLlmModelManager::removeRetired() {
         }
     }
     return removed;
+}
+
+std::vector<fs::path> LocalLlmModelManager::files(const LocalLlmModel& model) const {
+    std::vector<fs::path> paths;
+    for (const auto& file : model.files) paths.push_back(baseDir_ / file.name);
+    return paths;
+}
+
+std::vector<fs::path> LocalLlmModelManager::partialFiles() const {
+    std::vector<fs::path> finals;
+    for (const auto& model : catalog_.models) {
+        const auto own = files(model);
+        finals.insert(finals.end(), own.begin(), own.end());
+    }
+    for (const auto& retired : catalog_.retired)
+        for (const auto& name : retired.files) finals.push_back(baseDir_ / name);
+    return PausedDownload::partials(finals);
+}
+
+void LocalLlmModelManager::removePaused(const std::optional<std::string>& id) {
+    const auto& model = catalog_.model(id);
+    if (state_.removeWhileIdle([&] { PausedDownload::remove(files(model)); })) emit(model.id, true);
 }
 
 namespace RetiredMlx {

@@ -30,6 +30,7 @@ struct LocalLlmStatus {
     std::int64_t received = 0;                 // bytes counted by its running download; 0 when it is not downloading
     std::int64_t total = 0;                    // the catalogue's approximate download size
     std::int64_t sizeOnDisk = 0;               // the stand-in's size when one is used, else the sizes of its files
+    std::optional<std::int64_t> paused{};      // while it is not downloading: what a stopped download left
     bool running = false;                      // never set here: the manager knows nothing of servers
     bool outdated = false;                     // a retired model's file stands in
     std::optional<std::string> error{};        // text of the last download failure
@@ -84,12 +85,19 @@ public:
     // Deletes the files of retired models whose replacement has its own files complete; the names removed.
     std::vector<std::string> removeRetired();
 
+    // The partial files of every model's and every retired model's files, there or not.
+    std::vector<std::filesystem::path> partialFiles() const;
+
+    // Removes the partial files a stopped download of the model left, unless a download runs; whole files stay.
+    void removePaused(const std::optional<std::string>& id);
+
 private:
     struct StandIn {
         std::filesystem::path url;
         bool instruct = false;
     };
 
+    std::vector<std::filesystem::path> files(const LocalLlmModel& model) const;
     bool filesComplete(const LocalLlmModel& model) const;
     std::int64_t missingBytes(const LocalLlmModel& model) const;
     std::optional<StandIn> standIn(const LocalLlmModel& model) const;

@@ -5,6 +5,7 @@
 
 #include "Localization/ModelError.hpp"
 #include "ModelFiles/FileDownload.hpp"
+#include "ModelFiles/PausedDownload.hpp"
 #include "Net/UrlParts.hpp"
 
 namespace tolvex {
@@ -83,6 +84,7 @@ WhisperModelStatus WhisperModelManager::status() const {
         .received = download.received,
         .total = downloading && download.wanted >= 1 ? download.wanted : model_.size + vad_.size,
         .sizeOnDisk = fileSizeOrZero(modelPath()) + fileSizeOrZero(vadPath()),
+        .paused = downloading ? std::nullopt : PausedDownload::left(files()),
         .error = download.error,
     };
 }
@@ -144,6 +146,14 @@ void WhisperModelManager::deleteModel() {
     state_.clearCount();
     state_.clearError();
     emit(true);
+}
+
+std::vector<fs::path> WhisperModelManager::files() const { return {dir_ / model_.name, dir_ / vad_.name}; }
+
+std::vector<fs::path> WhisperModelManager::partialFiles() const { return PausedDownload::partials(files()); }
+
+void WhisperModelManager::removePaused() {
+    if (state_.removeWhileIdle([this] { PausedDownload::remove(files()); })) emit(true);
 }
 
 std::vector<std::string> WhisperModelManager::removeRetired() {

@@ -36,6 +36,7 @@ struct WhisperModelStatus {
     std::int64_t received = 0;                 // bytes counted by the running or last download (present files in full)
     std::int64_t total = 0;                    // bytes the running download wants, else both catalogue sizes together
     std::int64_t sizeOnDisk = 0;               // present sizes of both files together
+    std::optional<std::int64_t> paused{};      // while none runs: what a stopped download left (PausedDownload)
     std::optional<std::string> error{};        // text of the last download failure
 
     friend bool operator==(const WhisperModelStatus&, const WhisperModelStatus&) = default;
@@ -84,10 +85,17 @@ public:
     // Cancels the download and removes the whole folder; clears the stored error.
     void deleteModel();
 
+    // The partial files of both files, there or not.
+    std::vector<std::filesystem::path> partialFiles() const;
+
+    // Removes the partial files a stopped download left, unless a download runs; the files already whole stay.
+    void removePaused();
+
     // With both files present, removes every other "ggml-*.bin" file of the folder; the names, sorted.
     std::vector<std::string> removeRetired();
 
 private:
+    std::vector<std::filesystem::path> files() const;
     void emit(bool force);
     void runDownload(bool vadOnly, std::stop_token stop);
     void fetch(const WhisperFile& file, std::stop_token stop);

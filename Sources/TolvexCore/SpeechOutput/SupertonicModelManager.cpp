@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Localization/ModelError.hpp"
+#include "ModelFiles/PausedDownload.hpp"
 
 namespace tolvex {
 
@@ -96,6 +97,7 @@ SupertonicStatus SupertonicModelManager::status() const {
         .received = downloading ? download.received : 0,
         .total = totalBytes(),
         .sizeOnDisk = sizeOnDisk(),
+        .paused = downloading ? std::nullopt : PausedDownload::left(files()),
         .error = download.error,
     };
 }
@@ -157,6 +159,18 @@ void SupertonicModelManager::fetch(const SupertonicFile& file, std::stop_token s
 }
 
 void SupertonicModelManager::cancel() { state_.cancel(); }
+
+std::vector<fs::path> SupertonicModelManager::files() const {
+    std::vector<fs::path> paths;
+    for (const auto& file : files_) paths.push_back(dir_ / file.name);
+    return paths;
+}
+
+std::vector<fs::path> SupertonicModelManager::partialFiles() const { return PausedDownload::partials(files()); }
+
+void SupertonicModelManager::removePaused() {
+    if (state_.removeWhileIdle([this] { PausedDownload::remove(files()); })) emit(true);
+}
 
 void SupertonicModelManager::deleteModel() {
     state_.cancelAndRemove(std::nullopt, [this] { removeTreeQuietly(dir_); });

@@ -28,6 +28,7 @@ struct SupertonicStatus {
     std::int64_t received = 0;
     std::int64_t total = Supertonic::totalBytes;
     std::int64_t sizeOnDisk = 0;
+    std::optional<std::int64_t> paused{};  // while none runs: what a stopped download left (PausedDownload)
     std::optional<std::string> error{};
 
     bool operator==(const SupertonicStatus&) const = default;
@@ -71,8 +72,13 @@ public:
     virtual void cancel();
     // Cancels the download, removes the folder with everything in it and clears the error.
     virtual void deleteModel();
+    // The partial files of the listed files, there or not.
+    std::vector<std::filesystem::path> partialFiles() const;
+    // Removes the partial files a stopped download left, unless a download runs; the files already whole stay.
+    virtual void removePaused();
 
 private:
+    std::vector<std::filesystem::path> files() const;
     bool isPresent(const SupertonicFile& file) const;
     std::int64_t sizeOnDisk() const;
     void emit(bool force);

@@ -1,13 +1,18 @@
 // The download control over the app state's real model managers, their files served by a local file server.
 #include <QApplication>
+#include <QLocale>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Kit/A/AButton.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "PageKit/PausedDownloadRow.hpp"
 #include "PageKit/SDownload.hpp"
 #include "State/ModelJobs.hpp"
 #include "Tolvex/Onboarding/WelcomeFlowFixture.hpp"
@@ -71,6 +76,46 @@ TEST_F(SDownloads, CancelStopsTheRunningDownloadAndOffersTheButtonAgain) {
     EXPECT_FALSE(state->localStatus().at(modelId).installed);
     EXPECT_FALSE(state->localStatus().at(modelId).error);
     EXPECT_TRUE(settingsSaved.empty());
+}
+
+// A partial file that a stopped download (a pause, a quit, a crash) left shows with its model: what it holds of the
+// whole; Resume goes on from its size and Remove deletes it.
+TEST_F(SDownloads, APartialFileLeftShowsAsPausedAndResumesFromItsSizeOrGoes) {
+    serveAll();
+    const auto whisperPart = partialPath(state->whisperModels().dir() / "ggml-test.bin");
+    const auto modelPart = partialPath(state->localModels().baseDir() / "model.gguf");
+    for (const auto& [part, bytes] : {std::pair{whisperPart, whisperBytes}, std::pair{modelPart, modelBytes}}) {
+        std::filesystem::create_directories(part.parent_path());
+        std::ofstream(part, std::ios::binary) << bytes.substr(0, 1200);
+    }
+    state->setWhisperStatus(state->whisperModels().status());
+    state->setLocalStatus({{modelId, state->localModels().status(modelId)}});
+    const auto si = [](std::int64_t bytes) {
+        return QLocale("en").formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat).toStdString();
+    };
+
+    SDownload speech(*state, ModelEngine::recognition);
+    ASSERT_TRUE(speech.pausedRow()->isVisibleTo(&speech));
+    EXPECT_FALSE(speech.downloadButton()->isVisibleTo(&speech));
+    EXPECT_EQ(speech.pausedRow()->label()->text(),
+              "Download paused: " + si(1200) + " of " + si(state->whisperStatus().total));
+    press(speech.pausedRow()->resumeButton());
+    ASSERT_TRUE(pump([&] { return state->whisperStatus().installed; }));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(test::readFile(state->whisperModels().dir() / "ggml-test.bin"), whisperBytes);
+    std::vector<std::string> ranges;
+    for (const auto& request : server.requests())
+        if (request.path == whisperPath) ranges.push_back(request.range);
+    EXPECT_EQ(ranges, std::vector<std::string>{"bytes=1200-"});
+
+    SDownload translation(*state, ModelEngine::translation);
+    ASSERT_TRUE(translation.pausedRow()->isVisibleTo(&translation));
+    press(translation.pausedRow()->removeButton());
+    ASSERT_TRUE(pump([&] { return translation.downloadButton()->isVisibleTo(&translation); }));
+    ASSERT_TRUE(finished());
+    EXPECT_FALSE(std::filesystem::exists(modelPart));
+    EXPECT_FALSE(translation.pausedRow()->isVisibleTo(&translation));
+    EXPECT_FALSE(state->localStatus().at(modelId).installed);
 }
 
 TEST_F(SDownloads, ARecognitionDownloadAppliesDictationOnlyWhenTheModelEndsInstalled) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Files/FileBytes.hpp"
+#include "PageKit/DataSize.hpp"
+#include "PageKit/PausedDownloadRow.hpp"
 #include "PageKit/SModelLine.hpp"
 #include "State/AppState.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
@@ -113,6 +115,43 @@ TEST_F(SModelLineTest, TheLineShowsSizeThenUsableSpeedThenDate) {
     installed.installed = false;
     state->setWhisperStatus(installed);
     EXPECT_EQ(meta(false), "3.0 GB");
+}
+
+// A paused download's sizes: a few bytes take the language's plural forms, larger sizes its decimal units.
+TEST_F(SModelLineTest, APausedDownloadsSizesTakeTheInterfaceLanguage) {
+    struct Case {
+        std::int64_t bytes;
+        const char* en;
+        const char* ru;
+    };
+    const std::vector<Case> cases{{0, "0 bytes", "0 байт"},           {1, "1 byte", "1 байт"},
+                                  {3, "3 bytes", "3 байта"},          {700, "700 bytes", "700 байт"},
+                                  {1600, "1.6 kB", "1,6 кБ"},         {262'000'000, "262.0 MB", "262,0 МБ"},
+                                  {1'100'000'000, "1.1 GB", "1,1 ГБ"}};
+    for (const auto* language : {"en", "ru"}) {
+        state = inLanguage(language);
+        const bool en = std::string(language) == "en";
+        for (const auto& c : cases) EXPECT_EQ(dataSize(*state, c.bytes), en ? c.en : c.ru) << c.bytes;
+        EXPECT_EQ(PausedDownloadRow::text(*state, 262'000'000, 1'100'000'000),
+                  en ? "Download paused: 262.0 MB of 1.1 GB" : "Загрузка приостановлена: 262,0 МБ из 1,1 ГБ");
+    }
+}
+
+// Paused shows only while the model is neither installed nor downloading.
+TEST_F(SModelLineTest, APausedDownloadShowsOnlyWhileTheModelIsMissingAndIdle) {
+    state = inLanguage("en");
+    WhisperModelStatus whisper;
+    whisper.paused = 500;
+    state->setWhisperStatus(whisper);
+    EXPECT_EQ(SModelLine::paused(*state, ModelEngine::recognition), 500);
+    whisper.downloading = true;
+    state->setWhisperStatus(whisper);
+    EXPECT_EQ(SModelLine::paused(*state, ModelEngine::recognition), std::nullopt);
+    whisper.downloading = false;
+    whisper.installed = true;
+    state->setWhisperStatus(whisper);
+    EXPECT_EQ(SModelLine::paused(*state, ModelEngine::recognition), std::nullopt);
+    EXPECT_EQ(SModelLine::paused(*state, ModelEngine::voice), std::nullopt);
 }
 
 TEST_F(SModelLineTest, ATranslationModelNotInstalledShowsItsCatalogueSize) {

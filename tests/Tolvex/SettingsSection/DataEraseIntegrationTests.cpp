@@ -19,6 +19,7 @@
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "Processes/Subprocess.hpp"
+#include "Recognition/WhisperModelManager.hpp"
 #include "Settings/KeychainSecrets.hpp"
 #include "SettingsSection/DataCard.hpp"
 #include "SettingsSection/SAbout.hpp"
@@ -140,7 +141,7 @@ protected:
         }
     };
 
-    Run runChild(const std::string& answer) {
+    Run runChild(const std::string& answer, const std::map<std::string, std::string>& more = {}) {
         const fs::path reportFile = root.path() / ("report-" + answer);
         std::map<std::string, std::string> variables{
             {"HOME", home.string()},
@@ -151,6 +152,7 @@ protected:
             {answerVariable, answer},
             {reportVariable, reportFile.string()},
         };
+        variables.insert(more.begin(), more.end());
         ChildProcess child(fs::read_symlink("/proc/self/exe"), {"--gtest_filter=DataEraseChild.*"},
                            {.environment = variables, .output = root.path() / ("output-" + answer)});
         // The helper is looked at before the child's process group is cleared out.
@@ -207,6 +209,27 @@ TEST_F(DataEraseIntegrationTest, ConfirmingRemovesOursAndEndsTheApp) {
     EXPECT_TRUE(fs::exists(home / ".config/other.conf"));
     for (const auto& [service, name] : ours) EXPECT_FALSE(keyringHolds(service)) << service;
     EXPECT_TRUE(keyringHolds(foreignService));
+}
+
+// A development build's models folder lies elsewhere and stays, but a stopped download's partial files go with the
+// rest: a link among them goes itself, never what it points to.
+TEST_F(DataEraseIntegrationTest, PartialFilesOfStoppedDownloadsGoAlsoFromAModelsFolderElsewhere) {
+    const fs::path dataRoot = root.path() / "development";
+    const auto parts =
+        WhisperModelManager(SharedData(SharedData::resourceFile()), dataRoot / "models" / "whisper").partialFiles();
+    ASSERT_EQ(parts.size(), 2u);
+    fill(parts[0], std::string(1000, 'p'));
+    fill(root.path() / "outside.bin", "not the app's");
+    fs::create_symlink(root.path() / "outside.bin", parts[1]);
+    fill(dataRoot / "models" / "whisper" / "kept.bin", "a file of the folder elsewhere");
+
+    const Run run = runChild("confirm", {{"TOLVEX_DATA_ROOT", dataRoot.string()}});
+    EXPECT_EQ(run.status, 0) << testing::PrintToString(run.report);
+    EXPECT_TRUE(run.has("deleting yes")) << testing::PrintToString(run.report);
+    for (const auto& part : parts) EXPECT_FALSE(fs::exists(fs::symlink_status(part))) << part;
+    EXPECT_EQ(readFile(root.path() / "outside.bin"), "not the app's");
+    EXPECT_TRUE(fs::exists(dataRoot / "models" / "whisper" / "kept.bin"));
+    EXPECT_FALSE(fs::exists(data));
 }
 
 TEST_F(DataEraseIntegrationTest, APlaceThatCannotGoIsListedWhileTheRestGo) {

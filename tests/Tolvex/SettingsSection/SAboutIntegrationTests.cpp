@@ -18,6 +18,7 @@
 #include "Kit/DS/DSLink.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
+#include "Recognition/WhisperModelManager.hpp"
 #include "SettingsSection/DataCard.hpp"
 #include "SettingsSection/SAbout.hpp"
 #include "SettingsSection/SExt.hpp"
@@ -211,6 +212,49 @@ TEST_F(SAboutIntegrationTest, TheDataShowsWhatItTakesOnceMeasured) {
                   text("s.ab.dataParts", {{"models", si(models)}, {"sessions", si(0)}, {"history", si(0)}}));
         window.reset();
     }
+}
+
+// The models folder of this state lies outside the data folder, as a development build's data root puts it: the
+// partial file a stopped download left there counts all the same, in the total and with the models; a link at a
+// partial file's place counts nothing.
+TEST_F(SAboutIntegrationTest, APausedDownloadsPartialFileCountsWhereverTheModelsAre) {
+    const fs::path data = home.path() / ".local/share/Tolvex";
+    fill(data / "config.json", 5'000);
+    startLive();
+    const auto parts = state->whisperModels().partialFiles();
+    ASSERT_EQ(parts.size(), 2u);
+    ASSERT_FALSE(parts[0].string().starts_with(data.string()));
+    fill(parts[0], 3'000'000);
+    fill(home.path() / "elsewhere.bin", 2'000'000);
+    fs::create_symlink(home.path() / "elsewhere.bin", parts[1]);
+    const std::int64_t part = AppData::size({parts[0]});
+    const std::int64_t total =
+        AppData::size({data, home.path() / ".local/state/Tolvex", home.path() / ".cache/com.tolvex.app"}) + part;
+    page<SAbout>();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            main->drain();
+            QApplication::processEvents();
+            return !dataDescription().empty();
+        },
+        30'000));
+    EXPECT_EQ(shownSize(), si(total));
+    EXPECT_EQ(dataDescription(),
+              text("s.ab.dataParts",
+                   {{"models", si(AppData::size({data / "models"}) + part)}, {"sessions", si(0)}, {"history", si(0)}}));
+}
+
+TEST(DataCardPlaces, APartialFileIsOutsideThePlacesUnlessUnderOneOfThemLinksResolved) {
+    TempDir dir;
+    fs::create_directories(dir / "data/models");
+    fs::create_directories(dir / "elsewhere");
+    fs::create_symlink(dir / "data/models", dir / "linked");
+    const std::vector<fs::path> places{dir / "data", dir / "state"};
+    const std::vector<fs::path> files{dir / "data/models/a.part", dir / "elsewhere/b.part", dir / "linked/c.part",
+                                      dir / "database/d.part", dir / "data/../elsewhere/e.part"};
+    EXPECT_EQ(
+        DataCard::outside(files, places),
+        (std::vector<fs::path>{dir / "elsewhere/b.part", dir / "database/d.part", dir / "data/../elsewhere/e.part"}));
 }
 
 TEST_F(SAboutIntegrationTest, ShowFolderAsksTheFileManagerElseOpensTheFolder) {

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Kit/A/AButton.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/DS/DSLabel.hpp"
 #include "Kit/DS/DSProgressBar.hpp"
+#include "PageKit/PausedDownloadRow.hpp"
 #include "SettingsWindow/LocalModelBlock.hpp"
 #include "SettingsWindow/LocalModelsCard.hpp"
 #include "SettingsWindow/ModelSpeedLine.hpp"
@@ -202,6 +204,44 @@ TEST_F(LocalModelsCardTest, TheInstallButtonDownloadsItsOwnModel) {
     redraw();
     EXPECT_EQ(test::readFile(state->localModels().baseDir() / "model.gguf"), modelBytes);
     EXPECT_NE(button(modelId, "model:delete"), nullptr);
+    EXPECT_NE(button("beta", "model:download"), nullptr);
+}
+
+// A model whose download stopped with its partial file left shows that in its block in place of the install button:
+// Resume waits while another download runs and then goes on from the partial file's size; Remove takes the file.
+TEST_F(LocalModelsCardTest, APausedDownloadShowsInItsBlockWithResumeAndRemove) {
+    serveAll();
+    const auto part = partialPath(state->localModels().baseDir() / "model.gguf");
+    test::writeFile(part, modelBytes.substr(0, 700));
+    const auto real = [&](const std::string& id) { return state->localModels().status(id); };
+    EXPECT_EQ(real(modelId).paused, 700);
+    card();
+    report({{modelId, real(modelId)}, {"beta", status("beta", false, true)}});
+    auto* paused = shownBlock(modelId)->findChild<PausedDownloadRow*>();
+    ASSERT_TRUE(paused && paused->isVisible());
+    EXPECT_EQ(paused->label()->text(), PausedDownloadRow::text(*state, 700, real(modelId).total));
+    EXPECT_EQ(button(modelId, "model:download"), nullptr);
+    EXPECT_FALSE(paused->resumeButton()->isEnabled()) << "another download runs";
+
+    report({{modelId, real(modelId)}});
+    paused = shownBlock(modelId)->findChild<PausedDownloadRow*>();
+    ASSERT_TRUE(paused && paused->resumeButton()->isEnabled());
+    QTest::mouseClick(paused->resumeButton(), Qt::LeftButton);
+    ASSERT_TRUE(pump([&] {
+        const auto found = state->localStatus().find(modelId);
+        return found != state->localStatus().end() && found->second.installed && !found->second.downloading;
+    }));
+    EXPECT_EQ(test::readFile(state->localModels().baseDir() / "model.gguf"), modelBytes);
+    EXPECT_EQ(server.requests().back().range, "bytes=700-");
+
+    test::writeFile(partialPath(state->localModels().baseDir() / "beta.gguf"), "0123");
+    report({{modelId, real(modelId)}, {"beta", real("beta")}});
+    paused = shownBlock("beta")->findChild<PausedDownloadRow*>();
+    ASSERT_TRUE(paused);
+    QTest::mouseClick(paused->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(pump([&] { return !state->localStatus().at("beta").paused; }));
+    redraw();
+    EXPECT_FALSE(std::filesystem::exists(partialPath(state->localModels().baseDir() / "beta.gguf")));
     EXPECT_NE(button("beta", "model:download"), nullptr);
 }
 

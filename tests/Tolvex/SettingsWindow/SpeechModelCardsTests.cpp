@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Kit/A/AButton.hpp"
 #include "Kit/Base/FirstThatFits.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/DS/DSProgressBar.hpp"
+#include "PageKit/PausedDownloadRow.hpp"
 #include "Recognition/WhisperModelManager.hpp"
 #include "SettingsWindow/SupertonicCard.hpp"
 #include "SettingsWindow/WhisperModelCard.hpp"
@@ -247,6 +249,33 @@ TEST_F(SpeechModelCardsTest, CancelStopsADownloadStartedElsewhere) {
     }));
     EXPECT_EQ(buttonTitle("model:download"), "Download");
     EXPECT_EQ(error(), std::nullopt);
+}
+
+// Both speech cards show a download that stopped with its partial files left; Remove takes the partial files and
+// keeps the files already whole, and the card offers the download again.
+TEST_F(SpeechModelCardsTest, APausedDownloadShowsWithResumeAndRemove) {
+    std::filesystem::create_directories(state->whisperModels().dir());
+    std::ofstream(state->whisperModels().vadPath()) << vadBytes;
+    test::writeFile(partialPath(state->whisperModels().modelPath()), whisperBytes.substr(0, 900));
+    test::writeFile(partialPath(state->supertonicModels().dir() / "onnx/voice.onnx"), voiceBytes.substr(0, 10));
+    state->setWhisperStatus(state->whisperModels().status());
+    state->setSupertonicStatus(state->supertonicModels().status());
+    for (QWidget* card : std::initializer_list<QWidget*>{new SupertonicCard(*state), new WhisperModelCard(*state)}) {
+        show(card);
+        auto* paused = visible<PausedDownloadRow>(shown.get(), {});
+        ASSERT_TRUE(paused) << card->metaObject()->className();
+        EXPECT_TRUE(paused->label()->text().starts_with("Download paused: ")) << paused->label()->text();
+    }
+    auto* paused = visible<PausedDownloadRow>(shown.get(), {});
+    EXPECT_EQ(paused->label()->text(), PausedDownloadRow::text(*state, static_cast<std::int64_t>(vadBytes.size() + 900),
+                                                               state->whisperStatus().total));
+    QTest::mouseClick(paused->removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(pump([&] { return !state->whisperStatus().paused; }));
+    redraw();
+    EXPECT_FALSE(std::filesystem::exists(partialPath(state->whisperModels().modelPath())));
+    EXPECT_TRUE(std::filesystem::exists(state->whisperModels().vadPath()));
+    EXPECT_EQ(visible<PausedDownloadRow>(shown.get(), {}), nullptr);
+    EXPECT_NE(button("model:download"), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +19,8 @@
 #include "support/ModelFileFixtures.hpp"
 #include "support/RangeFileServer.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
+#include "support/SmallDisk.hpp"
+#include "support/SpecialFiles.hpp"
 #include "support/TestPaths.hpp"
 #include "support/VirtualTime.hpp"
 
@@ -480,8 +485,10 @@ TEST(FileDownload, AFailedWriteEndsTheDownloadWithTheFileErrorAndAsksNoOtherAddr
     server.serve("/a", content);
     server.serve("/b", content);
     TempDir dir;
-    const auto partial = dir / "model.bin.part";
-    fs::create_symlink("/dev/full", partial);  // every write fails for want of space
+    test::SmallDisk disk(dir / "disk", 64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure();
+    ASSERT_TRUE(disk.fill());  // every write fails for want of space
+    const auto partial = dir / "disk" / "model.bin.part";
     int checks = 0;
     EXPECT_THROW(FileDownload::fetch({server.url("/a"), server.url("/b")}, partial, std::nullopt, {}, std::nullopt,
                                      std::nullopt, {[](std::int64_t) {}}, checkWith(Check::digest, checks), {}),
@@ -617,6 +624,96 @@ TEST(FileDownload, ThrowsTheMostTellingErrorOfTheAddressesAndLogsEachWithItsHost
 }
 
 // The hub and its mirror, each a server of its own, and the mirror memory over a manual clock.
+// What a download did when something other than its own file stood at the partial file's place.
+struct PlantedPart {
+    const char* name;
+    std::function<void(const fs::path& part, const fs::path& outside)> plant;
+};
+
+const PlantedPart plantedParts[] = {
+    {"a link to a file outside",
+     [](const fs::path& part, const fs::path& outside) { fs::create_symlink(outside / "victim.bin", part); }},
+    {"a link to nothing",
+     [](const fs::path& part, const fs::path& outside) { fs::create_symlink(outside / "missing.bin", part); }},
+    {"a link to a folder outside",
+     [](const fs::path& part, const fs::path& outside) {
+         fs::create_directories(outside / "folder");
+         fs::create_symlink(outside / "folder", part);
+     }},
+    {"a named pipe", [](const fs::path& part, const fs::path&) { ASSERT_EQ(::mkfifo(part.c_str(), 0600), 0); }},
+    {"a socket", [](const fs::path& part, const fs::path&) { test::makeSocketFile(part); }},
+};
+
+void PrintTo(const PlantedPart& planted, std::ostream* out) { *out << planted.name; }
+
+class FileDownloadPlantedPart : public testing::TestWithParam<PlantedPart> {};
+
+// The download neither follows the thing nor appends to it: it is taken away (a link itself, never its target) and
+// the whole file comes from the start, into a regular file of the folder's own.
+TEST_P(FileDownloadPlantedPart, IsTakenAwayAndTheFileComesWholeFromTheStart) {
+    RangeFileServer server;
+    server.serve("/a", content);
+    TempDir dir;
+    TempDir outside;
+    writeFile(outside / "victim.bin", std::string(29, 'v'));
+    const auto partial = dir / "model.bin.part";
+    GetParam().plant(partial, outside.path());
+
+    int checks = 0;
+    FileDownload::fetch({server.url("/a")}, partial, std::nullopt, {}, std::nullopt, std::nullopt,
+                        {[](std::int64_t) {}}, checkWith(Check::digest, checks), {});
+
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests().front().range, "") << "no resume from the size of what the link points to";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(partial)));
+    EXPECT_EQ(test::readFile(partial), content);
+    EXPECT_EQ(test::readFile(outside / "victim.bin"), std::string(29, 'v'));
+    EXPECT_FALSE(fs::exists(outside / "missing.bin"));
+    EXPECT_TRUE(!fs::exists(outside / "folder") || fs::is_empty(outside / "folder"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FileDownloadPlantedPart, testing::ValuesIn(plantedParts),
+                         [](const testing::TestParamInfo<PlantedPart>& info) {
+                             std::string name;
+                             for (char c : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+// Owner only, whatever the process's umask: a new partial file, and one an earlier version left readable that is
+// resumed.
+TEST(FileDownload, ThePartialFileIsTheOwnersAloneEvenWithUmask000) {
+    RangeFileServer server;
+    server.serve("/a", content);
+    TempDir dir;
+    const auto fresh = dir / "fresh.bin.part";
+    const auto resumed = dir / "resumed.bin.part";
+    writeFile(resumed, content.substr(0, 10));
+    fs::permissions(resumed, fs::perms(0644));
+    const auto previous = ::umask(0);
+    int checks = 0;
+    for (const auto& partial : {fresh, resumed})
+        FileDownload::fetch({server.url("/a")}, partial, std::nullopt, {}, std::nullopt, std::nullopt,
+                            {[](std::int64_t) {}}, checkWith(Check::digest, checks), {});
+    ::umask(previous);
+    for (const auto& partial : {fresh, resumed}) {
+        EXPECT_EQ(test::readFile(partial), content) << partial;
+        EXPECT_EQ(fs::status(partial).permissions() & fs::perms::all, fs::perms(0600)) << partial;
+    }
+    EXPECT_EQ(server.requests().back().range, "bytes=10-");
+}
+
+TEST(FileDownload, APartialFileSizeIgnoresWhatALinkPointsTo) {
+    TempDir dir;
+    writeFile(dir / "target", std::string(29, 'v'));
+    fs::create_symlink(dir / "target", dir / "link.part");
+    writeFile(dir / "real.part", std::string(7, 'r'));
+    EXPECT_EQ(partialSizeOrZero(dir / "link.part"), 0);
+    EXPECT_EQ(partialSizeOrZero(dir / "real.part"), 7);
+    EXPECT_EQ(partialSizeOrZero(dir / "none.part"), 0);
+    EXPECT_EQ(bytesOnDisk(dir / "link"), 0);
+}
+
 class MirrorMemory : public testing::Test {
 protected:
     static constexpr const char* commit = "0123456789abcdef0123456789abcdef01234567";

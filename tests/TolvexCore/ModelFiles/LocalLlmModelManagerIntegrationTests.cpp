@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -239,6 +241,73 @@ TEST_F(LocalLlmDownloads, PausingKeepsThePartialFileForTheNextDownloadToResume) 
     ASSERT_EQ(hub.requests().size(), 2u);
     EXPECT_EQ(hub.requests()[1].range, "bytes=16-");
     EXPECT_EQ(test::readFile(folder / "alpha.gguf"), alphaBytes);
+}
+
+// A partial file left by a stopped download shows as paused with what is on disk, in the status sent at the end
+// and in every status after it; Resume continues from its size, and Remove takes the partial file alone.
+TEST_F(LocalLlmDownloads, APausedDownloadShowsWhatItLeftAndResumesOrIsRemoved) {
+    start();
+    EXPECT_EQ(manager->status("beta").paused, std::nullopt);
+    writeFile(folder / "beta-1.bin", beta1Bytes);
+    serve(beta, "beta-2.bin", beta2Bytes, {FileReply::held(12, hub.gate())});
+    auto task = downloadInBackground("beta");
+    ASSERT_TRUE(waitFor([&] { return manager->status("beta").received == 50 + 12; }));
+    EXPECT_EQ(manager->status("beta").paused, std::nullopt) << "not paused while it downloads";
+    manager->pause("beta");
+    EXPECT_EQ(task.get().paused, 50 + 12);
+    EXPECT_EQ(statuses.all().back().paused, 50 + 12);
+    EXPECT_EQ(manager->status("alpha").paused, std::nullopt);
+
+    manager->removePaused("beta");
+    EXPECT_FALSE(fs::exists(folder / "beta-2.bin.part"));
+    EXPECT_TRUE(fs::exists(folder / "beta-1.bin"));
+    EXPECT_EQ(statuses.all().back().paused, std::nullopt);
+
+    writeFile(folder / "beta-2.bin.part", beta2Bytes.substr(0, 7));
+    EXPECT_EQ(manager->status("beta").paused, 50 + 7);
+    EXPECT_TRUE(manager->download("beta").installed);
+    EXPECT_EQ(hub.requests().back().range, "bytes=7-");
+    EXPECT_EQ(manager->status("beta").paused, std::nullopt);
+}
+
+// A link at the final file's place is replaced by the downloaded file, never written through, and the file is the
+// owner's alone whatever the umask.
+TEST_F(LocalLlmDownloads, TheFinishedFileReplacesALinkAtItsPlaceAndIsPrivate) {
+    start();
+    serve(alpha, "alpha.gguf", alphaBytes);
+    fs::create_directories(folder);
+    writeFile(dir / "outside.gguf", std::string(29, 'o'));
+    fs::create_symlink(dir / "outside.gguf", folder / "alpha.gguf");
+    const auto previous = ::umask(0);
+    const auto status = manager->download("alpha");
+    ::umask(previous);
+    EXPECT_TRUE(status.installed);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "alpha.gguf")));
+    EXPECT_EQ(test::readFile(folder / "alpha.gguf"), alphaBytes);
+    EXPECT_EQ(fs::status(folder / "alpha.gguf").permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(test::readFile(dir / "outside.gguf"), std::string(29, 'o'));
+}
+
+TEST_F(LocalLlmDownloads, RemovingAPausedDownloadWaitsForNoRunningOne) {
+    start();
+    writeFile(folder / "beta-2.bin.part", "x");
+    serve(alpha, "alpha.gguf", alphaBytes, {FileReply::held(16, hub.gate())});
+    auto task = downloadInBackground("alpha");
+    ASSERT_TRUE(waitFor([&] { return manager->status("alpha").received == 16; }));
+    manager->removePaused("beta");
+    EXPECT_TRUE(fs::exists(folder / "beta-2.bin.part")) << "nothing is removed while a download runs";
+    manager->cancel();
+    task.get();
+    manager->removePaused("beta");
+    EXPECT_FALSE(fs::exists(folder / "beta-2.bin.part"));
+}
+
+TEST_F(LocalLlmDownloads, ThePartialFilesAreThoseOfEveryModelAndRetiredModel) {
+    LocalLlmCatalog catalog({alpha, beta});
+    catalog.retired.push_back({"old", {"old.gguf"}, 10, "alpha"});
+    start(std::move(catalog));
+    EXPECT_EQ(manager->partialFiles(), (std::vector<fs::path>{folder / "alpha.gguf.part", folder / "beta-1.bin.part",
+                                                              folder / "beta-2.bin.part", folder / "old.gguf.part"}));
 }
 
 // A server that sends its head and then nothing: a stop must not wait for its next byte.

@@ -175,6 +175,29 @@ TEST_F(WhisperFiles, ARetryAsksRoomOnlyForWhatThePartialDownloadLacks) {
     EXPECT_EQ(resumed.status().error, failureText(std::make_exception_ptr(ModelError::keyed("err.diskFull"))));
 }
 
+// The voice-activity model that cloud recognition uses stays when the model's paused download is removed; a link at
+// a partial file's place counts for nothing and goes itself, never what it points to.
+TEST_F(WhisperFiles, APausedDownloadCountsWhatIsThereAndRemovingItKeepsTheWholeFiles) {
+    writeFile(folder / "ggml-vad.bin", "0123456789");
+    EXPECT_EQ(manager->status().paused, std::nullopt);
+    writeFile(folder / "ggml-model.bin.part", std::string(25, 'm'));
+    EXPECT_EQ(manager->status().paused, 10 + 25);
+    writeFile(dir / "outside.bin", std::string(29, 'o'));
+    fs::create_symlink(dir / "outside.bin", folder / "ggml-vad.bin.part");
+    EXPECT_EQ(manager->status().paused, 10 + 25);
+    EXPECT_EQ(manager->partialFiles(),
+              (std::vector<fs::path>{folder / "ggml-model.bin.part", folder / "ggml-vad.bin.part"}));
+
+    manager->removePaused();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "ggml-model.bin.part")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "ggml-vad.bin.part")));
+    EXPECT_EQ(test::readFile(dir / "outside.bin"), std::string(29, 'o'));
+    EXPECT_EQ(test::readFile(folder / "ggml-vad.bin"), "0123456789");
+    EXPECT_EQ(manager->status().paused, std::nullopt);
+    ASSERT_FALSE(reports.all().empty());
+    EXPECT_EQ(reports.all().back().paused, std::nullopt);
+}
+
 TEST_F(WhisperFiles, AFolderThatCannotBeMadeFailsTheDownloadAndDeleteClearsIt) {
     writeFile(folder, "a file where the folder belongs");
     manager->download();

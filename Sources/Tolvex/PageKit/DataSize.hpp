@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tolvex {
+
+class AppState;
+
+// A byte count in the interface language: below 1000 "size.bytes" in its plural form, else in decimal units with one
+// fraction digit ("262.1 MB", "1.1 GB").
+std::string dataSize(const AppState& state, std::int64_t bytes);
+
+}  // namespace tolvex

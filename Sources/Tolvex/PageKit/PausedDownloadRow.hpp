@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tolvex {
+
+class AButton;
+class AppState;
+class KitLabel;
+
+// A model download that stopped with its partial files left (paused, or cut off by a quit or a crash):
+// "download.paused" with what is on disk and the whole size, "download.resume", which goes on from there, and
+// "download.remove", which deletes the partial files. Anchors "paused:<name>", "paused.resume.<name>" and
+// "paused.remove.<name>". Main thread only; the state must outlive it.
+class PausedDownloadRow : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void()> resume;
+        std::function<void()> remove;
+    };
+
+    PausedDownloadRow(const AppState& state, const std::string& name, Actions actions, QWidget* parent = nullptr);
+
+    // Shows `received` of `total` bytes; Resume only takes a press when `canResume` (no other download runs).
+    void set(std::int64_t received, std::int64_t total, bool canResume = true);
+
+    // "download.paused" with both sizes in the interface language.
+    static std::string text(const AppState& state, std::int64_t received, std::int64_t total);
+
+    const KitLabel* label() const { return label_; }
+    AButton* resumeButton() const { return resume_; }
+    AButton* removeButton() const { return remove_; }
+
+private:
+    const AppState& state_;
+    KitLabel* label_;
+    AButton* resume_;
+    AButton* remove_;
+};
+
+}  // namespace tolvex
