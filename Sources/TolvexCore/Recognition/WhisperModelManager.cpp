@@ -84,6 +84,7 @@ WhisperModelStatus WhisperModelManager::status() const {
         .total = downloading && download.wanted >= 1 ? download.wanted : model_.size + vad_.size,
         .sizeOnDisk = fileSizeOrZero(modelPath()) + fileSizeOrZero(vadPath()),
         .error = download.error,
+        .fromMirror = download.fromMirror,
     };
 }
 

@@ -37,6 +37,7 @@ struct WhisperModelStatus {
     std::int64_t total = 0;                    // bytes the running download wants, else both catalogue sizes together
     std::int64_t sizeOnDisk = 0;               // present sizes of both files together
     std::optional<std::string> error{};        // text of the last download failure
+    bool fromMirror = false;                   // the running download asks the mirror
 
     friend bool operator==(const WhisperModelStatus&, const WhisperModelStatus&) = default;
 };
