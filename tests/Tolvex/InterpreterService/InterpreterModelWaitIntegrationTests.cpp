@@ -74,5 +74,22 @@ TEST_F(InterpreterModelWaitTest, TheBannerFollowsADownloadThatFailsThenBringsThe
     EXPECT_EQ(server.requests().size(), 2u);
 }
 
+// A stop ends the wait: the file that arrives afterwards starts nothing.
+TEST_F(InterpreterModelWaitTest, AStopEndsTheWaitSoTheFileArrivingLaterStartsNothing) {
+    buildOverServer();
+    const auto gate = server.gate();
+    server.serve("/vad.bin", vadBytes, {FileReply::held(100, gate)});
+    service->start("system", "en", "ru");
+    runUntil([&] { return state->whisperStatus().downloading; });
+    ASSERT_TRUE(service->modelMissing());
+    service->recognition().recognizerForTesting = recognizer;
+    service->stop();
+    gate->open();
+    runUntil([&] { return state->whisperModels().vadInstalled() && !state->whisperStatus().downloading; });
+    settle();
+    EXPECT_EQ(service->status(), Service::Status::idle);
+    EXPECT_FALSE(service->running());
+}
+
 }  // namespace
 }  // namespace tolvex::test
