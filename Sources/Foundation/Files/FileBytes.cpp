@@ -50,4 +50,25 @@ std::string readFileBytes(const std::filesystem::path& file) {
     return bytes;
 }
 
+std::optional<std::string> readSmallFile(const std::filesystem::path& file, std::size_t limit) {
+    const int fd = openRegularFile(file);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    char buffer[4096];
+    bool failed = false;
+    // One byte past the limit is enough to tell a file that is too long.
+    while (bytes.size() <= limit) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            failed = count < 0;
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    if (failed || bytes.size() > limit) return std::nullopt;
+    return bytes;
+}
+
 }  // namespace tolvex

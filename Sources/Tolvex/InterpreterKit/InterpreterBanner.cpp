@@ -30,14 +30,15 @@ std::optional<InterpreterBanner::Content> InterpreterBanner::content(const AppSt
         text = state.t()("interp.silentSystem");
     else
         return std::nullopt;
-    const Button button = service.modelMissing()     ? Button::openModels
-                          : service.silentOutsound() ? Button::openPrivacy
-                                                     : Button::none;
+    const Button button = service.modelMissing() && service.modelWait().failed() ? Button::retryDownload
+                          : service.modelMissing()                               ? Button::openModels
+                          : service.silentOutsound()                             ? Button::openPrivacy
+                                                                                 : Button::none;
     return Content{text, button, service.status() == InterpreterService::Status::error};
 }
 
 InterpreterBanner::InterpreterBanner(const AppState& state, const Content& content, std::function<void()> openModels,
-                                     QWidget* parent)
+                                     std::function<void()> retryDownload, QWidget* parent)
     : QWidget(parent), danger_(content.danger) {
     kit::followTheme(this);
     auto* row = new QHBoxLayout(this);
@@ -53,6 +54,13 @@ InterpreterBanner::InterpreterBanner(const AppState& state, const Content& conte
         auto* open = new DSButton({DSVariant::secondary, DSSize::sm, false}, state.t()("models.open"));
         connect(open, &QAbstractButton::clicked, this, [openModels] { openModels(); });
         row->addWidget(uiAnchor(open, "interp.openModels"), 0, Qt::AlignTop);
+    }
+    if (content.button == Button::retryDownload) {
+        auto* retry = new DSButton({DSVariant::secondary, DSSize::sm, false}, state.t()("common.retry"));
+        connect(retry, &QAbstractButton::clicked, this, [retryDownload] {
+            if (retryDownload) retryDownload();
+        });
+        row->addWidget(uiAnchor(retry, "interp.retryDownload"), 0, Qt::AlignTop);
     }
 }
 

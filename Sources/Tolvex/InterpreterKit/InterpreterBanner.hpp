@@ -18,8 +18,9 @@ class InterpreterBanner : public QWidget {
 
 public:
     // The button beside the text. `openPrivacy` has no counterpart on this desktop: nothing lists who may capture
-    // sound, so no button shows for it.
-    enum class Button { none, openModels, openPrivacy };
+    // sound, so no button shows for it. `retryDownload` takes the place of the models' button when the download of
+    // the model a start waits for failed.
+    enum class Button { none, openModels, openPrivacy, retryDownload };
     struct Content {
         std::string text;
         Button button = Button::none;
@@ -31,7 +32,7 @@ public:
     static std::optional<Content> content(const AppState& state, const InterpreterService& service);
 
     InterpreterBanner(const AppState& state, const Content& content, std::function<void()> openModels,
-                      QWidget* parent = nullptr);
+                      std::function<void()> retryDownload = {}, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

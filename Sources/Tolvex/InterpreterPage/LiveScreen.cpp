@@ -92,9 +92,11 @@ LiveScreen::LiveScreen(AppState& state, InterpreterService& service, Interpreter
 std::optional<LiveScreen::Strip> LiveScreen::strip(const AppState& state, const InterpreterService& service) {
     const auto content = InterpreterBanner::content(state, service);
     if (!content) return std::nullopt;
+    const bool retry = content->button == InterpreterBanner::Button::retryDownload;
     return Strip{.text = content->text,
                  .kind = content->danger ? AStrip::Kind::bad : AStrip::Kind::warn,
-                 .modelsButton = service.modelMissing()};
+                 .modelsButton = service.modelMissing() && !retry,
+                 .retryButton = retry};
 }
 
 std::string LiveScreen::stateText(const AppState& state, const InterpreterService& service) {
@@ -151,6 +153,12 @@ void LiveScreen::refreshStrip() {
         open->setObjectName("models.open");
         connect(open, &QAbstractButton::clicked, this, [this] { view_.openModels(); });
         row->addWidget(open, 0, Qt::AlignVCenter);
+    }
+    if (content->retryButton) {
+        auto* retry = new AButton(state_.t()("common.retry"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
+        retry->setObjectName("interp.retryDownload");
+        connect(retry, &QAbstractButton::clicked, this, [this] { service_.retryModelDownload(); });
+        row->addWidget(retry, 0, Qt::AlignVCenter);
     }
     strip_ = new AStrip(content->kind, "warn", body);
     auto* padded = new QWidget;

@@ -35,6 +35,7 @@ public:
         std::string text;
         AStrip::Kind kind = AStrip::Kind::warn;
         bool modelsButton = false;
+        bool retryButton = false;  // in the models' button's place: the download the start waits for failed
         bool operator==(const Strip&) const = default;
     };
 

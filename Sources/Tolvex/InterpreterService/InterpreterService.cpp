@@ -52,6 +52,7 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
       clock_(clock),
       run_(clock, [this] { return session(); }),
       usage_(*this, state),
+      modelWait_(*this, state),
       speech_(std::make_unique<InterpreterSpeech>(state, clock)),
       intake_(clock, state.settings(), *this),
       voice_(*this, intake_, *speech_),
@@ -69,6 +70,10 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
         nonEmptyText(settings, "interpreterTargetLang").value_or(settings.string("targetLanguage").value_or("ru")));
     wireSpeech();
     wireParts();
+    // A start that waits for a model follows its download, and starts again once the file is there.
+    connect(&state, &AppState::whisperStatusChanged, this, [this] {
+        if (modelWait_.follow()) start();
+    });
     // The speed checks wait while a run starts, listens or finishes.
     connect(this, &InterpreterObserved::statusChanged, this, [this] {
         state_.interpreterAtWork =
@@ -247,8 +252,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
         setRunning(false);
         setStatus(Status::error);
         setModelMissing(true);
-        setMessage(text(cloud ? "interp.vadMissing" : "interp.modelMissing"));
-        if (cloud) state_.ensureSpeechDetector();
+        modelWait_.begin(cloud);
         return std::nullopt;
     }
     auto server = recognition_.acquireServer();
@@ -272,6 +276,8 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     if (!capture_.microphonePermission.authorized()) starting.askPermission = capture_.microphonePermission.request;
     return starting;
 }
+
+void InterpreterService::retryModelDownload() { modelWait_.retry(); }
 
 void InterpreterService::setInputMuted(bool muted) {
     setInputMutedValue(muted);

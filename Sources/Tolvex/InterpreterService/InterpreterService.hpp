@@ -17,6 +17,7 @@
 #include "InterpreterService/InterpreterIntake.hpp"
 #include "InterpreterService/InterpreterLagWatch.hpp"
 #include "InterpreterService/InterpreterLiveSession.hpp"
+#include "InterpreterService/InterpreterModelWait.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
@@ -69,6 +70,8 @@ public:
     virtual void setSource(const std::string& id);
     virtual void setLanguages(std::optional<std::string> source, std::optional<std::string> target);
     virtual void clear();
+    // Tries the failed download of the model a start waits for once more; the run starts once the file is there.
+    virtual void retryModelDownload();
 
     // --- The live session (main thread) ---
     virtual void begin();
@@ -104,6 +107,7 @@ public:
     InterpreterTranslation& translation() { return translation_; }
     InterpreterVoiceFeed& voiceFeed() { return voice_; }
     const InterpreterUsage& usage() const { return usage_; }
+    const InterpreterModelWait& modelWait() const { return modelWait_; }
     // The service's workers.
     const InterpreterRun& run() const { return run_; }
 
@@ -131,6 +135,7 @@ private:
 
     InterpreterRun run_;  // first made, last gone: every part's workers and callbacks go through it
     InterpreterUsage usage_;
+    InterpreterModelWait modelWait_;
 
     std::unique_ptr<InterpreterSpeech> speech_;
     InterpreterIntake intake_;

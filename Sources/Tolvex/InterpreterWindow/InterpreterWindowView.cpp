@@ -129,9 +129,14 @@ void InterpreterWindowView::refreshBanner() {
     const auto content = InterpreterBanner::content(state_, service_);
     if (!content) return;
     const QPointer<InterpreterWindowView> self(this);
-    banner_ = new InterpreterBanner(state_, *content, [self] {
-        if (self) self->openModels();
-    });
+    banner_ = new InterpreterBanner(
+        state_, *content,
+        [self] {
+            if (self) self->openModels();
+        },
+        [self] {
+            if (self) self->service_.retryModelDownload();
+        });
     // Under the transcript, over the cloud offer and the footer.
     column_->insertWidget(column_->indexOf(transcript_) + 1, banner_);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "App/AppPaths.hpp"
 #include "Concurrency/MainCalls.hpp"
 
 class QWidget;
@@ -30,7 +31,7 @@ public:
     };
 
     // The names the app's places on disk are made from.
-    static constexpr std::string_view bundleId = "com.tolvex.app";
+    static constexpr std::string_view bundleId = AppPaths::bundleId;
     static constexpr std::string_view defaultsDomain = "tolvex";
 
     DataCard(AppState& state, QObject* parent);

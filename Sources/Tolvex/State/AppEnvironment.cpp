@@ -80,6 +80,7 @@ std::optional<UpdateFeed> AppServices::liveFetchFeed(const std::string& address,
 AppEnvironment AppEnvironment::live() {
     AppEnvironment environment;
     environment.support = AppPaths::support();
+    environment.mirrorMemory = AppPaths::cache() / "model-mirror.json";
     return environment;
 }
 

@@ -107,6 +107,8 @@ struct AppEnvironment {
     // Makes the manager of the local voice's files in a folder; none: the app's own.
     std::function<std::unique_ptr<SupertonicModelManager>(const std::filesystem::path& dir)> supertonicModels{};
     std::optional<std::string> modelHub{};  // none: the model hub the local models and the voice come from
+    // Where downloads remember across starts that the mirror is to be asked first; none: in memory only.
+    std::optional<std::filesystem::path> mirrorMemory{};
     std::optional<std::vector<SupertonicFile>> voiceFiles{};  // none: the voice catalogue's
     // The speed measurements' waits, the assist engine's cooldowns and the voice servers' deadlines and idle stops;
     // none: the real clock.

@@ -157,6 +157,7 @@ AppState::AppState(AppEnvironment environment)
     }
     shareCloudAccess();
 
+    if (environment_.mirrorMemory) ModelMirror::shared().keepIn(*environment_.mirrorMemory);
     relay_ = std::make_shared<StatusRelay>(main_);
     localModels_ = std::make_unique<LocalLlmModelManager>(
         LocalLlmCatalog(shared_), modelsDir_ / "llm", HttpConfiguration{}, true,

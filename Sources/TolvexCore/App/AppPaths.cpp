@@ -28,6 +28,8 @@ std::filesystem::path AppPaths::support() { return platform::UserFolders::dataHo
 
 std::filesystem::path AppPaths::models() { return support() / modelsFolderName; }
 
+std::filesystem::path AppPaths::cache() { return platform::UserFolders::cacheHome() / bundleId; }
+
 std::filesystem::path AppPaths::logs(const std::filesystem::path& home) {
     return platform::UserFolders::stateHome(home) / logsFolderName;
 }

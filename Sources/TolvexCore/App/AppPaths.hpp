@@ -11,12 +11,17 @@ namespace tolvex::AppPaths {
 // The data folder name of the build customers receive, and the one this build uses.
 inline constexpr std::string_view customerFolder = "Tolvex";
 inline constexpr std::string_view folderName = "Tolvex";
+// The name of the app's cache folder.
+inline constexpr std::string_view bundleId = "com.tolvex.app";
 
 // <data home>/Tolvex. Ignores TOLVEX_DATA_ROOT; nothing here creates it.
 std::filesystem::path support();
 
 // support()/models.
 std::filesystem::path models();
+
+// The cache folder: <cache home>/<bundleId>; nothing here creates it.
+std::filesystem::path cache();
 
 // The debug log's folder: <state home>/Tolvex, the state home derived from `home` when
 // $XDG_STATE_HOME is unset. The name is fixed, whatever the data folder is called.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "App/DebugLog.hpp"
 #include "Concurrency/Errors.hpp"
 #include "ModelFiles/FileDownload.hpp"
 
@@ -17,6 +18,7 @@ std::optional<std::stop_token> DownloadState::begin(std::string name, std::int64
     error_.reset();
     phase_ = DownloadPhase::connecting;
     retryReason_.reset();
+    fromMirror_ = false;
     pausing_ = false;
     return stop_->get_token();
 }
@@ -27,6 +29,7 @@ void DownloadState::end() {
     stop_.reset();
     phase_.reset();
     retryReason_.reset();
+    fromMirror_ = false;
 }
 
 void DownloadState::add(std::int64_t bytes) {
@@ -58,14 +61,29 @@ FileDownload::Callbacks DownloadState::callbacks(std::function<void(bool force)>
                 std::lock_guard guard(lock_);
                 return pausing_;
             },
+        .onSource =
+            [this, changed](bool mirror) {
+                bool turned = false;
+                {
+                    std::lock_guard guard(lock_);
+                    turned = running_ && std::exchange(fromMirror_, mirror) != mirror;
+                }
+                if (turned) changed(true);
+            },
     };
 }
 
 void DownloadState::fail(std::exception_ptr failure) {
     auto text = failureText(failure);
     if (!text) return;
-    std::lock_guard guard(lock_);
-    error_ = std::move(text);
+    std::string name;
+    {
+        std::lock_guard guard(lock_);
+        error_ = text;
+        name = running_.value_or("?");
+    }
+    debugLog(
+        "download", [&] { return "the download of " + name + " failed: " + *text; }, true);
 }
 
 void DownloadState::cancel(const std::optional<std::string>& name) {
@@ -139,7 +157,7 @@ void DownloadState::clearCount() {
 
 DownloadState::Snapshot DownloadState::snapshot() const {
     std::lock_guard guard(lock_);
-    return {running_, received_, wanted_, error_, phase_, retryReason_};
+    return {running_, received_, wanted_, error_, phase_, retryReason_, fromMirror_};
 }
 
 }  // namespace tolvex

@@ -25,6 +25,7 @@ public:
         std::optional<std::string> error;
         std::optional<DownloadPhase> phase;      // what the running download does; none when none runs
         std::optional<RetryReason> retryReason;  // why it tries again, while retrying
+        bool fromMirror = false;                 // the running download asks the mirror
     };
 
     // Starts a download named `name` unless one runs: the count starts at 0, the error is cleared and the phase is
@@ -40,7 +41,8 @@ public:
     // keeps the partial file. `changed` hears of every change, with `force` set for a new phase (never under the
     // state's lock).
     FileDownload::Callbacks callbacks(std::function<void(bool force)> changed);
-    // Keeps the text of a download's failure (failureText: nothing for a cancellation).
+    // Keeps the text of a download's failure (failureText: nothing for a cancellation) and logs it, so that a
+    // failure before any server is asked (no room, no folder) leaves a trace too.
     void fail(std::exception_ptr failure);
     // Asks the running download to stop, only when it has this name if one is given.
     void cancel(const std::optional<std::string>& name = std::nullopt);
@@ -71,6 +73,7 @@ private:
     std::optional<std::string> error_;        // guarded by lock_
     std::optional<DownloadPhase> phase_;      // guarded by lock_
     std::optional<RetryReason> retryReason_;  // guarded by lock_
+    bool fromMirror_ = false;                 // guarded by lock_
     bool pausing_ = false;                    // guarded by lock_: the stop keeps the partial file
     bool removing_ = false;                   // guarded by lock_: removeWhileIdle runs, no download may begin
 };

@@ -238,13 +238,29 @@ void FileDownload::fetch(const std::vector<std::string>& from, const fs::path& t
     std::optional<Failed> telling;  // the most telling failure so far
     for (std::size_t i = 0; i < from.size(); ++i) {
         const bool last = i + 1 == from.size();
+        const bool isMirror = mirror && from[i] == *mirror;
         Told told(callbacks.onBytes);
         // An earlier address gets the first two delays, so that the next one is asked soon.
         auto retries = schedule;
         if (!last && retries.size() >= 3) retries.resize(2);
+        // The first failed attempt ahead of the mirror puts the mirror first for the next downloads.
+        bool missed = false;
+        const auto miss = [&] {
+            if (mirror && !isMirror && !std::exchange(missed, true) &&
+                std::find(from.begin() + i + 1, from.end(), *mirror) != from.end())
+                mirrors.missed(from[i], *mirror);
+        };
+        auto attempt = callbacks;
+        attempt.onPhase = [&](DownloadPhase phase, const std::optional<RetryReason>& reason) {
+            if (phase == DownloadPhase::retrying) miss();
+            if (callbacks.onPhase) callbacks.onPhase(phase, reason);
+        };
+        if (callbacks.onSource) callbacks.onSource(isMirror);
+        debugLog("download", [&] { return "asking " + hostOrQuestionMark(from[i]) + " for " + to.stem().string(); });
         try {
-            fetchOne(from[i], to, size, configuration, retries, told, callbacks, verify, stop, clock);
+            fetchOne(from[i], to, size, configuration, retries, told, attempt, verify, stop, clock);
         } catch (const Failed& failure) {
+            miss();
             // The host alone: an address's query may hold more than the log should.
             debugLog(
                 "download",
@@ -259,7 +275,7 @@ void FileDownload::fetch(const std::vector<std::string>& from, const fs::path& t
             told.takeBack();
             continue;
         }
-        if (i > 0 && mirror) mirrors.remember(from[i], *mirror);
+        if (mirror && (i > 0 || !isMirror)) mirrors.remember(from[i], *mirror);
         return;
     }
 }

@@ -53,11 +53,13 @@ public:
 
     // What a download tells its caller, from the downloading thread: byte deltas; each new phase, with the reason
     // when retrying (optional); and, asked when a stop ends the download, whether the partial file stays for a
-    // later resume (optional; without it the partial file is deleted).
+    // later resume (optional; without it the partial file is deleted); each address as it is first asked, with
+    // whether it is the mirror (optional).
     struct Callbacks {
         OnBytes onBytes;
         OnPhase onPhase = {};
         std::function<bool()> keepsPartialOnStop = {};
+        std::function<void(bool mirror)> onSource = {};
     };
 
     // The failure of an attempt or an address, with the reason it gives for trying again.
@@ -92,8 +94,9 @@ public:
     // (all of it when it has fewer than three), the last the whole schedule
     // (`retryDelays` when none is given). An address that fails with a ModelError (an HTTP status, a network failure
     // once its retries are used up, or the check) gives way to the next, and what it had added to the caller's
-    // total is taken back; each such failure goes to the debug log. When a later address serves the file and
-    // `mirror` (this file's mirror address) is given, `mirrors` remembers which one it was. The phase turns to
+    // total is taken back; each address goes to the debug log when it is first asked and when it is given up. With
+    // `mirror` (this file's mirror address) given, `mirrors` hears of a failed attempt at an address ahead of the
+    // mirror, and of the address that served the file unless the mirror did as the first. The phase turns to
     // retrying as soon as an attempt or an address fails, before any delay. Throws the most telling of the
     // addresses' errors (Failed): an answer of a server (an HTTP status, a file that fails the check) or a full
     // disk over a failure to reach a server, the first among equals. Throws CancellationError when `stop` is

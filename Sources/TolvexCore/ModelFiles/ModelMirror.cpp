@@ -1,10 +1,16 @@
 #include "ModelFiles/ModelMirror.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "App/AppInfo.hpp"
 #include "App/DebugEnvironment.hpp"
+#include "App/DebugLog.hpp"
+#include "Files/AtomicFile.hpp"
+#include "Files/FileBytes.hpp"
+#include "Files/PrivateFiles.hpp"
 #include "Net/UrlParts.hpp"
+#include "Text/InternetDate.hpp"
 
 namespace tolvex {
 
@@ -20,6 +26,20 @@ std::vector<std::string> pathPieces(const std::string& path) {
         if (slash == std::string::npos) return pieces;
         start = slash + 1;
     }
+}
+
+// The memory's file holds one small JSON object; anything longer is not one of ours.
+constexpr std::size_t memoryFileLimit = 256;
+constexpr const char* untilMember = "mirrorFirstUntil";
+
+// The end of the period that the file's text names, when it is one that can run at `now`.
+std::optional<Clock::Date> periodOfMemory(const std::string& text, Clock::Date now) {
+    const auto root = nlohmann::json::parse(text, nullptr, false);
+    if (!root.is_object() || !root.contains(untilMember) || !root[untilMember].is_string()) return std::nullopt;
+    const auto until = InternetDate::parse(root[untilMember].get<std::string>(), false);
+    // A period longer than one from now comes from a clock that was set back, or from someone else.
+    if (!until || *until <= now || *until > now + ModelMirror::mirrorFirstPeriod) return std::nullopt;
+    return until;
 }
 
 }  // namespace
@@ -84,13 +104,44 @@ std::vector<std::string> ModelMirror::sources(const std::string& hub, Clock::Dat
 }
 
 void ModelMirror::remember(std::string_view served, std::string_view mirror) {
-    if (served == mirror) {
-        const auto now = clock_.date();
+    keep(served == mirror ? std::optional(clock_.date() + mirrorFirstPeriod) : std::nullopt);
+}
+
+void ModelMirror::missed(std::string_view failed, std::string_view mirror) {
+    if (failed != mirror) keep(clock_.date() + mirrorFirstPeriod);
+}
+
+void ModelMirror::keepIn(std::filesystem::path file) {
+    // Read before the lock is taken: the lock is held only while the memory itself is read or written.
+    const auto text = readSmallFile(file, memoryFileLimit);
+    const auto until = text ? periodOfMemory(*text, clock_.date()) : std::nullopt;
+    std::lock_guard guard(lock_);
+    file_ = std::move(file);
+    if (until) mirrorFirstUntil_ = until;
+}
+
+void ModelMirror::keep(std::optional<Clock::Date> until) {
+    std::optional<std::filesystem::path> file;
+    {
         std::lock_guard guard(lock_);
-        mirrorFirstUntil_ = now + mirrorFirstPeriod;
-    } else {
-        std::lock_guard guard(lock_);
-        mirrorFirstUntil_.reset();
+        if (mirrorFirstUntil_ == until) return;
+        mirrorFirstUntil_ = until;
+        file = file_;
+    }
+    if (!file) return;
+    // Two downloads that change the memory at once may write in the other order; either text is a period that
+    // was meant a moment ago, and the next change writes again.
+    try {
+        if (!until) {
+            std::filesystem::remove(*file);
+            return;
+        }
+        createPrivateFolder(file->parent_path());
+        const nlohmann::json root{{untilMember, InternetDate::format(*until, false)}};
+        writeFileAtomically(*file, root.dump(), 0600);
+    } catch (const std::exception& error) {
+        debugLog(
+            "download", [&] { return std::string("the mirror memory was not kept: ") + error.what(); }, true);
     }
 }
 

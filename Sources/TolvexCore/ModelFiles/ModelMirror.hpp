@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,8 +13,9 @@ namespace tolvex {
 
 // Where model files come from: the model hub, at addresses pinned to a commit, and the public site's mirror of the
 // same files. Turns a hub address into its mirror address and decides which of the two a download asks first: the
-// hub, except for 1800 seconds after the mirror had to serve a file that the hub failed. That memory lives as long
-// as the object; nothing is saved. Any thread may call.
+// hub, except for 1800 seconds after the hub failed an attempt or the mirror had to serve a file that the hub failed.
+// That memory lives as long as the object and, once keepIn() names a file, also in that file, so that a start soon
+// after does not spend its first attempts on a hub that did not answer. Any thread may call.
 class ModelMirror {
 public:
     // The model hub that the app downloads from.
@@ -53,16 +55,27 @@ public:
     // segment that is empty, "." or ".."; a branch name for the commit) or when the result does not parse.
     std::optional<std::string> address(const std::string& hub, std::string_view base) const;
 
-    // Called after an address that was not the first in the list served a file: the mirror starts a mirror-first
-    // period from now, anything else ends it.
+    // Called after an address served a file, unless it was the mirror as the first in the list: the mirror starts a
+    // mirror-first period from now, anything else ends it.
     void remember(std::string_view served, std::string_view mirror);
 
+    // Called when an attempt at `failed`, ahead of the mirror in the list, failed: unless that was the mirror, the
+    // mirror comes first for a period from now.
+    void missed(std::string_view failed, std::string_view mirror);
+
+    // Keeps the memory in `file` too: takes a period that runs now from it (a file that is missing, longer than a
+    // few bytes or not as written here counts as none) and writes every change there, privately and atomically.
+    void keepIn(std::filesystem::path file);
+
 private:
+    void keep(std::optional<Clock::Date> until);
+
     const std::string scheme_;
     const std::string host_;
     Clock& clock_;
     mutable std::mutex lock_;
     std::optional<Clock::Date> mirrorFirstUntil_;  // guarded by lock_
+    std::optional<std::filesystem::path> file_;    // guarded by lock_
 };
 
 }  // namespace tolvex

@@ -1,8 +1,5 @@
 #include "Notices/Licenses.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <stdexcept>
 
 #include "Files/FileBytes.hpp"
@@ -35,22 +32,8 @@ std::optional<std::filesystem::path> Licenses::folder() { return chosenFolder();
 void Licenses::setFolderForTesting(std::optional<std::filesystem::path> folder) { chosenFolder() = std::move(folder); }
 
 std::optional<std::string> Licenses::readText(const std::filesystem::path& file, std::size_t limit) {
-    const int descriptor = openRegularFile(file);
-    if (descriptor < 0) return std::nullopt;
-    std::string bytes;
-    char buffer[1 << 16];
-    bool failed = false;
-    while (bytes.size() <= limit) {
-        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            failed = got < 0;
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(descriptor);
-    if (failed || bytes.size() > limit || lossyUtf8(bytes) != bytes) return std::nullopt;
+    auto bytes = readSmallFile(file, limit);
+    if (!bytes || lossyUtf8(*bytes) != *bytes) return std::nullopt;
     return bytes;
 }
 

@@ -51,5 +51,18 @@ TEST(FileBytes, WhatIsNotARegularFileFailsAtOnce) {
     }
 }
 
+// A small file is read up to its limit and not a byte past it; anything else is none, at once.
+TEST(FileBytes, ASmallFileIsReadWithinItsLimitOnly) {
+    test::TempDir dir;
+    std::ofstream(dir / "file") << "twelve bytes";
+    EXPECT_EQ(readSmallFile(dir / "file", 12), "twelve bytes");
+    EXPECT_EQ(readSmallFile(dir / "file", 11), std::nullopt);
+    EXPECT_EQ(readSmallFile(dir / "missing", 12), std::nullopt);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::optional<std::string> read = "not read";
+    EXPECT_TRUE(test::endsPromptly([&] { read = readSmallFile(dir / "fifo", 12); }, dir / "fifo"));
+    EXPECT_EQ(read, std::nullopt);
+}
+
 }  // namespace
 }  // namespace tolvex

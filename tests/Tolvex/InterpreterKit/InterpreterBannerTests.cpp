@@ -68,5 +68,18 @@ TEST_F(InterpreterBannerTest, OnlyTheModelsHaveAButtonHereAndTheTopLineTakesTheT
     }
 }
 
+TEST_F(InterpreterBannerTest, AFailedDownloadOffersToTryAgainInsteadOfTheModels) {
+    int opened = 0, retried = 0;
+    InterpreterBanner banner(
+        *state, {"Could not download", Button::retryDownload, true}, [&] { ++opened; }, [&] { ++retried; });
+    EXPECT_EQ(banner.findChild<DSButton*>("interp.openModels"), nullptr);
+    auto* retry = banner.findChild<DSButton*>("interp.retryDownload");
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->accessibleName().toStdString(), text("common.retry"));
+    retry->click();
+    EXPECT_EQ(retried, 1);
+    EXPECT_EQ(opened, 0);
+}
+
 }  // namespace
 }  // namespace tolvex::test

@@ -46,6 +46,7 @@ public:
     void finishAndStop() override { calls.push_back("finishAndStop"); }
     void stop() override { calls.push_back("stop"); }
     void clear() override { calls.push_back("clear"); }
+    void retryModelDownload() override { calls.push_back("retryModelDownload"); }
     void begin() override { calls.push_back("begin"); }
     void setSource(const std::string& id) override { calls.push_back("setSource " + id); }
     void setLanguages(std::optional<std::string> source, std::optional<std::string> target) override {

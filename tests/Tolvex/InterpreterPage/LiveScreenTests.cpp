@@ -100,6 +100,31 @@ TEST_F(LiveScreenTest, TheStripShowsTheMessageElseTheSilentSoundAndItsButtonOnly
     }
 }
 
+// The model a start waits for could not be downloaded: the strip offers to try again in the models' button's place.
+TEST_F(LiveScreenTest, AFailedDownloadOfTheAwaitedModelOffersToTryAgain) {
+    state->setWhisperStatus({.error = "The server answered with an error (HTTP 404)."});
+    service->setMessage("Could not download");
+    service->setModelMissing(true);
+    service->setStatus(Status::error);
+    EXPECT_EQ(LiveScreen::strip(*state, *service),
+              (Strip{.text = "Could not download", .kind = StripKind::bad, .retryButton = true}));
+    screen->show();
+    EXPECT_EQ(screen->warningStrip()->findChild<AButton*>("models.open"), nullptr);
+    auto* retry = screen->warningStrip()->findChild<AButton*>("interp.retryDownload");
+    ASSERT_TRUE(retry);
+    EXPECT_EQ(retry->label().title, text("common.retry"));
+    retry->click();
+    EXPECT_EQ(service->calls, std::vector<std::string>{"retryModelDownload"});
+    EXPECT_EQ(modelsOpened, 0);
+
+    // While it downloads again the strip says so, and there is nothing to try again yet.
+    state->setWhisperStatus({.downloading = true, .phase = DownloadPhase::connecting});
+    EXPECT_EQ(LiveScreen::strip(*state, *service),
+              (Strip{.text = text("interp.modelWaiting", {{"status", text("download.connecting")}}),
+                     .kind = StripKind::bad,
+                     .modelsButton = true}));
+}
+
 TEST_F(LiveScreenTest, TheModelsButtonOpensTheModelsAndNothingElse) {
     service->setMessage("No model");
     service->setModelMissing(true);

@@ -31,12 +31,16 @@ namespace tolvex::test {
 
 using namespace std::chrono_literals;
 
-// An app state that counts the downloads of the speech detector it was asked for.
+// An app state that counts the downloads of the speech detector it was asked for, and makes them with `downloads`.
 class InterpreterTestState final : public AppState {
 public:
     using AppState::AppState;
-    void ensureSpeechDetector() override { ++detectorDownloads; }
+    void ensureSpeechDetector() override {
+        ++detectorDownloads;
+        if (downloads) AppState::ensureSpeechDetector();
+    }
     int detectorDownloads = 0;
+    bool downloads = false;
 };
 
 // An outsound helper as the service made it: the test sends its audio and events through the service's handlers.
@@ -193,7 +197,9 @@ protected:
         clock = &time;
         std::filesystem::remove(support() / "config.json");
         if (!debug) switches({});
-        state = std::make_unique<InterpreterTestState>(environment());
+        auto environment = this->environment();
+        if (shared) environment.shared = *shared;
+        state = std::make_unique<InterpreterTestState>(std::move(environment));
         if (!settings.empty()) state->settings().save(settings);
         mic = std::make_shared<StandInRecorder>();
         service = std::make_unique<RecordingService>(*state, mic, time);
@@ -276,6 +282,7 @@ protected:
     std::string text(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
 
     ManualClock time;
+    std::optional<SharedData> shared;  // the next state's shared data; none: the shipped one
     std::unique_ptr<InterpreterTestState> state;
     std::shared_ptr<StandInRecorder> mic;
     std::shared_ptr<ScriptedRecognizer> recognizer = std::make_shared<ScriptedRecognizer>();

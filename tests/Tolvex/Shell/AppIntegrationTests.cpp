@@ -32,6 +32,7 @@
 #include "support/InstalledApp.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/PulseAudioFixture.hpp"
+#include "support/RangeFileServer.hpp"
 #include "support/ScriptedHttpServer.hpp"
 #include "support/SessionFiles.hpp"
 #include "support/SpokenAudio.hpp"
@@ -298,6 +299,62 @@ TEST_F(AppOnDesktop, SigtermEndsAStartOverLargeStoresAtAnyPoint) {
         EXPECT_TRUE(test::waitFor([&] { return !app.running(); }, 10s)) << "SIGTERM left it running";
         EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
     }
+}
+
+// With the model hub unreachable, a start that waits for the voice-activity model spends its first attempts on the
+// hub; a restart soon after asks the mirror first, also when the first run was ended before the mirror was reached.
+TEST_F(AppOnDesktop, ARestartSoonAfterTheHubFailedAsksTheMirrorFirst) {
+    test::RangeFileServer mirror;
+    const std::string commit = "9ffd54a1e1ee413ddf265af9913beaf518d1639b";
+    // Not the model: the mirror is asked, whatever it answers.
+    mirror.serve("/models/ggml-org/whisper-vad/" + commit + "/ggml-silero-v5.1.2.bin", "not the model");
+    const auto support = desktop.folder() / "data" / "Tolvex";
+    std::filesystem::create_directories(support);
+    std::ofstream(support / "config.json") << R"({"welcomeDone": true, "interpreterProvider": "cloud",
+        "interpreterOneChoiceOnce": true, "interpreterHotkey": "Ctrl+Shift+Y", "interpreterSource": "system"})";
+    auto launch = options("app.txt");
+    launch.environment["TOLVEX_MODEL_PRIMARY"] = "down";
+    launch.environment["TOLVEX_MODEL_MIRROR"] = mirror.url("/models");
+    const test::DisplayClient client(desktop.display());
+
+    const auto asked = [&] {
+        const std::string log = debugLog();
+        int lines = 0;
+        for (auto at = log.find("[download] asking "); at != std::string::npos;
+             at = log.find("[download] asking ", at + 1))
+            ++lines;
+        return lines;
+    };
+    // The interpreter's hotkey opens it and begins a run; the app binds it once it is up, so it is pressed until
+    // the run has asked for the model.
+    const auto begin = [&] {
+        const int before = asked();
+        return test::waitFor(
+            [&] {
+                client.pressKeys({XK_Control_L, XK_Shift_L, XK_y});
+                return test::waitFor([&] { return asked() > before; }, 2s);
+            },
+            30s);
+    };
+
+    {
+        test::ChildProcess app(test::InstalledApp::built(), {}, launch);
+        const test::EndedAsByTheSession ending{app};
+        ASSERT_TRUE(begin()) << test::readFile(desktop.folder() / "app.txt") << debugLog();
+        EXPECT_NE(debugLog().find("[download] asking huggingface.invalid for ggml-silero-v5.1.2.bin"),
+                  std::string::npos)
+            << debugLog();
+        std::this_thread::sleep_for(5s);
+        kill(app.pid(), SIGTERM);
+        EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
+    }
+    const auto before = mirror.requests().size();
+
+    test::ChildProcess app(test::InstalledApp::built(), {}, launch);
+    const test::EndedAsByTheSession ending{app};
+    ASSERT_TRUE(begin()) << test::readFile(desktop.folder() / "app.txt") << debugLog();
+    EXPECT_TRUE(test::waitFor([&] { return mirror.requests().size() > before; }, 2s))
+        << "the mirror was not asked within 2 s of the start: " << debugLog();
 }
 
 // The dictation hotkey in the running app: a press records from the default microphone until the second press,

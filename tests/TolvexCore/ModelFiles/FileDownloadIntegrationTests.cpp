@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -751,8 +752,16 @@ TEST_F(MirrorMemory, TheMirrorServingAfterTheHubFailedPutsItFirstFor1800Seconds)
     TempDir state;
     test::ScopedDebugEnvironment logging{{"TOLVEX_DEBUG", "1"}, {"XDG_STATE_HOME", state.path().string()}};
     fetch({hubAddress(), mirrorAddress()});
-    EXPECT_EQ(test::readFile(state / "Tolvex/debug.log").substr(14),
-              "[download] 127.0.0.1 failed (The server answered with an error (HTTP 404).): asking 127.0.0.1\n");
+    // Each address when it is first asked and when it is given up, by its host alone.
+    std::vector<std::string> lines;
+    std::istringstream log(test::readFile(state / "Tolvex/debug.log"));
+    for (std::string line; std::getline(log, line);) lines.push_back(line.substr(14));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "[download] asking 127.0.0.1 for model.bin",
+                  "[download] 127.0.0.1 failed (The server answered with an error (HTTP 404).): asking 127.0.0.1",
+                  "[download] asking 127.0.0.1 for model.bin",
+              }));
 
     EXPECT_EQ(mirrors.sources(hubAddress(), clock.date()), (std::vector{mirrorAddress(), hubAddress()}));
     EXPECT_TRUE(mirrors.sources(hubAddress(), clock.date() + 1799s).front() == mirrorAddress());
@@ -771,6 +780,18 @@ TEST_F(MirrorMemory, TheHubServingAfterTheMirrorFailedEndsThePeriod) {
     ASSERT_TRUE(mirrorFirst());
     fetch({mirrorAddress(), hubAddress()});
     EXPECT_FALSE(mirrorFirst());
+}
+
+// The next download asks the mirror first as soon as the hub has failed once, before its retries are used up; the
+// hub serving after all ends that at once.
+TEST_F(MirrorMemory, AFailedAttemptAtTheHubPutsTheMirrorFirstUntilTheHubServes) {
+    hub.serve(hubPath, content, {FileReply::error(503)});
+    auto task = Task<void>::spawn([&](std::stop_token) { fetch({hubAddress(), mirrorAddress()}); });
+    clock.waitForSleepers(1);  // the first retry delay at the hub
+    EXPECT_TRUE(mirrorFirst());
+    test::finishInVirtualTime(task, clock);
+    EXPECT_FALSE(mirrorFirst());
+    EXPECT_TRUE(mirrorServer.requests().empty());
 }
 
 TEST_F(MirrorMemory, ASuccessOfTheFirstAddressChangesNothing) {

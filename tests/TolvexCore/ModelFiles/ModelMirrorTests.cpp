@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "Concurrency/ManualClock.hpp"
 #include "ModelFiles/ModelMirror.hpp"
+#include "Text/InternetDate.hpp"
+#include "support/ModelFileFixtures.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex {
 namespace {
@@ -111,6 +117,80 @@ TEST_F(MirrorSources, HubFirstUntilTheMirrorHadToServe) {
 
     mirrors.remember(hubFile, mirrorFile);
     EXPECT_EQ(mirrors.sources(hubFile, clock.date()).front(), hubFile);
+}
+
+TEST_F(MirrorSources, AFailedAttemptAtTheHubPutsTheMirrorFirstUntilTheHubServes) {
+    mirrors.missed(mirrorFile, mirrorFile);  // the mirror's own failure changes nothing
+    EXPECT_EQ(mirrors.sources(hubFile, clock.date()).front(), hubFile);
+
+    mirrors.missed(hubFile, mirrorFile);
+    EXPECT_EQ(mirrors.sources(hubFile, clock.date()), (std::vector{mirrorFile, hubFile}));
+    EXPECT_EQ(mirrors.sources(hubFile, clock.date() + 1800s).front(), hubFile);
+
+    mirrors.remember(hubFile, mirrorFile);
+    EXPECT_EQ(mirrors.sources(hubFile, clock.date()).front(), hubFile);
+}
+
+// The memory of one process is the next one's while its period runs: a start soon after a hub that did not answer
+// asks the mirror first.
+TEST_F(MirrorSources, TheMemoryOutlivesTheProcessInItsFile) {
+    const test::TempDir dir;
+    const auto file = dir / "cache" / "model-mirror.json";
+    mirrors.keepIn(file);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    mirrors.missed(hubFile, mirrorFile);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    clock.advance(600s);
+    ModelMirror next{"https", "huggingface.co", clock};
+    next.keepIn(file);
+    EXPECT_EQ(next.sources(hubFile, clock.date()).front(), mirrorFile);
+    EXPECT_EQ(next.sources(hubFile, clock.date() + 1200s).front(), hubFile) << "the period is the first one's";
+
+    next.remember(hubFile, mirrorFile);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ModelMirror third{"https", "huggingface.co", clock};
+    third.keepIn(file);
+    EXPECT_EQ(third.sources(hubFile, clock.date()).front(), hubFile);
+}
+
+TEST_F(MirrorSources, AMemoryFileThatIsNotOneOfOursCountsAsNone) {
+    const test::TempDir dir;
+    const auto file = dir / "model-mirror.json";
+    const auto at = [&](std::chrono::seconds later) {
+        return R"({"mirrorFirstUntil": ")" + InternetDate::format(clock.date() + later, false) + R"("})";
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"not JSON", "{\"mirrorFirstUntil\": "},
+        {"another member", R"({"until": "2026-01-01T00:00:00Z"})"},
+        {"a number", R"({"mirrorFirstUntil": 1800})"},
+        {"not a date", R"({"mirrorFirstUntil": "soon"})"},
+        {"past", at(-1s)},
+        {"longer than a period from now", at(1801s)},
+        {"too long", at(600s) + std::string(300, ' ')},
+    };
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        test::writeFile(file, text);
+        ModelMirror read{"https", "huggingface.co", clock};
+        read.keepIn(file);
+        EXPECT_EQ(read.sources(hubFile, clock.date()).front(), hubFile);
+    }
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    ModelMirror folder{"https", "huggingface.co", clock};
+    folder.keepIn(file);
+    EXPECT_EQ(folder.sources(hubFile, clock.date()).front(), hubFile);
+
+    // The same text within its bounds is taken.
+    std::filesystem::remove(file);
+    test::writeFile(file, at(600s));
+    ModelMirror good{"https", "huggingface.co", clock};
+    good.keepIn(file);
+    EXPECT_EQ(good.sources(hubFile, clock.date()).front(), mirrorFile);
 }
 
 TEST_F(MirrorSources, AnAddressWithoutAMirrorIsTheOnlySource) {

@@ -291,6 +291,19 @@ TEST_F(WhisperDownloads, PausingStopsTheTransferAtOnceAndTheNextDownloadResumesT
     EXPECT_EQ(test::readFile(folder / "ggml-vad.bin"), large);
 }
 
+// A download that fails before it asks any server leaves its reason in the debug log too.
+TEST_F(WhisperDownloads, AFolderThatCannotBeMadeIsLogged) {
+    writeFile(dir / "whisper", "a file where the folder should be");
+    start();
+    TempDir state;
+    test::ScopedDebugEnvironment logging{{"TOLVEX_DEBUG", "1"}, {"XDG_STATE_HOME", state.path().string()}};
+    manager->download(true);
+    ASSERT_TRUE(manager->status().error);
+    EXPECT_TRUE(hub.requests().empty());
+    const auto log = test::readFile(state / "Tolvex/debug.log");
+    EXPECT_NE(log.find("[download] the download of vad failed: "), std::string::npos) << log;
+}
+
 TEST_F(WhisperDownloads, WithTheHubDownTheMirrorServesBothFiles) {
     RangeFileServer mirror(&clock);
     test::ScopedDebugEnvironment down{{"TOLVEX_MODEL_PRIMARY", "down"},

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+namespace tolvex {
+
+class AppState;
+class InterpreterObserved;
+
+// A start that found a model of the run missing waits for it: while it waits, the service's message follows that
+// model's download as the model manager tells it (connecting, the share received, the mirror, another attempt, or
+// why it failed), and once the file is there the start is to be made again. Only the manager's status is read, so
+// the words never say more than the download does. Main thread.
+class InterpreterModelWait {
+public:
+    InterpreterModelWait(InterpreterObserved& shown, AppState& state) : shown_(shown), state_(state) {}
+
+    // The start found the model missing: the message says where its download stands, and for cloud recognition the
+    // download of the voice-activity model starts.
+    void begin(bool cloud);
+    // The model's download told something new: while a start waits, the message follows it. Answers whether the
+    // file the start waits for is there now, so that the start is to be made again.
+    bool follow();
+    // Whether the waiting start's download ended in a failure, which can be tried again.
+    bool failed() const;
+    // Starts the download the start waits for once more.
+    void retry();
+
+private:
+    bool waiting() const;
+    std::string text() const;
+    std::string progress() const;
+
+    InterpreterObserved& shown_;
+    AppState& state_;
+    bool cloud_ = false;  // the start waits for the voice-activity model alone
+};
+
+}  // namespace tolvex
