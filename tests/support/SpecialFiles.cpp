@@ -49,6 +49,23 @@ bool endsPromptly(const std::function<void()>& read, const fs::path& fifo) {
     return prompt;
 }
 
+bool writeEndsPromptly(const std::function<void()>& write, const fs::path& fifo) {
+    auto ended = std::async(std::launch::async, write);
+    const bool prompt = ended.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!prompt) {
+        // Kept open until the write ends: a reader that went first would leave the writer a broken pipe.
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        char buffer[4096];
+        while (ended.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            if (reader >= 0) [[maybe_unused]]
+                const auto drained = ::read(reader, buffer, sizeof buffer);
+        }
+        if (reader >= 0) ::close(reader);
+    }
+    ended.get();
+    return prompt;
+}
+
 namespace {
 
 fs::path temporaryOf(const fs::path& target) {

@@ -8,7 +8,6 @@
 #include <cctype>
 #include <ctime>
 #include <fstream>
-#include <future>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -16,6 +15,7 @@
 #include "App/DebugLog.hpp"
 #include "Platform/UniqueFd.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
+#include "support/SpecialFiles.hpp"
 
 namespace tolvex {
 namespace {
@@ -204,27 +204,18 @@ TEST_F(DebugLogTest, ConcurrentWritersNeverSplitLines) {
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(threads * linesEach));
 }
 
-// A FIFO at the log's place, with or without a reader: the line is dropped at once and nothing reaches the FIFO. A
-// call that waits is freed by opening the FIFO for reading, so that the test fails instead of hanging.
+// A FIFO at the log's place, with or without a reader: the line is dropped at once and nothing reaches the FIFO.
 TEST_F(DebugLogTest, AFifoAtTheFilesPlaceNeitherHoldsTheCallNorGetsTheLine) {
-    for (const bool withReader : {false, true}) {
-        SCOPED_TRACE(withReader ? "a reader" : "no reader");
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-        platform::UniqueFd reader(withReader ? ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1);
-        auto call = std::async(std::launch::async, [&] { log("1", true, true, "dropped"); });
-        if (call.wait_for(5s) != std::future_status::ready) {
-            ADD_FAILURE() << "the call waited on the FIFO";
-            if (reader.get() < 0) reader = platform::UniqueFd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        }
-        call.wait();
-        char byte = 0;
-        if (reader.get() >= 0) {
-            EXPECT_LE(::read(reader.get(), &byte, 1), 0) << "a line reached the FIFO";
-        }
-        EXPECT_EQ(fs::status(file).type(), fs::file_type::fifo);
-    }
+    fs::create_directories(folder);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const auto call = [&] { log("1", true, true, "dropped"); };
+    EXPECT_TRUE(test::writeEndsPromptly(call, file)) << "without a reader";
+    const platform::UniqueFd reader(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(test::writeEndsPromptly(call, file)) << "with a reader";
+    char byte = 0;
+    EXPECT_LE(::read(reader.get(), &byte, 1), 0) << "a line reached the FIFO";
+    EXPECT_EQ(fs::status(file).type(), fs::file_type::fifo);
 }
 
 TEST(DebugLog, DefaultFolderIsTheLogsFolder) {
