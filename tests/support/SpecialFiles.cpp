@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -48,6 +49,23 @@ bool endsPromptly(const std::function<void()>& read, const fs::path& fifo) {
     return prompt;
 }
 
+bool writeEndsPromptly(const std::function<void()>& write, const fs::path& fifo) {
+    auto ended = std::async(std::launch::async, write);
+    const bool prompt = ended.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!prompt) {
+        // Kept open until the write ends: a reader that went first would leave the writer a broken pipe.
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        char buffer[4096];
+        while (ended.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            if (reader >= 0) [[maybe_unused]]
+                const auto drained = ::read(reader, buffer, sizeof buffer);
+        }
+        if (reader >= 0) ::close(reader);
+    }
+    ended.get();
+    return prompt;
+}
+
 namespace {
 
 fs::path temporaryOf(const fs::path& target) {
@@ -62,36 +80,47 @@ fs::path temporaryOf(const fs::path& target) {
 
 }  // namespace
 
-fs::path killedWriterLeftover(const fs::path& target) {
-    // Large enough that writing and syncing it takes a while; made before the fork, so the writer starts at once.
-    const std::string bytes(32 << 20, 'x');
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        pid_t writer = ::fork();
-        if (writer < 0) throw std::runtime_error("cannot fork");
-        if (writer == 0) {
-            try {
-                writeFileAtomically(target, bytes);
-            } catch (...) {
-            }
-            ::_exit(0);
+std::optional<CaughtWriter> catchWriter(const fs::path& target, const std::string& bytes, int signal, bool written) {
+    const pid_t writer = ::fork();
+    if (writer < 0) throw std::runtime_error("cannot fork");
+    if (writer == 0) {
+        try {
+            writeFileAtomically(target, bytes);
+        } catch (...) {
         }
-        fs::path found;
-        int status = 0;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (found.empty()) {
-            found = temporaryOf(target);
-            if (!found.empty() || std::chrono::steady_clock::now() > giveUp) {
-                ::kill(writer, SIGKILL);
-                break;
-            }
-            if (::waitpid(writer, &status, WNOHANG) == writer) {
-                writer = -1;  // it finished before it was caught
-                break;
-            }
-        }
-        if (writer > 0) ::waitpid(writer, &status, 0);
+        ::_exit(0);
+    }
+    int status = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        const fs::path found = temporaryOf(target);
         std::error_code error;
-        if (!found.empty() && fs::exists(found, error)) return found;
+        if (!found.empty() && (!written || fs::file_size(found, error) > 0)) {
+            ::kill(writer, signal);
+            return CaughtWriter{writer, found};
+        }
+        if (std::chrono::steady_clock::now() > giveUp) {
+            ::kill(writer, SIGKILL);
+            ::waitpid(writer, &status, 0);
+            return std::nullopt;
+        }
+        if (::waitpid(writer, &status, WNOHANG) == writer) return std::nullopt;  // it finished before it was caught
+    }
+}
+
+const std::string& largeContents() {
+    static const std::string bytes(32 << 20, 'x');
+    return bytes;
+}
+
+fs::path killedWriterLeftover(const fs::path& target) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const auto caught = catchWriter(target, largeContents(), SIGKILL, false);
+        if (!caught) continue;
+        int status = 0;
+        ::waitpid(caught->pid, &status, 0);
+        std::error_code error;
+        if (fs::exists(caught->temporary, error)) return caught->temporary;
     }
     return {};
 }

@@ -18,8 +18,10 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
                          std::optional<mode_t> mode = std::nullopt);
 
 // Removes the temporary files left in `folder` by writers that were killed before they finished (only those for the
-// file named `target`, when given); a live writer's, in this process or another, stay. Nothing else is touched;
-// what cannot be listed or removed is left.
+// file named `target`, when given); a live writer's, in this process or another, stay. A writer is judged by the lock
+// it holds on its file while it writes, so that a file whose writer's process id now belongs to another process is
+// removed too; a file from a writer that held no lock is kept while a process has its id. Nothing else is touched;
+// what cannot be listed or removed is left, and nothing is opened that could keep the call waiting.
 void removeLeftoverTemporaries(const std::filesystem::path& folder,
                                std::optional<std::string_view> target = std::nullopt);
 

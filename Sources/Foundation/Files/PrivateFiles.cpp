@@ -36,9 +36,15 @@ void appendPrivately(const std::filesystem::path& file, std::string_view bytes) 
     } catch (const std::filesystem::filesystem_error&) {
         return;
     }
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Non-blocking, so that a FIFO in the file's place opens at once (or fails) instead of waiting for a reader.
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd < 0) return;
-    [[maybe_unused]] auto ignored = ::write(fd, bytes.data(), bytes.size());
+    // Only a regular file is written: a FIFO, a socket or a device could hold the writer or take the bytes elsewhere.
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        [[maybe_unused]] auto ignored = ::write(fd, bytes.data(), bytes.size());
+    }
     ::close(fd);
 }
 

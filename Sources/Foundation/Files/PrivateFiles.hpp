@@ -13,7 +13,9 @@ void createPrivateFolder(const std::filesystem::path& folder);
 
 // Appends `bytes` to `file` with one write, so that writers in other threads and processes never split each
 // other's lines; a new file gets mode 0600 and its missing folders are made as createPrivateFolder makes them. A
-// symbolic link in place of the file is refused. Nothing is written when the folder or the file cannot be had.
+// symbolic link in place of the file is refused, and so is anything but a regular file (a FIFO, a socket, a device),
+// without waiting on it: the call never blocks on what is at the file's place. Nothing is written when the folder or
+// the file cannot be had.
 void appendPrivately(const std::filesystem::path& file, std::string_view bytes);
 
 // The name a file that could not be read is moved to: "<file>.bad-2026-03-01T09-15-42Z", the time

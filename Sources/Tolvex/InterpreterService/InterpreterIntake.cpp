@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "App/DebugEnvironment.hpp"
 #include "Audio/AudioProcesses.hpp"
+#include "Files/PrivateFiles.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "Recognition/Dictation.hpp"
 #include "Settings/SettingsStore.hpp"
@@ -157,9 +157,7 @@ void InterpreterIntake::logSources(const std::string& source) {
     const std::string line = InternetDate::format(now, false) + " source " + source + figures +
                              AudioProcesses::describe(AudioProcesses::active()) + "\n";
     if (path->starts_with("~")) path = std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + path->substr(1);
-    std::ofstream file(*path, std::ios::app);
-    if (!file) file.open(*path, std::ios::trunc);
-    file << line;
+    appendPrivately(*path, line);  // never waits on what is at that place
 }
 
 }  // namespace tolvex

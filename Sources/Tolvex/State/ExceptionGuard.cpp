@@ -106,7 +106,8 @@ void makeFolders(const char* folder) {
     ::mkdir(path, 0700);
 }
 
-// Makes room in the log and opens it for appending; -1 when it cannot be opened. Signal-safe.
+// Makes room in the log and opens it for appending; -1 when it cannot be opened. Signal-safe. Opened without
+// waiting, and only a regular file is kept: a FIFO in the log's place would otherwise hold the caller for good.
 int openLog(const Paths& paths) {
     makeFolders(paths.folder);
     struct stat info {};
@@ -114,7 +115,10 @@ int openLog(const Paths& paths) {
         ::unlink(paths.oldLog);
         ::rename(paths.log, paths.oldLog);
     }
-    return ::open(paths.log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int file = ::open(paths.log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+    if (file < 0 || (::fstat(file, &info) == 0 && S_ISREG(info.st_mode))) return file;
+    ::close(file);
+    return -1;
 }
 
 Paths pathsOf(const std::filesystem::path& folder) {

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "App/DebugLog.hpp"
+#include "App/PendingLog.hpp"
 #include "Files/AtomicFile.hpp"
 #include "Files/PrivateFiles.hpp"
 #include "Storage/HistoryFile.hpp"
@@ -24,6 +24,9 @@ using nlohmann::json;
 
 constexpr std::string_view fileName = "history.json";
 constexpr std::string_view asidePrefix = "history.json.bad-";
+// The store's lines in the debug log; each public call writes them once it has let go of the store's lock, so that a
+// log that cannot be written at once never holds a caller waiting on that lock.
+constexpr std::string_view logTag = "history";
 
 json encode(const HistoryEntry& entry) {
     json object = {{"id", entry.id},
@@ -118,7 +121,7 @@ bool HistoryEntry::matches(std::string_view query) const {
 HistoryStore::HistoryStore(const std::filesystem::path& folder, Clock& clock)
     : file_(folder / fileName), clock_(clock) {}
 
-std::vector<HistoryEntry>& HistoryStore::load() {
+std::vector<HistoryEntry>& HistoryStore::load(PendingLog& log) {
     if (cache_) return *cache_;
     // Any kept window of the history is within the newest maxEntries, so nothing beyond them is ever held.
     loading_.store(true, std::memory_order_release);
@@ -128,8 +131,7 @@ std::vector<HistoryEntry>& HistoryStore::load() {
     fileOverflowed_ = file.overflowed;
     if (file.state == HistoryFile::State::partly) {
         fileNotFullyRead_ = unreadToTell_ = true;
-        const auto message = [&] { return "cannot read all of the history: " + file.problem; };
-        debugLog("history", message, true);
+        log.error("cannot read all of the history: " + file.problem);
     }
     return *cache_;
 }
@@ -142,13 +144,13 @@ std::vector<HistoryEntry> HistoryStore::pruned(std::vector<HistoryEntry> list, i
     return list;
 }
 
-std::vector<HistoryEntry> HistoryStore::pruneCache(int days) {
-    std::vector<HistoryEntry> kept = pruned(load(), days);
-    if (kept.size() != cache_->size() || fileOverflowed_) write(kept);
+std::vector<HistoryEntry> HistoryStore::pruneCache(int days, PendingLog& log) {
+    std::vector<HistoryEntry> kept = pruned(load(log), days);
+    if (kept.size() != cache_->size() || fileOverflowed_) write(kept, log);
     return kept;
 }
 
-bool HistoryStore::write(const std::vector<HistoryEntry>& list) {
+bool HistoryStore::write(const std::vector<HistoryEntry>& list, PendingLog& log) {
     if (inMemory_) {
         cache_ = list;
         folded_.clear();
@@ -170,8 +172,7 @@ bool HistoryStore::write(const std::vector<HistoryEntry>& list) {
         }
         writeFileAtomically(file_, bytes, 0600);
     } catch (const std::exception& error) {
-        const auto message = [&] { return std::string("cannot write the history: ") + error.what(); };
-        debugLog("history", message, true);
+        log.error(std::string("cannot write the history: ") + error.what());
         return false;
     }
     cache_ = list;
@@ -183,8 +184,9 @@ bool HistoryStore::write(const std::vector<HistoryEntry>& list) {
 std::vector<HistoryEntry> HistoryStore::entries(int days) {
     std::vector<HistoryEntry> list;
     {
+        PendingLog log(logTag);
         std::lock_guard guard(lock_);
-        list = pruneCache(days);
+        list = pruneCache(days, log);
     }
     sortByDate(list, true);
     return list;
@@ -212,29 +214,32 @@ std::vector<HistoryEntry> HistoryStore::search(std::string_view query, const std
 }
 
 HistoryStore::Added HistoryStore::add(HistoryEntry entry, int days) {
+    PendingLog log(logTag);
     std::lock_guard guard(lock_);
     entry.source = text::graphemePrefix(entry.source, maxTextLength);
     entry.result = text::graphemePrefix(entry.result, maxTextLength);
     if (text::isBlank(entry.source) && text::isBlank(entry.result)) return Added::empty;
-    std::vector<HistoryEntry> list = pruneCache(days);
+    std::vector<HistoryEntry> list = pruneCache(days, log);
     const HistoryEntry* latest = nullptr;
     for (const HistoryEntry& old : list) {
         if (old.kind == entry.kind && (!latest || old.date > latest->date)) latest = &old;
     }
     if (latest && latest->source == entry.source && latest->result == entry.result) return Added::repeat;
     list.push_back(std::move(entry));
-    write(pruned(std::move(list), days));
+    write(pruned(std::move(list), days), log);
     return Added::kept;
 }
 
 bool HistoryStore::remove(std::string_view id) {
+    PendingLog log(logTag);
     std::lock_guard guard(lock_);
-    std::vector<HistoryEntry> list = load();
+    std::vector<HistoryEntry> list = load(log);
     std::erase_if(list, [id](const HistoryEntry& entry) { return entry.id == id; });
-    return write(list);
+    return write(list, log);
 }
 
 bool HistoryStore::clear() {
+    PendingLog log(logTag);
     std::lock_guard guard(lock_);
     if (inMemory_) {
         cache_.emplace();
@@ -244,8 +249,7 @@ bool HistoryStore::clear() {
     std::error_code error;
     std::filesystem::remove(file_, error);
     if (error && error != std::errc::no_such_file_or_directory) {
-        const auto message = [&] { return "cannot delete the history: " + error.message(); };
-        debugLog("history", message, true);
+        log.error("cannot delete the history: " + error.message());
         return false;
     }
     removeLeftoverTemporaries(file_.parent_path(), fileName);
@@ -261,17 +265,19 @@ bool HistoryStore::clear() {
 }
 
 bool HistoryStore::prune(int days) {
+    PendingLog log(logTag);
     std::lock_guard guard(lock_);
-    const std::size_t before = load().size();
-    return pruneCache(days).size() != before;
+    const std::size_t before = load(log).size();
+    return pruneCache(days, log).size() != before;
 }
 
 bool HistoryStore::takeUnreadNotice() {
+    PendingLog log(logTag);
     std::lock_guard guard(lock_);
-    load();
+    load(log);
     if (!std::exchange(unreadToTell_, false)) return false;
     // Told now, so set aside now, with what was read in its place: the next start finds nothing more to tell.
-    if (fileNotFullyRead_) write(std::vector<HistoryEntry>(*cache_));
+    if (fileNotFullyRead_) write(std::vector<HistoryEntry>(*cache_), log);
     return true;
 }
 

@@ -17,6 +17,8 @@
 
 namespace tolvex {
 
+class PendingLog;
+
 // One thing the user dictated, translated or corrected.
 struct HistoryEntry {
     enum class Kind { translation, correction, dictation };
@@ -103,10 +105,11 @@ public:
     std::filesystem::path setAside();
 
 private:
-    std::vector<HistoryEntry>& load();
+    // With the lock held; what they log waits in `log` until the lock is released.
+    std::vector<HistoryEntry>& load(PendingLog& log);
     std::vector<HistoryEntry> pruned(std::vector<HistoryEntry> list, int days) const;
-    bool write(const std::vector<HistoryEntry>& list);
-    std::vector<HistoryEntry> pruneCache(int days);
+    bool write(const std::vector<HistoryEntry>& list, PendingLog& log);
+    std::vector<HistoryEntry> pruneCache(int days, PendingLog& log);
 
     std::filesystem::path file_;
     Clock& clock_;

@@ -266,10 +266,16 @@ void InterpreterSessionStore::removeOrphanRecordings() const {
         if (!endsWith(name, ".audio") && !endsWith(name, ".voice")) continue;
         const std::string base = name.substr(0, name.size() - 6);
         if (std::find(listed.begin(), listed.end(), base + ".json") != listed.end()) continue;
-        std::lock_guard guard(recordingLock_);
-        if (recording_.contains(base)) continue;
+        {
+            std::lock_guard guard(recordingLock_);
+            if (recording_.contains(base)) continue;
+            removing_.insert(base);
+        }
+        // Outside the lock, which a recording that starts takes: a large folder takes a while to remove.
         std::error_code ignored;
         fs::remove_all(dir_ / name, ignored);
+        std::lock_guard guard(recordingLock_);
+        removing_.erase(removing_.find(base));
     }
 }
 
@@ -281,9 +287,13 @@ fs::path InterpreterSessionStore::newRecordingURL(std::string_view id, Date at) 
     const fs::path folder = dir_ / (std::string(id) + ".audio");
     {
         std::lock_guard guard(recordingLock_);
+        // Only an id whose session file was missing at the start's sweep can be under way there.
+        if (removing_.contains(std::string(id)))
+            throw fs::filesystem_error("recordings being removed", folder,
+                                       std::make_error_code(std::errc::device_or_resource_busy));
         recording_.insert(std::string(id));
-        createPrivateFolder(folder);
     }
+    createPrivateFolder(folder);
     return folder / (std::to_string(millisecondsSince1970(at)) + ".m4a");
 }
 

@@ -81,7 +81,8 @@ public:
     void removeOrphanRecordings() const;
 
     // <dir>/<id>.audio/<ms>.m4a for a recording that starts at `at`, with the folder made. Throws
-    // std::filesystem::filesystem_error for an invalid id or a folder that cannot be made.
+    // std::filesystem::filesystem_error for an invalid id, a folder that cannot be made, or one that
+    // removeOrphanRecordings() is removing at that moment.
     std::filesystem::path newRecordingURL(std::string_view id, Date at) const;
 
     // <dir>/<id>.voice/<name> for the original <dir>/<id>.audio/<name>; the folder is not made.
@@ -115,8 +116,9 @@ private:
     Clock& clock_;
     std::mutex lock_;  // guards summaries_ only
     std::map<std::string, Cached> summaries_;
-    mutable std::mutex recordingLock_;  // guards recording_, and orphan checks against new recordings
+    mutable std::mutex recordingLock_;  // guards recording_ and removing_, never held across file calls
     mutable std::set<std::string> recording_;
+    mutable std::multiset<std::string> removing_;  // the ids whose orphan recordings are being removed
 };
 
 }  // namespace tolvex

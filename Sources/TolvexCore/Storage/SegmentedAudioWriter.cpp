@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "App/DebugLog.hpp"
+#include "App/PendingLog.hpp"
 #include "Storage/AacFileWriter.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 
@@ -26,14 +26,14 @@ struct SegmentedAudioWriter::State {
     std::int64_t part = 1;
     std::int64_t written = 0;
 
-    // Finishes the open part for close() and closeAll(), which report nothing.
-    void closeQuietly() {
+    // Finishes the open part for close() and closeAll(), which report nothing but the log's line, written once the
+    // lock is released.
+    void closeQuietly(PendingLog& log) {
         if (!file) return;
         try {
             file->finish();
         } catch (const std::exception& error) {
-            const auto message = [&] { return std::string("cannot finish a recording part: ") + error.what(); };
-            debugLog("recording", message, true);
+            log.error(std::string("cannot finish a recording part: ") + error.what());
         }
         file.reset();
     }
@@ -121,8 +121,9 @@ void SegmentedAudioWriter::write(std::span<const float> samples) {
 }
 
 void SegmentedAudioWriter::close() {
+    PendingLog log("recording");
     std::lock_guard guard(state_->lock);
-    state_->closeQuietly();
+    state_->closeQuietly(log);
 }
 
 bool SegmentedAudioWriter::isOpen() const {
@@ -146,8 +147,9 @@ void SegmentedAudioWriter::closeAll() {
         }
     }
     for (const auto& writer : writers) {
+        PendingLog log("recording");
         std::lock_guard guard(writer->lock);
-        writer->closeQuietly();
+        writer->closeQuietly(log);
     }
 }
 

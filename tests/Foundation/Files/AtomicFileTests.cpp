@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "Files/AtomicFile.hpp"
+#include "support/ChildProcess.hpp"
 #include "support/SpecialFiles.hpp"
+#include "support/StoppedWriter.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -122,8 +125,10 @@ TEST(AtomicFile, TheSweepRemovesWhatKilledWritersLeftAndNothingElse) {
     const fs::path config = test::killedWriterLeftover(dir / "config.json");
     ASSERT_FALSE(history.empty()) << "no writer was caught mid-write";
     ASSERT_FALSE(config.empty()) << "no writer was caught mid-write";
-    const std::string left = history.filename().string();  // ".history.json.<dead pid>.<random>.tmp"
-    const std::string dead = left.substr(0, left.size() - std::string_view(".tmp").size());
+    const std::string left = history.filename().string();  // ".history.json.<dead pid>.<random>.locked.tmp"
+    ASSERT_TRUE(left.ends_with(".locked.tmp")) << left;
+    // The older form of the name, without ".locked", with the dead writer's pid.
+    const std::string dead = left.substr(0, left.size() - std::string_view(".locked.tmp").size());
     const std::vector<std::string> kept{
         ".history.json." + std::to_string(::getpid()) + ".0123456789abcdef.tmp",
         left.substr(1),
@@ -136,6 +141,10 @@ TEST(AtomicFile, TheSweepRemovesWhatKilledWritersLeftAndNothingElse) {
     for (const auto& name : kept) std::ofstream(dir / name) << "kept";
     const std::string folder = dead.substr(0, dead.size() - 16) + "ffffffffffffffff.tmp";
     fs::create_directory(dir / folder);
+    const std::string lockedFolder = dead.substr(0, dead.size() - 16) + "eeeeeeeeeeeeeeee.locked.tmp";
+    fs::create_directory(dir / lockedFolder);
+    const std::string fifo = dead.substr(0, dead.size() - 16) + "dddddddddddddddd.locked.tmp";
+    ASSERT_EQ(::mkfifo((dir / fifo).c_str(), 0600), 0);
 
     removeLeftoverTemporaries(dir.path(), "config.json");
     EXPECT_FALSE(fs::exists(config));
@@ -144,6 +153,46 @@ TEST(AtomicFile, TheSweepRemovesWhatKilledWritersLeftAndNothingElse) {
     EXPECT_FALSE(fs::exists(history));
     for (const auto& name : kept) EXPECT_EQ(test::readFile(dir / name), "kept") << name;
     EXPECT_TRUE(fs::is_directory(dir / folder));
+    EXPECT_TRUE(fs::is_directory(dir / lockedFolder));
+    EXPECT_EQ(fs::status(dir / fifo).type(), fs::file_type::fifo);
+}
+
+// A temporary file is judged by the lock its writer holds while writing, not by the process id in its name alone: a
+// file whose id now belongs to another live process (here a child `sleep`) is stale, a stopped live writer's is kept
+// until that writer is killed. A file of the older form, whose writers held no lock, is kept while its id lives.
+TEST(AtomicFile, TheSweepJudgesAFileByItsWritersLockNotByItsProcessIdAlone) {
+    test::TempDir dir;
+    test::StoppedWriter writer(dir / "history.json");
+    ASSERT_FALSE(writer.temporary().empty()) << "no writer was caught mid-write";
+    test::ChildProcess other("sleep", {"1000"});
+    const std::string pid = std::to_string(other.pid());
+    const fs::path reused = dir / (".history.json." + pid + ".0123456789abcdef.locked.tmp");
+    const fs::path older = dir / (".history.json." + pid + ".0123456789abcdef.tmp");
+    std::ofstream(reused) << "cut";
+    std::ofstream(older) << "cut";
+
+    removeLeftoverTemporaries(dir.path());
+    EXPECT_FALSE(fs::exists(reused)) << "a reused process id kept a stale file";
+    EXPECT_TRUE(fs::exists(writer.temporary())) << "a live writer's file was removed";
+    EXPECT_TRUE(fs::exists(older));
+    writer.end();
+    removeLeftoverTemporaries(dir.path(), "history.json");
+    EXPECT_FALSE(fs::exists(writer.temporary()));
+    EXPECT_TRUE(fs::exists(older));
+    EXPECT_FALSE(fs::exists(dir / "history.json")) << "the stopped writer never finished";
+}
+
+// A sweep that runs while writers are under way, in this process, never takes a file from them: every write lands.
+TEST(AtomicFile, WritesUnderWayAreNeverSweptAway) {
+    test::TempDir dir;
+    const std::jthread sweeper([&](std::stop_token stop) {
+        while (!stop.stop_requested()) removeLeftoverTemporaries(dir.path());
+    });
+    for (int i = 0; i < 1000; ++i) {
+        const std::string text = "write " + std::to_string(i);
+        ASSERT_NO_THROW(writeFileAtomically(dir / "config.json", text)) << i;
+        EXPECT_EQ(test::readFile(dir / "config.json"), text);
+    }
 }
 
 }  // namespace

@@ -243,6 +243,25 @@ TEST_F(AppOnDesktop, ASettingsFileThatCannotBeReadNeverStopsTheStartNorItsLinks)
     }
 }
 
+// Whether a window of the app is mapped on `displayName`; without a tray that can only be the main window.
+bool appWindowShown(const std::string& displayName) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display) return false;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    bool shown = false;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !shown; ++i) {
+            XWindowAttributes attributes{};
+            shown = test::windowClass(display, children[i]) == "Tolvex" &&
+                    XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable;
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return shown;
+}
+
 // Large stores never keep the app from ending: over 10,000 saved sessions and a history of 60,000 entries, SIGTERM
 // ends it at once wherever the start is, the history read included, and while the main window opens over them.
 TEST_F(AppOnDesktop, SigtermEndsAStartOverLargeStoresAtAnyPoint) {
@@ -260,24 +279,7 @@ TEST_F(AppOnDesktop, SigtermEndsAStartOverLargeStoresAtAnyPoint) {
                            {"result", "A dictated sentence, number " + std::to_string(i) + ", of some length."}});
     }
     const std::string history = entries.dump();
-    // Without a tray the app's only window that can be mapped is the main window.
-    const auto shownWindow = [&] {
-        Display* display = XOpenDisplay(desktop.display().c_str());
-        if (!display) return false;
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        bool shown = false;
-        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count && !shown; ++i) {
-                XWindowAttributes attributes{};
-                shown = test::windowClass(display, children[i]) == "Tolvex" &&
-                        XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable;
-            }
-            XFree(children);
-        }
-        XCloseDisplay(display);
-        return shown;
-    };
+    const auto shownWindow = [&] { return appWindowShown(desktop.display()); };
     struct Case {
         std::chrono::milliseconds after;
         bool openWindow;  // a second start opens the main window, its recents read from the sessions
@@ -355,6 +357,38 @@ TEST_F(AppOnDesktop, ARestartSoonAfterTheHubFailedAsksTheMirrorFirst) {
     ASSERT_TRUE(begin()) << test::readFile(desktop.folder() / "app.txt") << debugLog();
     EXPECT_TRUE(test::waitFor([&] { return mirror.requests().size() > before; }, 2s))
         << "the mirror was not asked within 2 s of the start: " << debugLog();
+}
+
+// A FIFO in the debug log's place, that nothing reads, never holds the app: with the log on and a damaged history,
+// whose first read logs from its worker, the main window opens and SIGTERM ends the app.
+TEST_F(AppOnDesktop, AFifoInTheDebugLogsPlaceNeitherHoldsTheWindowNorTheEnd) {
+    namespace fs = std::filesystem;
+    const auto support = desktop.folder() / "data" / "Tolvex";
+    fs::create_directories(support);
+    std::ofstream(support / "config.json") << R"({"welcomeDone": true})";
+    std::ofstream(support / "history.json") << R"([{"id": "a", "kind": "dictation", "date": "2026-12-01T10:00:00Z", )";
+    const auto logs = desktop.stateHome() / "Tolvex";
+    fs::create_directories(logs);
+    fs::remove(logs / "debug.log");
+    ASSERT_EQ(::mkfifo((logs / "debug.log").c_str(), 0600), 0);
+
+    test::ChildProcess app(test::InstalledApp::built(), {}, options("app.txt"));
+    const auto socket = desktop.folder() / "runtime" / "tolvex.socket";
+    ASSERT_TRUE(test::waitFor([&] { return fs::exists(socket); }, 20s)) << test::readFile(desktop.folder() / "app.txt");
+    test::ChildProcess second(test::InstalledApp::built(), {}, options("second.txt"));
+    EXPECT_TRUE(test::waitFor([&] { return !second.running(); }, 20s)) << "the second start was held";
+    EXPECT_TRUE(test::waitFor([&] { return appWindowShown(desktop.display()); }, 20s)) << "no main window";
+    // The first read got past its log line: the damaged file is set aside.
+    const auto setAside = [&] {
+        for (const auto& entry : fs::directory_iterator(support))
+            if (entry.path().filename().string().starts_with("history.json.bad-")) return true;
+        return false;
+    };
+    EXPECT_TRUE(test::waitFor(setAside, 20s));
+    kill(app.pid(), SIGTERM);
+    ASSERT_TRUE(test::waitFor([&] { return !app.running(); }, 10s)) << "SIGTERM left it running";
+    EXPECT_EQ(app.wait(), 0) << test::readFile(desktop.folder() / "app.txt");
+    EXPECT_EQ(fs::status(logs / "debug.log").type(), fs::file_type::fifo);
 }
 
 // The dictation hotkey in the running app: a press records from the default microphone until the second press,

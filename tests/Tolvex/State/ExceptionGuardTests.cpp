@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "State/ExceptionGuard.hpp"
+#include "support/SpecialFiles.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -61,6 +64,14 @@ TEST_F(ExceptionLogTest, TheLogMovesAsideOnlyAboveItsLimitReplacingTheOldOne) {
             EXPECT_EQ(test::readFile(oldLog()), "xxxxx");
         }
     }
+}
+
+// A FIFO in the log's place, that nothing reads, neither holds the caller nor gets the entry.
+TEST_F(ExceptionLogTest, AFifoInTheLogsPlaceNeitherHoldsTheCallerNorGetsTheEntry) {
+    std::filesystem::create_directories(folder());
+    ASSERT_EQ(::mkfifo(log().c_str(), 0600), 0);
+    EXPECT_TRUE(test::writeEndsPromptly([&] { ExceptionGuard::logInto(folder(), "dropped", {}, someTime); }, log()));
+    EXPECT_EQ(std::filesystem::status(log()).type(), std::filesystem::file_type::fifo);
 }
 
 TEST(ExceptionGuard, DescribesAnExceptionByTypeAndText) {

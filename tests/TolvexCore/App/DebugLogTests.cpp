@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
@@ -11,7 +13,9 @@
 #include <thread>
 
 #include "App/DebugLog.hpp"
+#include "Platform/UniqueFd.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
+#include "support/SpecialFiles.hpp"
 
 namespace tolvex {
 namespace {
@@ -198,6 +202,20 @@ TEST_F(DebugLogTest, ConcurrentWritersNeverSplitLines) {
         seen.emplace(tag, std::stoi(rest.substr(0, space)));
     }
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(threads * linesEach));
+}
+
+// A FIFO at the log's place, with or without a reader: the line is dropped at once and nothing reaches the FIFO.
+TEST_F(DebugLogTest, AFifoAtTheFilesPlaceNeitherHoldsTheCallNorGetsTheLine) {
+    fs::create_directories(folder);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const auto call = [&] { log("1", true, true, "dropped"); };
+    EXPECT_TRUE(test::writeEndsPromptly(call, file)) << "without a reader";
+    const platform::UniqueFd reader(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(test::writeEndsPromptly(call, file)) << "with a reader";
+    char byte = 0;
+    EXPECT_LE(::read(reader.get(), &byte, 1), 0) << "a line reached the FIFO";
+    EXPECT_EQ(fs::status(file).type(), fs::file_type::fifo);
 }
 
 TEST(DebugLog, DefaultFolderIsTheLogsFolder) {

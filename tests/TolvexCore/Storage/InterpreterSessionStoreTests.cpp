@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "Concurrency/ManualClock.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
@@ -280,6 +281,24 @@ TEST_F(InterpreterSessionStoreTest, RemovesOrphanRecordingsButNotOnesBeingRecord
     InterpreterSessionStore(dir, clock).removeOrphanRecordings();
     EXPECT_FALSE(fs::exists(dir / "live.audio"));
     EXPECT_FALSE(fs::exists(dir / "live.voice"));
+}
+
+// The start's sweep removes a large orphan folder without holding up a recording that starts meanwhile: the new
+// recording's folder is had while the orphan is still being removed, and the orphan goes all the same.
+TEST_F(InterpreterSessionStoreTest, ARecordingStartsWhileALargeOrphanIsBeingRemoved) {
+    const fs::path orphan = dir / "gone.audio";
+    fs::create_directories(orphan);
+    for (int i = 0; i < 30000; ++i) std::ofstream(orphan / (std::to_string(i) + ".m4a"));
+    const fs::path first = fs::directory_iterator(orphan)->path();  // removed first, in the folder's order
+    std::thread sweep([&] { store.removeOrphanRecordings(); });
+    const auto giveUp = std::chrono::steady_clock::now() + 20s;
+    while (fs::exists(first) && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    const fs::path live = store.newRecordingURL("live", clock.date());
+    const bool stillRemoving = fs::exists(orphan);
+    sweep.join();
+    EXPECT_TRUE(stillRemoving) << "the recording waited for the whole removal";
+    EXPECT_TRUE(fs::is_directory(live.parent_path()));
+    EXPECT_FALSE(fs::exists(orphan));
 }
 
 }  // namespace
