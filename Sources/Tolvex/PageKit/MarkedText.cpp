@@ -58,9 +58,27 @@ MarkedText::MarkedText(std::string text, std::string query, QWidget* parent)
     kit::followTheme(this);
 }
 
+void MarkedText::setText(std::string text, std::string_view query) {
+    text_ = std::move(text);
+    marks_ = marks(text_, query);
+    hint_.reset();
+    updateGeometry();
+    update();
+    kit::announceName(this);
+}
+
 QSize MarkedText::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(QString::fromStdString(text_)))), int(std::ceil(metrics.height()))};
+    if (!hint_) {
+        const QFontMetricsF metrics(font());
+        hint_ = QSize(int(std::ceil(metrics.horizontalAdvance(QString::fromStdString(text_)))),
+                      int(std::ceil(metrics.height())));
+    }
+    return *hint_;
+}
+
+void MarkedText::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) hint_.reset();
+    QWidget::changeEvent(event);
 }
 
 QSize MarkedText::minimumSizeHint() const { return {0, sizeHint().height()}; }

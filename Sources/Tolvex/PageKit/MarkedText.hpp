@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,15 +31,20 @@ public:
     MarkedText(std::string text, std::string query, QWidget* parent = nullptr);
 
     const std::string& text() const { return text_; }
+    // Shows `text` with the words of `query` marked instead.
+    void setText(std::string text, std::string_view query);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     std::string text_;
     std::vector<Mark> marks_;
+    // The whole text's width and the line's height in the font of now, measured once: layouts ask often.
+    mutable std::optional<QSize> hint_;
 };
 
 }  // namespace tolvex

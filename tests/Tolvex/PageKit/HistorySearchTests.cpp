@@ -19,9 +19,9 @@ using namespace std::chrono_literals;
 // Each group as its kind and the ids of its hits.
 using Found = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-// What the palette searches: every saved session and the kept entries.
-HistorySearch::Matches matchesOf(AppState& state, const std::string& query) {
-    return {state, state.sessions().list(), query};
+// What the palette searches: every saved session and the kept entries, with `shown` hits of each kind.
+HistorySearch::Matches matchesOf(AppState& state, const std::string& query, int shown = 6) {
+    return {state, state.sessions().list(), query, shown};
 }
 
 Found found(const std::vector<HistorySearch::Group>& groups) {
@@ -91,7 +91,7 @@ TEST_F(HistorySearchTest, GroupsTheHitsOfEachKindNewestFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.query) + " / " + c.kind);
-        EXPECT_EQ(found(matchesOf(*state, c.query).groups(*state, c.kind, c.limit)), c.want);
+        EXPECT_EQ(found(matchesOf(*state, c.query, c.limit).groups(*state, c.kind)), c.want);
     }
 }
 
@@ -99,7 +99,7 @@ TEST_F(HistorySearchTest, HitsShowTheirTitleDateAndLanguages) {
     const Localizer& t = state->t();
     const auto when = [&](Clock::Duration age) { return HistoryFormat::when(now() - age, t, true, manualClock); };
     std::map<std::string, HistoryHit> hits;
-    for (const auto& group : matchesOf(*state, "").groups(*state, "all", 6))
+    for (const auto& group : matchesOf(*state, "").groups(*state, "all"))
         for (const HistoryHit& hit : group.hits) hits[hit.id] = hit;
     struct Case {
         const char* id;
@@ -125,7 +125,7 @@ TEST_F(HistorySearchTest, HitsShowTheirTitleDateAndLanguages) {
 TEST_F(HistorySearchTest, OpeningAHitGoesWhereItsKindLives) {
     WorkspaceRoute& route = state->workspace();
     const auto hit = [&](const std::string& id) {
-        for (const auto& group : matchesOf(*state, "").groups(*state, "all", 6))
+        for (const auto& group : matchesOf(*state, "").groups(*state, "all"))
             for (const HistoryHit& each : group.hits)
                 if (each.id == id) return each;
         return HistoryHit{};
