@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -23,7 +24,8 @@ namespace tolvex {
 
 namespace {
 
-// A hit's icon on its tile.
+// A hit's icon on its tile, drawn once for its colours and the screen's pixel ratio and then copied: the rows are
+// painted again at every change of the results.
 class PaletteIconTile : public QWidget {
 public:
     explicit PaletteIconTile(QWidget* parent) : QWidget(parent) {
@@ -34,19 +36,34 @@ public:
     void setIcon(const std::string& icon) {
         if (icon == icon_) return;
         icon_ = icon;
+        drawn_ = {};
         update();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        kit::fillRounded(painter, QRectF(rect()), 10, kit::resolve(A::soft, this));
-        AIcon::paint(painter, QRectF(7, 7, 16, 16), icon_, 1.8, kit::resolve(A::muted, this));
+        const QColor ground = kit::resolve(A::soft, this);
+        const QColor ink = kit::resolve(A::muted, this);
+        const qreal ratio = devicePixelRatioF();
+        if (drawn_.isNull() || ground != ground_ || ink != ink_ || ratio != drawn_.devicePixelRatio()) {
+            ground_ = ground;
+            ink_ = ink;
+            drawn_ = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            drawn_.setDevicePixelRatio(ratio);
+            drawn_.fill(Qt::transparent);
+            QPainter painter(&drawn_);
+            painter.setRenderHint(QPainter::Antialiasing);
+            kit::fillRounded(painter, QRectF(rect()), 10, ground);
+            AIcon::paint(painter, QRectF(7, 7, 16, 16), icon_, 1.8, ink);
+        }
+        QPainter(this).drawImage(0, 0, drawn_);
     }
 
 private:
     std::string icon_;
+    QImage drawn_;
+    QColor ground_;
+    QColor ink_;
 };
 
 }  // namespace
