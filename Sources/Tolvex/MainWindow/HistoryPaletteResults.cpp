@@ -156,6 +156,7 @@ void HistoryPaletteResults::list(const std::vector<HistorySearch::Group>& groups
     for (std::size_t g = 0; g < std::max(groups.size(), sections_.size()); ++g) {
         if (g >= groups.size()) {
             sections_[g].box->hide();
+            for (Row* left : sections_[g].rows) left->setObjectName({});
             continue;
         }
         Section& shown = section(g);

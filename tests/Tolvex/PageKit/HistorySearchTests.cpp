@@ -1,6 +1,7 @@
 #include <QFontMetricsF>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -240,6 +241,39 @@ TEST(MarkedTextLine, PaintsTheMarkUnderTheMarkedCharactersOnly) {
         EXPECT_FALSE(ground(start - 2));
         EXPECT_FALSE(ground(end + 2));
     }
+}
+
+// A line kept and filled anew, as the palette's rows are: each new query, text and width shows its own marks only.
+TEST(MarkedTextLine, ANewQueryTextOrWidthMovesTheMarks) {
+    MarkedText line("alpha beta gamma", "beta");
+    line.setFont(kit::font(14));
+    line.resize(400, line.sizeHint().height());
+    const QFontMetricsF metrics(line.font());
+    const auto at = [&](const std::string& before, const std::string& word) {
+        return std::pair{metrics.horizontalAdvance(QString::fromStdString(before)),
+                         metrics.horizontalAdvance(QString::fromStdString(before + word))};
+    };
+    const auto ground = [](const QImage& image, double x) { return image.pixelColor(int(x), 1).alpha() > 0; };
+    const auto beta = at("alpha ", "beta");
+    const auto gamma = at("alpha beta ", "gamma");
+    ASSERT_TRUE(ground(painted(line), beta.first + 1));
+
+    line.setText("alpha beta gamma", "gamma");
+    QImage image = painted(line);
+    EXPECT_TRUE(ground(image, gamma.first + 1));
+    EXPECT_FALSE(ground(image, beta.first + 1));
+
+    line.setText("gamma alpha beta", "gamma");
+    image = painted(line);
+    EXPECT_TRUE(ground(image, 1));
+    EXPECT_FALSE(ground(image, gamma.first + 1));
+    EXPECT_EQ(line.sizeHint().width(), int(std::ceil(metrics.horizontalAdvance("gamma alpha beta"))));
+
+    // Too narrow for the marked word at the end: it is cut off with the rest, and so is its mark.
+    line.setText("alpha beta gamma", "gamma");
+    line.resize(int(gamma.first), line.height());
+    image = painted(line);
+    for (int x = 0; x < image.width(); ++x) EXPECT_FALSE(ground(image, x)) << x;
 }
 
 }  // namespace
