@@ -212,13 +212,16 @@ void HistoryPalette::place() {
 // The search folds and looks through every kept text, which may be long, and words the hits it lists: a worker does
 // it, with what it reads of the state taken now. What is shown stays until its hits land, which take a moment only.
 void HistoryPalette::search() {
-    search_.start([&history = state_.history(), sessions = sessionList_,
-                   reading = HistorySearch::Matches::Reading::of(state_, query_->text().toStdString())](
-                      std::stop_token) { return HistorySearch::Matches(history, *sessions, reading, shownOfAKind); },
-                  [this](HistorySearch::Matches found) {
-                      matches_ = std::move(found);
-                      refresh();
-                  });
+    search_.start(
+        [&history = state_.history(), sessions = sessionList_,
+         reading = HistorySearch::Matches::Reading::of(state_, query_->text().toStdString())](std::stop_token stop) {
+            // A newer keystroke's search stops this one: on a busy machine it would take its time.
+            return HistorySearch::Matches(history, *sessions, reading, shownOfAKind, std::move(stop));
+        },
+        [this](HistorySearch::Matches found) {
+            matches_ = std::move(found);
+            refresh();
+        });
 }
 
 void HistoryPalette::refresh() {

@@ -70,17 +70,19 @@ Matches::Matches(AppState& state, const std::vector<InterpreterSessionSummary>& 
     : Matches(state.history(), sessions, Reading::of(state, query), shown) {}
 
 Matches::Matches(HistoryStore& history, const std::vector<InterpreterSessionSummary>& sessions, const Reading& reading,
-                 int shown) {
+                 int shown, std::stop_token stop) {
     const auto most = std::size_t(std::max(shown, 0));
     const std::string foldedQuery = text::caseFolded(reading.query, reading.locale);
     OfKind& ofSessions = kinds_.emplace_back(OfKind{"interpreter", {}, 0});
     for (const InterpreterSessionSummary& summary : sessions) {
+        if (stop.stop_requested()) return;
         if (ofSessions.count == mostOfAKind) break;
         if (!titleHolds(summary.title, foldedQuery, reading.locale)) continue;
         if (ofSessions.count++ < most)
             ofSessions.hits.push_back({sessionHit(summary, reading.t, *reading.clock), nullptr, summary.id});
     }
     const std::set<HistoryEntry::Kind> every(HistoryEntry::allCases.begin(), HistoryEntry::allCases.end());
+    if (stop.stop_requested()) return;
     // Nothing yet while the history is first read elsewhere; the reader bumps the version when done.
     std::vector<HistoryEntry> entries =
         reading.historyLoading ? std::vector<HistoryEntry>{} : history.search(reading.query, every, reading.days);

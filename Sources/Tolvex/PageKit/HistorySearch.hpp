@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,9 +59,10 @@ public:
     // Main thread only.
     Matches(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, const std::string& query,
             int shown);
-    // Any thread: the store is safe from any.
+    // Any thread: the store is safe from any. A search asked to `stop` ends early with what it found so far, which no
+    // one is to show.
     Matches(HistoryStore& history, const std::vector<InterpreterSessionSummary>& sessions, const Reading& reading,
-            int shown);
+            int shown, std::stop_token stop = {});
 
     // The hits of each kind `kind` lets through, in the fixed order of kinds; kinds without hits left out. Main
     // thread only: the hits open through `state`.

@@ -150,6 +150,18 @@ TEST_F(HistorySearchTest, OpeningAHitGoesWhereItsKindLives) {
     }
 }
 
+// A search superseded before it ends stops where it is: asked at once, it finds nothing.
+TEST_F(HistorySearchTest, ASearchAskedToStopEndsWithNothingFound) {
+    const auto reading = HistorySearch::Matches::Reading::of(*state, "");
+    const auto sessions = state->sessions().list();
+    EXPECT_EQ(HistorySearch::Matches(state->history(), sessions, reading, 6).count("all"), 9);
+    std::stop_source stop;
+    stop.request_stop();
+    const HistorySearch::Matches stopped(state->history(), sessions, reading, 6, stop.get_token());
+    EXPECT_EQ(stopped.count("all"), 0);
+    EXPECT_TRUE(stopped.groups(*state, "all").empty());
+}
+
 // The palette's counts: at most 1000 of each kind.
 class HistorySearchCountTest : public PagesStateFixture {};
 
