@@ -1,7 +1,9 @@
-// One keystroke in the history palette over a full history (2,000 entries, the store's cap) and 10,000 saved
-// sessions, offscreen: the six searches (the hits and the five chip counts), the rows made anew and the panel
-// painted. Measured: the median and the slowest of the keystrokes typing a query and deleting it again. Goal: a
-// median under 50 ms.
+// Keystrokes in the history palette over a full history (2,000 entries, the store's cap) and 10,000 saved
+// sessions, offscreen. Typing a word one key at a time and deleting it again, each key's results landed and painted
+// before the next: the main thread's own time (its CPU time, so waiting on the search is not counted) from the key
+// to its results painted, and the longest single step of it. Then the same words typed faster than the search lands:
+// the longest step of a key, which must not wait on the search, and that the last query's results are the ones
+// shown. Goal: at most 10 ms of main-thread time for every key. Run it under `taskset -c 0,1` too.
 //
 //   bench_history_palette [rounds]
 #include <QApplication>
@@ -10,10 +12,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchAppState.hpp"
@@ -31,7 +36,7 @@ namespace {
 using namespace tolvex;
 using namespace std::chrono_literals;
 
-constexpr double goalMs = 50;
+constexpr double goalMs = 10;
 constexpr int entryCount = 2000;
 constexpr int sessionCount = 10000;
 
@@ -61,6 +66,72 @@ void writeHistory(const std::filesystem::path& support) {
     std::ofstream(support / "history.json") << stored.dump();
 }
 
+using Ms = std::chrono::duration<double, std::milli>;
+
+// The main thread's CPU time so far.
+double threadMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// What a key costs the main thread: its own time in all and its longest step.
+struct KeyCost {
+    double total = 0;
+    double step = 0;
+};
+
+// Paints what the last step left to paint, as the window's next frame would, and deletes what it let go of.
+void paintDirty(const QWidget& palette) {
+    QCoreApplication::sendPostedEvents(palette.window(), QEvent::UpdateRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Waits without taking the main thread's time: the event loop here may find work pending that it cannot do (no
+// nested loop runs), and would spin.
+void idle() { std::this_thread::sleep_for(std::chrono::microseconds(500)); }
+
+// Runs `step` and what it leaves to the event loop until `done`, painting after each turn.
+KeyCost timed(HistoryPalette& palette, const std::function<void()>& step, const std::function<bool()>& done) {
+    KeyCost cost;
+    const double cpu = threadMs();
+    auto wall = std::chrono::steady_clock::now();
+    step();
+    paintDirty(palette);
+    cost.step = Ms(std::chrono::steady_clock::now() - wall).count();
+    while (!done()) {
+        idle();
+        wall = std::chrono::steady_clock::now();
+        QCoreApplication::processEvents();
+        paintDirty(palette);
+        cost.step = std::max(cost.step, Ms(std::chrono::steady_clock::now() - wall).count());
+    }
+    cost.total = threadMs() - cpu;
+    return cost;
+}
+
+// Lets the newest search land and its results be painted.
+void settle(HistoryPalette& palette) {
+    while (palette.searching()) {
+        idle();
+        QCoreApplication::processEvents();
+    }
+    paintDirty(palette);
+}
+
+void key(HistoryPalette& palette, const std::string& word, std::size_t i) {
+    if (i < word.size()) {
+        palette.queryField()->insert(QString(QChar(word[i])));
+    } else {
+        palette.queryField()->backspace();
+    }
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,31 +147,53 @@ int main(int argc, char** argv) {
     HistoryPalette palette(state, &window);
     palette.setGeometry(window.rect());
     window.show();
-    while (palette.load().landings() < 1) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (palette.load().landings() < 1 || palette.searching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     palette.repaint();
 
-    const std::string query = "meeting no";
-    std::vector<double> keystrokes;
+    // One word over the entries, one over the sessions' titles.
+    const std::vector<std::string> queries{"meeting no", "session 12"};
+    std::vector<double> totals;
+    std::vector<double> steps;
     for (int round = 0; round < rounds; ++round) {
-        for (std::size_t i = 0; i < 2 * query.size(); ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            if (i < query.size()) {
-                palette.queryField()->insert(QString(QChar(query[i])));
-            } else {
-                palette.queryField()->backspace();
+        for (const std::string& word : queries) {
+            for (std::size_t i = 0; i < 2 * word.size(); ++i) {
+                const KeyCost cost = timed(
+                    palette, [&] { key(palette, word, i); }, [&] { return !palette.searching(); });
+                totals.push_back(cost.total);
+                steps.push_back(cost.step);
             }
-            palette.repaint();
-            keystrokes.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    std::sort(keystrokes.begin(), keystrokes.end());
-    const double median = keystrokes[keystrokes.size() / 2];
+
+    // Typed faster than the search lands: each key's own step, then the last query's results.
+    std::vector<double> fastSteps;
+    bool lastShown = true;
+    for (int round = 0; round < rounds; ++round) {
+        for (const std::string& word : queries) {
+            for (std::size_t i = 0; i < word.size(); ++i)
+                fastSteps.push_back(timed(
+                                        palette, [&] { key(palette, word, i); }, [] { return true; })
+                                        .step);
+            settle(palette);
+            const std::string title = palette.hits().empty() ? std::string() : palette.hits().front().title;
+            const bool sessions = word.starts_with("session");
+            lastShown = lastShown && !palette.hits().empty() &&
+                        (sessions ? title.starts_with("Session 12") : title.find("meeting") != std::string::npos);
+            palette.queryField()->clear();
+            settle(palette);
+        }
+    }
+
+    const double slowest = percentile(totals, 1);
     std::printf(
-        "history palette over %d entries and %d sessions, %zu keystrokes: median %.1f ms, slowest %.1f ms "
-        "(goal: median < %.0f ms)\n",
-        entryCount, sessionCount, keystrokes.size(), median, keystrokes.back(), goalMs);
+        "history palette over %d entries and %d sessions, %zu keys one at a time: main-thread time per key median "
+        "%.1f ms, 90th %.1f ms, slowest %.1f ms; longest step median %.1f ms, slowest %.1f ms\n"
+        "%zu keys typed ahead of the search: longest step median %.1f ms, slowest %.1f ms; the last query's results "
+        "%s (goal: every key < %.0f ms)\n",
+        entryCount, sessionCount, totals.size(), percentile(totals, 0.5), percentile(totals, 0.9), slowest,
+        percentile(steps, 0.5), percentile(steps, 1), fastSteps.size(), percentile(fastSteps, 0.5),
+        percentile(fastSteps, 1), lastShown ? "shown" : "NOT shown", goalMs);
     MainQueue::install(nullptr);
-    return median < goalMs ? 0 : 1;
+    return slowest < goalMs && percentile(fastSteps, 1) < goalMs && lastShown ? 0 : 1;
 }

@@ -25,9 +25,8 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "PageKit/MarkedText.hpp"
+#include "MainWindow/HistoryPaletteResults.hpp"
 #include "Pages/SessionListLoad.hpp"
-#include "Pages/ShownAtOnce.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -76,66 +75,6 @@ protected:
     }
 };
 
-// A hit's row: the whole rectangle takes the click, the selected one stands on soft2.
-class PaletteHitRow : public QAbstractButton {
-public:
-    PaletteHitRow(const HistoryHit& hit, const std::string& query, bool selectedRow, QWidget* parent)
-        : QAbstractButton(parent), selected_(selectedRow) {
-        uiAnchor(this, "ws.hit." + hit.id);
-        kit::followTheme(this);
-        setFocusPolicy(Qt::NoFocus);  // the query field keeps the keys; the arrows move the selection
-        // A button's own policy would keep it as wide as its whole title; the row takes the results' width instead
-        // and its texts end in an ellipsis.
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setAccessibleName(QString::fromStdString(hit.title));
-        setAccessibleDescription(QString::fromStdString(hit.detail));
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 9, 14, 9);
-        row->setSpacing(12);
-        auto* tile = new IconTile(hit.icon, this);
-        row->addWidget(tile);
-        auto* lines = new QVBoxLayout;
-        lines->setSpacing(1);
-        auto* title = new MarkedText(hit.title, query, this);
-        title->setFont(kit::font(14));
-        lines->addWidget(title);
-        lines->addWidget(paletteText(hit.detail, 12, selectedRow ? A::muted : A::subtle, this));
-        row->addLayout(lines, 1);
-        row->addSpacing(8);
-        if (selectedRow) row->addWidget(new AKeys({"↵"}, false, 12, this));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!selected_) return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        kit::fillRounded(painter, QRectF(rect()), 10, kit::resolve(A::soft2, this));
-    }
-
-private:
-    class IconTile : public QWidget {
-    public:
-        IconTile(std::string icon, QWidget* parent) : QWidget(parent), icon_(std::move(icon)) {
-            setFixedSize(30, 30);
-            kit::followTheme(this);
-        }
-
-    protected:
-        void paintEvent(QPaintEvent*) override {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            kit::fillRounded(painter, QRectF(rect()), 10, kit::resolve(A::soft, this));
-            AIcon::paint(painter, QRectF(7, 7, 16, 16), icon_, 1.8, kit::resolve(A::muted, this));
-        }
-
-    private:
-        std::string icon_;
-    };
-
-    bool selected_;
-};
-
 // A key-cap group and its text, 4 apart.
 QWidget* keyHint(std::vector<std::string> keys, const std::string& text, QWidget* parent) {
     auto* hint = new QWidget(parent);
@@ -147,22 +86,15 @@ QWidget* keyHint(std::vector<std::string> keys, const std::string& text, QWidget
     return hint;
 }
 
-void emptyLayout(QLayout& layout) {
-    while (QLayoutItem* item = layout.takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 }  // namespace
 
 double HistoryPalette::centredInWorkArea(double width) { return std::max((width - 232 - panelWidth) / 2 + 232, 16.0); }
 
 HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
-    : QWidget(parent), state_(state), panel_(new PaletteCard(this)) {
+    : QWidget(parent),
+      state_(state),
+      panel_(new PaletteCard(this)),
+      shadow_(paletteRadius, QColor(0, 0, 0, 140), paletteShadowBlur, QPoint(0, paletteShadowDrop)) {
     kit::followTheme(this);
     setObjectName("ws.palette");
     setFocusPolicy(Qt::StrongFocus);
@@ -197,15 +129,24 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     column->addWidget(paletteDivider(panel_));
 
     chips_ = new QWidget(panel_);
-    chipRow_ = new FlowLayout(6, 6, chips_);
-    chipRow_->setContentsMargins(14, 12, 14, 4);
+    auto* chipRow = new FlowLayout(6, 6, chips_);
+    chipRow->setContentsMargins(14, 12, 14, 4);
+    // The keyboard goes from the query through the chips to the settings link.
+    QWidget* previous = query_;
+    for (const std::string& filter : HistorySearch::filters) {
+        auto* chip = new AChip({}, AButtonStyle::Size::m, filter == kind_, false, chips_);
+        uiAnchor(chip, "ws.kind." + filter);
+        connect(chip, &QAbstractButton::clicked, this, [this, filter] { choose(filter); });
+        chipRow->addWidget(chip);
+        setTabOrder(previous, chip);
+        previous = chip;
+        filterChips_.push_back(chip);
+    }
     column->addWidget(chips_);
 
-    auto* content = new QWidget;
-    results_ = new QVBoxLayout(content);
-    results_->setContentsMargins(0, 0, 0, 8);
-    results_->setSpacing(0);
-    scroll_ = kit::groundScroll(content, panel_);
+    results_ = new HistoryPaletteResults;
+    connect(results_, &HistoryPaletteResults::clicked, this, &HistoryPalette::openHit);
+    scroll_ = kit::groundScroll(results_, panel_);
     column->addWidget(scroll_);
     column->addWidget(paletteDivider(panel_));
 
@@ -231,17 +172,25 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     footerRow->addStretch(1);
     footerRow->addWidget(keyHint({"Esc"}, t("ws.closeIt"), footer));
     column->addWidget(footer);
+    setTabOrder(previous, setUp_);
 
     connect(query_, &QLineEdit::textChanged, this, [this] {
-        selected_ = 0;
+        select(0);
         search();
     });
     connect(&state, &AppState::historyVersionChanged, this, &HistoryPalette::search);
     // The saved sessions are read off the main thread, again at each change of them; each read shows as it lands.
+    // The searches share the list read, which no keystroke copies.
     sessions_ = new SessionListLoad(
-        state, [this](const SessionListLoad::Loaded&) { search(); }, this);
+        state,
+        [this](const SessionListLoad::Loaded& loaded) {
+            sessionList_ = std::make_shared<const std::vector<InterpreterSessionSummary>>(loaded.sessions);
+            search();
+        },
+        this);
     connect(&state, &AppState::tChanged, this, &HistoryPalette::search);
     search();
+    refresh();
 }
 
 QRect HistoryPalette::card() const { return panel_->geometry(); }
@@ -260,20 +209,19 @@ void HistoryPalette::place() {
         update(paletteShadowBounds(before).united(paletteShadowBounds(panel_->geometry())));
 }
 
-// Matching folds and looks through every kept text, which may be long: a worker does it, with what it reads of the
-// state taken now.
+// The search folds and looks through every kept text, which may be long, and words the hits it lists: a worker does
+// it, with what it reads of the state taken now. What is shown stays until its hits land, which take a moment only.
 void HistoryPalette::search() {
-    const auto& loaded = sessions_->loaded();
     search_.start(
-        [&history = state_.history(), sessions = loaded ? loaded->sessions : std::vector<InterpreterSessionSummary>{},
-         reading = HistorySearch::Matches::Reading::of(state_, query_->text().toStdString())](std::stop_token) {
-            return HistorySearch::Matches(history, sessions, reading);
+        [&history = state_.history(), sessions = sessionList_,
+         reading = HistorySearch::Matches::Reading::of(state_, query_->text().toStdString())](std::stop_token stop) {
+            // A newer keystroke's search stops this one: on a busy machine it would take its time.
+            return HistorySearch::Matches(history, *sessions, reading, shownOfAKind, std::move(stop));
         },
         [this](HistorySearch::Matches found) {
             matches_ = std::move(found);
             refresh();
         });
-    refresh();
 }
 
 void HistoryPalette::refresh() {
@@ -281,77 +229,37 @@ void HistoryPalette::refresh() {
     const std::string query = query_->text().toStdString();
     flat_.clear();
     const std::vector<HistorySearch::Group> groups =
-        matches_ ? matches_->groups(state_, kind_, 6) : std::vector<HistorySearch::Group>{};
+        matches_ ? matches_->groups(state_, kind_) : std::vector<HistorySearch::Group>{};
     for (const auto& group : groups) flat_.insert(flat_.end(), group.hits.begin(), group.hits.end());
-    found_->setText(t("ws.found", {{"n", std::to_string(flat_.size())}}));
-
-    emptyLayout(*chipRow_);
-    // The keyboard goes from the query through the chips to the settings link, however often they are made anew.
-    QWidget* previous = query_;
-    for (const std::string& filter : HistorySearch::filters) {
+    const std::string found = t("ws.found", {{"n", std::to_string(flat_.size())}});
+    if (found != found_->text()) found_->setText(found);
+    for (std::size_t i = 0; i < filterChips_.size(); ++i) {
+        const std::string& filter = HistorySearch::filters[i];
         const int count = matches_ ? matches_->count(filter) : 0;
         const bool chosen = filter == kind_;
-        auto* chip = new AChip({{}, t("ws.kindFilter." + filter) + " " + std::to_string(count)}, AButtonStyle::Size::m,
-                               chosen, count == 0 && !chosen, chips_);
-        uiAnchor(chip, "ws.kind." + filter);
-        connect(chip, &QAbstractButton::clicked, this, [this, filter] { choose(filter); });
-        chipRow_->addWidget(chip);
-        setTabOrder(previous, chip);
-        previous = chip;
+        const std::string title = t("ws.kindFilter." + filter) + " " + std::to_string(count);
+        if (title != filterChips_[i]->label().title) filterChips_[i]->setLabel({{}, title});
+        filterChips_[i]->setSelected(chosen);
+        filterChips_[i]->setGhost(count == 0 && !chosen);
     }
-    setTabOrder(previous, setUp_);
-    showAtOnce(*chipRow_);
-
-    emptyLayout(*results_);
-    QWidget* content = scroll_->widget();
     // Before the first search lands there is nothing to say yet.
-    if (flat_.empty() && matches_) {
-        auto* empty = paletteText(t(query.empty() ? "ws.historyEmpty" : "ws.nothingFound"), 13, A::subtle, content);
-        empty->setContentsMargins(20, 16, 20, 16);
-        results_->addWidget(empty);
-    }
-    std::size_t index = 0;
-    for (const auto& group : groups) {
-        auto* caption = new QWidget(content);
-        auto* captionBox = new QVBoxLayout(caption);
-        captionBox->setContentsMargins(20, 12, 20, 4);
-        captionBox->addWidget(new ACap(t("ws.kindFilter." + group.kind), caption));
-        results_->addWidget(caption);
-        for (const HistoryHit& hit : group.hits) {
-            results_->addWidget(hitRow(hit, index, int(index) == selected_));
-            ++index;
-        }
-    }
-    showAtOnce(*results_);
-    content->layout()->activate();
+    const bool sayNone = flat_.empty() && matches_;
+    results_->list(groups, query, selected_, t,
+                   sayNone ? t(query.empty() ? "ws.historyEmpty" : "ws.nothingFound") : std::string());
+    results_->layout()->activate();
     place();
 }
 
-QWidget* HistoryPalette::hitRow(const HistoryHit& hit, std::size_t index, bool selectedRow) {
-    auto* holder = new QWidget(scroll_->widget());
-    auto* box = new QHBoxLayout(holder);
-    box->setContentsMargins(6, 0, 6, 0);
-    auto* row = new PaletteHitRow(hit, query_->text().toStdString(), selectedRow, holder);
-    connect(row, &QAbstractButton::clicked, this, [this, index] { openHit(index); });
-    box->addWidget(row);
-    return holder;
-}
-
 void HistoryPalette::choose(const std::string& kind) {
-    const bool fromKeyboard = chips_->isAncestorOf(focusWidget());
     kind_ = kind;
     selected_ = 0;
     refresh();
-    // The chips are made anew: the keyboard stays on the one it chose.
-    if (!fromKeyboard) return;
-    for (QWidget* chip : chips_->findChildren<QWidget*>(QString::fromStdString("ws.kind." + kind)))
-        if (chip->isVisibleTo(chips_)) chip->setFocus();
 }
 
 void HistoryPalette::select(int index) {
     if (index == selected_) return;
     selected_ = index;
-    refresh();
+    results_->select(index);
 }
 
 void HistoryPalette::openHit(std::size_t index) {
@@ -407,9 +315,7 @@ void HistoryPalette::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), paletteBackdrop);
-    const QRectF shape(panel_->geometry());
-    kit::paintSoftShadow(painter, shape, paletteRadius, QColor(0, 0, 0, 140), paletteShadowBlur,
-                         QPointF(0, paletteShadowDrop));
+    shadow_.paint(painter, panel_->geometry());
 }
 
 void HistoryPalette::mousePressEvent(QMouseEvent* event) {

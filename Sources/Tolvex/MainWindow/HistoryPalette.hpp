@@ -2,22 +2,24 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Concurrency/NewestWork.hpp"
+#include "Kit/Style/SoftShadowTile.hpp"
 #include "PageKit/HistorySearch.hpp"
 
 class QLineEdit;
 class QAbstractButton;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace tolvex {
 
+class AChip;
 class AppState;
-class FlowLayout;
+class HistoryPaletteResults;
 class KitLabel;
 class SessionListLoad;
 
@@ -25,13 +27,15 @@ class SessionListLoad;
 // the query field, the kind filters with their counts, the hits in groups and a footer of key hints. It holds the
 // keys while it is open (arrows move the selection, Return opens, Escape closes); every way out clears the route's
 // `paletteOpen`. Made anew at each opening, so each starts empty. The search runs off the main thread, however long
-// the history's texts: the hits of the newest query replace the ones shown when they land.
+// the history's texts and however many the sessions: the hits of the newest query replace the ones shown when they
+// land, and a keystroke only starts it.
 class HistoryPalette : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int panelWidth = 640;
     static constexpr int resultsHeight = 440;
+    static constexpr int shownOfAKind = 6;
 
     explicit HistoryPalette(AppState& state, QWidget* parent = nullptr);
 
@@ -68,21 +72,23 @@ private:
     void close();
     void place();
     bool handleKey(int key);
-    QWidget* hitRow(const HistoryHit& hit, std::size_t index, bool selectedRow);
 
     AppState& state_;
     std::string kind_ = "all";
     int selected_ = 0;
     std::vector<HistoryHit> flat_;
     QWidget* panel_;
+    kit::SoftShadowTile shadow_;  // the panel's, painted at every change of the results
     QLineEdit* query_;
     KitLabel* found_;
     QWidget* chips_;
-    FlowLayout* chipRow_;
+    std::vector<AChip*> filterChips_;  // in the order of the filters
     QScrollArea* scroll_;
-    QVBoxLayout* results_;
+    HistoryPaletteResults* results_;
     QAbstractButton* setUp_;
     SessionListLoad* sessions_ = nullptr;
+    std::shared_ptr<const std::vector<InterpreterSessionSummary>> sessionList_ =
+        std::make_shared<const std::vector<InterpreterSessionSummary>>();
     std::optional<HistorySearch::Matches> matches_;  // none until the first search landed
     NewestWork<HistorySearch::Matches> search_;
 };

@@ -32,31 +32,20 @@ bool titleHolds(const std::string& title, const std::string& foldedQuery, const 
     return foldedQuery.empty() || text::caseFolded(title, locale).find(foldedQuery) != std::string::npos;
 }
 
-HistoryHit sessionHit(AppState& state, const InterpreterSessionSummary& summary) {
-    const Localizer& t = state.t();
+HistoryHit sessionHit(const InterpreterSessionSummary& summary, const Localizer& t, const Clock& clock) {
     std::string detail;
     if (const auto updated = SessionDates::read(summary.updatedAt))
-        detail = HistoryFormat::when(*updated, t, true, state.clock()) + " · ";
+        detail = HistoryFormat::when(*updated, t, true, clock) + " · ";
     detail +=
         (summary.sourceLang == "auto" ? t("ws.auto") : upper(summary.sourceLang)) + " → " + upper(summary.targetLang);
-    return {"s-" + summary.id, "interp", summary.title.empty() ? t("ws.untitledSession") : summary.title, detail,
-            [&state, id = summary.id] {
-                state.workspace().setOpenSessionId(id);
-                state.workspace().go(WorkspacePage::sessions);
-            }};
+    return {"s-" + summary.id, "interp", summary.title.empty() ? t("ws.untitledSession") : summary.title, detail, {}};
 }
 
-// The hit shares the entry, which may be long, and copies it only when opened.
-HistoryHit entryHit(AppState& state, const std::shared_ptr<const HistoryEntry>& shared) {
-    const HistoryEntry& entry = *shared;
-    std::string detail = HistoryFormat::when(entry.date, state.t(), true, state.clock());
+HistoryHit entryHit(const HistoryEntry& entry, const Localizer& t, const Clock& clock) {
+    std::string detail = HistoryFormat::when(entry.date, t, true, clock);
     if (entry.sourceLang && !entry.sourceLang->empty() && entry.targetLang)
         detail += " · " + upper(*entry.sourceLang) + " → " + upper(*entry.targetLang);
-    std::string title = entry.title();
-    std::string icon = searchIconOf(entry.kind);
-    return {entry.id, icon, title, detail, [&state, shared, title, icon] {
-                RecentItem{shared->id, title, icon, shared->date, *shared}.open(state);
-            }};
+    return {entry.id, searchIconOf(entry.kind), entry.title(), detail, {}};
 }
 
 }  // namespace
@@ -72,57 +61,72 @@ bool lets(const std::string& filter, std::string_view kind) { return filter == "
 }  // namespace
 
 Matches::Reading Matches::Reading::of(const AppState& state, std::string query) {
-    return {std::move(query), state.localeTag(), state.historyDays(), state.history().loading()};
+    return {std::move(query),          state.localeTag(), state.historyDays(),
+            state.history().loading(), state.t(),         &state.clock()};
 }
 
-Matches::Matches(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, const std::string& query)
-    : Matches(state.history(), sessions, Reading::of(state, query)) {}
+Matches::Matches(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, const std::string& query,
+                 int shown)
+    : Matches(state.history(), sessions, Reading::of(state, query), shown) {}
 
-Matches::Matches(HistoryStore& history, const std::vector<InterpreterSessionSummary>& sessions,
-                 const Reading& reading) {
+Matches::Matches(HistoryStore& history, const std::vector<InterpreterSessionSummary>& sessions, const Reading& reading,
+                 int shown, std::stop_token stop) {
+    const auto most = std::size_t(std::max(shown, 0));
     const std::string foldedQuery = text::caseFolded(reading.query, reading.locale);
+    OfKind& ofSessions = kinds_.emplace_back(OfKind{"interpreter", {}, 0});
     for (const InterpreterSessionSummary& summary : sessions) {
-        if (sessions_.size() == mostOfAKind) break;
-        if (titleHolds(summary.title, foldedQuery, reading.locale)) sessions_.push_back(summary);
+        if (stop.stop_requested()) return;
+        if (ofSessions.count == mostOfAKind) break;
+        if (!titleHolds(summary.title, foldedQuery, reading.locale)) continue;
+        if (ofSessions.count++ < most)
+            ofSessions.hits.push_back({sessionHit(summary, reading.t, *reading.clock), nullptr, summary.id});
     }
     const std::set<HistoryEntry::Kind> every(HistoryEntry::allCases.begin(), HistoryEntry::allCases.end());
+    if (stop.stop_requested()) return;
     // Nothing yet while the history is first read elsewhere; the reader bumps the version when done.
     std::vector<HistoryEntry> entries =
         reading.historyLoading ? std::vector<HistoryEntry>{} : history.search(reading.query, every, reading.days);
     for (const HistoryEntry::Kind entryKind :
          {HistoryEntry::Kind::translation, HistoryEntry::Kind::dictation, HistoryEntry::Kind::correction}) {
-        std::vector<std::shared_ptr<const HistoryEntry>> ofKind;
+        OfKind& ofEntries = kinds_.emplace_back(OfKind{std::string(rawValue(entryKind)), {}, 0});
         for (HistoryEntry& entry : entries) {
-            if (ofKind.size() == mostOfAKind) break;
-            if (entry.kind == entryKind) ofKind.push_back(std::make_shared<const HistoryEntry>(std::move(entry)));
+            if (ofEntries.count == mostOfAKind) break;
+            if (entry.kind != entryKind) continue;
+            if (ofEntries.count++ < most) {
+                HistoryHit hit = entryHit(entry, reading.t, *reading.clock);
+                ofEntries.hits.push_back({std::move(hit), std::make_shared<const HistoryEntry>(std::move(entry)), {}});
+            }
         }
-        entries_.emplace_back(entryKind, std::move(ofKind));
     }
 }
 
-std::vector<Group> Matches::groups(AppState& state, const std::string& kind, int limit) const {
-    const auto most = std::size_t(std::max(limit, 0));
+std::vector<Group> Matches::groups(AppState& state, const std::string& kind) const {
     std::vector<Group> result;
-    if (lets(kind, "interpreter") && !sessions_.empty()) {
-        Group group{"interpreter", {}};
-        for (std::size_t i = 0; i < std::min(most, sessions_.size()); ++i)
-            group.hits.push_back(sessionHit(state, sessions_[i]));
-        result.push_back(std::move(group));
-    }
-    for (const auto& [entryKind, entries] : entries_) {
-        if (!lets(kind, rawValue(entryKind)) || entries.empty()) continue;
-        Group group{std::string(rawValue(entryKind)), {}};
-        for (std::size_t i = 0; i < std::min(most, entries.size()); ++i)
-            group.hits.push_back(entryHit(state, entries[i]));
-        result.push_back(std::move(group));
+    for (const OfKind& ofKind : kinds_) {
+        if (!lets(kind, ofKind.kind) || ofKind.hits.empty()) continue;
+        Group& group = result.emplace_back(Group{ofKind.kind, {}});
+        for (const Made& made : ofKind.hits) {
+            HistoryHit& hit = group.hits.emplace_back(made.hit);
+            if (made.entry) {
+                // The hit shares the entry, which may be long, and copies it only when opened.
+                hit.open = [&state, entry = made.entry, title = hit.title, icon = hit.icon] {
+                    RecentItem{entry->id, title, icon, entry->date, *entry}.open(state);
+                };
+            } else {
+                hit.open = [&state, id = made.sessionId] {
+                    state.workspace().setOpenSessionId(id);
+                    state.workspace().go(WorkspacePage::sessions);
+                };
+            }
+        }
     }
     return result;
 }
 
 int Matches::count(const std::string& kind) const {
-    std::size_t total = lets(kind, "interpreter") ? sessions_.size() : 0;
-    for (const auto& [entryKind, entries] : entries_)
-        if (lets(kind, rawValue(entryKind))) total += entries.size();
+    std::size_t total = 0;
+    for (const OfKind& ofKind : kinds_)
+        if (lets(kind, ofKind.kind)) total += ofKind.count;
     return int(total);
 }
 

@@ -2,10 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Concurrency/Clock.hpp"
+#include "Localization/Localizer.hpp"
 #include "Storage/HistoryStore.hpp"
 #include "Storage/Sessions.hpp"
 
@@ -23,8 +26,8 @@ struct HistoryHit {
 };
 
 // The search behind the history palette, over saved sessions and the kept history entries. The sessions come from
-// the caller (a list read off the main thread), the entries from the history store; the matching may run off the main
-// thread, the hits are made on it.
+// the caller (a list read off the main thread), the entries from the history store; the search may run off the main
+// thread.
 namespace HistorySearch {
 
 struct Group {
@@ -35,9 +38,10 @@ struct Group {
 // The kind filters, in the order the palette offers them.
 inline const std::vector<std::string> filters{"all", "interpreter", "translation", "dictation", "correction"};
 
-// What one query matched, at most 1000 of each kind, newest first: searched once for the hits and every filter's count.
-// Sessions match on their title holding the whole query, letter case aside (accents count); entries on every word of
-// the query in their texts, case and accents aside.
+// What one query matched, searched once for the hits and every filter's count, newest first: at most `shown` hits of
+// each kind and a count of at most 1000. Sessions match on their title holding the whole query, letter case aside
+// (accents count); entries on every word of the query in their texts, case and accents aside. The hits' texts are made
+// with the search, wherever it runs; only their actions are bound on the main thread.
 class Matches {
 public:
     // What a search reads of the app state, taken on the main thread so that the search can run on any other.
@@ -46,25 +50,41 @@ public:
         std::string locale;  // the interface's, for the titles' letter case
         int days = HistoryStore::defaultDays;
         bool historyLoading = false;  // the history is being read for the first time elsewhere
+        Localizer t;                  // for the hits' texts
+        const Clock* clock;           // for their dates' labels; safe from any thread
 
         static Reading of(const AppState& state, std::string query);
     };
 
     // Main thread only.
-    Matches(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, const std::string& query);
-    // Any thread: the store is safe from any.
-    Matches(HistoryStore& history, const std::vector<InterpreterSessionSummary>& sessions, const Reading& reading);
+    Matches(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, const std::string& query,
+            int shown);
+    // Any thread: the store is safe from any. A search asked to `stop` ends early with what it found so far, which no
+    // one is to show.
+    Matches(HistoryStore& history, const std::vector<InterpreterSessionSummary>& sessions, const Reading& reading,
+            int shown, std::stop_token stop = {});
 
-    // At most `limit` hits of each kind `kind` lets through, in the fixed order of kinds; kinds without hits left out.
-    std::vector<Group> groups(AppState& state, const std::string& kind, int limit) const;
+    // The hits of each kind `kind` lets through, in the fixed order of kinds; kinds without hits left out. Main
+    // thread only: the hits open through `state`.
+    std::vector<Group> groups(AppState& state, const std::string& kind) const;
 
     // The number of matches `kind` lets through.
     int count(const std::string& kind) const;
 
 private:
-    std::vector<InterpreterSessionSummary> sessions_;
-    // In the groups' order; shared by the hits made of them.
-    std::vector<std::pair<HistoryEntry::Kind, std::vector<std::shared_ptr<const HistoryEntry>>>> entries_;
+    // A hit made by the search, and what it opens: its entry, or else the session of `sessionId`.
+    struct Made {
+        HistoryHit hit;  // without its action
+        std::shared_ptr<const HistoryEntry> entry;
+        std::string sessionId;
+    };
+    struct OfKind {
+        std::string kind;
+        std::vector<Made> hits;
+        std::size_t count = 0;
+    };
+
+    std::vector<OfKind> kinds_;  // in the groups' order
 };
 
 }  // namespace HistorySearch

@@ -49,6 +49,8 @@ std::vector<MarkedText::Mark> MarkedText::marks(std::string_view text, std::stri
     return found;
 }
 
+MarkedText::~MarkedText() = default;
+
 MarkedText::MarkedText(std::string text, std::string query, QWidget* parent)
     : QWidget(parent), text_(std::move(text)), marks_(marks(text_, query)) {
     kit::readAs(staticMetaObject, {.role = QAccessible::StaticText, .name = [](const QWidget& widget) {
@@ -58,22 +60,45 @@ MarkedText::MarkedText(std::string text, std::string query, QWidget* parent)
     kit::followTheme(this);
 }
 
+void MarkedText::setText(std::string text, std::string_view query) {
+    marks_ = marks(text, query);
+    line_.reset();
+    update();
+    if (text == text_) return;  // only the marks changed: the same size, the same elided line
+    text_ = std::move(text);
+    hint_.reset();
+    lineWidth_ = -1;
+    updateGeometry();
+    kit::announceName(this);
+}
+
 QSize MarkedText::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(QString::fromStdString(text_)))), int(std::ceil(metrics.height()))};
+    if (!hint_) {
+        const QFontMetricsF metrics(font());
+        hint_ = QSize(int(std::ceil(metrics.horizontalAdvance(QString::fromStdString(text_)))),
+                      int(std::ceil(metrics.height())));
+    }
+    return *hint_;
+}
+
+void MarkedText::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) hint_.reset();
+    if (event->type() == QEvent::FontChange) lineWidth_ = -1;
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) line_.reset();
+    QWidget::changeEvent(event);
 }
 
 QSize MarkedText::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
-void MarkedText::paintEvent(QPaintEvent*) {
+void MarkedText::layOut() {
     const QString whole = QString::fromStdString(text_);
-    const QFontMetricsF metrics(font());
-    const QString shown = metrics.elidedText(whole, Qt::ElideRight, width());
+    if (lineWidth_ != width()) shown_ = QFontMetricsF(font()).elidedText(whole, Qt::ElideRight, width());
+    const QString& shown = shown_;
     // An elided line keeps a prefix of the text and ends in "…", which no mark reaches.
     const int kept = shown == whole ? int(shown.size()) : int(shown.size()) - 1;
 
     QTextCharFormat marked;
-    marked.setForeground(kit::resolve(A::markText, this));
+    marked.setForeground(markInk_);
     marked.setBackground(markGround);
     QList<QTextLayout::FormatRange> ranges;
     for (const Mark& mark : marks_) {
@@ -82,20 +107,30 @@ void MarkedText::paintEvent(QPaintEvent*) {
         if (end > begin) ranges.push_back({begin, end - begin, marked});
     }
 
-    QTextLayout layout(shown, font());
+    line_ = std::make_unique<QTextLayout>(shown, font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(layoutDirection());
-    layout.setTextOption(option);
-    layout.setFormats(ranges);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
+    line_->setTextOption(option);
+    line_->setFormats(ranges);
+    line_->beginLayout();
+    QTextLine line = line_->createLine();
     if (line.isValid()) line.setLineWidth(width());
-    layout.endLayout();
+    line_->endLayout();
+    lineWidth_ = width();
+}
 
+void MarkedText::paintEvent(QPaintEvent*) {
+    const QColor ink = kit::resolve(A::fg, this);
+    const QColor markInk = kit::resolve(A::markText, this);
+    if (!line_ || lineWidth_ != width() || ink != ink_ || markInk != markInk_) {
+        ink_ = ink;
+        markInk_ = markInk;
+        layOut();
+    }
     QPainter painter(this);
-    painter.setPen(kit::resolve(A::fg, this));
-    layout.draw(&painter, QPointF(0, (height() - metrics.height()) / 2));
+    painter.setPen(ink);
+    line_->draw(&painter, QPointF(0, (height() - QFontMetricsF(font()).height()) / 2));
 }
 
 }  // namespace tolvex

@@ -3,9 +3,13 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QTextLayout;
 
 namespace tolvex {
 
@@ -28,17 +32,32 @@ public:
     static std::vector<Mark> marks(std::string_view text, std::string_view query);
 
     MarkedText(std::string text, std::string query, QWidget* parent = nullptr);
+    ~MarkedText() override;
 
     const std::string& text() const { return text_; }
+    // Shows `text` with the words of `query` marked instead.
+    void setText(std::string text, std::string_view query);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void layOut();
+
     std::string text_;
     std::vector<Mark> marks_;
+    // The whole text's width and the line's height in the font of now, measured once: layouts ask often.
+    mutable std::optional<QSize> hint_;
+    // The line as last laid out, elided and marked, for the width and colours it was laid out for: painted again
+    // as it is until one of them changes. The elided text stays while only the marks change.
+    std::unique_ptr<QTextLayout> line_;
+    QString shown_;
+    int lineWidth_ = -1;
+    QColor ink_;
+    QColor markInk_;
 };
 
 }  // namespace tolvex

@@ -1,9 +1,13 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Style/Shapes.hpp"
+#include "Kit/Style/SoftShadowTile.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
@@ -101,6 +105,40 @@ TEST_F(Shapes, ASoftShadowIsFullUnderTheShapeAndFadesOutward) {
     EXPECT_GT(alpha(50, 82), 0);
     EXPECT_EQ(alpha(50, 88), 0);
     EXPECT_EQ(alpha(5, 5), 0);
+}
+
+// A shadow drawn from its small rendering looks as the one painted layer by layer, a few levels aside, for shapes
+// long, tall and too small for its corners, and reaches no further.
+TEST_F(Shapes, AShadowTileDrawsTheSoftShadowOfAnySize) {
+    const QColor colour(0, 0, 0, 140);
+    kit::SoftShadowTile tile(18, colour, 40, QPoint(0, 30));
+    for (const QRect shape : {QRect(60, 50, 260, 120), QRect(60, 50, 39, 300), QRect(70, 60, 30, 30)}) {
+        SCOPED_TRACE(shape.width());
+        QImage layered(400, 500, QImage::Format_ARGB32_Premultiplied);
+        layered.fill(QColor(120, 130, 140));
+        QImage tiled = layered;
+        {
+            QPainter painter(&layered);
+            kit::paintSoftShadow(painter, QRectF(shape), 18, colour, 40, QPointF(0, 30));
+        }
+        {
+            QPainter painter(&tiled);
+            tile.paint(painter, shape);
+        }
+        int worst = 0;
+        for (int y = 0; y < layered.height(); ++y) {
+            for (int x = 0; x < layered.width(); ++x) {
+                const QColor a = layered.pixelColor(x, y);
+                const QColor b = tiled.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue())});
+            }
+        }
+        EXPECT_LE(worst, 4);
+        // Darker under the shape than beside it, and untouched beyond the blur.
+        EXPECT_LT(tiled.pixelColor(shape.center().x(), shape.bottom() + 20).red(), 120);
+        EXPECT_EQ(tiled.pixelColor(shape.center().x(), shape.bottom() + 30 + 42), QColor(120, 130, 140));
+    }
 }
 
 }  // namespace

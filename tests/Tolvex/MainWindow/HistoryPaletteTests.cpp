@@ -2,6 +2,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
@@ -142,6 +143,60 @@ TEST_F(HistoryPaletteTest, TheArrowsStopAtTheEndsAndTypingSelectsTheFirstAgain) 
     type(*palette, "o");
     EXPECT_EQ(palette->selected(), 0);
     EXPECT_TRUE(route().paletteOpen());
+}
+
+// The hits' rows as listed now, and every row kept for later lists.
+std::vector<QAbstractButton*> hitRows(const HistoryPalette& palette, bool shown) {
+    std::vector<QAbstractButton*> rows;
+    for (auto* row : palette.findChildren<QAbstractButton*>())
+        if (row->inherits("QAbstractButton") && row->parentWidget() && row->findChild<MarkedText*>() &&
+            row->isVisibleTo(&palette) == shown)
+            rows.push_back(row);
+    return rows;
+}
+
+std::vector<std::string> shownTitles(const HistoryPalette& palette) {
+    std::vector<std::string> titles;
+    for (const auto* row : hitRows(palette, true)) titles.push_back(row->findChild<MarkedText*>()->text());
+    return titles;
+}
+
+// A keystroke fills the rows already made with its hits: none is made anew for it, the ones left over are hidden and
+// answer to no hit's name, and the texts shown are the newest query's.
+TEST_F(HistoryPaletteTest, TypingFillsTheRowsItHasWithTheNewestHits) {
+    fill();
+    auto palette = open();
+    const std::vector<QAbstractButton*> first = hitRows(*palette, true);
+    ASSERT_EQ(first.size(), 24u);
+    std::vector<QPointer<QAbstractButton>> kept(first.begin(), first.end());
+    type(*palette, "Dictation");
+    for (const auto& row : kept) EXPECT_TRUE(row) << "a row was made anew";
+    EXPECT_EQ(shownTitles(*palette), (std::vector<std::string>{"Dictation 0", "Dictation 1", "Dictation 2",
+                                                               "Dictation 3", "Dictation 4", "Dictation 5"}));
+    for (const auto* row : hitRows(*palette, false)) EXPECT_FALSE(row->objectName().startsWith("ws.hit."));
+    ASSERT_TRUE(palette->findChild<QAbstractButton*>("ws.hit.d2"));
+    EXPECT_FALSE(palette->findChild<QAbstractButton*>("ws.hit.t2"));
+    type(*palette, " 4");
+    EXPECT_EQ(shownTitles(*palette), std::vector<std::string>{"Dictation 4"});
+    EXPECT_EQ(palette->hits().size(), 1u);
+    type(*palette, "x");
+    EXPECT_TRUE(shownTitles(*palette).empty());
+    EXPECT_TRUE(shows(*palette, t("ws.nothingFound")));
+}
+
+// Keys typed faster than the search answers: each starts a newer search, and only the last query's hits are shown,
+// however late the searches before it end.
+TEST_F(HistoryPaletteTest, TypingAheadOfTheSearchShowsTheLastQuerysHits) {
+    fill();
+    auto palette = open();
+    for (const QChar letter : QString("Correction 6")) palette->queryField()->insert(letter);
+    ASSERT_TRUE(main->runUntil([&] { return !palette->searching(); }));
+    runEventsFor(200ms, *main);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(palette->hits().size(), 1u);
+    EXPECT_EQ(palette->hits()[0].id, "c6");
+    EXPECT_EQ(shownTitles(*palette), std::vector<std::string>{"Correction 6"});
+    EXPECT_EQ(chip(*palette, "all")->label().title, t("ws.kindFilter.all") + " 1");
 }
 
 // Long texts in more rows than the results show: every row stays inside the results' viewport, left of the scroll

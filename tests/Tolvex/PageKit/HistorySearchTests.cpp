@@ -1,6 +1,7 @@
 #include <QFontMetricsF>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -19,9 +20,9 @@ using namespace std::chrono_literals;
 // Each group as its kind and the ids of its hits.
 using Found = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-// What the palette searches: every saved session and the kept entries.
-HistorySearch::Matches matchesOf(AppState& state, const std::string& query) {
-    return {state, state.sessions().list(), query};
+// What the palette searches: every saved session and the kept entries, with `shown` hits of each kind.
+HistorySearch::Matches matchesOf(AppState& state, const std::string& query, int shown = 6) {
+    return {state, state.sessions().list(), query, shown};
 }
 
 Found found(const std::vector<HistorySearch::Group>& groups) {
@@ -91,7 +92,7 @@ TEST_F(HistorySearchTest, GroupsTheHitsOfEachKindNewestFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.query) + " / " + c.kind);
-        EXPECT_EQ(found(matchesOf(*state, c.query).groups(*state, c.kind, c.limit)), c.want);
+        EXPECT_EQ(found(matchesOf(*state, c.query, c.limit).groups(*state, c.kind)), c.want);
     }
 }
 
@@ -99,7 +100,7 @@ TEST_F(HistorySearchTest, HitsShowTheirTitleDateAndLanguages) {
     const Localizer& t = state->t();
     const auto when = [&](Clock::Duration age) { return HistoryFormat::when(now() - age, t, true, manualClock); };
     std::map<std::string, HistoryHit> hits;
-    for (const auto& group : matchesOf(*state, "").groups(*state, "all", 6))
+    for (const auto& group : matchesOf(*state, "").groups(*state, "all"))
         for (const HistoryHit& hit : group.hits) hits[hit.id] = hit;
     struct Case {
         const char* id;
@@ -125,7 +126,7 @@ TEST_F(HistorySearchTest, HitsShowTheirTitleDateAndLanguages) {
 TEST_F(HistorySearchTest, OpeningAHitGoesWhereItsKindLives) {
     WorkspaceRoute& route = state->workspace();
     const auto hit = [&](const std::string& id) {
-        for (const auto& group : matchesOf(*state, "").groups(*state, "all", 6))
+        for (const auto& group : matchesOf(*state, "").groups(*state, "all"))
             for (const HistoryHit& each : group.hits)
                 if (each.id == id) return each;
         return HistoryHit{};
@@ -147,6 +148,18 @@ TEST_F(HistorySearchTest, OpeningAHitGoesWhereItsKindLives) {
         ASSERT_TRUE(route.openEntry()) << id;
         EXPECT_EQ(route.openEntry()->id, id);
     }
+}
+
+// A search superseded before it ends stops where it is: asked at once, it finds nothing.
+TEST_F(HistorySearchTest, ASearchAskedToStopEndsWithNothingFound) {
+    const auto reading = HistorySearch::Matches::Reading::of(*state, "");
+    const auto sessions = state->sessions().list();
+    EXPECT_EQ(HistorySearch::Matches(state->history(), sessions, reading, 6).count("all"), 9);
+    std::stop_source stop;
+    stop.request_stop();
+    const HistorySearch::Matches stopped(state->history(), sessions, reading, 6, stop.get_token());
+    EXPECT_EQ(stopped.count("all"), 0);
+    EXPECT_TRUE(stopped.groups(*state, "all").empty());
 }
 
 // The palette's counts: at most 1000 of each kind.
@@ -240,6 +253,39 @@ TEST(MarkedTextLine, PaintsTheMarkUnderTheMarkedCharactersOnly) {
         EXPECT_FALSE(ground(start - 2));
         EXPECT_FALSE(ground(end + 2));
     }
+}
+
+// A line kept and filled anew, as the palette's rows are: each new query, text and width shows its own marks only.
+TEST(MarkedTextLine, ANewQueryTextOrWidthMovesTheMarks) {
+    MarkedText line("alpha beta gamma", "beta");
+    line.setFont(kit::font(14));
+    line.resize(400, line.sizeHint().height());
+    const QFontMetricsF metrics(line.font());
+    const auto at = [&](const std::string& before, const std::string& word) {
+        return std::pair{metrics.horizontalAdvance(QString::fromStdString(before)),
+                         metrics.horizontalAdvance(QString::fromStdString(before + word))};
+    };
+    const auto ground = [](const QImage& image, double x) { return image.pixelColor(int(x), 1).alpha() > 0; };
+    const auto beta = at("alpha ", "beta");
+    const auto gamma = at("alpha beta ", "gamma");
+    ASSERT_TRUE(ground(painted(line), beta.first + 1));
+
+    line.setText("alpha beta gamma", "gamma");
+    QImage image = painted(line);
+    EXPECT_TRUE(ground(image, gamma.first + 1));
+    EXPECT_FALSE(ground(image, beta.first + 1));
+
+    line.setText("gamma alpha beta", "gamma");
+    image = painted(line);
+    EXPECT_TRUE(ground(image, 1));
+    EXPECT_FALSE(ground(image, gamma.first + 1));
+    EXPECT_EQ(line.sizeHint().width(), int(std::ceil(metrics.horizontalAdvance("gamma alpha beta"))));
+
+    // Too narrow for the marked word at the end: it is cut off with the rest, and so is its mark.
+    line.setText("alpha beta gamma", "gamma");
+    line.resize(int(gamma.first), line.height());
+    image = painted(line);
+    for (int x = 0; x < image.width(); ++x) EXPECT_FALSE(ground(image, x)) << x;
 }
 
 }  // namespace

@@ -435,7 +435,7 @@ TEST_F(DictationPageTest, DeletingAndClearingChangeTheHistoryFile) {
     answer(true, [&] { visible(*page, "ws.clearHistory")->click(); });
     EXPECT_FALSE(std::filesystem::exists(support() / "history.json"));
     EXPECT_TRUE(RecentItems::of(*state, 4).empty());
-    EXPECT_EQ(HistorySearch::Matches(*state, state->sessions().list(), "").count("all"), 0);
+    EXPECT_EQ(HistorySearch::Matches(*state, state->sessions().list(), "", 6).count("all"), 0);
     EXPECT_TRUE(showsText(*page, t("ws.dictationsEmpty")));
 }
 

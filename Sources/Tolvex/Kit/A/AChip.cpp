@@ -18,8 +18,15 @@ AChip::AChip(CapsuleLabel label, AButtonStyle::Size size, bool selected, bool gh
 }
 
 void AChip::setSelected(bool selected) {
+    if (selected == selected_) return;
     selected_ = selected;
     updateGeometry();
+    update();
+}
+
+void AChip::setGhost(bool ghost) {
+    if (ghost == ghost_) return;
+    ghost_ = ghost;
     update();
 }
 

@@ -17,6 +17,7 @@ public:
 
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
+    void setGhost(bool ghost);
 
 protected:
     const kit::metrics::CapsuleSize& capsuleSize() const override;

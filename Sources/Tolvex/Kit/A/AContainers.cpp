@@ -64,6 +64,14 @@ ACap::ACap(std::string text, QWidget* parent)
     kit::followTheme(this);
 }
 
+void ACap::setText(std::string text) {
+    text_ = std::move(text);
+    shown_ = QString::fromStdString(text::uppercased(text_));
+    setAccessibleName(QString::fromStdString(text_));
+    updateGeometry();
+    update();
+}
+
 QSize ACap::sizeHint() const {
     const QFontMetricsF metrics(font());
     return {int(std::ceil(metrics.horizontalAdvance(shown_))), int(std::ceil(metrics.height()))};

@@ -21,6 +21,7 @@ public:
     explicit ACap(std::string text, QWidget* parent = nullptr);
 
     const std::string& text() const { return text_; }
+    void setText(std::string text);
     QString shown() const { return shown_; }
 
     QSize sizeHint() const override;

@@ -1,0 +1,219 @@
+#include "MainWindow/HistoryPaletteResults.hpp"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "Kit/A/AContainers.hpp"
+#include "Kit/A/AIcon.hpp"
+#include "Kit/A/AKeys.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
+#include "Kit/Style/Shapes.hpp"
+#include "Kit/Text/KitLabel.hpp"
+#include "Localization/Localizer.hpp"
+#include "PageKit/MarkedText.hpp"
+
+namespace tolvex {
+
+namespace {
+
+// A hit's icon on its tile, drawn once for its colours and the screen's pixel ratio and then copied: the rows are
+// painted again at every change of the results.
+class PaletteIconTile : public QWidget {
+public:
+    explicit PaletteIconTile(QWidget* parent) : QWidget(parent) {
+        setFixedSize(30, 30);
+        kit::followTheme(this);
+    }
+
+    void setIcon(const std::string& icon) {
+        if (icon == icon_) return;
+        icon_ = icon;
+        drawn_ = {};
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QColor ground = kit::resolve(A::soft, this);
+        const QColor ink = kit::resolve(A::muted, this);
+        const qreal ratio = devicePixelRatioF();
+        if (drawn_.isNull() || ground != ground_ || ink != ink_ || ratio != drawn_.devicePixelRatio()) {
+            ground_ = ground;
+            ink_ = ink;
+            drawn_ = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            drawn_.setDevicePixelRatio(ratio);
+            drawn_.fill(Qt::transparent);
+            QPainter painter(&drawn_);
+            painter.setRenderHint(QPainter::Antialiasing);
+            kit::fillRounded(painter, QRectF(rect()), 10, ground);
+            AIcon::paint(painter, QRectF(7, 7, 16, 16), icon_, 1.8, ink);
+        }
+        QPainter(this).drawImage(0, 0, drawn_);
+    }
+
+private:
+    std::string icon_;
+    QImage drawn_;
+    QColor ground_;
+    QColor ink_;
+};
+
+}  // namespace
+
+// A hit's row: the whole rectangle takes the click, the selected one stands on soft2 with the key that opens it.
+class HistoryPaletteResults::Row : public QAbstractButton {
+public:
+    explicit Row(QWidget* parent) : QAbstractButton(parent) {
+        kit::followTheme(this);
+        setFocusPolicy(Qt::NoFocus);  // the query field keeps the keys; the arrows move the selection
+        // A button's own policy would keep it as wide as its whole title; the row takes the results' width instead
+        // and its texts end in an ellipsis.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 9, 14, 9);
+        row->setSpacing(12);
+        tile_ = new PaletteIconTile(this);
+        row->addWidget(tile_);
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(1);
+        title_ = new MarkedText({}, {}, this);
+        title_->setFont(kit::font(14));
+        lines->addWidget(title_);
+        detail_ = new KitLabel({}, this);
+        detail_->setFont(kit::font(12));
+        detail_->setColour(A::subtle);
+        lines->addWidget(detail_);
+        row->addLayout(lines, 1);
+        row->addSpacing(8);
+        enter_ = new AKeys({"↵"}, false, 12, this);
+        enter_->hide();
+        row->addWidget(enter_);
+    }
+
+    std::size_t index() const { return index_; }
+
+    void setHit(const HistoryHit& hit, const std::string& query, std::size_t index) {
+        index_ = index;
+        uiAnchor(this, "ws.hit." + hit.id);
+        setAccessibleName(QString::fromStdString(hit.title));
+        setAccessibleDescription(QString::fromStdString(hit.detail));
+        tile_->setIcon(hit.icon);
+        if (hit.title != title_->text() || query != query_) title_->setText(hit.title, query);
+        query_ = query;
+        if (hit.detail != detail_->text()) detail_->setText(hit.detail);
+    }
+
+    void setSelected(bool selected) {
+        if (selected == selected_) return;
+        selected_ = selected;
+        detail_->setColour(selected ? A::muted : A::subtle);
+        enter_->setVisible(selected);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!selected_) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kit::fillRounded(painter, QRectF(rect()), 10, kit::resolve(A::soft2, this));
+    }
+
+private:
+    PaletteIconTile* tile_;
+    MarkedText* title_;
+    KitLabel* detail_;
+    AKeys* enter_;
+    std::string query_;
+    std::size_t index_ = 0;
+    bool selected_ = false;
+};
+
+HistoryPaletteResults::HistoryPaletteResults(QWidget* parent)
+    : QWidget(parent), column_(new QVBoxLayout(this)), none_(new KitLabel({}, this)) {
+    column_->setContentsMargins(0, 0, 0, 8);
+    column_->setSpacing(0);
+    none_->setFont(kit::font(13));
+    none_->setColour(A::subtle);
+    none_->setContentsMargins(20, 16, 20, 16);
+    none_->hide();
+    column_->addWidget(none_);
+}
+
+void HistoryPaletteResults::list(const std::vector<HistorySearch::Group>& groups, const std::string& query,
+                                 int selected, const Localizer& t, const std::string& none) {
+    if (none != none_->text()) none_->setText(none);
+    none_->setVisible(groups.empty() && !none.empty());
+    shown_.clear();
+    for (std::size_t g = 0; g < std::max(groups.size(), sections_.size()); ++g) {
+        if (g >= groups.size()) {
+            sections_[g].box->hide();
+            for (Row* left : sections_[g].rows) left->setObjectName({});
+            continue;
+        }
+        Section& shown = section(g);
+        const std::string caption = t("ws.kindFilter." + groups[g].kind);
+        if (caption != shown.caption->text()) shown.caption->setText(caption);
+        const auto& hits = groups[g].hits;
+        for (std::size_t h = 0; h < std::max(hits.size(), shown.rows.size()); ++h) {
+            if (h >= hits.size()) {
+                // Left out, and no longer found by the name of the hit it showed.
+                shown.rows[h]->setObjectName({});
+                shown.rows[h]->parentWidget()->hide();
+                continue;
+            }
+            Row& each = row(shown, h);
+            each.setHit(hits[h], query, shown_.size());
+            each.setSelected(int(shown_.size()) == selected);
+            each.parentWidget()->show();
+            shown_.push_back(&each);
+        }
+        shown.box->show();
+    }
+    selected_ = selected;
+}
+
+void HistoryPaletteResults::select(int index) {
+    for (const int each : {selected_, index})
+        if (each >= 0 && std::size_t(each) < shown_.size()) shown_[std::size_t(each)]->setSelected(each == index);
+    selected_ = index;
+}
+
+HistoryPaletteResults::Section& HistoryPaletteResults::section(std::size_t index) {
+    if (index < sections_.size()) return sections_[index];
+    auto* box = new QWidget(this);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* caption = new QWidget(box);
+    auto* captionBox = new QVBoxLayout(caption);
+    captionBox->setContentsMargins(20, 12, 20, 4);
+    auto* cap = new ACap({}, caption);
+    captionBox->addWidget(cap);
+    column->addWidget(caption);
+    column_->addWidget(box);
+    return sections_.emplace_back(Section{box, column, cap, {}});
+}
+
+HistoryPaletteResults::Row& HistoryPaletteResults::row(Section& section, std::size_t index) {
+    if (index < section.rows.size()) return *section.rows[index];
+    auto* holder = new QWidget(section.box);
+    auto* box = new QHBoxLayout(holder);
+    box->setContentsMargins(6, 0, 6, 0);
+    auto* made = new Row(holder);
+    connect(made, &QAbstractButton::clicked, this, [this, made] { Q_EMIT clicked(made->index()); });
+    box->addWidget(made);
+    section.column->addWidget(holder);
+    section.rows.push_back(made);
+    return *made;
+}
+
+}  // namespace tolvex

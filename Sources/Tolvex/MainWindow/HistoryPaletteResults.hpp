@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "PageKit/HistorySearch.hpp"
+
+class QVBoxLayout;
+
+namespace tolvex {
+
+class ACap;
+class KitLabel;
+class Localizer;
+
+// The history palette's results: a line that says why there are none, or each group's caption and its hits' rows,
+// the selected one marked. Its widgets are kept and filled anew with each list, so a keystroke's results make no
+// widgets but the rows a longer list needs for the first time.
+class HistoryPaletteResults : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HistoryPaletteResults(QWidget* parent = nullptr);
+
+    // Lists the groups for `query`, the hit at `selected` in their flat order marked; without groups, only `none`
+    // when it is not empty.
+    void list(const std::vector<HistorySearch::Group>& groups, const std::string& query, int selected,
+              const Localizer& t, const std::string& none);
+    // Marks the hit at `index` of the flat order instead.
+    void select(int index);
+
+Q_SIGNALS:
+    // A hit's row was clicked: the hit's index in the flat order.
+    void clicked(std::size_t index);
+
+private:
+    class Row;
+    struct Section {
+        QWidget* box;
+        QVBoxLayout* column;
+        ACap* caption;
+        std::vector<Row*> rows;
+    };
+
+    Section& section(std::size_t index);
+    Row& row(Section& section, std::size_t index);
+
+    QVBoxLayout* column_;
+    KitLabel* none_;
+    std::vector<Section> sections_;
+    std::vector<Row*> shown_;  // the rows listed now, in the flat order
+    int selected_ = -1;
+};
+
+}  // namespace tolvex
