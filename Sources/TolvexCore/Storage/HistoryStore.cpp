@@ -153,7 +153,7 @@ std::vector<HistoryEntry> HistoryStore::pruneCache(int days, PendingLog& log) {
 bool HistoryStore::write(const std::vector<HistoryEntry>& list, PendingLog& log) {
     if (inMemory_) {
         cache_ = list;
-        folded_.clear();
+        dropFolded();
         return true;
     }
     std::string bytes;
@@ -177,7 +177,7 @@ bool HistoryStore::write(const std::vector<HistoryEntry>& list, PendingLog& log)
     }
     cache_ = list;
     fileOverflowed_ = false;
-    folded_.clear();
+    dropFolded();
     return true;
 }
 
@@ -196,7 +196,8 @@ std::vector<HistoryEntry> HistoryStore::search(std::string_view query, const std
                                                int days) {
     std::vector<HistoryEntry> list = entries(days);
     const std::vector<std::string> words = foldedWords(query);
-    std::lock_guard guard(lock_);
+    std::lock_guard fold(foldLock_);
+    if (foldedStale_.exchange(false)) folded_.clear();
     std::erase_if(list, [&](const HistoryEntry& entry) {
         if (!kinds.contains(entry.kind)) return true;
         if (words.empty()) return false;
@@ -210,7 +211,17 @@ std::vector<HistoryEntry> HistoryStore::search(std::string_view query, const std
         }
         return !holdsAll(folded, words);
     });
+    if (foldedStale_.exchange(false)) folded_.clear();
     return list;
+}
+
+void HistoryStore::dropFolded() {
+    // A search under way keeps the texts until it ends, then drops them itself.
+    std::unique_lock fold(foldLock_, std::try_to_lock);
+    if (fold.owns_lock())
+        folded_.clear();
+    else
+        foldedStale_.store(true);
 }
 
 HistoryStore::Added HistoryStore::add(HistoryEntry entry, int days) {
@@ -243,7 +254,7 @@ bool HistoryStore::clear() {
     std::lock_guard guard(lock_);
     if (inMemory_) {
         cache_.emplace();
-        folded_.clear();
+        dropFolded();
         return true;
     }
     std::error_code error;
@@ -254,7 +265,7 @@ bool HistoryStore::clear() {
     }
     removeLeftoverTemporaries(file_.parent_path(), fileName);
     cache_.emplace();
-    folded_.clear();
+    dropFolded();
     fileNotFullyRead_ = unreadToTell_ = fileOverflowed_ = false;
     setAside_.clear();
     std::error_code ignored;

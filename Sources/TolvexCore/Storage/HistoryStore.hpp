@@ -110,6 +110,7 @@ private:
     std::vector<HistoryEntry> pruned(std::vector<HistoryEntry> list, int days) const;
     bool write(const std::vector<HistoryEntry>& list, PendingLog& log);
     std::vector<HistoryEntry> pruneCache(int days, PendingLog& log);
+    void dropFolded();
 
     std::filesystem::path file_;
     Clock& clock_;
@@ -117,8 +118,11 @@ private:
     std::atomic<bool> loading_{false};
     std::optional<std::vector<HistoryEntry>> cache_;
     // The searched texts of the cached entries, folded, by entry id with a hash of the texts they were folded from:
-    // a search folds only what it has not seen.
+    // a search folds only what it has not seen. Guarded by its own lock, so that a long search never holds the store:
+    // a change made meanwhile marks the texts stale and the search drops them when it ends.
+    std::mutex foldLock_;
     std::unordered_map<std::string, std::pair<std::size_t, std::string>> folded_;
+    std::atomic<bool> foldedStale_{false};
     bool fileNotFullyRead_ = false;
     bool fileOverflowed_ = false;  // the file holds more entries than were kept in memory
     std::filesystem::path setAside_;

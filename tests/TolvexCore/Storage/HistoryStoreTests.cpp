@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "Concurrency/ManualClock.hpp"
 #include "Storage/HistoryStore.hpp"
@@ -189,6 +191,48 @@ TEST_F(HistoryStoreTest, TwoEntriesOfOneIdAreSearchedByTheirOwnTexts) {
     EXPECT_EQ(history.search("honey", all, 30).size(), 1u);
     EXPECT_EQ(history.search("milk", all, 30).size(), 1u);
     EXPECT_EQ(history.search("honey", all, 30).size(), 1u);
+}
+
+// The first search folds every text, which takes a while over a full history; the store's other callers, the main
+// thread among them, never wait for it.
+TEST_F(HistoryStoreTest, ALongSearchNeverHoldsTheStore) {
+    json full = json::array();
+    std::string text;
+    while (text.size() < 2'500) text += "Ärger über Öl und Straße ";
+    for (int i = 0; i < 2000; ++i) {
+        const auto date = InternetDate::format(clock.date() - 1h + std::chrono::seconds(i), false);
+        full.push_back({{"id", std::to_string(i)},
+                        {"kind", "dictation"},
+                        {"date", date},
+                        {"source", text},
+                        {"result", text + std::to_string(i)}});
+    }
+    writeFile(full.dump());
+    HistoryStore history = store();
+    ASSERT_EQ(history.entries(30).size(), 2000u);
+    const std::set<Kind> all(HistoryEntry::allCases.begin(), HistoryEntry::allCases.end());
+
+    std::atomic<bool> searching{true};
+    std::chrono::steady_clock::duration searchTook{};
+    std::thread search([&] {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(history.search("strasse 1999", all, 30).size(), 1u);
+        searchTook = std::chrono::steady_clock::now() - start;
+        searching = false;
+    });
+    std::chrono::steady_clock::duration longestWait{};
+    while (searching) {
+        const auto start = std::chrono::steady_clock::now();
+        history.setAside();
+        longestWait = std::max(longestWait, std::chrono::steady_clock::now() - start);
+    }
+    search.join();
+    EXPECT_LT(longestWait * 4, searchTook)
+        << std::chrono::duration<double, std::milli>(longestWait).count() << " ms of "
+        << std::chrono::duration<double, std::milli>(searchTook).count() << " ms";
+    // A change made during a search is searched afterwards by its own texts.
+    history.clear();
+    EXPECT_TRUE(history.search("strasse", all, 30).empty());
 }
 
 TEST_F(HistoryStoreTest, TitleIsTheResultOnOneLineCutAtEightyCharacters) {
