@@ -266,7 +266,11 @@ void HistoryPalette::refresh() {
     const bool sayNone = flat_.empty() && matches_;
     results_->list(groups, query, selected_, t,
                    sayNone ? t(query.empty() ? "ws.historyEmpty" : "ws.nothingFound") : std::string());
+    // The chips and the results are laid out now, then the panel around them: left to the event loop, a chip
+    // that changed width would lay the panel out, resize and paint it once more on a later turn.
+    chips_->layout()->activate();
     results_->layout()->activate();
+    panel_->layout()->activate();
     place();
 }
 
