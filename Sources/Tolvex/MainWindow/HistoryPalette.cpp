@@ -1,6 +1,7 @@
 #include "MainWindow/HistoryPalette.hpp"
 
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -61,18 +62,37 @@ QWidget* paletteDivider(QWidget* parent) {
     return line;
 }
 
-// The panel's card: A.pop under a soft shadow, with a line along its inside edge.
+// The panel's card: A.pop under a soft shadow, with a line along its inside edge. Drawn once for its size, colours
+// and the screen's pixel ratio and then copied: a keystroke that changes the results paints much of it again.
 class PaletteCard : public QWidget {
 public:
     explicit PaletteCard(QWidget* parent) : QWidget(parent) { kit::followTheme(this); }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        kit::fillRounded(painter, QRectF(rect()), paletteRadius, kit::resolve(A::pop, this));
-        kit::strokeRounded(painter, QRectF(rect()), paletteRadius, kit::resolve(A::line, this), 1);
+    void paintEvent(QPaintEvent* event) override {
+        const QColor ground = kit::resolve(A::pop, this);
+        const QColor edge = kit::resolve(A::line, this);
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (drawn_.size() != pixels || ground != ground_ || edge != edge_ || ratio != drawn_.devicePixelRatio()) {
+            ground_ = ground;
+            edge_ = edge;
+            drawn_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            drawn_.setDevicePixelRatio(ratio);
+            drawn_.fill(Qt::transparent);
+            QPainter painter(&drawn_);
+            painter.setRenderHint(QPainter::Antialiasing);
+            kit::fillRounded(painter, QRectF(rect()), paletteRadius, ground);
+            kit::strokeRounded(painter, QRectF(rect()), paletteRadius, edge, 1);
+        }
+        const QRect area = event->rect();
+        QPainter(this).drawImage(area, drawn_, QRectF(QRectF(area).topLeft() * ratio, QSizeF(area.size()) * ratio));
     }
+
+private:
+    QImage drawn_;
+    QColor ground_;
+    QColor edge_;
 };
 
 // A key-cap group and its text, 4 apart.
@@ -246,7 +266,11 @@ void HistoryPalette::refresh() {
     const bool sayNone = flat_.empty() && matches_;
     results_->list(groups, query, selected_, t,
                    sayNone ? t(query.empty() ? "ws.historyEmpty" : "ws.nothingFound") : std::string());
+    // The chips and the results are laid out now, then the panel around them: left to the event loop, a chip
+    // that changed width would lay the panel out, resize and paint it once more on a later turn.
+    chips_->layout()->activate();
     results_->layout()->activate();
+    panel_->layout()->activate();
     place();
 }
 

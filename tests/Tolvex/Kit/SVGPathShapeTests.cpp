@@ -143,6 +143,17 @@ TEST(SVGPathShapeParse, FitsTheDesignBoxCentredInAnyRectangle) {
     EXPECT_EQ(QPointF(tall.elementAt(1)), QPointF(12, 24));
 }
 
+// The kept readings answer each text with its own path, one text after another and past the most kept.
+TEST(SVGPathShapeParse, KeptReadingsAnswerEachTextWithItsOwnPath) {
+    for (int i = 0; i < 1200; ++i) {
+        const std::string text = "M" + std::to_string(i % 700) + " 1L2 3";
+        const auto& path = SVGPathShape::parsed(text);
+        ASSERT_EQ(path.elementCount(), 2) << text;
+        EXPECT_EQ(QPointF(path.elementAt(0)), QPointF(i % 700, 1)) << text;
+        EXPECT_EQ(SVGPathShape(text).path(QRectF(0, 0, 24, 24)), SVGPathShape::parse(text)) << text;
+    }
+}
+
 // Many texts biased towards what hangs or breaks readers: numbers after Z, commands cut off, huge exponents,
 // stray letters. A hang shows as the test's timeout.
 TEST(SVGPathShapeParse, SurvivesMalformedText) {

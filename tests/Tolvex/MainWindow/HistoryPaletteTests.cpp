@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Kit/A/AChip.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Look.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/HistoryPalette.hpp"
 #include "PageKit/MarkedText.hpp"
@@ -403,6 +405,30 @@ TEST_F(HistoryPaletteTest, TheShadowShrinksWithThePanel) {
     EXPECT_LT(before.lightness(), plain.lightness());
     for (const int y : {low.bottom() + 90, (low.bottom() + tall.bottom()) / 2, tall.bottom() + 20})
         EXPECT_EQ(shot.pixelColor(low.center().x(), y), plain) << "y " << y;
+}
+
+// The card, once drawn, is painted again in the colours of a later skin and appearance: a spot of its margin where
+// no child paints shows A.pop of each.
+TEST_F(HistoryPaletteTest, TheCardTakesTheColoursOfEachSkinAndAppearance) {
+    auto palette = open();
+    const QRect card = palette->card();
+    const QPoint margin(card.left() + 4, card.top() + card.height() / 2);
+    for (const auto& [skin, appearance] :
+         std::vector<std::pair<Skin, Appearance>>{{Skin::aurora, Appearance::light},
+                                                  {Skin::graphite, Appearance::light},
+                                                  {Skin::graphite, Appearance::dark}}) {
+        SCOPED_TRACE(int(skin) * 10 + int(appearance));
+        Skins::setCurrent(skin);
+        kit::forceAppearance(palette.get(), appearance);
+        QApplication::processEvents();
+        const QColor pop = kit::resolve(A::pop, palette.get());
+        const QColor shown = palette->grab().toImage().pixelColor(margin);
+        EXPECT_NEAR(shown.red(), pop.red(), 2) << shown.name().toStdString() << " for " << pop.name().toStdString();
+        EXPECT_NEAR(shown.green(), pop.green(), 2);
+        EXPECT_NEAR(shown.blue(), pop.blue(), 2);
+    }
+    kit::forceAppearance(palette.get(), std::nullopt);
+    Skins::setCurrent(Skin::aurora);
 }
 
 // A history file may hold texts longer than the store now keeps, from an older version or edited by hand. However

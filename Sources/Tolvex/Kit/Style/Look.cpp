@@ -13,11 +13,11 @@ namespace {
 constexpr auto appearanceProperty = "kitAppearance";
 constexpr auto foregroundProperty = "kitForeground";
 
-// The value of a property on the widget or its nearest ancestor that has it.
+// The value of a property on the widget or its nearest ancestor that has it. Every paint asks, up the whole chain:
+// the few dynamic names are looked through, not all the static properties that property() would compare first.
 QVariant inherited(const QWidget* widget, const char* property) {
     for (; widget != nullptr; widget = widget->parentWidget()) {
-        auto value = widget->property(property);
-        if (value.isValid()) return value;
+        if (widget->dynamicPropertyNames().contains(property)) return widget->property(property);
     }
     return {};
 }

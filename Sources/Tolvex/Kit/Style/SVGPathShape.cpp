@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -245,11 +246,21 @@ private:
 
 QPainterPath SVGPathShape::parse(std::string_view text) { return Reader(tokenise(text)).read(); }
 
+const QPainterPath& SVGPathShape::parsed(const std::string& text) {
+    // Icons are painted again and again from the few texts of the tables; each thread keeps its own readings, and
+    // an unforeseen many of texts only starts the keeping anew.
+    constexpr std::size_t mostKept = 512;
+    thread_local std::unordered_map<std::string, QPainterPath> kept;
+    if (const auto found = kept.find(text); found != kept.end()) return found->second;
+    if (kept.size() >= mostKept) kept.clear();
+    return kept.emplace(text, parse(text)).first->second;
+}
+
 QPainterPath SVGPathShape::path(const QRectF& rect) const {
     const double scale = std::min(rect.width(), rect.height()) / 24;
     const double dx = rect.left() + (rect.width() - 24 * scale) * 0.5;
     const double dy = rect.top() + (rect.height() - 24 * scale) * 0.5;
-    return QTransform(scale, 0, 0, scale, dx, dy).map(parse(d_));
+    return QTransform(scale, 0, 0, scale, dx, dy).map(parsed(d_));
 }
 
 }  // namespace tolvex

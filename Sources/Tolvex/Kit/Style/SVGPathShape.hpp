@@ -17,7 +17,9 @@ public:
 
     // The path in the text's own units, unscaled.
     static QPainterPath parse(std::string_view text);
-    // The design box scaled by min(width, height) / 24 and centred in `rect`. The text is read again on every call.
+    // What parse(text) gives, read once per thread and text and then kept.
+    static const QPainterPath& parsed(const std::string& text);
+    // The design box scaled by min(width, height) / 24 and centred in `rect`.
     QPainterPath path(const QRectF& rect) const;
 
     const std::string& d() const { return d_; }
