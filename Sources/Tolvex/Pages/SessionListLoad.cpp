@@ -49,9 +49,9 @@ void SessionListLoad::start() {
                 if (read.withAudio.contains(summary.id)) kept.insert(summary.id);
             read.withAudio = std::move(kept);
         }
-        MainQueue::shared()->post([self, generation, read = std::move(read)] {
+        MainQueue::shared()->post([self, generation, read = std::move(read)]() mutable {
             if (!self || generation != self->generation_) return;
-            self->loaded_ = read;
+            self->loaded_ = std::move(read);
             ++self->landings_;
             self->landed_(*self->loaded_);
         });
