@@ -9,6 +9,7 @@
 // --model-dir. Standard output carries protocol lines only; ONNX Runtime's own messages go to standard error.
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -74,17 +75,22 @@ int detect(const std::string& wavPath, const std::string& detectorPath) {
     return 0;
 }
 
+// A line past this leaves the allocator holding more than the server's own memory is worth.
+constexpr std::size_t longLine = std::size_t{1} << 20;
+
 int serve(Engine* engine, Watermark& marker) {
     // Room for a reply of several seconds of speech in the pipe, so that it goes in one write rather than in turns
     // with the reader; the system's own size stays when it refuses.
     ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
     voicegen::RequestHandler handler(engine, marker);
-    // Each line is a fresh string, so a long one's memory goes back once it is answered.
     LineReader reader(STDIN_FILENO, voicegen::longestRequestLine);
     while (auto line = reader.next()) {
         if (line->text.ends_with('\r')) line->text.pop_back();
         if (auto reply = line->tooLong ? voicegen::RequestHandler::tooLong() : handler.handle(line->text))
             writeText(std::move(*reply));
+        // The allocator keeps what a long line freed below the heap's top, and may keep the top too: each line is
+        // a fresh string, and once a long one is answered its memory is handed back outright.
+        if (std::exchange(line->text, std::string()).size() > longLine) ::malloc_trim(0);
     }
     return 0;
 }

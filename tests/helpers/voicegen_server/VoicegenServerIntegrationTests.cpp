@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Platform/Process.hpp"
+#include "Platform/ProcessInfo.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
 #include "support/ProcessWatch.hpp"
@@ -37,10 +38,12 @@ fs::path voicegenVariant(const std::string& name) { return test::testGraphsDir()
 // The built program with pipes to its standard input and output; its standard error goes nowhere.
 class VoicegenRun {
 public:
-    explicit VoicegenRun(std::vector<std::string> arguments) {
+    explicit VoicegenRun(std::vector<std::string> arguments,
+                         std::optional<platform::Process::Environment> environment = std::nullopt) {
         platform::Process::Pipes pipes;
         process_ = platform::Process::launch({.executable = voicegenProgram,
                                               .arguments = std::move(arguments),
+                                              .environment = std::move(environment),
                                               .input = platform::Process::Stream::pipe,
                                               .output = platform::Process::Stream::pipe},
                                              &pipes);
@@ -207,9 +210,12 @@ TEST(VoicegenServer, RefusesALineTooLongAsSoonAsItIsAndServesTheNext) {
 }
 
 // A 100 MB request is read and answered, and its memory goes back once it is: the reply to the next one finds the
-// server holding what it held when ready.
+// server holding what it held when ready. Whether the allocator hands freed memory back by itself depends on what
+// it freed before, so the server runs with an allocator that keeps it all (as it does after some requests).
 TEST(VoicegenServer, GivesALongLinesMemoryBackOnceItIsAnswered) {
-    VoicegenRun server(serving());
+    auto environment = platform::ProcessInfo::environment();
+    environment["GLIBC_TUNABLES"] = "glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=4294967295";
+    VoicegenRun server(serving(), environment);
     ASSERT_EQ(server.readReply()["type"], "ready");
     const double ready = voicegenMegabytes(server, "VmRSS");
     EXPECT_EQ(server.ask({{"id", 1}, {"note", std::string(100 << 20, 'x')}}), voicegenFailure(1, "text is required"));
