@@ -89,8 +89,8 @@ int serve(Engine* engine, Watermark& marker) {
         if (auto reply = line->tooLong ? voicegen::RequestHandler::tooLong() : handler.handle(line->text))
             writeText(std::move(*reply));
         // The allocator keeps what a long line freed below the heap's top, and may keep the top too: each line is
-        // a fresh string, and once a long one is answered its memory is handed back outright.
-        if (std::exchange(line->text, std::string()).size() > longLine) ::malloc_trim(0);
+        // a fresh string, and once a long one is answered or dropped its memory is handed back outright.
+        if (std::exchange(line->text, std::string()).size() > longLine || line->tooLong) ::malloc_trim(0);
     }
     return 0;
 }
