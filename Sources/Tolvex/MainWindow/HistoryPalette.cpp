@@ -49,6 +49,14 @@ QRect paletteShadowBounds(const QRect& card) {
         .united(card);
 }
 
+// What a change of the panel's bottom edge alone changes on the screen: from where its rounded corners begin, or
+// higher where the shadow's blur reaches up past them, down to where either shadow ends.
+QRect paletteBottomBand(const QRect& before, const QRect& after) {
+    const int reach = int(paletteRadius) + std::max(paletteShadowBlur - paletteShadowDrop, 0) + 1;
+    const QRect shadows = paletteShadowBounds(before).united(paletteShadowBounds(after));
+    return shadows.adjusted(0, std::min(before.bottom(), after.bottom()) - reach - shadows.top(), 0, 0);
+}
+
 KitLabel* paletteText(const std::string& text, double points, DynColor colour, QWidget* parent) {
     auto* label = new KitLabel(text, parent);
     label->setFont(kit::font(points));
@@ -66,7 +74,11 @@ QWidget* paletteDivider(QWidget* parent) {
 // and the screen's pixel ratio and then copied: a keystroke that changes the results paints much of it again.
 class PaletteCard : public QWidget {
 public:
-    explicit PaletteCard(QWidget* parent) : QWidget(parent) { kit::followTheme(this); }
+    explicit PaletteCard(QWidget* parent) : QWidget(parent) {
+        kit::followTheme(this);
+        // A change of height repaints only the band of its bottom edge (the palette marks it), not the whole card.
+        setAttribute(Qt::WA_StaticContents);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -167,7 +179,11 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     results_ = new HistoryPaletteResults;
     connect(results_, &HistoryPaletteResults::clicked, this, &HistoryPalette::openHit);
     scroll_ = kit::groundScroll(results_, panel_);
-    column->addWidget(scroll_);
+    // Inside the card's edge line, which the results' own ground would cover.
+    auto* inside = new QHBoxLayout;
+    inside->setContentsMargins(1, 0, 1, 0);
+    inside->addWidget(scroll_);
+    column->addLayout(inside);
     column->addWidget(paletteDivider(panel_));
 
     auto* footer = new QWidget(panel_);
@@ -222,11 +238,17 @@ void HistoryPalette::place() {
     const int others = panel_->layout()->sizeHint().height() - scroll_->height();
     const int room = std::max(height() - int(paletteTop) - paletteBottom - others, leastResultsHeight);
     scroll_->setFixedHeight(std::min({resultsHeight, room, scroll_->widget()->sizeHint().height()}));
+    // The panel's size comes from its layout, whose nested rows keep their old measures until it runs again.
+    panel_->layout()->activate();
     panel_->adjustSize();
     panel_->move(int(std::lround(centredInWorkArea(width()))), int(paletteTop));
     // The shadow is painted here, not by the panel: where it fell before must be painted again too.
-    if (panel_->geometry() != before)
-        update(paletteShadowBounds(before).united(paletteShadowBounds(panel_->geometry())));
+    const QRect after = panel_->geometry();
+    if (after == before) return;
+    if (after.topLeft() == before.topLeft() && after.width() == before.width())
+        update(paletteBottomBand(before, after));
+    else
+        update(paletteShadowBounds(before).united(paletteShadowBounds(after)));
 }
 
 // The search folds and looks through every kept text, which may be long, and words the hits it lists: a worker does
@@ -266,10 +288,12 @@ void HistoryPalette::refresh() {
     const bool sayNone = flat_.empty() && matches_;
     results_->list(groups, query, selected_, t,
                    sayNone ? t(query.empty() ? "ws.historyEmpty" : "ws.nothingFound") : std::string());
-    // The chips and the results are laid out now, then the panel around them: left to the event loop, a chip
-    // that changed width would lay the panel out, resize and paint it once more on a later turn.
+    // The chips and the results are laid out now, the scroll area fits the results to their new height, then the
+    // panel goes around them: left to the event loop, any of them would lay the panel out, resize and paint it once
+    // more on a later turn.
     chips_->layout()->activate();
-    results_->layout()->activate();
+    QEvent fit(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(scroll_, &fit);
     panel_->layout()->activate();
     place();
 }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -139,6 +140,8 @@ private:
 
 HistoryPaletteResults::HistoryPaletteResults(QWidget* parent)
     : QWidget(parent), column_(new QVBoxLayout(this)), none_(new KitLabel({}, this)) {
+    kit::followTheme(this);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     column_->setContentsMargins(0, 0, 0, 8);
     column_->setSpacing(0);
     none_->setFont(kit::font(13));
@@ -179,6 +182,26 @@ void HistoryPaletteResults::list(const std::vector<HistorySearch::Group>& groups
         shown.box->show();
     }
     selected_ = selected;
+    layOutNow();
+}
+
+// Innermost first: left to the event loop, each level would be laid out on a later turn than the one inside it,
+// and the results moved and painted once more for each.
+void HistoryPaletteResults::layOutNow() {
+    for (const Section& each : sections_) {
+        if (each.box->isHidden()) continue;
+        for (Row* shownRow : each.rows) {
+            if (shownRow->parentWidget()->isHidden()) continue;
+            shownRow->layout()->activate();
+            shownRow->parentWidget()->layout()->activate();
+        }
+        each.box->layout()->activate();
+    }
+    column_->activate();
+}
+
+void HistoryPaletteResults::paintEvent(QPaintEvent* event) {
+    QPainter(this).fillRect(event->rect(), kit::resolve(A::pop, this));
 }
 
 void HistoryPaletteResults::select(int index) {

@@ -18,7 +18,8 @@ class Localizer;
 
 // The history palette's results: a line that says why there are none, or each group's caption and its hits' rows,
 // the selected one marked. Its widgets are kept and filled anew with each list, so a keystroke's results make no
-// widgets but the rows a longer list needs for the first time.
+// widgets but the rows a longer list needs for the first time. It lays the panel's ground under its rows itself, so
+// that a change of them paints nothing beneath (the backdrop, the shadow, the window).
 class HistoryPaletteResults : public QWidget {
     Q_OBJECT
 
@@ -36,6 +37,9 @@ Q_SIGNALS:
     // A hit's row was clicked: the hit's index in the flat order.
     void clicked(std::size_t index);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     class Row;
     struct Section {
@@ -45,6 +49,7 @@ private:
         std::vector<Row*> rows;
     };
 
+    void layOutNow();
     Section& section(std::size_t index);
     Row& row(Section& section, std::size_t index);
 

@@ -62,10 +62,10 @@ MarkedText::MarkedText(std::string text, std::string query, QWidget* parent)
 
 void MarkedText::setText(std::string text, std::string_view query) {
     marks_ = marks(text, query);
-    line_.reset();
     update();
-    if (text == text_) return;  // only the marks changed: the same size, the same elided line
+    if (text == text_) return;  // only the marks changed: the same size, the same line
     text_ = std::move(text);
+    line_.reset();
     hint_.reset();
     lineWidth_ = -1;
     updateGeometry();
@@ -93,26 +93,11 @@ QSize MarkedText::minimumSizeHint() const { return {0, sizeHint().height()}; }
 void MarkedText::layOut() {
     const QString whole = QString::fromStdString(text_);
     if (lineWidth_ != width()) shown_ = QFontMetricsF(font()).elidedText(whole, Qt::ElideRight, width());
-    const QString& shown = shown_;
-    // An elided line keeps a prefix of the text and ends in "…", which no mark reaches.
-    const int kept = shown == whole ? int(shown.size()) : int(shown.size()) - 1;
-
-    QTextCharFormat marked;
-    marked.setForeground(markInk_);
-    marked.setBackground(markGround);
-    QList<QTextLayout::FormatRange> ranges;
-    for (const Mark& mark : marks_) {
-        const int begin = int(text::byteOffsetToUtf16Offset(text_, mark.begin));
-        const int end = std::min(int(text::byteOffsetToUtf16Offset(text_, mark.end)), kept);
-        if (end > begin) ranges.push_back({begin, end - begin, marked});
-    }
-
-    line_ = std::make_unique<QTextLayout>(shown, font());
+    line_ = std::make_unique<QTextLayout>(shown_, font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(layoutDirection());
     line_->setTextOption(option);
-    line_->setFormats(ranges);
     line_->beginLayout();
     QTextLine line = line_->createLine();
     if (line.isValid()) line.setLineWidth(width());
@@ -120,17 +105,30 @@ void MarkedText::layOut() {
     lineWidth_ = width();
 }
 
-void MarkedText::paintEvent(QPaintEvent*) {
-    const QColor ink = kit::resolve(A::fg, this);
-    const QColor markInk = kit::resolve(A::markText, this);
-    if (!line_ || lineWidth_ != width() || ink != ink_ || markInk != markInk_) {
-        ink_ = ink;
-        markInk_ = markInk;
-        layOut();
+// The marks as the line's selections, which paint over the line as it was laid out rather than lay it out again; an
+// elided line keeps a prefix of the text and ends in "…", which no mark reaches.
+QList<QTextLayout::FormatRange> MarkedText::markRanges(const QColor& ink) const {
+    QTextCharFormat marked;
+    marked.setForeground(ink);
+    marked.setBackground(markGround);
+    const int kept =
+        shown_.size() == QString::fromStdString(text_).size() ? int(shown_.size()) : int(shown_.size()) - 1;
+    QList<QTextLayout::FormatRange> ranges;
+    for (const Mark& mark : marks_) {
+        const int begin = int(text::byteOffsetToUtf16Offset(text_, mark.begin));
+        const int end = std::min(int(text::byteOffsetToUtf16Offset(text_, mark.end)), kept);
+        if (end > begin) ranges.push_back({begin, end - begin, marked});
     }
+    return ranges;
+}
+
+// The line is laid out once for its text and width; the marks, which change with each query, are painted over it.
+void MarkedText::paintEvent(QPaintEvent*) {
+    if (!line_ || lineWidth_ != width()) layOut();
     QPainter painter(this);
-    painter.setPen(ink);
-    line_->draw(&painter, QPointF(0, (height() - QFontMetricsF(font()).height()) / 2));
+    painter.setPen(kit::resolve(A::fg, this));
+    line_->draw(&painter, QPointF(0, (height() - QFontMetricsF(font()).height()) / 2),
+                markRanges(kit::resolve(A::markText, this)));
 }
 
 }  // namespace tolvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTextLayout>
 #include <QWidget>
 
 #include <cstddef>
@@ -8,8 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-class QTextLayout;
 
 namespace tolvex {
 
@@ -46,18 +45,17 @@ protected:
 
 private:
     void layOut();
+    QList<QTextLayout::FormatRange> markRanges(const QColor& ink) const;
 
     std::string text_;
     std::vector<Mark> marks_;
     // The whole text's width and the line's height in the font of now, measured once: layouts ask often.
     mutable std::optional<QSize> hint_;
-    // The line as last laid out, elided and marked, for the width and colours it was laid out for: painted again
-    // as it is until one of them changes. The elided text stays while only the marks change.
+    // The line as last laid out and elided, for the width it was laid out for: painted again as it is until the
+    // text, the width or the font changes, whatever the marks.
     std::unique_ptr<QTextLayout> line_;
     QString shown_;
     int lineWidth_ = -1;
-    QColor ink_;
-    QColor markInk_;
 };
 
 }  // namespace tolvex

@@ -186,6 +186,43 @@ TEST_F(HistoryPaletteTest, TypingFillsTheRowsItHasWithTheNewestHits) {
     EXPECT_TRUE(shows(*palette, t("ws.nothingFound")));
 }
 
+// The moves and resizes of the results and of what they hold.
+class ResultsMoves : public QObject {
+public:
+    explicit ResultsMoves(const HistoryPalette& palette) : results_(palette.findChild<QScrollArea*>()->widget()) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == results_ || results_->isAncestorOf(widget)))
+            count += event->type() == QEvent::Move || event->type() == QEvent::Resize;
+        return false;
+    }
+
+private:
+    QWidget* results_;
+};
+
+// A key's results are laid out in one go, when they land, and shown so in the frame that follows: the turns after it
+// find nothing of them to move or resize, however much the groups changed.
+TEST_F(HistoryPaletteTest, AKeysResultsAreLaidOutInOneGo) {
+    fill();
+    auto palette = open();
+    runEventsFor(100ms, *main);
+    ResultsMoves moves(*palette);
+    for (const char* query : {"Dictation", "", "Session 3", "Correction", "Translation 1"}) {
+        SCOPED_TRACE(query);
+        palette->queryField()->clear();
+        type(*palette, query);
+        moves.count = 0;
+        runEventsFor(50ms, *main);
+        EXPECT_EQ(moves.count, 0);
+    }
+}
+
 // Keys typed faster than the search answers: each starts a newer search, and only the last query's hits are shown,
 // however late the searches before it end.
 TEST_F(HistoryPaletteTest, TypingAheadOfTheSearchShowsTheLastQuerysHits) {
@@ -405,6 +442,26 @@ TEST_F(HistoryPaletteTest, TheShadowShrinksWithThePanel) {
     EXPECT_LT(before.lightness(), plain.lightness());
     for (const int y : {low.bottom() + 90, (low.bottom() + tall.bottom()) / 2, tall.bottom() + 20})
         EXPECT_EQ(shot.pixelColor(low.center().x(), y), plain) << "y " << y;
+}
+
+// Each key repaints only what changed: what the screen then shows is what painting the whole window anew shows,
+// as the panel shrinks, grows back and its rows change.
+TEST_F(HistoryPaletteTest, EachKeyLeavesTheScreenAsAWholeRepaintWould) {
+    fill();
+    auto palette = open();
+    for (const char* query : {"Dictation 3", "Dictation", "", "Correction 1", "Session"}) {
+        SCOPED_TRACE(query);
+        palette->queryField()->clear();
+        type(*palette, query);
+        const QImage shown = onScreen(window);
+        window.repaint();
+        const QImage whole = onScreen(window);
+        ASSERT_EQ(shown.size(), whole.size());
+        int differing = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) differing += shown.pixel(x, y) != whole.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 // The card, once drawn, is painted again in the colours of a later skin and appearance: a spot of its margin where
