@@ -107,6 +107,16 @@ std::vector<json> FakeChatServer::chatBodies() const {
     return bodies;
 }
 
+std::vector<std::string> FakeChatServer::userTexts() const {
+    std::vector<std::string> texts;
+    for (const json& body : chatBodies()) {
+        const json* messages = body.is_object() && body.contains("messages") ? &body["messages"] : nullptr;
+        const bool readable = messages && messages->is_array() && !messages->empty() && messages->back().is_object();
+        texts.push_back(readable ? messages->back().value("content", "") : "");
+    }
+    return texts;
+}
+
 std::string FakeChatServer::eventStream(const Answer& answer) {
     std::string stream;
     for (const auto& piece : answer.pieces)

@@ -65,6 +65,8 @@ public:
     std::vector<RecordedRequest> requests() const;
     // The JSON bodies of the chat requests, in order.
     std::vector<nlohmann::json> chatBodies() const;
+    // The content of each chat request's last message (the user's), in order; empty where there is none.
+    std::vector<std::string> userTexts() const;
 
 private:
     // The bodies of an answer as the service sends them.

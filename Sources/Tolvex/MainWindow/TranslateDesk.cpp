@@ -12,6 +12,7 @@
 #include "PageKit/DetectedSource.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "State/AppState.hpp"
+#include "State/SourceLanguage.hpp"
 #include "TextEngine/LanguageRecognizer.hpp"
 
 namespace tolvex {
@@ -24,6 +25,8 @@ TranslateDesk::TranslateDesk(AppState& state, const std::string& initialText,
       queue_(queue),
       session_(state.translator(), queue, clock),
       source_(initialText.empty() ? state.mainDraft.source : initialText),
+      sourceLang_(SourceLanguage::of(state.settings())),
+      storedSource_(sourceLang_),
       targetLang_(targetOverride ? *targetOverride : state.targetLanguage()),
       style_(state.activeStyle()) {
     // A window opened with a text keeps it as the draft at once, or a later window would pair the old source with
@@ -41,6 +44,11 @@ TranslateDesk::TranslateDesk(AppState& state, const std::string& initialText,
 }
 
 void TranslateDesk::settingsChanged() {
+    // The page follows a new choice in the settings; a language picked on the page stays until the choice changes.
+    if (std::string stored = SourceLanguage::of(state_.settings()); stored != storedSource_) {
+        storedSource_ = stored;
+        setSourceLang(std::move(stored));
+    }
     if (const std::string stored = state_.targetLanguage(); stored != targetLang_) {
         synced_.insert("target");
         setTargetLang(stored);

@@ -27,6 +27,7 @@ class TranslateDesk : public QObject {
 
 public:
     // Restores the draft unless `initialText` is given; the target is `targetOverride`, else "targetLanguage".
+    // The source language is the settings' choice: "auto" while it is detected, else the fixed language.
     TranslateDesk(AppState& state, const std::string& initialText, const std::optional<std::string>& targetOverride,
                   std::shared_ptr<MainQueue> queue = MainQueue::shared(), Clock& clock = Clock::real());
 
@@ -77,7 +78,8 @@ private:
     std::shared_ptr<MainQueue> queue_;
     TranslationSession session_;
     std::string source_;
-    std::string sourceLang_ = "auto";
+    std::string sourceLang_;
+    std::string storedSource_;  // the settings' choice the page last took over
     std::string targetLang_;
     TranslationStyle style_;
     std::optional<Clock::Instant> started_;

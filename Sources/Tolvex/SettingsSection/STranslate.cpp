@@ -13,6 +13,7 @@
 #include "SettingsSection/SToggle.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
+#include "State/SourceLanguage.hpp"
 #include "TextEngine/StyleOrder.hpp"
 
 namespace tolvex {
@@ -42,11 +43,21 @@ void STranslate::build(QVBoxLayout* column) {
                                     [&draft](const std::string& code) { draft.setText("targetLanguage", code); }},
                                    languageOptions(state_, std::nullopt, {}), std::nullopt, t("s.tr.target"));
     languages->addRow(row("s.tr.target", "s.tr.targetDesc", target));
-    auto* automatic =
-        new SToggle(t("s.tr.auto"),
-                    {[&draft] { return draft.string("sourceLanguage", "auto") == "auto"; },
-                     [&draft](const bool& on) { draft.setText("sourceLanguage", on ? "auto" : fixedSource(draft)); }});
+    static const std::string sourceKey(SourceLanguage::key);
+    const auto detects = [&draft] { return SourceLanguage::of(draft.values()) == SourceLanguage::detected; };
+    auto* automatic = new SToggle(
+        t("s.tr.auto"), {detects, [&draft](const bool& on) {
+                             draft.setText(sourceKey, on ? std::string(SourceLanguage::detected) : fixedSource(draft));
+                         }});
     languages->addRow(row("s.tr.auto", "s.tr.autoDesc", automatic));
+    // The language translated from is chosen only while it is not detected.
+    if (!detects()) {
+        auto* from =
+            new ADropdown<std::string>({[&draft] { return SourceLanguage::of(draft.values()); },
+                                        [&draft](const std::string& code) { draft.setText(sourceKey, code); }},
+                                       languageOptions(state_, std::nullopt, {}), std::nullopt, t("s.tr.from"));
+        languages->addRow(row("s.tr.from", "s.tr.fromDesc", from));
+    }
     auto* recent =
         new SToggle(t("ws.recentLanguages"), {[&draft] { return draft.boolean("recentLanguages"); },
                                               [&draft](const bool& on) { draft.setToggle("recentLanguages", on); }});

@@ -2,6 +2,7 @@
 
 #include "Kit/Text/TextCap.hpp"
 #include "State/AppState.hpp"
+#include "State/SourceLanguage.hpp"
 #include "TextEngine/LargeText.hpp"
 #include "TextEngine/Translator.hpp"
 
@@ -29,6 +30,8 @@ void HUDModel::setTargetLang(std::string code) { assign(targetLang_, std::move(c
 void HUDModel::setStyle(TranslationStyle style) { assign(style_, style); }
 void HUDModel::setGrammarStyle(TranslationStyle style) { assign(grammarStyle_, style); }
 
+std::optional<std::string> HUDModel::sourceLang() const { return SourceLanguage::fixed(state_.settings()); }
+
 void HUDModel::showing() {
     assign(largeConfirmed_, false);
     assign(heldLarge_, false);
@@ -50,7 +53,8 @@ void HUDModel::run(bool confirmed) {
     if (mode_ == HUDMode::grammar) {
         session_.fixGrammar(shown_.text, grammarStyle_);
     } else {
-        session_.translate(TranslationRequest{.text = shown_.text, .targetLang = targetLang_, .style = style_});
+        session_.translate(TranslationRequest{
+            .text = shown_.text, .targetLang = targetLang_, .sourceLang = sourceLang(), .style = style_});
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,8 @@ public:
     void setStyle(TranslationStyle style);
     TranslationStyle grammarStyle() const { return grammarStyle_; }
     void setGrammarStyle(TranslationStyle style);
+    // The language translations name as their source: the one fixed in the settings, none while it is detected.
+    std::optional<std::string> sourceLang() const;
 
     TranslationSession& session() { return session_; }
     const TranslationSession& session() const { return session_; }

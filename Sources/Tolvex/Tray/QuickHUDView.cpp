@@ -114,7 +114,10 @@ QuickHUDView::QuickHUDView(AppState& state, HUDModel& model, Actions actions, Cl
     connect(&model_, &HUDModel::changed, this, &QuickHUDView::modelChanged);
     connect(&model_.session(), &TranslationSession::changed, this, &QuickHUDView::sessionChanged);
     connect(&state_, &AppState::tChanged, this, &QuickHUDView::refresh);
-    connect(&state_, &AppState::settingsVersionChanged, this, [this] { update(); });
+    connect(&state_, &AppState::settingsVersionChanged, this, [this] {
+        showSource();
+        update();
+    });
     refresh();
 }
 
@@ -206,6 +209,19 @@ void QuickHUDView::rebuildOptions() {
 
 std::optional<std::string> QuickHUDView::detected() const {
     return detectedSource(model_.shown().text, state_.languages(), defaultLanguageRecognizer());
+}
+
+void QuickHUDView::showSource() {
+    if (model_.mode() != HUDMode::translate) return;
+    std::string from;
+    if (const auto fixed = model_.sourceLang()) {
+        from = LanguageNames::inInterface(*fixed, state_);
+    } else {
+        const auto code = detected();
+        from = code ? state_.t()("ws.detected", {{"lang", LanguageNames::inInterface(*code, state_)}})
+                    : state_.t()("ws.autoDetect");
+    }
+    sourceLabel_->setText(from + " \u2192");
 }
 
 std::string QuickHUDView::emptySource() const { return QuickHUDResult::emptySource(state_, model_.mode()); }
@@ -314,10 +330,7 @@ void QuickHUDView::refresh() {
     if (model_.mode() == HUDMode::grammar) {
         sourceLabel_->setText(state_.t()(model_.shown().wholeField ? "hud.wholeField" : "hud.selection"));
     } else {
-        const auto code = detected();
-        sourceLabel_->setText((code ? state_.t()("ws.detected", {{"lang", LanguageNames::inInterface(*code, state_)}})
-                                    : state_.t()("ws.autoDetect")) +
-                              " \u2192");
+        showSource();
     }
     took_->setText(session.took() ? state_.t()("ws.seconds", {{"s", state_.decimal(*session.took(), 1, 1)}}) : "");
     const bool empty = session.result().empty();

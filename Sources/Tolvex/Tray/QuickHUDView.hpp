@@ -83,6 +83,8 @@ private:
     QWidget* makeFooter();
     void rebuildOptions();
     void refresh();
+    // The options row's label in translate mode: the fixed source language, else what is detected.
+    void showSource();
     void modelChanged();
     void sessionChanged();
     void setCopied(bool copied);

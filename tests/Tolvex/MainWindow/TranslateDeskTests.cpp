@@ -198,6 +198,21 @@ TEST_F(TranslateDeskTest, SwappingTradesLanguagesAndTextsWithoutTranslating) {
     EXPECT_EQ(shortText->source(), "  hi  ");
 }
 
+// The page starts from the settings' source and follows a new choice there; a language picked on the page stays
+// through saves of other settings.
+TEST_F(TranslateDeskTest, TheSourceLanguageFollowsTheSettingsChoiceAndKeepsAPickOnThePage) {
+    state->save({{"sourceLanguage", "fr"}});
+    auto page = desk();
+    EXPECT_EQ(page->sourceLang(), "fr");
+    page->setSourceLang("it");
+    state->save({{"activeStyle", "casual"}, {"targetLanguage", "es"}});
+    EXPECT_EQ(page->sourceLang(), "it");
+    state->save({{"sourceLanguage", "auto"}});
+    EXPECT_EQ(page->sourceLang(), "auto");
+    state->save({{"sourceLanguage", "en"}});
+    EXPECT_EQ(page->sourceLang(), "en");
+}
+
 TEST_F(TranslateDeskTest, RecentTargetsLeaveOutThePagesLanguages) {
     state->save({{"recentTargets", {"de", "fr", "es", "it"}}, {"recentLanguages", true}});
     auto page = desk("text", "de");

@@ -10,10 +10,14 @@
 
 #include "Dictation/DictationService.hpp"
 #include "Kit/A/AContainers.hpp"
+#include "Kit/A/ADropdown.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
+#include "Kit/Text/LanguageNames.hpp"
+#include "MainWindow/LanguageBar.hpp"
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/ResultPane.hpp"
+#include "MainWindow/SettingsPage.hpp"
 #include "MainWindow/SourcePane.hpp"
 #include "MainWindow/TextCardTools.hpp"
 #include "MainWindow/TranslateDesk.hpp"
@@ -21,6 +25,9 @@
 #include "MainWindowAppFixture.hpp"
 #include "PageKit/DictationWatch.hpp"
 #include "PageKit/JobStopButton.hpp"
+#include "SettingsSection/SToggle.hpp"
+#include "SettingsSection/STranslate.hpp"
+#include "Tolvex/InterpreterPage/PopupEntries.hpp"
 #include "support/ProcessWatch.hpp"
 
 namespace tolvex::test {
@@ -68,6 +75,46 @@ protected:
         translateWithTheKeys();
         ASSERT_TRUE(until([&] { return !running() && shownResult() == "Guten Abend"; }));
     }
+    // Translates the text on the page and gives what the request named as the languages: the user message up to
+    // the text it carries.
+    std::string translatedAsking(const std::string& text) {
+        type(QString::fromStdString(text));
+        const std::size_t before = chats();
+        chat.enqueue({FakeChatServer::Answer::text({"Übersetzt"})});
+        translateWithTheKeys();
+        if (!until([&] { return chats() == before + 1 && !running(); })) return "<no request>";
+        const std::string asked = chat.userTexts().back();
+        return asked.substr(0, asked.find(":\n\n"));
+    }
+    // The translation section of the settings, as its sidebar entry opens it.
+    STranslate* translateSettings() {
+        app().workspace().openSettings(SettingsSection::translate, std::nullopt);
+        settle();
+        auto* settings = view() ? qobject_cast<SettingsPage*>(view()->content()) : nullptr;
+        auto* section = settings ? settings->findChild<STranslate*>() : nullptr;
+        return section && section->isVisible() ? section : nullptr;
+    }
+    // The section's switch "Detect the source language", flipped as a click does.
+    void flipDetection(STranslate& section) {
+        for (auto* toggle : section.findChildren<SToggle*>())
+            if (toggle->isVisible() &&
+                toggle->toggleSwitch()->accessibleName().toStdString() == app().t()("s.tr.auto")) {
+                QTest::mouseClick(toggle->toggleSwitch(), Qt::LeftButton, {}, toggle->toggleSwitch()->rect().center());
+                settle();
+                return;
+            }
+        ADD_FAILURE() << "no detection switch";
+    }
+    // The section's choice of the language translated from; none while it is not offered.
+    ADropdownBase* sourceChoice(STranslate& section) {
+        settle();
+        for (auto* dropdown : section.findChildren<ADropdownBase*>())
+            if (dropdown->isVisible() && dropdown->accessibleName().toStdString().starts_with(app().t()("s.tr.from")))
+                return dropdown;
+        return nullptr;
+    }
+    std::string named(const std::string& code) { return LanguageNames::inInterface(code, app()); }
+
     // Stops the running job and checks that the page is ready at once with its text, and that the job's threads end.
     void stopAndCheckReady(const std::set<std::string>& threadsBefore) {
         JobStopButton* stop = page()->sourcePane()->stopButton();
@@ -108,6 +155,46 @@ TEST_F(TranslateEndToEnd, ARussianTextTranslatesWithTheKeysAndEntersTheHistory) 
     // The request carried the text and the target.
     const std::string asked = chat.chatBodies()[0].dump();
     EXPECT_NE(asked.find("Доброе утро, как дела?"), std::string::npos);
+}
+
+// Detection asks the model to find the language; a language fixed in the settings is named in every request, and
+// the page's source chip shows it.
+TEST_F(TranslateEndToEnd, TheSourceLanguageChosenInTheSettingsIsTheOneThePageSends) {
+    open();
+    const std::string text = "Bonsoir, comment allez-vous ce soir ?";
+    EXPECT_EQ(translatedAsking(text), "Translate the following text into German");
+
+    STranslate* section = translateSettings();
+    ASSERT_TRUE(section);
+    EXPECT_FALSE(sourceChoice(*section)) << "a choice while the language is detected";
+    flipDetection(*section);
+    ADropdownBase* choice = sourceChoice(*section);
+    ASSERT_TRUE(choice) << "no choice of the source language once detection is off";
+    ASSERT_TRUE(pickInPopup(*choice, named("fr")));
+    EXPECT_EQ(config()["sourceLanguage"], "fr");
+
+    open();
+    EXPECT_EQ(view()->translateDesk().sourceLang(), "fr");
+    EXPECT_EQ(page()->languageBar()->sourceLabel(), named("fr"));
+    EXPECT_EQ(translatedAsking(text), "Translate the following text from French into German");
+
+    // Detection on again: the page detects and the request names no source.
+    section = translateSettings();
+    ASSERT_TRUE(section);
+    flipDetection(*section);
+    EXPECT_EQ(config()["sourceLanguage"], "auto");
+    open();
+    EXPECT_EQ(view()->translateDesk().sourceLang(), "auto");
+    EXPECT_EQ(translatedAsking(text + " Merci."), "Translate the following text into German");
+}
+
+// A language fixed before the app starts is the page's source from the first translation on.
+TEST_F(TranslateEndToEnd, ASourceLanguageStoredBeforeTheStartIsSentFromTheFirstTranslation) {
+    writeConfig(
+        {{"historyEnabled", true}, {"apiProvider", "cloud"}, {"targetLanguage", "de"}, {"sourceLanguage", "es"}});
+    open();
+    EXPECT_EQ(page()->languageBar()->sourceLabel(), named("es"));
+    EXPECT_EQ(translatedAsking("Buenas noches"), "Translate the following text from Spanish into German");
 }
 
 TEST_F(TranslateEndToEnd, ALongTextShowsItsPartsWhileTheServerHoldsOne) {

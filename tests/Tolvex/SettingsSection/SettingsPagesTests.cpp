@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,48 @@ TEST_F(SettingsPagesTest, TurningTheAutomaticSourceOffStoresALanguageOtherThanTh
         flip("s.tr.auto");
         EXPECT_EQ(config()["sourceLanguage"], "auto");
     }
+}
+
+// The language translated from is offered exactly while it is not detected, shows the stored one and stores a pick.
+TEST_F(SettingsPagesTest, TheSourceLanguageIsChosenOnlyWhileItIsNotDetected) {
+    const auto fromDropdown = [this]() -> ADropdown<std::string>* {
+        for (auto* dropdown : controls<ADropdown<std::string>>())
+            if (nameOf(dropdown).toStdString().starts_with(state->t()("s.tr.from"))) return dropdown;
+        return nullptr;
+    };
+    struct Row {
+        const char* name;
+        nlohmann::json config;
+        std::optional<std::string> shown;  // the language the choice shows; none: no choice
+    };
+    const std::vector<Row> rows{{"nothing stored", nlohmann::json::object(), std::nullopt},
+                                {"detected", {{"sourceLanguage", "auto"}}, std::nullopt},
+                                {"French", {{"sourceLanguage", "fr"}}, "fr"},
+                                {"Russian", {{"sourceLanguage", "ru"}, {"targetLanguage", "en"}}, "ru"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        start(row.config);
+        page<STranslate>();
+        ADropdown<std::string>* from = fromDropdown();
+        ASSERT_EQ(from != nullptr, row.shown.has_value());
+        if (from) {
+            EXPECT_EQ(from->title(), LanguageNames::inInterface(*row.shown, *state));
+        }
+    }
+
+    start({{"targetLanguage", "de"}});
+    page<STranslate>();
+    flip("s.tr.auto");
+    ASSERT_TRUE(fromDropdown());
+    EXPECT_EQ(fromDropdown()->title(), LanguageNames::inInterface("en", *state));
+    ASSERT_TRUE(pickInPopup(*fromDropdown(), LanguageNames::inInterface("es", *state)));
+    EXPECT_EQ(config()["sourceLanguage"], "es");
+    ASSERT_TRUE(fromDropdown());
+    EXPECT_EQ(fromDropdown()->title(), LanguageNames::inInterface("es", *state));
+    EXPECT_FALSE(toggle("s.tr.auto")->toggleSwitch()->isOn());
+    flip("s.tr.auto");
+    EXPECT_EQ(config()["sourceLanguage"], "auto");
+    EXPECT_FALSE(fromDropdown());
 }
 
 TEST_F(SettingsPagesTest, EachControlStoresItsKeyInItsOwnType) {

@@ -495,6 +495,38 @@ TEST_F(QuickHUDCloudTest, StopEndsARequestTheProviderNeverAnswersAndThePanelIsRe
         << "a thread of the stopped job still runs";
 }
 
+// While the language is detected the panel names no source, as before; a language fixed in the settings shows on the
+// panel at once and is named in the next request.
+TEST_F(QuickHUDCloudTest, TheSourceLanguageFixedInTheSettingsIsTheOneThePanelSends) {
+    build();
+    const std::string source = "Good evening to everyone in the room";
+    const auto named = [this](const std::string& code) { return LanguageNames::inInterface(code, *state); };
+    const std::string detected = state->t()("ws.detected", {{"lang", named("en")}});
+    model->setShown({source, false});
+    struct Row {
+        const char* name;
+        nlohmann::json stored;
+        std::string asked, label;
+    };
+    const std::vector<Row> rows{{"detected", "auto", "Translate the following text into Russian", detected},
+                                {"French", "fr", "Translate the following text from French into Russian", named("fr")},
+                                {"German", "de", "Translate the following text from German into Russian", named("de")},
+                                {"not a text", 7, "Translate the following text into Russian", detected}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        state->save({{"sourceLanguage", row.stored}});
+        QApplication::processEvents();
+        EXPECT_EQ(view->sourceLabel().text(), row.label + " \u2192");
+        const std::size_t before = chat.chatBodies().size();
+        chat.enqueue({FakeChatServer::Answer::text({"Добрый вечер"})});
+        show(source);
+        ASSERT_TRUE(until([&] { return chat.chatBodies().size() == before + 1 && !model->session().isRunning(); }));
+        const std::string asked = chat.userTexts().back();
+        EXPECT_EQ(asked.substr(0, asked.find(":\n\n")), row.asked);
+        EXPECT_EQ(shownText("hud.result"), "Добрый вечер");
+    }
+}
+
 TEST_F(QuickHUDCloudTest, ABusyProviderMakesThePanelSayItWaits) {
     build();
     chat.enqueue({FakeChatServer::Answer::busy("20")});
