@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
@@ -12,6 +13,7 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Localization/Localizer.hpp"
+#include "ModelFiles/DownloadWaitText.hpp"
 #include "PageKit/ModelActions.hpp"
 #include "PageKit/PausedDownloadRow.hpp"
 #include "PageKit/SModelLine.hpp"
@@ -56,15 +58,6 @@ Transfer transferOf(const AppState& state, ModelEngine engine) {
         }
     }
     return {};
-}
-
-// What a running download shows in place of its percentage until its first bytes arrive: that it connects, or why it
-// tries again (no internet, a full disk…); none once it receives.
-std::optional<std::string> waitingText(const Localizer& t, const Transfer& transfer) {
-    if (transfer.phase == DownloadPhase::connecting) return t("download.connecting");
-    if (transfer.phase != DownloadPhase::retrying) return std::nullopt;
-    const RetryReason reason = transfer.retryReason.value_or(RetryReason{RetryReasons::other});
-    return t("download.retrying", {{"reason", t(reason.key, reason.params)}});
 }
 
 }  // namespace
@@ -119,7 +112,8 @@ void SDownload::redraw() {
         {"download", t("s.mo.download", {{"size", SModelLine::gb(state_, SModelLine::bytes(state_, engine_))}})});
     cancel_->setLabel({{}, t("voice.cancel")});
     const double fraction = transfer.fraction();
-    const auto waiting = waitingText(t, transfer);
+    // Until its first bytes come, a running download says that it connects or why it tries again, not "0 %".
+    const auto waiting = DownloadWaitText::of(t, transfer.phase, transfer.retryReason);
     percent_->setText(waiting.value_or(std::to_string(std::llround(fraction * 100)) + " %"));
     bar_->setVisible(!waiting);
     bar_->setParts({{fraction, A::accent}});
