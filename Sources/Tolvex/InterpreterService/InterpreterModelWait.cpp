@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "InterpreterService/InterpreterObserved.hpp"
+#include "ModelFiles/DownloadWaitText.hpp"
 #include "State/AppState.hpp"
 #include "State/ModelJobs.hpp"
 
@@ -55,11 +56,10 @@ std::string InterpreterModelWait::progress() const {
                                                : std::int64_t{0};
         return t("download.percent", {{"percent", std::to_string(percent)}});
     }
-    if (status.phase == DownloadPhase::retrying) {
-        const RetryReason reason = status.retryReason.value_or(RetryReason{RetryReasons::other});
-        return t("download.retrying", {{"reason", t(reason.key, reason.params)}});
-    }
-    return t(status.fromMirror ? "download.mirror" : "download.connecting");
+    // A download whose phase is not told yet is still connecting.
+    return DownloadWaitText::of(t, status.phase.value_or(DownloadPhase::connecting), status.retryReason,
+                                status.fromMirror)
+        .value_or(std::string());
 }
 
 }  // namespace tolvex

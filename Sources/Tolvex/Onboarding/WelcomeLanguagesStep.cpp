@@ -12,6 +12,7 @@
 #include "Kit/Popups/AMenu.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Text/LanguageNames.hpp"
+#include "ModelFiles/DownloadWaitText.hpp"
 #include "Onboarding/WelcomeFlow.hpp"
 #include "Onboarding/WelcomeParts.hpp"
 #include "PageKit/SModelLine.hpp"
@@ -121,12 +122,7 @@ QWidget* WelcomeLanguagesStep::downloadRow(ModelEngine engine) {
 
 std::string WelcomeLanguagesStep::downloadingText(const WelcomeRowStatus& status) const {
     const auto& t = state_.t();
-    if (status.phase == DownloadPhase::connecting) return t("download.connecting");
-    if (status.phase == DownloadPhase::retrying) {
-        const auto reason =
-            status.retryReason ? t(status.retryReason->key, status.retryReason->params) : t(RetryReasons::other);
-        return t("download.retrying", {{"reason", reason}});
-    }
+    if (auto waiting = DownloadWaitText::of(t, status.phase, status.retryReason)) return *waiting;
     const auto got = state_.decimal(static_cast<double>(status.received) / 1e9, 1, 1);
     return t("welcome.ofSize", {{"got", got}, {"size", SModelLine::gb(state_, status.total)}});
 }

@@ -22,6 +22,8 @@ std::string provider(const SettingsMap& values, std::string_view key) {
     return value;
 }
 
+bool unset(const SettingsMap& values, std::string_view key) { return storedProvider(values, key) == "default"; }
+
 bool cloud(const SettingsMap& values, std::string_view key) {
     const auto value = provider(values, key);
     if (value == "default") return makerCloudSelected(values);

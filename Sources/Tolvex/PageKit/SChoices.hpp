@@ -19,6 +19,9 @@ namespace SChoices {
 // "dictationProvider" (dictation clean-up) follows "assistProvider".
 std::string provider(const SettingsMap& values, std::string_view key);
 
+// Whether the provider setting `key` holds no choice of its own (it reads as "default" before any following).
+bool unset(const SettingsMap& values, std::string_view key);
+
 // Whether the provider setting `key` of these setting values ends up in the cloud: a provider() that is "default"
 // when the main provider is the maker's cloud (makerCloudSelected), any other unless it is "local".
 bool cloud(const SettingsMap& values, std::string_view key);

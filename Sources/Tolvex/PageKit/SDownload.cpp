@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
@@ -11,6 +12,8 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "Localization/Localizer.hpp"
+#include "ModelFiles/DownloadWaitText.hpp"
 #include "PageKit/ModelActions.hpp"
 #include "PageKit/PausedDownloadRow.hpp"
 #include "PageKit/SModelLine.hpp"
@@ -26,6 +29,8 @@ struct Transfer {
     bool running = false;
     std::int64_t received = 0;
     std::int64_t total = 0;
+    std::optional<DownloadPhase> phase{};
+    std::optional<RetryReason> retryReason{};
 
     // received / total, a total below 1 read as 1, capped at 1: a server that names no length still fills the
     // bar only to its end.
@@ -40,15 +45,16 @@ Transfer transferOf(const AppState& state, ModelEngine engine) {
             // No status for the chosen model: not downloading.
             const auto entry = state.localStatus().find(SModelLine::model(state, engine).id);
             if (entry == state.localStatus().end()) return {};
-            return {entry->second.downloading, entry->second.received, entry->second.total};
+            const auto& status = entry->second;
+            return {status.downloading, status.received, status.total, status.phase, status.retryReason};
         }
         case ModelEngine::recognition: {
             const auto& status = state.whisperStatus();
-            return {status.downloading, status.received, status.total};
+            return {status.downloading, status.received, status.total, status.phase, status.retryReason};
         }
         case ModelEngine::voice: {
             const auto& status = state.supertonicStatus();
-            return {status.downloading, status.received, status.total};
+            return {status.downloading, status.received, status.total, status.phase, status.retryReason};
         }
     }
     return {};
@@ -106,7 +112,10 @@ void SDownload::redraw() {
         {"download", t("s.mo.download", {{"size", SModelLine::gb(state_, SModelLine::bytes(state_, engine_))}})});
     cancel_->setLabel({{}, t("voice.cancel")});
     const double fraction = transfer.fraction();
-    percent_->setText(std::to_string(std::llround(fraction * 100)) + " %");
+    // Until its first bytes come, a running download says that it connects or why it tries again, not "0 %".
+    const auto waiting = DownloadWaitText::of(t, transfer.phase, transfer.retryReason);
+    percent_->setText(waiting.value_or(std::to_string(std::llround(fraction * 100)) + " %"));
+    bar_->setVisible(!waiting);
     bar_->setParts({{fraction, A::accent}});
     updateGeometry();
 }

@@ -1,5 +1,6 @@
 #include "SettingsSection/SLinkStrip.hpp"
 
+#include <QGridLayout>
 #include <QTextCursor>
 
 #include "Kit/Style/A.hpp"
@@ -19,14 +20,35 @@ constexpr double linkStripLineSpacing = 3;
 
 SLinkStrip::SLinkStrip(const std::string& text, const std::string& link, const std::string& mark,
                        std::function<void()> action, QWidget* parent)
-    : SLinkStrip(linkOf(text, link, mark), std::move(action), parent) {}
+    : SLinkStrip(new QWidget, new SNoteLink(wordsOf(text, link, mark)), std::move(action), parent) {
+    linkText_ = link;
+    mark_ = mark;
+}
 
-SLinkStrip::SLinkStrip(QAbstractButton* link, std::function<void()> action, QWidget* parent)
-    : AStrip(Kind::info, "shield", link, parent), link_(link) {
+SLinkStrip::SLinkStrip(QWidget* holder, QAbstractButton* link, std::function<void()> action, QWidget* parent)
+    : AStrip(Kind::info, "shield", holder, parent), link_(link), cell_(new QGridLayout(holder)) {
+    // The link and any texts whose height is reserved share one cell, which takes the tallest of them.
+    cell_->setContentsMargins(0, 0, 0, 0);
+    cell_->addWidget(link, 0, 0, Qt::AlignVCenter);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    holder->setSizePolicy(policy);
     connect(link, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
 
-QAbstractButton* SLinkStrip::linkOf(const std::string& text, const std::string& link, const std::string& mark) {
+void SLinkStrip::reserveHeightOf(const std::vector<std::string>& texts) {
+    for (const auto& text : texts) {
+        auto* ruler = wordsOf(text, linkText_, mark_);
+        auto policy = ruler->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        policy.setHeightForWidth(true);
+        ruler->setSizePolicy(policy);
+        cell_->addWidget(ruler, 0, 0);
+        ruler->hide();
+    }
+}
+
+KitText* SLinkStrip::wordsOf(const std::string& text, const std::string& link, const std::string& mark) {
     auto* words = new KitText;
     words->setTextFont(kit::font(linkStripTextSize));
     words->setLineSpacing(linkStripLineSpacing);
@@ -42,7 +64,7 @@ QAbstractButton* SLinkStrip::linkOf(const std::string& text, const std::string& 
         small.setFont(kit::font(linkStripMarkSize));
         cursor.insertText(QString::fromStdString(mark), small);
     });
-    return new SNoteLink(words);
+    return words;
 }
 
 }  // namespace tolvex

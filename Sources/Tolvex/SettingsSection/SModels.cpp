@@ -52,16 +52,17 @@ std::array<bool, 5> SModels::cloudRows(const SettingsMap& values) {
 }
 
 std::string SModels::stripText(const AppState& state, const SettingsMap& values) {
-    const auto& t = state.t();
     const auto rows = cloudRows(values);
-    const std::pair<const char*, bool> features[] = {
-        {"s.mo.n.translate", rows[translateRow]},
-        {"s.mo.n.assist", rows[assistRow]},
-        {"s.mo.n.dictation", rows[dictationAsrRow] || rows[dictationCheckRow]},
-        {"s.mo.n.interpreter", rows[interpreterRow]},
-    };
+    return stripTextOf(state, {rows[translateRow], rows[assistRow], rows[dictationAsrRow] || rows[dictationCheckRow],
+                               rows[interpreterRow]});
+}
+
+std::string SModels::stripTextOf(const AppState& state, const std::array<bool, 4>& inCloud) {
+    const auto& t = state.t();
+    const char* names[] = {"s.mo.n.translate", "s.mo.n.assist", "s.mo.n.dictation", "s.mo.n.interpreter"};
     std::vector<std::string> cloud, here;
-    for (const auto& [key, inCloud] : features) (inCloud ? cloud : here).push_back(t(key));
+    for (std::size_t feature = 0; feature < inCloud.size(); ++feature)
+        (inCloud[feature] ? cloud : here).push_back(t(names[feature]));
     if (here.empty()) return t("s.mo.allCloud");
     if (cloud.empty()) return t("s.mo.allHere");
     const auto locale = state.localeTag();
@@ -84,8 +85,15 @@ void SModels::build(QVBoxLayout* column) {
 
 QWidget* SModels::privacyStrip() const {
     AppState& state = state_;
-    return new SLinkStrip(stripText(state_, draft_.values()), state_.t()("s.more") + " \u203A", "",
-                          [&state] { state.workspace().openSettings(SettingsSection::privacy, std::nullopt); });
+    auto* strip = new SLinkStrip(stripText(state_, draft_.values()), state_.t()("s.more") + " \u203A", "",
+                                 [&state] { state.workspace().openSettings(SettingsSection::privacy, std::nullopt); });
+    // A switch below changes the strip's text; the strip keeps the height of its longest one, so the switches stay
+    // under the pointer.
+    std::vector<std::string> texts;
+    for (unsigned places = 0; places < 16; ++places)
+        texts.push_back(stripTextOf(state_, {bool(places & 1), bool(places & 2), bool(places & 4), bool(places & 8)}));
+    strip->reserveHeightOf(texts);
+    return strip;
 }
 
 QWidget* SModels::sourceRows() {
@@ -94,25 +102,35 @@ QWidget* SModels::sourceRows() {
     SettingsDraft& draft = draft_;
     const auto text = [&draft](const char* key, const char* value) { draft.setText(key, value); };
     auto* group = new AGroup;
-    const auto add = [&](const char* title, const char* desc, SourceRow source, std::function<void(bool)> set) {
-        group->addRow(row(title, desc, seg(cloud[source], t(title), std::move(set))));
+    const auto add = [&](const char* title, const std::string& desc, SourceRow source, std::function<void(bool)> set) {
+        group->addRow(new SRow(t(title), desc, A::subtle, seg(cloud[source], t(title), std::move(set))));
     };
     add("ws.page.translate", "", translateRow, [text](bool inCloud) {
         text("apiProvider", inCloud ? "cloud" : "local");
         if (inCloud) text("activeCloudPreset", "tolvex");
     });
-    add("ws.set.assist", "", assistRow, [text](bool inCloud) { text("assistProvider", inCloud ? ownCloud : "local"); });
+    add("ws.set.assist", followsText("assistProvider"), assistRow,
+        [text](bool inCloud) { text("assistProvider", inCloud ? ownCloud : "local"); });
     add("s.mo.dictationAsr", "", dictationAsrRow,
         [text](bool inCloud) { text("dictationAsrProvider", inCloud ? "cloud" : "local"); });
-    add("s.mo.dictationCheck", "", dictationCheckRow,
+    add("s.mo.dictationCheck", followsText("dictationProvider"), dictationCheckRow,
         [text](bool inCloud) { text("dictationProvider", inCloud ? ownCloud : "local"); });
-    add("ws.page.interpreter", "s.mo.interpDesc", interpreterRow, [&draft](bool inCloud) {
+    add("ws.page.interpreter", t("s.mo.interpDesc"), interpreterRow, [&draft](bool inCloud) {
         const bool extra = InterpreterModels::extraQuality(draft.values());
         for (const auto& [key, value] : InterpreterModels::patch(inCloud, extra)) {
             draft.set(key, value.is_null() ? std::nullopt : std::optional(value));
         }
     });
     return group;
+}
+
+std::string SModels::followsText(const std::string& key) const {
+    const auto& values = draft_.values();
+    if (!SChoices::unset(values, key)) return {};
+    // An unset clean-up takes the assistant's choice, and an unset assistant the translation's.
+    const bool viaAssist = key == "dictationProvider" && !SChoices::unset(values, "assistProvider");
+    const auto& t = state_.t();
+    return t("s.mo.follows", {{"name", t(viaAssist ? "ws.set.assist" : "ws.page.translate")}});
 }
 
 QWidget* SModels::seg(bool cloud, const std::string& label, std::function<void(bool cloud)> set) const {

@@ -25,6 +25,8 @@ public:
     // "s.mo.allCloud" or "s.mo.allHere" when they all run in one place. Dictation counts as cloud work when its
     // recognition or its clean-up runs there.
     static std::string stripText(const AppState& state, const SettingsMap& values);
+    // The same sentence for the features translation, assistant, dictation and interpreter, in the cloud or not.
+    static std::string stripTextOf(const AppState& state, const std::array<bool, 4>& inCloud);
 
     // Whether the feature of each source row runs in the cloud, in the rows' order: translation, assistant,
     // dictation's recognition, dictation's clean-up, interpreter.
@@ -37,6 +39,9 @@ private:
     QWidget* privacyStrip() const;
     QWidget* sourceRows();
     QWidget* modelRows();
+    // The description of a row whose provider setting `key` is unset and so takes another row's choice: "s.mo.follows"
+    // naming that row; empty once the user chose this row's own place.
+    std::string followsText(const std::string& key) const;
     QWidget* seg(bool cloud, const std::string& label, std::function<void(bool cloud)> set) const;
     // Lays the page out again when a model arrives or goes, or a measurement is stored.
     void followModels();

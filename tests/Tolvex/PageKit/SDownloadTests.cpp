@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct Transfer {
     bool downloading = false;
     std::int64_t received = 0;
     std::int64_t total = 0;
+    std::optional<DownloadPhase> phase{};
+    std::optional<RetryReason> retryReason{};
 };
 
 class SDownloadTest : public test::AppStateFixture {
@@ -38,6 +41,8 @@ protected:
                 status.downloading = transfer.downloading;
                 status.received = transfer.received;
                 status.total = transfer.total;
+                status.phase = transfer.phase;
+                status.retryReason = transfer.retryReason;
                 state->setLocalStatus({{status.modelId, status}});
                 break;
             }
@@ -46,6 +51,8 @@ protected:
                 status.downloading = transfer.downloading;
                 status.received = transfer.received;
                 status.total = transfer.total;
+                status.phase = transfer.phase;
+                status.retryReason = transfer.retryReason;
                 state->setWhisperStatus(status);
                 break;
             }
@@ -54,6 +61,8 @@ protected:
                 status.downloading = transfer.downloading;
                 status.received = transfer.received;
                 status.total = transfer.total;
+                status.phase = transfer.phase;
+                status.retryReason = transfer.retryReason;
                 state->setSupertonicStatus(status);
                 break;
             }
@@ -134,6 +143,36 @@ TEST_F(SDownloadTest, TheFractionReadsATotalBelowOneAsOneAndStopsAtTheEnd) {
             EXPECT_DOUBLE_EQ(control.bar()->parts()[0].share, c.share);
         }
         EXPECT_EQ(control.bar()->size(), QSize(80, 6));
+    }
+}
+
+// A download that has not received its first bytes says why instead of a percentage that stays at 0, and shows no
+// bar until the bytes come.
+TEST_F(SDownloadTest, ADownloadThatHasNotStartedReceivingSaysWhy) {
+    struct Case {
+        const char* name;
+        std::optional<DownloadPhase> phase;
+        std::optional<RetryReason> reason;
+        std::string shown;
+        bool bar;
+    };
+    const std::vector<Case> cases{
+        {"connecting", DownloadPhase::connecting, std::nullopt, "Connecting…", false},
+        {"offline", DownloadPhase::retrying, RetryReason{RetryReasons::offline},
+         "Trying again: " + state->t()(RetryReasons::offline), false},
+        {"no reason told", DownloadPhase::retrying, std::nullopt, "Trying again: " + state->t()(RetryReasons::other),
+         false},
+        {"receiving", DownloadPhase::receiving, std::nullopt, "25 %", true},
+    };
+    for (const auto engine : downloadEngines) {
+        SDownload control(*state, engine);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(rawValue(engine)) + " " + c.name);
+            report(engine, {true, c.bar ? 250 : 0, 1000, c.phase, c.reason});
+            EXPECT_EQ(control.percentage(), c.shown);
+            EXPECT_EQ(shows(control, control.bar()), c.bar);
+            EXPECT_TRUE(shows(control, control.cancelButton()));
+        }
     }
 }
 

@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "Kit/A/AContainers.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/ASeg.hpp"
 #include "Kit/Popups/AMenu.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "PageKit/SModelLine.hpp"
 #include "PageKit/SModelStatus.hpp"
+#include "SettingsSection/SLinkStrip.hpp"
 #include "SettingsSection/SModelControl.hpp"
 #include "SettingsSection/SModels.hpp"
 #include "SettingsSection/SNote.hpp"
@@ -83,6 +86,29 @@ protected:
         return nullptr;
     }
     std::optional<nlohmann::json> stored(const std::string& key) const { return state->settings()[key]; }
+
+    // The description of the source row titled `title` (in English); empty when it has none.
+    std::string description(const std::string& title) {
+        for (auto* row : controls<SRow>()) {
+            if (row->titleView()->text() != title) continue;
+            return row->descView() ? row->descView()->document().toPlainText().toStdString() : std::string();
+        }
+        ADD_FAILURE() << "no row " << title;
+        return {};
+    }
+    // Where `widget` sits in the window.
+    QRect placed(QWidget* widget) const { return {widget->mapTo(window.get(), QPoint(0, 0)), widget->size()}; }
+    // The strip's words as the page shows them now.
+    std::string stripWords() {
+        const auto strips = controls<SLinkStrip>();
+        EXPECT_EQ(strips.size(), 1U);
+        if (strips.empty()) return {};
+        return static_cast<SNoteLink*>(strips.front()->linkButton())
+            ->textView()
+            ->document()
+            .toPlainText()
+            .toStdString();
+    }
 };
 
 TEST_F(SModelsTest, TheStripSaysWhereTheFeaturesRun) {
@@ -178,6 +204,72 @@ TEST_F(SModelsTest, EachSwitchWritesItsFeaturesSettings) {
         // The page lays itself out again from the stored choice.
         EXPECT_EQ(showsCloud(row.title), row.cloud);
     }
+}
+
+// A row without a choice of its own takes another row's and says which; choosing on it, even the place it shows, makes
+// it its own, and a switch then moves only its own feature and the rows that say they follow it.
+TEST_F(SModelsTest, ARowThatFollowsAnotherSaysSoAndKeepsAChoiceMadeOnIt) {
+    const std::string followsTranslate = "Follows Translate until you choose here";
+    start({{"apiProvider", "local"}});
+    open();
+    EXPECT_EQ(description("Translate"), "");
+    EXPECT_EQ(description("Assistant"), followsTranslate);
+    EXPECT_EQ(description("Dictation: clean-up"), followsTranslate);
+    EXPECT_EQ(description("Dictation: speech recognition"), "");
+
+    // The assistant is set to the place it already showed: it no longer follows, and the clean-up follows it.
+    pick("Assistant", false);
+    EXPECT_EQ(stored("assistProvider"), nlohmann::json("local"));
+    EXPECT_EQ(description("Assistant"), "");
+    EXPECT_EQ(description("Dictation: clean-up"), "Follows Assistant until you choose here");
+
+    pick("Translate", true);
+    EXPECT_TRUE(showsCloud("Translate"));
+    EXPECT_FALSE(showsCloud("Assistant"));
+    EXPECT_FALSE(showsCloud("Dictation: clean-up"));
+
+    pick("Dictation: clean-up", true);
+    EXPECT_EQ(description("Dictation: clean-up"), "");
+    pick("Assistant", true);
+    EXPECT_TRUE(showsCloud("Dictation: clean-up"));
+    pick("Assistant", false);
+    EXPECT_TRUE(showsCloud("Dictation: clean-up"));
+
+    // In Russian the rows say it too, naming the row they follow as it is titled.
+    switches({{"TOLVEX_UI_LANGUAGE", "ru"}});
+    start({{"apiProvider", "local"}});
+    open();
+    EXPECT_EQ(description("Помощник"), "Как в строке «Перевод», пока вы не выберете здесь");
+}
+
+// The strip above the switches changes its text with them; the switches and the rows under it stay where they were,
+// pixel for pixel, and the strip's ground covers the room it keeps.
+TEST_F(SModelsTest, TheRowsStayPutWhenTheStripAboveChangesItsText) {
+    start({{"apiProvider", "local"}});
+    open();
+    const std::string before = stripWords();
+    ASSERT_TRUE(sourceSwitch("Interpreter"));
+    const QRect interpreter = placed(sourceSwitch("Interpreter")->parentWidget());
+    const QRect asr = placed(sourceSwitch("Dictation: speech recognition"));
+    const QImage shownBefore = look(*window);
+
+    pick("Dictation: speech recognition", true);
+    ASSERT_NE(stripWords(), before);
+    EXPECT_EQ(placed(sourceSwitch("Dictation: speech recognition")), asr);
+    EXPECT_EQ(placed(sourceSwitch("Interpreter")->parentWidget()), interpreter);
+    const QImage shownAfter = look(*window);
+    EXPECT_EQ(shownAfter.copy(interpreter), shownBefore.copy(interpreter));
+
+    // Under the shorter text the strip's own ground goes on down to its foot.
+    pick("Dictation: speech recognition", false);
+    ASSERT_EQ(stripWords(), before);
+    AStrip* ground = controls<SLinkStrip>().front();
+    const QRect box = placed(ground);
+    const QImage shownShort = look(*window);
+    const QPoint nearFoot(box.center().x(), box.bottom() - 3);
+    EXPECT_TRUE(near(shownShort.pixelColor(nearFoot), light(AStrip::stripColour(AStrip::Kind::info)), 3));
+    EXPECT_FALSE(near(shownShort.pixelColor(box.center().x(), box.bottom() + 3),
+                      light(AStrip::stripColour(AStrip::Kind::info)), 3));
 }
 
 TEST_F(SModelsTest, AModelRowOffersItsMenusOnlyOnceTheModelIsInstalled) {
