@@ -321,6 +321,13 @@ TEST_F(InterpreterPanelTest, TheTempoPickedHereIsTheRateTheVoiceIsAskedFor) {
     pick(dropdown("ws.tempo"), "1.5×");
     // The local voice is driven 5 % above the chosen rate.
     EXPECT_DOUBLE_EQ(nextRateAsked(*service, voices, *main), 1.5 * 1.05);
+    // The choice is the app's, not one speech queue's: the next start speaks at it too.
+    panel.reset();
+    service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>());
+    voices.install(service->speech());
+    service->speech().makePlayer = [] { return std::make_unique<SilentPlayer>(); };
+    EXPECT_DOUBLE_EQ(nextRateAsked(*service, voices, *main), 1.5 * 1.05);
+    build(true);
     pick(dropdown("ws.tempo"), text("ws.tempoAuto"));
     EXPECT_TRUE(service->speech().adaptiveTempo());
     EXPECT_DOUBLE_EQ(nextRateAsked(*service, voices, *main), 1.05) << "a calm backlog speaks at 1";
