@@ -102,9 +102,10 @@ Binding<double> InterpreterActions::tempo() {
     return {[this] { return shownTempo(); }, [this](const double& value) { setTempo(value); }};
 }
 
-double InterpreterActions::shownTempo() const {
-    if (speech_.adaptiveTempo()) return 0;
-    return fixedTempo(state_.settings().number("interpreterTtsRate").value_or(1.0));
+double InterpreterActions::shownTempo() const { return shownTempo(state_.settings().number("interpreterTtsRate")); }
+
+double InterpreterActions::shownTempo(std::optional<double> stored) {
+    return InterpreterSpeech::adaptiveTempo(stored) ? 0 : fixedTempo(*stored);
 }
 
 double InterpreterActions::fixedTempo(double stored) {
@@ -113,14 +114,9 @@ double InterpreterActions::fixedTempo(double stored) {
 }
 
 void InterpreterActions::setTempo(double value) {
-    speech_.setAdaptiveTempo(value <= 0);
-    // The adaptive choice keeps the last fixed rate for later; its empty save still redraws every view.
-    if (value > 0) {
-        const auto range = state_.ttsRates();
-        save({{"interpreterTtsRate", std::clamp(value, range.lower, range.upper)}});
-    } else {
-        save({});
-    }
+    // Auto is stored as 0, so that it holds for the next run and every window.
+    const auto range = state_.ttsRates();
+    save({{"interpreterTtsRate", value > 0 ? std::clamp(value, range.lower, range.upper) : 0.0}});
     speech_.syncDuck();
 }
 

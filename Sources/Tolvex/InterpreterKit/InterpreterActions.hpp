@@ -68,8 +68,9 @@ public:
     // The voice switch: saves it, re-applies the ducking, warms the voice up when on, shows the voice notice
     // while a run goes on, and stops the speaking when off.
     void setSpeaksAloud(bool on);
-    // The tempo shown: 0 while adaptive, else the fixed rate to one decimal.
+    // The tempo shown: 0 while adaptive, else the fixed rate to one decimal; of the settings, or of a stored rate.
     double shownTempo() const;
+    static double shownTempo(std::optional<double> stored);
     // The fixed rate a stored "interpreterTtsRate" shows as: to one decimal, 1.0 for one at or below 0.
     static double fixedTempo(double stored);
     void setTempo(double value);

@@ -131,7 +131,6 @@ InterpreterPanel::InterpreterPanel(AppState& state, InterpreterService& service,
     column->setContentsMargins(0, 0, 0, 0);
     connect(&state, &AppState::settingsVersionChanged, this, &InterpreterPanel::rebuild);
     connect(&state, &AppState::tChanged, this, &InterpreterPanel::rebuild);
-    connect(&service.speech(), &InterpreterSpeech::adaptiveTempoChanged, this, &InterpreterPanel::rebuild);
     rebuild();
 }
 

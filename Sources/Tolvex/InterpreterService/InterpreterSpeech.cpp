@@ -226,6 +226,9 @@ InterpreterSpeech::InterpreterSpeech(AppState& state, Clock& clock)
         (markOnly ? state.voiceMarker() : state.supertonic()).warmUp(device, stop);
     };
     makePlayer = [] { return std::make_unique<SinkPlayer>(); };
+    connect(&state, &AppState::settingsVersionChanged, this, [this] {
+        if (!adaptiveTempo()) setAdaptiveRate(1.0);
+    });
     if (const auto pieces = DebugEnvironment::value("TOLVEX_VOICE_PIECES")) {
         if (*pieces == "1") saysPieces = true;
         if (*pieces == "0") saysPieces = false;
@@ -273,10 +276,7 @@ void InterpreterSpeech::setBusy(bool busy) {
     assign(working_, busy, &Speech::workingChanged);
 }
 
-void InterpreterSpeech::setAdaptiveTempo(bool adaptive) {
-    assign(adaptiveTempo_, adaptive, &Speech::adaptiveTempoChanged);
-    if (!adaptive) setAdaptiveRate(1.0);
-}
+bool InterpreterSpeech::adaptiveTempo() const { return adaptiveTempo(state_.settings().number("interpreterTtsRate")); }
 
 void InterpreterSpeech::setAdaptiveRate(double rate) { assign(adaptiveRate_, rate, &Speech::adaptiveRateChanged); }
 
@@ -376,7 +376,7 @@ double InterpreterSpeech::fixedRate() const {
 }
 
 double InterpreterSpeech::rateForNext(int chars) {
-    if (!adaptiveTempo_) return fixedRate();
+    if (!adaptiveTempo()) return fixedRate();
     const double playing =
         speaking_ ? std::max(0.0, secondsOf(speakingUntil_ - clock_.now()) - endMarginSeconds) * adaptiveRate_ : 0;
     int waiting = chars + (ready_ ? ready_->chars : 0);

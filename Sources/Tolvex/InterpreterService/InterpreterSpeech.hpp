@@ -119,8 +119,10 @@ public:
     void setBusy(bool busy);
     // Whether the voice is behind the transcript: its queue has work, or a sentence is being spoken.
     bool behind() const { return working_ || speakingSentence_; }
-    bool adaptiveTempo() const { return adaptiveTempo_; }
-    void setAdaptiveTempo(bool adaptive);  // off also brings the adaptive rate back to 1
+    // The tempo adapts to the backlog unless a positive "interpreterTtsRate" is stored; a fixed one brings the
+    // adaptive rate back to 1 as soon as it is saved.
+    bool adaptiveTempo() const;
+    static bool adaptiveTempo(std::optional<double> storedRate) { return !(storedRate && *storedRate > 0); }
     double adaptiveRate() const { return adaptiveRate_; }
 
     // --- Set by the interpreter service right after construction (main thread) ---
@@ -203,7 +205,6 @@ Q_SIGNALS:
     void speakingChanged();
     void speakingSentenceChanged();
     void workingChanged();
-    void adaptiveTempoChanged();
     void adaptiveRateChanged();
 
 private:
@@ -283,7 +284,6 @@ private:
     bool speaking_ = false;
     std::optional<SpeakingSentence> speakingSentence_;
     bool working_ = false;
-    bool adaptiveTempo_ = true;
     double adaptiveRate_ = 1.0;
 
     std::optional<std::pair<int, double>> pieceRate_;  // the rate of the sentence whose pieces are synthesised

@@ -100,7 +100,6 @@ void InterpreterWindowController::open() {
             if (self) self->saveFrame();
         });
 
-        interpreter_.speech().setAdaptiveTempo(true);
         window->willClose = [self](AppWindow* closing) {
             if (self) self->windowWillClose(closing);
         };

@@ -119,7 +119,6 @@ VoiceBar::VoiceBar(AppState& state, InterpreterService& service, InterpreterActi
     connect(&state, &AppState::settingsVersionChanged, this, &VoiceBar::rebuild);
     connect(&state, &AppState::tChanged, this, &VoiceBar::rebuild);
     connect(&state, &AppState::supertonicStatusChanged, this, &VoiceBar::rebuild);
-    connect(&service.speech(), &InterpreterSpeech::adaptiveTempoChanged, this, &VoiceBar::rebuild);
     connect(&service.speech(), &InterpreterSpeech::speakingSentenceChanged, this, &VoiceBar::rebuild);
     rebuild();
 }

@@ -42,8 +42,10 @@ protected:
     DynColor labelTint() const override { return A::accent; }
 };
 
-AToggleSwitch* settingSwitch(AppState& state, const char* key, const std::string& name, QWidget* parent) {
-    auto* toggle = new AToggleSwitch({[&state, key] { return state.settings().flag(key); },
+// Reads the switch as the settings section and the dictation do: a stored Boolean as it is, anything else `fallback`.
+AToggleSwitch* settingSwitch(AppState& state, const char* key, bool fallback, const std::string& name,
+                             QWidget* parent) {
+    auto* toggle = new AToggleSwitch({[&state, key, fallback] { return state.settings().flag(key, fallback); },
                                       [&state, key](bool on) {
                                           state.save({{key, on}});
                                       }},
@@ -82,10 +84,11 @@ QWidget* DictationPage::panel() {
         languageOptions(state_, t("ws.anyLanguage"), {}), languagesLabel(state_), t("ws.dictationLanguages"));
     uiAnchor(languages, "ws.dictationLanguages");
     content.push_back(new PanelRow(t("ws.languagesShort"), languages));
+    // Named as in the settings section, where the same switches stand.
     content.push_back(
-        new PanelRow(t("ws.cleanupShort"), settingSwitch(state_, "dictationCleanup", t("ws.cleanupShort"), nullptr)));
-    content.push_back(new PanelRow(t("ws.livePreviewShort"),
-                                   settingSwitch(state_, "dictationLivePreview", t("ws.livePreviewShort"), nullptr)));
+        new PanelRow(t("s.di.fillers"), settingSwitch(state_, "dictationCleanup", true, t("s.di.fillers"), nullptr)));
+    content.push_back(
+        new PanelRow(t("s.di.live"), settingSwitch(state_, "dictationLivePreview", false, t("s.di.live"), nullptr)));
 
     content.push_back(makePanelCaption(t("ws.myWords")));
     auto* words = new QWidget;

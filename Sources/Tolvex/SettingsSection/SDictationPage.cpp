@@ -133,7 +133,7 @@ QWidget* SDictationPage::outputRows() {
     group->addRow(fillers);
 
     auto* live =
-        new SToggle(t("s.di.live"), {[&draft] { return draft.boolean("dictationLivePreview"); },
+        new SToggle(t("s.di.live"), {[&draft] { return SettingsStore::flag(draft.values(), "dictationLivePreview"); },
                                      [&draft](const bool& on) { draft.setToggle("dictationLivePreview", on); }});
     group->addRow(row("s.di.live", "s.di.liveDesc", live));
 

@@ -229,11 +229,12 @@ void SInterpreter::addVoiceRows(AGroup* group, bool extra) {
     }
     group->addRow(row("ws.voice", "", voiceChoice(extra)));
 
-    const double tempo = InterpreterActions::nearest(
-        InterpreterActions::fixedRates(), InterpreterActions::fixedTempo(draft.number("interpreterTtsRate", 1)));
+    // Auto (0), or the fixed rate's nearest choice.
+    const double rate = InterpreterActions::shownTempo(SettingsStore::number(values, "interpreterTtsRate"));
+    const double tempo = rate > 0 ? InterpreterActions::nearest(InterpreterActions::fixedRates(), rate) : 0;
     group->addRow(row("s.in.tempo", "s.in.tempoDesc",
-                      interpreterNumberChoice(draft, "interpreterTtsRate", tempo,
-                                              InterpreterPanel::fixedRateOptions(state_), t("s.in.tempo"))));
+                      interpreterNumberChoice(draft, "interpreterTtsRate", tempo, InterpreterPanel::rateOptions(state_),
+                                              t("s.in.tempo"))));
     const double gap = InterpreterActions::nearest(InterpreterActions::gapChoices(), InterpreterActions::gapMs(values));
     group->addRow(row("s.in.gap", "",
                       interpreterNumberChoice(draft, "interpreterTtsGapMs", gap, InterpreterPanel::gapOptions(state_),

@@ -97,32 +97,27 @@ TEST_F(InterpreterActionsTest, TheTempoTurnsAdaptiveAtZeroAndSavesAFixedRateWith
     state->save({{"interpreterTtsRate", 1.26}});
     const double top = state->ttsRates().upper;
     for (const Row& row : std::vector<Row>{
-             {0, true, 1.26, 0},  // adaptive keeps the fixed rate for later
-             {-1, true, 1.26, 0},
+             {0, true, 0, 0},  // Auto is stored, for the next run too
+             {-1, true, 0, 0},
              {1.2, false, 1.2, 1.2},
              {2.5, false, top, top},  // above the range: its top
              {0.1, false, state->ttsRates().lower, state->ttsRates().lower},
          }) {
         speech.calls.clear();
-        speech.setAdaptiveTempo(!row.adaptive);
+        state->save({{"interpreterTtsRate", row.adaptive ? 1.26 : 0}});
         const auto version = state->settingsVersion();
-        const auto before = config();
         actions.tempo().set(row.value);
         EXPECT_EQ(speech.adaptiveTempo(), row.adaptive) << row.value;
         EXPECT_EQ(state->settings().number("interpreterTtsRate"), row.rate) << row.value;
-        EXPECT_EQ(state->settingsVersion(), version + 1) << "even an empty save is told";
-        if (row.adaptive) {
-            EXPECT_EQ(config(), before) << row.value;
-        }
+        EXPECT_EQ(state->settingsVersion(), version + 1);
         EXPECT_EQ(speech.calls, std::vector<std::string>{"syncDuck"});
         EXPECT_DOUBLE_EQ(actions.tempo().get(), row.shown) << row.value;
     }
     // Shown to one decimal, halves away from zero.
-    speech.setAdaptiveTempo(false);
     state->save({{"interpreterTtsRate", 1.25}});
     EXPECT_DOUBLE_EQ(actions.tempo().get(), 1.3);
     state->save({{"interpreterTtsRate", -2}});
-    EXPECT_DOUBLE_EQ(actions.tempo().get(), 1.0);
+    EXPECT_DOUBLE_EQ(actions.tempo().get(), 0) << "a rate at or below 0 is Auto";
 }
 
 TEST_F(InterpreterActionsTest, TheDuckAndGapSaveWhatTheirChoiceMeans) {

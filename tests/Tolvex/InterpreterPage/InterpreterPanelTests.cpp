@@ -269,31 +269,28 @@ TEST_F(InterpreterPanelTest, PickingNoDuckingKeepsTheVolumeAndALevelTurnsItOn) {
     EXPECT_EQ(saved("interpreterDuckVolume"), 0.3);
 }
 
-TEST_F(InterpreterPanelTest, TheTempoShowsAutoWhileAdaptiveElseTheStoredRate) {
+TEST_F(InterpreterPanelTest, TheTempoShowsAutoUnlessAPositiveRateIsStored) {
     struct Row {
-        bool adaptive;
         std::optional<nlohmann::json> rate;
         std::string shown;
     };
-    for (const Row& row : std::vector<Row>{{true, 1.3, text("ws.tempoAuto")},
-                                           {false, 0, "1.0×"},
-                                           {false, -1, "1.0×"},
-                                           {false, std::nullopt, "1.0×"},
-                                           {false, 1.3, "1.3×"}}) {
+    for (const Row& row : std::vector<Row>{{0, text("ws.tempoAuto")},
+                                           {-1, text("ws.tempoAuto")},
+                                           {std::nullopt, text("ws.tempoAuto")},
+                                           {"fast", text("ws.tempoAuto")},
+                                           {1.3, "1.3×"}}) {
         state->save({{"interpreterTtsRate", row.rate.value_or(nullptr)}});
-        service->speech().setAdaptiveTempo(row.adaptive);
         build(true);
-        EXPECT_EQ(dropdown("ws.tempo")->title(), row.shown) << row.adaptive << (row.rate ? row.rate->dump() : "-");
+        EXPECT_EQ(dropdown("ws.tempo")->title(), row.shown) << (row.rate ? row.rate->dump() : "-");
     }
 }
 
-TEST_F(InterpreterPanelTest, TheAutomaticTempoKeepsTheStoredRateAndAFixedOneIsHeldToTheRange) {
+TEST_F(InterpreterPanelTest, TheAutomaticTempoIsStoredAndAFixedOneIsHeldToTheRange) {
     state->save({{"interpreterTtsRate", 1.4}});
-    service->speech().setAdaptiveTempo(false);
     build(true);
     pick(dropdown("ws.tempo"), text("ws.tempoAuto"));
     EXPECT_TRUE(service->speech().adaptiveTempo());
-    EXPECT_EQ(saved("interpreterTtsRate"), 1.4);
+    EXPECT_EQ(saved("interpreterTtsRate"), 0);
     EXPECT_EQ(dropdown("ws.tempo")->title(), text("ws.tempoAuto")) << "the panel follows the adaptive tempo";
 
     pick(dropdown("ws.tempo"), "2.0×");
@@ -302,9 +299,38 @@ TEST_F(InterpreterPanelTest, TheAutomaticTempoKeepsTheStoredRateAndAFixedOneIsHe
     EXPECT_EQ(dropdown("ws.tempo")->title(), state->decimal(std::min(2.0, state->ttsRates().upper), 1, 1) + "×");
 
     // Switched elsewhere: what a reader hears follows too.
-    service->speech().setAdaptiveTempo(true);
+    state->save({{"interpreterTtsRate", 0}});
     settle();
     EXPECT_EQ(dropdown("ws.tempo")->accessibleName().toStdString(), text("ws.tempo") + ": " + text("ws.tempoAuto"));
+}
+
+// What the voice is asked next: a sentence through the speech queue, as a run hands it over.
+double nextRateAsked(InterpreterService& service, SpeechTestVoices& voices, ManualMainQueue& main) {
+    voices.forget();
+    service.speech().isLive = [] { return true; };
+    service.speech().enqueue(1, "Hello there.", "en");
+    runMainUntil(main, [&] { return !voices.calls().empty(); });
+    const double rate = voices.calls().front().rate;
+    service.speech().stop();
+    return rate;
+}
+
+TEST_F(InterpreterPanelTest, TheTempoPickedHereIsTheRateTheVoiceIsAskedFor) {
+    state->save({{"interpreterTtsEnabled", true}});
+    build(true);
+    pick(dropdown("ws.tempo"), "1.5×");
+    // The local voice is driven 5 % above the chosen rate.
+    EXPECT_DOUBLE_EQ(nextRateAsked(*service, voices, *main), 1.5 * 1.05);
+    // The choice is the app's, not one speech queue's: the next start speaks at it too.
+    panel.reset();
+    service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>());
+    voices.install(service->speech());
+    service->speech().makePlayer = [] { return std::make_unique<SilentPlayer>(); };
+    EXPECT_DOUBLE_EQ(nextRateAsked(*service, voices, *main), 1.5 * 1.05);
+    build(true);
+    pick(dropdown("ws.tempo"), text("ws.tempoAuto"));
+    EXPECT_TRUE(service->speech().adaptiveTempo());
+    EXPECT_DOUBLE_EQ(nextRateAsked(*service, voices, *main), 1.05) << "a calm backlog speaks at 1";
 }
 
 TEST_F(InterpreterPanelTest, ThePauseMenuShowsTheNearestChoiceAndSavesThePickedOne) {

@@ -176,9 +176,11 @@ TEST_F(SpeechQueue, TheFixedRateIsTheSettingWithinTheAllowedRates) {
          }) {
         state->settings().save({{"interpreterTtsRate", setting ? nlohmann::json(*setting) : nlohmann::json()}});
         EXPECT_DOUBLE_EQ(speech->fixedRate(), rate) << setting.value_or(-99);
-        speech->setAdaptiveTempo(false);
-        EXPECT_DOUBLE_EQ(speech->rateForNext(1000), rate);
-        speech->setAdaptiveTempo(true);
+        const bool fixed = setting && *setting > 0;
+        EXPECT_EQ(speech->adaptiveTempo(), !fixed) << "no positive rate stored is Auto";
+        if (fixed) {
+            EXPECT_DOUBLE_EQ(speech->rateForNext(1000), rate);
+        }
     }
 }
 
@@ -197,8 +199,8 @@ TEST_F(SpeechQueue, TheAdaptiveRateClimbsBySmallStepsWithTheBacklog) {
     EXPECT_EQ(lines.find("1.80x", lines.find("1.80x") + 1), std::string::npos) << lines;
 
     // What waits counts too: the queue's cleaned characters.
-    speech->setAdaptiveTempo(false);
-    speech->setAdaptiveTempo(true);
+    state->save({{"interpreterTtsRate", 1.0}});
+    state->save({{"interpreterTtsRate", 0}});
     for (int id = 0; id < 3; ++id) speech->enqueue(id, std::string(100, 'a') + " **", "en");
     EXPECT_DOUBLE_EQ(speech->rateForNext(0), 1.1) << "300 characters: about 21 seconds";
 }
@@ -209,10 +211,10 @@ TEST_F(SpeechQueue, SwitchingTheAdaptiveTempoOffResetsItsRateAtOnce) {
     for (int call = 0; call < 4; ++call) speech->rateForNext(10'000);
     ASSERT_DOUBLE_EQ(speech->adaptiveRate(), 1.4);
     ASSERT_EQ(told, 4);
-    speech->setAdaptiveTempo(false);
+    state->save({{"interpreterTtsRate", 1.2}});
     EXPECT_DOUBLE_EQ(speech->adaptiveRate(), 1.0);
     EXPECT_EQ(told, 5);
-    speech->setAdaptiveTempo(false);
+    state->save({{"interpreterTtsRate", 1.3}});
     EXPECT_EQ(told, 5) << "an equal value is stored silently";
 }
 

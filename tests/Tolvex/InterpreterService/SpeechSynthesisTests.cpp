@@ -154,7 +154,6 @@ TEST_F(SpeechSynthesis, EachSynthesisTeachesTheSpeedOfTheVoice) {
              SpeechLearnCase{210, 0.3, 1, 14},
          }) {
         build();
-        speech->setAdaptiveTempo(false);
         settings({{"interpreterTtsRate", rate}});
         voices.script({SpeechTestAnswer{{seconds * 1000}}});
         speech->enqueue(1, std::string(chars, 'a'), "en");
@@ -165,7 +164,6 @@ TEST_F(SpeechSynthesis, EachSynthesisTeachesTheSpeedOfTheVoice) {
 }
 
 TEST_F(SpeechSynthesis, TheLocalVoiceIsAskedWithTheSettingsOfTheInterpreter) {
-    speech->setAdaptiveTempo(false);
     settings({{"interpreterTtsRate", 1.2}, {"interpreterTtsVoice", "supertonic:M3"}});
     speech->enqueue(1, "Hello there.", "EN-us");
     settle();

@@ -54,18 +54,21 @@ TEST_F(InterpreterWindowTest, TheFirstWindowIsCentredAndASavedFrameGrowsToTheMin
     EXPECT_EQ(frame(), QRect(60, 70, 600, 640));
 }
 
-TEST_F(InterpreterWindowTest, OpeningTwiceMakesOneWindowAndEachWindowTurnsAdaptiveTempoOn) {
-    service->speech().setAdaptiveTempo(false);
+TEST_F(InterpreterWindowTest, OpeningTwiceMakesOneWindowAndANewWindowKeepsTheChosenTempo) {
+    state->save({{"interpreterTtsRate", 1.5}});
     controller.open();
     QWidget* first = controller.window();
-    EXPECT_TRUE(service->speech().adaptiveTempo());
-    service->speech().setAdaptiveTempo(false);
+    EXPECT_FALSE(service->speech().adaptiveTempo());
     controller.open();
     EXPECT_EQ(controller.window(), first);
-    EXPECT_FALSE(service->speech().adaptiveTempo());  // only a new window turns it on
     closeWindow();
     controller.open();
-    EXPECT_TRUE(service->speech().adaptiveTempo());
+    EXPECT_FALSE(service->speech().adaptiveTempo()) << "a new window keeps the fixed tempo";
+    EXPECT_DOUBLE_EQ(service->speech().rateForNext(10'000), 1.5);
+    state->save({{"interpreterTtsRate", 0}});
+    closeWindow();
+    controller.open();
+    EXPECT_TRUE(service->speech().adaptiveTempo()) << "and Auto";
     EXPECT_EQ(std::ranges::count(service->calls, "begin"), 0);  // open alone begins nothing
 }
 

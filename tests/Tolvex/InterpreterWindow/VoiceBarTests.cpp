@@ -262,7 +262,7 @@ TEST_F(VoiceBarTest, TheBarShowsItsControlsForWhatHolds) {
         status.received = 12'500'000;
         status.total = 50'000'000;
         state->setSupertonicStatus(status);
-        service->speech().setAdaptiveTempo(false);
+        state->settings().save({{"interpreterTtsRate", 1.0}});
         auto shown = bar();
         EXPECT_EQ(controls(*shown), row.controls) << row.what;
         if (row.downloading) {
@@ -272,27 +272,23 @@ TEST_F(VoiceBarTest, TheBarShowsItsControlsForWhatHolds) {
     }
 }
 
-TEST_F(VoiceBarTest, TheRateMenuShowsAdaptiveOrTheStoredRate) {
+TEST_F(VoiceBarTest, TheRateMenuShowsAutoOrTheStoredRate) {
     state->settings().save({{"interpreterTtsEnabled", true}});
     voices->installed = true;
     SupertonicStatus status;
     status.installed = true;
     state->setSupertonicStatus(status);
     struct Row {
-        bool adaptive;
-        std::optional<double> rate;
+        double rate;
         std::string shown;
     };
-    for (const Row& row : std::vector<Row>{{true, 1.2, text("interp.ttsRateAuto")},
-                                           {false, 1.2, "1.2×"},
-                                           {false, 1.25, "1.3×"},
-                                           {false, 2.5, ""}}) {  // matches no item
-        state->save({{"interpreterTtsRate", *row.rate}});
-        service->speech().setAdaptiveTempo(row.adaptive);
+    for (const Row& row : std::vector<Row>{
+             {0, text("interp.ttsRateAuto")}, {1.2, "1.2×"}, {1.25, "1.3×"}, {2.5, ""}}) {  // matches no item
+        state->save({{"interpreterTtsRate", row.rate}});
         auto shown = bar();
         const auto selects = shown->findChildren<DSSelectBase*>();
         ASSERT_GE(selects.size(), 2);
-        EXPECT_EQ(selects[1]->shownText(), row.shown) << row.adaptive << *row.rate;
+        EXPECT_EQ(selects[1]->shownText(), row.shown) << row.rate;
     }
 }
 

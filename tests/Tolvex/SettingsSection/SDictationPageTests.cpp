@@ -11,11 +11,14 @@
 
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/ASeg.hpp"
+#include "Kit/A/AToggle.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "PageKit/SDictation.hpp"
 #include "PageKit/SDownload.hpp"
+#include "PageKit/TrustWatch.hpp"
+#include "Pages/DictationPage.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "SettingsSection/ChangedOutsideNote.hpp"
 #include "SettingsSection/DictationLanguagesMenu.hpp"
@@ -268,6 +271,38 @@ TEST_F(SDictationPageTest, AHandEditedSealedTermsTextShowsTheNoteUntilTheAppSave
     EXPECT_FALSE(other.showing());
     ASSERT_TRUE(state->save({{"dictationTerms", "Kraków"}}));
     EXPECT_TRUE(controls<ChangedOutsideNote>().empty());
+}
+
+// The dictation page's side panel and this page show the clean-up and the live preview alike, under one name.
+TEST_F(SDictationPageTest, TheDictationPagesPanelShowsTheSwitchesAsThisPageDoes) {
+    struct Row {
+        const char* key;
+        const char* label;
+    };
+    TrustWatch trust{[] { return true; }, [] {}};
+    for (const Row& row :
+         std::vector<Row>{{"dictationCleanup", "s.di.fillers"}, {"dictationLivePreview", "s.di.live"}}) {
+        for (const std::optional<bool>& stored : std::vector<std::optional<bool>>{std::nullopt, true, false}) {
+            SCOPED_TRACE(std::string(row.key) + (stored ? (*stored ? " on" : " off") : " unset"));
+            json config{{"dictationMode", "proofread"}};
+            if (stored) config[row.key] = *stored;
+            open(config);
+            SToggle* here = toggle(row.label);
+            ASSERT_TRUE(here);
+            state->workspace().go(WorkspacePage::dictation);
+            DictationPage page(*state, nullptr, trust);
+            page.resize(1100, 760);
+            page.show();
+            QApplication::processEvents();
+            auto* there = page.findChild<AToggleSwitch*>(QString("switch:") + row.key);
+            ASSERT_TRUE(there);
+            EXPECT_EQ(there->isOn(), here->toggleSwitch()->isOn());
+            if (stored) {
+                EXPECT_EQ(there->isOn(), *stored);
+            }
+            EXPECT_EQ(nameOf(there), nameOf(here->toggleSwitch()));
+        }
+    }
 }
 
 }  // namespace

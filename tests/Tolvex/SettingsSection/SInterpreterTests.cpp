@@ -89,12 +89,13 @@ TEST_F(SInterpreterTest, EveryDropdownShowsTheOptionNearestToWhatIsStoredAndRewr
         {"a particular microphone",
          {{"interpreterSource", "mic:alsa_input.usb-7"}},
          {{"ws.whatToTranslate", "Microphone"}, {"s.in.heard", "Detect language"}}},
-        {"rates at and below zero, halves and beyond the list",
+        {"a rate of zero (Auto), halves and beyond the list",
          {{"interpreterTtsRate", 0}, {"interpreterTtsGapMs", 200}, {"interpreterPauseMs", 650}},
-         {{"s.in.tempo", "1.0×"}, {"s.in.gap", "0.15 s"}, {"s.in.pause", "0.6 s"}}},
+         {{"s.in.tempo", "Auto"}, {"s.in.gap", "0.15 s"}, {"s.in.pause", "0.6 s"}}},
         {"a negative rate, a gap and a pause beyond the lists",
          {{"interpreterTtsRate", -2}, {"interpreterTtsGapMs", 5000}, {"interpreterPauseMs", 5000}},
-         {{"s.in.tempo", "1.0×"}, {"s.in.gap", "2 s"}, {"s.in.pause", "1.5 s"}}},
+         {{"s.in.tempo", "Auto"}, {"s.in.gap", "2 s"}, {"s.in.pause", "1.5 s"}}},
+        {"no rate", nlohmann::json::object(), {{"s.in.tempo", "Auto"}}},
         {"a rate that rounds up, values below the lists",
          {{"interpreterTtsRate", 1.25}, {"interpreterTtsGapMs", -40}, {"interpreterPauseMs", 10}},
          {{"s.in.tempo", "1.3×"}, {"s.in.gap", "0 s"}, {"s.in.pause", "0.3 s"}}},
@@ -298,6 +299,51 @@ public:
 private:
     int& asked_;
 };
+
+TEST_F(SInterpreterTest, TheTempoChosenHereIsTheRateTheVoiceIsAskedForAndAutoAdapts) {
+    ManualClock voiceClock;
+    SpeechTestVoices voices(voiceClock);
+    start(with(localSetup, {{"interpreterTtsEnabled", true}, {"interpreterTtsRate", 1.2}}),
+          [](AppEnvironment& environment) {
+              environment.supertonicModels = [](const std::filesystem::path& dir) {
+                  return std::make_unique<SpeechTestVoiceModels>(dir);
+              };
+          });
+    service = std::make_unique<InterpreterService>(*state, std::make_shared<StandInRecorder>());
+    InterpreterSpeech& speech = service->speech();
+    voices.install(speech);
+    int players = 0;
+    speech.makePlayer = [&players]() -> std::unique_ptr<InterpreterSpeech::Player> {
+        return std::make_unique<RefusingPlayer>(players);
+    };
+    speech.isLive = [] { return true; };
+    state->setInterpreter(service.get());
+    // What the voice is asked next: a sentence through the speech queue, as a run hands it over.
+    const auto nextRate = [&] {
+        voices.forget();
+        speech.enqueue(1, "Hello there.", "en");
+        runMainUntil(*main, [&] { return !voices.calls().empty(); });
+        speech.stop();
+        return voices.calls().front().rate;
+    };
+    page<SInterpreter>();
+    EXPECT_EQ(shown("s.in.tempo"), "1.2×");
+    pick("s.in.tempo", "1.5×");
+    EXPECT_FALSE(speech.adaptiveTempo());
+    EXPECT_DOUBLE_EQ(nextRate(), 1.5 * 1.05);  // the local voice is driven 5 % above the chosen rate
+
+    pick("s.in.tempo", text("ws.tempoAuto"));
+    EXPECT_EQ(config()["interpreterTtsRate"], 0);
+    EXPECT_TRUE(speech.adaptiveTempo());
+    EXPECT_EQ(shown("s.in.tempo"), text("ws.tempoAuto"));
+    // A long backlog speeds an adaptive voice up; a fixed one would stay at its rate.
+    for (int id = 2; id < 8; ++id) speech.enqueue(id, std::string(400, 'a') + ".", "en");
+    EXPECT_GT(speech.rateForNext(1000), 1.0);
+    speech.stop();
+    window.reset();
+    state->setInterpreter(nullptr);
+    service.reset();
+}
 
 TEST_F(SInterpreterTest, TheSampleSpeaksTheShownVoiceInTheShownTargetFromTheQualitysSource) {
     ManualClock voiceClock;
