@@ -2,13 +2,16 @@
 
 #include <QVBoxLayout>
 
+#include "Cloud/CloudAccess.hpp"
 #include "Interpreter/InterpreterModels.hpp"
+#include "InterpreterService/InterpreterModelSource.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/ASeg.hpp"
 #include "Kit/Style/A.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "Localization/ListText.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
+#include "PageKit/LocalModelChoice.hpp"
 #include "PageKit/ModelActions.hpp"
 #include "PageKit/SChoices.hpp"
 #include "PageKit/SModelLine.hpp"
@@ -19,6 +22,7 @@
 #include "SettingsSection/SNote.hpp"
 #include "SettingsSection/SRow.hpp"
 #include "State/AppState.hpp"
+#include "State/CloudSignIn.hpp"
 #include "State/ModelDiagnostics.hpp"
 #include "State/SettingsDraft.hpp"
 #include "Text/CaseMapping.hpp"
@@ -51,20 +55,34 @@ std::array<bool, 5> SModels::cloudRows(const SettingsMap& values) {
             SChoices::cloud(values, "dictationProvider"), InterpreterModels::isCloud(values)};
 }
 
+std::array<bool, 4> SModels::resolvedCloud(const AppState& state, const SettingsMap& values) {
+    const LocalModelChoice local(state, values);
+    // The main provider is "default"; a feature's own setting names its provider.
+    const auto road = [&](std::string_view key, bool needsInstruct) {
+        const bool usable = !needsInstruct || local.instruct();
+        const auto provider = key.empty() ? std::string("default") : SChoices::provider(values, key);
+        return resolveProvider(provider, values, local.ready(), usable, true);
+    };
+    const auto asr = values.find("dictationAsrProvider");
+    const bool asrCloud = asr != values.end() && asr->second.is_string() && asr->second == "cloud";
+    const bool interpreter = InterpreterModelSource::inCloud(
+        road(InterpreterModels::providerKey, false), InterpreterModels::recognition(values) == SpeechSource::cloud,
+        InterpreterModels::extraQuality(values));
+    return {road("", false) == "cloud", road("assistProvider", true) == "cloud",
+            asrCloud || road("dictationProvider", true) == "cloud", interpreter};
+}
+
 std::string SModels::stripText(const AppState& state, const SettingsMap& values) {
     const auto& t = state.t();
-    const auto rows = cloudRows(values);
-    const std::pair<const char*, bool> features[] = {
-        {"s.mo.n.translate", rows[translateRow]},
-        {"s.mo.n.assist", rows[assistRow]},
-        {"s.mo.n.dictation", rows[dictationAsrRow] || rows[dictationCheckRow]},
-        {"s.mo.n.interpreter", rows[interpreterRow]},
-    };
+    const auto rows = resolvedCloud(state, values);
+    const char* names[] = {"s.mo.n.translate", "s.mo.n.assist", "s.mo.n.dictation", "s.mo.n.interpreter"};
     std::vector<std::string> cloud, here;
-    for (const auto& [key, inCloud] : features) (inCloud ? cloud : here).push_back(t(key));
+    for (std::size_t i = 0; i < rows.size(); ++i) (rows[i] ? cloud : here).push_back(t(names[i]));
+    const auto locale = state.localeTag();
+    if (!cloud.empty() && !CloudAccess::isReady())
+        return t("s.mo.signInFor", {{"cloud", ListText::joined(cloud, locale)}});
     if (here.empty()) return t("s.mo.allCloud");
     if (cloud.empty()) return t("s.mo.allHere");
-    const auto locale = state.localeTag();
     return t("s.mo.mixed", {{"cloud", ListText::joined(cloud, locale)},
                             {"here", text::withFirstUppercased(ListText::joined(here, locale), locale)}});
 }
@@ -84,6 +102,10 @@ void SModels::build(QVBoxLayout* column) {
 
 QWidget* SModels::privacyStrip() const {
     AppState& state = state_;
+    const auto rows = resolvedCloud(state_, draft_.values());
+    if (std::ranges::find(rows, true) != rows.end() && !CloudAccess::isReady())
+        return new SLinkStrip(stripText(state_, draft_.values()), state_.t()("welcome.signIn") + " \u203A", "",
+                              [&state] { CloudSignIn::start(state); });
     return new SLinkStrip(stripText(state_, draft_.values()), state_.t()("s.more") + " \u203A", "",
                           [&state] { state.workspace().openSettings(SettingsSection::privacy, std::nullopt); });
 }
