@@ -6,6 +6,7 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/OnMain.hpp"
+#include "LanguageModels/ProviderChoice.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "Recognition/CloudSpeech.hpp"
 #include "Recognition/DictationText.hpp"
@@ -174,8 +175,10 @@ std::optional<Recognised> DictationPieces::takeAhead(const std::vector<float>& s
 void DictationPieces::keepCloudWarm() {
     AppState& state = context_.state;
     const auto& server = recognition_.server();
+    // A clean-up that waits for the sign-in sends nothing, so there is nothing to warm for it.
+    const std::string cleanup = state.translator().dictationProvider();
     const bool cleanupInCloud = state.settings().string("dictationMode") == "proofread" &&
-                                state.translator().dictationProvider().starts_with("cloud");
+                                cleanup.starts_with("cloud") && !needsCloudSignIn(cleanup);
     if (recognition_.installed() ? !server || !server->isCloud()
                                  : state.speechSource("dictationAsrProvider") != SpeechSource::cloud && !cleanupInCloud)
         return;

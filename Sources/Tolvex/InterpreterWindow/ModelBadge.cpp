@@ -41,7 +41,9 @@ DynColor tone(bool cloud) { return cloud ? Palette::nsCloud : Palette::nsLocal; 
 ModelBadge::Look ModelBadge::look(bool inCloud, std::optional<bool> online, const Localizer& t) {
     const std::string word = !online ? t("main.checking") : *online ? t("main.connected") : t("main.disconnected");
     return {.symbol = inCloud ? "cloud.fill" : "lock.laptopcomputer",
-            .name = std::string(inCloud ? ModelSourceName::cloud : ModelSourceName::local),
+            .name = needsCloudSignIn(inCloud ? "cloud" : "local")
+                        ? t("ws.signInToUse")
+                        : std::string(inCloud ? ModelSourceName::cloud : ModelSourceName::local),
             .cloudTone = inCloud,
             .anchor = inCloud ? "interp.source.cloud" : "interp.source.local",
             .toolTip = word + " · " + t(inCloud ? "interp.sourceCloudHelp" : "interp.sourceLocalHelp"),

@@ -25,8 +25,9 @@ std::optional<WelcomeMode> welcomeModeOf(std::string_view text);
 
 namespace WelcomeModes {
 
-// The settings a mode implies: the interpreter's providers for local and online, and for online without the local
-// recogniser (neither kept nor installed) dictation in the cloud; nothing for hybrid.
+// The settings a mode implies. Local: every provider on this computer. Online: translation, the assistant, dictation
+// clean-up and the interpreter in the cloud, and without the local recogniser (neither kept nor installed) dictation
+// too. Hybrid: every provider on this computer but dictation's recogniser, which stays as it is.
 SettingsMap speechSettings(WelcomeMode mode, bool wantWhisper, bool whisperInstalled);
 
 }  // namespace WelcomeModes

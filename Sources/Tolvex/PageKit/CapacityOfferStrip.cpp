@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "Cloud/CloudAccess.hpp"
 #include "Kit/Base/BareRow.hpp"
 #include "Kit/Base/FirstThatFits.hpp"
 #include "Kit/Base/UIAnchor.hpp"
@@ -58,8 +59,8 @@ CapacityOfferStrip::CapacityOfferStrip(AppState& state, QWidget* parent)
     column_ = arrangement(false, parts_[1]);
     arrangements_->addForm(column_);
     layout->addWidget(arrangements_);
-    for (const auto changed :
-         {&AppState::capacityStrainChanged, &AppState::settingsVersionChanged, &AppState::tChanged})
+    for (const auto changed : {&AppState::capacityStrainChanged, &AppState::settingsVersionChanged, &AppState::tChanged,
+                               &AppState::accountChanged})
         connect(&state, changed, this, &CapacityOfferStrip::refresh);
     hide();
     refresh();
@@ -88,6 +89,8 @@ void CapacityOfferStrip::fill(const Parts& parts, const CapacityStrain& strain) 
     parts.body->setText(texts.figure + " " + t("cap.switchHint"));
     for (std::size_t index = 0; index < answers.size(); ++index)
         parts.buttons[index]->setLabel(t(answers[index].key), "");
+    // The cloud needs an account first: "Use the cloud" then starts the sign-in, and says so.
+    if (!CloudAccess::isReady()) parts.buttons[0]->setLabel(t("ws.signInToUse"), "");
 }
 
 QWidget* CapacityOfferStrip::arrangement(bool row, Parts& parts) {

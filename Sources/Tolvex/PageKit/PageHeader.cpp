@@ -12,12 +12,21 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "State/AppState.hpp"
+#include "State/CloudSignIn.hpp"
 
 namespace tolvex {
 
 namespace {
 
 constexpr AIconButtonStyle plainIcon{30, false, false};
+
+// The chip's words and help for where the work runs now; the cloud without an account asks for the sign-in.
+void showChipSource(AppState& state, AChip* chip, bool cloud) {
+    const std::string name = CloudSignIn::sourceName(state, cloud ? "cloud" : "local");
+    chip->setLabel(CapsuleLabel{cloud ? "cloud" : "cpu", name + " \u203A"});
+    kit::setToolTip(
+        chip, needsCloudSignIn(cloud ? "cloud" : "local") ? name : state.t()("ws.sourceHelp", {{"source", name}}));
+}
 
 }  // namespace
 
@@ -32,13 +41,18 @@ QAbstractButton* makeBackButton(AppState& state, const std::string& anchorName, 
 }
 
 QAbstractButton* makeSourceChip(AppState& state, bool cloud, bool small, QWidget* parent) {
-    const std::string name(cloud ? ModelSourceName::cloud : ModelSourceName::local);
-    auto* chip = uiAnchor(new AChip(CapsuleLabel{cloud ? "cloud" : "cpu", name + " \u203A"},
-                                    small ? AButtonStyle::Size::s : AButtonStyle::Size::m, false, false, parent),
-                          "ws.source");
-    kit::setToolTip(chip, state.t()("ws.sourceHelp", {{"source", name}}));
-    QObject::connect(chip, &QAbstractButton::clicked, chip,
-                     [&state] { state.workspace().openSettings(SettingsSection::models, std::nullopt); });
+    auto* chip =
+        uiAnchor(new AChip(CapsuleLabel{}, small ? AButtonStyle::Size::s : AButtonStyle::Size::m, false, false, parent),
+                 "ws.source");
+    showChipSource(state, chip, cloud);
+    QObject::connect(&state, &AppState::accountChanged, chip,
+                     [&state, chip, cloud] { showChipSource(state, chip, cloud); });
+    QObject::connect(chip, &QAbstractButton::clicked, chip, [&state, cloud] {
+        if (needsCloudSignIn(cloud ? "cloud" : "local"))
+            CloudSignIn::start(state);
+        else
+            state.workspace().openSettings(SettingsSection::models, std::nullopt);
+    });
     return chip;
 }
 

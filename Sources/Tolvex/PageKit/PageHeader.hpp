@@ -19,7 +19,8 @@ class AppState;
 QAbstractButton* makeBackButton(AppState& state, const std::string& anchorName, std::function<void()> action,
                                 QWidget* parent);
 
-// The chip that says whether a page's work runs in the cloud or on this computer; a click opens the models section.
+// The chip that says whether a page's work runs in the cloud or on this computer; a click opens the models section,
+// or, for the cloud without an account, starts the sign-in.
 QAbstractButton* makeSourceChip(AppState& state, bool cloud, bool small, QWidget* parent);
 
 // The 52-point top line of a workspace page: the back button, the title and subtitle, then the page's own actions,

@@ -6,7 +6,6 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AKeys.hpp"
 #include "PageKit/GrammarModelSelect.hpp"
-#include "PageKit/SChoices.hpp"
 #include "SettingsSection/InstructionLink.hpp"
 #include "SettingsSection/SCap.hpp"
 #include "SettingsSection/SNote.hpp"
@@ -14,6 +13,7 @@
 #include "SettingsSection/SToggle.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
+#include "TextEngine/Translator.hpp"
 
 namespace tolvex {
 
@@ -37,8 +37,7 @@ void SAssist::build(QVBoxLayout* column) {
     column->addWidget(switches);
 
     auto* source = new AGroup;
-    source->addRow(
-        row("s.source", "s.inModels", new SSource(state_, SChoices::cloud(draft.values(), "assistProvider"))));
+    source->addRow(row("s.source", "s.inModels", new SSource(state_, state_.translator().assistProvider() != "local")));
     const EditablePrompt grammar{EditablePrompt::Kind::grammar};
     source->addRow(row("s.as.own", "s.as.ownDesc", new InstructionLink(state_, draft, grammar, [this, grammar] {
                            open_(SettingsSubpage::instruction(grammar));

@@ -2,13 +2,16 @@
 
 #include <QVBoxLayout>
 
+#include "Cloud/CloudAccess.hpp"
 #include "Interpreter/InterpreterModels.hpp"
+#include "InterpreterService/InterpreterModelSource.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/ASeg.hpp"
 #include "Kit/Style/A.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "Localization/ListText.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
+#include "PageKit/LocalModelChoice.hpp"
 #include "PageKit/ModelActions.hpp"
 #include "PageKit/SChoices.hpp"
 #include "PageKit/SModelLine.hpp"
@@ -19,6 +22,7 @@
 #include "SettingsSection/SNote.hpp"
 #include "SettingsSection/SRow.hpp"
 #include "State/AppState.hpp"
+#include "State/CloudSignIn.hpp"
 #include "State/ModelDiagnostics.hpp"
 #include "State/SettingsDraft.hpp"
 #include "Text/CaseMapping.hpp"
@@ -51,21 +55,37 @@ std::array<bool, 5> SModels::cloudRows(const SettingsMap& values) {
             SChoices::cloud(values, "dictationProvider"), InterpreterModels::isCloud(values)};
 }
 
-std::string SModels::stripText(const AppState& state, const SettingsMap& values) {
-    const auto rows = cloudRows(values);
-    return stripTextOf(state, {rows[translateRow], rows[assistRow], rows[dictationAsrRow] || rows[dictationCheckRow],
-                               rows[interpreterRow]});
+std::array<bool, 4> SModels::resolvedCloud(const AppState& state, const SettingsMap& values) {
+    const LocalModelChoice local(state, values);
+    // The main provider is "default"; a feature's own setting names its provider.
+    const auto road = [&](std::string_view key, bool needsInstruct) {
+        const bool usable = !needsInstruct || local.instruct();
+        const auto provider = key.empty() ? std::string("default") : SChoices::provider(values, key);
+        return resolveProvider(provider, values, local.ready(), usable, true);
+    };
+    const auto asr = values.find("dictationAsrProvider");
+    const bool asrCloud = asr != values.end() && asr->second.is_string() && asr->second == "cloud";
+    const bool interpreter = InterpreterModelSource::inCloud(
+        road(InterpreterModels::providerKey, false), InterpreterModels::recognition(values) == SpeechSource::cloud,
+        InterpreterModels::extraQuality(values));
+    return {road("", false) == "cloud", road("assistProvider", true) == "cloud",
+            asrCloud || road("dictationProvider", true) == "cloud", interpreter};
 }
 
-std::string SModels::stripTextOf(const AppState& state, const std::array<bool, 4>& inCloud) {
+std::string SModels::stripText(const AppState& state, const SettingsMap& values) {
+    return stripTextOf(state, resolvedCloud(state, values), CloudAccess::isReady());
+}
+
+std::string SModels::stripTextOf(const AppState& state, const std::array<bool, 4>& inCloud, bool signedIn) {
     const auto& t = state.t();
     const char* names[] = {"s.mo.n.translate", "s.mo.n.assist", "s.mo.n.dictation", "s.mo.n.interpreter"};
     std::vector<std::string> cloud, here;
     for (std::size_t feature = 0; feature < inCloud.size(); ++feature)
         (inCloud[feature] ? cloud : here).push_back(t(names[feature]));
+    const auto locale = state.localeTag();
+    if (!cloud.empty() && !signedIn) return t("s.mo.signInFor", {{"cloud", ListText::joined(cloud, locale)}});
     if (here.empty()) return t("s.mo.allCloud");
     if (cloud.empty()) return t("s.mo.allHere");
-    const auto locale = state.localeTag();
     return t("s.mo.mixed", {{"cloud", ListText::joined(cloud, locale)},
                             {"here", text::withFirstUppercased(ListText::joined(here, locale), locale)}});
 }
@@ -85,13 +105,21 @@ void SModels::build(QVBoxLayout* column) {
 
 QWidget* SModels::privacyStrip() const {
     AppState& state = state_;
-    auto* strip = new SLinkStrip(stripText(state_, draft_.values()), state_.t()("s.more") + " \u203A", "",
-                                 [&state] { state.workspace().openSettings(SettingsSection::privacy, std::nullopt); });
+    const auto rows = resolvedCloud(state_, draft_.values());
+    const bool signInFirst = std::ranges::find(rows, true) != rows.end() && !CloudAccess::isReady();
+    auto* strip =
+        signInFirst
+            ? new SLinkStrip(stripText(state_, draft_.values()), state_.t()("welcome.signIn") + " \u203A", "",
+                             [&state] { CloudSignIn::start(state); })
+            : new SLinkStrip(stripText(state_, draft_.values()), state_.t()("s.more") + " \u203A", "",
+                             [&state] { state.workspace().openSettings(SettingsSection::privacy, std::nullopt); });
     // A switch below changes the strip's text; the strip keeps the height of its longest one, so the switches stay
     // under the pointer.
     std::vector<std::string> texts;
-    for (unsigned places = 0; places < 16; ++places)
-        texts.push_back(stripTextOf(state_, {bool(places & 1), bool(places & 2), bool(places & 4), bool(places & 8)}));
+    for (const bool signedIn : {true, false})
+        for (unsigned places = 0; places < 16; ++places)
+            texts.push_back(stripTextOf(
+                state_, {bool(places & 1), bool(places & 2), bool(places & 4), bool(places & 8)}, signedIn));
     strip->reserveHeightOf(texts);
     return strip;
 }

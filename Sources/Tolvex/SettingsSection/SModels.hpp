@@ -22,11 +22,16 @@ public:
     SModels(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent = nullptr);
 
     // "s.mo.mixed" naming the features in the cloud and, first letter upper-cased, those on this computer;
-    // "s.mo.allCloud" or "s.mo.allHere" when they all run in one place. Dictation counts as cloud work when its
-    // recognition or its clean-up runs there.
+    // "s.mo.allCloud" or "s.mo.allHere" when they all run in one place; "s.mo.signInFor" naming the cloud's
+    // features while no account is signed in. Where a feature runs is where its work goes (resolvedCloud).
     static std::string stripText(const AppState& state, const SettingsMap& values);
-    // The same sentence for the features translation, assistant, dictation and interpreter, in the cloud or not.
-    static std::string stripTextOf(const AppState& state, const std::array<bool, 4>& inCloud);
+    // The same sentence for the features translation, assistant, dictation and interpreter, in the cloud or not,
+    // with an account signed in or not.
+    static std::string stripTextOf(const AppState& state, const std::array<bool, 4>& inCloud, bool signedIn);
+
+    // Whether each feature's work goes to the cloud, as the translator resolves it from these values and this
+    // computer's local model: translation, assistant, dictation (its recognition or its clean-up), interpreter.
+    static std::array<bool, 4> resolvedCloud(const AppState& state, const SettingsMap& values);
 
     // Whether the feature of each source row runs in the cloud, in the rows' order: translation, assistant,
     // dictation's recognition, dictation's clean-up, interpreter.

@@ -11,6 +11,7 @@
 #include "Kit/Style/Look.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "State/AppState.hpp"
+#include "State/CloudSignIn.hpp"
 
 namespace tolvex {
 
@@ -22,15 +23,25 @@ constexpr double sourceSpacing = 6;
 
 }  // namespace
 
-SSource::SSource(AppState& state, bool cloud, QWidget* parent)
-    : SPlainButton(parent),
-      state_(state),
-      cloud_(cloud),
-      name_(QString::fromStdString(std::string(cloud ? ModelSourceName::cloud : ModelSourceName::local))) {
+SSource::SSource(AppState& state, bool cloud, QWidget* parent) : SPlainButton(parent), state_(state), cloud_(cloud) {
     setFont(kit::font(sourceTextSize));
+    follow();
+    connect(&state_, &AppState::accountChanged, this, &SSource::follow);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (needsCloudSignIn(provider()))
+            CloudSignIn::start(state_);
+        else
+            state_.workspace().openSettings(SettingsSection::models, std::nullopt);
+    });
+}
+
+std::string_view SSource::provider() const { return cloud_ ? "cloud" : "local"; }
+
+void SSource::follow() {
+    name_ = QString::fromStdString(CloudSignIn::sourceName(state_, provider()));
     setAccessibleName(name_);
-    connect(this, &QAbstractButton::clicked, this,
-            [this] { state_.workspace().openSettings(SettingsSection::models, std::nullopt); });
+    updateGeometry();
+    update();
 }
 
 QString SSource::shown() const { return name_ + QStringLiteral(" \u203A"); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "SettingsSection/SPlainButton.hpp"
 
 namespace tolvex {
@@ -8,7 +10,8 @@ class AppState;
 
 // Names where a feature runs: a 7-point dot in the cloud or the local colour, then the source's name and " ›",
 // 6 apart, 13 points, muted. A click opens the models section of the settings, on whatever page it stands; it
-// changes no setting. A screen reader reads a button named by the source.
+// changes no setting. For the cloud without an account it asks for the sign-in instead, and a click starts it. A
+// screen reader reads a button named by the source.
 class SSource : public SPlainButton {
     Q_OBJECT
 
@@ -25,6 +28,8 @@ protected:
 
 private:
     QString shown() const;
+    std::string_view provider() const;
+    void follow();  // the name for the account as it is now
 
     AppState& state_;
     bool cloud_;

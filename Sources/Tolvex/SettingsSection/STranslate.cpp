@@ -5,7 +5,6 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/Text/LanguageNames.hpp"
-#include "LanguageModels/ProviderChoice.hpp"
 #include "SettingsSection/InstructionLink.hpp"
 #include "SettingsSection/SCap.hpp"
 #include "SettingsSection/SNote.hpp"
@@ -15,6 +14,7 @@
 #include "State/SettingsDraft.hpp"
 #include "State/SourceLanguage.hpp"
 #include "TextEngine/StyleOrder.hpp"
+#include "TextEngine/Translator.hpp"
 
 namespace tolvex {
 
@@ -65,7 +65,8 @@ void STranslate::build(QVBoxLayout* column) {
     column->addWidget(languages);
 
     auto* source = new AGroup;
-    source->addRow(row("s.source", "s.tr.sourceDesc", new SSource(state_, makerCloudSelected(draft.values()))));
+    source->addRow(
+        row("s.source", "s.tr.sourceDesc", new SSource(state_, state_.translator().mainProvider() != "local")));
     column->addWidget(source);
 
     column->addWidget(new SCap(t("s.tr.styles")));

@@ -6,6 +6,7 @@
 #include "Cloud/CloudAccess.hpp"
 #include "Interpreter/InterpreterModels.hpp"
 #include "State/AppState.hpp"
+#include "State/CloudSignIn.hpp"
 #include "Text/Decimal.hpp"
 #include "Text/InternetDate.hpp"
 
@@ -111,6 +112,11 @@ std::optional<CapacityStrain> offer(const AppState& state) {
 void accept(AppState& state) {
     const std::optional<CapacityStrain> strain = state.capacityStrain();
     if (!strain) return;
+    // Moved without an account the work could only fail: the sign-in comes first, and the offer stays until then.
+    if (!CloudAccess::isReady()) {
+        CloudSignIn::start(state);
+        return;
+    }
     if (const auto patch = cloudPatch(state, strain->task); !patch.empty()) state.save(patch);
     LocalCapacity::shared().reset(strain->task);
     state.setCapacityStrain(std::nullopt);

@@ -33,7 +33,8 @@ SettingsMap cloudPatch(const AppState& state, CapacityStrain::Task task);
 std::optional<CapacityStrain> offer(const AppState& state);
 
 // "Use the cloud": saves the stored strain's patch in one write, makes the shared capacity record report that task
-// afresh and clears the strain. Nothing without a strain.
+// afresh and clears the strain. Nothing without a strain. Without an account it only starts the sign-in: the offer
+// stays, and moves the work once answered again signed in.
 void accept(AppState& state);
 // "Later": no offer for a week from now.
 void snooze(AppState& state);

@@ -34,6 +34,7 @@
 #include "PageKit/DictationWatch.hpp"
 #include "PageKit/SpeechVoiceLabel.hpp"
 #include "State/AppState.hpp"
+#include "State/CloudSignIn.hpp"
 #include "Tray/MenuPanel.hpp"
 #include "Tray/UsageTexts.hpp"
 
@@ -430,7 +431,7 @@ QWidget* MenuPanelView::listeningHeader(const InterpreterService& service) {
     auto* source = new QWidget;
     auto* named = kit::bareRow(source, 6);
     named->addWidget(new SourceDot(colour));
-    named->addWidget(panelLabel(std::string(cloud ? ModelSourceName::cloud : ModelSourceName::local), 13, colour));
+    named->addWidget(panelLabel(CloudSignIn::sourceName(state_, cloud ? "cloud" : "local"), 13, colour));
     layout->addWidget(source);
     return header;
 }

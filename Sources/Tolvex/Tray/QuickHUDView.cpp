@@ -27,6 +27,7 @@
 #include "PageKit/DetectedSource.hpp"
 #include "PageKit/JobStopButton.hpp"
 #include "State/AppState.hpp"
+#include "State/CloudSignIn.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/LanguageRecognizer.hpp"
 #include "TextEngine/StyleOrder.hpp"
@@ -140,7 +141,15 @@ QWidget* QuickHUDView::makeHeader() {
     connect(&model_, &HUDModel::changed, mode, &ASegBase::refresh);
 
     sourceChip_ = uiAnchor(new AChip(providerLabel(), AButtonStyle::Size::m, false, false, header), "hud.source");
-    connect(sourceChip_, &QAbstractButton::clicked, this, [this] { actions_.openSettings(); });
+    connect(sourceChip_, &QAbstractButton::clicked, this, [this] {
+        if (needsCloudSignIn(providerId())) {
+            actions_.close();
+            CloudSignIn::start(state_);
+        } else {
+            actions_.openSettings();
+        }
+    });
+    connect(&state_, &AppState::accountChanged, sourceChip_, [this] { sourceChip_->setLabel(providerLabel()); });
     row->addWidget(sourceChip_);
 
     spinner_ = new Spinner(13, SkinColors::current().accent, header);
@@ -159,13 +168,16 @@ QWidget* QuickHUDView::makeHeader() {
     return header;
 }
 
-// The provider of the mode's job: this computer's model or the cloud.
-CapsuleLabel QuickHUDView::providerLabel() const {
+// The resolved provider of the mode's job.
+std::string QuickHUDView::providerId() const {
     const Translator& translator = state_.translator();
-    const bool local =
-        (model_.mode() == HUDMode::grammar ? translator.assistProvider() : translator.mainProvider()) == "local";
-    const std::string name(local ? ModelSourceName::local : ModelSourceName::cloud);
-    return {local ? "cpu" : "cloud", name + " \u203A"};
+    return model_.mode() == HUDMode::grammar ? translator.assistProvider() : translator.mainProvider();
+}
+
+// Where the mode's job runs: this computer's model or the cloud, or the sign-in the cloud waits for.
+CapsuleLabel QuickHUDView::providerLabel() const {
+    const std::string provider = providerId();
+    return {provider == "local" ? "cpu" : "cloud", CloudSignIn::sourceName(state_, provider) + " \u203A"};
 }
 
 // --- Options ---

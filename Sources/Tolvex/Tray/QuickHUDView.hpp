@@ -78,6 +78,7 @@ protected:
 
 private:
     QWidget* makeHeader();
+    std::string providerId() const;
     CapsuleLabel providerLabel() const;
     QWidget* makeOptions();
     QWidget* makeFooter();

@@ -123,6 +123,8 @@ ModelAnswer CloudClient::answerTo(const json& body, const ModelSettings& setting
                                   const DeltaHandler& onDelta, std::stop_token stop) const {
     const auto url = chatUrl(settings.cloudUrl);
     if (!url) throw ModelError::keyed("err.invalidUrl");
+    // Without an account the service can only refuse: say what fixes it rather than send the text.
+    if (settings.cloudApiKey.empty()) throw ModelError::keyed("err.cloudSignIn");
     auto headers = authHeaders(settings.cloudApiKey, *url);
     if (CloudAccess::isModelAPI(*url)) std::ranges::move(CloudAccess::tags(feature), std::back_inserter(headers));
     const auto model = body.find("model");

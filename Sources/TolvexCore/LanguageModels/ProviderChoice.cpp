@@ -13,6 +13,8 @@ std::string activePreset(const SettingsMap& settings) {
     return SettingsStore::string(settings, "activeCloudPreset").value_or(std::string(makerPreset));
 }
 
+bool followsMain(std::string_view provider) { return provider.empty() || provider == "default"; }
+
 }  // namespace
 
 bool makerCloudSelected(const SettingsMap& settings) {
@@ -29,18 +31,23 @@ std::string resolveProvider(const std::optional<std::string>& provider, const Se
     const auto p = provider.value_or("");
     const bool key = hasCloudKey(settings, std::string(makerPreset));
     const bool both = localReady && localUsable;
-    const bool selected = makerCloudSelected(settings);
     const std::string fallback = both ? "local" : key ? "cloud" : "local";
 
-    if (p == "local" && both) return "local";
-    if (p == "cloud" || p == std::string(cloudPresetPrefix) + std::string(makerPreset))
-        return key || !localFallback ? "cloud" : "local";
-    if (selected && key) return "cloud";
-    if (localFallback) return fallback;
-    if (p == "local") return fallback;
-    if (selected) return "cloud";
+    // What the user set to this computer stays here, signed in or not: a missing model is said, not sent away. A
+    // feature that follows the main provider follows it here too.
+    if (p == "local" || (followsMain(p) && SettingsStore::string(settings, "apiProvider") == "local")) return "local";
+    // The cloud chosen without an account stands in locally only when the local model can do the work; otherwise
+    // the work takes the cloud's road, which asks for the sign-in instead of pointing to a local download.
+    if (choosesMakerCloud(p, settings)) return !key && localFallback && both ? "local" : "cloud";
     return fallback;
 }
+
+bool choosesMakerCloud(const std::string& provider, const SettingsMap& settings) {
+    if (provider == "cloud" || provider == std::string(cloudPresetPrefix) + std::string(makerPreset)) return true;
+    return provider != "local" && makerCloudSelected(settings);
+}
+
+bool needsCloudSignIn(std::string_view resolved) { return resolved == "cloud" && !CloudAccess::isReady(); }
 
 std::string apiProviderFor(const SettingsMap&) { return "cloud"; }
 

@@ -27,9 +27,19 @@ bool hasCloudKey(const SettingsMap& settings, const std::optional<std::string>& 
 
 // Which provider, "local" or "cloud", a feature with this provider value will use. `localReady`: the chosen local
 // model is installed and can run; `localUsable`: it suits the feature; `localFallback`: the local model may stand in
-// when the cloud cannot be used.
+// when the cloud cannot be used. "local", and "default" while "apiProvider" is "local", always give "local". A
+// feature that chose the maker's cloud (choosesMakerCloud) gives "cloud" unless, with no credential, the local model
+// may stand in and can do the work. Any other value: "local" when the local model can do the work, else "cloud" with
+// a credential, else "local".
 std::string resolveProvider(const std::optional<std::string>& provider, const SettingsMap& settings, bool localReady,
                             bool localUsable, bool localFallback);
+
+// Whether a feature with this provider value chose the maker's cloud: "cloud" or "cloud:tolvex", or any value but
+// "local" while the maker's cloud is the selected provider.
+bool choosesMakerCloud(const std::string& provider, const SettingsMap& settings);
+
+// Whether work that resolved to `resolved` waits for a sign-in: it goes to the cloud and no credential is held.
+bool needsCloudSignIn(std::string_view resolved);
 
 // "cloud", whatever the settings hold.
 std::string apiProviderFor(const SettingsMap& settings);

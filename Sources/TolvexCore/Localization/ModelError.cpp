@@ -49,6 +49,7 @@ const UITextTable& english() {
         {"err.failedToAnswer", "The model failed to answer."},
         {"err.invalidUrl", "The model\u2019s address is not valid."},
         {"err.cloudStatus", "Tolvex Cloud answered with an error ({status}): {message}"},
+        {"err.cloudSignIn", "Sign in to use Tolvex Cloud: Settings \u2192 Account."},
         {"err.http", "The server answered with an error (HTTP {status})."},
         {"err.modelFileChanged",
          "{file} of the local model was changed on disk. Delete the model and download it again."},

@@ -40,8 +40,10 @@ const std::vector<SpokenSentence> twoSentences = {
 class InterpreterOnTheSystemSound : public InterpreterEndToEnd {
 protected:
     InterpreterOnTheSystemSound() : InterpreterEndToEnd(twoSentences) {
-        // Recognition runs locally; with no local language model the translation falls back to the cloud.
+        // Recognition runs locally; the translations are sent to the cloud, as a development run forces them (a local
+        // choice stays local, with or without its model).
         build({{"interpreterTtsEnabled", true}, {"interpreterProvider", "local"}});
+        service->setDebugProvider("cloud");
         service->speech().saysPieces = false;
         service->speech().synthesizeForTesting = [this](const std::string& text, const std::string&, double,
                                                         std::stop_token) {
@@ -247,6 +249,7 @@ protected:
                {"interpreterRecordAudio", true},
                {"interpreterOneChoiceOnce", true}},
               true);
+        service->setDebugProvider("cloud");  // local recognition, translations in the cloud
     }
 
     void SetUp() override {

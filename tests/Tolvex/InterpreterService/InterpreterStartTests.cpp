@@ -196,7 +196,9 @@ TEST_F(InterpreterStart, AStartShowsTheVoiceNoticeWhenTheVoiceIsMissing) {
     EXPECT_EQ(service->message(), service->notice());
 }
 
-TEST_F(InterpreterStart, ALocalChoiceWithoutItsModelSaysOnceAtTheStartThatTheCloudTranslatesInstead) {
+// Signing in moves nothing set to this machine: without its model the translations stay here, and the start says no
+// more than what is missing besides.
+TEST_F(InterpreterStart, ALocalChoiceWithoutItsModelStaysHereSignedInOrNotAndTheStartSaysOnceWhatElseIsMissing) {
     struct Case {
         const char* name;
         std::string provider;
@@ -205,12 +207,8 @@ TEST_F(InterpreterStart, ALocalChoiceWithoutItsModelSaysOnceAtTheStartThatTheClo
         std::vector<std::string> keys;  // the texts of the start's notice, in order
     };
     for (const Case& c : {
-             Case{"no local model, an account", "local", true, false, {"interp.localModelMissingNotice"}},
-             Case{"and no voice either",
-                  "local",
-                  true,
-                  true,
-                  {"interp.localModelMissingNotice", "interp.noDownloadedVoiceNotice"}},
+             Case{"no local model, an account: the translations stay on this machine", "local", true, false, {}},
+             Case{"and no voice either", "local", true, true, {"interp.noDownloadedVoiceNotice"}},
              Case{"no account: the translations stay on this machine", "local", false, false, {}},
              Case{"the cloud chosen", "cloud", true, false, {}},
          }) {

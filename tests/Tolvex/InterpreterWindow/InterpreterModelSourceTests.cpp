@@ -50,30 +50,33 @@ protected:
     std::unique_ptr<EmbeddedHeader> header;
 };
 
-TEST_F(InterpreterModelSourceTest, ALocalChoiceWithoutItsModelIsNamedTheCloudWhileAnAccountTakesItsTranslations) {
+TEST_F(InterpreterModelSourceTest, ALocalChoiceWithoutItsModelStaysHereAndIsNamedSoWhenSignedIn) {
     signIn(true);
-    ASSERT_EQ(state->translator().interpreterProvider(), "cloud") << "the translator falls back to the cloud";
+    ASSERT_EQ(state->translator().interpreterProvider(), "local") << "signing in moves nothing set to this machine";
     show();
-    EXPECT_EQ(badge->currentLook().name, "Tolvex Cloud");
-    EXPECT_EQ(badge->objectName(), "interp.source.cloud");
-    EXPECT_EQ(headerSource(), "Tolvex Cloud \u203A");
+    EXPECT_EQ(badge->currentLook().name, "Tolvex Offline");
+    EXPECT_EQ(badge->objectName(), "interp.source.local");
+    EXPECT_EQ(headerSource(), "Tolvex Offline \u203A");
 }
 
+// Set to the cloud: signed out, the translations wait for the sign-in and both names ask for it.
 TEST_F(InterpreterModelSourceTest, SigningInAndOutWhileShownMovesTheNamesWithTheTranslations) {
+    state->save({{"interpreterProvider", "cloud:tolvex"}});
     show();
+    const std::string signInText = state->t()("ws.signInToUse");
     for (const bool signedIn : {false, true, false}) {
         SCOPED_TRACE(signedIn ? "signed in" : "signed out");
         signIn(signedIn);
-        const std::string road = signedIn ? "cloud" : "local";
-        const std::string name = signedIn ? "Tolvex Cloud" : "Tolvex Offline";
-        EXPECT_EQ(state->translator().interpreterProvider(), road);
-        EXPECT_EQ(windowView.badge.id, road);
+        const std::string name = signedIn ? "Tolvex Cloud" : signInText;
+        EXPECT_EQ(state->translator().interpreterProvider(), "cloud");
+        EXPECT_EQ(windowView.badge.id, "cloud");
         EXPECT_EQ(badge->currentLook().name, name);
         EXPECT_EQ(headerSource(), name + " \u203A");
     }
 }
 
 TEST_F(InterpreterModelSourceTest, AForcedProviderMovesThePageHeaderToo) {
+    signIn(true);
     show();
     EXPECT_EQ(headerSource(), "Tolvex Offline \u203A");
     service->setDebugProvider("cloud");

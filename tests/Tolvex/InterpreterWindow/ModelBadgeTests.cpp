@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Cloud/CloudAccess.hpp"
 #include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterWindow/ModelBadge.hpp"
@@ -13,6 +14,7 @@ namespace {
 class ModelBadgeTest : public ViewFixture {};
 
 TEST_F(ModelBadgeTest, WhereTheWorkRunsChoosesTheSymbolNameToneAndHelp) {
+    CloudAccess::set("http://127.0.0.1:9", "pass");
     struct Row {
         std::string provider;
         bool cloudRecognition, extraQuality;
@@ -36,6 +38,10 @@ TEST_F(ModelBadgeTest, WhereTheWorkRunsChoosesTheSymbolNameToneAndHelp) {
         const std::string help = text(row.inCloud ? "interp.sourceCloudHelp" : "interp.sourceLocalHelp");
         EXPECT_TRUE(look.toolTip.ends_with(" · " + help)) << look.toolTip;
     }
+    // Signed out, the cloud asks for the sign-in; this machine is named as it is.
+    CloudAccess::set("", std::nullopt);
+    EXPECT_EQ(ModelBadge::look(true, true, state->t()).name, text("ws.signInToUse"));
+    EXPECT_EQ(ModelBadge::look(false, true, state->t()).name, "Tolvex Offline");
 }
 
 TEST_F(ModelBadgeTest, TheConnectionWordLeadsTheTooltipAndAFailureShowsTheWarning) {

@@ -4,7 +4,9 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include "Cloud/CloudAccess.hpp"
 #include "InterpreterPage/InterpreterPage.hpp"
+#include "Kit/A/AChip.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/WorkspaceSidebar.hpp"
 #include "PageKit/PageHeader.hpp"
@@ -114,6 +116,7 @@ TEST_F(PageKitTest, TheToggleSaysWhatItWillDoAlsoWhenNarrow) {
 }
 
 TEST_F(PageKitTest, TheChipOpensTheModelsWhateverItsSource) {
+    CloudAccess::set("http://127.0.0.1:9", "pass");
     for (const bool cloud : {true, false}) {
         route().setSettings(std::nullopt);
         route().setPaletteOpen(true);
@@ -123,6 +126,28 @@ TEST_F(PageKitTest, TheChipOpensTheModelsWhateverItsSource) {
         EXPECT_FALSE(route().settingsPanel());
         EXPECT_FALSE(route().paletteOpen());
     }
+    CloudAccess::set("", std::nullopt);
+}
+
+// The cloud without an account: the chip asks for the sign-in, a click starts it, and once signed in it names the
+// cloud again. This computer's chip is the same signed in or not.
+TEST_F(PageKitTest, SignedOutTheCloudChipAsksForTheSignInAndAClickStartsIt) {
+    std::vector<std::string> asked;
+    state->accountOperations.signInWithAccount = [&] { asked.push_back("signIn"); };
+    const auto title = [](const PageHeader& header) { return header.findChild<AChip*>("ws.source")->label().title; };
+    PageHeader local(*state, {"Title", "", false});
+    EXPECT_EQ(title(local), "Tolvex Offline \u203A");
+    PageHeader cloud(*state, {"Title", "", true});
+    EXPECT_EQ(title(cloud), state->t()("ws.signInToUse") + " \u203A");
+    cloud.findChild<QAbstractButton*>("ws.source")->click();
+    EXPECT_EQ(asked, std::vector<std::string>{"signIn"});
+    EXPECT_EQ(route().settings(), SettingsSection::account);
+
+    CloudAccess::set("http://127.0.0.1:9", "pass");
+    Q_EMIT state->accountChanged();
+    EXPECT_EQ(title(cloud), "Tolvex Cloud \u203A");
+    EXPECT_EQ(title(local), "Tolvex Offline \u203A");
+    CloudAccess::set("", std::nullopt);
 }
 
 TEST_F(PageKitTest, TheSidebarSelectsOneItemAndActs) {

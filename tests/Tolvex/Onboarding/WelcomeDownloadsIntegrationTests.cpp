@@ -46,8 +46,10 @@ TEST_F(WelcomeFetches, LocalDownloadsTheRecogniserAndTheChosenModelAndSwitchesDi
     ASSERT_TRUE(click("welcome.continue"));
     ASSERT_TRUE(click("welcome.openApp"));
     EXPECT_EQ(closedWith, (std::vector<Keys>{{"welcomeDone", "interpreterProvider", "interpreterAsrProvider",
-                                              "interpreterTtsProvider", "localLlmModel"}}));
+                                              "interpreterTtsProvider", "localLlmModel", "apiProvider",
+                                              "assistProvider", "dictationProvider", "dictationAsrProvider"}}));
     EXPECT_EQ(config()["interpreterProvider"], "local");
+    EXPECT_EQ(config()["apiProvider"], "local");
 }
 
 TEST_F(WelcomeFetches, AFailedDownloadShowsItsErrorAndContinueStartsItAgain) {

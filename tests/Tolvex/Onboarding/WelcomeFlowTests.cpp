@@ -92,18 +92,24 @@ TEST_F(WelcomeFlowTest, TheEndOfTheFlowWritesTheChosenModesSettingsThenOpensTheM
         Keys keys;
         std::optional<std::string> interpreter;  // none: left as it was
     };
-    for (const auto& c : {Case{WelcomeMode::local,
-                               false,
-                               {"welcomeDone", "interpreterProvider", "interpreterAsrProvider",
-                                "interpreterTtsProvider", "localLlmModel"},
-                               "local"},
-                          Case{WelcomeMode::online,
-                               true,
-                               {"welcomeDone", "interpreterProvider", "interpreterAsrProvider",
-                                "interpreterTtsProvider", "dictationAsrProvider", "dictationEnabled"},
-                               "cloud:tolvex"},
-                          Case{WelcomeMode::hybrid, true, {"welcomeDone", "localLlmModel"}, std::nullopt},
-                          Case{std::nullopt, false, {}, std::nullopt}}) {
+    for (const auto& c :
+         {Case{WelcomeMode::local,
+               false,
+               {"welcomeDone", "interpreterProvider", "interpreterAsrProvider", "interpreterTtsProvider",
+                "localLlmModel", "apiProvider", "assistProvider", "dictationProvider", "dictationAsrProvider"},
+               "local"},
+          Case{WelcomeMode::online,
+               true,
+               {"welcomeDone", "interpreterProvider", "interpreterAsrProvider", "interpreterTtsProvider",
+                "dictationAsrProvider", "dictationEnabled", "apiProvider", "activeCloudPreset", "assistProvider",
+                "dictationProvider"},
+               "cloud:tolvex"},
+          Case{WelcomeMode::hybrid,
+               true,
+               {"welcomeDone", "localLlmModel", "apiProvider", "assistProvider", "dictationProvider",
+                "interpreterProvider", "interpreterAsrProvider", "interpreterTtsProvider"},
+               "local"},
+          Case{std::nullopt, false, {}, std::nullopt}}) {
         SCOPED_TRACE(c.mode ? std::string(rawValue(*c.mode)) : "none");
         flow.reset();
         downloads.reset();

@@ -403,7 +403,7 @@ TEST_F(WelcomeSteps, TheFinishStepShowsTheFourKeysFromTheHotkeySettings) {
     EXPECT_EQ(find("welcome.cloudStrip"), nullptr);
 }
 
-TEST_F(WelcomeSteps, OpenAppInOnlineModeHandsOverTheFiveKeyPatchThenOpensTheMainWindow) {
+TEST_F(WelcomeSteps, OpenAppInOnlineModeHandsOverTheWholeCloudPatchThenOpensTheMainWindow) {
     open(std::nullopt, WelcomeStep::mode, false);
     ASSERT_TRUE(click("welcome.mode.online"));
     ASSERT_TRUE(click("welcome.continue"));
@@ -413,13 +413,16 @@ TEST_F(WelcomeSteps, OpenAppInOnlineModeHandsOverTheFiveKeyPatchThenOpensTheMain
     ASSERT_NE(find("welcome.cloudStrip"), nullptr);
     ASSERT_TRUE(click("welcome.openApp"));
     EXPECT_EQ(controller->window(), nullptr);
-    EXPECT_EQ(closedWith, (std::vector<Keys>{{"welcomeDone", "interpreterProvider", "interpreterAsrProvider",
-                                              "interpreterTtsProvider", "dictationAsrProvider", "dictationEnabled"}}));
+    EXPECT_EQ(closedWith,
+              (std::vector<Keys>{{"welcomeDone", "interpreterProvider", "interpreterAsrProvider",
+                                  "interpreterTtsProvider", "dictationAsrProvider", "dictationEnabled", "apiProvider",
+                                  "activeCloudPreset", "assistProvider", "dictationProvider"}}));
     EXPECT_EQ(order, (std::vector<std::string>{"mainWindow", "closed"}));
     const auto saved = config();
     EXPECT_EQ(saved["dictationAsrProvider"], "cloud");
     EXPECT_EQ(saved["dictationEnabled"], true);
     EXPECT_EQ(saved["interpreterProvider"], "cloud:tolvex");
+    EXPECT_EQ(saved["apiProvider"], "cloud");
     EXPECT_FALSE(saved.contains("localLlmModel"));
     // Online measures nothing, and asks for nothing but the voice from the server.
     for (const auto& request : server.requests()) EXPECT_EQ(request.path, voicePath);
@@ -428,17 +431,18 @@ TEST_F(WelcomeSteps, OpenAppInOnlineModeHandsOverTheFiveKeyPatchThenOpensTheMain
 TEST_F(WelcomeSteps, SignInClosesTheWindowThenOpensTheAccountSectionThenTheMainWindow) {
     everythingInstalled();
     open(WelcomeMode::hybrid, WelcomeStep::finish);
-    const auto providerBefore = config().value("interpreterProvider", nlohmann::json());
     flow().openSettings = [&](SettingsSection section, const std::optional<std::string>& panel) {
         order.push_back(std::string("openSettings ") + (section == SettingsSection::account ? "account" : "other") +
                         (panel ? " panel" : "") + (controller->window() ? " while open" : ""));
     };
     ASSERT_TRUE(click("welcome.signIn"));
     EXPECT_EQ(order, (std::vector<std::string>{"openSettings account", "mainWindow", "closed"}));
-    // Hybrid writes no speech settings, and its chosen model is the shipped one.
-    EXPECT_EQ(closedWith, (std::vector<Keys>{{"welcomeDone", "localLlmModel"}}));
+    // Both sets the models to this computer, leaves dictation's recogniser, and its chosen model is the shipped one.
+    EXPECT_EQ(closedWith,
+              (std::vector<Keys>{{"welcomeDone", "localLlmModel", "apiProvider", "assistProvider", "dictationProvider",
+                                  "interpreterProvider", "interpreterAsrProvider", "interpreterTtsProvider"}}));
     EXPECT_EQ(config()["localLlmModel"], modelId);
-    EXPECT_EQ(config().value("interpreterProvider", nlohmann::json()), providerBefore);
+    EXPECT_EQ(config()["interpreterProvider"], "local");
 }
 
 TEST_F(WelcomeSteps, OpenAppWithoutAModeWritesNothingButStillClosesAndOpens) {

@@ -137,11 +137,16 @@ TEST_F(WelcomeController, AControllerGoneBeforeTheNextTurnTellsNobody) {
 }
 
 TEST_F(WelcomeController, EachModeImpliesItsSpeechSettings) {
-    const SettingsMap local{
+    // Every feature follows the choice: nothing keeps a default that says otherwise.
+    const SettingsMap hybrid{
+        {"apiProvider", "local"},         {"assistProvider", "default"},       {"dictationProvider", "default"},
         {"interpreterProvider", "local"}, {"interpreterAsrProvider", "local"}, {"interpreterTtsProvider", "local"}};
-    SettingsMap online{{"interpreterProvider", "cloud:tolvex"},
-                       {"interpreterAsrProvider", "cloud"},
-                       {"interpreterTtsProvider", "local"}};
+    SettingsMap local = hybrid;
+    local["dictationAsrProvider"] = "local";
+    SettingsMap online{{"interpreterProvider", "cloud:tolvex"}, {"interpreterAsrProvider", "cloud"},
+                       {"interpreterTtsProvider", "local"},     {"apiProvider", "cloud"},
+                       {"activeCloudPreset", "tolvex"},         {"assistProvider", "default"},
+                       {"dictationProvider", "default"}};
     SettingsMap onlineCloudDictation = online;
     onlineCloudDictation["dictationAsrProvider"] = "cloud";
     onlineCloudDictation["dictationEnabled"] = true;
@@ -153,12 +158,12 @@ TEST_F(WelcomeController, EachModeImpliesItsSpeechSettings) {
     for (const auto& c :
          {Case{WelcomeMode::local, false, false, local}, Case{WelcomeMode::local, true, true, local},
           Case{WelcomeMode::online, true, false, online}, Case{WelcomeMode::online, false, true, online},
-          Case{WelcomeMode::online, false, false, onlineCloudDictation}, Case{WelcomeMode::hybrid, false, false, {}},
-          Case{WelcomeMode::hybrid, true, true, {}}}) {
+          Case{WelcomeMode::online, false, false, onlineCloudDictation},
+          Case{WelcomeMode::hybrid, false, false, hybrid}, Case{WelcomeMode::hybrid, true, true, hybrid}}) {
         SCOPED_TRACE(std::string(rawValue(c.mode)) + " " + std::to_string(c.wantWhisper) + std::to_string(c.installed));
         EXPECT_EQ(WelcomeModes::speechSettings(c.mode, c.wantWhisper, c.installed), c.patch);
     }
-    EXPECT_EQ(onlineCloudDictation.size(), 5U);
+    EXPECT_EQ(onlineCloudDictation.size(), 9U);
 }
 
 TEST_F(WelcomeController, TheDefaultLocalModelIsTheFirstFitForEveryTask) {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Cloud/CloudAccess.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Kit/Base/FirstThatFits.hpp"
 #include "Kit/DS/DSButton.hpp"
@@ -31,6 +32,7 @@ protected:
         clock = &manual;
         state = make();
         state->save({{"interpreterProvider", "local"}});
+        signIn(true);
         auto* column = new QVBoxLayout(&host);
         column->setContentsMargins(0, 0, 0, 0);
         strip = new CapacityOfferStrip(*state);
@@ -40,6 +42,13 @@ protected:
     ~CapacityOfferStripTest() override {
         delete strip;
         resetKit();
+        CloudAccess::set("", std::nullopt);
+    }
+
+    // Signs in or out, as the account's change tells its listeners.
+    void signIn(bool in) {
+        CloudAccess::set("http://127.0.0.1:9", in ? std::optional<std::string>("session") : std::nullopt);
+        Q_EMIT state->accountChanged();
     }
 
     void showAt(int width) {
@@ -70,6 +79,33 @@ protected:
     QWidget host;
     CapacityOfferStrip* strip;
 };
+
+TEST_F(CapacityOfferStripTest, SignedOutTheFirstAnswerAsksForTheSignInAndMovesNothingUntilSignedIn) {
+    signIn(false);
+    std::vector<std::string> asked;
+    state->accountOperations.signInWithAccount = [&] { asked.push_back("signIn"); };
+    showAt(1000);
+    offer({Task::recognition, 0.8});
+    auto* accept = static_cast<DSButton*>(button("capacity.accept"));
+    ASSERT_TRUE(accept);
+    EXPECT_EQ(accept->title().toStdString(), state->t()("ws.signInToUse"));
+    accept->click();
+    settle();
+    EXPECT_EQ(asked, std::vector<std::string>{"signIn"});
+    EXPECT_EQ(state->workspace().settings(), SettingsSection::account);
+    EXPECT_EQ(state->settings().string("interpreterProvider"), "local");
+    EXPECT_TRUE(strip->isVisible()) << "the offer waits for the sign-in";
+
+    signIn(true);
+    settle();
+    accept = static_cast<DSButton*>(button("capacity.accept"));
+    ASSERT_TRUE(accept);
+    EXPECT_EQ(accept->title().toStdString(), state->t()("cap.use"));
+    accept->click();
+    settle();
+    EXPECT_EQ(state->settings().string("interpreterProvider"), "cloud:tolvex");
+    EXPECT_FALSE(strip->isVisible());
+}
 
 TEST_F(CapacityOfferStripTest, ShowsOnlyWhileAnOfferIsDueAndItsButtonsAnswerIt) {
     showAt(1000);

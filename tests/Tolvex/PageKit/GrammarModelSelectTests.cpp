@@ -83,15 +83,16 @@ TEST_F(GrammarModelSelectTest, TheShownChoiceIsWhatTheFeatureWouldUseAndFitsWhen
         bool fits;
     };
     const std::vector<Row> rows{
-        // Without a credential the local model is shown whatever is stored; it fits while it can run.
+        // Without a credential the cloud's choice stands in locally when the local model can serve; otherwise it
+        // shows the cloud, which does not fit until the sign-in.
         {false, "chat-ready", "assistProvider", {{"assistProvider", "cloud:tolvex"}}, "local", true},
-        {false, "chat-missing", "assistProvider", {{"assistProvider", "cloud:tolvex"}}, "local", false},
+        {false, "chat-missing", "assistProvider", {{"assistProvider", "cloud:tolvex"}}, "cloud:tolvex", false},
         {false, "base-ready", "assistProvider", {{"assistProvider", "local"}}, "local", false},
         {false,
          "base-ready",
          "dictationProvider",
          {{"dictationProvider", "default"}, {"apiProvider", "cloud"}},
-         "local",
+         "cloud:tolvex",
          false},
         {false, "chat-ready", "dictationProvider", {{"apiProvider", "cloud"}}, "local", true},
         {false, "base-ready", "interpreterProvider", {{"interpreterProvider", "local"}}, "local", true},
@@ -102,13 +103,14 @@ TEST_F(GrammarModelSelectTest, TheShownChoiceIsWhatTheFeatureWouldUseAndFitsWhen
          {{"dictationProvider", "default"}, {"assistProvider", "cloud:tolvex"}},
          "local",
          true},
-        // With one, a stored "local" shows the cloud when the local model cannot serve the feature.
+        // With one, a stored "local" stays local, and does not fit when the local model cannot serve the feature:
+        // signing in moves nothing the user set to this computer.
         {true, "chat-ready", "assistProvider", {{"assistProvider", "local"}}, "local", true},
-        {true, "chat-missing", "assistProvider", {{"assistProvider", "local"}}, "cloud:tolvex", true},
-        {true, "base-ready", "assistProvider", {{"assistProvider", "local"}}, "cloud:tolvex", true},
-        {true, "base-ready", "dictationProvider", {{"dictationProvider", "local"}}, "cloud:tolvex", true},
+        {true, "chat-missing", "assistProvider", {{"assistProvider", "local"}}, "local", false},
+        {true, "base-ready", "assistProvider", {{"assistProvider", "local"}}, "local", false},
+        {true, "base-ready", "dictationProvider", {{"dictationProvider", "local"}}, "local", false},
         {true, "base-ready", "interpreterProvider", {{"interpreterProvider", "local"}}, "local", true},
-        {true, "base-missing", "interpreterProvider", {{"interpreterProvider", "local"}}, "cloud:tolvex", true},
+        {true, "base-missing", "interpreterProvider", {{"interpreterProvider", "local"}}, "local", false},
         {true, "chat-ready", "assistProvider", {{"assistProvider", "cloud:tolvex"}}, "cloud:tolvex", true},
         // A stored default: the maker's cloud when it is the main provider, else the local model when it serves.
         {true,
@@ -123,7 +125,7 @@ TEST_F(GrammarModelSelectTest, TheShownChoiceIsWhatTheFeatureWouldUseAndFitsWhen
          {{"assistProvider", "default"}, {"apiProvider", "local"}},
          "local",
          true},
-        {true, "chat-missing", "assistProvider", {{"apiProvider", "local"}}, "cloud:tolvex", true},
+        {true, "chat-missing", "assistProvider", {{"apiProvider", "local"}}, "local", false},
         {true,
          "chat-ready",
          "assistProvider",

@@ -272,7 +272,8 @@ TEST_F(DictationPageTest, TheHeroSaysWhatDictationLacksAndWhereToGetIt) {
 }
 
 TEST_F(DictationPageTest, TheCloudMarkFollowsRecognitionAndCleanUp) {
-    // Signed in, the clean-up goes to the cloud when asked to; signed out, it falls back to the local model.
+    // The clean-up goes to the cloud when asked to; signed out it waits there for the sign-in (the chip asks for it)
+    // rather than fall back to a local model that is not there.
     struct Case {
         nlohmann::json settings;
         bool signedIn;
@@ -283,7 +284,7 @@ TEST_F(DictationPageTest, TheCloudMarkFollowsRecognitionAndCleanUp) {
         {{{"dictationAsrProvider", "local"}, {"dictationMode", "raw"}, {"dictationProvider", "cloud"}}, true, false},
         {{{"dictationAsrProvider", "local"}, {"dictationMode", "proofread"}, {"dictationProvider", "cloud"}},
          false,
-         false},
+         true},
         {{{"dictationAsrProvider", "local"}, {"dictationMode", "proofread"}, {"dictationProvider", "cloud"}},
          true,
          true},

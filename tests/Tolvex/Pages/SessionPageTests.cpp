@@ -323,7 +323,7 @@ TEST_F(SessionPageTest, ALostPhraseReadsAsAMarkedLine) {
 }
 
 TEST_F(SessionPageTest, TheSourceNamesWhereTheTranslationsGoNowAndFollowsTheAccount) {
-    // Set to work on this machine without its local model: an account takes the translations to the cloud.
+    // Set to work on this machine without its local model: the translations stay here, signed in or not.
     ASSERT_TRUE(state->save({{"interpreterProvider", "local"}}));
     open(savedSession(store(), "Talk", {{"One.", "Один."}}).id);
     for (const bool signedIn : {false, true, false}) {
@@ -331,7 +331,7 @@ TEST_F(SessionPageTest, TheSourceNamesWhereTheTranslationsGoNowAndFollowsTheAcco
         state->setAccount(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", std::nullopt})
                                    : std::nullopt);
         settle();
-        const std::string name = signedIn ? "Tolvex Cloud" : "Tolvex Offline";
+        const std::string name = "Tolvex Offline";
         const auto* chip = control<AChip>("ws.source");
         EXPECT_EQ(chip ? chip->label().title : "no chip", name + " \u203A");
         std::vector<std::string> panelTexts;

@@ -227,9 +227,9 @@ TEST_F(SInterpreterTest, TheQualityMovesOnlyTheVoiceAndTheVoiceRowsFollowIt) {
     EXPECT_TRUE(dropdown("s.in.steps"));
 }
 
-// Set to work on this machine without its local model, the translations go to the cloud while there is an account:
-// the source row says so, as the interpreter's page header does, and follows signing in and out and a provider that a
-// development run forces.
+// Set to work on this machine without its local model, the translations stay here whether or not there is an account:
+// the source row says so, as the interpreter's page header does, and follows a provider that a development run
+// forces, which without an account asks for the sign-in.
 TEST_F(SInterpreterTest, TheSourceNamesWhereTheTranslationsReallyGo) {
     start(localSetup);
     auto* run = new ViewService(*state, std::make_shared<StandInRecorder>());
@@ -246,12 +246,13 @@ TEST_F(SInterpreterTest, TheSourceNamesWhereTheTranslationsReallyGo) {
         SCOPED_TRACE(signedIn ? "signed in" : "signed out");
         state->setAccount(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", refusing.url()})
                                    : std::nullopt);
-        EXPECT_EQ(state->translator().interpreterProvider(), signedIn ? "cloud" : "local");
-        EXPECT_EQ(source(), signedIn ? "Tolvex Cloud" : "Tolvex Offline");
+        EXPECT_EQ(state->translator().interpreterProvider(), "local");
+        EXPECT_EQ(source(), "Tolvex Offline");
     }
-    state->setAccount(std::nullopt);
     run->setDebugProvider("cloud");
     EXPECT_EQ(source(), "Tolvex Cloud");
+    state->setAccount(std::nullopt);
+    EXPECT_EQ(source(), state->t()("ws.signInToUse"));
     state->setInterpreter(nullptr);
     HTTP::shared().renewSession();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Cloud/CloudAccess.hpp"
 #include "Kit/Style/A.hpp"
 #include "SettingsSection/SExt.hpp"
 #include "SettingsSection/SNest.hpp"
@@ -97,6 +98,7 @@ struct SourceCase {
 
 TEST_F(SLinksTest, TheSourceNamesItsDotAndNameAndAlwaysLeadsToTheModelsSectionChangingNoSetting) {
     const std::vector<SourceCase> cases{{true, "Tolvex Cloud", A::cloud}, {false, "Tolvex Offline", A::local}};
+    CloudAccess::set("http://127.0.0.1:9", "pass");
     const auto stored = state->settings().all();
     const auto file = config();
     for (const auto& c : cases) {
@@ -125,6 +127,24 @@ TEST_F(SLinksTest, TheSourceNamesItsDotAndNameAndAlwaysLeadsToTheModelsSectionCh
     }
     EXPECT_EQ(state->settings().all(), stored);
     EXPECT_EQ(config(), file);
+    CloudAccess::set("", std::nullopt);
+}
+
+TEST_F(SLinksTest, TheCloudWithoutAnAccountAsksForTheSignInAndAClickStartsIt) {
+    std::vector<std::string> asked;
+    state->accountOperations.signInWithAccount = [&] { asked.push_back("signIn"); };
+    auto* source = shown(new SSource(*state, true));
+    const QString signIn = QString::fromStdString(state->t()("ws.signInToUse"));
+    EXPECT_EQ(source->name(), signIn);
+    EXPECT_EQ(nameOf(source), signIn);
+    QTest::mouseClick(source, Qt::LeftButton);
+    EXPECT_EQ(asked, std::vector<std::string>{"signIn"});
+    EXPECT_EQ(state->workspace().settings(), SettingsSection::account);
+
+    CloudAccess::set("http://127.0.0.1:9", "pass");
+    Q_EMIT state->accountChanged();
+    EXPECT_EQ(source->name(), "Tolvex Cloud") << "the name follows the sign-in";
+    CloudAccess::set("", std::nullopt);
 }
 
 TEST_F(SLinksTest, TheSourceMirrorsItsDotToTheRightFromRightToLeft) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Cloud/CloudAccess.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/ASeg.hpp"
@@ -140,23 +141,65 @@ TEST_F(SModelsTest, TheStripSaysWhereTheFeaturesRun) {
          {{"apiProvider", "local"}, {"dictationProvider", "cloud:tolvex"}},
          "Sent to Tolvex Cloud: dictation. Translation, the assistant, and the interpreter: on this computer, nothing "
          "of it leaves it."},
-        {"another cloud preset is not the own cloud",
+        // The strip says where the work goes: without a local model, another preset's choice goes to the own cloud
+        // while signed in.
+        {"another cloud preset without a local model",
          {{"apiProvider", "cloud"}, {"activeCloudPreset", "other"}},
-         "Every feature runs on this computer: nothing you say or write leaves it."},
+         "Every feature runs in Tolvex Cloud: your texts and speech are sent to it."},
     };
     start();
+    // Signed in: the cloud's features run there.
+    CloudAccess::set("http://127.0.0.1:9", "pass");
     for (const auto& row : rows) {
         EXPECT_EQ(SModels::stripText(*state, row.values.get<SettingsMap>()), row.text) << row.name;
     }
     // The page shows the sentence of its draft, and its link opens the privacy section.
     writeConfig(rows[0].values);
     start(rows[0].values);
+    CloudAccess::set("http://127.0.0.1:9", "pass");
     open();
     auto* strip = window->findChild<SNoteLink*>();
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->textView()->document().toPlainText().toStdString(), std::string(rows[0].text) + " More ›");
     QTest::mouseClick(strip, Qt::LeftButton, {}, strip->rect().center());
     EXPECT_EQ(state->workspace().settings(), SettingsSection::privacy);
+    CloudAccess::set("", std::nullopt);
+}
+
+// Signed out, what is set to the cloud waits for the sign-in and the strip says so, whatever its switches say; what
+// is set to this computer says it stays here.
+TEST_F(SModelsTest, SignedOutTheStripAsksForTheSignInForWhatIsSetToTheCloud) {
+    struct Row {
+        const char* name;
+        nlohmann::json values;
+        const char* text;
+    };
+    const std::vector<Row> rows{
+        {"the own cloud and every default following it",
+         {{"apiProvider", "cloud"}, {"activeCloudPreset", "tolvex"}},
+         "Sign in to use Tolvex Cloud. Waiting for it: translation, the assistant, dictation, and the interpreter."},
+        {"only the assistant in the cloud",
+         {{"apiProvider", "local"}, {"assistProvider", "cloud:tolvex"}, {"dictationProvider", "local"}},
+         "Sign in to use Tolvex Cloud. Waiting for it: the assistant."},
+        {"every feature here",
+         {{"apiProvider", "local"}},
+         "Every feature runs on this computer: nothing you say or write leaves it."},
+    };
+    start();
+    for (const auto& row : rows)
+        EXPECT_EQ(SModels::stripText(*state, row.values.get<SettingsMap>()), row.text) << row.name;
+    // Its link starts the sign-in.
+    writeConfig(rows[0].values);
+    start(rows[0].values);
+    std::vector<std::string> asked;
+    state->accountOperations.signInWithAccount = [&] { asked.push_back("signIn"); };
+    open();
+    auto* strip = window->findChild<SNoteLink*>();
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->textView()->document().toPlainText().toStdString(), std::string(rows[0].text) + " Sign in ›");
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->rect().center());
+    EXPECT_EQ(asked, std::vector<std::string>{"signIn"});
+    EXPECT_EQ(state->workspace().settings(), SettingsSection::account);
 }
 
 TEST_F(SModelsTest, EachSwitchWritesItsFeaturesSettings) {

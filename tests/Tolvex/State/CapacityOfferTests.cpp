@@ -73,10 +73,10 @@ TEST_F(CapacityOfferTest, TheCloudPatchMovesOnlyWhatStillRunsHere) {
          Task::interpreter,
          json::object(),
          true},
-        {"interpreter set to the cloud but resolved here without a key",
+        {"interpreter set to the cloud without a key: it waits for the sign-in, nothing runs here",
          {{"interpreterProvider", "cloud"}, {"interpreterAsrProvider", "cloud"}},
          Task::interpreter,
-         {{"interpreterProvider", tolvex}}},
+         json::object()},
         {"interpreter local, extra quality off",
          {{"interpreterProvider", "local"}, {"interpreterAsrProvider", "local"}},
          Task::interpreter,
@@ -211,6 +211,7 @@ TEST_F(CapacityOfferTest, UseTheCloudSavesThePatchOnceAndTheTaskIsReportedAgain)
     main->drain();
     ASSERT_EQ(state->capacityStrain(), (CapacityStrain{Task::recognition, 0.8125}));
 
+    CloudAccess::set("http://127.0.0.1:9", "session");
     const auto version = state->settingsVersion();
     CapacityOffer::accept(*state);
     EXPECT_EQ(state->settingsVersion(), version + 1) << "one save";
@@ -229,6 +230,32 @@ TEST_F(CapacityOfferTest, UseTheCloudSavesThePatchOnceAndTheTaskIsReportedAgain)
     EXPECT_EQ(state->capacityStrain(), (CapacityStrain{Task::recognition, 0.7}));
 }
 
+TEST_F(CapacityOfferTest, SignedOutUseTheCloudStartsTheSignInAndMovesTheWorkOnlyOnceSignedIn) {
+    const auto state = stateSaving({{"interpreterProvider", "local"}, {"interpreterAsrProvider", "local"}});
+    std::vector<std::string> asked;
+    state->accountOperations.signInWithAccount = [&] { asked.push_back("signIn"); };
+    state->mainWindowOpener = [&] { asked.push_back("mainWindow"); };
+    state->watchCapacity(LocalCapacity::shared());
+    testing::internal::CaptureStdout();
+    slowRecognitions(LocalCapacity::shared(), 0.8125);
+    main->drain();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(state->capacityStrain());
+
+    const auto version = state->settingsVersion();
+    CapacityOffer::accept(*state);
+    EXPECT_EQ(state->settingsVersion(), version) << "nothing moves without an account";
+    EXPECT_EQ(config()["interpreterProvider"], "local");
+    EXPECT_EQ(asked, (std::vector<std::string>{"mainWindow", "signIn"}));
+    EXPECT_EQ(state->workspace().settings(), SettingsSection::account);
+    EXPECT_TRUE(CapacityOffer::offer(*state)) << "the offer waits for the sign-in";
+
+    CloudAccess::set("http://127.0.0.1:9", "session");
+    CapacityOffer::accept(*state);
+    EXPECT_EQ(config()["interpreterProvider"], "cloud:tolvex");
+    EXPECT_FALSE(state->capacityStrain());
+}
+
 TEST_F(CapacityOfferTest, UseTheCloudWithNothingToMoveStillForgetsTheStrain) {
     const auto state = stateWith({{"dictationAsrProvider", "cloud"}});
     const auto version = state->settingsVersion();
@@ -240,6 +267,7 @@ TEST_F(CapacityOfferTest, UseTheCloudWithNothingToMoveStillForgetsTheStrain) {
     slowRecognitions(LocalCapacity::shared(), 0.9);
     main->drain();
     ASSERT_TRUE(state->capacityStrain());
+    CloudAccess::set("http://127.0.0.1:9", "session");
     CapacityOffer::accept(*state);
     EXPECT_EQ(state->settingsVersion(), version) << "nothing saved";
     EXPECT_FALSE(state->capacityStrain());

@@ -57,9 +57,12 @@ TEST_F(HUDModelTest, RequestsNeededFollowTheModeAndTheProvider) {
     EXPECT_EQ(model->requestsNeeded(), 11u);
     model->setMode(HUDMode::grammar);
     EXPECT_EQ(model->requestsNeeded(), 27u);
-    // Without the account's pass the translation runs on this computer, in smaller parts.
+    // Without the account's pass and without a local model the cloud's road waits for the sign-in; set to this
+    // computer, the translation runs here, in smaller parts.
     CloudAccess::set("", std::nullopt);
     model->setMode(HUDMode::translate);
+    ASSERT_EQ(state->translator().mainProvider(), "cloud");
+    ASSERT_TRUE(state->save({{"apiProvider", "local"}}));
     ASSERT_EQ(state->translator().mainProvider(), "local");
     EXPECT_EQ(model->requestsNeeded(), 27u);
 }

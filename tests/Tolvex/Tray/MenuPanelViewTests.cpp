@@ -156,17 +156,25 @@ TEST_F(MenuPanelViewTest, TheLanguagesRowNamesTheDetectedLanguageOnceKnownAndRun
 }
 
 TEST_F(MenuPanelViewTest, TheListeningHeaderNamesWhereTheTranslationsGo) {
-    // Set to work on this machine without its local model: an account takes the translations to the cloud.
-    ASSERT_TRUE(state->save({{"interpreterProvider", "local"}}));
-    listen();
-    for (const bool signedIn : {false, true}) {
-        state->setAccount(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", std::nullopt})
-                                   : std::nullopt);
-        const auto shownTexts = texts(*view());
-        const std::string name = signedIn ? "Tolvex Cloud" : "Tolvex Offline";
-        EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), name), shownTexts.end()) << name;
+    // Set to this machine without its local model, the translations stay here, signed in or not; set to the cloud,
+    // they wait for the sign-in until there is an account.
+    const std::string signIn = text("ws.signInToUse");
+    for (const auto& [provider, out, in] :
+         {std::tuple<std::string, std::string, std::string>{"local", "Tolvex Offline", "Tolvex Offline"},
+          {"cloud:tolvex", signIn, "Tolvex Cloud"}}) {
+        ASSERT_TRUE(state->save(
+            {{"interpreterProvider", provider}, {"interpreterAsrProvider", provider == "local" ? "local" : "cloud"}}));
+        listen();
+        for (const bool signedIn : {false, true}) {
+            state->setAccount(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", std::nullopt})
+                                       : std::nullopt);
+            const auto shownTexts = texts(*view());
+            const std::string& name = signedIn ? in : out;
+            EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), name), shownTexts.end())
+                << provider << " " << name;
+        }
+        state->setAccount(std::nullopt);
     }
-    state->setAccount(std::nullopt);
 }
 
 TEST_F(MenuPanelViewTest, TheSourceRowChecksTheSoundOrTheMicrophoneAndSetsWhatIsPicked) {

@@ -12,6 +12,7 @@
 
 #include "App/Skin.hpp"
 #include "Kit/A/AButton.hpp"
+#include "Kit/A/AChip.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/ASeg.hpp"
 #include "Kit/Style/A.hpp"
@@ -538,6 +539,33 @@ TEST_F(QuickHUDCloudTest, ABusyProviderMakesThePanelSayItWaits) {
     view->stopButton()->click();
     EXPECT_EQ(view->result().shown(), Shown::hint);
     EXPECT_EQ(chat.chatBodies().size(), 1u);
+}
+
+// The cloud chosen (the shipped default) and no account: the chip asks for the sign-in and a click starts it, and a
+// run says to sign in rather than send the text or point to a local download.
+TEST_F(QuickHUDCloudTest, SignedOutTheChipAndAFailedRunAskForTheSignIn) {
+    CloudAccess::set(chat.rootUrl(), std::nullopt);
+    std::vector<std::string> asked;
+    state->accountOperations.signInWithAccount = [&] { asked.push_back("signIn"); };
+    build();
+    auto* chip = view->findChild<AChip*>("hud.source");
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->label().title, text("ws.signInToUse") + " \u203A");
+    model->setShown({"Hello", false});
+    model->showing();
+    model->run(false);
+    ASSERT_TRUE(until([&] { return view->result().shown() == Shown::error; }));
+    EXPECT_EQ(shownText("hud.errorText"), ModelError::keyed("err.cloudSignIn").message());
+    EXPECT_TRUE(chat.chatBodies().empty()) << "nothing is sent without an account";
+
+    QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+    EXPECT_EQ(asked, std::vector<std::string>{"signIn"});
+    EXPECT_EQ(calls, std::vector<std::string>{"close"});
+    EXPECT_EQ(state->workspace().settings(), SettingsSection::account);
+
+    CloudAccess::set(chat.rootUrl(), "pass");
+    Q_EMIT state->accountChanged();
+    EXPECT_EQ(chip->label().title, "Tolvex Cloud \u203A");
 }
 
 // However long the answer, the panel shows it (a correction marked against its original), scrolls it, and Copy and

@@ -60,9 +60,13 @@ TEST(ProviderChoice, ResolveProvider) {
     const std::vector<Resolution> cases = {
         // 1: local and both
         {"local", false, true, true, true, false, "local"},
-        // local, but the model does not suit the feature: the fallback
-        {"local", false, true, true, false, false, "cloud"},
+        // local stays local, whatever the credential and the model: signing in moves nothing set to this computer
+        {"local", false, true, true, false, false, "local"},
         {"local", false, false, true, false, false, "local"},
+        {"local", true, true, false, false, true, "local"},
+        // following the main provider while it is local: local, signed in or not
+        {"default", false, true, false, false, true, "local"},
+        {std::nullopt, false, true, false, true, false, "local"},
         // 5 before 6: local asked for, selected, no credential, no fallback
         {"local", true, false, false, false, false, "local"},
         // 2: the maker's cloud asked for by name
@@ -70,7 +74,10 @@ TEST(ProviderChoice, ResolveProvider) {
         {"cloud:tolvex", false, true, false, false, true, "cloud"},
         {"cloud", false, false, true, true, true, "local"},
         {"cloud", false, false, true, true, false, "cloud"},
-        {"cloud:tolvex", false, false, false, false, true, "local"},
+        // the cloud chosen, no credential, no local model that can do it: the cloud's road, which asks for a sign-in
+        {"cloud:tolvex", false, false, false, false, true, "cloud"},
+        {"cloud", false, false, true, false, true, "cloud"},
+        {"default", true, false, false, false, true, "cloud"},
         // 3: selected with a credential
         {"default", true, true, true, true, true, "cloud"},
         {std::nullopt, true, true, false, false, false, "cloud"},
@@ -82,7 +89,10 @@ TEST(ProviderChoice, ResolveProvider) {
         {"default", true, false, true, true, false, "cloud"},
         // 7: the fallback
         {"default", false, true, true, true, false, "local"},
-        {"default", false, true, false, true, false, "cloud"},
+        {"default", false, true, false, true, false, "local"},
+        // another preset: the fallback
+        {"cloud:openrouter", false, true, true, true, false, "local"},
+        {"cloud:openrouter", false, false, false, false, true, "local"},
         {std::nullopt, false, false, false, false, false, "local"},
     };
     for (const auto& c : cases) {
@@ -92,6 +102,16 @@ TEST(ProviderChoice, ResolveProvider) {
             << c.provider.value_or("(none)") << " selected " << c.selected << " key " << c.key << " ready " << c.ready
             << " usable " << c.usable << " fallback " << c.fallback;
     }
+}
+
+TEST(ProviderChoice, SignInIsNeededOnlyForTheCloudWithoutACredential) {
+    {
+        WithCredential credential(true);
+        EXPECT_FALSE(needsCloudSignIn("cloud"));
+    }
+    WithCredential none(false);
+    EXPECT_TRUE(needsCloudSignIn("cloud"));
+    EXPECT_FALSE(needsCloudSignIn("local"));
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(ModelErrorText, CanBeThrownAndCaughtAsAStandardException) {
 
 TEST(ModelErrors, EnglishTableUsesTypographicPunctuation) {
     const auto& english = ModelErrors::english();
-    EXPECT_EQ(english.size(), 36u);
+    EXPECT_EQ(english.size(), 37u);
     for (const auto& [key, text] : english) EXPECT_TRUE(key.starts_with("err.")) << key;
     EXPECT_NE(english.at("err.cutOff").find("model\u2019s"), std::string::npos);
     EXPECT_NE(english.at("err.localNotDownloaded").find("Settings \u2192 Models \u2192 Tolvex Offline"),

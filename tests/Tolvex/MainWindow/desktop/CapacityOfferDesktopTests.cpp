@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "Cloud/CloudAccess.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
@@ -26,6 +27,7 @@ protected:
         stop();
         LocalCapacity::shared().setOnStrain({});
         LocalCapacity::shared().reset();
+        CloudAccess::set("", std::nullopt);
     }
 
     // The strips on show in a window.
@@ -53,6 +55,7 @@ TEST_F(CapacityOfferDesktop, SlowRecognitionsOfferTheCloudInBothWindowsUntilTheU
     // which the machine's real memory pressure may report in between.
     writeConfig(R"({"welcomeDone": true, "dictationAsrProvider": "local"})");
     start();
+    CloudAccess::set("http://127.0.0.1:9", "pass");  // signed in: the answer moves the work at once
     // Five recognitions that took 0.9 s for each second of audio, as the recogniser reports them on its worker.
     std::thread([] {
         for (int run = 0; run < 5; ++run) LocalCapacity::shared().recordRecognition(9, 10);
