@@ -42,13 +42,14 @@ protected:
     DynColor labelTint() const override { return A::accent; }
 };
 
-AToggleSwitch* settingSwitch(AppState& state, const char* key, const std::string& name, QWidget* parent) {
-    auto* toggle = new AToggleSwitch({[&state, key] { return state.settings().flag(key); },
-                                      [&state, key](bool on) {
-                                          state.save({{key, on}});
+AToggleSwitch* settingSwitch(AppState& state, const SettingsKeys::Switch& setting, const std::string& name,
+                             QWidget* parent) {
+    auto* toggle = new AToggleSwitch({[&state, setting] { return state.settings().flag(setting); },
+                                      [&state, setting](bool on) {
+                                          state.save({{std::string(setting.key), on}});
                                       }},
                                      parent);
-    uiAnchor(toggle, std::string("switch:") + key);
+    uiAnchor(toggle, "switch:" + std::string(setting.key));
     toggle->setAccessibleName(QString::fromStdString(name));
     return toggle;
 }
@@ -82,10 +83,10 @@ QWidget* DictationPage::panel() {
         languageOptions(state_, t("ws.anyLanguage"), {}), languagesLabel(state_), t("ws.dictationLanguages"));
     uiAnchor(languages, "ws.dictationLanguages");
     content.push_back(new PanelRow(t("ws.languagesShort"), languages));
-    content.push_back(
-        new PanelRow(t("ws.cleanupShort"), settingSwitch(state_, "dictationCleanup", t("ws.cleanupShort"), nullptr)));
-    content.push_back(new PanelRow(t("ws.livePreviewShort"),
-                                   settingSwitch(state_, "dictationLivePreview", t("ws.livePreviewShort"), nullptr)));
+    content.push_back(new PanelRow(
+        t("ws.cleanupShort"), settingSwitch(state_, SettingsKeys::dictationCleanup, t("ws.cleanupShort"), nullptr)));
+    content.push_back(new PanelRow(t("ws.livePreviewShort"), settingSwitch(state_, SettingsKeys::dictationLivePreview,
+                                                                           t("ws.livePreviewShort"), nullptr)));
 
     content.push_back(makePanelCaption(t("ws.myWords")));
     auto* words = new QWidget;

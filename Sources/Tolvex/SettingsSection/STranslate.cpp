@@ -48,7 +48,7 @@ void STranslate::build(QVBoxLayout* column) {
                      [&draft](const bool& on) { draft.setText("sourceLanguage", on ? "auto" : fixedSource(draft)); }});
     languages->addRow(row("s.tr.auto", "s.tr.autoDesc", automatic));
     auto* recent =
-        new SToggle(t("ws.recentLanguages"), {[&draft] { return draft.boolean("recentLanguages"); },
+        new SToggle(t("ws.recentLanguages"), {[&draft] { return draft.flag(SettingsKeys::recentLanguages); },
                                               [&draft](const bool& on) { draft.setToggle("recentLanguages", on); }});
     languages->addRow(row("ws.recentLanguages", "s.tr.recentDesc", recent));
     column->addWidget(languages);

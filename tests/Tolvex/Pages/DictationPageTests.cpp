@@ -507,13 +507,14 @@ TEST_F(DictationPageTest, ThePanelSavesTheLanguagesAndSwitches) {
     state->save({{"dictationLanguage", "de"}, {"dictationExtraLanguages", nlohmann::json::array()}});
     EXPECT_EQ(DictationPage::languagesLabel(*state), LanguageNames::inInterface("de", *state));
 
-    for (const char* key : {"dictationCleanup", "dictationLivePreview"}) {
+    // Unset, the clean-up is on (as the dictation uses it) and the live preview off.
+    for (const auto& [key, on] : {std::pair{"dictationCleanup", true}, std::pair{"dictationLivePreview", false}}) {
         settle();
         auto* toggle = visible<AToggleSwitch>(*page, std::string("switch:") + key);
         ASSERT_TRUE(toggle) << key;
-        EXPECT_FALSE(toggle->isOn()) << key;
+        EXPECT_EQ(toggle->isOn(), on) << key;
         toggle->click();
-        EXPECT_EQ(state->settings()[key], nlohmann::json(true)) << key;
+        EXPECT_EQ(state->settings()[key], nlohmann::json(!on)) << key;
     }
 }
 
