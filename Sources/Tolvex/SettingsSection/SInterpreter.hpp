@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Settings/SettingsKeys.hpp"
 #include "SettingsSection/SPage.hpp"
 
 class QHBoxLayout;

@@ -35,10 +35,15 @@ using json = nlohmann::json;
 const std::vector<std::optional<json>> storedForms{json(true), json(false),  json(1),
                                                    json(0),    json("true"), std::nullopt};
 
-std::string shown(const std::optional<json>& stored) { return stored ? stored->dump() : "absent"; }
+std::string storedText(const std::optional<json>& stored) { return stored ? stored->dump() : "absent"; }
+
+struct SwitchReaders;
 
 class SettingsSwitchesTest : public SettingsPageFixture {
 protected:
+    // Every switch with the readers of the pages, windows and services that show it or act on it.
+    static std::vector<SwitchReaders> switchReaders();
+
     // Starts the app state over config.json holding `stored` under `key` (and `more`) alone.
     void startWith(std::string_view key, const std::optional<json>& stored, const json& more = json::object()) {
         json config = more;
@@ -90,7 +95,7 @@ bool expected(const SwitchReaders& row, const std::optional<json>& stored) {
     return row.setting.otherwise;
 }
 
-std::vector<SwitchReaders> switchReaders() {
+std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
     using T = SettingsSwitchesTest;
     const auto cloudSaving = json{{"interpreterSaveSessions", true}};
     return {
@@ -153,7 +158,7 @@ std::vector<SwitchReaders> switchReaders() {
 TEST_F(SettingsSwitchesTest, EveryReaderOfASwitchReadsTheSameForEveryStoredForm) {
     for (const auto& row : switchReaders()) {
         for (const auto& stored : storedForms) {
-            SCOPED_TRACE(std::string(row.setting.key) + " stored as " + shown(stored));
+            SCOPED_TRACE(std::string(row.setting.key) + " stored as " + storedText(stored));
             startWith(row.setting.key, stored, row.more);
             const bool want = expected(row, stored);
             EXPECT_EQ(state->settings().flag(row.setting), want) << "the settings store";
