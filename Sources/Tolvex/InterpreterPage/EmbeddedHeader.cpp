@@ -189,7 +189,7 @@ void EmbeddedHeader::refreshPill() {
     pillSlot_->layout()->addWidget(pill);
 }
 
-// The page's pin lifts the main window alone; an absent setting counts as off here.
+// The page's pin lifts the main window alone; the choice is the one the interpreter's own window follows.
 void EmbeddedHeader::togglePin() {
     const bool floating = !state_.settings().flag(SettingsKeys::interpreterAlwaysOnTop);
     state_.save({{"interpreterAlwaysOnTop", floating}});
