@@ -7,6 +7,7 @@
 
 #include "Dictation/DictationService.hpp"
 #include "InterpreterWindow/InterpreterWindowRules.hpp"
+#include "InterpreterWindow/VoiceBar.hpp"
 #include "Kit/A/AToggle.hpp"
 #include "Kit/DS/DSSwitch.hpp"
 #include "PageKit/TrustWatch.hpp"
@@ -97,11 +98,13 @@ bool expected(const SwitchReaders& row, const std::optional<json>& stored) {
 
 std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
     using T = SettingsSwitchesTest;
-    const auto cloudSaving = json{{"interpreterSaveSessions", true}};
+    const auto savingSessions = json{{"interpreterSaveSessions", true}};
     return {
         {SettingsKeys::interpreterTtsEnabled,
          false,
-         {{"the interpreter tab", [](T& t) { return t.tabSwitch<InterpreterTab>("interp.tts", [] {}); }}}},
+         {{"the interpreter tab", [](T& t) { return t.tabSwitch<InterpreterTab>("interp.tts", [] {}); }},
+          {"the interpreter window's voice bar",
+           [](T& t) { return std::optional(VoiceBar::read(t.state->settings(), false, false, "").voiceOn); }}}},
         {SettingsKeys::dictationEnabled,
          false,
          {{"Settings → Dictation", [](T& t) { return t.sectionSwitch<SDictationPage>("s.di.enable"); }},
@@ -130,8 +133,9 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
           {"the assistant tab", [](T& t) { return t.tabSwitch<AssistantTab>("settings.completion"); }}}},
         {SettingsKeys::interpreterRecordAudio,
          false,
-         {{"Settings → Interpreter", [](T& t) { return t.sectionSwitch<SInterpreter>("ws.recordSpeech"); }}},
-         cloudSaving},
+         {{"Settings → Interpreter", [](T& t) { return t.sectionSwitch<SInterpreter>("ws.recordSpeech"); }},
+          {"the interpreter tab", [](T& t) { return t.tabSwitch<InterpreterTab>("interp.recordAudio", [] {}); }}},
+         savingSessions},
         {SettingsKeys::recentLanguages,
          false,
          {{"Settings → Translation", [](T& t) { return t.sectionSwitch<STranslate>("ws.recentLanguages"); }},
@@ -140,6 +144,11 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
          true,
          {{"the interpreter window",
            [](T& t) { return std::optional(InterpreterWindowRules::onTop(t.state->settings())); }}}},
+        {SettingsKeys::interpreterDuckOriginal,
+         true,
+         {{"the interpreter tab", [](T& t) { return t.tabSwitch<InterpreterTab>("interp.duckOriginal", [] {}); }},
+          {"the interpreter window's voice bar",
+           [](T& t) { return std::optional(VoiceBar::read(t.state->settings(), false, false, "").duckOn); }}}},
         {SettingsKeys::updateCheck,
          false,
          {{"Settings → About", [](T& t) { return t.sectionSwitch<SAbout>("s.ab.auto"); }}}},
