@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <string_view>
 
 namespace tolvex {
@@ -8,6 +7,7 @@ namespace tolvex {
 // The stored on/off settings, each once. A switch holds the JSON value true or false; the effective value (stored,
 // else the shipped default) counts only when it is a JSON boolean. Anything else, the number 1, the text "true" or
 // a key missing everywhere, reads as `otherwise`, so every page, window and service reads a switch alike.
+// SettingsStore::flag and SettingsDraft::flag are the readers; scripts/settings-readers refuses any other reading.
 namespace SettingsKeys {
 
 struct Switch {
@@ -41,34 +41,6 @@ inline constexpr Switch welcomeDone{"welcomeDone", false};
 inline constexpr Switch interpreterDraftOffApplied{"interpreterDraftOffApplied", false};
 inline constexpr Switch interpreterExtraVoiceOffApplied{"interpreterExtraVoiceOffApplied", false};
 inline constexpr Switch interpreterOneChoiceOnce{"interpreterOneChoiceOnce", false};
-
-inline constexpr std::array switches{
-    capacityOffers,
-    dictationCleanup,
-    dictationEnabled,
-    dictationLivePreview,
-    enableGrammarFix,
-    enableNextWordPrediction,
-    historyDictations,
-    historyEnabled,
-    historyOtherApps,
-    interpreterAlwaysOnTop,
-    interpreterAutoScroll,
-    interpreterDuckOriginal,
-    interpreterHideFromSharing,
-    interpreterHighlightWord,
-    interpreterRecordAudio,
-    interpreterSaveSessions,
-    interpreterShowDraft,
-    interpreterShowSource,
-    interpreterTtsEnabled,
-    recentLanguages,
-    updateCheck,
-    welcomeDone,
-    interpreterDraftOffApplied,
-    interpreterExtraVoiceOffApplied,
-    interpreterOneChoiceOnce,
-};
 
 }  // namespace SettingsKeys
 
