@@ -38,7 +38,7 @@ struct CleanupAhead::Request {
 bool CleanupAhead::cleansUp() const {
     const SettingsStore& settings = context_.state.settings();
     // The switch is off only when set to false: missing or of another kind, it counts as on.
-    return settings.string("dictationMode") == "proofread" && settings.flag("dictationCleanup", true);
+    return settings.string("dictationMode") == "proofread" && settings.flag(SettingsKeys::dictationCleanup);
 }
 
 CleanupAhead::Request CleanupAhead::request() const {

@@ -148,7 +148,7 @@ void DictationInsertion::leftOnClipboard(TextSystem::LeftOnClipboard reason, con
         // Another program's content stays on the clipboard: the dictation waits in the history instead, or,
         // when dictations are kept out of it, takes the clipboard after all, so that it is never lost.
         // Kept out only when set off (false or 0): missing, the switch counts as on.
-        if (state.settings().flag("historyDictations", true)) {
+        if (state.settings().flag(SettingsKeys::historyDictations)) {
             state.remember(entry);
             key = "voice.notPasted";
         } else {

@@ -270,7 +270,7 @@ std::string DictationRecognition::transcribeOnceFor(const Life& life, std::vecto
 // (whisper-cli then recognises each piece).
 bool DictationRecognition::choose(const Languages& spoken) {
     AppState& state = context_.state;
-    const bool wantsPreview = state.settings().flag("dictationLivePreview");
+    const bool wantsPreview = state.settings().flag(SettingsKeys::dictationLivePreview);
     const WhisperModelManager& models = state.whisperModels();
     const std::string vadPath = (models.dir() / models.vad().name).string();
     if (makeRecognizer) {

@@ -110,7 +110,7 @@ bool DictationService::isAvailable() const { return !missing(); }
 
 std::optional<DictationService::Missing> DictationService::missing() const {
     const AppState& state = context_.state;
-    if (!state.settings().flag("dictationEnabled")) return Missing::switchedOff;
+    if (!state.settings().flag(SettingsKeys::dictationEnabled)) return Missing::switchedOff;
     const WhisperModelManager& models = state.whisperModels();
     if (state.speechSource("dictationAsrProvider") == SpeechSource::cloud)
         return models.vadInstalled() ? std::nullopt : std::optional(Missing::voiceActivityModel);

@@ -51,7 +51,7 @@ void InlineAssistService::onContext(const WatcherContext& context) {
         typedSinceContext_ = false;
         if (completionOn()) runCompletion(context);
     }
-    if (state_.settings().flag("enableGrammarFix")) scheduleGrammar(context);
+    if (state_.settings().flag(SettingsKeys::enableGrammarFix)) scheduleGrammar(context);
 }
 
 void InlineAssistService::runCompletion(const WatcherContext& context) {

@@ -166,12 +166,12 @@ void InlineAssistService::syncNativeState() {
 }
 
 bool InlineAssistService::completionOn() const {
-    return state_.settings().flag("enableNextWordPrediction") && state_.assist().canComplete();
+    return state_.settings().flag(SettingsKeys::enableNextWordPrediction) && state_.assist().canComplete();
 }
 
 bool InlineAssistService::automatic() const {
     const SettingsStore& settings = state_.settings();
-    return settings.flag("enableNextWordPrediction") || settings.flag("enableGrammarFix");
+    return settings.flag(SettingsKeys::enableNextWordPrediction) || settings.flag(SettingsKeys::enableGrammarFix);
 }
 
 void InlineAssistService::syncAutomatic() {

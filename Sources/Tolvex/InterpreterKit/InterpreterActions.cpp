@@ -141,14 +141,14 @@ Binding<double> InterpreterActions::duckLevel(bool duckOn, double nearestLevel) 
 }
 
 Binding<bool> InterpreterActions::highlightWord() {
-    return {[this] { return state_.settings().flag("interpreterHighlightWord", true); },
+    return {[this] { return state_.settings().flag(SettingsKeys::interpreterHighlightWord); },
             [this](const bool& on) {
                 save({{"interpreterHighlightWord", on}});
             }};
 }
 
 Binding<bool> InterpreterActions::autoScroll() {
-    return {[this] { return state_.settings().flag("interpreterAutoScroll", true); },
+    return {[this] { return state_.settings().flag(SettingsKeys::interpreterAutoScroll); },
             [this](const bool& on) {
                 save({{"interpreterAutoScroll", on}});
             }};

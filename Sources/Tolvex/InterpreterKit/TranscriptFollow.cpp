@@ -42,11 +42,12 @@ void TranscriptFollow::hear() {
     Q_EMIT changed();
 }
 
-bool TranscriptFollow::autoScrollOn() const { return state_.settings().flag("interpreterAutoScroll", true); }
+bool TranscriptFollow::autoScrollOn() const { return state_.settings().flag(SettingsKeys::interpreterAutoScroll); }
 
 bool TranscriptFollow::followsVoice() const {
     const SettingsStore& settings = state_.settings();
-    return autoScrollOn() && settings.flag("interpreterTtsEnabled") && settings.flag("interpreterHighlightWord", true);
+    return autoScrollOn() && settings.flag(SettingsKeys::interpreterTtsEnabled) &&
+           settings.flag(SettingsKeys::interpreterHighlightWord);
 }
 
 std::optional<std::int64_t> TranscriptFollow::readLine() const {

@@ -125,7 +125,7 @@ void EmbeddedHeader::rebuild() {
     cloud_ = InterpreterModelSource::inCloud(state_, &service_);
     group->addWidget(makeSourceChip(state_, cloud_, false, trailing));
     if (live_) {
-        const bool onTop = state_.settings().flag("interpreterAlwaysOnTop");
+        const bool onTop = state_.settings().flag(SettingsKeys::interpreterAlwaysOnTop);
         auto* pin = iconButton("pin", 16, {30, false, onTop}, t("ws.onTop"), "interp.pin");
         connect(pin, &QAbstractButton::clicked, this, &EmbeddedHeader::togglePin);
         group->addWidget(pin);
@@ -189,9 +189,9 @@ void EmbeddedHeader::refreshPill() {
     pillSlot_->layout()->addWidget(pill);
 }
 
-// The page's pin lifts the main window alone; an absent setting counts as off here.
+// The page's pin lifts the main window alone; the choice is the one the interpreter's own window follows.
 void EmbeddedHeader::togglePin() {
-    const bool floating = !state_.settings().flag("interpreterAlwaysOnTop");
+    const bool floating = !state_.settings().flag(SettingsKeys::interpreterAlwaysOnTop);
     state_.save({{"interpreterAlwaysOnTop", floating}});
     state_.mainWindowLevel(floating);
 }

@@ -129,7 +129,7 @@ QWidget* InterpreterControlBar::body(bool compact) {
     connect(mute, &QAbstractButton::clicked, this, [this] { service_.setInputMuted(!service_.inputMuted()); });
     row->addWidget(mute);
 
-    const bool voiceOn = state_.settings().flag("interpreterTtsEnabled");
+    const bool voiceOn = state_.settings().flag(SettingsKeys::interpreterTtsEnabled);
     auto* voice = uiAnchor(new AChip({voiceOn ? "speaker" : "speakeroff",
                                       title(voiceText(t, voiceOn, InterpreterActions::voiceLabel(state_)))},
                                      AButtonStyle::Size::l, voiceOn, false),

@@ -52,14 +52,17 @@ PanelRow* panelSwitchRow(const std::string& title, const char* key, Binding<bool
     return new PanelRow(title, toggle);
 }
 
-// A switch over a Boolean setting that nothing else acts on. One on when missing stays on unless stored off; the
-// others read as the service reads its switches.
-PanelRow* panelSettingRow(AppState& state, const std::string& title, const char* key, bool fallback,
+// A switch over a Boolean setting that nothing else acts on, read as the services read it.
+PanelRow* panelSettingRow(AppState& state, const std::string& title, const SettingsKeys::Switch& setting,
                           bool enabled = true) {
-    const auto read = [&state, key, fallback] {
-        return fallback ? state.settings().flag(key, true) : state.settings().boolean(key);
-    };
-    return panelSwitchRow(title, key, {read, [&state, key](const bool& on) { state.save({{key, on}}); }}, enabled);
+    const std::string key(setting.key);
+    const auto read = [&state, setting] { return state.settings().flag(setting); };
+    return panelSwitchRow(title, key.c_str(),
+                          {read,
+                           [&state, key](const bool& on) {
+                               state.save({{key, on}});
+                           }},
+                          enabled);
 }
 
 // A round button of the icon-button look that shows a short text in place of a symbol.
@@ -160,7 +163,7 @@ void InterpreterPanel::addVoiceRows(QVBoxLayout* rows) {
     rows->addWidget(makePanelCaption(t("ws.voice")));
     if (!live_) {
         auto* mode =
-            new ASeg<bool>(actions.speaksAloud(settings.flag("interpreterTtsEnabled")),
+            new ASeg<bool>(actions.speaksAloud(settings.flag(SettingsKeys::interpreterTtsEnabled)),
                            {{true, t("ws.speakIt"), std::nullopt}, {false, t("ws.textOnly"), std::nullopt}}, "seg");
         rows->addWidget(new PanelRow("", mode));
     }
@@ -183,7 +186,7 @@ void InterpreterPanel::addVoiceRows(QVBoxLayout* rows) {
 
     const double level =
         InterpreterActions::nearest(InterpreterActions::duckLevels(), InterpreterSpeech::duckVolume(settings));
-    auto* duck = new ADropdown<double>(actions.duckLevel(settings.flag("interpreterDuckOriginal", true), level),
+    auto* duck = new ADropdown<double>(actions.duckLevel(settings.flag(SettingsKeys::interpreterDuckOriginal), level),
                                        duckOptions(state_), std::nullopt, t("ws.quieter"));
     rows->addWidget(new PanelRow(t("ws.quieter"), duck));
 }
@@ -209,7 +212,7 @@ void InterpreterPanel::addScreenRows(QVBoxLayout* rows) {
     rows->addWidget(makePanelCaption(t("ws.screen")));
     rows->addWidget(panelSwitchRow(t("ws.highlightWord"), "interpreterHighlightWord", actions_->highlightWord()));
     rows->addWidget(panelSwitchRow(t("ws.autoScroll"), "interpreterAutoScroll", actions_->autoScroll()));
-    rows->addWidget(panelSettingRow(state_, t("ws.showOriginal"), "interpreterShowSource", true));
+    rows->addWidget(panelSettingRow(state_, t("ws.showOriginal"), SettingsKeys::interpreterShowSource));
     rows->addWidget(new PanelRow(t("ws.textSize"), textSize()));
 }
 
@@ -239,10 +242,10 @@ QWidget* InterpreterPanel::textSize() {
 void InterpreterPanel::addSessionRows(QVBoxLayout* rows) {
     const Localizer& t = state_.t();
     rows->addWidget(makePanelCaption(t("ws.session")));
-    if (!live_) rows->addWidget(panelSettingRow(state_, t("ws.saveSessions"), "interpreterSaveSessions", false));
+    if (!live_) rows->addWidget(panelSettingRow(state_, t("ws.saveSessions"), SettingsKeys::interpreterSaveSessions));
     // Speech is recorded only into a saved session.
-    const bool saves = state_.settings().flag("interpreterSaveSessions");
-    rows->addWidget(panelSettingRow(state_, t("ws.recordSpeech"), "interpreterRecordAudio", false, saves));
+    const bool saves = state_.settings().flag(SettingsKeys::interpreterSaveSessions);
+    rows->addWidget(panelSettingRow(state_, t("ws.recordSpeech"), SettingsKeys::interpreterRecordAudio, saves));
     if (!live_) return;
     auto* note = uiAnchor(panelLabel(t("ws.appliesAtOnce"), 12, A::subtle), "ws.appliesAtOnce");
     note->setWrapping(true);

@@ -75,7 +75,7 @@ InterpreterVoiceRound::InterpreterVoiceRound(AppState& state, InterpreterService
 
 InterpreterVoiceRound::~InterpreterVoiceRound() = default;
 
-bool InterpreterVoiceRound::on() const { return state_.settings().flag("interpreterTtsEnabled"); }
+bool InterpreterVoiceRound::on() const { return state_.settings().flag(SettingsKeys::interpreterTtsEnabled); }
 
 void InterpreterVoiceRound::refresh() {
     const bool now = on();

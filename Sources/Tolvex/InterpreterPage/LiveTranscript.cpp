@@ -193,8 +193,8 @@ void LiveTranscript::showEmpty() {
 void LiveTranscript::showLines() {
     const SettingsStore& settings = state_.settings();
     const double size = baseSize(settings);
-    const bool showSource = settings.flag("interpreterShowSource", true);
-    const bool highlight = settings.flag("interpreterHighlightWord", true);
+    const bool showSource = settings.flag(SettingsKeys::interpreterShowSource);
+    const bool highlight = settings.flag(SettingsKeys::interpreterHighlightWord);
     const auto& speaking = service_.speech().speakingSentence();
     const auto readLine = follow_.readLine();
     std::map<std::int64_t, LiveTranscriptLine*> kept;

@@ -180,7 +180,7 @@ void InterpreterCapture::tapFailed(bool capture, const std::string& error) {
 }
 
 void InterpreterCapture::voiceFailed(const std::string& error) {
-    if (!shown_.running() || !state_.settings().flag("interpreterTtsEnabled")) return;
+    if (!shown_.running() || !state_.settings().flag(SettingsKeys::interpreterTtsEnabled)) return;
     shown_.showNotice(text("interp.voiceOutputFailed", {{"error", error}}));
 }
 

@@ -53,11 +53,11 @@ std::string InterpreterLiveSession::text(std::string_view key, const TextParams&
 // is named for them.
 bool InterpreterLiveSession::savesNow() const {
     if (DebugEnvironment::value("TOLVEX_SESSIONS_DIR")) return true;
-    return state_.settings().flag("interpreterSaveSessions") && !DebugEnvironment::value("TOLVEX_SNAPSHOT");
+    return state_.settings().flag(SettingsKeys::interpreterSaveSessions) && !DebugEnvironment::value("TOLVEX_SNAPSHOT");
 }
 
 bool InterpreterLiveSession::recordsSpeech(bool saves) const {
-    return saves && (state_.settings().flag("interpreterRecordAudio") ||
+    return saves && (state_.settings().flag(SettingsKeys::interpreterRecordAudio) ||
                      DebugEnvironment::value("TOLVEX_RECORD_AUDIO").has_value());
 }
 

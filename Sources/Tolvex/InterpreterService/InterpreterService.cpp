@@ -368,7 +368,7 @@ void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) 
 
 void InterpreterService::syncSettings() {
     speech_->syncDuck();
-    if (state_.settings().flag("interpreterTtsEnabled")) {
+    if (state_.settings().flag(SettingsKeys::interpreterTtsEnabled)) {
         if (running()) speech_->warmUp(targetLang());
     } else {
         speech_->stop();

@@ -282,7 +282,7 @@ void InterpreterSpeech::setAdaptiveRate(double rate) { assign(adaptiveRate_, rat
 
 // --- Settings ---
 
-bool InterpreterSpeech::enabled() const { return state_.settings().flag("interpreterTtsEnabled"); }
+bool InterpreterSpeech::enabled() const { return state_.settings().flag(SettingsKeys::interpreterTtsEnabled); }
 
 bool InterpreterSpeech::extraQuality() const { return InterpreterModels::extraQuality(state_.settings().all()); }
 
@@ -854,7 +854,7 @@ double InterpreterSpeech::duckVolume(const SettingsMap& settings) {
 void InterpreterSpeech::syncDuck() {
     const auto helper = tap();
     if (!helper) return;
-    const bool duckOriginal = state_.settings().flag("interpreterDuckOriginal", true);
+    const bool duckOriginal = state_.settings().flag(SettingsKeys::interpreterDuckOriginal);
     helper->duck(enabled() && duckOriginal, duckVolume(state_.settings()));
 }
 

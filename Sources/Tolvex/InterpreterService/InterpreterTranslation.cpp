@@ -264,7 +264,7 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) {
     if (turn.reply && !turn.reply->sentences.empty()) {
         if (turn.local) transcript = Interpreter::freezeTranscript(transcript);
         transcript = Interpreter::applyInterpreterReply(transcript, *turn.reply);
-        if (shown_.source() == "system" || state_.settings().flag("interpreterTtsEnabled"))
+        if (shown_.source() == "system" || state_.settings().flag(SettingsKeys::interpreterTtsEnabled))
             transcript = Interpreter::freezeFinished(transcript);
         shown_.setMessage(shown_.notice());
     } else if (!answer.text) {

@@ -17,13 +17,13 @@ std::string InterpreterUsage::provider() const {
 
 ModelFeature InterpreterUsage::feature() const {
     const SettingsStore& settings = state_.settings();
-    return settings.flag("interpreterTtsEnabled") && InterpreterModels::extraQuality(settings.all())
+    return settings.flag(SettingsKeys::interpreterTtsEnabled) && InterpreterModels::extraQuality(settings.all())
                ? ModelFeature::interpreterExtra
                : ModelFeature::interpreter;
 }
 
 std::optional<std::string> InterpreterUsage::voiceNotice(const std::string&) const {
-    if (state_.settings().flag("interpreterTtsEnabled") && !state_.voiceReady())
+    if (state_.settings().flag(SettingsKeys::interpreterTtsEnabled) && !state_.voiceReady())
         return state_.t()("interp.noDownloadedVoiceNotice");
     return std::nullopt;
 }

@@ -15,7 +15,7 @@ QRect placement(const std::optional<QRect>& saved, const QRect& available) {
     return frame;
 }
 
-bool onTop(const SettingsStore& settings) { return settings.flag("interpreterAlwaysOnTop", true); }
+bool onTop(const SettingsStore& settings) { return settings.flag(SettingsKeys::interpreterAlwaysOnTop); }
 
 Step show(bool opener, WindowState window, InterpreterService::Status status, bool offer) {
     if (opener) return status == InterpreterService::Status::idle && !offer ? Step::openerAndBegin : Step::opener;

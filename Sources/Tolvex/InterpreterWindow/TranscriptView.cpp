@@ -94,8 +94,8 @@ TranscriptFonts TranscriptView::fonts(const SettingsStore& settings) {
 TranscriptView::Settings TranscriptView::settings() const {
     const SettingsStore& store = state_.settings();
     return {.fonts = fonts(store),
-            .showSource = store.flag("interpreterShowSource", true),
-            .highlight = store.flag("interpreterHighlightWord", true)};
+            .showSource = store.flag(SettingsKeys::interpreterShowSource),
+            .highlight = store.flag(SettingsKeys::interpreterHighlightWord)};
 }
 
 std::vector<TranscriptRow*> TranscriptView::rows() const { return kit::widgetsIn<TranscriptRow>(*listLayout_); }

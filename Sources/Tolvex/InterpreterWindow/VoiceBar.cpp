@@ -45,9 +45,9 @@ std::string joined(const Localizer& t, const char* first, const char* second) { 
 VoiceBar::Values VoiceBar::read(const SettingsStore& settings, bool adaptive, bool sentenceSpoken,
                                 const std::string& adaptiveCaption) {
     Values values;
-    values.voiceOn = settings.flag("interpreterTtsEnabled");
+    values.voiceOn = settings.flag(SettingsKeys::interpreterTtsEnabled);
     values.speaking = values.voiceOn && sentenceSpoken;
-    values.duckOn = settings.flag("interpreterDuckOriginal", true);
+    values.duckOn = settings.flag(SettingsKeys::interpreterDuckOriginal);
     values.duckVolume = InterpreterSpeech::duckVolume(settings);
     const double rate = settings.number("interpreterTtsRate").value_or(1.0);
     values.rate = rate > 0 ? rate : 1.0;

@@ -283,8 +283,8 @@ void CorrectDesk::jobEnded() {
 }
 
 std::string CorrectDesk::assistHintKey(const SettingsStore& settings) {
-    const bool check = settings.flag("enableGrammarFix");
-    const bool words = settings.flag("enableNextWordPrediction");
+    const bool check = settings.flag(SettingsKeys::enableGrammarFix);
+    const bool words = settings.flag(SettingsKeys::enableNextWordPrediction);
     return check && words ? "ws.assistHintBoth"
            : check        ? "ws.assistHintCheck"
            : words        ? "ws.assistHintWords"

@@ -102,7 +102,7 @@ void TranslateDesk::swapLanguages() {
 }
 
 std::vector<std::string> TranslateDesk::recentTargets() const {
-    if (!state_.settings().flag("recentLanguages")) return {};
+    if (!state_.settings().flag(SettingsKeys::recentLanguages)) return {};
     std::vector<std::string> codes;
     for (const std::string& code : state_.settings().texts("recentTargets").value_or(std::vector<std::string>{}))
         if (code != targetLang_ && code != sourceLang_ && codes.size() < 2) codes.push_back(code);

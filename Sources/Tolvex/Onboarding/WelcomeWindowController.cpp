@@ -77,7 +77,7 @@ WelcomeView* WelcomeWindowController::view() const {
     return static_cast<WelcomeWindow*>(window_.data())->view();
 }
 
-bool WelcomeWindowController::isDue() const { return !state_.settings().flag("welcomeDone"); }
+bool WelcomeWindowController::isDue() const { return !state_.settings().flag(SettingsKeys::welcomeDone); }
 
 QSize WelcomeWindowController::fitted(const QRect& available, const QMargins& frame, int scrollBar) {
     const int roomWidth = available.width() - frame.left() - frame.right();

@@ -42,15 +42,14 @@ protected:
     DynColor labelTint() const override { return A::accent; }
 };
 
-// Reads the switch as the settings section and the dictation do: a stored Boolean as it is, anything else `fallback`.
-AToggleSwitch* settingSwitch(AppState& state, const char* key, bool fallback, const std::string& name,
+AToggleSwitch* settingSwitch(AppState& state, const SettingsKeys::Switch& setting, const std::string& name,
                              QWidget* parent) {
-    auto* toggle = new AToggleSwitch({[&state, key, fallback] { return state.settings().flag(key, fallback); },
-                                      [&state, key](bool on) {
-                                          state.save({{key, on}});
+    auto* toggle = new AToggleSwitch({[&state, setting] { return state.settings().flag(setting); },
+                                      [&state, setting](bool on) {
+                                          state.save({{std::string(setting.key), on}});
                                       }},
                                      parent);
-    uiAnchor(toggle, std::string("switch:") + key);
+    uiAnchor(toggle, "switch:" + std::string(setting.key));
     toggle->setAccessibleName(QString::fromStdString(name));
     return toggle;
 }
@@ -85,10 +84,10 @@ QWidget* DictationPage::panel() {
     uiAnchor(languages, "ws.dictationLanguages");
     content.push_back(new PanelRow(t("ws.languagesShort"), languages));
     // Named as in the settings section, where the same switches stand.
-    content.push_back(
-        new PanelRow(t("s.di.fillers"), settingSwitch(state_, "dictationCleanup", true, t("s.di.fillers"), nullptr)));
-    content.push_back(
-        new PanelRow(t("s.di.live"), settingSwitch(state_, "dictationLivePreview", false, t("s.di.live"), nullptr)));
+    content.push_back(new PanelRow(t("s.di.fillers"),
+                                   settingSwitch(state_, SettingsKeys::dictationCleanup, t("s.di.fillers"), nullptr)));
+    content.push_back(new PanelRow(t("s.di.live"),
+                                   settingSwitch(state_, SettingsKeys::dictationLivePreview, t("s.di.live"), nullptr)));
 
     content.push_back(makePanelCaption(t("ws.myWords")));
     auto* words = new QWidget;

@@ -139,7 +139,7 @@ void DictationPage::refreshRecent() {
 
     QWidget* list = rows_->parentWidget();
     if (shown_.empty()) {
-        const bool off = !state_.settings().flag("historyDictations", true);
+        const bool off = !state_.settings().flag(SettingsKeys::historyDictations);
         auto* empty = recentText(state_.t()(off ? "ws.historyOff" : "ws.dictationsEmpty"), 13, A::subtle, list);
         empty->setContentsMargins(0, 8, 0, 8);
         rows_->addWidget(empty);

@@ -281,7 +281,7 @@ void SessionPage::applyLoad(std::uint64_t number, Loaded loaded) {
         if (!recordings_.empty() && !(player_->current() == recordings_.front().url && player_->isPlaying()))
             player_->toggle(recordings_.front());
     }
-    showOriginal_ = state_.settings().flag("interpreterShowSource", true);
+    showOriginal_ = state_.settings().flag(SettingsKeys::interpreterShowSource);
     refresh();
 }
 

@@ -79,10 +79,7 @@ SAbout::SAbout(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget*
     buildNow();
 }
 
-bool SAbout::checksAutomatically(const SettingsDraft& draft) {
-    const auto stored = draft.value(autoCheckKey);
-    return !stored || !stored->is_boolean() || stored->get<bool>();
-}
+bool SAbout::checksAutomatically(const SettingsDraft& draft) { return draft.flag(SettingsKeys::updateCheck); }
 
 std::string SAbout::versionTitle() { return "Tolvex " + AppState::appVersion(); }
 

@@ -25,14 +25,15 @@ SAssist::SAssist(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidge
 void SAssist::build(QVBoxLayout* column) {
     const auto& t = state_.t();
     SettingsDraft& draft = draft_;
-    const auto toggle = [&](const char* key, const char* label) {
-        return new SToggle(t(label), {[&draft, key] { return draft.boolean(key); },
-                                      [&draft, key](const bool& on) { draft.setToggle(key, on); }});
+    const auto toggle = [&](const SettingsKeys::Switch& setting, const char* label) {
+        return new SToggle(t(label),
+                           {[&draft, setting] { return draft.flag(setting); },
+                            [&draft, setting](const bool& on) { draft.setToggle(std::string(setting.key), on); }});
     };
 
     auto* switches = new AGroup;
-    switches->addRow(row("s.as.check", "s.as.checkDesc", toggle("enableGrammarFix", "s.as.check")));
-    switches->addRow(row("s.as.words", "s.as.wordsDesc", toggle("enableNextWordPrediction", "s.as.words")));
+    switches->addRow(row("s.as.check", "s.as.checkDesc", toggle(SettingsKeys::enableGrammarFix, "s.as.check")));
+    switches->addRow(row("s.as.words", "s.as.wordsDesc", toggle(SettingsKeys::enableNextWordPrediction, "s.as.words")));
     setUsable(switches, GrammarModelSelect(state_, draft.values(), "assistProvider").fits());
     column->addWidget(switches);
 

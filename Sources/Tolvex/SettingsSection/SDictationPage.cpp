@@ -80,7 +80,7 @@ QWidget* SDictationPage::mainRows() {
     SettingsDraft& draft = draft_;
     auto* group = new AGroup;
     auto* enable =
-        new SToggle(t("s.di.enable"), {[&draft] { return draft.boolean("dictationEnabled"); },
+        new SToggle(t("s.di.enable"), {[&draft] { return draft.flag(SettingsKeys::dictationEnabled); },
                                        [&draft](const bool& on) { draft.setToggle("dictationEnabled", on); }});
     group->addRow(row("s.di.enable", "", enable));
 
@@ -125,15 +125,15 @@ QWidget* SDictationPage::outputRows() {
     group->addRow(row("s.di.output", "s.di.outputDesc", mode));
 
     // Filler words are only cleaned up in the checked form.
-    auto* cleanup = new SToggle(t("s.di.fillers"),
-                                {[&draft] { return SettingsStore::flag(draft.values(), "dictationCleanup", true); },
-                                 [&draft](const bool& on) { draft.setToggle("dictationCleanup", on); }});
+    auto* cleanup = new SToggle(
+        t("s.di.fillers"), {[&draft] { return SettingsStore::flag(draft.values(), SettingsKeys::dictationCleanup); },
+                            [&draft](const bool& on) { draft.setToggle("dictationCleanup", on); }});
     QWidget* fillers = row("s.di.fillers", "s.di.fillersDesc", cleanup);
     setUsable(fillers, proofread(draft));
     group->addRow(fillers);
 
     auto* live =
-        new SToggle(t("s.di.live"), {[&draft] { return SettingsStore::flag(draft.values(), "dictationLivePreview"); },
+        new SToggle(t("s.di.live"), {[&draft] { return draft.flag(SettingsKeys::dictationLivePreview); },
                                      [&draft](const bool& on) { draft.setToggle("dictationLivePreview", on); }});
     group->addRow(row("s.di.live", "s.di.liveDesc", live));
 

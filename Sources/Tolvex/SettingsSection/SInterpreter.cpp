@@ -165,25 +165,27 @@ QWidget* SInterpreter::languages() const {
     return holder;
 }
 
-QWidget* SInterpreter::toggle(const std::string& labelKey, const std::string& key, bool fallback) const {
+QWidget* SInterpreter::toggle(const std::string& labelKey, const SettingsKeys::Switch& setting) const {
     SettingsDraft& draft = draft_;
     return new SToggle(state_.t()(labelKey),
-                       {[&draft, key, fallback] { return SettingsStore::flag(draft.values(), key, fallback); },
-                        [&draft, key](const bool& on) { draft.setToggle(key, on); }});
+                       {[&draft, setting] { return draft.flag(setting); },
+                        [&draft, setting](const bool& on) { draft.setToggle(std::string(setting.key), on); }});
 }
 
 void SInterpreter::addSessionRows(AGroup* group, bool cloud, bool extra) {
     const auto& t = state_.t();
     SettingsDraft& draft = draft_;
-    const bool saving = SettingsStore::flag(draft.values(), "interpreterSaveSessions");
-    group->addRow(
-        uiAnchor(row("ws.saveSessions", "s.in.saveDesc", toggle("ws.saveSessions", "interpreterSaveSessions", false)),
-                 "interp.saveSessions"));
+    const bool saving = SettingsStore::flag(draft.values(), SettingsKeys::interpreterSaveSessions);
+    group->addRow(uiAnchor(
+        row("ws.saveSessions", "s.in.saveDesc", toggle("ws.saveSessions", SettingsKeys::interpreterSaveSessions)),
+        "interp.saveSessions"));
     // Speech is kept only with a saved session; the stored choice waits, unchanged, while saving is off.
-    auto* record = new SToggle(
-        t("ws.recordSpeech"),
-        {[&draft, saving] { return saving && SettingsStore::flag(draft.values(), "interpreterRecordAudio"); },
-         [&draft](const bool& on) { draft.setToggle("interpreterRecordAudio", on); }});
+    auto* record =
+        new SToggle(t("ws.recordSpeech"),
+                    {[&draft, saving] {
+                         return saving && SettingsStore::flag(draft.values(), SettingsKeys::interpreterRecordAudio);
+                     },
+                     [&draft](const bool& on) { draft.setToggle("interpreterRecordAudio", on); }});
     record->setEnabled(saving);
     group->addRow(uiAnchor(row("ws.recordSpeech", "s.in.recordDesc", record), "interp.recordAudio"));
     // No switch keeps the teleprompter out of screen sharing: the X11 desktop has no way to keep a window out of a
@@ -247,7 +249,7 @@ void SInterpreter::addVoiceRows(AGroup* group, bool extra) {
     group->addRow(row("s.in.pause", "s.in.pauseDesc",
                       interpreterNumberChoice(draft, "interpreterPauseMs", pause, std::move(pauses), t("s.in.pause"))));
     group->addRow(row("ws.quieter", "s.in.quieterDesc", duckChoice()));
-    group->addRow(row("s.in.draft", "s.in.draftDesc", toggle("s.in.draft", "interpreterShowDraft", false)));
+    group->addRow(row("s.in.draft", "s.in.draftDesc", toggle("s.in.draft", SettingsKeys::interpreterShowDraft)));
 }
 
 QWidget* SInterpreter::voiceChoice(bool extra) {
@@ -269,7 +271,7 @@ QWidget* SInterpreter::voiceChoice(bool extra) {
 
 QWidget* SInterpreter::duckChoice() const {
     SettingsDraft& draft = draft_;
-    const bool on = SettingsStore::flag(draft.values(), "interpreterDuckOriginal", true);
+    const bool on = SettingsStore::flag(draft.values(), SettingsKeys::interpreterDuckOriginal);
     const double level =
         InterpreterActions::nearest(InterpreterActions::duckLevels(), InterpreterSpeech::duckVolume(draft.values()));
     // Lowering nothing keeps the stored level for when it is turned on again.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Settings/SettingsKeys.hpp"
 #include "SettingsSection/SPage.hpp"
 
 class QHBoxLayout;
@@ -47,7 +48,7 @@ private:
     void addVoiceRows(AGroup* group, bool extra);
     QWidget* voiceChoice(bool extra);
     QWidget* duckChoice() const;
-    QWidget* toggle(const std::string& labelKey, const std::string& key, bool fallback) const;
+    QWidget* toggle(const std::string& labelKey, const SettingsKeys::Switch& setting) const;
 
     // Where the interpreter's translations go now, as its page header resolves it.
     bool inCloud() const;

@@ -63,18 +63,19 @@ QWidget* SPrivacy::historyRows() const {
     AppState& state = state_;
     SettingsDraft& draft = draft_;
     // Each switch reads as the history reads it when it stores a result: dictations are kept unless turned off.
-    const auto toggle = [&](const char* key, const char* label, bool fallback) {
+    const auto toggle = [&](const SettingsKeys::Switch& setting, const char* label) {
         return new SToggle(t(label),
-                           {[&draft, key, fallback] { return SettingsStore::flag(draft.values(), key, fallback); },
-                            [&draft, key](const bool& on) { draft.setToggle(key, on); }});
+                           {[&draft, setting] { return draft.flag(setting); },
+                            [&draft, setting](const bool& on) { draft.setToggle(std::string(setting.key), on); }});
     };
     auto* group = new AGroup;
     group->addRow(row("s.pr.sessions", "s.pr.sessionsDesc", new SNest(t("s.pr.inInterp"), false, [&state] {
                           state.workspace().openSettings(SettingsSection::interpreter, std::nullopt);
                       })));
-    group->addRow(row("s.pr.window", "", toggle("historyEnabled", "s.pr.window", false)));
-    group->addRow(row("s.pr.apps", "s.pr.otherDesc", toggle("historyOtherApps", "s.pr.apps", false)));
-    group->addRow(row("s.pr.dictations", "s.pr.dictationsDesc", toggle("historyDictations", "s.pr.dictations", true)));
+    group->addRow(row("s.pr.window", "", toggle(SettingsKeys::historyEnabled, "s.pr.window")));
+    group->addRow(row("s.pr.apps", "s.pr.otherDesc", toggle(SettingsKeys::historyOtherApps, "s.pr.apps")));
+    group->addRow(
+        row("s.pr.dictations", "s.pr.dictationsDesc", toggle(SettingsKeys::historyDictations, "s.pr.dictations")));
 
     std::vector<DSOption<std::int64_t>> options;
     for (const std::int64_t count : dayChoices)

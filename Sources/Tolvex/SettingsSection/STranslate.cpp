@@ -59,7 +59,7 @@ void STranslate::build(QVBoxLayout* column) {
         languages->addRow(row("s.tr.from", "s.tr.fromDesc", from));
     }
     auto* recent =
-        new SToggle(t("ws.recentLanguages"), {[&draft] { return draft.boolean("recentLanguages"); },
+        new SToggle(t("ws.recentLanguages"), {[&draft] { return draft.flag(SettingsKeys::recentLanguages); },
                                               [&draft](const bool& on) { draft.setToggle("recentLanguages", on); }});
     languages->addRow(row("ws.recentLanguages", "s.tr.recentDesc", recent));
     column->addWidget(languages);

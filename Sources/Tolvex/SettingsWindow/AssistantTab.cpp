@@ -95,7 +95,7 @@ QWidget* AssistantTab::completionCard() {
         assistRun(cursor, " " + hide, muted);
     });
     auto* toggle = new ToggleRow(t("settings.completion"),
-                                 {[&draft] { return draft.boolean("enableNextWordPrediction"); },
+                                 {[&draft] { return draft.flag(SettingsKeys::enableNextWordPrediction); },
                                   [&draft](const bool& on) { draft.setToggle("enableNextWordPrediction", on); }},
                                  description);
     auto* demo = assistText([prefix = t("settings.demo.prefix"), ending = t("settings.demo.ending"),
@@ -117,7 +117,7 @@ QWidget* AssistantTab::proofreadingCard() {
     SettingsDraft& draft = draft_;
     auto* description = new KitLabel(t("settings.proofreadDesc"));
     auto* toggle = new ToggleRow(t("settings.proofread"),
-                                 {[&draft] { return draft.boolean("enableGrammarFix"); },
+                                 {[&draft] { return draft.flag(SettingsKeys::enableGrammarFix); },
                                   [&draft](const bool& on) { draft.setToggle("enableGrammarFix", on); }},
                                  description);
     auto* demo = assistText([del = t("settings.demo.del"), ins = t("settings.demo.ins"),

@@ -52,11 +52,12 @@ KitLabel* interpreterTabText(const std::string& text, double points, std::option
 
 KitLabel* fieldLabel(QWidget* field) { return field->findChild<KitLabel*>("field:label"); }
 
-// A switch of the card over a flag of the draft, `fallback` while it holds no Boolean.
-ToggleRow* interpreterToggle(AppState& state, SettingsDraft& draft, const std::string& titleKey, const std::string& key,
-                             bool fallback) {
+// A switch of the card over a switch of the draft.
+ToggleRow* interpreterToggle(AppState& state, SettingsDraft& draft, const std::string& titleKey,
+                             const SettingsKeys::Switch& setting) {
+    const std::string key(setting.key);
     return new ToggleRow(state.t()(titleKey),
-                         {[&draft, key, fallback] { return SettingsStore::flag(draft.values(), key, fallback); },
+                         {[&draft, setting] { return draft.flag(setting); },
                           [&draft, key](const bool& on) { draft.setToggle(key, on); }},
                          new KitLabel(state.t()(titleKey + "Desc")));
 }
@@ -126,8 +127,8 @@ void InterpreterTab::addListeningRows(QWidget* card) {
         new SettingsField("", t("interp.pauseHint"), nullptr, slider("interpreterPauseMs", 600, 300, 1500, 100));
     pauseLabel_ = fieldLabel(uiAnchor(pause, "interp.pause"));
     add->add(pause);
-    add->add(interpreterToggle(state_, draft_, "interp.showSource", "interpreterShowSource", true));
-    add->add(interpreterToggle(state_, draft_, "interp.showDraft", "interpreterShowDraft", false));
+    add->add(interpreterToggle(state_, draft_, "interp.showSource", SettingsKeys::interpreterShowSource));
+    add->add(interpreterToggle(state_, draft_, "interp.showDraft", SettingsKeys::interpreterShowDraft));
     draftCostText_ = interpreterTabText("", 12.5, std::nullopt);
     draftCost_ =
         uiAnchor(new Callout(Callout::Tone::warning, "exclamationmark.triangle", draftCostText_), "interp.draftCost");
@@ -138,17 +139,18 @@ void InterpreterTab::addSessionRows(QWidget* card) {
     const auto& t = state_.t();
     SettingsDraft& draft = draft_;
     auto* add = static_cast<SettingsCard*>(card);
-    add->add(uiAnchor(interpreterToggle(state_, draft_, "interp.saveSessions", "interpreterSaveSessions", false),
+    add->add(uiAnchor(interpreterToggle(state_, draft_, "interp.saveSessions", SettingsKeys::interpreterSaveSessions),
                       "interp.saveSessions"));
     // Speech is kept only with a saved session; the stored choice waits, unchanged, while saving is off.
-    record_ = uiAnchor(new ToggleRow(t("interp.recordAudio"),
-                                     {[&draft] {
-                                          return SettingsStore::flag(draft.values(), "interpreterSaveSessions") &&
-                                                 draft.boolean("interpreterRecordAudio");
-                                      },
-                                      [&draft](const bool& on) { draft.setToggle("interpreterRecordAudio", on); }},
-                                     new KitLabel(t("interp.recordAudioDesc"))),
-                       "interp.recordAudio");
+    record_ =
+        uiAnchor(new ToggleRow(t("interp.recordAudio"),
+                               {[&draft] {
+                                    return SettingsStore::flag(draft.values(), SettingsKeys::interpreterSaveSessions) &&
+                                           draft.flag(SettingsKeys::interpreterRecordAudio);
+                                },
+                                [&draft](const bool& on) { draft.setToggle("interpreterRecordAudio", on); }},
+                               new KitLabel(t("interp.recordAudioDesc"))),
+                 "interp.recordAudio");
     recordNote_ = uiAnchor(interpreterTabText(t("interp.recordAudioNeedsSave"), 11, SkinColors::current().muted),
                            "interp.recordAudioNeedsSave");
     auto* record = new QWidget;
@@ -167,7 +169,7 @@ void InterpreterTab::addSpeechRows(QWidget* card) {
     SettingsDraft& draft = draft_;
     auto* add = static_cast<SettingsCard*>(card);
     add->add(new ToggleRow(t("interp.tts"),
-                           {[&draft] { return draft.boolean("interpreterTtsEnabled"); },
+                           {[&draft] { return draft.flag(SettingsKeys::interpreterTtsEnabled); },
                             [&draft](const bool& on) { draft.setToggle("interpreterTtsEnabled", on); }},
                            new KitLabel(t("interp.ttsDesc"))));
     auto* target = languagePicker(state_,
@@ -190,7 +192,7 @@ void InterpreterTab::addSpeechRows(QWidget* card) {
         slider("interpreterTtsGapMs", InterpreterSpeech::defaultGapMs, 0, InterpreterActions::gapMaxMs, 50));
     gapLabel_ = fieldLabel(uiAnchor(gap_, "interp.gap"));
     add->add(gap_);
-    duck_ = uiAnchor(interpreterToggle(state_, draft_, "interp.duckOriginal", "interpreterDuckOriginal", true),
+    duck_ = uiAnchor(interpreterToggle(state_, draft_, "interp.duckOriginal", SettingsKeys::interpreterDuckOriginal),
                      "interp.duck");
     add->add(duck_);
     duckVolume_ = new SettingsField("", std::nullopt, nullptr, slider("interpreterDuckVolume", 0.2, 0, 1, 0.05));
@@ -236,7 +238,7 @@ void InterpreterTab::refreshCallouts() {
     const std::string recognition =
         SpeechSourceSelect::missingText(state_, values, "interpreterAsrProvider", "interp.whisperMissing");
     if (!recognition.empty()) add(recognition, "interp.asrMissing");
-    if (draft_.boolean("interpreterTtsEnabled") && !state_.voiceReady(values)) {
+    if (draft_.flag(SettingsKeys::interpreterTtsEnabled) && !state_.voiceReady(values)) {
         const char* key = state_.supertonicStatus().downloading     ? "models.voiceDownloading"
                           : InterpreterModels::extraQuality(values) ? "speech.markerMissing"
                                                                     : "interp.voiceMissing";
@@ -275,13 +277,13 @@ void InterpreterTab::refresh() {
     const auto& t = state_.t();
     const SettingsMap& values = draft_.values();
     const bool extra = InterpreterModels::extraQuality(values);
-    const bool speech = draft_.boolean("interpreterTtsEnabled");
-    const bool saving = SettingsStore::flag(values, "interpreterSaveSessions");
+    const bool speech = draft_.flag(SettingsKeys::interpreterTtsEnabled);
+    const bool saving = SettingsStore::flag(values, SettingsKeys::interpreterSaveSessions);
     refreshCallouts();
 
     pauseLabel_->setText(
         t("interp.pause", {{"seconds", state_.decimal(draft_.number("interpreterPauseMs", 600) / 1000, 1, 1)}}));
-    draftCost_->setVisible(SettingsStore::flag(values, "interpreterShowDraft"));
+    draftCost_->setVisible(SettingsStore::flag(values, SettingsKeys::interpreterShowDraft));
     draftCostText_->setText(
         t(draft_.string("interpreterAsrProvider", "") == "cloud" ? "interp.draftCostCloud" : "interp.draftCostLocal"));
     fadeUnless(record_, saving, recordFaded);
@@ -300,7 +302,7 @@ void InterpreterTab::refresh() {
     quality_->setVisible(speech && !extra);
     gap_->setVisible(speech);
     duck_->setVisible(speech);
-    duckVolume_->setVisible(speech && SettingsStore::flag(values, "interpreterDuckOriginal", true));
+    duckVolume_->setVisible(speech && SettingsStore::flag(values, SettingsKeys::interpreterDuckOriginal));
 }
 
 }  // namespace tolvex

@@ -38,7 +38,7 @@ QWidget* StylesTab::modelCard(AppState& state, SettingsDraft& draft) {
     card->add(
         new SettingsField(t("textTr.model"), t("textTr.modelHint"), nullptr, ModelPicker::translator(state, draft)));
     auto* recent = new ToggleRow(t("ws.recentLanguages"),
-                                 {[&draft] { return draft.boolean("recentLanguages"); },
+                                 {[&draft] { return draft.flag(SettingsKeys::recentLanguages); },
                                   [&draft](const bool& on) { draft.setToggle("recentLanguages", on); }},
                                  new KitLabel(t("ws.recentLanguagesDesc")));
     recent->setObjectName("styles:recent");

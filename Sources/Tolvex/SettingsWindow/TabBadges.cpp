@@ -29,10 +29,11 @@ bool voiceModelReady(const AppState& state, const SettingsDraft& draft) {
 bool modelMissing(const AppState& state, const SettingsDraft& draft, SettingsTab tab) {
     switch (tab) {
         case SettingsTab::voice:
-            return draft.boolean("dictationEnabled") && !speechModelReady(state, draft, "dictationAsrProvider");
+            return draft.flag(SettingsKeys::dictationEnabled) &&
+                   !speechModelReady(state, draft, "dictationAsrProvider");
         case SettingsTab::interpreter:
             return !speechModelReady(state, draft, std::string(InterpreterModels::asrKey)) ||
-                   (draft.boolean("interpreterTtsEnabled") && !voiceModelReady(state, draft));
+                   (draft.flag(SettingsKeys::interpreterTtsEnabled) && !voiceModelReady(state, draft));
         default:
             return false;
     }

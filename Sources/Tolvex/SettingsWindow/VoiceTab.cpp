@@ -71,7 +71,7 @@ VoiceTab::VoiceTab(AppState& state, SettingsDraft& draft, std::function<void()> 
     column->setSpacing(16);
     auto* enable = new SettingsCard;
     enable->add(voiceToggle(t("voice.title"), t("voice.desc"),
-                            {[&draft] { return draft.boolean("dictationEnabled"); },
+                            {[&draft] { return draft.flag(SettingsKeys::dictationEnabled); },
                              [&draft](const bool& on) { draft.setToggle("dictationEnabled", on); }}));
     column->addWidget(enable);
     auto* source = new SettingsCard;
@@ -92,11 +92,7 @@ VoiceTab::VoiceTab(AppState& state, SettingsDraft& draft, std::function<void()> 
 }
 
 bool VoiceTab::cleanupOn(const SettingsMap& values) {
-    const auto found = values.find("dictationCleanup");
-    if (found == values.end()) return true;
-    const auto& value = found->second;
-    if (value.is_boolean()) return value.get<bool>();
-    return !(value.is_number() && value.get<double>() == 0);
+    return SettingsStore::flag(values, SettingsKeys::dictationCleanup);
 }
 
 bool VoiceTab::cleansUp(const AppState& state, const SettingsMap& values) {
@@ -115,7 +111,7 @@ QWidget* VoiceTab::dictationCard() {
     card->add(cleanup_);
     card->add(termsField());
     card->add(voiceToggle(t("voice.livePreview"), t("voice.livePreviewDesc"),
-                          {[&draft] { return draft.boolean("dictationLivePreview"); },
+                          {[&draft] { return draft.flag(SettingsKeys::dictationLivePreview); },
                            [&draft](const bool& on) { draft.setToggle("dictationLivePreview", on); }}));
     auto* warning = voiceTabText(t("voice.livePreviewCloud"), 12.5, SkinColors::current().muted);
     liveWarning_ =
@@ -213,7 +209,7 @@ void VoiceTab::refresh() {
     needsFittingModel(fitting_, GrammarModelSelect(state_, values, "dictationProvider").fits());
     wishes_->setVisible(cleanupOn(values));
     termsNote_->setVisible(!cleansUp(state_, values));
-    liveWarning_->setVisible(draft_.boolean("dictationLivePreview") &&
+    liveWarning_->setVisible(draft_.flag(SettingsKeys::dictationLivePreview) &&
                              draft_.string("dictationAsrProvider", "") == "cloud");
     extras_->setVisible(draft_.string("dictationLanguage", "auto") != "auto");
 }

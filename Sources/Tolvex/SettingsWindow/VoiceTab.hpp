@@ -24,7 +24,7 @@ public:
     // `openModels` leads to the local models.
     VoiceTab(AppState& state, SettingsDraft& draft, std::function<void()> openModels, QWidget* parent = nullptr);
 
-    // The clean-up switch: on unless "dictationCleanup" reads as the Boolean false (a stored 0 included).
+    // The clean-up switch, read as the dictation reads it.
     static bool cleanupOn(const SettingsMap& values);
     // Whether dictation will be cleaned up: the checked mode, the switch on and a clean-up model that can serve.
     static bool cleansUp(const AppState& state, const SettingsMap& values);

@@ -477,7 +477,7 @@ void AppDelegate::startBackgroundUpdate() {
 void AppDelegate::offerFoundUpdate() {
     AppState& state = *state_;
     if (!state.update()) return;
-    if (!state.settings().flag("welcomeDone")) return;
+    if (!state.settings().flag(SettingsKeys::welcomeDone)) return;
     // An offer never interrupts a dictation or an interpretation, nor one that ended in an error.
     if ((interpreter_ && !interpreter_->isIdle()) || (dictation_ && !dictation_->isIdle())) return;
     const auto release = *state.update();

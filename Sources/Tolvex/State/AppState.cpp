@@ -259,7 +259,7 @@ void AppState::fillAccountOperations() {
 // --- Update checks ---
 
 void AppState::checkForUpdates(bool manual, std::function<void()> then) {
-    if (!manual && !settings_->flag("updateCheck")) {
+    if (!manual && !settings_->flag(SettingsKeys::updateCheck)) {
         if (then) then();
         return;
     }
@@ -542,11 +542,11 @@ void AppState::mainWindowLevel(bool floating) {
 std::optional<HistoryStore::Added> AppState::remember(HistoryEntry entry) {
     bool stored = false;
     if (entry.kind == HistoryEntry::Kind::dictation)
-        stored = settings().flag("historyDictations", true);
+        stored = settings().flag(SettingsKeys::historyDictations);
     else if (entry.place == "main")
-        stored = settings().flag("historyEnabled");
+        stored = settings().flag(SettingsKeys::historyEnabled);
     else
-        stored = settings().flag("historyOtherApps");
+        stored = settings().flag(SettingsKeys::historyOtherApps);
     if (!stored) return std::nullopt;
     const auto added = history_->add(std::move(entry), historyDays());
     setHistoryVersion(historyVersion_ + 1);
@@ -614,15 +614,15 @@ void AppState::dropLlmApi() {
 }
 
 void AppState::draftOffOnce() {
-    if (settings_->boolean("interpreterDraftOffApplied")) return;
+    if (settings_->flag(SettingsKeys::interpreterDraftOffApplied)) return;
     save({{"interpreterShowDraft", false}, {"interpreterDraftOffApplied", true}});
 }
 
 void AppState::extraVoiceOffOnce(bool downloads) {
-    if (settings_->boolean("interpreterExtraVoiceOffApplied")) return;
+    if (settings_->flag(SettingsKeys::interpreterExtraVoiceOffApplied)) return;
     const bool wasCloud = settings_->string("interpreterTtsProvider") == "cloud";
     save({{"interpreterTtsProvider", "local"}, {"interpreterExtraVoiceOffApplied", true}});
-    if (downloads && wasCloud && settings_->flag("welcomeDone") && !supertonicModels_->isInstalled())
+    if (downloads && wasCloud && settings_->flag(SettingsKeys::welcomeDone) && !supertonicModels_->isInstalled())
         voiceDownload_ = Task<void>::spawn([models = supertonicModels_.get()] { models->download(false); });
 }
 

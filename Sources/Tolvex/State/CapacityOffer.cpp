@@ -90,7 +90,8 @@ SettingsMap cloudPatch(const AppState& state, Task task) {
             steps.recognition();
             break;
         case Task::voice:
-            if (SettingsStore::flag(steps.all(), "interpreterTtsEnabled") && !steps.extra()) steps.interpreter(true);
+            if (SettingsStore::flag(steps.all(), SettingsKeys::interpreterTtsEnabled) && !steps.extra())
+                steps.interpreter(true);
             break;
         case Task::translation:
             steps.model();
@@ -102,8 +103,7 @@ SettingsMap cloudPatch(const AppState& state, Task task) {
 std::optional<CapacityStrain> offer(const AppState& state) {
     const auto& strain = state.capacityStrain();
     if (!strain) return std::nullopt;
-    const auto offers = state.settings()[offersKey];
-    if (!offers || !offers->is_boolean() || !offers->get<bool>()) return std::nullopt;
+    if (!state.settings().flag(SettingsKeys::capacityOffers)) return std::nullopt;
     if (const auto until = snoozedUntil(state); until && *until > state.clock().date()) return std::nullopt;
     if (cloudPatch(state, strain->task).empty()) return std::nullopt;
     return strain;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ModelFiles/LocalCapacity.hpp"
+#include "Settings/SettingsKeys.hpp"
 #include "Settings/SettingsSecrets.hpp"
 
 namespace tolvex {
@@ -17,9 +18,9 @@ class AppState;
 // the app state's settings and strain anew.
 namespace tolvex::CapacityOffer {
 
-inline constexpr std::string_view offersKey = "capacityOffers";              // offers only while the boolean true
-inline constexpr std::string_view snoozedKey = "capacityOfferSnoozedUntil";  // no offer before this moment
-inline constexpr auto snoozeFor = std::chrono::seconds(604'800);             // "Later": a week
+inline constexpr std::string_view offersKey = SettingsKeys::capacityOffers.key;  // offers only while true
+inline constexpr std::string_view snoozedKey = "capacityOfferSnoozedUntil";      // no offer before this moment
+inline constexpr auto snoozeFor = std::chrono::seconds(604'800);                 // "Later": a week
 
 struct Texts {
     std::string title;

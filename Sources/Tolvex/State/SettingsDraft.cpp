@@ -72,7 +72,7 @@ std::string SettingsDraft::string(const std::string& key, const std::string& fal
     return SettingsStore::string(values_, key).value_or(fallback);
 }
 
-bool SettingsDraft::boolean(const std::string& key) const { return SettingsStore::boolean(values_, key); }
+bool SettingsDraft::flag(const SettingsKeys::Switch& setting) const { return SettingsStore::flag(values_, setting); }
 
 double SettingsDraft::number(const std::string& key, double fallback) const {
     return SettingsStore::number(values_, key).value_or(fallback);

@@ -64,8 +64,8 @@ public:
 
     // The value when it is text, else the fallback.
     std::string string(const std::string& key, const std::string& fallback) const;
-    // The value when it is a Boolean, true for the number 1; false otherwise.
-    bool boolean(const std::string& key) const;
+    // The switch as every reader of the settings reads it (SettingsKeys).
+    bool flag(const SettingsKeys::Switch& setting) const;
     // The value when it is a number, a Boolean as 1 or 0; else the fallback.
     double number(const std::string& key, double fallback) const;
     // A number rounded half away from zero and clamped to ±1,000,000,000; the fallback (clamped) for anything else.

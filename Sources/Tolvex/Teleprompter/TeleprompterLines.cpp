@@ -86,7 +86,7 @@ TeleprompterLines::TeleprompterLines(AppState& state, InterpreterService& servic
 
 TeleprompterPacing::Voice TeleprompterLines::voice() const {
     const InterpreterSpeech& speech = service_.speech();
-    return {.on = state_.settings().flag("interpreterTtsEnabled"),
+    return {.on = state_.settings().flag(SettingsKeys::interpreterTtsEnabled),
             .behind = speech.behind(),
             .speaking =
                 speech.speakingSentence() ? std::optional<std::int64_t>(speech.speakingSentence()->id) : std::nullopt};

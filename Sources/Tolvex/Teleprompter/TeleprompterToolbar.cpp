@@ -164,7 +164,7 @@ QWidget* TeleprompterToolbar::body(bool compact) {
     }
     row->addWidget(new InterpreterMuteRound(state_, service_, "tp.mute"));
     row->addWidget(new InterpreterVoiceRound(state_, service_, "tp.voice"));
-    if (state_.settings().flag("interpreterTtsEnabled")) row->addWidget(voicePicker(compact));
+    if (state_.settings().flag(SettingsKeys::interpreterTtsEnabled)) row->addWidget(voicePicker(compact));
     row->addWidget(new InterpreterViewMenu(state_, InterpreterViews::Kind::teleprompter, "macwindow", compact,
                                            fullWindow_, "tp.full"));
     row->addWidget(new InterpreterStopRound(state_, service_, "tp.stop"));

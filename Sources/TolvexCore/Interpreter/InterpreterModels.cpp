@@ -34,7 +34,7 @@ SettingsMap patch(bool cloud, bool extra) {
 }
 
 SettingsMap migrate(const SettingsMap& settings) {
-    if (SettingsStore::flag(settings, migratedKey)) return {};
+    if (SettingsStore::flag(settings, SettingsKeys::interpreterOneChoiceOnce)) return {};
     SettingsMap result = patch(isCloud(settings), extraQuality(settings));
     result[std::string(migratedKey)] = true;
     return result;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Recognition/SpeechRecognizer.hpp"
+#include "Settings/SettingsKeys.hpp"
 #include "Settings/SettingsSecrets.hpp"
 
 // The interpreter's one choice of where it runs: on this machine, or in the Tolvex cloud, there optionally with the
@@ -13,7 +14,7 @@ namespace tolvex::InterpreterModels {
 inline constexpr std::string_view providerKey = "interpreterProvider";  // the language model that translates
 inline constexpr std::string_view asrKey = "interpreterAsrProvider";    // recognition
 inline constexpr std::string_view voiceKey = "interpreterTtsProvider";  // the voice
-inline constexpr std::string_view migratedKey = "interpreterOneChoiceOnce";
+inline constexpr std::string_view migratedKey = SettingsKeys::interpreterOneChoiceOnce.key;
 inline constexpr std::string_view cloudChoice = "cloud:tolvex";
 
 // "cloud" or cloudChoice; a missing, non-text, empty or "default" provider follows the app-wide choice

@@ -69,12 +69,6 @@ bool flagOf(const std::optional<json>& value, bool fallback) {
     return value && value->is_boolean() ? value->get<bool>() : fallback;
 }
 
-bool booleanOf(const std::optional<json>& value) {
-    if (!value) return false;
-    if (value->is_boolean()) return value->get<bool>();
-    return value->is_number() && value->get<double>() == 1.0;
-}
-
 std::optional<double> numberOf(const std::optional<json>& value) {
     if (!value) return std::nullopt;
     if (value->is_boolean()) return value->get<bool>() ? 1.0 : 0.0;
@@ -191,16 +185,12 @@ std::optional<std::string> SettingsStore::string(const SettingsMap& snapshot, st
     return textOf(valueOf(snapshot, key));
 }
 
-bool SettingsStore::boolean(std::string_view key) const { return booleanOf((*this)[key]); }
-
-bool SettingsStore::boolean(const SettingsMap& snapshot, std::string_view key) {
-    return booleanOf(valueOf(snapshot, key));
+bool SettingsStore::flag(const SettingsKeys::Switch& setting) const {
+    return flagOf((*this)[setting.key], setting.otherwise);
 }
 
-bool SettingsStore::flag(std::string_view key, bool fallback) const { return flagOf((*this)[key], fallback); }
-
-bool SettingsStore::flag(const SettingsMap& snapshot, std::string_view key, bool fallback) {
-    return flagOf(valueOf(snapshot, key), fallback);
+bool SettingsStore::flag(const SettingsMap& snapshot, const SettingsKeys::Switch& setting) {
+    return flagOf(valueOf(snapshot, setting.key), setting.otherwise);
 }
 
 std::optional<double> SettingsStore::number(std::string_view key) const { return numberOf((*this)[key]); }

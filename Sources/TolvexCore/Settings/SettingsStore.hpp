@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Settings/SecretStorage.hpp"
+#include "Settings/SettingsKeys.hpp"
 #include "Settings/SettingsNumber.hpp"
 #include "Settings/SettingsSecrets.hpp"
 
@@ -71,16 +72,14 @@ public:
     std::optional<nlohmann::json> operator[](std::string_view key) const;  // the effective value of one key
 
     std::optional<std::string> string(std::string_view key) const;  // when a text
-    bool boolean(std::string_view key) const;                       // true for true and for the number 1
-    bool flag(std::string_view key, bool fallback = false) const;   // a JSON boolean as it is, anything else fallback
+    bool flag(const SettingsKeys::Switch& setting) const;           // a JSON boolean as it is, else its `otherwise`
     std::optional<double> number(std::string_view key) const;       // a number; a boolean as 1 or 0
     std::int64_t integer(std::string_view key, std::int64_t fallback, SettingsNumber::Range<std::int64_t> range) const;
     std::optional<std::vector<std::string>> texts(std::string_view key) const;  // when a list of texts only
     // The same readings of a copy of all().
     static std::optional<std::string> string(const SettingsMap& snapshot, std::string_view key);
-    static bool flag(const SettingsMap& snapshot, std::string_view key, bool fallback = false);
+    static bool flag(const SettingsMap& snapshot, const SettingsKeys::Switch& setting);
     static std::optional<std::vector<std::string>> texts(const SettingsMap& snapshot, std::string_view key);
-    static bool boolean(const SettingsMap& snapshot, std::string_view key);
     static std::optional<double> number(const SettingsMap& snapshot, std::string_view key);
 
     bool isStored(std::string_view key) const;  // the user has a stored value for the key that is honoured

@@ -204,7 +204,7 @@ TEST_F(EmbeddedHeaderTest, TheBackButtonClearsAndTheRenameButtonFillsTheDialogsF
     EXPECT_EQ(renames, 1);
 }
 
-TEST_F(EmbeddedHeaderTest, ThePinWithTheSettingAbsentStoresTrueAndLiftsTheMainWindowOnly) {
+TEST_F(EmbeddedHeaderTest, ThePinWithTheSettingAbsentIsOnAsInTheOwnWindowAndLiftsTheMainWindowOnly) {
     QWidget main;
     main.setObjectName("MainWindow");
     main.show();
@@ -213,17 +213,17 @@ TEST_F(EmbeddedHeaderTest, ThePinWithTheSettingAbsentStoresTrueAndLiftsTheMainWi
     other.show();
     make(true);
     auto* pin = control<AIconButton>("interp.pin");
-    EXPECT_FALSE(pin->buttonStyle().on) << "absent counts as off on the page";
+    EXPECT_TRUE(pin->buttonStyle().on) << "absent counts as on, on the page as in the own window";
     EXPECT_EQ(pin->accessibleName().toStdString(), text("ws.onTop"));
+    pin->click();
+    EXPECT_EQ(state->settings()["interpreterAlwaysOnTop"], nlohmann::json(false));
+    EXPECT_FALSE(main.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    pin = control<AIconButton>("interp.pin");
+    EXPECT_FALSE(pin->buttonStyle().on);
     pin->click();
     EXPECT_EQ(state->settings()["interpreterAlwaysOnTop"], nlohmann::json(true));
     EXPECT_TRUE(main.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(other.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
-    pin = control<AIconButton>("interp.pin");
-    EXPECT_TRUE(pin->buttonStyle().on);
-    pin->click();
-    EXPECT_EQ(state->settings()["interpreterAlwaysOnTop"], nlohmann::json(false));
-    EXPECT_FALSE(main.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
 }
 
 TEST_F(EmbeddedHeaderTest, TheMenuCopiesStartsANewSessionAndOpensAllSessions) {

@@ -205,10 +205,10 @@ TEST_F(ControlBarTest, MuteAndVoiceAct) {
 
     auto* voice = find<AChip>("interp.tts");
     QTest::mouseClick(voice, Qt::LeftButton, {}, voice->rect().center());
-    EXPECT_TRUE(state->settings().flag("interpreterTtsEnabled"));
+    EXPECT_TRUE(state->settings().flag(SettingsKeys::interpreterTtsEnabled));
     voice = find<AChip>("interp.tts");
     QTest::mouseClick(voice, Qt::LeftButton, {}, voice->rect().center());
-    EXPECT_FALSE(state->settings().flag("interpreterTtsEnabled", true));
+    EXPECT_FALSE(state->settings().flag(SettingsKeys::interpreterTtsEnabled));
 }
 
 TEST_F(ControlBarTest, TheViewSwitchAlwaysShowsTheWindow) {

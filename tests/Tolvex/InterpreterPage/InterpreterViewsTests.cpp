@@ -285,7 +285,7 @@ TEST_F(InterpreterViewsTest, VoiceGoesThroughTheSharedSwitch) {
     EXPECT_EQ(kit::plainToolTip(voice).toStdString(), text("tp.voiceHelp"));
     service->setMessage("kept");
     QTest::mouseClick(&voice, Qt::LeftButton, {}, voice.rect().center());
-    EXPECT_EQ(state->settings().flag("interpreterTtsEnabled"), true);
+    EXPECT_EQ(state->settings().flag(SettingsKeys::interpreterTtsEnabled), true);
     EXPECT_EQ(service->message(), "kept") << "no run: the message is left alone";
     EXPECT_EQ(voice.iconName(), "speaker");
     EXPECT_TRUE(voice.buttonStyle().on);

@@ -196,7 +196,7 @@ TEST_F(SettingsPageTest, AChangeThatCannotBeStoredIsSaidAndGoesWithTheNextWrite)
     ASSERT_TRUE(toggle("ws.recentLanguages"));
     toggle("ws.recentLanguages")->click();
     EXPECT_TRUE(toggle("ws.recentLanguages")->isOn());
-    EXPECT_TRUE(page->draft().boolean("recentLanguages"));
+    EXPECT_TRUE(page->draft().flag(SettingsKeys::recentLanguages));
     EXPECT_TRUE(strip());
     EXPECT_TRUE(saved.empty());
 

@@ -29,9 +29,14 @@ protected:
     std::vector<APill*> pills() { return controls<APill>(); }
 };
 
-TEST_F(SAboutTest, TheAutomaticCheckReadsOnUnlessOffAndIsSavedAtOnce) {
-    for (const auto& [name, stored, shown] : std::vector<std::tuple<const char*, nlohmann::json, bool>>{
-             {"none", nullptr, true}, {"a text", "no", true}, {"the number 0", 0, true}, {"off", false, false}}) {
+// As the background check reads it: only a stored true turns it on.
+TEST_F(SAboutTest, TheAutomaticCheckReadsOffUnlessOnAndIsSavedAtOnce) {
+    for (const auto& [name, stored, shown] :
+         std::vector<std::tuple<const char*, nlohmann::json, bool>>{{"none", nullptr, false},
+                                                                    {"a text", "true", false},
+                                                                    {"the number 1", 1, false},
+                                                                    {"off", false, false},
+                                                                    {"on", true, true}}) {
         SCOPED_TRACE(name);
         start(stored.is_null() ? nlohmann::json::object() : nlohmann::json{{"updateCheck", stored}});
         page<SAbout>();
@@ -55,8 +60,8 @@ TEST_F(SAboutTest, AnAutomaticCheckTheFileDoesNotTakeStaysAnEdit) {
         fs::remove(file);
         fs::create_directories(file / "inside");
         flip("s.ab.auto");
-        EXPECT_EQ(draft->changes(), (SettingsMap{{"updateCheck", false}}));
-        EXPECT_FALSE(toggle("s.ab.auto")->toggleSwitch()->isOn());
+        EXPECT_EQ(draft->changes(), (SettingsMap{{"updateCheck", true}}));
+        EXPECT_TRUE(toggle("s.ab.auto")->toggleSwitch()->isOn());
         EXPECT_EQ(draft->saveFailure().has_value(), autosaving);
         EXPECT_TRUE(state->settingsSaveError().has_value());
         fs::remove_all(file);

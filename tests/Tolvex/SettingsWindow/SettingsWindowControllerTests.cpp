@@ -114,7 +114,7 @@ TEST_F(SettingsWindowRun, ShowOpensAWindowOnTheAskedTabAndPanelAndReusesOnlyAnEd
     EXPECT_EQ(view()->providerPanel(), "local");
 
     // Edited: the same window keeps its edits; without a destination it is only raised.
-    controller->draft()->setToggle("dictationEnabled", !controller->draft()->boolean("dictationEnabled"));
+    controller->draft()->setToggle("dictationEnabled", !controller->draft()->flag(SettingsKeys::dictationEnabled));
     QWidget* window = controller->window();
     SettingsDraft* edited = controller->draft();
     controller->show(std::nullopt, false, std::nullopt);

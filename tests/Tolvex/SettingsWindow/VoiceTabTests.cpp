@@ -79,7 +79,8 @@ TEST_F(VoiceTabTest, TheRowsFollowTheModeTheCleanUpTheSourceAndTheLanguage) {
          false, "voice.modeProofreadDesc"},
         {"clean-up stored as false", true, true, with({{"dictationCleanup", false}}), false, true, true, false, true,
          false, false, "voice.modeProofreadDesc"},
-        {"clean-up stored as 0", true, true, with({{"dictationCleanup", 0}}), false, true, true, false, true, false,
+        // Only a Boolean is a choice: 0 reads as unset, as the dictation reads it.
+        {"clean-up stored as 0", true, true, with({{"dictationCleanup", 0}}), false, true, true, true, false, false,
          false, "voice.modeProofreadDesc"},
         {"clean-up stored as a text", true, true, with({{"dictationCleanup", "no"}}), false, true, true, true, false,
          false, false, "voice.modeProofreadDesc"},

@@ -97,7 +97,7 @@ TEST_F(SettingsDraftTest, ReadersTakeTheirTypeOrTheFallback) {
         {json(""), "", false, 7.5, 5},
         {json(true), "fallback", true, 1, 5},
         {json(false), "fallback", false, 0, 5},
-        {json(1), "fallback", true, 1, 1},
+        {json(1), "fallback", false, 1, 1},  // a switch counts only the JSON boolean
         {json(0), "fallback", false, 0, 0},
         {json(2), "fallback", false, 2, 2},
         {json(2.5), "fallback", false, 2.5, 3},
@@ -112,7 +112,7 @@ TEST_F(SettingsDraftTest, ReadersTakeTheirTypeOrTheFallback) {
         SCOPED_TRACE(row.value ? row.value->dump() : "missing");
         draft->set("k", row.value);
         EXPECT_EQ(draft->string("k", "fallback"), row.text);
-        EXPECT_EQ(draft->boolean("k"), row.on);
+        EXPECT_EQ(draft->flag({"k", false}), row.on);
         EXPECT_EQ(draft->number("k", 7.5), row.number);
         EXPECT_EQ(draft->integer("k", 5), row.integer);
     }
@@ -195,7 +195,7 @@ TEST_F(SettingsDraftTest, ClearingAKeyIsNoChangeAndTheStoreBringsItBack) {
         EXPECT_TRUE(draft->changes().empty());
         EXPECT_TRUE(writes.empty());
         if (autosave)
-            draft->setToggle("updateCheck", !draft->boolean("updateCheck"));
+            draft->setToggle("updateCheck", !draft->flag(SettingsKeys::updateCheck));
         else
             EXPECT_EQ(draft->save(), Keys{});
         EXPECT_EQ(draft->value("theme"), "system");
@@ -324,7 +324,7 @@ TEST_F(SettingsDraftTest, AnotherWritersSaveShowsAfterTheNextSave) {
         store.save({{"theme", "dark"}});
         EXPECT_EQ(draft->value("theme"), "system");
         EXPECT_TRUE(draft->changes().empty());
-        draft->setToggle("updateCheck", !draft->boolean("updateCheck"));
+        draft->setToggle("updateCheck", !draft->flag(SettingsKeys::updateCheck));
         if (!autosave) draft->save();
         EXPECT_EQ(draft->value("theme"), "dark");
     }
@@ -399,7 +399,7 @@ TEST_F(SettingsDraftStateTest, AFailedWriteShowsTheStatesReasonUntilAWriteSuccee
     const fs::path file = support() / "config.json";
     blockSettingsFile(file);
 
-    draft.setToggle("updateCheck", !state->settings().boolean("updateCheck"));
+    draft.setToggle("updateCheck", !state->settings().flag(SettingsKeys::updateCheck));
     ASSERT_TRUE(state->settingsSaveError());
     EXPECT_EQ(draft.saveFailure(), state->settingsSaveError());
     EXPECT_TRUE(autosaved.empty());

@@ -234,7 +234,7 @@ TEST_F(SettingsOverKeyringTest, KeysAndSealKeyLiveInTheKeyringOnly) {
     std::ofstream(folder / "config.json") << R"({"cloudApiKey": "sk-live-1", "interpreterRecordAudio": true,
                                                "providerConfigs": {"p": {"apiKey": "sk-p-2"}}})";
     auto store = open();
-    EXPECT_TRUE(store->boolean("interpreterRecordAudio"));
+    EXPECT_TRUE(store->flag(SettingsKeys::interpreterRecordAudio));
     EXPECT_TRUE(store->unsavedSecrets().empty());
     EXPECT_EQ(fileText().find("sk-"), std::string::npos) << fileText();
     EXPECT_EQ(apiKeys->lookup("cloudApiKey"), SecretLookup::found("sk-live-1"));
@@ -246,7 +246,7 @@ TEST_F(SettingsOverKeyringTest, KeysAndSealKeyLiveInTheKeyringOnly) {
     auto next = open();
     EXPECT_EQ(next->string("cloudApiKey"), "sk-live-1");
     EXPECT_EQ(next->all()["providerConfigs"]["p"]["apiKey"], "sk-p-2");
-    EXPECT_TRUE(next->boolean("interpreterRecordAudio"));
+    EXPECT_TRUE(next->flag(SettingsKeys::interpreterRecordAudio));
     EXPECT_TRUE(next->changedOutside().empty());
 }
 

@@ -276,12 +276,14 @@ TEST_F(SettingsStoreTest, StoredProviderEntriesReplaceDefaultEntriesWhole) {
 struct ReaderCase {
     const char* what;
     json value;
-    bool boolean;
-    std::optional<bool> flag;  // none: not a JSON boolean, so the fallback
+    std::optional<bool> flag;  // none: not a JSON boolean, so the switch's `otherwise`
     std::optional<double> number;
     std::optional<std::string> text;
     std::int64_t integer;  // fallback 3, range -10 ... 10
 };
+
+constexpr SettingsKeys::Switch offSwitch{"k", false};
+constexpr SettingsKeys::Switch onSwitch{"k", true};
 
 class SettingsStoreReaders : public SettingsStoreTest, public testing::WithParamInterface<ReaderCase> {};
 
@@ -289,31 +291,30 @@ TEST_P(SettingsStoreReaders, ReadTheEffectiveValue) {
     const auto& c = GetParam();
     writeConfigJSON(json{{"k", c.value}});
     auto store = open();
-    EXPECT_EQ(store->boolean("k"), c.boolean) << c.what;
-    EXPECT_EQ(store->flag("k"), c.flag.value_or(false)) << c.what;
-    EXPECT_EQ(store->flag("k", true), c.flag.value_or(true)) << c.what;
+    EXPECT_EQ(store->flag(offSwitch), c.flag.value_or(false)) << c.what;
+    EXPECT_EQ(store->flag(onSwitch), c.flag.value_or(true)) << c.what;
     EXPECT_EQ(store->number("k"), c.number) << c.what;
     EXPECT_EQ(store->string("k"), c.text) << c.what;
     EXPECT_EQ(store->integer("k", 3, {-10, 10}), c.integer) << c.what;
     // A copy of all() reads alike.
     const SettingsMap snapshot = store->all();
-    EXPECT_EQ(SettingsStore::flag(snapshot, "k"), c.flag.value_or(false)) << c.what;
-    EXPECT_EQ(SettingsStore::flag(snapshot, "k", true), c.flag.value_or(true)) << c.what;
+    EXPECT_EQ(SettingsStore::flag(snapshot, offSwitch), c.flag.value_or(false)) << c.what;
+    EXPECT_EQ(SettingsStore::flag(snapshot, onSwitch), c.flag.value_or(true)) << c.what;
     EXPECT_EQ(SettingsStore::string(snapshot, "k"), c.text) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreReaders,
-                         testing::Values(ReaderCase{"true", json(true), true, true, 1.0, std::nullopt, 3},
-                                         ReaderCase{"false", json(false), false, false, 0.0, std::nullopt, 3},
-                                         ReaderCase{"number 1", json(1), true, std::nullopt, 1.0, std::nullopt, 1},
-                                         ReaderCase{"number 1.0", json(1.0), true, std::nullopt, 1.0, std::nullopt, 1},
-                                         ReaderCase{"number 2", json(2), false, std::nullopt, 2.0, std::nullopt, 2},
-                                         ReaderCase{"7.5", json(7.5), false, std::nullopt, 7.5, std::nullopt, 8},
-                                         ReaderCase{"-7.5", json(-7.5), false, std::nullopt, -7.5, std::nullopt, -8},
-                                         ReaderCase{"1e300", json(1e300), false, std::nullopt, 1e300, std::nullopt, 10},
-                                         ReaderCase{"text", json("1"), false, std::nullopt, std::nullopt, "1", 3},
-                                         ReaderCase{"null", json(nullptr), false, std::nullopt, std::nullopt,
-                                                    std::nullopt, 3}));
+                         testing::Values(ReaderCase{"true", json(true), true, 1.0, std::nullopt, 3},
+                                         ReaderCase{"false", json(false), false, 0.0, std::nullopt, 3},
+                                         ReaderCase{"number 1", json(1), std::nullopt, 1.0, std::nullopt, 1},
+                                         ReaderCase{"number 1.0", json(1.0), std::nullopt, 1.0, std::nullopt, 1},
+                                         ReaderCase{"number 2", json(2), std::nullopt, 2.0, std::nullopt, 2},
+                                         ReaderCase{"7.5", json(7.5), std::nullopt, 7.5, std::nullopt, 8},
+                                         ReaderCase{"-7.5", json(-7.5), std::nullopt, -7.5, std::nullopt, -8},
+                                         ReaderCase{"1e300", json(1e300), std::nullopt, 1e300, std::nullopt, 10},
+                                         ReaderCase{"text", json("1"), std::nullopt, std::nullopt, "1", 3},
+                                         ReaderCase{"null", json(nullptr), std::nullopt, std::nullopt, std::nullopt,
+                                                    3}));
 
 TEST_F(SettingsStoreTest, AListReadsAsTextsOnlyWhenEveryItemIsAText) {
     using Texts = std::vector<std::string>;
@@ -332,10 +333,9 @@ TEST_F(SettingsStoreTest, AListReadsAsTextsOnlyWhenEveryItemIsAText) {
 TEST_F(SettingsStoreTest, MissingKeyReadsAsNothing) {
     auto store = open();
     EXPECT_EQ(store->operator[]("never"), std::nullopt);
-    EXPECT_FALSE(store->boolean("never"));
-    EXPECT_FALSE(store->flag("never"));
-    EXPECT_TRUE(store->flag("never", true));
-    EXPECT_TRUE(SettingsStore::flag(store->all(), "never", true));
+    EXPECT_FALSE(store->flag({"never", false}));
+    EXPECT_TRUE(store->flag({"never", true}));
+    EXPECT_TRUE(SettingsStore::flag(store->all(), {"never", true}));
     EXPECT_EQ(SettingsStore::string(store->all(), "never"), std::nullopt);
     EXPECT_EQ(store->integer("never", 4, SettingsNumber::idleMinutes), 4);
 }
@@ -579,12 +579,12 @@ TEST_F(SettingsStoreTest, FirstStartMakesAKeyAndSealsStoredValues) {
     const auto key = seal->lookup("settings-seal").value();
     ASSERT_TRUE(key);
     EXPECT_TRUE(SettingsSeal::isUsableKey(*key));
-    EXPECT_TRUE(store->boolean("interpreterRecordAudio"));
+    EXPECT_TRUE(store->flag(SettingsKeys::interpreterRecordAudio));
     EXPECT_TRUE(store->changedOutside().empty());
     const auto written = fileJSON();
     EXPECT_TRUE(SettingsSeal::holds(written["settingsSeals"]["interpreterRecordAudio"].get<std::string>(),
                                     "interpreterRecordAudio", true, *key));
-    EXPECT_TRUE(open()->boolean("interpreterRecordAudio"));
+    EXPECT_TRUE(open()->flag(SettingsKeys::interpreterRecordAudio));
 }
 
 TEST_F(SettingsStoreTest, OutsideEditIsRefusedUntilTheAppSavesTheKey) {
@@ -597,7 +597,7 @@ TEST_F(SettingsStoreTest, OutsideEditIsRefusedUntilTheAppSavesTheKey) {
     EXPECT_FALSE(store->isStored("dictationSystemPrompt"));
     EXPECT_EQ(store->all()["dictationSystemPrompt"], "");
     EXPECT_EQ(store->changedOutside(), std::set<std::string>{"dictationSystemPrompt"});
-    EXPECT_TRUE(store->boolean("interpreterRecordAudio"));
+    EXPECT_TRUE(store->flag(SettingsKeys::interpreterRecordAudio));
 
     store->save({{"dictationSystemPrompt", "Be brief."}});
     EXPECT_TRUE(store->changedOutside().empty());
@@ -636,26 +636,26 @@ TEST_F(SettingsStoreTest, UnusableKeyIsReplacedInsteadOfRefusingForever) {
     seal = std::make_shared<MemorySecrets>(Secrets{{"settings-seal", "c2hvcnQ="}});  // 5 bytes
     writeConfig(R"({"interpreterSaveSessions": true})");
     auto store = open();
-    EXPECT_TRUE(store->boolean("interpreterSaveSessions"));
+    EXPECT_TRUE(store->flag(SettingsKeys::interpreterSaveSessions));
     EXPECT_TRUE(store->changedOutside().empty());
     const auto key = seal->lookup("settings-seal").value();
     ASSERT_TRUE(key);
     EXPECT_TRUE(SettingsSeal::isUsableKey(*key));
-    EXPECT_TRUE(open()->boolean("interpreterSaveSessions"));
+    EXPECT_TRUE(open()->flag(SettingsKeys::interpreterSaveSessions));
 }
 
 TEST_F(SettingsStoreTest, UnreachableSealStoreRefusesQuietlyAndRecovers) {
     writeConfigJSON(sealedConfig("interpreterRecordAudio", true));
     seal->setLocked(true);
     auto store = open();
-    EXPECT_FALSE(store->boolean("interpreterRecordAudio"));
+    EXPECT_FALSE(store->flag(SettingsKeys::interpreterRecordAudio));
     EXPECT_FALSE(store->isStored("interpreterRecordAudio"));
     EXPECT_TRUE(store->changedOutside().empty());
     EXPECT_FALSE(store->recheckSeals());  // still locked: nothing changes
 
     seal->setLocked(false);
     EXPECT_TRUE(store->recheckSeals());
-    EXPECT_TRUE(store->boolean("interpreterRecordAudio"));
+    EXPECT_TRUE(store->flag(SettingsKeys::interpreterRecordAudio));
     EXPECT_EQ(seal->lookup("settings-seal"), SecretLookup::found(sealKey));  // the key was never replaced
     EXPECT_FALSE(store->recheckSeals());
 }
@@ -688,7 +688,7 @@ TEST_F(SettingsStoreTest, RefusedNewKeyLeavesValuesHonouredAndUnsealed) {
     seal->setRefuse(true);
     writeConfig(R"({"interpreterRecordAudio": true})");
     auto store = open();
-    EXPECT_TRUE(store->boolean("interpreterRecordAudio"));
+    EXPECT_TRUE(store->flag(SettingsKeys::interpreterRecordAudio));
     EXPECT_FALSE(store->recheckSeals());
     EXPECT_FALSE(fileJSON().contains("settingsSeals"));
 }

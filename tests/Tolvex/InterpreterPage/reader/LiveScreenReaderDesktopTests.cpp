@@ -114,7 +114,7 @@ TEST_F(LiveScreenReader, TheVoiceToggleIsCheckedWhileTheVoiceIsOn) {
     }
     focusVoiceToggle();
     type(Qt::Key_Space);
-    EXPECT_TRUE(servedUntil([&] { return !state->settings().flag("interpreterTtsEnabled", true); }));
+    EXPECT_TRUE(servedUntil([&] { return !state->settings().flag(SettingsKeys::interpreterTtsEnabled); }));
     EXPECT_TRUE(read("check box", text("ws.voice"), [](const AccessibleNode& node) {
         return node.has(ATSPI_STATE_FOCUSED) && !node.has(ATSPI_STATE_CHECKED);
     }));
