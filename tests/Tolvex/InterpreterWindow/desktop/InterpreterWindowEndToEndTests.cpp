@@ -63,6 +63,9 @@ protected:
                {"interpreterSourceLang", "en"},
                {"interpreterTargetLang", "ru"}},
               true);
+        // Recognition runs locally; the translations go to the cloud stand-in, as a development run forces them (a
+        // local choice stays local).
+        service->setDebugProvider("cloud");
         controller = std::make_unique<InterpreterWindowController>(*state, *service);
         controller->defaultsFile = dir / "defaults.ini";
     }
