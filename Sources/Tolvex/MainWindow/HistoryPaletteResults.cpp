@@ -146,15 +146,20 @@ HistoryPaletteResults::HistoryPaletteResults(QWidget* parent)
     column_->setSpacing(0);
     none_->setFont(kit::font(13));
     none_->setColour(A::subtle);
-    none_->setContentsMargins(20, 16, 20, 16);
-    none_->hide();
-    column_->addWidget(none_);
+    // A label draws its text over its whole rectangle: the room around the line is its holder's.
+    auto* noneBox = new QWidget(this);
+    auto* noneRow = new QVBoxLayout(noneBox);
+    noneRow->setContentsMargins(20, 16, 20, 16);
+    none_->setParent(noneBox);
+    noneRow->addWidget(none_);
+    noneBox->hide();
+    column_->addWidget(noneBox);
 }
 
 void HistoryPaletteResults::list(const std::vector<HistorySearch::Group>& groups, const std::string& query,
                                  int selected, const Localizer& t, const std::string& none) {
     if (none != none_->text()) none_->setText(none);
-    none_->setVisible(groups.empty() && !none.empty());
+    none_->parentWidget()->setVisible(groups.empty() && !none.empty());
     shown_.clear();
     for (std::size_t g = 0; g < std::max(groups.size(), sections_.size()); ++g) {
         if (g >= groups.size()) {

@@ -311,6 +311,14 @@ TEST_F(HistoryPaletteTest, WithoutHitsTheKeysDoNothingAndTheListSaysWhy) {
     type(*palette, "zzz");
     EXPECT_TRUE(shows(*palette, t("ws.nothingFound")));
     EXPECT_TRUE(shows(*palette, t("ws.found", {{"n", "0"}})));
+    // The line stands inside the results as the hits' captions do, not against the card's edge.
+    const QWidget* results = palette->findChild<QScrollArea*>()->widget();
+    for (const auto* label : results->findChildren<KitLabel*>()) {
+        if (label->text() != t("ws.nothingFound")) continue;
+        const QPoint at = label->mapTo(results, QPoint(0, 0));
+        EXPECT_GE(at.x(), 20);
+        EXPECT_GE(at.y(), 16);
+    }
 }
 
 TEST_F(HistoryPaletteTest, AnEmptyChipIsAGhostUntilChosen) {
