@@ -21,6 +21,7 @@
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
 #include "support/EndedAsByTheSession.hpp"
+#include "support/ModelFileFixtures.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 
@@ -112,8 +113,24 @@ protected:
         ASSERT_EQ(install.wait(), 0) << test::readFile(root / "install.txt");
     }
 
+    // What the desktop's handler lookup sees when it asks for the handler of tolvex: links: the prefix's share/ as
+    // the user's data folder, and the prefix's bin/ not on PATH, as a prefix the user's session was not told of.
+    std::string handlerOfTolvexLinks() {
+        test::ChildProcess gio("gio", {"mime", "x-scheme-handler/tolvex"},
+                               {.environment = {{"LC_ALL", "C"},
+                                                {"PATH", "/usr/bin:/bin"},
+                                                {"HOME", (root / "home").string()},
+                                                {"XDG_CONFIG_HOME", (root / "config").string()},
+                                                {"XDG_DATA_HOME", (prefix / "share").string()},
+                                                {"XDG_DATA_DIRS", "/usr/share"}},
+                                .output = root / "gio.txt"});
+        gio.wait();
+        return test::readFile(root / "gio.txt");
+    }
+
     test::TempDir root;
-    fs::path prefix = root / "prefix";
+    // A space in the prefix: its paths are quoted wherever they are written down.
+    fs::path prefix = root / "my prefix";
 };
 
 TEST_F(InstalledPrefix, HoldsTheDataTheHelpersAndTheDesktopEntry) {
@@ -153,6 +170,57 @@ TEST_F(InstalledPrefix, NeedsNothingOfTheBuildOrTheDependencyPrefix) {
         EXPECT_EQ(libraries.find(test::depsDir().string()), std::string::npos) << libraries;
     }
     EXPECT_GT(checked, 1);
+}
+
+// A browser that hands the sign-in back as a tolvex: link asks GIO for the handler; GIO passes over an entry whose
+// program it cannot find, and knows only the entries of its handler database.
+TEST_F(InstalledPrefix, IsTheHandlerOfTolvexLinksWithoutBeingOnPath) {
+    const auto output = handlerOfTolvexLinks();
+    EXPECT_NE(output.find("Registered applications:\n\ttolvex.desktop"), std::string::npos) << output;
+    test::ChildProcess validate("desktop-file-validate", {(prefix / "share/applications/tolvex.desktop").string()},
+                                {.environment = {}, .output = root / "validate.txt"});
+    EXPECT_EQ(validate.wait(), 0) << test::readFile(root / "validate.txt");
+}
+
+TEST_F(InstalledPrefix, CarriesNoDebugInformationOrSymbolTable) {
+    int checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        if (!isElfFile(entry.path())) continue;
+        ++checked;
+        const auto report = root / "sections.txt";
+        test::ChildProcess readelf("readelf", {"--section-headers", "--wide", entry.path().string()},
+                                   {.environment = {{"LC_ALL", "C"}}, .output = report});
+        ASSERT_EQ(readelf.wait(), 0) << entry.path();
+        const auto sections = test::readFile(report);
+        EXPECT_EQ(sections.find(" .debug_"), std::string::npos) << entry.path();
+        EXPECT_EQ(sections.find(" .symtab "), std::string::npos) << entry.path();
+    }
+    EXPECT_GT(checked, 1);
+}
+
+// One command removes the install, whatever else lives in the prefix stays, and the handler goes with it.
+TEST_F(InstalledPrefix, UninstallsWithOneCommandAndKeepsWhatElseIsInThePrefix) {
+    const auto uninstall = prefix / "libexec/tolvex/uninstall";
+    const std::vector<fs::path> others{prefix / "bin/other", prefix / "share/applications/other.desktop",
+                                       prefix / "share/icons/hicolor/scalable/apps/other.svg", prefix / "lib/other.so"};
+    for (const auto& file : others) test::writeFile(file, "someone else's");
+    // A copy away from an install removes nothing, wherever it was run from.
+    test::writeFile(root / "libexec/copy/uninstall", test::readFile(uninstall));
+    fs::permissions(root / "libexec/copy/uninstall", fs::perms::owner_all);
+    test::ChildProcess stray(root / "libexec/copy/uninstall", {}, {.environment = {}, .output = root / "stray.txt"});
+    EXPECT_NE(stray.wait(), 0);
+    ASSERT_TRUE(fs::exists(prefix / "bin/tolvex"));
+
+    test::ChildProcess removal(uninstall, {}, {.environment = {}, .output = root / "uninstall.txt"});
+    ASSERT_EQ(removal.wait(), 0) << test::readFile(root / "uninstall.txt");
+    std::set<fs::path> left;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        if (!entry.is_directory()) left.insert(entry.path());
+    }
+    std::set<fs::path> expected(others.begin(), others.end());
+    expected.insert(prefix / "share/applications/mimeinfo.cache");
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(handlerOfTolvexLinks().find("tolvex.desktop"), std::string::npos) << handlerOfTolvexLinks();
 }
 
 // The installed notices are an index of the two groups whose every named file is there as text, except where a
