@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -92,6 +93,65 @@ TEST_F(Alerts, TheKeyboardReachesEveryButton) {
         });
         EXPECT_EQ(alert.runModal(), entry.answer) << entry.keys.size() << " keys, first " << int(entry.keys.front());
     }
+}
+
+// A question whose first button erases starts on Cancel: Return at once, or a Return that no button takes, keeps
+// what it would erase; the user moves to the destructive button to choose it.
+TEST_F(Alerts, ADestructiveFirstButtonIsChosenOnlyByMovingToIt) {
+    struct Case {
+        bool destructive;
+        std::vector<Qt::Key> keysToFocus;  // sent to the focused button
+        bool returnToPanel;                // then a Return straight to the panel
+        int answer;
+    };
+    const Case cases[] = {
+        {true, {Qt::Key_Return}, false, 1001},
+        {true, {}, true, 1001},
+        {true, {Qt::Key_Right, Qt::Key_Return}, false, 1000},
+        {true, {Qt::Key_Tab, Qt::Key_Space}, false, 1000},
+        {false, {Qt::Key_Return}, false, 1000},
+        {false, {}, true, 1000},
+    };
+    for (const auto& entry : cases) {
+        AAlert alert;
+        alert.messageText = "Erase everything?";
+        alert.buttons = {{"Erase everything", entry.destructive}, {"Cancel"}};
+        alert.cancelTitle = "Cancel";
+        QWidget* startedOn = nullptr;
+        whenShown([&entry, &startedOn](DialogPanel& panel) {
+            startedOn = panel.focusWidget();
+            for (const Qt::Key key : entry.keysToFocus) {
+                if (panel.isVisible()) QTest::keyClick(panel.focusWidget(), key);
+            }
+            if (entry.returnToPanel && panel.isVisible()) QTest::keyClick(&panel, Qt::Key_Return);
+            // An alert that is still open is cancelled, as the user would.
+            if (panel.isVisible()) QTest::keyClick(&panel, Qt::Key_Escape);
+        });
+        EXPECT_EQ(alert.runModal(), entry.answer) << entry.destructive << " " << entry.keysToFocus.size();
+        ASSERT_NE(startedOn, nullptr);
+        EXPECT_EQ(startedOn->objectName().toStdString(), entry.destructive ? "dialog.button.1" : "dialog.button.0");
+    }
+}
+
+// The dialog itself is named by its question and described by its message.
+TEST_F(Alerts, AScreenReaderNamesTheDialogByItsQuestion) {
+    AAlert alert;
+    alert.messageText = "Удалить модель «Qwen2.5»?";
+    alert.informativeText = "Its files are removed.";
+    QString name;
+    QString description;
+    QAccessible::Role role = QAccessible::NoRole;
+    whenShown([&](DialogPanel& panel) {
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&panel);
+        name = reader->text(QAccessible::Name);
+        description = reader->text(QAccessible::Description);
+        role = reader->role();
+        QTest::keyClick(&panel, Qt::Key_Escape);
+    });
+    alert.runModal();
+    EXPECT_EQ(name.toStdString(), "Удалить модель «Qwen2.5»?");
+    EXPECT_EQ(description.toStdString(), "Its files are removed.");
+    EXPECT_EQ(role, QAccessible::Dialog);
 }
 
 TEST_F(Alerts, WithoutButtonsItShowsOneOK) {

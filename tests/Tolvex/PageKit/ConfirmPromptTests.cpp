@@ -62,6 +62,16 @@ TEST(ConfirmPrompt, TheFlagAsksOverTheRightWindowAndActsOnlyOnYes) {
     }
 }
 
+// Every destructive question (a session, a model, the history) starts on Cancel: a hurried Return keeps the data.
+TEST(ConfirmPrompt, AReturnAtOnceAnswersNo) {
+    int performed = 0;
+    ConfirmFlag flag(texts, [&] { ++performed; });
+    whenAlertShown([](DialogPanel& panel) { QTest::keyClick(panel.focusWidget(), Qt::Key_Return); });
+    flag.set(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !flag.value(); }));
+    EXPECT_EQ(performed, 0);
+}
+
 TEST(ConfirmPrompt, TheItemActsOnTheValueHeldWhenItAsked) {
     std::vector<std::string> performed;
     ConfirmItem<std::string> item(texts, [&](const std::string& value) { performed.push_back(value); });

@@ -92,9 +92,12 @@ TEST(DataEraseChild, AnswersAsAsked) {
                 write(std::string("busy ") + (busy ? "yes" : "no"));
                 write("paths " + alert.informativeText);
             }
-            const bool cancel =
-                alert.messageText == state.t()("settings.data.confirmTitle") && std::string(answer) == "cancel";
-            panel->alert()->press(cancel ? 1 : 0);
+            const bool confirmation = alert.messageText == state.t()("settings.data.confirmTitle");
+            if (confirmation && std::string(answer) == "return") {
+                QTest::keyClick(panel->focusWidget(), Qt::Key_Return);
+                continue;
+            }
+            panel->alert()->press(confirmation && std::string(answer) == "cancel" ? 1 : 0);
         }
     });
     poll.start(5);
@@ -103,7 +106,7 @@ TEST(DataEraseChild, AnswersAsAsked) {
     QApplication::processEvents();
     write(std::string("helper running ") + (helper->isRunning() ? "yes" : "no"));
     // A confirmed erase ends this process from the event loop; only a cancelled one comes back here.
-    QTest::qWait(std::string(answer) == "cancel" ? 0 : 60'000);
+    QTest::qWait(std::string(answer) == "confirm" ? 60'000 : 0);
     write("returned");
     Subprocess::terminateAll();
 }
@@ -192,6 +195,17 @@ TEST_F(DataEraseIntegrationTest, CancellingChangesNothing) {
     EXPECT_TRUE(run.has("returned"));
     for (const fs::path& kept : {data / "config.json", data / "models" / "model.bin", cache / "cached", defaults,
                                  home / ".local/state/Tolvex/debug.log"})
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+    for (const auto& [service, name] : ours) EXPECT_TRUE(keyringHolds(service)) << service;
+}
+
+// The question starts on Cancel: a Return pressed at once erases nothing.
+TEST_F(DataEraseIntegrationTest, AReturnAtOnceChangesNothing) {
+    const Run run = runChild("return");
+    EXPECT_EQ(run.status, 0) << testing::PrintToString(run.report);
+    EXPECT_TRUE(run.has("deleting no")) << testing::PrintToString(run.report);
+    EXPECT_TRUE(run.has("returned"));
+    for (const fs::path& kept : {data / "config.json", data / "models" / "model.bin", cache / "cached"})
         EXPECT_TRUE(fs::exists(kept)) << kept;
     for (const auto& [service, name] : ours) EXPECT_TRUE(keyringHolds(service)) << service;
 }

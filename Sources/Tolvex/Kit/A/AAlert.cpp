@@ -103,8 +103,10 @@ void ADialogView::refreshButtons() {
     buttons_.front()->setEnabled(alert_.buttons.front().isEnabled && alert_.firstButtonAllowed());
 }
 
-void ADialogView::focusFirstButton() {
-    if (!buttons_.empty()) buttons_.front()->setFocus(Qt::OtherFocusReason);
+void ADialogView::focusStartButton() {
+    if (buttons_.empty()) return;
+    const auto start = alert_.firstButtonDestructive() ? std::size_t(alert_.cancelIndex()) : 0;
+    buttons_[std::min(start, buttons_.size() - 1)]->setFocus(Qt::OtherFocusReason);
 }
 
 void ADialogView::paintEvent(QPaintEvent*) {
@@ -214,8 +216,9 @@ bool DialogPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DialogPanel::keyPressEvent(QKeyEvent* event) {
+    // A Return that no button took: the default button, unless that one destroys something.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        if (alert_ != nullptr) alert_->press(0);
+        if (alert_ != nullptr && !alert_->firstButtonDestructive()) alert_->press(0);
         return;
     }
     QDialog::keyPressEvent(event);
@@ -272,6 +275,8 @@ QPointF AAlert::placement(const QSizeF& size, const std::optional<QRectF>& refer
 
 bool AAlert::firstButtonAllowed() const { return !field || !text::trimmedHorizontalSpace(*field).empty(); }
 
+bool AAlert::firstButtonDestructive() const { return !buttons.empty() && buttons.front().hasDestructiveAction; }
+
 void AAlert::make(QWidget* parent) {
     auto* panel = new DialogPanel(this, parent);
     // The colours are the app's when the alert is shown.
@@ -283,10 +288,14 @@ void AAlert::make(QWidget* parent) {
     const int width = int(m::alertWidth);
     const int height = std::max(int(m::alertMinHeight), box->heightForWidth(width));
     panel->setFixedSize(width, height);
+    // A screen reader announces the alert by its question.
+    panel->setWindowTitle(QString::fromStdString(messageText));
+    panel->setAccessibleName(QString::fromStdString(messageText));
+    panel->setAccessibleDescription(QString::fromStdString(informativeText));
     if (view->edit() != nullptr) {
         view->edit()->setFocus();
     } else {
-        view->focusFirstButton();
+        view->focusStartButton();
     }
     panel_ = panel;
 }

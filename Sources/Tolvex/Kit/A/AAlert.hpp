@@ -55,7 +55,8 @@ private:
 
 // The drawn alert: the header, the field and the buttons on a pop card with a soft2 border, 420 wide. With no
 // buttons it gives the alert one "OK" button. Tab and the arrow keys move the focus between the buttons (the arrows
-// as every button's do); Return presses the focused one.
+// as every button's do); Return presses the focused one. An alert whose first button destroys something starts on
+// its cancel button, so that a hurried Return never erases.
 class ADialogView : public QWidget {
     Q_OBJECT
 
@@ -65,8 +66,9 @@ public:
     QLineEdit* edit() const { return edit_; }
     // The first button follows the field: it is disabled while the field is blank.
     void refreshButtons();
-    // Gives the focus to the first button, the one Return presses from elsewhere.
-    void focusFirstButton();
+    // Gives the focus to the button a Return at once presses: the first one, or the cancel one when the first is
+    // destructive.
+    void focusStartButton();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -143,6 +145,8 @@ public:
     void abandon();
     // Whether the first button may end the alert now.
     bool firstButtonAllowed() const;
+    // Whether the first button destroys something: then only a press aimed at it chooses it.
+    bool firstButtonDestructive() const;
 
 private:
     friend class DialogPanel;
