@@ -1,5 +1,7 @@
 #include "MainWindow/SettingsNav.hpp"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -9,6 +11,8 @@
 #include "InterpreterService/InterpreterService.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIcon.hpp"
+#include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -35,20 +39,28 @@ QString navShownTitle(const SettingsNavItem::Look& look) {
     return look.kind == SettingsNavItem::Kind::listening ? title + QStringLiteral(" \u203a") : title;
 }
 
+// A screen reader hears the sections as the tabs of the settings, the one shown selected.
+kit::Reading sectionReading() {
+    return {.role = QAccessible::PageTab, .state = [](const QWidget& widget, QAccessible::State& state) {
+                state.selectable = true;
+                state.selected = static_cast<const SettingsNavItem&>(widget).look().selected;
+            }};
+}
+
 }  // namespace
 
 SettingsNavItem::SettingsNavItem(Look look, QWidget* parent) : QAbstractButton(parent), look_(std::move(look)) {
+    // Before anything a reader may see, which would fix the reading.
+    if (look_.kind == Kind::section) kit::readAs(*this, "tolvex::SettingsNavSection", sectionReading());
     kit::followTheme(this);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    kit::takeKeyboardFocus(this);
+    // The sections are one stop of the keyboard, on the section shown; the arrows move between them.
+    if (look_.kind == Kind::section && !look_.selected) setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QString::fromStdString(look_.title));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    if (look_.kind == Kind::section) {
-        setCheckable(true);
-        setChecked(look_.selected);
-    }
 }
 
 QRectF SettingsNavItem::titleRect(double width) const {
@@ -117,6 +129,20 @@ void SettingsNavItem::paintEvent(QPaintEvent*) {
     }
     painter.setFont(navTitleFont(look_));
     painter.drawText(title, Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeading, navShownTitle(look_));
+    kit::paintFocusRing(painter, this, frame, navRadius);
+}
+
+void SettingsNavItem::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            event->ignore();
+            return;
+        default:
+            QAbstractButton::keyPressEvent(event);
+    }
 }
 
 SettingsNav::SettingsNav(AppState& state, SettingsSection section, QWidget* parent)
@@ -167,12 +193,40 @@ void SettingsNav::refresh() {
     rebuild();
 }
 
+void SettingsNav::keyPressEvent(QKeyEvent* event) {
+    const auto entries =
+        body_ ? body_->findChildren<SettingsNavItem*>(Qt::FindDirectChildrenOnly) : QList<SettingsNavItem*>{};
+    const auto at = entries.indexOf(qobject_cast<SettingsNavItem*>(focusWidget()));
+    qsizetype to = -1;
+    switch (event->key()) {
+        case Qt::Key_Up:
+            to = at > 0 ? at - 1 : -1;
+            break;
+        case Qt::Key_Down:
+            to = at >= 0 && at + 1 < entries.size() ? at + 1 : -1;
+            break;
+        case Qt::Key_Home:
+            to = at >= 0 ? 0 : -1;
+            break;
+        case Qt::Key_End:
+            to = at >= 0 ? entries.size() - 1 : -1;
+            break;
+        default:
+            break;
+    }
+    if (at < 0 || to < 0) return QWidget::keyPressEvent(event);
+    entries[to]->setFocus(Qt::OtherFocusReason);
+}
+
 void SettingsNav::backToWork() {
     if (state_.workspace().settings()) state_.workspace().setSettings(std::nullopt);
 }
 
 void SettingsNav::rebuild() {
     built_ = facts();
+    // The keyboard stays on the entry it was on, in the entries made anew.
+    const auto* focused = qobject_cast<SettingsNavItem*>(QApplication::focusWidget());
+    const QString focusedAnchor = focused && body_ && focused->parent() == body_ ? focused->objectName() : QString();
     // The old entries go a turn later: the click that asked for the change may still be running in one of them.
     if (body_) {
         layout()->removeWidget(body_);
@@ -226,6 +280,10 @@ void SettingsNav::rebuild() {
     note->setContentsMargins(10, 10, 10, 10);
     items->addWidget(note);
     body_->show();
+    if (!focusedAnchor.isEmpty()) {
+        if (auto* again = body_->findChild<SettingsNavItem*>(focusedAnchor, Qt::FindDirectChildrenOnly))
+            again->setFocus(Qt::OtherFocusReason);
+    }
     update();
 }
 

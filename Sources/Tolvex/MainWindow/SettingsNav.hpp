@@ -37,6 +37,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The arrows, Home and End are the sidebar's: a button would pass the focus along the window's order.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QRectF titleRect(double width) const;
@@ -46,7 +48,8 @@ private:
 
 // The settings area's sidebar: back to work, back to the interpreter while it listens, the sections under their
 // group headings and the note that changes are saved at once. It rebuilds when the shown section, the
-// interpreter's status, the attention mark or the interface language changes. Escape goes back to work.
+// interpreter's status, the attention mark or the interface language changes, the keyboard staying on its entry.
+// Escape goes back to work; the arrows, Home and End move between the entries, Return and Space open one.
 class SettingsNav : public QWidget {
     Q_OBJECT
 
@@ -64,6 +67,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Facts facts() const;

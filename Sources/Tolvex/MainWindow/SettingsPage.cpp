@@ -1,5 +1,6 @@
 #include "MainWindow/SettingsPage.hpp"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include "Hotkeys/HotkeyCenter.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AGroundFade.hpp"
+#include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/GroundScroll.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -106,12 +108,17 @@ void SettingsPage::setSection(SettingsSection section) {
     if (section == section_) return;
     section_ = section;
     sub_.reset();
+    cameFrom_.reset();
     nav_->setSection(section);
     permissions_->refresh();
     rebuild();
 }
 
 void SettingsPage::openSubpage(const SettingsSubpage& sub) {
+    if (!sub_ && scroll_) {
+        const auto at = kit::keyboardStops(scroll_).indexOf(QApplication::focusWidget());
+        cameFrom_ = at >= 0 ? std::optional(at) : std::nullopt;
+    }
     sub_ = sub;
     rebuild();
 }
@@ -120,6 +127,10 @@ void SettingsPage::closeSubpage() {
     if (!sub_) return;
     sub_.reset();
     rebuild();
+    // The section is made anew in the same order: the keyboard goes back to the control that opened the subpage.
+    const auto stops = kit::keyboardStops(scroll_);
+    if (cameFrom_ && *cameFrom_ < stops.size()) stops[*cameFrom_]->setFocus(Qt::OtherFocusReason);
+    cameFrom_.reset();
 }
 
 void SettingsPage::applyPanel(const std::optional<std::string>& panel) {

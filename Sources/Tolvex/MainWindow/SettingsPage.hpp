@@ -71,6 +71,8 @@ private:
     AppState& state_;
     SettingsSection section_;
     std::optional<SettingsSubpage> sub_;
+    // Where the keyboard was among the section's stops when a subpage opened: back there once it closes.
+    std::optional<qsizetype> cameFrom_;
     UILanguage builtLanguage_ = UILanguage::en;  // the language the page was last laid out in
     SettingsDraft* draft_;
     PermissionsStatus* permissions_;

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -80,9 +81,72 @@ TEST_F(SettingsNavTest, ListsEverySectionOnceUnderItsGroupInOrder) {
     for (auto* found : items()) {
         if (found->look().kind != SettingsNavItem::Kind::section) continue;
         SCOPED_TRACE(found->objectName().toStdString());
-        EXPECT_EQ(found->isChecked(), found->objectName() == "settings.nav.assist");
-        EXPECT_EQ(found->look().selected, found->isChecked());
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(found);
+        EXPECT_EQ(reader->role(), QAccessible::PageTab);
+        EXPECT_EQ(reader->state().selected, found->objectName() == "settings.nav.assist");
+        EXPECT_EQ(found->look().selected, reader->state().selected);
     }
+}
+
+// The sections are one stop of the keyboard: the arrows walk them, Return or Space opens one, and the keyboard stays
+// on the entry opened while the sidebar is made anew; Tab from there leaves the sidebar.
+TEST_F(SettingsNavTest, TheKeyboardWalksTheSectionsAndStaysOnTheOneItOpens) {
+    nav->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(nav.get()));
+    const auto focused = [] {
+        const QWidget* widget = QApplication::focusWidget();
+        return widget ? widget->objectName().toStdString() : std::string();
+    };
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        // The page follows the route as the settings page does.
+        if (const auto shown = state->workspace().settings()) nav->setSection(*shown);
+        QApplication::processEvents();
+    };
+    item("settings.nav.assist")->setFocus();
+    struct Step {
+        Qt::Key key;
+        std::string focus;
+        SettingsSection shown;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, "settings.nav.dictation", SettingsSection::assist},
+        {Qt::Key_Return, "settings.nav.dictation", SettingsSection::dictation},
+        {Qt::Key_Down, "settings.nav.interpreter", SettingsSection::dictation},
+        {Qt::Key_Space, "settings.nav.interpreter", SettingsSection::interpreter},
+        {Qt::Key_End, "settings.nav.about", SettingsSection::interpreter},
+        {Qt::Key_Enter, "settings.nav.about", SettingsSection::about},
+        {Qt::Key_Home, "settings.back", SettingsSection::about},
+        {Qt::Key_Down, "settings.nav.translate", SettingsSection::about},
+        {Qt::Key_Up, "settings.back", SettingsSection::about},
+    };
+    for (const auto& step : steps) {
+        press(step.key);
+        EXPECT_EQ(focused(), step.focus) << int(step.key);
+        EXPECT_EQ(state->workspace().settings(), step.shown) << int(step.key);
+    }
+    // Back to work, the section shown, then out: two stops in all.
+    std::vector<std::string> stops;
+    for (auto* found : items())
+        if (found->focusPolicy() & Qt::TabFocus) stops.push_back(found->objectName().toStdString());
+    EXPECT_EQ(stops, (std::vector<std::string>{"settings.back", "settings.nav.about"}));
+}
+
+// The entry that holds the keyboard shows the accent ring at its edge; a press of the mouse hides it.
+TEST_F(SettingsNavTest, TheFocusedEntryShowsItsRingWhileTheKeyboardIsUsed) {
+    nav->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(nav.get()));
+    SettingsNavItem* entry = item("settings.nav.assist");
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_Shift);
+    const auto edge = [&] {
+        const QImage image = entry->grab().toImage();
+        return image.pixelColor(image.width() / 2, 1).rgb();
+    };
+    EXPECT_EQ(edge(), kit::resolve(A::accent, entry).rgb());
+    QTest::mousePress(nav.get(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(nav.get(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_NE(edge(), kit::resolve(A::accent, entry).rgb());
 }
 
 TEST_F(SettingsNavTest, OnlyThePermissionsEntryCarriesTheDotAndOnlyWhileAttentionIsNeeded) {

@@ -11,7 +11,9 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/MainView.hpp"
+#include "MainWindow/SettingsNav.hpp"
 #include "MainWindow/SettingsPage.hpp"
+#include "SettingsSection/InstructionLink.hpp"
 #include "SettingsSection/SToggle.hpp"
 #include "State/AppState.hpp"
 #include "State/PermissionsStatus.hpp"
@@ -136,6 +138,54 @@ TEST_F(SettingsPageTest, TheBackButtonAndItsKeyCloseTheSubpage) {
         }
         EXPECT_FALSE(page->subpage()) << byKey;
     }
+}
+
+// In the main window, a section opened from the sidebar by keyboard keeps the keyboard on its entry, and one Tab
+// goes into the section.
+TEST_F(SettingsPageTest, ASectionOpenedByKeyboardKeepsTheKeyboardOnItsEntry) {
+    SettingsPage* page = open(SettingsSection::translate);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto entry = [&](const QString& anchor) -> QWidget* {
+        for (auto* found : page->findChildren<QWidget*>(anchor))
+            if (found->isVisible()) return found;
+        return nullptr;
+    };
+    entry("settings.nav.translate")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(page->section(), SettingsSection::assist);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "settings.nav.assist");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(next->objectName().startsWith("settings.nav")) << next->objectName().toStdString();
+    EXPECT_FALSE(page->findChild<SettingsNav*>()->isAncestorOf(next));
+}
+
+// Back from a style's instruction, the keyboard is on the link it came from, not at the top of the window.
+TEST_F(SettingsPageTest, BackFromASubpageTheKeyboardIsOnTheLinkItCameFrom) {
+    SettingsPage* page = open(SettingsSection::translate);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto links = [&] {
+        std::vector<InstructionLink*> shown;
+        for (auto* link : page->findChildren<InstructionLink*>())
+            if (link->isVisible()) shown.push_back(link);
+        return shown;
+    };
+    ASSERT_GE(links().size(), 3u);
+    links()[2]->setFocus();
+    QTest::keyClick(links()[2], Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(page->subpage());
+    QTest::keyClick(view.get(), Qt::Key_Left, Qt::AltModifier);
+    QApplication::processEvents();
+    ASSERT_FALSE(page->subpage());
+    ASSERT_GE(links().size(), 3u);
+    EXPECT_EQ(QApplication::focusWidget(), links()[2]);
 }
 
 TEST_F(SettingsPageTest, TheWordsPanelOpensItsSubpageAtEveryRequest) {

@@ -92,6 +92,19 @@ void takeKeyboardFocus(QWidget* control) {
     if (qobject_cast<QAbstractButton*>(control) != nullptr) control->installEventFilter(&ReturnClicks::shared());
 }
 
+QList<QWidget*> keyboardStops(const QWidget* area) {
+    QList<QWidget*> stops;
+    QWidget* const start = area->window();
+    QWidget* widget = start;
+    do {
+        if (area->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
+            widget->isVisibleTo(area))
+            stops.push_back(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget != start);
+    return stops;
+}
+
 QWidget* focusableBefore(QWidget* place) {
     QWidget* previous = place->previousInFocusChain();
     while (previous != place && previous->focusPolicy() == Qt::NoFocus) previous = previous->previousInFocusChain();

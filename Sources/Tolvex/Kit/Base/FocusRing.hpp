@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRectF>
 
 class QPainter;
@@ -29,5 +30,8 @@ void paintFocusRing(QPainter& painter, const QWidget* control, const QRectF& sha
 // The last control that takes the focus before `place` in its window's keyboard order. A widget made later joins the
 // end of that order; QWidget::setTabOrder of this control and the widget puts it where `place` stands.
 QWidget* focusableBefore(QWidget* place);
+
+// The shown controls inside `area` that Tab stops at, in the window's keyboard order.
+QList<QWidget*> keyboardStops(const QWidget* area);
 
 }  // namespace tolvex::kit
