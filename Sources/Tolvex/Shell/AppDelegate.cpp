@@ -168,7 +168,7 @@ void AppDelegate::makeWindows() {
     };
     settingsWindow_->openInMain = [self](std::optional<SettingsTab> tab, std::optional<std::string> panel) {
         if (!self) return;
-        const auto section = tab ? SettingsSections::of(*tab) : SettingsSection::translate;
+        const auto section = tab ? SettingsSections::of(*tab) : self->state_->workspace().lastSettings();
         self->state_->workspace().openSettings(section, panel);
         self->showMainWindow();
     };

@@ -47,8 +47,12 @@ void fill(QMenuBar& bar) {
             }
             QAction* action = added->addAction(item.title);
             // Ctrl+comma belongs to the window's own settings key (the main window's sidebar): Qt fires neither of
-            // two actions that share a key, so the bar's item shows the menu's entry without it.
-            if (item.shortcut != QKeySequence(Qt::CTRL | Qt::Key_Comma)) action->setShortcut(item.shortcut);
+            // two actions that share a key, so the bar's item only shows the key, in the menu's shortcut column.
+            if (item.shortcut == QKeySequence(Qt::CTRL | Qt::Key_Comma)) {
+                action->setText(item.title + u'\t' + item.shortcut.toString(QKeySequence::NativeText));
+            } else {
+                action->setShortcut(item.shortcut);
+            }
             QObject::connect(action, &QAction::triggered, action, item.action);
         }
     }

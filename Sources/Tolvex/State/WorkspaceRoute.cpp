@@ -44,7 +44,10 @@ void WorkspaceRoute::setPage(WorkspacePage page) {
     keep("mainWindowView", QString::fromStdString(id(page)));
 }
 
-void WorkspaceRoute::setSettings(std::optional<SettingsSection> section) { assign(settings_, section); }
+void WorkspaceRoute::setSettings(std::optional<SettingsSection> section) {
+    if (section) lastSettings_ = *section;
+    assign(settings_, section);
+}
 
 void WorkspaceRoute::setSettingsPanel(std::optional<std::string> panel) { assign(settingsPanel_, std::move(panel)); }
 

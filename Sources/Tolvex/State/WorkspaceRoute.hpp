@@ -37,6 +37,8 @@ public:
     void setPage(WorkspacePage page);
     const std::optional<SettingsSection>& settings() const { return settings_; }
     void setSettings(std::optional<SettingsSection> section);
+    // The section shown last in this run, where "Settings…" without a section goes back to; translation at first.
+    SettingsSection lastSettings() const { return lastSettings_; }
     const std::optional<std::string>& settingsPanel() const { return settingsPanel_; }
     void setSettingsPanel(std::optional<std::string> panel);
     // Raised by every `openSettings`, also a repeated one.
@@ -88,6 +90,7 @@ private:
     std::filesystem::path defaultsFile_;
     WorkspacePage page_ = WorkspacePage::translate;
     std::optional<SettingsSection> settings_;
+    SettingsSection lastSettings_ = SettingsSection::translate;
     std::optional<std::string> settingsPanel_;
     int settingsAsked_ = 0;
     bool sidebarCollapsed_ = false;

@@ -96,7 +96,19 @@ TEST(AppMenu, InstallingTwiceLeavesOneSetOfThreeMenusInTheSecondLanguageWithThei
     EXPECT_EQ(menus[2]->text().toStdString(), ru("native.menu.window"));
     const auto applicationItems = menus[0]->menu()->actions();
     ASSERT_EQ(applicationItems.size(), 6);
-    EXPECT_EQ(applicationItems[3]->text().toStdString(), ru("tray.settings"));
+    // Every item of the bar shows its key: its own shortcut, or, where the window holds the key, in the shortcut
+    // column of its text.
+    for (int m = 0; m < 3; ++m) {
+        const auto items = menus[m]->menu()->actions();
+        ASSERT_EQ(std::size_t(items.size()), expected[m].size());
+        for (int i = 0; i < items.size(); ++i) {
+            const QString shownKey =
+                items[i]->shortcut().isEmpty() ? items[i]->text().section(u'\t', 1) : items[i]->shortcut().toString();
+            EXPECT_EQ(shownKey.toStdString(), expected[m][std::size_t(i)].shortcut) << expected[m][std::size_t(i)].key;
+        }
+    }
+    EXPECT_EQ(applicationItems[3]->text().section(u'\t', 0, 0).toStdString(), ru("tray.settings"));
+    EXPECT_TRUE(applicationItems[3]->shortcut().isEmpty());
     applicationItems[3]->trigger();
     EXPECT_EQ(settingsAsked, 1);
     EXPECT_EQ(AboutPanel::shared().contact, "Пишите на " + std::string(AppInfo::contactEmail));

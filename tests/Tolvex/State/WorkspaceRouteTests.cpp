@@ -134,6 +134,18 @@ TEST_F(WorkspaceRouteTest, EveryOpeningOfTheSettingsIsCounted) {
     EXPECT_EQ(route.settingsPanel(), "local");
 }
 
+// "Settings…" without a section goes back to where the user was in the settings.
+TEST_F(WorkspaceRouteTest, TheLastSectionShownIsRememberedAfterLeaving) {
+    WorkspaceRoute route(file);
+    EXPECT_EQ(route.lastSettings(), SettingsSection::translate);
+    route.openSettings(SettingsSection::hotkeys, std::nullopt);
+    route.go(Page::correct);
+    EXPECT_EQ(route.lastSettings(), SettingsSection::hotkeys);
+    route.setSettings(SettingsSection::account);
+    route.setSettings(std::nullopt);
+    EXPECT_EQ(route.lastSettings(), SettingsSection::account);
+}
+
 TEST_F(WorkspaceRouteTest, PanelsFollowTheLayout) {
     WorkspaceRoute route(file);
     route.measureWork(1000, true);
