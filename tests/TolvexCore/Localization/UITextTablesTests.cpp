@@ -91,6 +91,85 @@ TEST(UITextTables, EveryShippedLanguageHasEachEnglishTextWithItsPlaceholders) {
     }
 }
 
+// The Latin words a Russian text may hold, each a name or a term a Russian user reads as it is.
+const std::map<std::string, std::string, std::less<>> latinInRussian{
+    {"Tolvex", "the product's name"},
+    {"Cloud", "the product's name \"Tolvex Cloud\""},
+    {"Offline", "the product's name \"Tolvex Offline\""},
+    {"High", "the voice quality \"High Quality\", named in English in every language"},
+    {"Extra", "the voice quality \"Extra Quality\", named in English in every language"},
+    {"Quality", "the names of the two voice qualities"},
+    {"X", "the X server (\"X-сервер\")"},
+    {"X11", "the display protocol"},
+    {"XInput2", "an X extension the permissions page names"},
+    {"XTEST", "an X extension the permissions page names"},
+    {"AT-SPI", "the accessibility bus"},
+    {"at-spi2-core", "the package that brings the accessibility bus"},
+    {"picom", "a compositor the teleprompter names"},
+    {"API", "as in \"API-ключи\""},
+    {"HTTP", "the protocol in a server's error"},
+    {"USB", "as in \"USB-микрофон\""},
+    {"QR", "as in \"QR-код\""},
+    {"e-mail", "the address field's usual name"},
+    {"Ctrl", "a key's name as printed on it"},
+    {"Alt", "a key's name as printed on it"},
+    {"Super", "a key's name as printed on it"},
+    {"Tab", "a key's name as printed on it"},
+    {"Escape", "a key's name as printed on it"},
+    {"Backspace", "a key's name as printed on it"},
+};
+// Texts that are the same in both languages on purpose.
+const std::set<std::string, std::less<>> sameInBothLanguages{
+    "tray.tooltip",            // the product's name alone
+    "tray.usageApp",           // the product's name alone
+    "settings.previewSource",  // the English sentence the style preview translates
+    "settings.previewResult",  // and its Russian translation
+};
+
+// The Latin words of a text outside its placeholders: runs of letters, digits and hyphens that start with a letter.
+std::vector<std::string> latinWords(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inPlaceholder = false;
+    const auto flush = [&] {
+        while (!word.empty() && word.back() == '-') word.pop_back();
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+    };
+    for (const char c : text) {
+        if (c == '{') inPlaceholder = true;
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool partOfWord = letter || (!word.empty() && ((c >= '0' && c <= '9') || c == '-'));
+        if (!inPlaceholder && partOfWord) {
+            word += c;
+        } else {
+            flush();
+        }
+        if (c == '}') inPlaceholder = false;
+    }
+    flush();
+    return words;
+}
+
+// A Russian interface shows no English left behind: no text equal to its English one, and no Latin word but the
+// names and terms above.
+TEST(UITextTables, TheRussianTableHoldsNoEnglishLeftBehind) {
+    const auto texts = shippedTexts();
+    const auto& english = texts.at("en");
+    std::vector<std::string> found;
+    for (const auto& [key, text] : texts.at("ru")) {
+        if (sameInBothLanguages.contains(key)) continue;
+        if (const auto other = english.find(key); other != english.end() && other->second == text)
+            found.push_back(key + " reads as in English");
+        for (const auto& word : latinWords(text))
+            if (!latinInRussian.contains(word)) found.push_back(key + ": \"" + word + "\"");
+    }
+    EXPECT_EQ(found, std::vector<std::string>{});
+    // The scan itself: a leftover and an equal text are caught, names and placeholders pass.
+    EXPECT_EQ(latinWords("Скачать {size} · Download Tolvex-клиент, QR-код"),
+              (std::vector<std::string>{"Download", "Tolvex", "QR"}));
+}
+
 struct BrokenTableCase {
     const char* what;
     UITextTable table;
