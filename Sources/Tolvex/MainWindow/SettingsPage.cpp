@@ -20,6 +20,7 @@
 #include "MainWindow/SettingsNav.hpp"
 #include "Notices/Licenses.hpp"
 #include "PageKit/PageHeader.hpp"
+#include "SettingsSection/InstructionLink.hpp"
 #include "SettingsSection/InstructionPage.hpp"
 #include "SettingsSection/LicensesPage.hpp"
 #include "SettingsSection/SAbout.hpp"
@@ -137,21 +138,6 @@ void SettingsPage::applyPanel(const std::optional<std::string>& panel) {
     if (panel == "words") openSubpage(SettingsSubpage::of(SettingsSubpage::Kind::words));
 }
 
-std::string SettingsPage::instructionName(const EditablePrompt& prompt) const {
-    const auto& t = state_.t();
-    switch (prompt.kind) {
-        case EditablePrompt::Kind::style:
-            return t("s.styleNamed", {{"name", t("style." + std::string(rawValue(prompt.style)) + ".short")}});
-        case EditablePrompt::Kind::grammar:
-            return t("s.quickFix");
-        case EditablePrompt::Kind::dictation:
-            return t("ws.page.dictation");
-        case EditablePrompt::Kind::interpreter:
-            return t("ws.page.interpreter");
-    }
-    return {};
-}
-
 std::string SettingsPage::title() const {
     const auto& t = state_.t();
     if (!sub_) return t("ws.set." + std::string(SettingsSections::rawValue(section_)));
@@ -176,7 +162,7 @@ std::string SettingsPage::subtitle() const {
     }
     switch (sub_->kind) {
         case SettingsSubpage::Kind::instruction:
-            return t("s.instructionSub", {{"what", instructionName(sub_->prompt)}});
+            return t("s.instructionSub", {{"what", InstructionLink::subject(state_, sub_->prompt)}});
         case SettingsSubpage::Kind::words: {
             const auto terms = DictationTerms::list(draft_->string("dictationTerms", ""));
             const auto count = static_cast<std::int64_t>(terms.size());

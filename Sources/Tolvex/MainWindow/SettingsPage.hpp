@@ -63,7 +63,6 @@ private:
     void rebuild();
     void renewHeader();
     QWidget* header();
-    std::string instructionName(const EditablePrompt& prompt) const;
     void placeFade();
     void showSaveFailure();
     QWidget* sectionPage();

@@ -12,6 +12,7 @@
 #include "Hotkeys/HotkeyCenter.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/A/AKeys.hpp"
+#include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -20,6 +21,7 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
+#include "Text/Trim.hpp"
 
 namespace tolvex {
 namespace {
@@ -118,7 +120,7 @@ HotkeyRecorder::HotkeyRecorder(AppState& state, SettingsDraft& draft, std::strin
     auto* pill = new HotkeyPill;
     keyButton_ = uiAnchor(pill, "hk." + key_);
     keyButton_->setToolTip(QString::fromStdString(t("hk.clickToSet")));
-    keyButton_->setAccessibleName(QString::fromStdString(t("hk.clickToSet")));
+    keyButton_->setAccessibleDescription(QString::fromStdString(t("hk.clickToSet")));
     pill_ = new QHBoxLayout(pill);
     pill_->setContentsMargins(10, 0, 10, 0);
     pill_->setSpacing(6);
@@ -282,6 +284,13 @@ void HotkeyRecorder::refresh() {
     } else {
         pill_->addWidget(new AKeys(caps, false, 12));
     }
+    // A screen reader hears which action the recorder sets and its keys, not only how to record.
+    const std::string shown = recording_ && caps.empty() ? t("hk.record")
+                              : caps.empty()             ? t("hk.none")
+                                                         : text::joined(caps, "+");
+    keyButton_->setAccessibleName(
+        QString::fromStdString(t("hk.recorderName", {{"action", t("s.hk." + key_)}, {"keys", shown}})));
+    kit::announceName(keyButton_);
     for (int i = 0; i < pill_->count(); ++i) pill_->itemAt(i)->widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
     const std::string said = message();
     auto* pill = static_cast<HotkeyPill*>(keyButton_);

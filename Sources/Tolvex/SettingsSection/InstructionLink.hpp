@@ -21,6 +21,8 @@ public:
 
     // Whether the user has an instruction of their own under `key` that counts.
     static bool own(const AppState& state, const SettingsDraft& draft, EditablePrompt key);
+    // What the prompt instructs, in the interface language: "the Formal style", "Quick fix".
+    static std::string subject(const AppState& state, EditablePrompt key);
 
 private:
     InstructionLink(AppState& state, bool own, std::function<void()> action, QWidget* parent);

@@ -121,6 +121,7 @@ QWidget* SDictationPage::outputRows() {
     auto* mode = new ASeg<std::string>({[&draft] { return draft.string("dictationMode", "raw"); },
                                         [&draft](const std::string& value) { draft.setText("dictationMode", value); }},
                                        {{"raw", t("s.di.asHeard")}, {"proofread", t("s.di.checked")}}, "seg");
+    mode->setAccessibleName(QString::fromStdString(t("s.di.output")));
     mode->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     group->addRow(row("s.di.output", "s.di.outputDesc", mode));
 

@@ -1,14 +1,17 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Kit/A/AContainers.hpp"
+#include "Kit/Base/FocusRing.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/SettingsNav.hpp"
@@ -137,6 +140,34 @@ TEST_F(SettingsPageTest, TheBackButtonAndItsKeyCloseTheSubpage) {
             back->click();
         }
         EXPECT_FALSE(page->subpage()) << byKey;
+    }
+}
+
+// What a screen reader hears of every control Tab reaches on each settings page, in both languages: each has a name,
+// and no two on one page share one (seven hotkey recorders, five instruction links read alike before).
+TEST_F(SettingsPageTest, EveryControlOfEveryPageHasANameOfItsOwn) {
+    for (const char* language : {"en", "ru"}) {
+        state->settings().save({{"uiLanguage", language}});
+        state->reloadLocale();
+        for (const auto section : SettingsSections::allCases) {
+            SettingsPage* page = open(section);
+            QApplication::processEvents();
+            std::map<std::string, int> names;
+            // The sidebar's entries are a group of their own, the tabs of the settings.
+            const auto* sidebar = page->findChild<SettingsNav*>();
+            for (QWidget* control : kit::keyboardStops(page)) {
+                if (sidebar->isAncestorOf(control)) continue;
+                QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(control);
+                ASSERT_TRUE(reader);
+                const auto name = reader->text(QAccessible::Name).toStdString();
+                EXPECT_FALSE(name.empty())
+                    << language << " " << SettingsSections::rawValue(section) << ": "
+                    << control->metaObject()->className() << " " << control->objectName().toStdString();
+                if (!name.empty()) ++names[name];
+            }
+            for (const auto& [name, count] : names)
+                EXPECT_EQ(count, 1) << language << " " << SettingsSections::rawValue(section) << ": \"" << name << "\"";
+        }
     }
 }
 
