@@ -177,10 +177,12 @@ QWidget* SAbout::linksGroup() const {
     const std::string site = AppState::buildSite();
     const std::string host = siteHost();
     auto* group = new AGroup;
-    auto* notices = uiAnchor(
-        new SNest("", false, [open] { open(SettingsSubpage::of(SettingsSubpage::Kind::licenses)); }), "about.licenses");
+    const auto openNotices = [open] { open(SettingsSubpage::of(SettingsSubpage::Kind::licenses)); };
+    auto* notices = uiAnchor(new SNest("", false, openNotices), "about.licenses");
     notices->setAccessibleName(QString::fromStdString(t("s.licenses")));
-    group->addRow(row("s.licenses", "s.ab.licensesDesc", notices));
+    auto* noticesRow = new SRow(t("s.licenses"), t("s.ab.licensesDesc"), A::subtle, notices);
+    noticesRow->leadsTo(openNotices);
+    group->addRow(noticesRow);
     group->addRow(row("s.ab.terms", "", new SExt(state, host, site + "/terms")));
     group->addRow(row("s.ab.privacy", "", new SExt(state, host, site + "/privacy")));
     const std::string contact(AppInfo::contactEmail);
