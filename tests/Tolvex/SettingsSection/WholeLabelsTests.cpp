@@ -56,6 +56,16 @@ TEST_F(WholeLabelsTest, EveryButtonOfEverySectionKeepsItsWholeLabel) {
             state->workspace().openSettings(section, std::nullopt);
             EXPECT_EQ(squeezed(view), std::vector<std::string>{});
         }
+        // The subpages too, the notices with their find field and copy button among them.
+        auto* settings = qobject_cast<SettingsPage*>(view.content());
+        ASSERT_TRUE(settings);
+        for (const auto kind :
+             {SettingsSubpage::Kind::licenses, SettingsSubpage::Kind::words, SettingsSubpage::Kind::wishes}) {
+            settings->openSubpage(SettingsSubpage::of(kind));
+            EXPECT_EQ(squeezed(view), std::vector<std::string>{});
+        }
+        settings->openSubpage(SettingsSubpage::instruction(EditablePrompt{EditablePrompt::Kind::grammar}));
+        EXPECT_EQ(squeezed(view), std::vector<std::string>{});
     }
 }
 
