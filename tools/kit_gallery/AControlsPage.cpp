@@ -189,6 +189,11 @@ QWidget* containers(KitContext& context) {
                            new APill(APill::Kind::bad, "Failed"), new APill(APill::Kind::neu, "Idle"),
                            new APill(APill::Kind::live, "Live"), new ALiveDot(8)},
                           8));
+    // A wrapping pill held narrower than its line.
+    auto* wrapped = new APill(APill::Kind::neu, "Не удалось проверить обновления. Проверьте подключение к интернету.");
+    wrapped->setWrapping(true);
+    wrapped->setMaximumWidth(260);
+    layout->addWidget(wrapped, 0, Qt::AlignLeading);
     layout->addWidget(new AStrip(AStrip::Kind::warn, "warn", "The model is still downloading; answers may be slow."));
     layout->addWidget(new AStrip(AStrip::Kind::bad, "warn", "Не удалось подключиться к серверу."));
     layout->addWidget(new AStrip(AStrip::Kind::info, "info", "Tip: hold the hotkey and speak."));

@@ -43,6 +43,9 @@ template <class T>
 class ConfirmItem {
 public:
     ConfirmItem(ConfirmTexts texts, std::function<void(const T& value)> perform)
+        : ConfirmItem([texts = std::move(texts)](const T&) { return texts; }, std::move(perform)) {}
+    // The question's texts made for the value asked about, such as a name it gives.
+    ConfirmItem(std::function<ConfirmTexts(const T& value)> texts, std::function<void(const T& value)> perform)
         : texts_(std::move(texts)), perform_(std::move(perform)) {}
 
     const std::optional<T>& value() const { return *value_; }
@@ -50,14 +53,15 @@ public:
         const bool rose = !*value_ && value;
         *value_ = std::move(value);
         if (!rose) return;
-        ConfirmPrompt::ask(texts_, [held = *value_, slot = std::weak_ptr(value_), perform = perform_](bool yes) {
-            if (const auto value = slot.lock()) value->reset();
-            if (yes) perform(*held);
-        });
+        ConfirmPrompt::ask(texts_(**value_),
+                           [held = *value_, slot = std::weak_ptr(value_), perform = perform_](bool yes) {
+                               if (const auto value = slot.lock()) value->reset();
+                               if (yes) perform(*held);
+                           });
     }
 
 private:
-    ConfirmTexts texts_;
+    std::function<ConfirmTexts(const T& value)> texts_;
     std::function<void(const T& value)> perform_;
     std::shared_ptr<std::optional<T>> value_ = std::make_shared<std::optional<T>>();
 };

@@ -35,10 +35,15 @@ std::vector<DSOption<std::string>> GrammarModelSelect::options() const {
                                         std::string(ModelSourceName::cloud))};
 }
 
-bool GrammarModelSelect::fits() const {
-    if (shownValue() != "local") return CloudAccess::isReady();
+bool GrammarModelSelect::fits() const { return !unfitReason(); }
+
+std::optional<std::string> GrammarModelSelect::unfitReason() const {
+    if (shownValue() != "local")
+        return CloudAccess::isReady() ? std::nullopt : std::optional<std::string>("s.as.offCloud");
     const LocalModelChoice local(state_, values_);
-    return local.ready() && (!needsInstruct() || local.instruct());
+    if (!local.ready()) return "s.as.offDownload";
+    if (needsInstruct() && !local.instruct()) return "s.as.offModel";
+    return std::nullopt;
 }
 
 }  // namespace tolvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
     // The cloud while a cloud credential is held; the local model while it is downloaded and, except for the
     // interpreter, an instruct model.
     bool fits() const;
+    // Why it does not fit, as the text key of a line that also says what makes it fit: the cloud without a
+    // credential ("s.as.offCloud"), the local model not downloaded ("s.as.offDownload") or not an instruct model
+    // ("s.as.offModel"); none while it fits.
+    std::optional<std::string> unfitReason() const;
 
 private:
     // The interpreter can use a local model that is not an instruct model.

@@ -1,14 +1,17 @@
 #include "SettingsSection/LicensesPage.hpp"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AIcon.hpp"
+#include "Kit/A/AIconButton.hpp"
 #include "Kit/A/Callout.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Popups/ToolTip.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
@@ -16,6 +19,8 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Localization/UILanguage.hpp"
 #include "State/AppState.hpp"
+#include "Text/Graphemes.hpp"
+#include "Tray/QuickHUDResult.hpp"
 
 namespace tolvex {
 
@@ -31,6 +36,9 @@ constexpr int documentHeight = 560;
 constexpr int documentPadding = 10;
 constexpr double documentRadius = 18;
 constexpr double loadingSpinnerSize = 14;
+constexpr double countTextSize = 12;
+constexpr double hitButtonSize = 24;
+constexpr double hitIconSize = 14;
 
 // A plain fill: the border is drawn in the fill's own colour.
 void plainGround(QWidget* widget, DynColor fill, double radius) { kit::bordered(widget, fill, radius, fill); }
@@ -52,23 +60,7 @@ LicensesPage::LicensesPage(AppState& state, std::optional<std::filesystem::path>
 
     auto* header = new QHBoxLayout;
     header->setSpacing(headerSpacing);
-    auto* field = new QWidget(this);
-    field->setFixedHeight(findFieldHeight);
-    plainGround(field, A::soft, findFieldRadius);
-    auto* fieldRow = new QHBoxLayout(field);
-    fieldRow->setContentsMargins(fieldPadding, 0, fieldPadding, 0);
-    fieldRow->setSpacing(fieldSpacing);
-    auto* icon = new AIcon("search", 16, 1.8, field);
-    kit::setForeground(icon, A::subtle);
-    fieldRow->addWidget(icon);
-    find_ = uiAnchor(new QLineEdit(field), "licenses.find");
-    find_->setFrame(false);
-    find_->setFont(kit::font(fieldTextSize));
-    find_->setPlaceholderText(QString::fromStdString(t("s.li.find")));
-    find_->setAccessibleName(QString::fromStdString(t("s.li.find")));
-    find_->setStyleSheet("QLineEdit { background: transparent; }");
-    kit::followTokenPalette(find_);
-    fieldRow->addWidget(find_, 1);
+    auto* field = findRow();
     header->addWidget(field, 1);
     copy_ =
         uiAnchor(new AButton({"copy", t("common.copy")}, {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}, this),
@@ -86,6 +78,13 @@ LicensesPage::LicensesPage(AppState& state, std::optional<std::filesystem::path>
 
     connect(find_, &QLineEdit::textChanged, this, [this](const QString& phrase) {
         if (view_) view_->setFind(phrase.toStdString());
+        showHits();
+    });
+    connect(previous_, &QAbstractButton::clicked, this, [this] {
+        if (view_) view_->findPrevious();
+    });
+    connect(next_, &QAbstractButton::clicked, this, [this] {
+        if (view_) view_->findNext();
     });
     connect(copy_, &QAbstractButton::clicked, this, [this] {
         if (!text_.empty()) copyMark_.copy(text_, state_.clock());
@@ -95,6 +94,75 @@ LicensesPage::LicensesPage(AppState& state, std::optional<std::filesystem::path>
     calls_.run(
         [folder = std::move(folder), language](std::stop_token) { return LoadedNotices::load(folder, language); },
         [this](std::optional<LoadedNotices> loaded) { showLoaded(std::move(loaded)); });
+}
+
+// The find field's ground: the search icon, the text, then what was found and the arrows through it.
+QWidget* LicensesPage::findRow() {
+    const auto& t = state_.t();
+    auto* field = new QWidget(this);
+    field->setFixedHeight(findFieldHeight);
+    plainGround(field, A::soft, findFieldRadius);
+    auto* fieldRow = new QHBoxLayout(field);
+    fieldRow->setContentsMargins(fieldPadding, 0, fieldPadding / 2, 0);
+    fieldRow->setSpacing(fieldSpacing);
+    auto* icon = new AIcon("search", 16, 1.8, field);
+    kit::setForeground(icon, A::subtle);
+    fieldRow->addWidget(icon);
+    find_ = uiAnchor(new QLineEdit(field), "licenses.find");
+    find_->setFrame(false);
+    find_->setFont(kit::font(fieldTextSize));
+    find_->setPlaceholderText(QString::fromStdString(t("s.li.find")));
+    find_->setAccessibleName(QString::fromStdString(t("s.li.find")));
+    find_->setStyleSheet("QLineEdit { background: transparent; }");
+    find_->installEventFilter(this);
+    kit::followTokenPalette(find_);
+    fieldRow->addWidget(find_, 1);
+    count_ = uiAnchor(new KitLabel("", field), "licenses.count");
+    count_->setFont(kit::font(countTextSize));
+    count_->setColour(A::subtle);
+    fieldRow->addWidget(count_);
+    const auto arrow = [&](const char* iconName, const char* tip, const char* anchor) {
+        auto* button = uiAnchor(new AIconButton(iconName, hitIconSize, {hitButtonSize, true, false}, field), anchor);
+        kit::setToolTip(button, t(tip));
+        button->setAccessibleName(QString::fromStdString(t(tip)));
+        button->setEnabled(false);
+        fieldRow->addWidget(button);
+        return button;
+    };
+    previous_ = arrow("up", "s.li.previous", "licenses.previous");
+    next_ = arrow("down", "s.li.next", "licenses.next");
+    return field;
+}
+
+// Return goes on to the next occurrence, Shift+Return back to the one before.
+bool LicensesPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != find_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return QWidget::eventFilter(watched, event);
+    if (view_) {
+        if (key->modifiers() & Qt::ShiftModifier)
+            view_->findPrevious();
+        else
+            view_->findNext();
+    }
+    return true;
+}
+
+void LicensesPage::showHits() {
+    const std::size_t total = view_ ? view_->hitCount() : 0;
+    count_->setText(hitsText());
+    previous_->setEnabled(total > 0);
+    next_->setEnabled(total > 0);
+}
+
+// "2 of 14" while something is found, "No matches" for a phrase that is not; nothing before two characters.
+std::string LicensesPage::hitsText() const {
+    if (!view_ || text::graphemeCount(find_->text().toStdString()) < 2) return "";
+    const auto& t = state_.t();
+    const auto current = view_->currentHit();
+    if (!current) return t("s.li.none");
+    return t("s.li.count", {{"n", QuickHUDResult::grouped(state_, std::int64_t(*current + 1))},
+                            {"total", QuickHUDResult::grouped(state_, std::int64_t(view_->hitCount()))}});
 }
 
 void LicensesPage::showLoaded(std::optional<LoadedNotices> loaded) {
@@ -117,7 +185,9 @@ void LicensesPage::showLoaded(std::optional<LoadedNotices> loaded) {
         view_->setFixedHeight(documentHeight);
         inset->addWidget(view_);
         body_->addWidget(box);
+        connect(view_, &LicenseDocumentView::hitsChanged, this, &LicensesPage::showHits);
         view_->setFind(find_->text().toStdString());
+        showHits();
         copy_->setEnabled(true);
     }
     Q_EMIT loadEnded();

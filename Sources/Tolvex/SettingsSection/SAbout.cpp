@@ -97,8 +97,9 @@ QWidget* SAbout::header() const {
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(16);
-    line->setAlignment(Qt::AlignVCenter);
-    line->addWidget(new BrandTile);
+    // Each item is centred on its own: an aligned layout would keep to its one-line height, cutting off a status
+    // that wraps.
+    line->addWidget(new BrandTile, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
@@ -113,9 +114,14 @@ QWidget* SAbout::header() const {
         pill = {APill::Kind::ok, t("upd.none")};
     else if (state_.updateCheck() == AppState::UpdateCheck::failed)
         pill = {APill::Kind::neu, t("upd.failed")};
-    if (pill) texts->addWidget(new APill(pill->first, pill->second), 0, Qt::AlignLeading);
-    line->addLayout(texts);
-    line->addStretch(1);
+    if (pill) {
+        // A long status (the failed check's reason and what to do) wraps under the title rather than pressing the
+        // button beside it into an elided label.
+        auto* shown = new APill(pill->first, pill->second);
+        shown->setWrapping(true);
+        texts->addWidget(shown, 0, Qt::AlignLeading);
+    }
+    line->addLayout(texts, 1);
     line->addWidget(updateButton(), 0, Qt::AlignVCenter);
     return holder;
 }
@@ -127,6 +133,7 @@ QWidget* SAbout::updateButton() const {
         auto* download = uiAnchor(new AButton(t("s.ab.download", {{"version", state_.update()->version}}),
                                               {AButtonStyle::Kind::primary, AButtonStyle::Size::m}),
                                   "about.download");
+        download->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(download, &QAbstractButton::clicked, download, [&state] { state.openUpdate(); });
         return download;
     }
@@ -139,6 +146,7 @@ QWidget* SAbout::updateButton() const {
     if (checking) line->addWidget(new Spinner(spinnerSize, SkinColors::current().accent), 0, Qt::AlignVCenter);
     auto* check =
         uiAnchor(new AButton(t("upd.check"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}), "about.check");
+    check->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     check->setEnabled(!checking);
     connect(check, &QAbstractButton::clicked, check, [&state] {
         if (state.updateCheck() != AppState::UpdateCheck::checking) state.checkForUpdates(true);
@@ -169,10 +177,12 @@ QWidget* SAbout::linksGroup() const {
     const std::string site = AppState::buildSite();
     const std::string host = siteHost();
     auto* group = new AGroup;
-    auto* notices = uiAnchor(
-        new SNest("", false, [open] { open(SettingsSubpage::of(SettingsSubpage::Kind::licenses)); }), "about.licenses");
+    const auto openNotices = [open] { open(SettingsSubpage::of(SettingsSubpage::Kind::licenses)); };
+    auto* notices = uiAnchor(new SNest("", false, openNotices), "about.licenses");
     notices->setAccessibleName(QString::fromStdString(t("s.licenses")));
-    group->addRow(row("s.licenses", "s.ab.licensesDesc", notices));
+    auto* noticesRow = new SRow(t("s.licenses"), t("s.ab.licensesDesc"), A::subtle, notices);
+    noticesRow->leadsTo(openNotices);
+    group->addRow(noticesRow);
     group->addRow(row("s.ab.terms", "", new SExt(state, host, site + "/terms")));
     group->addRow(row("s.ab.privacy", "", new SExt(state, host, site + "/privacy")));
     const std::string contact(AppInfo::contactEmail);

@@ -2,9 +2,13 @@
 
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include "Desktop/Hotkey.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AKeys.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Popups/ToolTip.hpp"
 #include "PageKit/GrammarModelSelect.hpp"
 #include "SettingsSection/InstructionLink.hpp"
 #include "SettingsSection/SCap.hpp"
@@ -22,6 +26,13 @@ SAssist::SAssist(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidge
     buildNow();
 }
 
+// A switch that cannot be used now says why to the pointer and to a screen reader, which reads a disabled
+// control's description.
+void SAssist::explainGreyed(SToggle& toggle, const std::string& why) {
+    kit::setToolTip(toggle.toggleSwitch(), why);
+    toggle.toggleSwitch()->setAccessibleDescription(QString::fromStdString(why));
+}
+
 void SAssist::build(QVBoxLayout* column) {
     const auto& t = state_.t();
     SettingsDraft& draft = draft_;
@@ -31,11 +42,23 @@ void SAssist::build(QVBoxLayout* column) {
                             [&draft, setting](const bool& on) { draft.setToggle(std::string(setting.key), on); }});
     };
 
+    const auto unfit = GrammarModelSelect(state_, draft.values(), "assistProvider").unfitReason();
     auto* switches = new AGroup;
-    switches->addRow(row("s.as.check", "s.as.checkDesc", toggle(SettingsKeys::enableGrammarFix, "s.as.check")));
-    switches->addRow(row("s.as.words", "s.as.wordsDesc", toggle(SettingsKeys::enableNextWordPrediction, "s.as.words")));
-    setUsable(switches, GrammarModelSelect(state_, draft.values(), "assistProvider").fits());
+    for (const auto& [setting, title, desc] :
+         {std::tuple{SettingsKeys::enableGrammarFix, "s.as.check", "s.as.checkDesc"},
+          std::tuple{SettingsKeys::enableNextWordPrediction, "s.as.words", "s.as.wordsDesc"}}) {
+        SToggle* control = toggle(setting, title);
+        if (unfit) explainGreyed(*control, t(*unfit));
+        switches->addRow(row(title, desc, control));
+    }
+    setUsable(switches, !unfit);
     column->addWidget(switches);
+    // Greyed switches say why under them, at full strength, with the way to what enables them.
+    if (unfit)
+        column->addWidget(
+            uiAnchor(new SNote(t(*unfit), t("s.as.toModels"), "",
+                               [this] { state_.workspace().openSettings(SettingsSection::models, std::nullopt); }),
+                     "assist.why"));
 
     auto* source = new AGroup;
     source->addRow(row("s.source", "s.inModels", new SSource(state_, state_.translator().assistProvider() != "local")));

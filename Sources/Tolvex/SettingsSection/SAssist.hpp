@@ -1,11 +1,16 @@
 #pragma once
 
+#include <string>
+
 #include "SettingsSection/SPage.hpp"
 
 namespace tolvex {
 
-// The writing assistant's section: its two switches (usable only while the model chosen for it can run), where it
-// runs, its own instruction, and its hotkeys as they stand, which the hotkeys section changes.
+class SToggle;
+
+// The writing assistant's section: its two switches (usable only while the model chosen for it can run; greyed, a
+// line under them, their tooltips and descriptions say why and what enables them), where it runs, its own
+// instruction, and its hotkeys as they stand, which the hotkeys section changes.
 class SAssist : public SPage {
     Q_OBJECT
 
@@ -14,6 +19,9 @@ public:
 
 protected:
     void build(QVBoxLayout* column) override;
+
+private:
+    static void explainGreyed(SToggle& toggle, const std::string& why);
 };
 
 }  // namespace tolvex

@@ -109,17 +109,18 @@ QWidget* SModelControl::moreMenu(std::function<void()> askDelete) const {
     const ModelEngine engine = model_.engine;
     auto entries = [&state, engine, askDelete = std::move(askDelete)] {
         const auto& t = state.t();
-        return std::vector<AMenuEntry>{
-            {.id = 0,
-             .title = t("device.measureAgain"),
-             .icon = "speedometer",
-             .action =
-                 [&state, engine] {
+        std::vector<AMenuEntry> entries;
+        // Only a model measured before can be measured again; until then the row's own button offers the first
+        // measurement.
+        if (const auto speed = SModelLine::speed(state, engine); speed && !speed->failed)
+            entries.push_back(
+                {.id = 0, .title = t("device.measureAgain"), .icon = "speedometer", .action = [&state, engine] {
                      auto& diagnostics = state.diagnostics();
                      diagnostics.measure(diagnostics.targets({SModelLine::model(state, engine)}));
-                 }},
-            {.id = 1, .title = t("s.mo.delete"), .icon = "trash", .destructive = true, .action = askDelete},
-        };
+                 }});
+        entries.push_back(
+            {.id = 1, .title = t("s.mo.delete"), .icon = "trash", .destructive = true, .action = askDelete});
+        return entries;
     };
     auto* more = uiAnchor(new AMenu(std::move(entries), label, moreMenuWidth), "more." + engineName(engine));
     more->setAccessibleName(QString::fromStdString(state_.t()("s.mo.more", {{"name", model_.title}})));

@@ -39,11 +39,16 @@ enum SourceRow { translateRow, assistRow, dictationAsrRow, dictationCheckRow, in
 
 SModels::SModels(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
     : SPage(state, draft, std::move(open), parent),
-      confirmDelete_({state.t()("s.mo.deleteTitle"), state.t()("s.mo.deleteText"), state.t()("voice.delete"),
-                      state.t()("common.cancel")},
-                     [&state](const ModelEngine& engine) {
-                         ModelActions::remove(state, engine, SModelLine::model(state, engine).id);
-                     }) {
+      confirmDelete_(
+          // The question names the model it would delete, as the interface language writes it when asked.
+          [&state](const ModelEngine& engine) {
+              const auto& t = state.t();
+              return ConfirmTexts{t("s.mo.deleteNamed", {{"name", SModelLine::model(state, engine).name}}),
+                                  t("s.mo.deleteText"), t("voice.delete"), t("common.cancel")};
+          },
+          [&state](const ModelEngine& engine) {
+              ModelActions::remove(state, engine, SModelLine::model(state, engine).id);
+          }) {
     followModels();
     buildNow();
 }

@@ -1,6 +1,7 @@
 #include "SettingsSection/SRow.hpp"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "Kit/Style/A.hpp"
@@ -47,6 +48,23 @@ SRow::SRow(std::string title, std::string desc, DynColor descColor, QWidget* rig
     texts->addStretch(1);
     row->addLayout(texts, 1);
     row->addWidget(right_, 0, Qt::AlignVCenter);
+}
+
+void SRow::leadsTo(std::function<void()> action) {
+    action_ = std::move(action);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void SRow::mousePressEvent(QMouseEvent* event) {
+    if (action_ && event->button() == Qt::LeftButton) return event->accept();
+    QWidget::mousePressEvent(event);
+}
+
+// Released outside the row, the press is given up, as a button's is.
+void SRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (!action_ || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    event->accept();
+    if (rect().contains(event->position().toPoint())) action_();
 }
 
 }  // namespace tolvex

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 #include "Kit/Style/DynColor.hpp"
@@ -26,10 +27,19 @@ public:
     KitText* descView() const { return desc_; }
     QWidget* right() const { return right_; }
 
+    // A row that leads on: a click anywhere on it, its texts and padding included, runs `action`, as its right
+    // control does; the pointer shows a hand over it. The right control stays the row's keyboard stop.
+    void leadsTo(std::function<void()> action);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     KitLabel* title_;
     KitText* desc_ = nullptr;
     QWidget* right_;
+    std::function<void()> action_;
 };
 
 }  // namespace tolvex

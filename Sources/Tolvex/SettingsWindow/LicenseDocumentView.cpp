@@ -209,13 +209,39 @@ void LicenseDocumentView::redraw() {
 void LicenseDocumentView::setFind(const std::string& phrase) {
     if (phrase == found_) return;
     found_ = phrase;
-    if (text::graphemeCount(phrase) < 2) return;
-    std::size_t from = 0;
-    const auto range = prepared_.folded.find(text::folded(phrase), from);
-    if (!range) return;
+    hits_.clear();
+    current_ = 0;
+    if (text::graphemeCount(phrase) >= 2) {
+        const std::string needle = text::folded(phrase);
+        std::size_t from = 0;
+        while (const auto range = prepared_.folded.find(needle, from)) hits_.push_back(*range);
+    }
+    if (!hits_.empty()) showHit(0);
+    Q_EMIT hitsChanged();
+}
+
+std::optional<std::size_t> LicenseDocumentView::currentHit() const {
+    return hits_.empty() ? std::nullopt : std::optional(current_);
+}
+
+void LicenseDocumentView::findNext() {
+    if (hits_.empty()) return;
+    showHit((current_ + 1) % hits_.size());
+    Q_EMIT hitsChanged();
+}
+
+void LicenseDocumentView::findPrevious() {
+    if (hits_.empty()) return;
+    showHit((current_ + hits_.size() - 1) % hits_.size());
+    Q_EMIT hitsChanged();
+}
+
+void LicenseDocumentView::showHit(std::size_t index) {
+    current_ = index;
+    const auto& range = hits_[index];
     QTextCursor cursor(document());
-    cursor.setPosition(static_cast<int>(text::byteOffsetToUtf16Offset(prepared_.plain, range->begin)));
-    cursor.setPosition(static_cast<int>(text::byteOffsetToUtf16Offset(prepared_.plain, range->end)),
+    cursor.setPosition(static_cast<int>(text::byteOffsetToUtf16Offset(prepared_.plain, range.begin)));
+    cursor.setPosition(static_cast<int>(text::byteOffsetToUtf16Offset(prepared_.plain, range.end)),
                        QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     ensureCursorVisible();

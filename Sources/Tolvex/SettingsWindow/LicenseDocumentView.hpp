@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QTextBrowser>
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,10 +46,21 @@ public:
     LicenseDocumentView(Prepared prepared, std::function<void(const std::string& url)> openLink,
                         QWidget* parent = nullptr);
 
-    // Selects and shows the first occurrence of a phrase of two characters or more, case and accents aside. The
-    // phrase last acted upon again, a shorter one or one not found changes nothing.
+    // Selects and shows the first occurrence of a phrase of two characters or more, case and accents aside, and
+    // counts them all. The phrase last acted upon again changes nothing; a shorter one or one not found leaves the
+    // selection where it was, with no occurrences.
     void setFind(const std::string& phrase);
     const std::string& found() const { return found_; }
+    // The occurrences of the phrase, and the one selected (from 0); none while there are none.
+    std::size_t hitCount() const { return hits_.size(); }
+    std::optional<std::size_t> currentHit() const;
+    // Selects and shows the next occurrence, after the last the first again; previous goes the other way.
+    void findNext();
+    void findPrevious();
+
+Q_SIGNALS:
+    // The occurrences or the one selected changed.
+    void hitsChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -56,9 +69,12 @@ private:
     // Draws the document in the theme's colours, keeping the selection and the scroll position.
     void redraw();
     void scrollToSnapshotText();
+    void showHit(std::size_t index);
 
     Prepared prepared_;
     std::string found_;
+    std::vector<text::FoldedText::Range> hits_;
+    std::size_t current_ = 0;
     // The text that TOLVEX_SNAPSHOT_LICENSE_FIND asks the view to show at its top, at every width it takes.
     std::string snapshotFind_;
 };

@@ -195,7 +195,7 @@ std::string demangled(const char* name) {
 void ExceptionGuard::install(std::string program, Uptime launched) {
     programName = std::move(program);
     launchedAt = launched;
-    installedPaths = pathsOf(AppPaths::support());
+    installedPaths = pathsOf(logFolder());
     // The first backtrace() loads its unwinder, which a signal handler must not have to do.
     void* frames[2];
     (void)backtrace(frames, 2);
@@ -211,7 +211,12 @@ void ExceptionGuard::install(std::string program, Uptime launched) {
 bool ExceptionGuard::installed() { return guardInstalled; }
 
 void ExceptionGuard::log(std::string_view message, const std::vector<std::string>& stack) {
-    logInto(AppPaths::support(), message, stack, std::chrono::system_clock::now());
+    logInto(logFolder(), message, stack, std::chrono::system_clock::now());
+}
+
+std::filesystem::path ExceptionGuard::logFolder() {
+    const auto selfCheck = DebugEnvironment::value("TOLVEX_SNAPSHOT");
+    return selfCheck && !selfCheck->empty() ? std::filesystem::path(*selfCheck) : AppPaths::support();
 }
 
 void ExceptionGuard::logInto(const std::filesystem::path& folder, std::string_view message,

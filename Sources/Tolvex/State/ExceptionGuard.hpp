@@ -13,7 +13,8 @@ namespace tolvex {
 // Keeps a record of the faults that end or cut short the app's work, and brings the app back from a job whose
 // work stopped half-way.
 //
-// The record is exceptions.log in the data folder: each entry is a line of the UTC time ("2026-03-01T14:05:09Z"),
+// The record is exceptions.log in the data folder (during a self-check run, in the run's own output folder, so that
+// the check leaves the user's data as it found it): each entry is a line of the UTC time ("2026-03-01T14:05:09Z"),
 // the build number and the message, then the call stack one frame a line, then an empty line. Above 1,000,000
 // bytes the file becomes exceptions.old.log and a new one starts.
 //
@@ -36,8 +37,10 @@ public:
     static void install(std::string program, Uptime launched = std::chrono::steady_clock::now());
     static bool installed();
 
-    // Appends one entry to exceptions.log in the data folder; never fails towards its caller. Any thread.
+    // Appends one entry to exceptions.log in logFolder(); never fails towards its caller. Any thread.
     static void log(std::string_view message, const std::vector<std::string>& stack = {});
+    // Where the log goes: the folder TOLVEX_SNAPSHOT names while the self-check runs, else the data folder.
+    static std::filesystem::path logFolder();
     // The same into another folder (created when missing), at a given time.
     static void logInto(const std::filesystem::path& folder, std::string_view message,
                         const std::vector<std::string>& stack, std::chrono::system_clock::time_point at);

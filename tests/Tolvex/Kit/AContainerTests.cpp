@@ -102,6 +102,32 @@ TEST_F(AContainers, PillsOfEveryKindHaveTheirDotAndLiveLooksBad) {
     }
 }
 
+// Told to wrap, a pill short of room breaks its text at words and grows, its dot beside the first line; with room
+// enough, or not told, it is the one-line pill.
+TEST_F(AContainers, AWrappingPillGrowsInLinesWhenItsRoomIsShort) {
+    APill pill(APill::Kind::warn, "Could not check for updates. Check your internet connection and try again.");
+    const QSize line = pill.sizeHint();
+    EXPECT_FALSE(pill.hasHeightForWidth());
+    EXPECT_EQ(pill.minimumSizeHint(), line);
+    pill.setWrapping(true);
+    EXPECT_TRUE(pill.hasHeightForWidth());
+    EXPECT_EQ(pill.sizeHint(), line);
+    EXPECT_LT(pill.minimumSizeHint().width(), line.width() / 4);
+    EXPECT_EQ(pill.heightForWidth(line.width()), 22);
+    const int narrow = line.width() / 2 + 20;
+    const int twoLines = pill.heightForWidth(narrow);
+    EXPECT_GT(twoLines, 30);
+    EXPECT_GT(pill.heightForWidth(line.width() / 4), twoLines);
+
+    pill.resize(narrow, twoLines);
+    const auto image = paintedOver(pill, Qt::white);
+    const QColor ground = over(light(A::warnBg), Qt::white);
+    // The dot beside the first line, the tint under the second.
+    EXPECT_TRUE(near(image.pixelColor(12, 11), over(light(A::warn), ground), 3));
+    EXPECT_TRUE(near(image.pixelColor(12, twoLines - 11), ground, 3));
+    EXPECT_TRUE(near(image.pixelColor(4, twoLines / 2), ground, 3));
+}
+
 TEST_F(AContainers, ACapShowsUpperCaseAndKeepsItsText) {
     ACap cap("straße и ёж");
     EXPECT_EQ(cap.text(), "straße и ёж");

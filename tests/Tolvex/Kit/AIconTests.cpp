@@ -35,7 +35,7 @@ int dots(const QPainterPath& path) {
 
 TEST(IconTable, EveryIconIsANonEmptyDrawingInsideTheBox) {
     const auto& table = AIcons::paths();
-    EXPECT_EQ(table.size(), 53u);
+    EXPECT_EQ(table.size(), 55u);
     std::set<std::string_view> names;
     for (const auto& [name, data] : table) {
         SCOPED_TRACE(std::string(name));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Cloud/CloudAccess.hpp"
 #include "Files/FileBytes.hpp"
@@ -160,6 +163,33 @@ TEST_F(GrammarModelSelectTest, TheShownChoiceIsWhatTheFeatureWouldUseAndFitsWhen
         const GrammarModelSelect select(*state, values, row.key);
         EXPECT_EQ(select.shownValue(), row.shown) << "row " << i << ": " << row.key << " with " << row.model;
         EXPECT_EQ(select.fits(), row.fits) << "row " << i << ": " << row.key << " with " << row.model;
+    }
+}
+
+// What a choice that cannot run lacks, so the page can say what makes it run.
+TEST_F(GrammarModelSelectTest, AChoiceThatDoesNotFitSaysWhatItLacks) {
+    struct Row {
+        bool credential;
+        const char* model;
+        const char* key;
+        const char* provider;
+        std::optional<std::string> reason;
+    };
+    const std::vector<Row> rows{
+        {false, "chat-missing", "assistProvider", "cloud:tolvex", "s.as.offCloud"},
+        {true, "chat-missing", "assistProvider", "local", "s.as.offDownload"},
+        {false, "base-ready", "assistProvider", "local", "s.as.offModel"},
+        {true, "chat-ready", "assistProvider", "cloud:tolvex", std::nullopt},
+        {false, "chat-ready", "assistProvider", "local", std::nullopt},
+        {false, "base-ready", "interpreterProvider", "local", std::nullopt},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        credential(row.credential);
+        const SettingsMap values{{"localLlmModel", row.model}, {row.key, row.provider}};
+        const GrammarModelSelect select(*state, values, row.key);
+        EXPECT_EQ(select.unfitReason(), row.reason) << "row " << i;
+        EXPECT_EQ(select.fits(), !row.reason) << "row " << i;
     }
 }
 

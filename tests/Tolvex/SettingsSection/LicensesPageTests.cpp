@@ -9,14 +9,17 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Kit/A/AButton.hpp"
+#include "Kit/A/AIconButton.hpp"
 #include "Kit/A/Callout.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/SettingsPage.hpp"
 #include "Notices/Licenses.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "SettingsSection/LicensesPage.hpp"
+#include "SettingsWindow/LicenseDocumentView.hpp"
 #include "State/AppState.hpp"
 #include "Tolvex/SettingsSection/RowKitFixture.hpp"
 #include "Tolvex/SettingsSection/SampleNotices.hpp"
@@ -93,6 +96,65 @@ TEST_F(LicensesPageTest, FindsWhatTheFieldHolds) {
     EXPECT_EQ(page->document()->textCursor().selectedText().toStdString(), "GNU General");
     page->findField()->setText("STENBERG");
     EXPECT_EQ(page->document()->textCursor().selectedText().toStdString(), "Stenberg");
+}
+
+// Every occurrence can be reached: the field counts them, Return and the arrows go forward, Shift+Return and the
+// up arrow back, each end leading round to the other.
+TEST_F(LicensesPageTest, MovesThroughEveryOccurrenceAndCountsThem) {
+    for (const char* language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        switches({{"TOLVEX_UI_LANGUAGE", language}});
+        state = make();
+        writeNotices();
+        LicensesPage* page = open(notices.path());
+        ASSERT_TRUE(loadEnds(page));
+        const auto& t = state->t();
+        const auto counted = [&](int n, std::size_t total) {
+            return t("s.li.count", {{"n", std::to_string(n)}, {"total", std::to_string(total)}});
+        };
+        // Where each occurrence starts in the shown text, as a reader would find them one by one.
+        const QString shown = page->document()->document()->toPlainText();
+        std::vector<int> starts;
+        for (int at = shown.indexOf("stenberg", 0, Qt::CaseInsensitive); at >= 0;
+             at = shown.indexOf("stenberg", at + 1, Qt::CaseInsensitive))
+            starts.push_back(at);
+        ASSERT_GE(starts.size(), 2u);
+        const auto selectedAt = [&] { return page->document()->textCursor().selectionStart(); };
+
+        EXPECT_EQ(page->hitCount()->text(), "");
+        EXPECT_FALSE(page->nextHit()->isEnabled());
+        QTest::keyClicks(page->findField(), "STENBERG");
+        EXPECT_EQ(page->hitCount()->text(), counted(1, starts.size()));
+        EXPECT_EQ(selectedAt(), starts[0]);
+        ASSERT_TRUE(page->nextHit()->isEnabled() && page->previousHit()->isEnabled());
+        for (std::size_t i = 1; i < starts.size(); ++i) {
+            QTest::keyClick(page->findField(), Qt::Key_Return);
+            EXPECT_EQ(page->hitCount()->text(), counted(int(i + 1), starts.size()));
+            EXPECT_EQ(selectedAt(), starts[i]);
+        }
+        // Past the last: the first again; before the first: the last.
+        QTest::mouseClick(page->nextHit(), Qt::LeftButton);
+        EXPECT_EQ(selectedAt(), starts[0]);
+        QTest::keyClick(page->findField(), Qt::Key_Return, Qt::ShiftModifier);
+        EXPECT_EQ(selectedAt(), starts.back());
+        EXPECT_EQ(page->hitCount()->text(), counted(int(starts.size()), starts.size()));
+        QTest::mouseClick(page->previousHit(), Qt::LeftButton);
+        // The arrows are drawn in the kit's icon colour.
+        QApplication::processEvents();
+        for (AIconButton* arrow : {page->previousHit(), page->nextHit()})
+            EXPECT_TRUE(strongestIn(*arrow, arrow->rect(), AIconButton::iconColour(arrow->buttonStyle())));
+        EXPECT_EQ(selectedAt(), starts[starts.size() - 2]);
+
+        // A phrase not in the notices says so and leaves the selection; one character says nothing.
+        page->findField()->setText("nowhere at all");
+        EXPECT_EQ(page->hitCount()->text(), t("s.li.none"));
+        EXPECT_FALSE(page->nextHit()->isEnabled());
+        EXPECT_EQ(selectedAt(), starts[starts.size() - 2]);
+        page->findField()->setText("s");
+        EXPECT_EQ(page->hitCount()->text(), "");
+        EXPECT_EQ(nameOf(page->nextHit()).toStdString(), t("s.li.next"));
+        EXPECT_EQ(nameOf(page->previousHit()).toStdString(), t("s.li.previous"));
+    }
 }
 
 TEST_F(LicensesPageTest, OpensAsTheSettingsSubpage) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,8 +10,10 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "Kit/Text/KitText.hpp"
 #include "SettingsSection/SAbout.hpp"
 #include "SettingsSection/SNest.hpp"
+#include "SettingsSection/SRow.hpp"
 #include "Tolvex/SettingsSection/SettingsPageFixture.hpp"
 
 namespace tolvex::test {
@@ -138,6 +141,46 @@ TEST_F(SAboutTest, TheLicencesRowOpensTheNotices) {
     notices->click();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].kind, SettingsSubpage::Kind::licenses);
+}
+
+// The whole row leads to the notices, not only its small arrow: its title, its description and the room between.
+TEST_F(SAboutTest, AClickAnywhereOnTheLicencesRowOpensTheNotices) {
+    start();
+    page<SAbout>();
+    // Found afresh for each click: the page lays its rows out again as its data sizes come in.
+    const auto rowTitled = [&](const std::string& key) -> SRow* {
+        for (auto* found : controls<SRow>())
+            if (found->titleView()->text() == text(key)) return found;
+        return nullptr;
+    };
+    const auto inRow = [](SRow* row, QWidget* part) { return part->mapTo(row, part->rect().center()); };
+    using Place = std::function<QPoint(SRow*)>;
+    const std::vector<Place> places = {
+        [&](SRow* row) { return inRow(row, row->titleView()); },
+        [&](SRow* row) { return inRow(row, row->descView()); },
+        [](SRow* row) { return QPoint(row->right()->x() - 20, row->height() / 2); },
+        [](SRow*) { return QPoint(4, 4); },
+    };
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        SCOPED_TRACE(i);
+        opened.clear();
+        SRow* notices = rowTitled("s.licenses");
+        ASSERT_TRUE(notices && notices->descView());
+        EXPECT_EQ(notices->cursor().shape(), Qt::PointingHandCursor);
+        clickAt(notices, places[i](notices));
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].kind, SettingsSubpage::Kind::licenses);
+    }
+    // A press that leaves the row before it is let go opens nothing, and other rows lead nowhere.
+    opened.clear();
+    SRow* notices = rowTitled("s.licenses");
+    const QPoint between = places[2](notices);
+    QTest::mousePress(notices, Qt::LeftButton, {}, between);
+    QTest::mouseRelease(notices, Qt::LeftButton, {}, QPoint(between.x(), notices->height() + 30));
+    SRow* terms = rowTitled("s.ab.terms");
+    ASSERT_TRUE(terms);
+    clickAt(terms, inRow(terms, terms->titleView()));
+    EXPECT_TRUE(opened.empty());
 }
 
 }  // namespace

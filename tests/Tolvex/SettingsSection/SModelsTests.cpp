@@ -29,6 +29,7 @@
 #include "Tolvex/SettingsSection/SettingsPageFixture.hpp"
 #include "Tolvex/State/ModelStatuses.hpp"
 #include "support/AlertDriver.hpp"
+#include "support/ModelFileFixtures.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -337,7 +338,31 @@ TEST_F(SModelsTest, AModelRowOffersItsMenusOnlyOnceTheModelIsInstalled) {
     auto* more = qobject_cast<AMenu*>(anchored("more.voice"));
     ASSERT_TRUE(more);
     EXPECT_EQ(nameOf(more).toStdString(), "More for Voice");
-    EXPECT_EQ(popupTitles(*more), (std::vector<std::string>{"Measure again", "Delete model"}));
+    // Never measured: nothing to measure again, the row's own button offers the first measurement.
+    EXPECT_EQ(popupTitles(*more), (std::vector<std::string>{"Delete model"}));
+}
+
+// "Measure again" stands in the menu only once the model has a measurement that completed.
+TEST_F(SModelsTest, MeasureAgainIsOfferedOnlyAfterAMeasurement) {
+    start();
+    open();
+    installAll();
+    const std::string id = SModelLine::model(*state, ModelEngine::voice).id;
+    struct Case {
+        const char* name;
+        std::optional<bool> failed;  // none: no record
+        std::vector<std::string> entries;
+    };
+    for (const auto& row : std::vector<Case>{{"never measured", std::nullopt, {"Delete model"}},
+                                             {"measurement failed", true, {"Delete model"}},
+                                             {"measured", false, {"Measure again", "Delete model"}}}) {
+        SCOPED_TRACE(row.name);
+        if (row.failed)
+            state->deviceSpeeds().record(speedOf(ModelEngine::voice, id, EngineDevice::cpu, 0.8, *row.failed));
+        auto* more = qobject_cast<AMenu*>(anchored("more.voice"));
+        ASSERT_TRUE(more);
+        EXPECT_EQ(popupTitles(*more), row.entries);
+    }
 }
 
 TEST_F(SModelsTest, WithTwoDevicesTheDeviceMenuNamesWhatTheAutomaticChoiceGives) {
@@ -387,7 +412,8 @@ TEST_F(SModelsTest, DeletingAsksFirstAndTheRowFallsBackToItsDownload) {
         bool asked = false;
         whenAlertShown([&](DialogPanel& panel) {
             asked = true;
-            EXPECT_EQ(panel.alert()->messageText, "Delete this model?");
+            EXPECT_EQ(panel.alert()->messageText,
+                      "Delete the model “" + SModelLine::model(*state, ModelEngine::voice).name + "”?");
             panel.findChild<QAbstractButton*>(QString("dialog.button.%1").arg(yes ? 0 : 1))->click();
         });
         ASSERT_TRUE(pickInPopup(*more, "Delete model"));
@@ -401,6 +427,38 @@ TEST_F(SModelsTest, DeletingAsksFirstAndTheRowFallsBackToItsDownload) {
         }
     }
     EXPECT_TRUE(anchored("more.translation"));
+}
+
+// The question names the model of the row it was asked from, in the interface language.
+TEST_F(SModelsTest, TheDeleteQuestionNamesTheModel) {
+    struct Case {
+        const char* language;
+        ModelEngine engine;
+        const char* before;
+        const char* after;
+    };
+    for (const auto& row : std::vector<Case>{{"en", ModelEngine::translation, "Delete the model “", "”?"},
+                                             {"en", ModelEngine::recognition, "Delete the model “", "”?"},
+                                             {"ru", ModelEngine::voice, "Удалить модель «", "»?"}}) {
+        const std::string engine(rawValue(row.engine));
+        SCOPED_TRACE(std::string(row.language) + " " + engine);
+        switches({{"TOLVEX_UI_LANGUAGE", row.language}});
+        start();
+        open();
+        installAll();
+        const std::string name = SModelLine::model(*state, row.engine).name;
+        ASSERT_FALSE(name.empty());
+        auto* more = qobject_cast<AMenu*>(anchored("more." + engine));
+        ASSERT_TRUE(more);
+        std::string asked;
+        whenAlertShown([&](DialogPanel& panel) {
+            asked = panel.alert()->messageText;
+            panel.findChild<QAbstractButton*>("dialog.button.1")->click();
+        });
+        ASSERT_TRUE(pickInPopup(*more, state->t()("s.mo.delete")));
+        ASSERT_TRUE(until([&] { return !asked.empty(); }));
+        EXPECT_EQ(asked, row.before + name + row.after);
+    }
 }
 
 TEST_F(SModelsTest, DeletingTheSpeechModelRemovesItsFilesAndAppliesDictationAgain) {

@@ -9,6 +9,8 @@
 #include "Cloud/CloudAccess.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/AKeys.hpp"
+#include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Text/KitText.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "SettingsSection/InstructionLink.hpp"
 #include "SettingsSection/SAssist.hpp"
@@ -182,6 +184,48 @@ TEST_F(SettingsPagesTest, TheAssistantShowsItsHotkeysAndCannotBeUsedWithoutAMode
     ASSERT_TRUE(notes.back()->linkButton());
     notes.back()->linkButton()->click();
     EXPECT_EQ(state->workspace().settings(), SettingsSection::hotkeys);
+}
+
+// Greyed, the switches say why and what makes them usable: in a line under them that leads to the models, in their
+// tooltips and in what a screen reader reads of them. Usable, none of it.
+TEST_F(SettingsPagesTest, GreyedAssistantSwitchesSayWhyAndWhatEnablesThem) {
+    struct Case {
+        const char* name;
+        const char* language;
+        nlohmann::json config;
+        bool credential;
+        std::optional<std::string> reason;
+    };
+    const std::vector<Case> cases{
+        {"no offline model", "en", {{"assistProvider", "local"}, {"apiProvider", "local"}}, false, "s.as.offDownload"},
+        {"cloud without sign-in", "ru", {{"assistProvider", "cloud:tolvex"}}, false, "s.as.offCloud"},
+        {"cloud signed in", "en", {{"assistProvider", "cloud:tolvex"}}, true, std::nullopt},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        switches({{"TOLVEX_UI_LANGUAGE", row.language}});
+        start(row.config);
+        CloudAccess::set(AppState::serviceURL(), row.credential ? std::optional<std::string>("pass") : std::nullopt);
+        page<SAssist>();
+        const std::string why = row.reason ? state->t()(*row.reason) : "";
+        for (const char* label : {"s.as.check", "s.as.words"}) {
+            SToggle* found = toggle(label);
+            ASSERT_TRUE(found) << label;
+            EXPECT_EQ(found->isEnabledTo(window.get()), !row.reason) << label;
+            EXPECT_EQ(found->toggleSwitch()->accessibleDescription().toStdString(), why) << label;
+            EXPECT_EQ(kit::plainToolTip(*found->toggleSwitch()).toStdString(), why) << label;
+        }
+        QWidget* line = window->findChild<QWidget*>("assist.why");
+        ASSERT_EQ(line != nullptr, row.reason.has_value());
+        if (!line) continue;
+        auto* note = qobject_cast<SNote*>(line);
+        ASSERT_TRUE(note && note->linkButton());
+        EXPECT_EQ(note->textView()->document().toPlainText().toStdString().rfind(why, 0), 0u);
+        // The line is not faded with the switches.
+        for (const QWidget* up = note; up; up = up->parentWidget()) EXPECT_FALSE(up->graphicsEffect());
+        note->linkButton()->click();
+        EXPECT_EQ(state->workspace().settings(), SettingsSection::models);
+    }
 }
 
 }  // namespace

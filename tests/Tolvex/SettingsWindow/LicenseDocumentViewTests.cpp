@@ -189,6 +189,47 @@ TEST(LicenseDocumentView, FindsAPhraseOnceCaseAndAccentsAside) {
     EXPECT_EQ(view.found(), "");
 }
 
+TEST(LicenseDocumentView, CountsEveryOccurrenceAndMovesThroughThemRoundAndRound) {
+    LicenseDocumentView view(LicenseDocumentView::prepare(findText), [](const std::string&) {});
+    view.resize(500, 300);
+    view.show();
+    QApplication::processEvents();
+    const QString plain = view.document()->toPlainText();
+    const int first = plain.indexOf("GNU General");
+    const int second = plain.indexOf("GNU General", first + 1);
+    int signals = 0;
+    QObject::connect(&view, &LicenseDocumentView::hitsChanged, [&] { ++signals; });
+    const auto at = [&] { return view.textCursor().selectionStart(); };
+
+    view.setFind("gnu general");
+    EXPECT_EQ(view.hitCount(), 2u);
+    EXPECT_EQ(view.currentHit(), 0u);
+    EXPECT_EQ(at(), first);
+    view.findNext();
+    EXPECT_EQ(view.currentHit(), 1u);
+    EXPECT_EQ(at(), second);
+    EXPECT_EQ(view.textCursor().selectedText().toStdString(), "GNU General");
+    view.findNext();
+    EXPECT_EQ(at(), first);
+    view.findPrevious();
+    EXPECT_EQ(at(), second);
+    EXPECT_EQ(signals, 4);
+
+    // Folding may change a length: each occurrence still selects its own characters.
+    view.setFind("ss");
+    EXPECT_EQ(view.hitCount(), 1u);
+    EXPECT_EQ(view.textCursor().selectedText().toStdString(), "ß");
+    // Too short or not there: nothing counted, nothing to move to, the selection stays.
+    for (const std::string phrase : {"g", "nowhere"}) {
+        view.setFind(phrase);
+        EXPECT_EQ(view.hitCount(), 0u);
+        EXPECT_EQ(view.currentHit(), std::nullopt);
+        view.findNext();
+        view.findPrevious();
+        EXPECT_EQ(view.textCursor().selectedText().toStdString(), "ß");
+    }
+}
+
 TEST(LicenseDocumentView, TakesTheColoursOfAnotherAppearance) {
     ThemeHub::shared().setAppearance(Appearance::light);
     LicenseDocumentView view(LicenseDocumentView::prepare(findText), [](const std::string&) {});

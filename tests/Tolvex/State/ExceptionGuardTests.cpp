@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
 
+#include "App/AppPaths.hpp"
 #include "State/ExceptionGuard.hpp"
+#include "support/ScopedDebugEnvironment.hpp"
 #include "support/SpecialFiles.hpp"
 #include "support/TestPaths.hpp"
 
@@ -100,6 +103,19 @@ TEST(ExceptionGuard, TheStackNamesItsCaller) {
     const auto stack = ExceptionGuard::currentStack();
     ASSERT_FALSE(stack.empty());
     EXPECT_TRUE(std::regex_search(stack.front(), std::regex(R"(\[0x[0-9a-f]+\])"))) << stack.front();
+}
+
+// A self-check run keeps its log with its pictures; any other run, and one that names no folder, in the data folder.
+TEST(ExceptionLogFolder, IsTheSelfChecksOwnFolderWhileItRuns) {
+    struct Case {
+        std::optional<std::string> snapshot;
+        std::filesystem::path folder;
+    };
+    for (const auto& row : {Case{"/tmp/self-check-run", "/tmp/self-check-run"}, Case{"", AppPaths::support()},
+                            Case{std::nullopt, AppPaths::support()}}) {
+        const test::ScopedDebugEnvironment switches{{"TOLVEX_SNAPSHOT", row.snapshot}};
+        EXPECT_EQ(ExceptionGuard::logFolder(), row.folder) << row.snapshot.value_or("(unset)");
+    }
 }
 
 }  // namespace

@@ -111,64 +111,6 @@ void AGroup::paintEvent(QPaintEvent*) {
     kit::fillRounded(painter, QRectF(rect()), m::cardRadius, kit::resolve(A::surface, this));
 }
 
-APill::APill(Kind kind, std::string text, QWidget* parent) : QWidget(parent), kind_(kind), text_(std::move(text)) {
-    kit::readAs(staticMetaObject, {.role = QAccessible::StaticText});
-    setAccessibleName(QString::fromStdString(text_));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    kit::followTheme(this);
-}
-
-DynColor APill::foreground(Kind kind) {
-    switch (kind) {
-        case Kind::ok:
-            return A::accent;
-        case Kind::warn:
-            return A::warn;
-        case Kind::bad:
-        case Kind::live:
-            return A::dangerText;
-        case Kind::neu:
-            return A::muted;
-    }
-    return A::muted;
-}
-
-DynColor APill::background(Kind kind) {
-    switch (kind) {
-        case Kind::ok:
-            return A::okBg;
-        case Kind::warn:
-            return A::warnBg;
-        case Kind::bad:
-        case Kind::live:
-            return A::badBg;
-        case Kind::neu:
-            return A::soft;
-    }
-    return A::soft;
-}
-
-QFont APill::textFont() const { return kit::font(m::pillFontSize, kit::FontWeight::medium); }
-
-QSize APill::sizeHint() const {
-    const double text = QFontMetricsF(textFont()).horizontalAdvance(QString::fromStdString(text_));
-    return {int(std::ceil(2 * m::pillPadding + m::pillDot + m::pillGap + text)), int(m::pillHeight)};
-}
-
-void APill::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    kit::fillRounded(painter, QRectF(rect()), m::capsule, kit::resolve(background(kind_), this));
-    const QColor colour = kit::resolve(foreground(kind_), this);
-    const QRectF dot(m::pillPadding, (height() - m::pillDot) / 2, m::pillDot, m::pillDot);
-    kit::fillRounded(painter, dot, m::capsule, colour);
-    painter.setFont(textFont());
-    painter.setPen(colour);
-    const double x = dot.right() + m::pillGap;
-    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QString::fromStdString(text_));
-}
-
 AStrip::AStrip(Kind kind, std::string icon, QWidget* content, QWidget* parent) : QWidget(parent), kind_(kind) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(int(m::stripPaddingLeading), int(m::stripPaddingY), int(m::stripPaddingTrailing),

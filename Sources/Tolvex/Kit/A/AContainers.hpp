@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Kit/A/APill.hpp"
 #include "Kit/Style/DynColor.hpp"
 
 class QVBoxLayout;
@@ -54,34 +55,6 @@ private:
     QVBoxLayout* stack_;
     std::vector<QWidget*> rows_;
     std::vector<QWidget*> dividers_;
-};
-
-// A status pill: a dot and a text in the kind's colour on its tint; it never truncates.
-class APill : public QWidget {
-    Q_OBJECT
-
-public:
-    enum class Kind { ok, warn, bad, neu, live };
-
-    APill(Kind kind, std::string text, QWidget* parent = nullptr);
-
-    static DynColor foreground(Kind kind);
-    static DynColor background(Kind kind);
-
-    Kind kind() const { return kind_; }
-    const std::string& text() const { return text_; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QFont textFont() const;
-
-    Kind kind_;
-    std::string text_;
 };
 
 // A message strip across the full width: an icon in the kind's colour, then the content, on the kind's tint.

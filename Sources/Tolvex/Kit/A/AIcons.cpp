@@ -37,6 +37,8 @@ const std::vector<Entry>& paths() {
         {"copy", "M9 9h11v11H9zM15 9V4H4v11h5"},
         {"close", "M6 6 18 18M18 6 6 18"},
         {"back", "M15 5l-7 7 7 7"},
+        {"up", "M5 15l7-7 7 7"},
+        {"down", "M5 9l7 7 7-7"},
         {"check", "M4 12.5l5 5L20 6.5"},
         {"expand", "M14 4h6v6M20 4l-6 6M10 20H4v-6M4 20l6-6"},
         {"more", "M5 12h.01M12 12h.01M19 12h.01"},
