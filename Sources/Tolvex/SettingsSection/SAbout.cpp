@@ -183,14 +183,21 @@ QWidget* SAbout::linksGroup() const {
     auto* noticesRow = new SRow(t("s.licenses"), t("s.ab.licensesDesc"), A::subtle, notices);
     noticesRow->leadsTo(openNotices);
     group->addRow(noticesRow);
-    group->addRow(row("s.ab.terms", "", new SExt(state, host, site + "/terms")));
-    group->addRow(row("s.ab.privacy", "", new SExt(state, host, site + "/privacy")));
+    // The site's links all read as its host: a screen reader hears the page each one opens.
+    const auto siteLink = [&](const char* title, const std::string& page) {
+        auto* link = new SExt(state, host, site + page);
+        link->setAccessibleName(QString::fromStdString(t(title)));
+        link->setAccessibleDescription(QString::fromStdString(host));
+        return link;
+    };
+    group->addRow(row("s.ab.terms", "", siteLink("s.ab.terms", "/terms")));
+    group->addRow(row("s.ab.privacy", "", siteLink("s.ab.privacy", "/privacy")));
     const std::string contact(AppInfo::contactEmail);
     auto* mail = uiAnchor(new DSLink({A::accent}, contact), "about.contact");
     mail->setFont(kit::font(contactSize));
     connect(mail, &QAbstractButton::clicked, mail, [&state, contact] { SExt::open(state, "mailto:" + contact); });
     group->addRow(row("s.ab.contact", "s.ab.contactDesc", mail));
-    group->addRow(row("s.ab.review", "", new SExt(state, host, site + "/review")));
+    group->addRow(row("s.ab.review", "", siteLink("s.ab.review", "/review")));
     return group;
 }
 

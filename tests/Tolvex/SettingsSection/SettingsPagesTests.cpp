@@ -138,11 +138,12 @@ TEST_F(SettingsPagesTest, AStyleShowsItsOwnInstructionOnlyWhenItCountsAndOpensIt
         window.reset();
         page<STranslate>();
         InstructionLink* link = nullptr;
+        // A screen reader hears which style's instruction the link opens, and whose it is.
+        const auto named = state->t()("s.instructionOf",
+                                      {{"what", InstructionLink::subject(*state, formal)},
+                                       {"state", state->t()(row.own ? "s.ownInstruction" : "s.builtInInstruction")}});
         for (auto* found : controls<InstructionLink>())
-            if (found->accessibleName().toStdString() ==
-                    state->t()(row.own ? "s.ownInstruction" : "s.builtInInstruction") &&
-                !link)
-                link = found;
+            if (found->accessibleName().toStdString() == named && !link) link = found;
         ASSERT_TRUE(link);
         EXPECT_EQ(InstructionLink::own(*state, *draft, formal), row.own);
     }

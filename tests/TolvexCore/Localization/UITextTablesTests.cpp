@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -126,6 +128,17 @@ const std::set<std::string, std::less<>> sameInBothLanguages{
     "settings.previewResult",  // and its Russian translation
 };
 
+std::string placeholdersRemoved(std::string_view text) {
+    std::string kept;
+    bool inPlaceholder = false;
+    for (const char c : text) {
+        if (c == '{') inPlaceholder = true;
+        if (!inPlaceholder) kept += c;
+        if (c == '}') inPlaceholder = false;
+    }
+    return kept;
+}
+
 // The Latin words of a text outside its placeholders: runs of letters, digits and hyphens that start with a letter.
 std::vector<std::string> latinWords(std::string_view text) {
     std::vector<std::string> words;
@@ -159,6 +172,10 @@ TEST(UITextTables, TheRussianTableHoldsNoEnglishLeftBehind) {
     std::vector<std::string> found;
     for (const auto& [key, text] : texts.at("ru")) {
         if (sameInBothLanguages.contains(key)) continue;
+        // A text of placeholders and marks alone ("{action}: {keys}") has no words to translate.
+        if (std::ranges::none_of(placeholdersRemoved(text),
+                                 [](unsigned char c) { return c >= 0x80 || std::isalpha(c); }))
+            continue;
         if (const auto other = english.find(key); other != english.end() && other->second == text)
             found.push_back(key + " reads as in English");
         for (const auto& word : latinWords(text))
