@@ -19,8 +19,8 @@ constexpr const char* fillerName = ".filler";
 SmallDisk::SmallDisk(std::filesystem::path folder, std::size_t bytes) : folder_(std::move(folder)) {
     std::error_code ignored;
     std::filesystem::create_directories(folder_, ignored);
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
-    if (::mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, options.c_str()) == 0) {
+    options_ = "size=" + std::to_string(bytes) + ",mode=0700";
+    if (::mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, options_.c_str()) == 0) {
         mounted_ = true;
         return;
     }
@@ -47,6 +47,13 @@ bool SmallDisk::fill() {
     }
     ::close(fd);
     return full;
+}
+
+bool SmallDisk::readOnly(bool on) {
+    if (!mounted_) return false;
+    const unsigned long flags =
+        MS_REMOUNT | MS_NOSUID | MS_NODEV | MS_NOEXEC | (on ? static_cast<unsigned long>(MS_RDONLY) : 0UL);
+    return ::mount("tmpfs", folder_.c_str(), "tmpfs", flags, options_.c_str()) == 0;
 }
 
 void SmallDisk::free() {

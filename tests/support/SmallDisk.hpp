@@ -25,9 +25,12 @@ public:
     bool fill();
     // Removes that file.
     void free();
+    // Mounts the disk again read-only, or writable; true when that took.
+    bool readOnly(bool on);
 
 private:
     std::filesystem::path folder_;
+    std::string options_;
     bool mounted_ = false;
     std::string failure_;
 };

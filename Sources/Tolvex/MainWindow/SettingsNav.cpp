@@ -157,6 +157,7 @@ SettingsNav::SettingsNav(AppState& state, SettingsSection section, QWidget* pare
     connect(escape, &QShortcut::activated, this, &SettingsNav::backToWork);
 
     connect(&state, &AppState::tChanged, this, &SettingsNav::refresh);
+    connect(&state, &AppState::settingsSaveErrorChanged, this, &SettingsNav::showSaved);
     const auto follow = [this] {
         if (InterpreterService* service = state_.interpreter())
             connect(service, &InterpreterService::statusChanged, this, &SettingsNav::refresh, Qt::UniqueConnection);
@@ -273,18 +274,27 @@ void SettingsNav::rebuild() {
     }
     items->addStretch(1);
     items->addSpacing(8);
-    auto* note = new KitLabel(t("ws.savedAtOnce"), body_);
-    note->setFont(kit::font(12));
-    note->setColour(A::subtle);
-    note->setWrapping(true);
-    note->setContentsMargins(10, 10, 10, 10);
-    items->addWidget(note);
+    note_ = uiAnchor(new KitLabel({}, body_), "settings.savedNote");
+    note_->setFont(kit::font(12));
+    note_->setWrapping(true);
+    note_->setContentsMargins(10, 10, 10, 10);
+    showSaved();
+    items->addWidget(note_);
     body_->show();
     if (!focusedAnchor.isEmpty()) {
         if (auto* again = body_->findChild<SettingsNavItem*>(focusedAnchor, Qt::FindDirectChildrenOnly))
             again->setFocus(Qt::OtherFocusReason);
     }
     update();
+}
+
+// The note keeps its promise only while the settings are written: after a failed write it says so, in the warning
+// colour, until a write succeeds.
+void SettingsNav::showSaved() {
+    if (!note_) return;
+    const bool unsaved = state_.settingsUnsaved();
+    note_->setText(state_.t()(unsaved ? "ws.notSavedYet" : "ws.savedAtOnce"));
+    note_->setColour(unsaved ? A::warn : A::subtle);
 }
 
 void SettingsNav::paintEvent(QPaintEvent*) {

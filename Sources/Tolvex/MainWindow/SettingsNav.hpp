@@ -12,6 +12,7 @@
 namespace tolvex {
 
 class AppState;
+class KitLabel;
 
 // One entry of the settings sidebar: a section with its icon (selected on the selection fill, its title in up to
 // two lines, the needs-attention dot at its end), the row back to work, or the row back to a listening interpreter.
@@ -47,9 +48,10 @@ private:
 };
 
 // The settings area's sidebar: back to work, back to the interpreter while it listens, the sections under their
-// group headings and the note that changes are saved at once. It rebuilds when the shown section, the
-// interpreter's status, the attention mark or the interface language changes, the keyboard staying on its entry.
-// Escape goes back to work; the arrows, Home and End move between the entries, Return and Space open one.
+// group headings and the note that changes are saved at once, or that they are not saved yet while the settings
+// cannot be written. It rebuilds when the shown section, the interpreter's status, the attention mark or the
+// interface language changes, the keyboard staying on its entry. Escape goes back to work; the arrows, Home and End
+// move between the entries, Return and Space open one.
 class SettingsNav : public QWidget {
     Q_OBJECT
 
@@ -75,11 +77,13 @@ private:
     void refresh();
     void rebuild();
     void backToWork();
+    void showSaved();
 
     AppState& state_;
     SettingsSection section_;
     bool attention_ = false;
     QWidget* body_ = nullptr;
+    KitLabel* note_ = nullptr;
     std::optional<Facts> built_;
 };
 

@@ -20,6 +20,7 @@
 #include "MainWindow/SettingsNav.hpp"
 #include "Notices/Licenses.hpp"
 #include "PageKit/PageHeader.hpp"
+#include "PageKit/SaveProblemStrip.hpp"
 #include "SettingsSection/InstructionLink.hpp"
 #include "SettingsSection/InstructionPage.hpp"
 #include "SettingsSection/LicensesPage.hpp"
@@ -71,7 +72,6 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
             draft_->adopt(keys);
         },
         Qt::QueuedConnection);
-    connect(draft_, &SettingsDraft::saveFailureChanged, this, &SettingsPage::showSaveFailure);
     // The words subpage's subtitle counts the draft's terms.
     connect(draft_, &SettingsDraft::valuesChanged, this, &SettingsPage::renewHeader, Qt::QueuedConnection);
 
@@ -88,7 +88,11 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
     failureHolder_ = new QWidget(column);
     auto* failureRow = new QVBoxLayout(failureHolder_);
     failureRow->setContentsMargins(32, 0, 32, 8);
-    failureHolder_->hide();
+    failure_ = new SaveProblemStrip(state, failureHolder_);
+    failureRow->addWidget(failure_);
+    failureHolder_->setVisible(failure_->shown().has_value());
+    connect(failure_, &SaveProblemStrip::changed, failureHolder_,
+            [this] { failureHolder_->setVisible(failure_->shown().has_value()); });
 
     connect(permissions_, &PermissionsStatus::changed, this,
             [this] { nav_->setNeedsAttention(permissions_->loaded() && !permissions_->allGranted()); });
@@ -296,21 +300,6 @@ QWidget* SettingsPage::sectionPage() {
         default:
             return nullptr;
     }
-}
-
-void SettingsPage::showSaveFailure() {
-    if (failure_) {
-        failure_->hide();
-        failure_->deleteLater();
-        failure_ = nullptr;
-    }
-    const auto reason = draft_->saveFailure();
-    failureHolder_->setVisible(reason.has_value());
-    if (!reason) return;
-    failure_ =
-        new AStrip(AStrip::Kind::warn, "warn",
-                   reason->empty() ? state_.t()("settings.notSaved", {{"reason", ""}}) : *reason, failureHolder_);
-    failureHolder_->layout()->addWidget(failure_);
 }
 
 void SettingsPage::placeFade() {

@@ -17,7 +17,7 @@ namespace tolvex {
 
 class AGroundFade;
 class AppState;
-class AStrip;
+class SaveProblemStrip;
 class PermissionsStatus;
 class SettingsDraft;
 class SettingsNav;
@@ -64,7 +64,6 @@ private:
     void renewHeader();
     QWidget* header();
     void placeFade();
-    void showSaveFailure();
     QWidget* sectionPage();
 
     AppState& state_;
@@ -78,7 +77,7 @@ private:
     SettingsNav* nav_;
     QVBoxLayout* body_;
     QWidget* failureHolder_;
-    AStrip* failure_ = nullptr;
+    SaveProblemStrip* failure_ = nullptr;
     QWidget* header_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     AGroundFade* fade_ = nullptr;

@@ -14,6 +14,7 @@
 #include "Kit/Style/Motion.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "PageKit/CapacityOfferStrip.hpp"
+#include "PageKit/SaveProblemStrip.hpp"
 #include "PageKit/TrustWatch.hpp"
 #include "State/AppState.hpp"
 
@@ -57,16 +58,19 @@ AccessBanners::AccessBanners(AppState& state, TrustWatch& watch, QWidget* parent
     row->addWidget(grant_, 0, Qt::AlignVCenter);
     warning_ = uiAnchor(new AStrip(AStrip::Kind::warn, "warn", content, this), "main.accessNeeded");
     offer_ = new CapacityOfferStrip(state, this);
+    saveProblem_ = new SaveProblemStrip(state, this);
     confirmation_ =
         uiAnchor(new AStrip(AStrip::Kind::info, "check", state.t()("main.accessGranted"), this), "main.accessGranted");
     column_->addWidget(warning_);
     column_->addWidget(offer_);
+    column_->addWidget(saveProblem_);
     column_->addWidget(confirmation_);
     confirmation_->hide();
 
     connect(grant_, &QAbstractButton::clicked, this, [this] { watch_.grant(); });
     connect(&watch, &TrustWatch::changed, this, &AccessBanners::follow);
     connect(offer_, &CapacityOfferStrip::changed, this, &AccessBanners::followMargins);
+    connect(saveProblem_, &SaveProblemStrip::changed, this, &AccessBanners::followMargins);
     follow();
 }
 
@@ -101,7 +105,8 @@ void AccessBanners::showConfirmation(bool shown) {
 
 // Nothing shown takes no room; shown strips keep the page's side margins and a gap to the content under them.
 void AccessBanners::followMargins() {
-    const bool any = !warning_->isHidden() || !offer_->isHidden() || !confirmation_->isHidden();
+    const bool any =
+        !warning_->isHidden() || !offer_->isHidden() || !saveProblem_->isHidden() || !confirmation_->isHidden();
     column_->setContentsMargins(24, 0, 24, any ? bannerGap : 0);
 }
 

@@ -10,11 +10,13 @@ class AButton;
 class AppState;
 class AStrip;
 class CapacityOfferStrip;
+class SaveProblemStrip;
 class TrustWatch;
 
 // The banners of a page under its header: while the app may not read and paste into other applications, a warning
-// with the button that asks for access; the offer to move strained local work to the cloud; and, for a moment
-// after the watch sees access arrive, a confirmation. They follow the window's trust watch.
+// with the button that asks for access; the offer to move strained local work to the cloud; the settings that could
+// not be saved; and, for a moment after the watch sees access arrive, a confirmation. They follow the window's trust
+// watch.
 class AccessBanners : public QWidget {
     Q_OBJECT
 
@@ -25,6 +27,7 @@ public:
     AButton* grantButton() const { return grant_; }
     AStrip* confirmation() const { return confirmation_; }
     CapacityOfferStrip* offer() const { return offer_; }
+    SaveProblemStrip* saveProblem() const { return saveProblem_; }
 
     static constexpr double fadeSeconds = 0.25;
 
@@ -39,6 +42,7 @@ private:
     AStrip* warning_;
     AButton* grant_;
     CapacityOfferStrip* offer_;
+    SaveProblemStrip* saveProblem_;
     AStrip* confirmation_;
     bool confirmationWanted_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
+#include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
@@ -39,6 +40,12 @@ InstructionPage::InstructionPage(AppState& state, SettingsDraft& draft, Editable
     // The dictation prompt has no text of the user's to hold what is typed.
     editor_->field()->setReadOnly(key.kind == Kind::dictation);
     column->addWidget(editor_);
+    cutNote_ = uiAnchor(new KitLabel, "instruction.cut");
+    cutNote_->setFont(kit::font(counterSize));
+    cutNote_->setColour(A::warn);
+    cutNote_->setWrapping(true);
+    cutNote_->hide();
+    column->addWidget(cutNote_);
     column->addWidget(footer(std::move(close)));
     // Shorter than the scroll area, the page keeps its parts at their own heights, at the top.
     column->addStretch(1);
@@ -78,16 +85,37 @@ void InstructionPage::showEvent(QShowEvent* event) {
 
 void InstructionPage::changed() {
     if (cutting_) return;
+    cutting_ = true;
+    editor_->dropControls();
     std::string text = editor_->text();
     const std::size_t limit = PromptSettings::maxLength(key_);
-    if (text::graphemeCount(text) > limit) {
+    const bool cut = text::graphemeCount(text) > limit;
+    if (cut) {
         text = text::graphemePrefix(text, limit);
-        cutting_ = true;
         editor_->keepFirst(int(QString::fromStdString(text).size()));
-        cutting_ = false;
     }
+    cutting_ = false;
+    cutNote_->setText(state_.t().plural("s.in.cut", std::int64_t(limit)));
+    cutNote_->setVisible(cut);
+    // Only the restore itself leaves the way back open; any other change is the user's new text.
+    if (!restoring_) beforeRestore_.reset();
     store(text);
     refreshFooter();
+}
+
+void InstructionPage::restore() {
+    beforeRestore_ = editor_->text();
+    restoring_ = true;
+    editor_->setText(builtIn());
+    restoring_ = false;
+    refreshFooter();
+}
+
+void InstructionPage::undoRestore() {
+    if (!beforeRestore_) return;
+    const std::string own = std::move(*beforeRestore_);
+    beforeRestore_.reset();
+    editor_->setText(own);
 }
 
 void InstructionPage::refreshFooter() {
@@ -97,6 +125,7 @@ void InstructionPage::refreshFooter() {
                                              {"max", QuickHUDResult::grouped(state_, std::int64_t(limit))}}));
     counter_->setColour(count >= limit ? A::warn : A::subtle);
     restore_->setEnabled(key_.kind != Kind::dictation && edited());
+    undo_->setVisible(beforeRestore_.has_value());
 }
 
 QWidget* InstructionPage::footer(std::function<void()> close) {
@@ -109,8 +138,14 @@ QWidget* InstructionPage::footer(std::function<void()> close) {
     line->addWidget(counter_);
     line->addStretch(1);
     restore_ = new AButton(state_.t()("s.restore"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m});
-    connect(restore_, &QAbstractButton::clicked, this, [this] { editor_->setText(builtIn()); });
+    connect(restore_, &QAbstractButton::clicked, this, &InstructionPage::restore);
     line->addWidget(restore_);
+    undo_ =
+        uiAnchor(new AButton(state_.t()("s.in.undoRestore"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}),
+                 "instruction.undoRestore");
+    undo_->hide();
+    connect(undo_, &QAbstractButton::clicked, this, &InstructionPage::undoRestore);
+    line->addWidget(undo_);
     auto* done = new AButton(state_.t()("s.done"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m});
     connect(done, &QAbstractButton::clicked, this, [close = std::move(close)] { close(); });
     line->addWidget(done);

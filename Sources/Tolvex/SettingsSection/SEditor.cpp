@@ -1,8 +1,10 @@
 #include "SettingsSection/SEditor.hpp"
 
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -64,6 +66,22 @@ void SEditor::keepFirst(int units) {
     tail.setPosition(units);
     tail.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     tail.removeSelectedText();
+}
+
+bool SEditor::dropControls() {
+    // Line breaks are blocks of the document, never characters of it: every control character found is one to go.
+    static const QRegularExpression controls(QStringLiteral("[\\x{0}-\\x{1F}\\x{7F}-\\x{9F}]"));
+    QTextDocument* document = field_->document();
+    QTextCursor found = document->find(controls);
+    if (found.isNull()) return false;
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    while (!found.isNull()) {
+        found.removeSelectedText();
+        found = document->find(controls, found);
+    }
+    edit.endEditBlock();
+    return true;
 }
 
 void SEditor::spaceLines() {

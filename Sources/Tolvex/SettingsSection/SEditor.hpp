@@ -24,6 +24,9 @@ public:
     void setText(const std::string& text);
     // Removes everything after the first `units` UTF-16 units of the text, as a change like any other.
     void keepFirst(int units);
+    // Removes every control character (a tab, a bell; line breaks are not characters here) where it stands, each
+    // removal told as a change; answers whether there was one.
+    bool dropControls();
 
 Q_SIGNALS:
     // The text changed: typed, pasted, deleted or set.

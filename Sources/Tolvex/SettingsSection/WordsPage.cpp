@@ -10,6 +10,7 @@
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIconButton.hpp"
+#include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
@@ -21,6 +22,7 @@
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/DictationTerms.hpp"
+#include "Tray/QuickHUDResult.hpp"
 
 namespace tolvex {
 
@@ -40,6 +42,7 @@ constexpr int rowLeading = 16;
 constexpr int rowTrailing = 12;
 constexpr int rowHeight = 46;
 constexpr double removeIconSize = 14;
+constexpr double roomTextSize = 12;
 
 }  // namespace
 
@@ -49,6 +52,10 @@ WordsPage::WordsPage(AppState& state, SettingsDraft& draft, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(wordsSpacing);
     column->addWidget(entryCard());
+    room_ = uiAnchor(new KitLabel, "words.room");
+    room_->setFont(kit::font(roomTextSize));
+    room_->setWrapping(true);
+    column->addWidget(room_);
     listHolder_ = new QVBoxLayout;
     listHolder_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(listHolder_);
@@ -57,6 +64,7 @@ WordsPage::WordsPage(AppState& state, SettingsDraft& draft, QWidget* parent)
     // A turn later: the remove button whose click changed the list is still running.
     connect(&draft, &SettingsDraft::valuesChanged, this, &WordsPage::scheduleList);
     showList();
+    showRoom();
 }
 
 std::vector<std::string> WordsPage::terms() const { return DictationTerms::list(draft_.string(termsKey, "")); }
@@ -65,19 +73,56 @@ void WordsPage::store(const std::vector<std::string>& terms) {
     draft_.setText(termsKey, text::joined(terms, separator));
 }
 
-void WordsPage::add() {
-    const std::string term = text::trimmed(field_->text().toStdString());
-    if (term.empty()) return;
+std::vector<std::string> WordsPage::withTyped() const {
     auto list = terms();
-    if (std::ranges::find(list, term) != list.end()) {
+    std::string term = text::trimmed(field_->text().toStdString());
+    if (!term.empty() && std::ranges::find(list, term) == list.end()) list.push_back(std::move(term));
+    return list;
+}
+
+std::int64_t WordsPage::room() const {
+    return std::int64_t(DictationTerms::maxLength) -
+           std::int64_t(text::graphemeCount(text::joined(withTyped(), separator)));
+}
+
+void WordsPage::add() {
+    if (text::trimmed(field_->text().toStdString()).empty()) return;
+    const auto list = withTyped();
+    if (list.size() == terms().size()) {
         field_->clear();
         return;
     }
-    list.push_back(term);
-    // Refused without a word: the field keeps the term so that it can be shortened.
-    if (text::graphemeCount(text::joined(list, separator)) > DictationTerms::maxLength) return;
+    // The room line already says why; the field keeps the term so that it can be shortened.
+    if (room() < 0) return;
     store(list);
     field_->clear();
+}
+
+// What the field holds is what a term is made of: a character the list would drop goes at once, where the user sees
+// it go, instead of waiting in the stored text.
+void WordsPage::keepTyped() {
+    const QString shown = field_->text();
+    const std::string kept = DictationTerms::typed(shown.toStdString());
+    if (kept != shown.toStdString()) {
+        const auto before = DictationTerms::typed(shown.left(field_->cursorPosition()).toStdString());
+        field_->setText(QString::fromStdString(kept));
+        field_->setCursorPosition(int(QString::fromStdString(before).size()));
+    }
+    showRoom();
+}
+
+void WordsPage::showRoom() {
+    const auto& t = state_.t();
+    const std::int64_t left = room();
+    const TextParams limit{{"max", QuickHUDResult::grouped(state_, std::int64_t(DictationTerms::maxLength))}};
+    const bool cut = DictationTerms::cuts(field_->text().toStdString());
+    if (left < 0)
+        room_->setText(t.plural("s.wo.over", -left, limit));
+    else if (cut)
+        room_->setText(t.plural("s.wo.termCut", std::int64_t(DictationTerms::maxTermLength)));
+    else
+        room_->setText(t.plural("s.wo.room", left, limit));
+    room_->setColour(left < 0 || cut ? A::warn : A::subtle);
 }
 
 void WordsPage::remove(const std::string& term) {
@@ -105,6 +150,7 @@ QWidget* WordsPage::entryCard() {
     kit::followTokenPalette(field_);
     kit::bordered(field_, A::soft, fieldRadius, A::soft);
     connect(field_, &QLineEdit::returnPressed, this, &WordsPage::add);
+    connect(field_, &QLineEdit::textChanged, this, &WordsPage::keepTyped);
     row->addWidget(field_, 1, Qt::AlignVCenter);
 
     addButton_ = new AButton(t("s.wo.addButton"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}, card);
@@ -119,6 +165,7 @@ void WordsPage::scheduleList() {
     QTimer::singleShot(0, this, [this] {
         pending_ = false;
         showList();
+        showRoom();
     });
 }
 

@@ -540,15 +540,35 @@ void AppDelegate::askToCloseSettings(std::function<void(bool quit)> then) {
     launch_.askToCloseSettings(*settingsWindow_, std::move(then));
 }
 
+bool AppDelegate::unsavedSettingsMayGo(bool mayAsk) {
+    if (!state_ || !state_->settingsUnsaved() || state_->save({})) return true;
+    if (!mayAsk) return true;
+    launch_.activate();
+    const int answer = launch_.showAlert(unsavedSettingsAlert(state_->t()));
+    // No answer: the app was made to quit while it asked.
+    return answer != Alert::firstButton;
+}
+
+Alert AppDelegate::unsavedSettingsAlert(const Localizer& t) {
+    return {.message = t("settings.quitUnsaved"),
+            .informative = t("settings.quitUnsavedInfo"),
+            .buttons = {{.title = t("settings.keepOpen")}, {.title = t("settings.quitAnyway"), .destructive = true}},
+            .warning = true};
+}
+
 AppDelegate::QuitReply AppDelegate::askToQuit() {
-    if (!settingsUnsaved() || launch_.snapshotDir() || launch_.quitAskedByAnotherProgram()) {
-        return QuitReply::now;
+    const bool mayAsk = !launch_.snapshotDir() && !launch_.quitAskedByAnotherProgram();
+    if (!unsavedSettingsMayGo(mayAsk)) {
+        launch_.replyToQuit(false);
+        return QuitReply::later;
     }
+    if (!settingsUnsaved() || !mayAsk) return QuitReply::now;
     askToCloseSettings(launch_.replyToQuit);
     return QuitReply::later;
 }
 
 bool AppDelegate::sessionMayEnd(bool mayAsk) {
+    if (!unsavedSettingsMayGo(mayAsk && !launch_.snapshotDir())) return false;
     if (mayAsk && settingsUnsaved() && !launch_.snapshotDir()) {
         // The session manager waits for this answer; a quit signal meanwhile ends the wait and the app.
         auto answer = std::make_shared<std::optional<bool>>();

@@ -47,7 +47,8 @@ public:
     void open(const std::vector<QUrl>& links);
     enum class QuitReply { now, later };
     // A quit request: now, or later through the launch record's replyToQuit once unsaved settings edits are
-    // saved or discarded.
+    // saved or discarded. Settings the store could not write are tried once more first; when they still cannot be
+    // written, the user chooses between staying and quitting without them; staying answers later, with false.
     QuitReply askToQuit();
     // A quit from the app's own menus: ends the app unless the request waits for an answer.
     void quit();
@@ -118,6 +119,8 @@ public:
     // Says once, at the start that found it, that the settings file could not be read and where it was kept.
     static Alert settingsSetAsideAlert(const Localizer& t, const std::filesystem::path& file,
                                        const std::filesystem::path& aside);
+    // Asks whether to quit though the latest settings changes could not be written: staying is the first button.
+    static Alert unsavedSettingsAlert(const Localizer& t);
     // The source of the system's memory-pressure reports, kept alive by the delegate; `record` runs on its thread.
     static std::unique_ptr<QObject> memoryPressureSource(std::function<void(bool critical)> record);
 
@@ -138,6 +141,9 @@ private:
     void makeServices();
     void makeTray();
     bool settingsUnsaved();
+    // Settings that the store could not write are written once more; when that fails too, the user is asked when
+    // `mayAsk`. Answers whether the quit may go on.
+    bool unsavedSettingsMayGo(bool mayAsk);
     // Brings the settings window forward and asks it to close; `then` gets whether the quit may go on.
     void askToCloseSettings(std::function<void(bool quit)> then);
     void startDueChecks();

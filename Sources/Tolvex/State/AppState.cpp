@@ -29,6 +29,7 @@
 #include "Kit/Style/ThemeHub.hpp"
 #include "Kit/Text/TextCap.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
+#include "Localization/FileFailures.hpp"
 #include "Localization/NumberFormatter.hpp"
 #include "Localization/UILanguage.hpp"
 #include "ModelFiles/ModelDevicePolicy.hpp"
@@ -400,11 +401,29 @@ void AppState::setUpdate(std::optional<UpdateFeed> update) {
 
 void AppState::setUpdateCheck(UpdateCheck check) { assign(updateCheck_, check, &AppState::updateCheckChanged); }
 
-void AppState::setSettingsSaveError(std::optional<std::string> error) {
-    assign(settingsSaveError_, std::move(error), &AppState::settingsSaveErrorChanged);
+void AppState::setSettingsSaveError(std::optional<std::string> error, bool unsaved) {
+    if (unsaved == settingsUnsaved_) {
+        assign(settingsSaveError_, std::move(error), &AppState::settingsSaveErrorChanged);
+        return;
+    }
+    settingsUnsaved_ = unsaved;
+    settingsSaveError_ = std::move(error);
+    Q_EMIT settingsSaveErrorChanged();
 }
 
 // --- Saving ---
+
+namespace {
+
+// Why config.json could not be written, in the user's words: the file system's words and the file's path are for
+// the log only.
+std::string settingsFailure(const std::exception& error, const Localizer& t) {
+    const auto* system = dynamic_cast<const std::system_error*>(&error);
+    const auto named = system ? FileFailures::named(system->code(), t) : std::nullopt;
+    return named.value_or(t("settings.reason.other"));
+}
+
+}  // namespace
 
 bool AppState::save(const SettingsMap& changes) {
     bool written = true;
@@ -420,9 +439,13 @@ bool AppState::save(const SettingsMap& changes) {
         written = false;
         debugLog(
             "AppState", [&] { return std::string("settings not saved: ") + error.what(); }, true);
-        problem = t_("settings.notSaved", {{"reason", error.what()}});
+        problem = t_("settings.notSaved", {{"reason", settingsFailure(error, t_)}});
     }
-    setSettingsSaveError(std::move(problem));
+    if (written)
+        settingsRetry_.succeeded();
+    else
+        settingsRetry_.failed();
+    setSettingsSaveError(std::move(problem), !written);
     setSettingsVersion(settingsVersion_ + 1);
     return written;
 }

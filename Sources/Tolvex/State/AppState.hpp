@@ -41,6 +41,7 @@
 #include "State/AccountState.hpp"
 #include "State/AppEnvironment.hpp"
 #include "State/ModelDiagnostics.hpp"
+#include "State/SettingsRetry.hpp"
 #include "State/WorkspaceRoute.hpp"
 #include "Storage/HistoryStore.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
@@ -185,6 +186,10 @@ public:
     // "settings.notSaved" with the reason while the last settings write failed, or "settings.keysKept" with the API
     // keys that it could not delete from the keyring; none after a save that did all it was asked.
     const std::optional<std::string>& settingsSaveError() const { return settingsSaveError_; }
+    // Whether the last settings write failed: the store holds changes that config.json lacks, and a new attempt is
+    // due (settingsRetry). Told with settingsSaveErrorChanged.
+    bool settingsUnsaved() const { return settingsUnsaved_; }
+    const SettingsRetry& settingsRetry() const { return settingsRetry_; }
 
     // --- Plain members ---
     TeleprompterSwitch* teleprompter = nullptr;
@@ -203,7 +208,9 @@ public:
     const std::optional<std::string>& assistModelChoice() const { return assistModelChoice_; }
 
     // Writes the changes to config.json and bumps settingsVersion. Answers whether the file was written; when it
-    // was not, the changes stay in memory, settingsSaveError says why and a settings interface keeps its draft.
+    // was not, the changes stay in memory, settingsSaveError says why, a settings interface keeps its draft and the
+    // store's settings are written again later (settingsRetry) until a write succeeds. No changes write the store's
+    // settings as they are.
     bool save(const SettingsMap& changes);
 
     // A local model's status from the relay: a chosen model that has just been installed clears the assist error,
@@ -301,7 +308,7 @@ private:
     void checkAssistModelChoice();
     void shareCloudAccess() const;
     void fillAccountOperations();
-    void setSettingsSaveError(std::optional<std::string> error);
+    void setSettingsSaveError(std::optional<std::string> error, bool unsaved);
     template <class T>
     void assign(T& member, T value, void (AppState::*changed)());
 
@@ -363,6 +370,8 @@ private:
     std::optional<UpdateFeed> update_;
     UpdateCheck updateCheck_ = UpdateCheck::idle;
     std::optional<std::string> settingsSaveError_;
+    bool settingsUnsaved_ = false;
+    SettingsRetry settingsRetry_{[this] { return save({}); }};
     std::optional<std::string> assistModelChoice_;
 
     // Work started while the state was built; each is stopped and waited for when the state goes.

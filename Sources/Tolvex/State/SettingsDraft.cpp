@@ -55,6 +55,11 @@ SettingsDraft::SettingsDraft(SettingsStore& store, Writer write, QObject* parent
 SettingsDraft::SettingsDraft(AppState& state, QObject* parent)
     : SettingsDraft(state.settings(), writerOf(state), parent) {
     reason_ = [&state] { return state.settingsSaveError(); };
+    // The state wrote the settings again on its own: edits of this draft that waited are in the file now, and are
+    // saved once more to be taken as saved and named to whoever applies them.
+    connect(&state, &AppState::settingsSaveErrorChanged, this, [this, &state] {
+        if (saveFailure_ && !state.settingsUnsaved() && !committing_) commit();
+    });
 }
 
 SettingsDraft::Writer SettingsDraft::writerOf(AppState& state) {
@@ -166,7 +171,10 @@ void SettingsDraft::commit() {
                 withheld.insert(pending.extract(found));
     }
     if (pending.empty()) return;
-    if (!write_(pending)) {
+    committing_ = true;
+    const bool written = write_(pending);
+    committing_ = false;
+    if (!written) {
         setSaveFailure(failureReason());
         return;
     }

@@ -39,7 +39,7 @@ inline constexpr std::array<HotkeyLabel, 7> hotkeyLabels{{
 // settings as last taken from or written to the store) start as the store's settings; a key whose value differs
 // from its baseline is a change. With an autosave callback every write saves the changes at once, except the
 // hotkeys while two of them clash, and tells the callback the saved keys; without one the changes wait for save().
-// A write that fails keeps its edits, which the next write tries again. Main thread only.
+// A write that fails keeps its edits, which the next write, or the state's own retry, saves. Main thread only.
 //
 // Values compare as JSON: texts by content, numbers by value (1 equals 1.0), arrays and objects element by element;
 // a Boolean never equals a number, so that a write reaches the file in its own type.
@@ -115,6 +115,7 @@ private:
     SettingsMap baseline_;
     Autosave autosave_;
     std::optional<std::string> saveFailure_;
+    bool committing_ = false;  // a write of commit() is under way
 };
 
 }  // namespace tolvex

@@ -92,7 +92,10 @@ void TrayIconController::showSaveProblem(bool announce) {
     const QString name = QString::fromStdString(state_.t()("tray.tooltip"));
     if (!item_) return;
     item_->setToolTip(problem ? name + "\n" + text : name);
-    if (announce && problem) item_->announce("Tolvex", text);
+    // One balloon for a spell of failed writes, however often they are tried again or their reason changes.
+    const bool news = problem && !announced_;
+    announced_ = problem.has_value();
+    if (announce && news) item_->announce("Tolvex", text);
 }
 
 void TrayIconController::showUpdateItem() {

@@ -89,6 +89,7 @@ private:
     std::unique_ptr<StatusItemSlot> item_;
     QAction* update_ = nullptr;
     QAction* saveProblem_ = nullptr;
+    bool announced_ = false;  // the settings' write problem on show has had its balloon
     Sampler sample_;
     std::optional<UsageSample> latest_;
     bool menuOpen_ = false;

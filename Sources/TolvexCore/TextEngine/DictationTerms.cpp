@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "Concurrency/TaskContext.hpp"
 #include "Text/CodePoints.hpp"
@@ -50,13 +51,29 @@ std::string collapseSpaces(std::string_view text) {
     return result;
 }
 
-std::string cleanTerm(std::string_view piece) {
+// A term as it is read, before it is cut to its length.
+std::string uncutTerm(std::string_view piece) {
     std::string kept;
     text::forEachCodePoint(piece, [&](const text::CodePoint& point) {
         if (!isControlOrFormat(point.value) && !isRemovedMark(point.value))
             kept.append(piece.substr(point.offset, point.length));
     });
-    return text::graphemePrefix(collapseSpaces(kept), DictationTerms::maxTermLength);
+    return collapseSpaces(kept);
+}
+
+std::string cleanTerm(std::string_view piece) {
+    return text::graphemePrefix(uncutTerm(piece), DictationTerms::maxTermLength);
+}
+
+// Each piece of the text between separators, in order.
+void forEachPiece(std::string_view text, const std::function<void(std::string_view piece)>& take) {
+    std::size_t start = 0;
+    text::forEachCodePoint(text, [&](const text::CodePoint& point) {
+        if (!isSeparator(point.value)) return;
+        take(text.substr(start, point.offset - start));
+        start = point.offset + point.length;
+    });
+    take(text.substr(start));
 }
 
 }  // namespace
@@ -69,14 +86,24 @@ std::vector<std::string> DictationTerms::list(std::string_view stored) {
         if (!term.empty() && std::find(terms.begin(), terms.end(), term) == terms.end())
             terms.push_back(std::move(term));
     };
-    std::size_t start = 0;
-    text::forEachCodePoint(head, [&](const text::CodePoint& point) {
-        if (!isSeparator(point.value)) return;
-        take(std::string_view(head).substr(start, point.offset - start));
-        start = point.offset + point.length;
-    });
-    take(std::string_view(head).substr(start));
+    forEachPiece(head, take);
     return terms;
+}
+
+std::string DictationTerms::typed(std::string_view text) {
+    std::string kept;
+    text::forEachCodePoint(text, [&](const text::CodePoint& point) {
+        if (text::isNewline(point.value) || !isControlOrFormat(point.value))
+            kept.append(text.substr(point.offset, point.length));
+    });
+    return kept;
+}
+
+bool DictationTerms::cuts(std::string_view text) {
+    bool cut = false;
+    forEachPiece(text,
+                 [&](std::string_view piece) { cut = cut || text::graphemeCount(uncutTerm(piece)) > maxTermLength; });
+    return cut;
 }
 
 std::string DictationTerms::line(const std::vector<std::string>& terms) {

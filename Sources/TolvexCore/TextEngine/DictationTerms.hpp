@@ -22,6 +22,13 @@ inline constexpr std::array<std::string_view, 2> noWhisperPrompt{"tr", "hi"};
 // empty and repeated ones (exact comparison) left out, in the order of first appearance.
 std::vector<std::string> list(std::string_view stored);
 
+// What a terms field keeps of typed or pasted text: every control or format character goes, as the list would drop
+// it, but for the line breaks, which part terms like commas.
+std::string typed(std::string_view text);
+
+// Whether one of the text's terms is longer than maxTermLength, so that the list cuts it.
+bool cuts(std::string_view text);
+
 // The terms line of the clean-up prompt (it begins with a line break); empty for no terms.
 std::string line(const std::vector<std::string>& terms);
 

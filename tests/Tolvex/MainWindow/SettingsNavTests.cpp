@@ -4,6 +4,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/SettingsNav.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 
@@ -206,6 +209,51 @@ TEST_F(SettingsNavTest, TheSelectedEntrySitsOnTheSelectionFill) {
     const QPoint inside(on.width() - 12, on.height() / 2);
     EXPECT_EQ(on.pixelColor(inside).rgb(), kit::resolve(A::sel, selected).rgb());
     EXPECT_NE(off.pixelColor(inside).rgb(), kit::resolve(A::sel, other).rgb());
+}
+
+// Whether the label paints a pixel of about the colour: the core of a stroke of its text.
+bool drawnIn(QWidget& label, const DynColor& colour) {
+    const QImage image = label.grab().toImage();
+    const QColor wanted = kit::resolve(colour, &label);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor seen = image.pixelColor(x, y);
+            if (std::abs(seen.red() - wanted.red()) + std::abs(seen.green() - wanted.green()) +
+                    std::abs(seen.blue() - wanted.blue()) <
+                24)
+                return true;
+        }
+    return false;
+}
+
+// The note at the foot promises that changes are saved only while they are: after a failed write it says they are
+// not saved yet, in the warning colour, until a write succeeds.
+TEST_F(SettingsNavTest, TheNoteSaysNotSavedYetUntilAWriteSucceeds) {
+    // A rebuilt sidebar drops its old entries a turn later.
+    const auto note = [this]() -> KitLabel* {
+        for (auto* label : nav->findChildren<KitLabel*>("settings.savedNote"))
+            if (label->isVisible()) return label;
+        return nullptr;
+    };
+    ASSERT_TRUE(note());
+    EXPECT_EQ(note()->text(), text("ws.savedAtOnce"));
+    // A folder with something in it where the file goes: not even root can replace it.
+    std::filesystem::remove(support() / "config.json");
+    std::filesystem::create_directories(support() / "config.json/keep");
+    EXPECT_FALSE(state->save({{"theme", "dark"}}));
+    EXPECT_EQ(note()->text(), "Not saved yet.");
+    EXPECT_TRUE(drawnIn(*note(), A::warn));
+    EXPECT_FALSE(drawnIn(*note(), A::subtle));
+    // A rebuild, for another section, keeps saying it.
+    nav->setSection(SettingsSection::models);
+    QApplication::processEvents();
+    EXPECT_EQ(note()->text(), text("ws.notSavedYet"));
+
+    std::filesystem::remove_all(support() / "config.json");
+    EXPECT_TRUE(state->save({}));
+    EXPECT_EQ(note()->text(), "Changes are saved as you make them.");
+    EXPECT_TRUE(drawnIn(*note(), A::subtle));
+    EXPECT_FALSE(drawnIn(*note(), A::warn));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -16,7 +17,9 @@
 #include "MainWindow/SourcePane.hpp"
 #include "MainWindow/TextCardTools.hpp"
 #include "OtherApps/TextSystem.hpp"
+#include "PageKit/AccessBanners.hpp"
 #include "PageKit/RightPanel.hpp"
+#include "PageKit/SaveProblemStrip.hpp"
 #include "RoundButtonChecks.hpp"
 #include "TranslatePageFixture.hpp"
 #include "support/LongAnswers.hpp"
@@ -516,6 +519,33 @@ TEST_F(TranslatePageTest, ALongTranslationShowsScrollsAndCopiesWhileTheWindowAns
         EXPECT_LT(longest, answeringBound)
             << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
     }
+}
+
+// The style is stored by the page itself, not by a settings draft: a write that fails still says so under the page's
+// header, and the words go once the state's own retry has written the style.
+TEST_F(TranslatePageTest, AStyleThatCannotBeSavedSaysSoOnThePageUntilTheRetryWritesIt) {
+    TranslatePage& shown = show();
+    SaveProblemStrip* strip = shown.banners()->saveProblem();
+    ASSERT_TRUE(strip);
+    EXPECT_FALSE(strip->isVisible());
+    // A folder with something in it where the file goes: not even root can replace it.
+    std::filesystem::remove(support() / "config.json");
+    std::filesystem::create_directories(support() / "config.json/keep");
+
+    desk->setStyle(TranslationStyle::casual);
+    QApplication::processEvents();
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->shown(), state->t()("settings.notSaved", {{"reason", state->t()("settings.reason.other")}}));
+    const auto* words = strip->findChild<AStrip*>("settings.saveProblem");
+    ASSERT_TRUE(words);
+    EXPECT_GT(words->height(), 0);
+
+    std::filesystem::remove_all(support() / "config.json");
+    QElapsedTimer clock;
+    clock.start();
+    while (strip->isVisible() && clock.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(strip->isVisible()) << "the retry never wrote the style";
+    EXPECT_EQ(config().value("activeStyle", ""), "casual");
 }
 
 }  // namespace

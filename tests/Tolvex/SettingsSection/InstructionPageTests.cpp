@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QPointer>
+#include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -124,7 +125,9 @@ TEST_F(InstructionPageTest, ABlankTextOrTheBuiltInOneIsStoredEmptyAndAnyOtherAsT
             if (const auto at = typed.find("{}"); at != std::string::npos) typed.replace(at, 2, builtIn(key));
             replace(*page, typed);
             EXPECT_EQ(config()[setting], row.stored);
-            EXPECT_EQ(page->editor()->text(), typed);
+            std::string shown = typed;
+            std::erase(shown, '\t');  // a control character, dropped as it comes in
+            EXPECT_EQ(page->editor()->text(), shown);
             EXPECT_EQ(page->restoreButton()->isEnabled(), row.restorable);
             EXPECT_EQ(page->edited(), row.restorable);
         }
@@ -317,6 +320,75 @@ TEST_F(InstructionPageTest, TheSubpageKeepsItsEditorWhileTypedTextIsSavedAndDone
     QApplication::processEvents();
     EXPECT_FALSE(settings->subpage());
     EXPECT_FALSE(page && page->isVisible());
+}
+
+// A paste far over the limit is cut, and a line under the editor says so until the text is below the limit again.
+TEST_F(InstructionPageTest, ACutIsSaidUnderTheEditorUntilTheTextIsShorterAgain) {
+    start();
+    InstructionPage* page = open(grammarPrompt);
+    EXPECT_FALSE(page->cutNote()->isVisible());
+    const std::string pasted = repeatedText("Write plainly. ", 100'000 / 15);  // 100 kB
+    replace(*page, pasted);
+    EXPECT_EQ(text::graphemeCount(page->editor()->text()), 1200U);
+    EXPECT_TRUE(page->cutNote()->isVisible());
+    EXPECT_EQ(page->cutNote()->text(), "The text was cut to 1,200 characters, the most this instruction holds.");
+    EXPECT_EQ(page->cutNote()->text(), state->t().plural("s.in.cut", 1200));
+    // Typing at the limit is cut too, and still said.
+    QTest::keyClicks(page->editor()->field(), "x");
+    EXPECT_TRUE(page->cutNote()->isVisible());
+    QTest::keyClick(page->editor()->field(), Qt::Key_Backspace);
+    EXPECT_FALSE(page->cutNote()->isVisible());
+}
+
+// Control characters never reach the stored prompt: they go from the editor as they come in, wherever they stand,
+// and the line breaks stay.
+TEST_F(InstructionPageTest, ControlCharactersAreDroppedFromWhatIsTypedOrPasted) {
+    struct Row {
+        const char* name;
+        std::string pasted;
+        std::string kept;
+    };
+    const std::vector<Row> rows{
+        {"a tab and a bell", "Be\tbrief\a.", "Bebrief."},
+        {"line breaks stay", "One\nTwo\x1B[0m\nThree", "One\nTwo[0m\nThree"},
+        {"a delete and a C1 control", "Mind\x7F the \u0085commas", "Mind the commas"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        start();
+        InstructionPage* page = open(grammarPrompt);
+        replace(*page, row.pasted);
+        EXPECT_EQ(page->editor()->text(), row.kept);
+        EXPECT_EQ(config()["grammarSystemPrompt"], row.kept);
+    }
+}
+
+// Restoring the built-in text can be undone until the text changes again; undoing puts the own text back in the
+// editor and in the settings.
+TEST_F(InstructionPageTest, ARestoreCanBeUndoneUntilTheTextChangesAgain) {
+    for (const bool typeAfter : {false, true}) {
+        SCOPED_TRACE(typeAfter ? "typed after the restore" : "undone");
+        start({{"grammarSystemPrompt", "Mind the commas."}});
+        InstructionPage* page = open(grammarPrompt);
+        EXPECT_FALSE(page->undoButton()->isVisible());
+        page->restoreButton()->click();
+        QApplication::processEvents();
+        EXPECT_EQ(page->editor()->text(), builtIn(grammarPrompt));
+        EXPECT_EQ(config()["grammarSystemPrompt"], "");
+        ASSERT_TRUE(page->undoButton()->isVisible());
+        EXPECT_EQ(page->undoButton()->accessibleName().toStdString(), "Undo restore");
+        if (typeAfter) {
+            QTest::keyClicks(page->editor()->field(), "!");
+            EXPECT_FALSE(page->undoButton()->isVisible());
+            continue;
+        }
+        page->undoButton()->click();
+        QApplication::processEvents();
+        EXPECT_EQ(page->editor()->text(), "Mind the commas.");
+        EXPECT_EQ(config()["grammarSystemPrompt"], "Mind the commas.");
+        EXPECT_FALSE(page->undoButton()->isVisible());
+        EXPECT_TRUE(page->restoreButton()->isEnabled());
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "SettingsSection/WordsPage.hpp"
 #include "State/AppState.hpp"
 #include "Text/Graphemes.hpp"
+#include "Text/Trim.hpp"
 #include "Tolvex/SettingsSection/SettingsPageFixture.hpp"
 
 namespace tolvex::test {
@@ -231,6 +232,104 @@ TEST_F(WordsPageTest, TheWishesCounterReadsRussian) {
     switches({{"TOLVEX_UI_LANGUAGE", "ru"}});
     WishesPage* page = wishes({{"dictationWishes", repeated(1234)}});
     EXPECT_EQ(page->counter()->text(), "1\u00A0234 из 500 символов");
+}
+
+TEST_F(WordsPageTest, TheRoomLineReadsRussianWithItsPluralForms) {
+    switches({{"TOLVEX_UI_LANGUAGE", "ru"}});
+    // Twenty terms of 58 characters and their separators take 1,198 characters: 2 are left.
+    std::vector<std::string> terms;
+    for (int i = 0; i < 20; ++i) terms.push_back(std::to_string(10 + i) + std::string(56, 'x'));
+    WordsPage* page = words({{"dictationTerms", text::joined(terms, ", ")}});
+    struct Row {
+        std::string typed;
+        std::string room;
+    };
+    const std::vector<Row> rows{
+        {"", "Словарь вмещает до 1\u00A0200 символов: осталось 2"},
+        {"", "Словарь вмещает до 1\u00A0200 символов: остался 1"},
+        {"", "Словарь вмещает до 1\u00A0200 символов: осталось 0"},
+        {"Tolvex",
+         "Не помещается: словарь вмещает до 1\u00A0200 символов, это на 8 символов больше. Сократите текст "
+         "или удалите слово."},
+        {"Tol",
+         "Не помещается: словарь вмещает до 1\u00A0200 символов, это на 5 символов больше. Сократите текст "
+         "или удалите слово."},
+        {"T",
+         "Не помещается: словарь вмещает до 1\u00A0200 символов, это на 3 символа больше. Сократите текст "
+         "или удалите слово."},
+    };
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        SCOPED_TRACE(at);
+        // The first rows lengthen the last term by one character each.
+        if (at > 0 && at < 3) {
+            terms.back() += "y";
+            draft->set("dictationTerms", text::joined(terms, ", "));
+            QApplication::processEvents();
+        }
+        page->field()->setText(QString::fromStdString(rows[at].typed));
+        EXPECT_EQ(page->roomLine()->text(), rows[at].room);
+    }
+}
+
+// The line under the field says how much room the dictionary has left with what is typed, by how much a term does
+// not fit, and that a term is cut to its length; a 100 kB paste is refused with those words, not in silence.
+TEST_F(WordsPageTest, TheRoomLineSaysWhatIsLeftWhatDoesNotFitAndWhatIsCut) {
+    std::vector<std::string> terms;
+    for (char letter : std::string("abcdef")) terms.push_back(std::string(60, letter));
+    const std::string joined = text::joined(terms, ", ");
+    ASSERT_EQ(text::graphemeCount(joined), 370U);
+    WordsPage* page = words({{"dictationTerms", joined}});
+    const auto room = [&] { return page->roomLine()->text(); };
+    EXPECT_EQ(room(), "The dictionary holds up to 1,200 characters: 830 left");
+    page->field()->setText("Tolvex");
+    EXPECT_EQ(room(), "The dictionary holds up to 1,200 characters: 822 left");
+    page->field()->setText(QString::fromStdString(std::string(61, 'z')));
+    EXPECT_EQ(room(), "A word holds up to 60 characters; the rest is left out.");
+    EXPECT_EQ(room(), state->t().plural("s.wo.termCut", 60));
+
+    std::string pasted;
+    while (pasted.size() < 100'000) pasted += "Kraków, Łódź, ";
+    page->field()->setText(QString::fromStdString(pasted));
+    const std::int64_t over =
+        std::int64_t(text::graphemeCount(joined + ", " + text::trimmed(page->field()->text().toStdString()))) - 1200;
+    ASSERT_GT(over, 0);
+    EXPECT_EQ(room(), state->t().plural("s.wo.over", over, {{"max", "1,200"}}));
+    EXPECT_TRUE(room().starts_with("This does not fit: the dictionary holds up to 1,200 characters, and this is "));
+    add(*page, page->field()->text().toStdString(), true);
+    EXPECT_EQ(stored("dictationTerms"), joined) << "refused";
+    EXPECT_FALSE(page->field()->text().isEmpty()) << "kept, to be shortened";
+    EXPECT_TRUE(room().starts_with("This does not fit"));
+
+    page->field()->clear();
+    page->remove(terms.front());
+    QApplication::processEvents();
+    EXPECT_EQ(room(), "The dictionary holds up to 1,200 characters: 892 left");
+}
+
+// A tab, a bell or another control or format character goes from the field as it comes in, so that config.json holds
+// the term as the list shows it; line breaks stay, parting terms like commas.
+TEST_F(WordsPageTest, ControlCharactersNeverReachTheStoredTerms) {
+    struct Row {
+        const char* name;
+        std::string typed;
+        std::string field;
+        std::string stored;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Row> rows{
+        {"a tab and a bell", "Kra\tków\a", "Kraków", "Kraków", {"Kraków"}},
+        {"an escape and a joiner", "\x1BTol\u200Dvex", "Tolvex", "Tolvex", {"Tolvex"}},
+        {"a line break parts two terms", "Łódź\nGdańsk", "Łódź\nGdańsk", "Łódź\nGdańsk", {"Łódź", "Gdańsk"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WordsPage* page = words();
+        page->field()->setText(QString::fromStdString(row.typed));
+        EXPECT_EQ(page->field()->text().toStdString(), row.field);
+        add(*page, page->field()->text().toStdString());
+        EXPECT_EQ(stored("dictationTerms"), row.stored);
+        EXPECT_EQ(page->shownTerms(), row.rows);
+    }
 }
 
 }  // namespace

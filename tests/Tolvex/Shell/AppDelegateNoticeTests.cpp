@@ -272,11 +272,11 @@ TEST_F(AppDelegateNoticeTest, ASaveProblemStaysInTheTrayMenuUntilASaveSucceeds) 
     std::filesystem::remove_all(support() / "config.json");
     std::filesystem::create_directories(support() / "config.json");  // the atomic rename over a folder fails
     EXPECT_FALSE(state.save({{"theme", "dark"}}));
-    EXPECT_TRUE(shows("The settings could not be saved"));
+    EXPECT_TRUE(shows("Settings could not be saved"));
 
     std::filesystem::remove_all(support() / "config.json");
     EXPECT_TRUE(state.save({{"theme", "light"}}));
-    EXPECT_FALSE(shows("The settings could not be saved"));
+    EXPECT_FALSE(shows("Settings could not be saved"));
 }
 
 class AppStateSaveProblemTest : public test::AppStateFixture {};

@@ -1,6 +1,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,6 +91,60 @@ TEST_F(AppDelegateSystemTest, UnsavedSettingsEditsHoldAQuitUntilTheUserAnswers) 
         EXPECT_EQ(steps, c.expected);
         delegate.reset();
         answerSettings = nullptr;
+    }
+}
+
+// Settings the store could not write are written once more when the app is asked to quit; when the disk still takes
+// nothing, the user chooses between staying and quitting without them, unless nobody may be asked.
+TEST_F(AppDelegateSystemTest, SettingsThatCouldNotBeWrittenAreTriedAgainAtQuitAndAskedAboutWhenThatFails) {
+    struct Case {
+        const char* what;
+        bool mended;  // the disk takes the file again before the quit
+        bool byAnotherProgram;
+        int answer;
+        Steps expected;
+    };
+    const int stay = Alert::firstButton;
+    const int quitAnyway = Alert::firstButton + 1;
+    for (const auto& c : {
+             Case{"written at the quit", true, false, stay, {"quit"}},
+             Case{"still not written, stay", false, false, stay, {"activate", "alert", "keep running"}},
+             Case{"still not written, quit", false, false, quitAnyway, {"activate", "alert", "quit"}},
+             Case{"another program's quit", false, true, stay, {"quit"}},
+         }) {
+        SCOPED_TRACE(c.what);
+        quitByAnotherProgram = c.byAnotherProgram;
+        std::optional<Alert> asked;
+        AppLaunch record = fakeLaunch();
+        record.showAlert = [&](const Alert& alert) {
+            steps.push_back("alert");
+            asked = alert;
+            return c.answer;
+        };
+        delegate = std::make_unique<test::ShellDelegate>(std::move(record), steps);
+        delegate->startUp();
+        main->drain();
+        AppState& state = *delegate->state();
+        ASSERT_TRUE(state.save({{"theme", "light"}}));
+        // A folder with something in it where the file goes: not even root can replace it.
+        std::filesystem::remove(support() / "config.json");
+        std::filesystem::create_directories(support() / "config.json/keep");
+        EXPECT_FALSE(state.save({{"theme", "dark"}}));
+        if (c.mended) std::filesystem::remove_all(support() / "config.json");
+        steps.clear();
+
+        delegate->quit();
+        std::erase(steps, "settingsVersion");
+        EXPECT_EQ(steps, c.expected);
+        if (asked) {
+            EXPECT_EQ(*asked, AppDelegate::unsavedSettingsAlert(state.t()));
+            EXPECT_EQ(asked->buttons.at(1).title, "Quit without saving");
+        }
+        if (c.mended) {
+            EXPECT_EQ(config().value("theme", ""), "dark") << "the quit wrote what waited";
+        }
+        std::filesystem::remove_all(support() / "config.json");
+        delegate.reset();
     }
 }
 

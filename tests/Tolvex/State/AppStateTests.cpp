@@ -298,7 +298,8 @@ TEST_F(AppStateFixture, ASaveThatCannotWriteConfigJsonAnswersFalseAndSaysWhy) {
     EXPECT_EQ(state->settingsVersion(), version + 1);
     EXPECT_EQ(state->settings().string("theme"), "dark");
     ASSERT_TRUE(state->settingsSaveError());
-    EXPECT_TRUE(state->settingsSaveError()->starts_with("The settings could not be saved: "))
+    EXPECT_EQ(*state->settingsSaveError(),
+              "Settings could not be saved: the settings file cannot be written. Tolvex keeps trying.")
         << *state->settingsSaveError();
     EXPECT_EQ(told, 1);
 

@@ -18,6 +18,7 @@
 #include "Tray/UpdateMenuRow.hpp"
 #include "Tray/UsageTexts.hpp"
 #include "support/ProcessWatch.hpp"
+#include "support/SmallDisk.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -369,6 +370,34 @@ TEST_F(TrayIconControllerTest, ASampleArrivingAfterTheControllerIsGoneDoesNothin
     tray.reset();
     main->drain();
     // The job found the controller gone and touched nothing of it.
+}
+
+// A spell of failed settings writes is one balloon, however often it is tried and whatever its reason turns into; the
+// menu's first item follows the reason. The next spell, after a write that succeeded, is a balloon of its own.
+TEST_F(TrayIconControllerTest, ASpellOfFailedSettingsWritesIsAnnouncedOnce) {
+    auto slot = std::make_unique<NotedSlot>();
+    NotedSlot& noted = *slot;
+    TrayIconController tray(
+        *state, [] { return std::nullopt; }, [](double, std::function<void()>) {}, std::move(slot));
+    SmallDisk disk(support(), 512 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure();
+    const auto notSaved = [this](const char* reason) { return text("settings.notSaved", {{"reason", text(reason)}}); };
+    ASSERT_TRUE(state->save({{"theme", "light"}}));
+
+    ASSERT_TRUE(disk.fill());
+    EXPECT_FALSE(state->save({{"theme", "dark"}}));
+    EXPECT_FALSE(state->save({{"activeStyle", "casual"}}));
+    ASSERT_TRUE(disk.readOnly(true));
+    EXPECT_FALSE(state->save({{"activeStyle", "strict"}}));
+    EXPECT_EQ(noted.announced, std::vector<std::string>{notSaved("file.reason.diskFull")});
+    EXPECT_EQ(titles(tray.menu()).front(), notSaved("file.reason.readOnly"));
+
+    ASSERT_TRUE(disk.readOnly(false));
+    disk.free();
+    EXPECT_TRUE(state->save({}));
+    ASSERT_TRUE(disk.fill());
+    EXPECT_FALSE(state->save({{"theme", "light"}}));
+    EXPECT_EQ(noted.announced.size(), 2U);
 }
 
 }  // namespace

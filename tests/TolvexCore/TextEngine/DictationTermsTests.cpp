@@ -29,6 +29,34 @@ TEST(DictationTerms, ListLimitsTermsAndStoredText) {
     EXPECT_EQ(DictationTerms::list(stored).back(), "abcd");
 }
 
+TEST(DictationTerms, TypedTextLosesWhatTheListWouldDropButItsLineBreaks) {
+    struct Row {
+        std::string typed, kept;
+    };
+    for (const auto& row : std::vector<Row>{
+             {"New\tYork\a", "NewYork"},
+             {"\x1B[1mOslo\x7F", "[1mOslo"},
+             {"Zero\u200Bwidth\u00ADhyphen", "Zerowidthhyphen"},
+             {"Oslo\nBergen\r\nTromsø\u2028Bodø\u0085Alta", "Oslo\nBergen\r\nTromsø\u2028Bodø\u0085Alta"},
+             {"Kraków, <Łódź>", "Kraków, <Łódź>"},
+         }) {
+        EXPECT_EQ(DictationTerms::typed(row.typed), row.kept) << row.typed;
+    }
+}
+
+TEST(DictationTerms, CutsTellsATermLongerThanSixtyCharacters) {
+    std::string accents;
+    for (int k = 0; k < 61; ++k) accents += "e\u0301";
+    EXPECT_FALSE(DictationTerms::cuts(std::string(60, 'a') + ", " + std::string(60, 'b')));
+    EXPECT_TRUE(DictationTerms::cuts("Oslo, " + std::string(61, 'a')));
+    EXPECT_TRUE(DictationTerms::cuts(accents));
+    // What the list drops is not counted: sixty letters with tabs between them are sixty.
+    std::string tabbed;
+    for (int k = 0; k < 60; ++k) tabbed += "a\t";
+    EXPECT_FALSE(DictationTerms::cuts(tabbed));
+    EXPECT_FALSE(DictationTerms::cuts(""));
+}
+
 TEST(DictationTerms, Lines) {
     EXPECT_EQ(DictationTerms::line({}), "");
     EXPECT_EQ(DictationTerms::line({"A", "B"}),

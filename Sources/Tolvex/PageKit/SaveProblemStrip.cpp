@@ -1,0 +1,36 @@
+#include "PageKit/SaveProblemStrip.hpp"
+
+#include <QVBoxLayout>
+
+#include "Kit/A/AContainers.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+SaveProblemStrip::SaveProblemStrip(AppState& state, QWidget* parent)
+    : QWidget(parent), state_(state), column_(new QVBoxLayout(this)) {
+    column_->setContentsMargins(0, 0, 0, 0);
+    connect(&state, &AppState::settingsSaveErrorChanged, this, &SaveProblemStrip::follow);
+    setVisible(false);
+    follow();
+}
+
+void SaveProblemStrip::follow() {
+    const auto& problem = state_.settingsSaveError();
+    if (problem == shown_) return;
+    shown_ = problem;
+    if (strip_) {
+        strip_->hide();
+        strip_->deleteLater();
+        strip_ = nullptr;
+    }
+    if (problem) {
+        strip_ = uiAnchor(new AStrip(AStrip::Kind::warn, "warn", *problem, this), "settings.saveProblem");
+        column_->addWidget(strip_);
+    }
+    setVisible(problem.has_value());
+    Q_EMIT changed();
+}
+
+}  // namespace tolvex
