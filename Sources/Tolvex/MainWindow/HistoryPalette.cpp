@@ -233,14 +233,31 @@ QRect HistoryPalette::card() const { return panel_->geometry(); }
 
 // The results take the height of their rows up to `resultsHeight`, and no more than leaves the panel ending
 // `paletteBottom` above the window's bottom (a few rows at least, however low the window).
+// The panel's measures as they are now: its column keeps those of its nested rows (the scroll area's among them)
+// until each of them is told they changed.
+QSize HistoryPalette::panelHint() const {
+    for (int i = 0; QLayoutItem* item = panel_->layout()->itemAt(i); ++i) item->invalidate();
+    return panel_->sizeHint();
+}
+
 void HistoryPalette::place() {
     const QRect before = panel_->geometry();
-    const int others = panel_->layout()->sizeHint().height() - scroll_->height();
+    const int others = panelHint().height() - scroll_->height();
     const int room = std::max(height() - int(paletteTop) - paletteBottom - others, leastResultsHeight);
-    scroll_->setFixedHeight(std::min({resultsHeight, room, scroll_->widget()->sizeHint().height()}));
-    // The panel's size comes from its layout, whose nested rows keep their old measures until it runs again.
+    const int content = results_->sizeHint().height();
+    const int shown = std::min({resultsHeight, room, content});
+    // The scroll area shows its bar when the results cannot be squeezed into its height, as it would by itself on a
+    // later turn; it then gives them its width and that height or the least they take, and only then are they laid
+    // out, at once. The panel takes its new height before its own layout runs. Laid out in the sizes they pass
+    // through, the rows, header and footer would all be moved, shaped and painted more than once.
+    const int least = results_->minimumSizeHint().height();
+    results_->layout()->setEnabled(false);
+    scroll_->setVerticalScrollBarPolicy(least > shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    scroll_->setFixedHeight(shown);
+    results_->layout()->setEnabled(true);
+    results_->layOut({scroll_->maximumViewportSize().width(), std::max(least, shown)});
+    panel_->resize(panelHint());
     panel_->layout()->activate();
-    panel_->adjustSize();
     panel_->move(int(std::lround(centredInWorkArea(width()))), int(paletteTop));
     // The shadow is painted here, not by the panel: where it fell before must be painted again too.
     const QRect after = panel_->geometry();
@@ -288,13 +305,9 @@ void HistoryPalette::refresh() {
     const bool sayNone = flat_.empty() && matches_;
     results_->list(groups, query, selected_, t,
                    sayNone ? t(query.empty() ? "ws.historyEmpty" : "ws.nothingFound") : std::string());
-    // The chips and the results are laid out now, the scroll area fits the results to their new height, then the
-    // panel goes around them: left to the event loop, any of them would lay the panel out, resize and paint it once
-    // more on a later turn.
+    // The chips and the results are laid out now, then the panel goes around them: left to the event loop, any of
+    // them would lay the panel out, resize and paint it once more on a later turn.
     chips_->layout()->activate();
-    QEvent fit(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(scroll_, &fit);
-    panel_->layout()->activate();
     place();
 }
 

@@ -71,6 +71,7 @@ private:
     void openHit(std::size_t index);
     void close();
     void place();
+    QSize panelHint() const;
     bool handleKey(int key);
 
     AppState& state_;

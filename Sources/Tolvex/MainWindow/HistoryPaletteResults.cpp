@@ -158,6 +158,9 @@ HistoryPaletteResults::HistoryPaletteResults(QWidget* parent)
 
 void HistoryPaletteResults::list(const std::vector<HistorySearch::Group>& groups, const std::string& query,
                                  int selected, const Localizer& t, const std::string& none) {
+    // A row or section shown again would lay out the sections and the list at once, in the sizes they have now:
+    // held, they are laid out once by layOut(), in their new sizes.
+    holdLayouts(true);
     if (none != none_->text()) none_->setText(none);
     none_->parentWidget()->setVisible(groups.empty() && !none.empty());
     shown_.clear();
@@ -187,22 +190,32 @@ void HistoryPaletteResults::list(const std::vector<HistorySearch::Group>& groups
         shown.box->show();
     }
     selected_ = selected;
-    layOutNow();
+    holdLayouts(false);
+    // The list's measures are read before it is laid out: each section's comes from the rows it shows now.
+    for (const Section& each : sections_)
+        if (!each.box->isHidden()) each.box->updateGeometry();
 }
 
-// Innermost first: left to the event loop, each level would be laid out on a later turn than the one inside it,
-// and the results moved and painted once more for each.
-void HistoryPaletteResults::layOutNow() {
+void HistoryPaletteResults::holdLayouts(bool held) {
+    column_->setEnabled(!held);
+    for (const Section& each : sections_) each.column->setEnabled(!held);
+}
+
+// Outermost first, each level at its final size: laid out in the size they had, the rows would be moved, shaped
+// and painted once for that and once more for the size the list then takes. Left to the event loop, each level
+// would be laid out on a later turn.
+void HistoryPaletteResults::layOut(const QSize& size) {
+    resize(size);
+    column_->activate();
     for (const Section& each : sections_) {
         if (each.box->isHidden()) continue;
+        each.box->layout()->activate();
         for (Row* shownRow : each.rows) {
             if (shownRow->parentWidget()->isHidden()) continue;
-            shownRow->layout()->activate();
             shownRow->parentWidget()->layout()->activate();
+            shownRow->layout()->activate();
         }
-        each.box->layout()->activate();
     }
-    column_->activate();
 }
 
 void HistoryPaletteResults::paintEvent(QPaintEvent* event) {

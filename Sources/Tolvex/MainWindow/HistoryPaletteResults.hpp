@@ -27,11 +27,13 @@ public:
     explicit HistoryPaletteResults(QWidget* parent = nullptr);
 
     // Lists the groups for `query`, the hit at `selected` in their flat order marked; without groups, only `none`
-    // when it is not empty.
+    // when it is not empty. Laid out by layOut().
     void list(const std::vector<HistorySearch::Group>& groups, const std::string& query, int selected,
               const Localizer& t, const std::string& none);
     // Marks the hit at `index` of the flat order instead.
     void select(int index);
+    // Takes `size` and lays out what it lists in it at once.
+    void layOut(const QSize& size);
 
 Q_SIGNALS:
     // A hit's row was clicked: the hit's index in the flat order.
@@ -49,7 +51,7 @@ private:
         std::vector<Row*> rows;
     };
 
-    void layOutNow();
+    void holdLayouts(bool held);
     Section& section(std::size_t index);
     Row& row(Section& section, std::size_t index);
 

@@ -94,6 +94,9 @@ void MarkedText::layOut() {
     const QString whole = QString::fromStdString(text_);
     if (lineWidth_ != width()) shown_ = QFontMetricsF(font()).elidedText(whole, Qt::ElideRight, width());
     line_ = std::make_unique<QTextLayout>(shown_, font());
+    // Without it, the layout lets go of its glyphs at the end of every layout and draw, and shapes the line anew at
+    // each paint.
+    line_->setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(layoutDirection());

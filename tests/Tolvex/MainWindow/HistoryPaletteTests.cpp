@@ -8,7 +8,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "Kit/A/AChip.hpp"
@@ -220,6 +222,57 @@ TEST_F(HistoryPaletteTest, AKeysResultsAreLaidOutInOneGo) {
         moves.count = 0;
         runEventsFor(50ms, *main);
         EXPECT_EQ(moves.count, 0);
+    }
+}
+
+// How often each widget of the palette is resized, but the scroll area's viewport and the results themselves: the
+// scroll area may take them through its bar's and its height's change on the way, with what the results hold left
+// as it is until they are laid out.
+class PaletteResizes : public QObject {
+public:
+    explicit PaletteResizes(const HistoryPalette& palette)
+        : palette_(palette), results_(palette.findChild<QScrollArea*>()->widget()) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    std::map<const QWidget*, int> counts;
+
+    // The most any one widget was resized.
+    int most() const {
+        int found = 0;
+        for (const auto& [widget, count] : counts) found = std::max(found, count);
+        return found;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget != results_ && widget != results_->parentWidget() && event->type() == QEvent::Resize &&
+            palette_.isAncestorOf(widget))
+            ++counts[widget];
+        return false;
+    }
+
+private:
+    const HistoryPalette& palette_;
+    const QWidget* results_;
+};
+
+// When a key changes how many hits and groups are shown, and with them the panel's height and the scroll bar, each
+// row, the results, the scroll area and the panel take their new size once: laid out first in the sizes they had,
+// they were moved and resized two or three times, and their texts elided and shaped for each.
+TEST_F(HistoryPaletteTest, AKeyResizesEachWidgetOnceAtMost) {
+    fill();
+    auto palette = open();
+    runEventsFor(100ms, *main);
+    for (const char* query : {"Dictation 3", "Dictation", "", "Correction 1", "Session", "Translation 1", ""}) {
+        SCOPED_TRACE(query);
+        palette->queryField()->clear();
+        ASSERT_TRUE(main->runUntil([&] { return !palette->searching(); }));
+        runEventsFor(20ms, *main);
+        PaletteResizes resizes(*palette);
+        type(*palette, query);
+        runEventsFor(50ms, *main);
+        EXPECT_LE(resizes.most(), 1);
     }
 }
 
