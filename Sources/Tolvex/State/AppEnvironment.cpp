@@ -20,8 +20,9 @@ bool AppServices::liveAppIsActive() {
     return qGuiApp != nullptr && QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-void AppServices::liveOpen(const std::string& url) {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+bool AppServices::liveOpen(const std::string& url) {
+    // False when the desktop has no way to open it: no xdg-open or other launcher could be started.
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 
 std::string AppServices::liveDeviceLabel() { return DeviceIdentity::label(); }
@@ -36,9 +37,9 @@ void AppServices::liveSetAppearance(std::optional<Appearance> appearance) {
     ThemeHub::shared().setAppearance(appearance);
 }
 
-std::optional<AccountGrant> AppServices::liveAccountExchange(const std::string& code, const std::string& verifier,
-                                                             const std::string& version, const std::string& service,
-                                                             std::stop_token stop) {
+AccountClient::Exchanged AppServices::liveAccountExchange(const std::string& code, const std::string& verifier,
+                                                          const std::string& version, const std::string& service,
+                                                          std::stop_token stop) {
     return AccountClient::exchange(code, verifier, DeviceIdentity::fingerprint(), version, std::nullopt, service,
                                    std::move(stop));
 }
@@ -48,7 +49,7 @@ AccountRefresh AppServices::liveAccountGrants(const std::string& session, const 
     return AccountClient::grants(session, DeviceIdentity::fingerprint(), version, service, std::move(stop));
 }
 
-std::optional<PairingClient::Code> AppServices::livePairStart(const std::string& service, std::stop_token stop) {
+PairingClient::Started AppServices::livePairStart(const std::string& service, std::stop_token stop) {
     return PairingClient::start(DeviceIdentity::fingerprint(), DeviceIdentity::label(), service, std::move(stop));
 }
 

@@ -30,13 +30,14 @@ TEST(AppServicesLive, AccountAndPairingCallsSendTheFingerprintAndLinkedDoesNot) 
     const std::string fingerprint = DeviceIdentity::fingerprint();
     const AppServices& live = AppServices::live();
 
-    EXPECT_FALSE(live.accountExchange("unknown-code", "verifier", "1.2.3", service, {}));
+    EXPECT_EQ(live.accountExchange("unknown-code", "verifier", "1.2.3", service, {}).kind,
+              AccountClient::Exchanged::Kind::refused);
     EXPECT_EQ(onlyBody(cloud, "/account/app/exchange").value("device", ""), fingerprint);
 
     EXPECT_EQ(live.accountGrants(session, "1.2.3", service, {}).kind, AccountRefresh::Kind::granted);
     EXPECT_EQ(onlyBody(cloud, "/account/app/grants").value("device", ""), fingerprint);
 
-    const auto code = live.pairStart(service, {});
+    const auto code = live.pairStart(service, {}).code;
     ASSERT_TRUE(code);
     const json start = onlyBody(cloud, "/pair/start");
     EXPECT_EQ(start.value("device", ""), fingerprint);
