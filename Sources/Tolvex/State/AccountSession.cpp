@@ -42,7 +42,8 @@ void AccountSession::signInWithAccount() {
     const auto page = AccountSignIn::pageURL(AppState::buildSite(), request, rawValue(state_.t().locale()));
     // With no browser to take it, the page is offered to be opened by hand.
     if (page && !state_.services().open(*page)) {
-        debugLog("account", [] { return std::string("no browser could be opened for the sign-in page"); });
+        debugLog(
+            "account", [] { return std::string("no browser could be opened for the sign-in page"); }, true);
         state_.setAccountResult(AccountResult::waiting(*page));
     }
 }
@@ -90,10 +91,14 @@ void AccountSession::finishAccountSignIn(const std::string& url) {
         },
         [this](const std::variant<Adopted, AccountResult::Failure>& outcome) {
             if (const auto* failure = std::get_if<AccountResult::Failure>(&outcome)) {
-                debugLog("account", [failure] {
-                    return std::string("the sign-in code exchange ") +
-                           (*failure == AccountResult::Failure::unreachable ? "got no answer" : "was refused");
-                });
+                const bool unreachable = *failure == AccountResult::Failure::unreachable;
+                debugLog(
+                    "account",
+                    [unreachable] {
+                        return std::string("the sign-in code exchange ") +
+                               (unreachable ? "got no answer" : "was refused");
+                    },
+                    true);
                 state_.setAccountResult(AccountResult::failed(*failure));
                 return;
             }
