@@ -40,12 +40,16 @@ void AccountSession::signInWithAccount() {
     accountRequest_ = request;
     state_.setAccountResult(AccountResult::waiting());
     const auto page = AccountSignIn::pageURL(AppState::buildSite(), request, rawValue(state_.t().locale()));
-    // With no browser to take it, the page is offered to be opened by hand.
-    if (page && !state_.services().open(*page)) {
-        debugLog(
-            "account", [] { return std::string("no browser could be opened for the sign-in page"); }, true);
-        state_.setAccountResult(AccountResult::waiting(*page));
-    }
+    if (!page) return;
+    // With no browser to take it, the page is offered to be opened by hand, while this sign-in is still the one
+    // waited for.
+    state_.services().openInBrowser(
+        *page, [this, alive = std::weak_ptr<int>(alive_), state = request.state, page = *page](bool opened) {
+            if (opened || alive.expired() || !accountRequest_ || accountRequest_->state != state) return;
+            debugLog(
+                "account", [] { return std::string("no browser could be opened for the sign-in page"); }, true);
+            state_.setAccountResult(AccountResult::waiting(page));
+        });
 }
 
 void AccountSession::cancelSignIn() {

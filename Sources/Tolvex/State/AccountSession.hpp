@@ -80,7 +80,8 @@ private:
     std::vector<AccountSignIn::Request> accountRequestsBefore_;  // oldest first
     bool accountRefreshing_ = false;
     std::chrono::system_clock::time_point lastAccountGrants_ = std::chrono::system_clock::time_point::min();
-    MainCalls calls_;  // last: let go of first
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // a browser's late answer finds it gone
+    MainCalls calls_;                                        // last: let go of first
 };
 
 }  // namespace tolvex

@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "App/AppPaths.hpp"
@@ -23,6 +25,36 @@ bool AppServices::liveAppIsActive() {
 bool AppServices::liveOpen(const std::string& url) {
     // False when the desktop has no way to open it: no xdg-open or other launcher could be started.
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
+void AppServices::liveOpenInBrowser(const std::string& url, std::function<void(bool opened)> opened) {
+    // The toolkit only says whether the desktop's opener could be started, not whether it found a browser: the
+    // opener is run here and its exit status read. An opener that keeps running has started a browser in the
+    // foreground; it is left to run, and its end says nothing more.
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    if (opener.isEmpty()) {
+        opened(liveOpen(url));
+        return;
+    }
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(opener);
+    process->setArguments({QString::fromStdString(url)});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto told = std::make_shared<std::function<void(bool)>>(std::move(opened));
+    const auto tell = [told](bool answer) {
+        if (*told) std::exchange(*told, nullptr)(answer);
+    };
+    QObject::connect(process, &QProcess::finished, process, [process, tell](int code, QProcess::ExitStatus status) {
+        tell(status == QProcess::NormalExit && code == 0);
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, tell](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        tell(false);
+        process->deleteLater();
+    });
+    process->start();
 }
 
 std::string AppServices::liveDeviceLabel() { return DeviceIdentity::label(); }

@@ -32,6 +32,10 @@ struct AppServices {
     std::function<bool()> appIsActive = liveAppIsActive;
     // Main thread: opens the address in the desktop's handler; false when no handler could be started for it.
     std::function<bool(const std::string& url)> open = liveOpen;
+    // Main thread: opens a web page in the browser and tells `opened`, later on the main thread, whether a browser
+    // took it; false also when the desktop's opener ran but found no browser.
+    std::function<void(const std::string& url, std::function<void(bool opened)> opened)> openInBrowser =
+        liveOpenInBrowser;
     // The readable name of this machine.
     std::function<std::string()> deviceLabel = liveDeviceLabel;
     // Hands the stored interface-language choice (none: the system's) to the toolkit.
@@ -66,6 +70,7 @@ struct AppServices {
 
     static bool liveAppIsActive();
     static bool liveOpen(const std::string& url);
+    static void liveOpenInBrowser(const std::string& url, std::function<void(bool opened)> opened);
     static std::string liveDeviceLabel();
     static void liveApplyUILanguage(const std::optional<std::string>& language);
     static void liveSetAppearance(std::optional<Appearance> appearance);
