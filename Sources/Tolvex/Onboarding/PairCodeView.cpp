@@ -44,7 +44,10 @@ PairCodeView::PairCodeView(AppState& state, QWidget* parent)
     row->addLayout(words, 1);
 
     connect(&state, &AppState::tChanged, this, &PairCodeView::writeTexts);
-    connect(&state, &AppState::pairFailedChanged, this, [this] { failed_->setVisible(state_.pairFailed()); });
+    connect(&state, &AppState::pairFailedChanged, this, [this] {
+        writeTexts();
+        failed_->setVisible(state_.pairFailed());
+    });
     writeTexts();
     failed_->setVisible(state_.pairFailed());
 }
@@ -54,7 +57,7 @@ void PairCodeView::writeTexts() {
     const auto& skin = SkinColors::current();
     title_->setPlainText(t("pair.title"), skin.fg);
     text_->setPlainText(t("pair.text"), skin.muted);
-    failed_->setPlainText(t("pair.failed"), skin.warning);
+    failed_->setPlainText(t(state_.pairOffline() ? "s.ac.noConnection" : "pair.failed"), skin.warning);
 }
 
 }  // namespace tolvex

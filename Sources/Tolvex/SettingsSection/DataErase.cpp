@@ -20,6 +20,7 @@
 #include "Processes/Subprocess.hpp"
 #include "Settings/KeychainSecrets.hpp"
 #include "SettingsSection/DataCard.hpp"
+#include "State/AccountSession.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex::DataErase {
@@ -46,11 +47,13 @@ void stopWork(AppState& state) {
 
 // The keyring items, the folders and the partial files of stopped downloads (`parts`, which a development build's
 // models folder may keep outside the folders), on any thread: every failure on the way is passed over, whatever can
-// go goes. Answers the places that stayed.
-std::vector<std::string> removeEverything(const std::vector<std::filesystem::path>& parts) {
-    for (const auto service : {KeychainSecrets::apiKeysService, KeychainSecrets::settingsService,
-                               KeychainSecrets::accountService, KeychainSecrets::releaseService})
+// go goes. A sign-out the service has not heard of yet stays in the outbox, so that a later start still ends that
+// session there. Answers the places that stayed.
+std::vector<std::string> removeEverything(PendingReleases& releases, const std::vector<std::filesystem::path>& parts) {
+    for (const auto service :
+         {KeychainSecrets::apiKeysService, KeychainSecrets::settingsService, KeychainSecrets::accountService})
         KeychainSecrets(service).removeAll();
+    if (releases.all().empty()) KeychainSecrets(KeychainSecrets::releaseService).removeAll();
     RetiredMlx::remove(ModelPaths::models(), AppPaths::support() / "models", false);
     auto failed = AppData::deleteAll(DataCard::locations(), std::string(DataCard::defaultsDomain));
     // The entry itself goes, a link and never what it points to.
@@ -77,19 +80,25 @@ void endAfterErasing(const std::string& failedTitle, const std::vector<std::stri
     ::_exit(0);
 }
 
+// Off the main thread: thousands of session files or a locked keyring must not freeze the erasing page. Nothing
+// waits for the work; the app ends once it is done.
+void eraseAfterSigningOut(AppState& state) {
+    droppedTasks::keep(Task<void>::spawn([main = MainQueue::shared(), title = state.t()("settings.data.failed"),
+                                          releases = &state.pendingReleases(), parts = DataCard::partialFiles(state)] {
+        auto failed = removeEverything(*releases, parts);
+        main->post([title, failed = std::move(failed)] { endAfterErasing(title, failed); });
+    }));
+}
+
 }  // namespace
 
 void confirmAndDelete(AppState& state, std::function<void(bool)> deleting) {
     if (!confirmed(state)) return;
     stopWork(state);
     deleting(true);
-    // Off the main thread: thousands of session files or a locked keyring must not freeze the erasing page. Nothing
-    // waits for the work; the app ends once it is done.
-    droppedTasks::keep(Task<void>::spawn(
-        [main = MainQueue::shared(), title = state.t()("settings.data.failed"), parts = DataCard::partialFiles(state)] {
-            auto failed = removeEverything(parts);
-            main->post([title, failed = std::move(failed)] { endAfterErasing(title, failed); });
-        }));
+    // The session ends on the service first, else it would stay valid there and this computer linked; a logout that
+    // cannot reach the service waits in the outbox, as any sign-out's does.
+    state.accountSession().signOutOfAccount([&state] { eraseAfterSigningOut(state); });
 }
 
 }  // namespace tolvex::DataErase

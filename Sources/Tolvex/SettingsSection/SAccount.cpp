@@ -15,6 +15,7 @@
 #include "SettingsSection/SCap.hpp"
 #include "SettingsSection/SExt.hpp"
 #include "SettingsSection/SRow.hpp"
+#include "SettingsSection/SSignInStatus.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -141,6 +142,7 @@ QWidget* SAccount::browserCard() const {
                             "account.signIn");
     connect(signIn, &QAbstractButton::clicked, card, [&state] { state.accountOperations.signInWithAccount(); });
     stack->addWidget(signIn, 0, Qt::AlignLeading);
+    stack->addWidget(new SSignInStatus(state));
     return card;
 }
 
@@ -157,9 +159,23 @@ QWidget* SAccount::phoneCard() const {
     words->addStretch(1);
     words->addWidget(accountCardTitle(t("s.ac.byPhone")));
     words->addWidget(accountCardText(t("s.ac.byPhoneText")));
+    words->addWidget(pairFailure());
     words->addStretch(1);
     line->addLayout(words, 1);
     return card;
+}
+
+// Why the square shows no code: no connection, or the service gave none; the pairing tries again by itself.
+QWidget* SAccount::pairFailure() const {
+    auto* line = uiAnchor(new KitText, "pair.failed");
+    line->setTextFont(kit::font(accountTextSize));
+    const auto follow = [line, &state = state_] {
+        line->setPlainText(state.t()(state.pairOffline() ? "s.ac.noConnection" : "pair.failed"), A::warn);
+        line->setVisible(state.pairFailed());
+    };
+    connect(&state_, &AppState::pairFailedChanged, line, follow);
+    follow();
+    return line;
 }
 
 }  // namespace tolvex

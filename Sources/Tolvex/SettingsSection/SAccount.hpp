@@ -8,7 +8,8 @@
 namespace tolvex {
 
 // The account section: signed in, the account's e-mail address with the way to its web page and to sign out, and
-// this computer's name; signed out, the two ways in: the browser, or a phone scanning the QR square. The page only
+// this computer's name; signed out, the two ways in: the browser, with what became of the last sign-in under it, or
+// a phone scanning the QR square, with why no code shows when none could be had. The page only
 // shows the app state's account and calls its account operations; it turns into the other view as soon as the
 // account comes or goes. While it shows the signed-in view it watches whether this computer is still linked to the
 // account, so that an unlink from the phone or the site signs the page out.
@@ -36,6 +37,7 @@ private:
     QWidget* signedOut() const;
     QWidget* browserCard() const;
     QWidget* phoneCard() const;
+    QWidget* pairFailure() const;
 
     std::optional<std::stop_source> linkWatch_;  // while the signed-in view is on screen
 };

@@ -1,7 +1,10 @@
 #include "State/AccountSession.hpp"
 
+#include <variant>
+
 #include "App/AppInfo.hpp"
 #include "App/DebugEnvironment.hpp"
+#include "App/DebugLog.hpp"
 #include "Localization/UILanguage.hpp"
 #include "Net/UrlParts.hpp"
 #include "State/AppState.hpp"
@@ -37,7 +40,23 @@ void AccountSession::signInWithAccount() {
     accountRequest_ = request;
     state_.setAccountResult(AccountResult::waiting());
     const auto page = AccountSignIn::pageURL(AppState::buildSite(), request, rawValue(state_.t().locale()));
-    if (page) state_.services().open(*page);
+    if (!page) return;
+    // With no browser to take it, the page is offered to be opened by hand, while this sign-in is still the one
+    // waited for.
+    state_.services().openInBrowser(
+        *page, [this, alive = std::weak_ptr<int>(alive_), state = request.state, page = *page](bool opened) {
+            if (opened || alive.expired() || !accountRequest_ || accountRequest_->state != state) return;
+            debugLog(
+                "account", [] { return std::string("no browser could be opened for the sign-in page"); }, true);
+            state_.setAccountResult(AccountResult::waiting(page));
+        });
+}
+
+void AccountSession::cancelSignIn() {
+    // A callback that still comes finds nothing pending, and says so.
+    accountRequest_.reset();
+    accountRequestsBefore_.clear();
+    state_.setAccountResult(std::nullopt);
 }
 
 void AccountSession::openAccountPage() const {
@@ -56,7 +75,7 @@ void AccountSession::finishAccountSignIn(const std::string& url) {
     const auto answering = AccountSignIn::answering(callback->state, pending);
     if (answering.kind == AccountSignIn::Answering::Kind::ignore) return;
     if (answering.kind == AccountSignIn::Answering::Kind::unknown) {
-        state_.setAccountResult(AccountResult::failed());
+        state_.setAccountResult(AccountResult::failed(AccountResult::Failure::notStarted));
         showAccountPage();
         return;
     }
@@ -66,18 +85,28 @@ void AccountSession::finishAccountSignIn(const std::string& url) {
     calls_.run(
         [exchange = state_.services().accountExchange, store = store_, releases = releases_, code = callback->code,
          verifier = answering.request->verifier, version = AppState::appVersion(), service = AppState::serviceURL(),
-         now = state_.clock().date()](std::stop_token stop) -> std::optional<Adopted> {
-            const auto grant = exchange(code, verifier, version, service, stop);
+         now = state_.clock().date()](std::stop_token stop) -> std::variant<Adopted, AccountResult::Failure> {
+            const auto exchanged = exchange(code, verifier, version, service, stop);
+            if (exchanged.kind == AccountClient::Exchanged::Kind::unreachable)
+                return AccountResult::Failure::unreachable;
             // A grant without a session signs nobody in: nothing could be saved.
-            if (!grant || !grant->session) return std::nullopt;
-            return adopt(*store, *releases, *grant, service, now);
+            if (!exchanged.grant || !exchanged.grant->session) return AccountResult::Failure::refused;
+            return adopt(*store, *releases, *exchanged.grant, service, now);
         },
-        [this](const std::optional<Adopted>& adopted) {
-            if (!adopted) {
-                state_.setAccountResult(AccountResult::failed());
+        [this](const std::variant<Adopted, AccountResult::Failure>& outcome) {
+            if (const auto* failure = std::get_if<AccountResult::Failure>(&outcome)) {
+                const bool unreachable = *failure == AccountResult::Failure::unreachable;
+                debugLog(
+                    "account",
+                    [unreachable] {
+                        return std::string("the sign-in code exchange ") +
+                               (unreachable ? "got no answer" : "was refused");
+                    },
+                    true);
+                state_.setAccountResult(AccountResult::failed(*failure));
                 return;
             }
-            publish(*adopted);
+            publish(std::get<Adopted>(outcome));
         });
 }
 

@@ -31,8 +31,11 @@ public:
     AccountSession(AppState& state, std::shared_ptr<AccountStore> store, std::shared_ptr<PendingReleases> releases,
                    ReleaseOutbox& outbox);
 
-    // Opens the sign-in page of the site in the browser with a new request, and waits for its callback.
+    // Opens the sign-in page of the site in the browser with a new request, and waits for its callback. When no
+    // browser can be opened, the waiting result carries the page's address for the user to open by hand.
     void signInWithAccount();
+    // Stops waiting for the browser: the pending requests go and the result is cleared.
+    void cancelSignIn();
     // Opens the account's page of the site.
     void openAccountPage() const;
     // Completes a sign-in from a "tolvex://account" callback address; anything else is ignored.
@@ -77,7 +80,8 @@ private:
     std::vector<AccountSignIn::Request> accountRequestsBefore_;  // oldest first
     bool accountRefreshing_ = false;
     std::chrono::system_clock::time_point lastAccountGrants_ = std::chrono::system_clock::time_point::min();
-    MainCalls calls_;  // last: let go of first
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // a browser's late answer finds it gone
+    MainCalls calls_;                                        // last: let go of first
 };
 
 }  // namespace tolvex

@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "App/AppPaths.hpp"
@@ -20,8 +22,39 @@ bool AppServices::liveAppIsActive() {
     return qGuiApp != nullptr && QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-void AppServices::liveOpen(const std::string& url) {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+bool AppServices::liveOpen(const std::string& url) {
+    // False when the desktop has no way to open it: no xdg-open or other launcher could be started.
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
+void AppServices::liveOpenInBrowser(const std::string& url, std::function<void(bool opened)> opened) {
+    // The toolkit only says whether the desktop's opener could be started, not whether it found a browser: the
+    // opener is run here and its exit status read. An opener that keeps running has started a browser in the
+    // foreground; it is left to run, and its end says nothing more.
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    if (opener.isEmpty()) {
+        opened(liveOpen(url));
+        return;
+    }
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(opener);
+    process->setArguments({QString::fromStdString(url)});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto told = std::make_shared<std::function<void(bool)>>(std::move(opened));
+    const auto tell = [told](bool answer) {
+        if (*told) std::exchange(*told, nullptr)(answer);
+    };
+    QObject::connect(process, &QProcess::finished, process, [process, tell](int code, QProcess::ExitStatus status) {
+        tell(status == QProcess::NormalExit && code == 0);
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, tell](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        tell(false);
+        process->deleteLater();
+    });
+    process->start();
 }
 
 std::string AppServices::liveDeviceLabel() { return DeviceIdentity::label(); }
@@ -36,9 +69,9 @@ void AppServices::liveSetAppearance(std::optional<Appearance> appearance) {
     ThemeHub::shared().setAppearance(appearance);
 }
 
-std::optional<AccountGrant> AppServices::liveAccountExchange(const std::string& code, const std::string& verifier,
-                                                             const std::string& version, const std::string& service,
-                                                             std::stop_token stop) {
+AccountClient::Exchanged AppServices::liveAccountExchange(const std::string& code, const std::string& verifier,
+                                                          const std::string& version, const std::string& service,
+                                                          std::stop_token stop) {
     return AccountClient::exchange(code, verifier, DeviceIdentity::fingerprint(), version, std::nullopt, service,
                                    std::move(stop));
 }
@@ -48,7 +81,7 @@ AccountRefresh AppServices::liveAccountGrants(const std::string& session, const 
     return AccountClient::grants(session, DeviceIdentity::fingerprint(), version, service, std::move(stop));
 }
 
-std::optional<PairingClient::Code> AppServices::livePairStart(const std::string& service, std::stop_token stop) {
+PairingClient::Started AppServices::livePairStart(const std::string& service, std::stop_token stop) {
     return PairingClient::start(DeviceIdentity::fingerprint(), DeviceIdentity::label(), service, std::move(stop));
 }
 

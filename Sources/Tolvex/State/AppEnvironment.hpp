@@ -30,8 +30,12 @@ namespace tolvex {
 struct AppServices {
     // Main thread: whether the app is the active one.
     std::function<bool()> appIsActive = liveAppIsActive;
-    // Main thread: opens the address in the desktop's handler; the outcome is not reported.
-    std::function<void(const std::string& url)> open = liveOpen;
+    // Main thread: opens the address in the desktop's handler; false when no handler could be started for it.
+    std::function<bool(const std::string& url)> open = liveOpen;
+    // Main thread: opens a web page in the browser and tells `opened`, later on the main thread, whether a browser
+    // took it; false also when the desktop's opener ran but found no browser.
+    std::function<void(const std::string& url, std::function<void(bool opened)> opened)> openInBrowser =
+        liveOpenInBrowser;
     // The readable name of this machine.
     std::function<std::string()> deviceLabel = liveDeviceLabel;
     // Hands the stored interface-language choice (none: the system's) to the toolkit.
@@ -40,15 +44,14 @@ struct AppServices {
     std::function<void(std::optional<Appearance> appearance)> setAppearance = liveSetAppearance;
 
     // The account and pairing calls; all but pairLinked send this machine's fingerprint as the device.
-    std::function<std::optional<AccountGrant>(const std::string& code, const std::string& verifier,
-                                              const std::string& version, const std::string& service,
-                                              std::stop_token stop)>
+    std::function<AccountClient::Exchanged(const std::string& code, const std::string& verifier,
+                                           const std::string& version, const std::string& service,
+                                           std::stop_token stop)>
         accountExchange = liveAccountExchange;
     std::function<AccountRefresh(const std::string& session, const std::string& version, const std::string& service,
                                  std::stop_token stop)>
         accountGrants = liveAccountGrants;
-    std::function<std::optional<PairingClient::Code>(const std::string& service, std::stop_token stop)> pairStart =
-        livePairStart;
+    std::function<PairingClient::Started(const std::string& service, std::stop_token stop)> pairStart = livePairStart;
     std::function<PairingClient::Polled(const std::string& code, const std::string& version, const std::string& service,
                                         std::stop_token stop)>
         pairPoll = livePairPoll;
@@ -66,16 +69,17 @@ struct AppServices {
     static const AppServices& live();
 
     static bool liveAppIsActive();
-    static void liveOpen(const std::string& url);
+    static bool liveOpen(const std::string& url);
+    static void liveOpenInBrowser(const std::string& url, std::function<void(bool opened)> opened);
     static std::string liveDeviceLabel();
     static void liveApplyUILanguage(const std::optional<std::string>& language);
     static void liveSetAppearance(std::optional<Appearance> appearance);
-    static std::optional<AccountGrant> liveAccountExchange(const std::string& code, const std::string& verifier,
-                                                           const std::string& version, const std::string& service,
-                                                           std::stop_token stop);
+    static AccountClient::Exchanged liveAccountExchange(const std::string& code, const std::string& verifier,
+                                                        const std::string& version, const std::string& service,
+                                                        std::stop_token stop);
     static AccountRefresh liveAccountGrants(const std::string& session, const std::string& version,
                                             const std::string& service, std::stop_token stop);
-    static std::optional<PairingClient::Code> livePairStart(const std::string& service, std::stop_token stop);
+    static PairingClient::Started livePairStart(const std::string& service, std::stop_token stop);
     static PairingClient::Polled livePairPoll(const std::string& code, const std::string& version,
                                               const std::string& service, std::stop_token stop);
     static PairingClient::Link livePairLinked(const std::string& session, const std::string& service,

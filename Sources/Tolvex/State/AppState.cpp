@@ -247,6 +247,7 @@ AppState::~AppState() {
 
 void AppState::fillAccountOperations() {
     accountOperations.signInWithAccount = [this] { accountSession_->signInWithAccount(); };
+    accountOperations.cancelSignIn = [this] { accountSession_->cancelSignIn(); };
     accountOperations.openAccountPage = [this] { accountSession_->openAccountPage(); };
     accountOperations.signOutOfAccount = [this](std::function<void()> finished) {
         accountSession_->signOutOfAccount(std::move(finished));
@@ -389,7 +390,13 @@ void AppState::setPairCode(std::optional<PairingClient::Code> code) {
     assign(pairCode_, std::move(code), &AppState::pairCodeChanged);
 }
 
-void AppState::setPairFailed(bool failed) { assign(pairFailed_, failed, &AppState::pairFailedChanged); }
+void AppState::setPairFailed(bool failed, bool offline) {
+    offline = failed && offline;
+    if (pairFailed_ == failed && pairOffline_ == offline) return;
+    pairFailed_ = failed;
+    pairOffline_ = offline;
+    Q_EMIT pairFailedChanged();
+}
 
 void AppState::setCapacityStrain(std::optional<CapacityStrain> strain) {
     assign(capacityStrain_, strain, &AppState::capacityStrainChanged);

@@ -176,7 +176,9 @@ public:
     const std::optional<PairingClient::Code>& pairCode() const { return pairCode_; }
     void setPairCode(std::optional<PairingClient::Code> code);
     bool pairFailed() const { return pairFailed_; }
-    void setPairFailed(bool failed);
+    // Whether the failed code request got no answer at all (no connection), rather than a refusal.
+    bool pairOffline() const { return pairOffline_; }
+    void setPairFailed(bool failed, bool offline = false);
     const std::optional<CapacityStrain>& capacityStrain() const { return capacityStrain_; }
     void setCapacityStrain(std::optional<CapacityStrain> strain);
     const std::optional<UpdateFeed>& update() const { return update_; }
@@ -368,6 +370,7 @@ private:
     std::optional<AccountResult> accountResult_;
     std::optional<PairingClient::Code> pairCode_;
     bool pairFailed_ = false;
+    bool pairOffline_ = false;
     std::optional<CapacityStrain> capacityStrain_;
     std::optional<UpdateFeed> update_;
     UpdateCheck updateCheck_ = UpdateCheck::idle;

@@ -34,14 +34,14 @@ void PhonePairing::pairRound(const LoopPtr& loop) {
     }
     calls_.run([start = state_.services().pairStart,
                 service = AppState::serviceURL()](std::stop_token stop) { return start(service, stop); },
-               [this, loop](const std::optional<PairingClient::Code>& fresh) {
-                   if (!fresh) {
-                       state_.setPairFailed(true);
+               [this, loop](const PairingClient::Started& started) {
+                   if (!started.code) {
+                       state_.setPairFailed(true, started.kind == PairingClient::Started::Kind::unreachable);
                        calls_.after(state_.clock(), failedWait, loop->stop, [this, loop] { pairRound(loop); });
                        return;
                    }
                    state_.setPairFailed(false);
-                   state_.setPairCode(fresh);
+                   state_.setPairCode(started.code);
                    poll(loop);
                });
 }

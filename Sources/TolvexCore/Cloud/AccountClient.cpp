@@ -25,10 +25,9 @@ ReleaseAnswer of(std::optional<int> status, const std::optional<std::string>& bo
 
 namespace AccountClient {
 
-std::optional<AccountGrant> exchange(const std::string& code, const std::string& verifier, const std::string& device,
-                                     const std::optional<std::string>& version,
-                                     const std::optional<std::string>& session, std::string_view service,
-                                     std::stop_token stop) {
+Exchanged exchange(const std::string& code, const std::string& verifier, const std::string& device,
+                   const std::optional<std::string>& version, const std::optional<std::string>& session,
+                   std::string_view service, std::stop_token stop) {
     nlohmann::json body{{"code", code},
                         {"verifier", verifier},
                         {"device", device},
@@ -37,11 +36,13 @@ std::optional<AccountGrant> exchange(const std::string& code, const std::string&
     if (version) body["version"] = *version;
     const auto text = ServiceCall::serialised(body);
     const auto address = ServiceCall::address(service, "/account/app/exchange");
-    if (!text || !address) return std::nullopt;
+    if (!text || !address) return {Exchanged::Kind::unreachable, std::nullopt};
     const auto answer = ServiceCall::post(*address, text, session, exchangeTimeout, std::move(stop));
-    if (!answer || answer->response.status != 200) return std::nullopt;
-    const auto json = nlohmann::json::parse(answer->body, nullptr, false);
-    return AccountGrant::decode(json);
+    if (!answer) return {Exchanged::Kind::unreachable, std::nullopt};
+    if (answer->response.status != 200) return {Exchanged::Kind::refused, std::nullopt};
+    auto grant = AccountGrant::decode(nlohmann::json::parse(answer->body, nullptr, false));
+    if (!grant) return {Exchanged::Kind::refused, std::nullopt};
+    return {Exchanged::Kind::granted, std::move(grant)};
 }
 
 AccountRefresh grants(const std::string& session, const std::optional<std::string>& device,

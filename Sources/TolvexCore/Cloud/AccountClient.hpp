@@ -36,12 +36,21 @@ inline constexpr std::chrono::seconds exchangeTimeout{15};
 inline constexpr std::chrono::seconds grantsTimeout{15};
 inline constexpr std::chrono::seconds signOutTimeout{10};
 
+// The outcome of a sign-in code exchange: a grant; the service answered without one (it refused the code, or its
+// answer did not read as a grant); or no answer.
+struct Exchanged {
+    enum class Kind { granted, refused, unreachable };
+    Kind kind = Kind::unreachable;
+    std::optional<AccountGrant> grant;  // for granted only
+    friend bool operator==(const Exchanged&, const Exchanged&) = default;
+};
+
 // Trades the code of a browser sign-in and its verifier for a grant; `session` (the one signed in now, if any)
-// goes along unless it is the keychain marker. None for any answer but a 200 with a grant.
-std::optional<AccountGrant> exchange(const std::string& code, const std::string& verifier, const std::string& device,
-                                     const std::optional<std::string>& version,
-                                     const std::optional<std::string>& session, std::string_view service,
-                                     std::stop_token stop = {});
+// goes along unless it is the keychain marker. Granted only for a 200 with a grant; an unusable address is
+// unreachable.
+Exchanged exchange(const std::string& code, const std::string& verifier, const std::string& device,
+                   const std::optional<std::string>& version, const std::optional<std::string>& session,
+                   std::string_view service, std::stop_token stop = {});
 
 // Fresh grants for `session`: granted, signedOut on 401, unreachable for everything else (the keychain marker
 // sends nothing).

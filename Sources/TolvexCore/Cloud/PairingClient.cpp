@@ -90,15 +90,15 @@ const std::set<std::string>& siteHosts() {
     return hosts;
 }
 
-std::optional<Code> start(const std::string& device, const std::string& label, std::string_view service,
-                          std::stop_token stop) {
+Started start(const std::string& device, const std::string& label, std::string_view service, std::stop_token stop) {
     const nlohmann::json body{{"device", device}, {"label", label}, {"arch", CpuArchitectures::reported()}};
     const auto answer = send(service, "/pair/start", body, std::nullopt, timeout, std::move(stop));
-    if (!answer || answer->response.status != 200) return std::nullopt;
+    if (!answer) return {Started::Kind::unreachable, std::nullopt};
+    if (answer->response.status != 200) return {Started::Kind::refused, std::nullopt};
     try {
-        return nlohmann::json::parse(answer->body).get<Code>();
+        return {Started::Kind::code, nlohmann::json::parse(answer->body).get<Code>()};
     } catch (const nlohmann::json::exception&) {
-        return std::nullopt;
+        return {Started::Kind::refused, std::nullopt};
     }
 }
 
@@ -107,6 +107,8 @@ Polled poll(const std::string& poll, const std::string& device, const std::optio
     nlohmann::json body{{"poll", poll}, {"device", device}, {"arch", CpuArchitectures::reported()}, {"choose", true}};
     if (version) body["version"] = *version;
     const auto answer = send(service, "/pair/poll", body, std::nullopt, timeout, std::move(stop));
+    // The service has forgotten the token (restarted, or the code is long gone): polling it again cannot succeed.
+    if (answer && answer->response.status == 404) return {Polled::Kind::expired, std::nullopt};
     if (!answer || answer->response.status != 200) return {Polled::Kind::unreachable, std::nullopt};
     const auto object = ServiceCall::jsonObject(answer->body);
     if (!object) return {Polled::Kind::unreachable, std::nullopt};

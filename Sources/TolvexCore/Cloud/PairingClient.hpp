@@ -37,6 +37,14 @@ struct Code {
 void to_json(nlohmann::json& json, const Code& code);
 void from_json(const nlohmann::json& json, Code& code);
 
+// The outcome of a pairing start: a code; the service answered without one (refused or garbled); or no answer.
+struct Started {
+    enum class Kind { code, refused, unreachable };
+    Kind kind = Kind::unreachable;
+    std::optional<Code> code;  // for code only
+    friend bool operator==(const Started&, const Started&) = default;
+};
+
 struct Polled {
     enum class Kind { paired, waiting, expired, unreachable };
     Kind kind = Kind::unreachable;
@@ -78,11 +86,11 @@ inline constexpr std::chrono::seconds linkedTimeout{10};
 // The lower-cased hosts of the maker's site and of its development site, built once.
 const std::set<std::string>& siteHosts();
 
-// A new code for this computer; none for anything but a 200 with a code.
-std::optional<Code> start(const std::string& device, const std::string& label, std::string_view service,
-                          std::stop_token stop = {});
+// A new code for this computer: refused for an answer other than a 200 with a code, unreachable without an answer.
+Started start(const std::string& device, const std::string& label, std::string_view service, std::stop_token stop = {});
 
-// Whether the phone has approved the code with the poll token `poll`.
+// Whether the phone has approved the code with the poll token `poll`. A 404 (the service knows no such token) is
+// expired, so that a new code is asked for at once; any other status but 200 is unreachable.
 Polled poll(const std::string& poll, const std::string& device, const std::optional<std::string>& version,
             std::string_view service, std::stop_token stop = {});
 

@@ -102,7 +102,7 @@ TEST_F(AccountCardTest, ShowsTheContentOfTheAccount) {
          "acct.waiting"},
         {"sign-in failed",
          std::nullopt,
-         AccountResult::failed(),
+         AccountResult::failed(AccountResult::Failure::refused),
          {"acct.signIn", "acct.open"},
          {"s.ac.signIn", "pair.title"},
          "acct.failed"},
@@ -153,7 +153,7 @@ TEST_F(AccountCardTest, FollowsTheAccountItsResultAndTheLanguage) {
     // The status line comes and changes in place: the way in by phone keeps pairing.
     state->setAccountResult(AccountResult::waiting());
     EXPECT_TRUE(showsText("acct.waiting"));
-    state->setAccountResult(AccountResult::failed());
+    state->setAccountResult(AccountResult::failed(AccountResult::Failure::refused));
     EXPECT_FALSE(showsText("acct.waiting"));
     EXPECT_TRUE(showsText("acct.failed"));
     EXPECT_EQ(visible<PairCodeView>().size(), 1u);
@@ -181,7 +181,7 @@ TEST_F(AccountCardTest, StatusLineIsMutedWhileWaitingAndWarnsAfterAFailure) {
         AccountResult result;
         DynColor colour;
     } cases[] = {{AccountResult::waiting(), SkinColors::current().muted},
-                 {AccountResult::failed(), SkinColors::current().warning}};
+                 {AccountResult::failed(AccountResult::Failure::refused), SkinColors::current().warning}};
     for (const auto& [result, colour] : cases) {
         SCOPED_TRACE(int(result.kind));
         state->setAccountResult(result);

@@ -76,6 +76,11 @@ TEST_F(PairCodeViewTest, FailureShowsTheWarningLineAndTheSymbolUntilACodeComes) 
     EXPECT_EQ(failed->document().toPlainText().toStdString(), text("pair.failed"));
     EXPECT_TRUE(strongestIn(*shownView, QRect(failed->mapTo(shownView, QPoint(0, 0)), failed->size()),
                             SkinColors::current().warning));
+    // No answer at all is said as the lost connection it is.
+    state->setPairFailed(true, true);
+    EXPECT_EQ(failed->document().toPlainText().toStdString(), text("s.ac.noConnection"));
+    state->setPairFailed(true);
+    EXPECT_EQ(failed->document().toPlainText().toStdString(), text("pair.failed"));
 
     // A code that gives an image takes the square; the failure line stays until a request succeeds.
     qrImage = QImage(58, 58, QImage::Format_Grayscale8);

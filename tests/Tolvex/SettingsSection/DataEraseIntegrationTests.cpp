@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "App/AppPaths.hpp"
+#include "Cloud/AccountStore.hpp"
+#include "Cloud/PendingReleases.hpp"
 #include "Kit/A/AAlert.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/Spinner.hpp"
@@ -27,6 +29,8 @@
 #include "State/QtMainQueue.hpp"
 #include "State/SettingsDraft.hpp"
 #include "support/ChildProcess.hpp"
+#include "support/FakeCloud.hpp"
+#include "support/FreePort.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/SecretServiceFixture.hpp"
 #include "support/TestPaths.hpp"
@@ -175,6 +179,15 @@ protected:
 
     bool keyringHolds(std::string_view service) { return !KeychainSecrets(service).all().value_or(Secrets{}).empty(); }
 
+    // Signed in as the app would have left it: the account's file in the data folder, its session in the keyring.
+    static void signedIn(const fs::path& file, const std::string& session, const std::string& service) {
+        AccountStore(std::make_shared<KeychainSecrets>(KeychainSecrets::accountService), file, service)
+            .save({"ann@example.org", session, std::nullopt});
+    }
+    static std::vector<PendingRelease> outbox() {
+        return PendingReleases(std::make_shared<KeychainSecrets>(KeychainSecrets::releaseService), std::nullopt).all();
+    }
+
     TempDir root;
     SecretServiceFixture keyring;
     fs::path home = root.path() / "home";
@@ -222,6 +235,43 @@ TEST_F(DataEraseIntegrationTest, ConfirmingRemovesOursAndEndsTheApp) {
     EXPECT_TRUE(fs::exists(home / ".local/share/Other/kept"));
     EXPECT_TRUE(fs::exists(home / ".config/other.conf"));
     for (const auto& [service, name] : ours) EXPECT_FALSE(keyringHolds(service)) << service;
+    EXPECT_TRUE(keyringHolds(foreignService));
+}
+
+// The session ends on the service before anything is erased: the logout reaches it, and nothing is left behind.
+TEST_F(DataEraseIntegrationTest, ConfirmingSignsOutOnTheServiceFirst) {
+    FakeCloud cloud;
+    const std::string session = cloud.addSession("ann@example.org");
+    signedIn(data / "account.json", session, cloud.base());
+    KeychainSecrets(KeychainSecrets::releaseService).removeAll();
+    const Run run = runChild("confirm", {{"TOLVEX_SERVICE_URL", cloud.base()}});
+    EXPECT_EQ(run.status, 0) << testing::PrintToString(run.report);
+    const auto logouts = cloud.requests("/account/app/logout");
+    ASSERT_EQ(logouts.size(), 1u) << testing::PrintToString(run.report);
+    EXPECT_EQ(logouts[0].header("Authorization"), "Bearer " + session);
+    EXPECT_FALSE(cloud.isActive(session));
+    EXPECT_TRUE(cloud.problems().empty()) << testing::PrintToString(cloud.problems());
+    for (const auto& [service, name] : ours) EXPECT_FALSE(keyringHolds(service)) << service;
+    EXPECT_FALSE(fs::exists(data));
+}
+
+// With the service out of reach, the logout waits in the outbox for a later start, and only it stays.
+TEST_F(DataEraseIntegrationTest, ALogoutThatCannotBeSentStaysInTheOutbox) {
+    const std::string service = "http://127.0.0.1:" + std::to_string(freeLocalPort());
+    signedIn(data / "account.json", "session-offline", service);
+    KeychainSecrets(KeychainSecrets::releaseService).removeAll();
+    const Run run = runChild("confirm", {{"TOLVEX_SERVICE_URL", service}});
+    EXPECT_EQ(run.status, 0) << testing::PrintToString(run.report);
+    const auto queued = outbox();
+    ASSERT_EQ(queued.size(), 1u) << testing::PrintToString(run.report);
+    EXPECT_EQ(queued[0].secret, "session-offline");
+    EXPECT_EQ(queued[0].service, service);
+    for (const auto& [erased, name] : ours) {
+        if (erased != KeychainSecrets::releaseService) {
+            EXPECT_FALSE(keyringHolds(erased)) << erased;
+        }
+    }
+    EXPECT_FALSE(fs::exists(data));
     EXPECT_TRUE(keyringHolds(foreignService));
 }
 

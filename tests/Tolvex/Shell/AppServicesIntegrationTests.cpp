@@ -1,10 +1,17 @@
+#include <QApplication>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
 
 #include "Cloud/DeviceIdentity.hpp"
 #include "State/AppEnvironment.hpp"
 #include "support/FakeCloud.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex {
 namespace {
@@ -30,13 +37,14 @@ TEST(AppServicesLive, AccountAndPairingCallsSendTheFingerprintAndLinkedDoesNot) 
     const std::string fingerprint = DeviceIdentity::fingerprint();
     const AppServices& live = AppServices::live();
 
-    EXPECT_FALSE(live.accountExchange("unknown-code", "verifier", "1.2.3", service, {}));
+    EXPECT_EQ(live.accountExchange("unknown-code", "verifier", "1.2.3", service, {}).kind,
+              AccountClient::Exchanged::Kind::refused);
     EXPECT_EQ(onlyBody(cloud, "/account/app/exchange").value("device", ""), fingerprint);
 
     EXPECT_EQ(live.accountGrants(session, "1.2.3", service, {}).kind, AccountRefresh::Kind::granted);
     EXPECT_EQ(onlyBody(cloud, "/account/app/grants").value("device", ""), fingerprint);
 
-    const auto code = live.pairStart(service, {});
+    const auto code = live.pairStart(service, {}).code;
     ASSERT_TRUE(code);
     const json start = onlyBody(cloud, "/pair/start");
     EXPECT_EQ(start.value("device", ""), fingerprint);
@@ -79,6 +87,37 @@ TEST(AppServices, ASubstituteReplacesOnlyTheMembersItNames) {
     EXPECT_FALSE(services.fetchFeed("http://127.0.0.1:9/updates.json", "", {}));
     EXPECT_EQ(fetched, 1);
     EXPECT_EQ(services.deviceLabel(), DeviceIdentity::label());
+}
+
+// The browser is opened through the desktop's opener, whose exit says whether a browser took the page: a stand-in
+// opener on PATH answers as xdg-open does with no browser (3), with one (0), or keeps running with the browser.
+TEST(AppServicesLive, OpeningABrowserIsToldByTheOpenersExit) {
+    struct Case {
+        std::string name;
+        std::string script;
+        std::optional<bool> opened;  // none: no answer while the browser runs
+    };
+    const std::vector<Case> cases{{"no browser", "exit 3", false},
+                                  {"a browser", "exit 0", true},
+                                  {"a browser in the foreground", "sleep 5", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir bin;
+        const auto opener = bin.path() / "xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << (bin.path() / "opened").string() << "'\n"
+                              << c.script << "\n";
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        test::ScopedEnv path("PATH", bin.path().string() + ":/usr/bin:/bin");
+        std::optional<bool> opened;
+        AppServices::live().openInBrowser("https://example.org/account?app=1", [&](bool answer) { opened = answer; });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(c.opened ? 10 : 1);
+        while (!opened && std::chrono::steady_clock::now() < end) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(test::readFile(bin.path() / "opened"), "https://example.org/account?app=1");
+    }
 }
 
 }  // namespace

@@ -14,7 +14,10 @@ namespace {
 TEST_F(AppStateFixture, TheKitReachesTheStatesTextsLanguagesSiteAndOpener) {
     std::vector<std::string> opened;
     auto environment = this->environment();
-    environment.services.open = [&](const std::string& url) { opened.push_back(url); };
+    environment.services.open = [&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    };
     auto state = make(std::move(environment));
     const KitContext& context = *state;
     EXPECT_EQ(&context.t(), &state->t());

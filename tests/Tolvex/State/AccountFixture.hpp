@@ -33,7 +33,7 @@ public:
             std::ranges::count_if(calls_, [&](const std::string& call) { return call.starts_with(prefix); }));
     }
 
-    // Answers, read when a call comes.
+    // Answers, read when a call comes; an exchange without a grant and a start without a code are refusals.
     std::function<std::optional<AccountGrant>(const std::string& code)> exchange = [](const std::string&) {
         return std::nullopt;
     };
@@ -58,7 +58,9 @@ public:
         services.accountExchange = [this](const std::string& code, const std::string& verifier, const std::string&,
                                           const std::string&, std::stop_token) {
             note("exchange " + code + " " + verifier);
-            return exchange(code);
+            auto grant = exchange(code);
+            using Kind = AccountClient::Exchanged::Kind;
+            return AccountClient::Exchanged{grant ? Kind::granted : Kind::refused, std::move(grant)};
         };
         services.accountGrants = [this](const std::string& session, const std::string&, const std::string&,
                                         std::stop_token) {
@@ -75,7 +77,9 @@ public:
         };
         services.pairStart = [this](const std::string&, std::stop_token) {
             note("pairStart");
-            return pairStart();
+            auto code = pairStart();
+            using Kind = PairingClient::Started::Kind;
+            return PairingClient::Started{code ? Kind::code : Kind::refused, std::move(code)};
         };
         services.pairPoll = [this](const std::string& poll, const std::string&, const std::string&, std::stop_token) {
             note("pairPoll " + poll);

@@ -156,7 +156,7 @@ TEST_F(AccountSessionTest, ASignInSavesTheSessionInTheKeyringAndShowsTheAccountP
     const auto token = session().accountRequest() ? session().accountRequest()->state : std::string("old");
     state->finishAccountSignIn(callback(codeOf43, token));
     main->drain();
-    EXPECT_EQ(state->accountResult(), AccountResult::failed());
+    EXPECT_EQ(state->accountResult(), AccountResult::failed(AccountResult::Failure::notStarted));
     EXPECT_EQ(state->workspace().settings(), SettingsSection::account);
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(state->account()->email, "ann@example.org");
@@ -174,7 +174,7 @@ TEST_F(AccountSessionTest, AGrantRetiresTheSessionItReplacesUnlessItIsTheSameOne
     const std::vector<Case> cases{
         {"a new session", "s-new", AccountResult::done("new@example.org"), "s-old", {"release s-old"}},
         {"the same session", "s-old", AccountResult::done("new@example.org"), "s-old", {}},
-        {"no session", std::nullopt, AccountResult::failed(), "s-old", {}},
+        {"no session", std::nullopt, AccountResult::failed(AccountResult::Failure::refused), "s-old", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +198,8 @@ TEST_F(AccountSessionTest, AnExchangeWithoutAGrantFails) {
     start();
     cloud.exchange = [](const std::string&) { return std::nullopt; };
     state->finishAccountSignIn(callback(codeOf43, startSignIn()));
-    ASSERT_TRUE(until([&] { return state->accountResult() == AccountResult::failed(); }));
+    ASSERT_TRUE(
+        until([&] { return state->accountResult() == AccountResult::failed(AccountResult::Failure::refused); }));
     EXPECT_FALSE(state->account());
     EXPECT_FALSE(session().accountRequest());
 }

@@ -31,6 +31,7 @@ struct ServiceCalls {
     std::vector<std::optional<std::string>> uiLanguages;
     std::vector<std::optional<Appearance>> appearances;
     std::vector<std::string> opened;
+    bool opens = true;  // what opening an address answers: false as when no browser takes it
 };
 
 // A state over a fresh temporary folder, a manual main queue, no keyring, no background work and recording
@@ -60,7 +61,14 @@ public:
         environment.services.setAppearance = [this](std::optional<Appearance> appearance) {
             calls.appearances.push_back(appearance);
         };
-        environment.services.open = [this](const std::string& url) { calls.opened.push_back(url); };
+        environment.services.open = [this](const std::string& url) {
+            calls.opened.push_back(url);
+            return calls.opens;
+        };
+        environment.services.openInBrowser = [this](const std::string& url, std::function<void(bool)> opened) {
+            calls.opened.push_back(url);
+            opened(calls.opens);
+        };
         environment.services.fetchFeed = [this](const std::string& address, const std::string&, std::stop_token) {
             return feed(address);
         };

@@ -42,8 +42,10 @@ protected:
 
 TEST_F(AccountClientTest, ABrowserSignInEndsInAGrantThatTheStoreKeeps) {
     const auto [request, code] = signedInCode("ada@example.com");
-    const auto grant =
+    const auto exchanged =
         AccountClient::exchange(code, request.verifier, device, "1.4.0", std::nullopt, cloud.base() + "/");
+    ASSERT_EQ(exchanged.kind, AccountClient::Exchanged::Kind::granted);
+    const auto& grant = exchanged.grant;
     ASSERT_TRUE(grant);
     EXPECT_EQ(grant->email, "ada@example.com");
     ASSERT_TRUE(grant->session);
@@ -70,31 +72,30 @@ TEST_F(AccountClientTest, ABrowserSignInEndsInAGrantThatTheStoreKeeps) {
 TEST_F(AccountClientTest, ExchangeCarriesTheCurrentSessionButNeverTheMarker) {
     const auto current = cloud.addSession("ada@example.com");
     auto [request, code] = signedInCode("ada@example.com");
-    ASSERT_TRUE(AccountClient::exchange(code, request.verifier, device, std::nullopt, current, cloud.base()));
+    ASSERT_TRUE(AccountClient::exchange(code, request.verifier, device, std::nullopt, current, cloud.base()).grant);
     EXPECT_EQ(cloud.requests("/account/app/exchange").back().header("Authorization"), "Bearer " + current);
     EXPECT_FALSE(lastBody("/account/app/exchange").contains("version"));
 
     std::tie(request, code) = signedInCode("ada@example.com");
-    ASSERT_TRUE(AccountClient::exchange(code, request.verifier, device, std::nullopt, "keychain", cloud.base()));
+    ASSERT_TRUE(AccountClient::exchange(code, request.verifier, device, std::nullopt, "keychain", cloud.base()).grant);
     EXPECT_EQ(cloud.requests("/account/app/exchange").back().header("Authorization"), "");
 }
 
+// A refusal (the service's 400, a grant that does not read) is told apart from no answer at all.
 TEST_F(AccountClientTest, ExchangeFailsWithoutTheRightVerifierOrAnswer) {
+    using Kind = AccountClient::Exchanged::Kind;
+    const auto exchange = [&](const std::string& code, const std::string& verifier) {
+        return AccountClient::exchange(code, verifier, device, std::nullopt, std::nullopt, cloud.base());
+    };
     auto [request, code] = signedInCode("ada@example.com");
-    EXPECT_EQ(AccountClient::exchange(code, AccountSignIn::makeRequest().verifier, device, std::nullopt, std::nullopt,
-                                      cloud.base()),
-              std::nullopt);
-    EXPECT_EQ(AccountClient::exchange(code, request.verifier, device, std::nullopt, std::nullopt, cloud.base()),
-              std::nullopt)
-        << "a code is good for one exchange";
+    EXPECT_EQ(exchange(code, AccountSignIn::makeRequest().verifier), (AccountClient::Exchanged{Kind::refused, {}}));
+    EXPECT_EQ(exchange(code, request.verifier).kind, Kind::refused) << "a code is good for one exchange";
 
     std::tie(request, code) = signedInCode("ada@example.com");
     cloud.answerNext("/account/app/exchange", 200, R"({"session":"s"})");
-    EXPECT_EQ(AccountClient::exchange(code, request.verifier, device, std::nullopt, std::nullopt, cloud.base()),
-              std::nullopt);
+    EXPECT_EQ(exchange(code, request.verifier).kind, Kind::refused);
     cloud.cutNext("/account/app/exchange");
-    EXPECT_EQ(AccountClient::exchange(code, request.verifier, device, std::nullopt, std::nullopt, cloud.base()),
-              std::nullopt);
+    EXPECT_EQ(exchange(code, request.verifier).kind, Kind::unreachable);
 }
 
 TEST_F(AccountClientTest, GrantsMapEveryAnswer) {
@@ -158,7 +159,8 @@ TEST(AccountClientOffline, NoServiceMeansUnreachable) {
     const auto service = "http://127.0.0.1:" + std::to_string(test::freeLocalPort());
     EXPECT_EQ(AccountClient::signOut("s", std::nullopt, service), ReleaseAnswer::unreachable);
     EXPECT_EQ(AccountClient::grants("s", std::nullopt, std::nullopt, service), AccountRefresh::unreachable());
-    EXPECT_EQ(AccountClient::exchange("c", "v", "d", std::nullopt, std::nullopt, service), std::nullopt);
+    EXPECT_EQ(AccountClient::exchange("c", "v", "d", std::nullopt, std::nullopt, service),
+              (AccountClient::Exchanged{AccountClient::Exchanged::Kind::unreachable, {}}));
 }
 
 }  // namespace

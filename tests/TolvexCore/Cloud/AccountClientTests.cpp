@@ -58,7 +58,8 @@ TEST(AccountClient, SendsNothingWithTheKeychainMarkerOrABrokenAddress) {
     EXPECT_EQ(AccountClient::signOut("s", std::nullopt, "not a service"), ReleaseAnswer::refused);
     EXPECT_EQ(AccountClient::grants("keychain", std::nullopt, std::nullopt, "http://127.0.0.1:9"),
               AccountRefresh::unreachable());
-    EXPECT_EQ(AccountClient::exchange("c", "v", "d", std::nullopt, std::nullopt, ""), std::nullopt);
+    EXPECT_EQ(AccountClient::exchange("c", "v", "d", std::nullopt, std::nullopt, "").kind,
+              AccountClient::Exchanged::Kind::unreachable);
 }
 
 }  // namespace

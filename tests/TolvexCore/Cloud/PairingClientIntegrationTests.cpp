@@ -26,9 +26,9 @@ protected:
     void TearDown() override { EXPECT_TRUE(cloud.problems().empty()) << testing::PrintToString(cloud.problems()); }
 
     PairingClient::Code start() {
-        auto code = PairingClient::start(device, "Desk", cloud.base());
-        EXPECT_TRUE(code);
-        return code.value_or(PairingClient::Code{});
+        auto started = PairingClient::start(device, "Desk", cloud.base());
+        EXPECT_EQ(started.kind, PairingClient::Started::Kind::code);
+        return started.code.value_or(PairingClient::Code{});
     }
     Polled poll(const PairingClient::Code& code) {
         return PairingClient::poll(code.poll, device, "1.4.0", cloud.base());
@@ -127,15 +127,32 @@ TEST_F(PairingTest, PollReadsEveryAnswerForm) {
     EXPECT_EQ(poll(code), (Polled{Polled::Kind::paired, AccountGrant{"a@b.c", "s", std::nullopt}}));
     cloud.answerNext("/pair/poll", 202, R"({"status":"waiting"})");
     EXPECT_EQ(poll(code).kind, Polled::Kind::unreachable);
+    cloud.answerNext("/pair/poll", 500, R"({"error":{"message":"busy"}})");
+    EXPECT_EQ(poll(code).kind, Polled::Kind::unreachable);
     cloud.cutNext("/pair/poll");
     EXPECT_EQ(poll(code).kind, Polled::Kind::unreachable);
 }
 
+// A code the service no longer knows is answered 404; it can never be approved, so it counts as expired.
+TEST_F(PairingTest, APollTokenTheServiceDoesNotKnowIsExpired) {
+    PairingClient::Code forgotten = start();
+    forgotten.poll = "poll-unknown";
+    EXPECT_EQ(poll(forgotten), (Polled{Polled::Kind::expired, std::nullopt}));
+    EXPECT_NE(cloud.requests("/pair/poll").back().body.find("poll-unknown"), std::string::npos);
+}
+
+// An answer without a code (another status, a body that is not a code) is a refusal, not a lost connection.
 TEST_F(PairingTest, StartPeekAndLinkedReadTheirAnswers) {
-    cloud.answerNext("/pair/start", 200, R"({"code":"c","poll":"p","url":"u"})");
-    EXPECT_EQ(PairingClient::start(device, "Desk", cloud.base()), std::nullopt);
-    cloud.answerNext("/pair/start", 201, R"({"code":"c","poll":"p","url":"u","expires":"e"})");
-    EXPECT_EQ(PairingClient::start(device, "Desk", cloud.base()), std::nullopt);
+    const std::pair<int, const char*> refusals[] = {{200, R"({"code":"c","poll":"p","url":"u"})"},
+                                                    {201, R"({"code":"c","poll":"p","url":"u","expires":"e"})"},
+                                                    {400, R"({"error":{"message":"bad device"}})"},
+                                                    {200, "<html>garbled</html>"}};
+    for (const auto& [status, body] : refusals) {
+        cloud.answerNext("/pair/start", status, body);
+        EXPECT_EQ(PairingClient::start(device, "Desk", cloud.base()),
+                  (PairingClient::Started{PairingClient::Started::Kind::refused, std::nullopt}))
+            << status << " " << body;
+    }
 
     cloud.answerNext("/pair/peek", 200, "{}");
     EXPECT_EQ(PairingClient::peek("c", phone, cloud.base()), (Peeked{Peeked::Kind::computer, {{"", ""}}}));
@@ -157,7 +174,8 @@ TEST_F(PairingTest, StartPeekAndLinkedReadTheirAnswers) {
 
 TEST(PairingOffline, NoServiceOrABrokenAddressMeansNoAnswer) {
     for (const auto& service : {"http://127.0.0.1:" + std::to_string(test::freeLocalPort()), std::string("::")}) {
-        EXPECT_EQ(PairingClient::start("d", "l", service), std::nullopt);
+        EXPECT_EQ(PairingClient::start("d", "l", service),
+                  (PairingClient::Started{PairingClient::Started::Kind::unreachable, std::nullopt}));
         EXPECT_EQ(PairingClient::poll("p", "d", std::nullopt, service).kind, Polled::Kind::unreachable);
         EXPECT_EQ(PairingClient::peek("c", "s", service).kind, Peeked::Kind::unreachable);
         EXPECT_EQ(PairingClient::approve("c", "s", service).kind, Approved::Kind::unreachable);

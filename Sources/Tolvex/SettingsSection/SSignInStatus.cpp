@@ -1,0 +1,90 @@
+#include "SettingsSection/SSignInStatus.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "Kit/A/AButton.hpp"
+#include "Kit/Base/UIAnchor.hpp"
+#include "Kit/Style/A.hpp"
+#include "Kit/Style/Fonts.hpp"
+#include "Kit/Text/KitText.hpp"
+#include "State/AppState.hpp"
+
+namespace tolvex {
+
+namespace {
+
+constexpr double signInStatusTextSize = 12.5;
+constexpr int signInStatusSpacing = 8;
+
+KitText* signInStatusText(bool selectable) {
+    auto* text = new KitText;
+    text->setTextFont(kit::font(signInStatusTextSize));
+    text->setSelectable(selectable);
+    return text;
+}
+
+AButton* signInStatusButton(CapsuleLabel label, const char* anchor) {
+    return uiAnchor(new AButton(std::move(label), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}), anchor);
+}
+
+}  // namespace
+
+SSignInStatus::SSignInStatus(AppState& state, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      line_(signInStatusText(false)),
+      address_(signInStatusText(true)),
+      copy_(signInStatusButton({"copy", state.t()("common.copy")}, "account.copyAddress")),
+      cancel_(signInStatusButton({{}, state.t()("common.cancel")}, "account.cancelSignIn")),
+      copyMark_(this, [this](bool copied) {
+          copy_->setLabel({"copy", state_.t()(copied ? "common.copied" : "common.copy")});
+      }) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(signInStatusSpacing);
+    column->addWidget(line_);
+    column->addWidget(address_);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(signInStatusSpacing);
+    buttons->addWidget(copy_);
+    buttons->addWidget(cancel_);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+
+    connect(copy_, &QAbstractButton::clicked, this, [this] {
+        if (const auto& result = state_.accountResult(); result && !result->byHand.empty())
+            copyMark_.copy(result->byHand, state_.clock());
+    });
+    connect(cancel_, &QAbstractButton::clicked, this, [this] { state_.accountOperations.cancelSignIn(); });
+    connect(&state, &AppState::accountResultChanged, this, &SSignInStatus::follow);
+    follow();
+}
+
+void SSignInStatus::follow() {
+    const auto& result = state_.accountResult();
+    const bool waiting = result && result->kind == AccountResult::Kind::waiting;
+    const bool failed = result && result->kind == AccountResult::Kind::failed;
+    const bool byHand = waiting && !result->byHand.empty();
+    if (waiting) line_->setPlainText(state_.t()(byHand ? "s.ac.byHand" : "s.ac.waiting"), A::muted);
+    if (failed) line_->setPlainText(state_.t()("s.ac.failed", {{"reason", failureText()}}), A::warn);
+    if (byHand) address_->setPlainText(result->byHand, A::fg);
+    address_->setVisible(byHand);
+    copy_->setVisible(byHand);
+    cancel_->setVisible(waiting);
+    setVisible(waiting || failed);
+}
+
+std::string SSignInStatus::failureText() const {
+    switch (state_.accountResult()->failure) {
+        case AccountResult::Failure::refused:
+            return state_.t()("s.ac.whyRefused");
+        case AccountResult::Failure::unreachable:
+            return state_.t()("s.ac.whyUnreachable");
+        case AccountResult::Failure::notStarted:
+            return state_.t()("s.ac.whyNotStarted");
+    }
+    return {};
+}
+
+}  // namespace tolvex

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+
+#include "MainWindow/TextCardTools.hpp"
+
+namespace tolvex {
+
+class AButton;
+class AppState;
+class KitText;
+
+// What became of the browser sign-in, under its button on the account page: while the browser is out, "Continue
+// in your browser…" with Cancel, and when no browser could be opened, the page's address to open by hand with Copy;
+// after a failure, the sentence that says why in the user's words. Hidden when there is nothing to report. It
+// follows the app state's sign-in result by itself.
+class SSignInStatus : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SSignInStatus(AppState& state, QWidget* parent = nullptr);
+
+    KitText* line() const { return line_; }
+    KitText* address() const { return address_; }
+    AButton* copyButton() const { return copy_; }
+    AButton* cancelButton() const { return cancel_; }
+
+private:
+    void follow();
+    std::string failureText() const;
+
+    AppState& state_;
+    KitText* line_;
+    KitText* address_;
+    AButton* copy_;
+    AButton* cancel_;
+    CopyMark copyMark_;
+};
+
+}  // namespace tolvex
