@@ -157,7 +157,7 @@ TEST_F(SDownloadTest, ADownloadThatHasNotStartedReceivingSaysWhy) {
         bool bar;
     };
     const std::vector<Case> cases{
-        {"connecting", DownloadPhase::connecting, std::nullopt, "Connecting…", false},
+        {"connecting", DownloadPhase::connecting, std::nullopt, "Connecting to the model server…", false},
         {"offline", DownloadPhase::retrying, RetryReason{RetryReasons::offline},
          "Trying again: " + state->t()(RetryReasons::offline), false},
         {"no reason told", DownloadPhase::retrying, std::nullopt, "Trying again: " + state->t()(RetryReasons::other),
