@@ -12,7 +12,7 @@ std::optional<DownloadFailure> DownloadFailure::of(std::exception_ptr failure) {
         std::rethrow_exception(failure);
     } catch (const CancellationError&) {
         return std::nullopt;
-    } catch (const NoRoomError& error) {
+    } catch (const DownloadFailure::NoRoom& error) {
         return DownloadFailure{{RetryReasons::diskFull}, error.needed(), error.available()};
     } catch (const FileDownload::Failed& error) {
         return DownloadFailure{error.reason()};

@@ -19,23 +19,24 @@ struct DownloadFailure {
 
     friend bool operator==(const DownloadFailure&, const DownloadFailure&) = default;
 
+    // "err.diskFull" measured before a download begins: the bytes it needs and those free on its folder's file
+    // system.
+    class NoRoom : public ModelError {
+    public:
+        NoRoom(std::int64_t needed, std::int64_t available)
+            : ModelError(ModelError::keyed("err.diskFull")), needed_(needed), available_(available) {}
+
+        std::int64_t needed() const { return needed_; }
+        std::int64_t available() const { return available_; }
+
+    private:
+        std::int64_t needed_;
+        std::int64_t available_;
+    };
+
     // What `failure` says of the download: none for a cancellation, which is no failure. Rethrows anything that is
     // not a std::exception.
     static std::optional<DownloadFailure> of(std::exception_ptr failure);
-};
-
-// "err.diskFull" measured before a download begins: the bytes it needs and those free on its folder's file system.
-class NoRoomError : public ModelError {
-public:
-    NoRoomError(std::int64_t needed, std::int64_t available)
-        : ModelError(ModelError::keyed("err.diskFull")), needed_(needed), available_(available) {}
-
-    std::int64_t needed() const { return needed_; }
-    std::int64_t available() const { return available_; }
-
-private:
-    std::int64_t needed_;
-    std::int64_t available_;
 };
 
 }  // namespace tolvex

@@ -464,7 +464,7 @@ void requireFreeSpace(const fs::path& folder, std::int64_t bytes) {
     std::error_code error;
     const auto space = fs::space(folder, error);
     if (!error && bytes > 0 && space.available < static_cast<std::uintmax_t>(bytes))
-        throw NoRoomError(bytes, static_cast<std::int64_t>(space.available));
+        throw DownloadFailure::NoRoom(bytes, static_cast<std::int64_t>(space.available));
 }
 
 std::optional<std::string> failureText(std::exception_ptr failure) {

@@ -27,7 +27,7 @@ TEST(DownloadFailure, EachEndOfADownloadGivesTheKindItsRowNames) {
         std::optional<DownloadFailure> kind;
     } cases[] = {
         {"cancelled", std::make_exception_ptr(CancellationError()), std::nullopt},
-        {"no room measured", std::make_exception_ptr(NoRoomError(5000, 4096)),
+        {"no room measured", std::make_exception_ptr(DownloadFailure::NoRoom(5000, 4096)),
          DownloadFailure{{RetryReasons::diskFull}, 5000, 4096}},
         {"server not found",
          std::make_exception_ptr(FileDownload::Failed(ModelError("Host h not found."), {RetryReasons::hostNotFound})),
@@ -54,7 +54,7 @@ TEST(DownloadFailure, TheRoomAskedBeforeADownloadCarriesBothFigures) {
     try {
         requireFreeSpace(dir.path(), std::numeric_limits<std::int64_t>::max());
         ADD_FAILURE() << "an exabyte fitted";
-    } catch (const NoRoomError& error) {
+    } catch (const DownloadFailure::NoRoom& error) {
         EXPECT_EQ(error.needed(), std::numeric_limits<std::int64_t>::max());
         // Others write to the same disk meanwhile: the figure is near what was free, not exact.
         EXPECT_NEAR(static_cast<double>(error.available()), static_cast<double>(free), 1e9);
@@ -64,7 +64,7 @@ TEST(DownloadFailure, TheRoomAskedBeforeADownloadCarriesBothFigures) {
 TEST(DownloadFailure, TheStateKeepsTheKindBesideTheTextUntilTheNextDownloadOrAClear) {
     DownloadState state;
     ASSERT_TRUE(state.begin("m"));
-    state.fail(std::make_exception_ptr(NoRoomError(10, 2)));
+    state.fail(std::make_exception_ptr(DownloadFailure::NoRoom(10, 2)));
     state.end();
     EXPECT_EQ(state.snapshot().failure, (DownloadFailure{{RetryReasons::diskFull}, 10, 2}));
     EXPECT_TRUE(state.snapshot().error);
