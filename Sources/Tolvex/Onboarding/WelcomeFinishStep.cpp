@@ -35,7 +35,7 @@ WelcomeFinishStep::WelcomeFinishStep(WelcomeFlow& flow, AppState& state) : flow_
         auto* notes = new QWidget;
         auto* lines = bare(new QVBoxLayout(notes), 4);
         for (const auto& note : shownNotes_) lines->addWidget(label(note, 13, FontWeight::regular, std::nullopt, true));
-        lines->addWidget(label(t("welcome.background"), 13, FontWeight::regular, A::muted, true));
+        lines->addWidget(label(flow_.statuses().downloadsNote(true), 13, FontWeight::regular, A::muted, true));
         stack->addWidget(uiAnchor(new AStrip(AStrip::Kind::warn, "download", notes), "welcome.waiting"));
         stack->addSpacing(16);
     }

@@ -3,12 +3,16 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 
+#include <optional>
+#include <string>
+
 #include "Kit/A/AButton.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Onboarding/WelcomeFlow.hpp"
 #include "Onboarding/WelcomeParts.hpp"
 #include "Onboarding/WelcomePlainButton.hpp"
+#include "Onboarding/WelcomeStatuses.hpp"
 
 namespace tolvex {
 
@@ -16,10 +20,10 @@ WelcomeFooter::WelcomeFooter(WelcomeFlow& flow, const Localizer& t) {
     using namespace WelcomeParts;
     const auto step = flow.step();
     auto* row = bare(new QHBoxLayout(this), 0);
-    const char* note = step == WelcomeStep::languages ? "welcome.background"
-                       : step == WelcomeStep::finish  ? "welcome.keysLater"
-                                                      : nullptr;
-    if (note) row->addWidget(uiAnchor(label(t(note), 12, FontWeight::regular, A::subtle), "welcome.note"));
+    std::optional<std::string> note;
+    if (step == WelcomeStep::languages) note = flow.statuses().downloadsNote(false);
+    if (step == WelcomeStep::finish) note = t("welcome.keysLater");
+    if (note) row->addWidget(uiAnchor(label(*note, 12, FontWeight::regular, A::subtle), "welcome.note"));
     row->addStretch(1);
     if (step == WelcomeStep::models) {
         auto* skipButton = new WelcomePlainButton(t("welcome.skip"), 14, A::muted);

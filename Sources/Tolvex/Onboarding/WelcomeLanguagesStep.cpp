@@ -15,6 +15,7 @@
 #include "ModelFiles/DownloadWaitText.hpp"
 #include "Onboarding/WelcomeFlow.hpp"
 #include "Onboarding/WelcomeParts.hpp"
+#include "PageKit/DownloadFailureText.hpp"
 #include "PageKit/SModelLine.hpp"
 #include "State/AppState.hpp"
 
@@ -65,6 +66,7 @@ WelcomeLanguagesStep::WelcomeLanguagesStep(WelcomeFlow& flow, AppState& state) :
     stack->addSpacing(26);
     stack->addWidget(new ACap(t("welcome.downloads")));
     stack->addSpacing(10);
+    shownNote_ = flow_.statuses().downloadsNote(false);
     auto* rows = new QWidget;
     rows_ = static_cast<QVBoxLayout*>(bare(new QVBoxLayout(rows), 0));
     fill();
@@ -72,6 +74,8 @@ WelcomeLanguagesStep::WelcomeLanguagesStep(WelcomeFlow& flow, AppState& state) :
 }
 
 bool WelcomeLanguagesStep::refresh() {
+    // The footer's note follows the downloads; when it changes, the whole view is built again.
+    if (flow_.statuses().downloadsNote(false) != shownNote_) return false;
     WelcomeParts::clear(rows_);
     fill();
     return true;
@@ -104,8 +108,11 @@ QWidget* WelcomeLanguagesStep::downloadRow(ModelEngine engine) {
     } else if (status.downloading) {
         shown = label(downloadingText(status), 13, FontWeight::regular, A::muted);
     } else if (status.error) {
-        // An error that is a text of the interface (a model not offered yet) is shown in words.
-        shown = new APill(APill::Kind::bad, t.has(*status.error) ? t(*status.error) : *status.error);
+        // What went wrong in the user's words; an error that is a text of the interface (a model not offered yet)
+        // is shown in its words.
+        shown = new APill(APill::Kind::bad, status.failure         ? DownloadFailureText::of(state_, *status.failure)
+                                            : t.has(*status.error) ? t(*status.error)
+                                                                   : *status.error);
     } else {
         shown = new APill(APill::Kind::neu, t("welcome.queued"));
     }

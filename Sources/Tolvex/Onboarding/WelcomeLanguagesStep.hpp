@@ -30,6 +30,7 @@ private:
 
     WelcomeFlow& flow_;
     AppState& state_;
+    std::string shownNote_;  // the footer's note as the view was built
     QVBoxLayout* rows_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ModelFiles/DeviceSpeed.hpp"
+#include "ModelFiles/DownloadFailure.hpp"
 #include "ModelFiles/FileDownload.hpp"
 
 namespace tolvex {
@@ -31,6 +32,7 @@ struct WelcomeRowStatus {
     std::optional<std::string> error;
     std::optional<DownloadPhase> phase{};
     std::optional<RetryReason> retryReason{};
+    std::optional<DownloadFailure> failure{};
     bool operator==(const WelcomeRowStatus&) const = default;
 };
 

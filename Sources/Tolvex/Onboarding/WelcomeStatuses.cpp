@@ -34,13 +34,13 @@ WelcomeRowStatus WelcomeStatuses::rowStatus(ModelEngine engine) const {
     switch (engine) {
         case ModelEngine::recognition: {
             const auto& status = state_.whisperStatus();
-            return {status.installed, status.downloading, status.received,   status.total,
-                    status.error,     status.phase,       status.retryReason};
+            return {status.installed, status.downloading, status.received,    status.total,
+                    status.error,     status.phase,       status.retryReason, status.failure};
         }
         case ModelEngine::voice: {
             const auto& status = state_.supertonicStatus();
-            return {status.installed, status.downloading, status.received,   status.total,
-                    status.error,     status.phase,       status.retryReason};
+            return {status.installed, status.downloading, status.received,    status.total,
+                    status.error,     status.phase,       status.retryReason, status.failure};
         }
         case ModelEngine::translation: {
             const auto& models = state_.localModels().catalog().models;
@@ -48,8 +48,8 @@ WelcomeRowStatus WelcomeStatuses::rowStatus(ModelEngine engine) const {
             const auto status = state_.localStatus().find(models.front().id);
             if (status == state_.localStatus().end()) return {false, false, 0, models.front().approxBytes, {}};
             const auto& found = status->second;
-            return {found.installed, found.downloading, found.received,   found.total,
-                    found.error,     found.phase,       found.retryReason};
+            return {found.installed, found.downloading, found.received,    found.total,
+                    found.error,     found.phase,       found.retryReason, found.failure};
         }
     }
     return {};
@@ -103,6 +103,16 @@ std::optional<std::string> WelcomeStatuses::needNote(ModelEngine engine) const {
             return state_.t()("welcome.needs." + welcomeEngineName(engine));
     }
     return std::nullopt;
+}
+
+std::string WelcomeStatuses::downloadsNote(bool lastStep) const {
+    bool coming = false;
+    for (const auto engine : downloadEngines()) {
+        const auto status = need(engine);
+        if (status == WelcomeNeed::failed) return state_.t()(lastStep ? "welcome.failedLater" : "welcome.failedRetry");
+        coming = coming || status == WelcomeNeed::coming;
+    }
+    return state_.t()(coming ? "welcome.background" : "welcome.downloadsDone");
 }
 
 std::optional<std::string> WelcomeStatuses::slowHint() const {

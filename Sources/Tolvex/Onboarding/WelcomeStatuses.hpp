@@ -28,6 +28,9 @@ public:
     std::optional<std::string> needNote(ModelEngine engine) const;
     // The notes of every engine the mode needs whose model is missing, in the download rows' order.
     std::vector<std::string> waitingNotes() const;
+    // The downloads as they stand, in words: one failed (with the way to try again: Retry beside it, or Back on the
+    // last step), else they go on in the background while one runs or waits, else all are done.
+    std::string downloadsNote(bool lastStep) const;
     // The slowest downloaded model against its limit, in words; none when every model is fast enough.
     std::optional<std::string> slowHint() const;
     // The engines of the download rows and of the speed rows, in their order.

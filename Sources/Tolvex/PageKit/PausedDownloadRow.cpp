@@ -38,12 +38,13 @@ PausedDownloadRow::PausedDownloadRow(const AppState& state, const std::string& n
     row->addWidget(remove_, 0, Qt::AlignVCenter);
 }
 
-std::string PausedDownloadRow::text(const AppState& state, std::int64_t received, std::int64_t total) {
-    return state.t()("download.paused", {{"received", dataSize(state, received)}, {"total", dataSize(state, total)}});
+std::string PausedDownloadRow::text(const AppState& state, std::int64_t received, std::int64_t total, bool dropped) {
+    return state.t()(dropped ? "download.dropped" : "download.paused",
+                     {{"received", dataSize(state, received)}, {"total", dataSize(state, total)}});
 }
 
-void PausedDownloadRow::set(std::int64_t received, std::int64_t total, bool canResume) {
-    label_->setText(text(state_, received, total));
+void PausedDownloadRow::set(std::int64_t received, std::int64_t total, bool canResume, bool dropped) {
+    label_->setText(text(state_, received, total, dropped));
     resume_->setEnabled(canResume);
     updateGeometry();
 }

@@ -14,6 +14,7 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Localization/Localizer.hpp"
 #include "ModelFiles/DownloadWaitText.hpp"
+#include "PageKit/DownloadFailureText.hpp"
 #include "PageKit/ModelActions.hpp"
 #include "PageKit/PausedDownloadRow.hpp"
 #include "PageKit/SModelLine.hpp"
@@ -31,6 +32,7 @@ struct Transfer {
     std::int64_t total = 0;
     std::optional<DownloadPhase> phase{};
     std::optional<RetryReason> retryReason{};
+    std::optional<DownloadFailure> failure{};  // how the last download ended, when it failed
 
     // received / total, a total below 1 read as 1, capped at 1: a server that names no length still fills the
     // bar only to its end.
@@ -46,26 +48,39 @@ Transfer transferOf(const AppState& state, ModelEngine engine) {
             const auto entry = state.localStatus().find(SModelLine::model(state, engine).id);
             if (entry == state.localStatus().end()) return {};
             const auto& status = entry->second;
-            return {status.downloading, status.received, status.total, status.phase, status.retryReason};
+            return {status.downloading, status.received,    status.total,
+                    status.phase,       status.retryReason, status.failure};
         }
         case ModelEngine::recognition: {
             const auto& status = state.whisperStatus();
-            return {status.downloading, status.received, status.total, status.phase, status.retryReason};
+            return {status.downloading, status.received,    status.total,
+                    status.phase,       status.retryReason, status.failure};
         }
         case ModelEngine::voice: {
             const auto& status = state.supertonicStatus();
-            return {status.downloading, status.received, status.total, status.phase, status.retryReason};
+            return {status.downloading, status.received,    status.total,
+                    status.phase,       status.retryReason, status.failure};
         }
     }
     return {};
 }
+
+// The failure's words wrap beside the button rather than push the row's name away.
+constexpr int failureWidth = 300;
+constexpr int failureGap = 10;
 
 }  // namespace
 
 SDownload::SDownload(AppState& state, ModelEngine engine, QWidget* parent)
     : QWidget(parent), state_(state), engine_(engine) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* row = kit::bareRow(this, 0);
+    auto* row = kit::bareRow(this, failureGap);
+    failure_ = uiAnchor(new KitLabel, "s.mo.failure." + std::string(rawValue(engine)));
+    failure_->setFont(kit::font(12));
+    failure_->setColour(A::dangerText);
+    failure_->setWrapping(true);
+    failure_->setMaximumWidth(failureWidth);
+    row->addWidget(failure_, 0, Qt::AlignVCenter);
     download_ =
         uiAnchor(new AButton(CapsuleLabel{"download", {}}, {AButtonStyle::Kind::primary, AButtonStyle::Size::s}),
                  "s.mo.download." + std::string(rawValue(engine)));
@@ -107,9 +122,18 @@ void SDownload::redraw() {
     download_->setVisible(!transfer.running && !paused);
     progress_->setVisible(transfer.running);
     paused_->setVisible(paused.has_value());
-    if (paused) paused_->set(*paused, SModelLine::bytes(state_, engine_));
-    download_->setLabel(
-        {"download", t("s.mo.download", {{"size", SModelLine::gb(state_, SModelLine::bytes(state_, engine_))}})});
+    // A transfer that failed with its partial file left is said by the paused row: the connection dropped, and
+    // Resume goes on from there.
+    const bool cutOff = transfer.failure && DownloadFailureText::retries(*transfer.failure);
+    if (paused) paused_->set(*paused, SModelLine::bytes(state_, engine_), true, cutOff);
+    const auto failure = transfer.running || (paused && cutOff) ? std::nullopt : transfer.failure;
+    failure_->setVisible(failure.has_value());
+    failure_->setText(failure ? DownloadFailureText::of(state_, *failure) : std::string());
+    if (failure && DownloadFailureText::retries(*failure))
+        download_->setLabel({"download", t("download.retry")});
+    else
+        download_->setLabel(
+            {"download", t("s.mo.download", {{"size", SModelLine::gb(state_, SModelLine::bytes(state_, engine_))}})});
     cancel_->setLabel({{}, t("voice.cancel")});
     const double fraction = transfer.fraction();
     // Until its first bytes come, a running download says that it connects or why it tries again, not "0 %".

@@ -16,7 +16,8 @@ class PausedDownloadRow;
 
 // The download control of an engine's local model, at the right end of its row: "s.mo.download" with the model's
 // size; while the engine's manager downloads it, the percentage, a bar and "voice.cancel"; or, when a stopped
-// download left its partial files, what they hold with Resume and Remove. Everything it shows
+// download left its partial files, what they hold with Resume and Remove; after a failure, what went wrong and the
+// way on, with the button saying "download.retry" when trying again is that way. Everything it shows
 // comes from the app state's status record of the engine, read again whenever that record changes.
 class SDownload : public QWidget {
     Q_OBJECT
@@ -34,6 +35,7 @@ public:
     AButton* cancelButton() const { return cancel_; }
     ABar* bar() const { return bar_; }
     PausedDownloadRow* pausedRow() const { return paused_; }
+    KitLabel* failureLabel() const { return failure_; }
     std::string percentage() const;
 
 private:
@@ -41,6 +43,7 @@ private:
 
     AppState& state_;
     const ModelEngine engine_;
+    KitLabel* failure_;
     AButton* download_;
     QWidget* progress_;
     KitLabel* percent_;

@@ -163,7 +163,7 @@ AppState::AppState(AppEnvironment environment)
     localModels_ = std::make_unique<LocalLlmModelManager>(
         LocalLlmCatalog(shared_), modelsDir_ / "llm", HttpConfiguration{}, true,
         [relay = relay_](const LocalLlmStatus& status) { relay->send(status); },
-        environment_.modelHub.value_or(std::string(ModelMirror::hubBase)));
+        environment_.modelHub.value_or(std::string(ModelMirror::hubBase)), ModelMirror::shared(), clock());
     deviceSpeeds_ =
         std::make_unique<DeviceSpeedStore>(environment_.deviceSpeeds.value_or(support / DeviceSpeedStore::fileName));
     modelDevices_ = std::make_unique<ModelDeviceResolver>(

@@ -16,6 +16,7 @@ std::optional<std::stop_token> DownloadState::begin(std::string name, std::int64
     received_ = 0;
     wanted_ = wanted;
     error_.reset();
+    failure_.reset();
     phase_ = DownloadPhase::connecting;
     retryReason_.reset();
     fromMirror_ = false;
@@ -76,10 +77,12 @@ FileDownload::Callbacks DownloadState::callbacks(std::function<void(bool force)>
 void DownloadState::fail(std::exception_ptr failure) {
     auto text = failureText(failure);
     if (!text) return;
+    auto kind = DownloadFailure::of(failure);
     std::string name;
     {
         std::lock_guard guard(lock_);
         error_ = text;
+        failure_ = std::move(kind);
         name = running_.value_or("?");
     }
     debugLog(
@@ -148,6 +151,7 @@ bool DownloadState::removeWhileIdle(const std::function<void()>& remove) {
 void DownloadState::clearError() {
     std::lock_guard guard(lock_);
     error_.reset();
+    failure_.reset();
 }
 
 void DownloadState::clearCount() {
@@ -157,7 +161,7 @@ void DownloadState::clearCount() {
 
 DownloadState::Snapshot DownloadState::snapshot() const {
     std::lock_guard guard(lock_);
-    return {running_, received_, wanted_, error_, phase_, retryReason_, fromMirror_};
+    return {running_, received_, wanted_, error_, failure_, phase_, retryReason_, fromMirror_};
 }
 
 }  // namespace tolvex

@@ -9,13 +9,14 @@
 #include <stop_token>
 #include <string>
 
+#include "ModelFiles/DownloadFailure.hpp"
 #include "ModelFiles/FileDownload.hpp"
 
 namespace tolvex {
 
 // What a model-file manager knows of its download, safe to use from any thread: whether one runs (with its name
-// and its stop source), what it does, the bytes counted for it, the bytes it wants, and the text of the last
-// failure.
+// and its stop source), what it does, the bytes counted for it, the bytes it wants, and the text and the kind of the
+// last failure.
 class DownloadState {
 public:
     struct Snapshot {
@@ -23,6 +24,7 @@ public:
         std::int64_t received = 0;
         std::int64_t wanted = 0;
         std::optional<std::string> error;
+        std::optional<DownloadFailure> failure;  // what the last failure was, beside its text
         std::optional<DownloadPhase> phase;      // what the running download does; none when none runs
         std::optional<RetryReason> retryReason;  // why it tries again, while retrying
         bool fromMirror = false;                 // the running download asks the mirror
@@ -41,7 +43,8 @@ public:
     // keeps the partial file. `changed` hears of every change, with `force` set for a new phase (never under the
     // state's lock).
     FileDownload::Callbacks callbacks(std::function<void(bool force)> changed);
-    // Keeps the text of a download's failure (failureText: nothing for a cancellation) and logs it, so that a
+    // Keeps the text and the kind of a download's failure (failureText, DownloadFailure::of: nothing for a
+    // cancellation) and logs it, so that a
     // failure before any server is asked (no room, no folder) leaves a trace too.
     void fail(std::exception_ptr failure);
     // Asks the running download to stop, only when it has this name if one is given.
@@ -71,6 +74,7 @@ private:
     std::int64_t received_ = 0;               // guarded by lock_
     std::int64_t wanted_ = 0;                 // guarded by lock_
     std::optional<std::string> error_;        // guarded by lock_
+    std::optional<DownloadFailure> failure_;  // guarded by lock_
     std::optional<DownloadPhase> phase_;      // guarded by lock_
     std::optional<RetryReason> retryReason_;  // guarded by lock_
     bool fromMirror_ = false;                 // guarded by lock_

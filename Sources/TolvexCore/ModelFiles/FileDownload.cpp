@@ -17,6 +17,7 @@
 #include "Concurrency/Errors.hpp"
 #include "Files/Crypto.hpp"
 #include "Localization/FileFailures.hpp"
+#include "ModelFiles/DownloadFailure.hpp"
 #include "Net/UrlParts.hpp"
 
 namespace tolvex {
@@ -462,7 +463,8 @@ std::string sha256(const fs::path& file, std::stop_token stop) {
 void requireFreeSpace(const fs::path& folder, std::int64_t bytes) {
     std::error_code error;
     const auto space = fs::space(folder, error);
-    if (!error && bytes > 0 && space.available < static_cast<std::uintmax_t>(bytes)) throw diskFull();
+    if (!error && bytes > 0 && space.available < static_cast<std::uintmax_t>(bytes))
+        throw DownloadFailure::NoRoom(bytes, static_cast<std::int64_t>(space.available));
 }
 
 std::optional<std::string> failureText(std::exception_ptr failure) {

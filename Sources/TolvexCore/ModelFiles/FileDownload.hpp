@@ -161,7 +161,8 @@ private:
 // requested.
 std::string sha256(const std::filesystem::path& file, std::stop_token stop = {});
 
-// Throws ModelError "err.diskFull" when the file system of `folder` has less than `bytes` free for us.
+// Throws DownloadFailure::NoRoom (ModelError "err.diskFull" with both figures) when the file system of `folder` has
+// less than `bytes` free for us.
 void requireFreeSpace(const std::filesystem::path& folder, std::int64_t bytes);
 
 // The error text that a model download which ended with `failure` leaves for its status: none for a cancellation

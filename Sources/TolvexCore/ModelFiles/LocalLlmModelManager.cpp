@@ -105,6 +105,7 @@ LocalLlmStatus LocalLlmModelManager::statusOf(const LocalLlmModel& model) const 
         .outdated = substitute.has_value(),
         // The error of an earlier download stays hidden while another model downloads.
         .error = download.running && !downloading ? std::nullopt : download.error,
+        .failure = download.running && !downloading ? std::nullopt : download.failure,
     };
 }
 

@@ -34,6 +34,7 @@ struct LocalLlmStatus {
     bool running = false;                      // never set here: the manager knows nothing of servers
     bool outdated = false;                     // a retired model's file stands in
     std::optional<std::string> error{};        // text of the last download failure
+    std::optional<DownloadFailure> failure{};  // what that failure was, for the words and the way on
 
     friend bool operator==(const LocalLlmStatus&, const LocalLlmStatus&) = default;
 };

@@ -86,6 +86,7 @@ WhisperModelStatus WhisperModelManager::status() const {
         .sizeOnDisk = fileSizeOrZero(modelPath()) + fileSizeOrZero(vadPath()),
         .paused = downloading ? std::nullopt : PausedDownload::left(files()),
         .error = download.error,
+        .failure = download.failure,
         .fromMirror = download.fromMirror,
     };
 }

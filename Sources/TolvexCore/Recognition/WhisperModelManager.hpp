@@ -38,6 +38,7 @@ struct WhisperModelStatus {
     std::int64_t sizeOnDisk = 0;               // present sizes of both files together
     std::optional<std::int64_t> paused{};      // while none runs: what a stopped download left (PausedDownload)
     std::optional<std::string> error{};        // text of the last download failure
+    std::optional<DownloadFailure> failure{};  // what that failure was, for the words and the way on
     bool fromMirror = false;                   // the running download asks the mirror
 
     friend bool operator==(const WhisperModelStatus&, const WhisperModelStatus&) = default;

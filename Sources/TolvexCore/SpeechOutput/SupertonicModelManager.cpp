@@ -99,6 +99,7 @@ SupertonicStatus SupertonicModelManager::status() const {
         .sizeOnDisk = sizeOnDisk(),
         .paused = downloading ? std::nullopt : PausedDownload::left(files()),
         .error = download.error,
+        .failure = download.failure,
     };
 }
 

@@ -30,6 +30,7 @@ struct SupertonicStatus {
     std::int64_t sizeOnDisk = 0;
     std::optional<std::int64_t> paused{};  // while none runs: what a stopped download left (PausedDownload)
     std::optional<std::string> error{};
+    std::optional<DownloadFailure> failure{};  // what the last download failure was, for the words and the way on
 
     bool operator==(const SupertonicStatus&) const = default;
 };

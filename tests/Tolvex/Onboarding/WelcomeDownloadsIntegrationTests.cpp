@@ -65,8 +65,8 @@ TEST_F(WelcomeFetches, AFailedDownloadShowsItsErrorAndContinueStartsItAgain) {
         return state->whisperStatus().error && local != state->localStatus().end() && local->second.error &&
                !local->second.downloading && state->supertonicStatus().installed;
     }));
-    EXPECT_EQ(rowState(ModelEngine::recognition), *state->whisperStatus().error);
-    EXPECT_EQ(rowState(ModelEngine::translation), *state->localStatus().at(modelId).error);
+    EXPECT_EQ(rowState(ModelEngine::recognition), state->t()("download.failed.http", {{"status", "404"}}));
+    EXPECT_EQ(rowState(ModelEngine::translation), state->t()("download.failed.damaged"));
     EXPECT_TRUE(settingsSaved.empty());
     EXPECT_FALSE(config().contains("dictationEnabled"));
     EXPECT_EQ(flow().fetch().pending(), (WelcomePending{true, false, {modelId}}));  // the voice came

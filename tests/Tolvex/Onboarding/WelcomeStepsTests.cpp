@@ -33,7 +33,7 @@ TEST_F(WelcomeSteps, TheFooterOffersWhatEachStepAllows) {
         const char* main;
     };
     for (const auto& c : {Case{WelcomeStep::mode, std::nullopt, false, false, "welcome.continue"},
-                          Case{WelcomeStep::languages, "welcome.background", false, true, "welcome.continue"},
+                          Case{WelcomeStep::languages, "welcome.downloadsDone", false, true, "welcome.continue"},
                           Case{WelcomeStep::models, std::nullopt, true, true, "welcome.continue"},
                           Case{WelcomeStep::finish, "welcome.keysLater", false, true, "welcome.openApp"}}) {
         SCOPED_TRACE(std::string(rawValue(c.step)));
@@ -261,6 +261,43 @@ TEST_F(WelcomeSteps, ADownloadRowShowsReadyProgressErrorOrQueued) {
     EXPECT_TRUE(find("welcome.download.translation")->findChildren<QAbstractButton*>().empty());
 }
 
+// A failed download says what the user can do, never the server's name; the footer's note follows the downloads as
+// they stand, while the step shows.
+TEST_F(WelcomeSteps, AFailedDownloadSaysWhatToDoAndTheFooterSaysHowTheDownloadsStand) {
+    everythingInstalled();
+    state->save({{"uiLanguage", "en"}});
+    open(WelcomeMode::local, WelcomeStep::languages);
+    const auto& t = state->t();
+    const auto note = [&] { return shown("welcome.note"); };
+    EXPECT_EQ(note(), "Every download is done.");
+
+    WhisperModelStatus whisper;
+    whisper.downloading = true;
+    whisper.phase = DownloadPhase::receiving;
+    state->setWhisperStatus(whisper);
+    settle();
+    EXPECT_EQ(note(), t("welcome.background"));
+
+    whisper = {};
+    whisper.error = "Host huggingface.co not found. Check the address.";
+    whisper.failure = DownloadFailure{{RetryReasons::hostNotFound}};
+    state->setWhisperStatus(whisper);
+    settle();
+    EXPECT_EQ(shown("welcome.download.state", find("welcome.download.recognition")),
+              "No connection to the model server. Check your internet connection; Tolvex tries again when you press "
+              "Retry.");
+    EXPECT_EQ(note(), "A download failed: press Retry beside it.");
+    EXPECT_NE(find<QAbstractButton>("welcome.retry", find("welcome.download.recognition")), nullptr);
+
+    // The last step names the failure and the way back to Retry instead of downloads that go on.
+    controller->window()->close();
+    settle();
+    open(WelcomeMode::local, WelcomeStep::finish);
+    std::vector<std::string> lines;
+    for (auto* label : find("welcome.waiting")->findChildren<KitLabel*>()) lines.push_back(label->text());
+    EXPECT_EQ(lines, (std::vector<std::string>{t("welcome.needs.recognition"), t("welcome.failedLater")}));
+}
+
 TEST_F(WelcomeSteps, ChipsAddAndRemoveSpokenLanguages) {
     writeConfig({{"dictationLanguage", "auto"}, {"dictationExtraLanguages", nlohmann::json::array()}});
     everythingInstalled();
@@ -364,7 +401,7 @@ TEST_F(WelcomeSteps, TheLastStepIsAllSetOnlyWhenEveryNeededModelIsThere) {
     settle();
     EXPECT_EQ(title(), t("welcome.doneTitleWaiting"));
     EXPECT_EQ(notes(), (std::vector<std::string>{t("welcome.waitsFor.recognition"), t("welcome.needs.translation"),
-                                                 t("welcome.background")}));
+                                                 t("welcome.failedLater")}));
 
     // In the cloud, the local models are not needed.
     controller->window()->close();

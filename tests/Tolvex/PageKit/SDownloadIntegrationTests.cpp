@@ -12,10 +12,12 @@
 
 #include "Kit/A/AButton.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "PageKit/ModelActions.hpp"
 #include "PageKit/PausedDownloadRow.hpp"
 #include "PageKit/SDownload.hpp"
 #include "State/ModelJobs.hpp"
 #include "Tolvex/Onboarding/WelcomeFlowFixture.hpp"
+#include "support/SmallDisk.hpp"
 
 namespace tolvex {
 namespace {
@@ -41,8 +43,83 @@ protected:
         return pump([&] { return !state->modelJobs().running(); }) && (settle(), true);
     }
 
+    // Settles until the jobs have ended, letting every retry delay pass on the manual clock at once.
+    bool finishedWithRetries() {
+        return pump([&] {
+                   if (clock.sleeperCount() > 0) clock.advance(std::chrono::seconds(30));
+                   return !state->modelJobs().running();
+               }) &&
+               (settle(), true);
+    }
+
+    // The words the translation row shows beside its buttons.
+    static std::string words(const SDownload& control) {
+        if (control.pausedRow()->isVisibleTo(&control)) return control.pausedRow()->label()->text();
+        return control.failureLabel()->isVisibleTo(&control) ? control.failureLabel()->text() : std::string();
+    }
+
     bool onMain = false;
 };
+
+// How a download that fails ends in the row: the words say what happened and the button or the paused row is the
+// way on, whichever engine's manager it was.
+TEST_F(SDownloads, AFailedDownloadSaysWhatHappenedAndOffersTheWayOn) {
+    serveAll();
+    state->save({{"uiLanguage", "en"}});
+    std::string flipped = modelBytes;
+    flipped[2500] ^= 0x20;
+    const struct {
+        const char* name;
+        std::string content;
+        FileReply reply;
+        std::string words;
+        bool paused;
+        std::string button;
+    } cases[] = {
+        // The server goes away mid-way on every attempt: what came is kept, and Resume goes on from there.
+        {"cut off", modelBytes, FileReply::cut(100), "The connection dropped: 500 bytes of 5.0 kB downloaded", true,
+         ""},
+        {"damaged", flipped, FileReply::file(), "The file was damaged; it was removed. Download it again.", false,
+         "Download · 0.0 GB"},
+        {"server error", modelBytes, FileReply::error(404),
+         "The model server answered with an error (404). Press Retry to try again.", false, "Retry"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        server.serve(modelPath, row.content, {}, row.reply);
+        SDownload control(*state, ModelEngine::translation);
+        press(control.downloadButton());
+        ASSERT_TRUE(finishedWithRetries());
+        ASSERT_TRUE(pump([&] { return !state->localStatus().at(modelId).downloading; }));
+        settle();
+        EXPECT_EQ(words(control), row.words);
+        EXPECT_EQ(control.pausedRow()->isVisibleTo(&control), row.paused);
+        EXPECT_EQ(control.downloadButton()->isVisibleTo(&control), !row.paused);
+        if (!row.paused) {
+            EXPECT_EQ(control.downloadButton()->label().title, row.button);
+        }
+        EXPECT_FALSE(state->localStatus().at(modelId).installed);
+        ModelActions::removePaused(*state, ModelEngine::translation, modelId);
+        ASSERT_TRUE(finished());
+    }
+}
+
+// A disk with less room than the model needs: pressing Download says so, with both sizes, and asks no server.
+TEST_F(SDownloads, DownloadOnADiskWithoutRoomSaysHowMuchItNeedsAndHasFree) {
+    serveAll();
+    state->save({{"uiLanguage", "en"}});
+    test::SmallDisk disk(state->localModels().baseDir(), 4096);
+    if (!disk.mounted()) GTEST_SKIP() << disk.failure();
+    SDownload control(*state, ModelEngine::translation);
+    press(control.downloadButton());
+    ASSERT_TRUE(finished());
+    ASSERT_TRUE(pump([&] { return control.failureLabel()->isVisibleTo(&control); }));
+    EXPECT_EQ(control.failureLabel()->text(),
+              "Not enough disk space: the download needs 1.1 GB, the disk has 4.1 kB free. Free some space and try "
+              "again.");
+    EXPECT_TRUE(control.downloadButton()->isVisibleTo(&control));
+    EXPECT_TRUE(server.requests().empty());
+}
 
 TEST_F(SDownloads, CancelStopsTheRunningDownloadAndOffersTheButtonAgain) {
     auto gate = server.gate();

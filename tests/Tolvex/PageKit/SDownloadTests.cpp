@@ -8,6 +8,7 @@
 
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
+#include "Kit/Text/KitLabel.hpp"
 #include "PageKit/SDownload.hpp"
 #include "PageKit/SModelLine.hpp"
 #include "State/AppState.hpp"
@@ -23,6 +24,7 @@ struct Transfer {
     std::int64_t total = 0;
     std::optional<DownloadPhase> phase{};
     std::optional<RetryReason> retryReason{};
+    std::optional<DownloadFailure> failure{};
 };
 
 class SDownloadTest : public test::AppStateFixture {
@@ -43,6 +45,7 @@ protected:
                 status.total = transfer.total;
                 status.phase = transfer.phase;
                 status.retryReason = transfer.retryReason;
+                status.failure = transfer.failure;
                 state->setLocalStatus({{status.modelId, status}});
                 break;
             }
@@ -53,6 +56,7 @@ protected:
                 status.total = transfer.total;
                 status.phase = transfer.phase;
                 status.retryReason = transfer.retryReason;
+                status.failure = transfer.failure;
                 state->setWhisperStatus(status);
                 break;
             }
@@ -63,6 +67,7 @@ protected:
                 status.total = transfer.total;
                 status.phase = transfer.phase;
                 status.retryReason = transfer.retryReason;
+                status.failure = transfer.failure;
                 state->setSupertonicStatus(status);
                 break;
             }
@@ -157,7 +162,7 @@ TEST_F(SDownloadTest, ADownloadThatHasNotStartedReceivingSaysWhy) {
         bool bar;
     };
     const std::vector<Case> cases{
-        {"connecting", DownloadPhase::connecting, std::nullopt, "Connecting…", false},
+        {"connecting", DownloadPhase::connecting, std::nullopt, "Connecting to the model server…", false},
         {"offline", DownloadPhase::retrying, RetryReason{RetryReasons::offline},
          "Trying again: " + state->t()(RetryReasons::offline), false},
         {"no reason told", DownloadPhase::retrying, std::nullopt, "Trying again: " + state->t()(RetryReasons::other),
@@ -174,6 +179,65 @@ TEST_F(SDownloadTest, ADownloadThatHasNotStartedReceivingSaysWhy) {
             EXPECT_TRUE(shows(control, control.cancelButton()));
         }
     }
+}
+
+// A failed download says, for every engine, what went wrong in the user's words and which button is the way on:
+// Retry when the server could not be reached or answered with an error, Download for a file got afresh.
+TEST_F(SDownloadTest, AFailedDownloadSaysWhatWentWrongAndWhichButtonIsTheWayOn) {
+    const std::string offline =
+        "No connection to the model server. Check your internet connection; Tolvex tries again when you press Retry.";
+    const struct {
+        const char* name;
+        DownloadFailure failure;
+        std::string words;
+        bool retry;
+    } cases[] = {
+        {"offline", {{RetryReasons::offline}}, offline, true},
+        {"server not found", {{RetryReasons::hostNotFound}}, offline, true},
+        {"refused", {{RetryReasons::refused}}, offline, true},
+        {"server error",
+         {{RetryReasons::http, {{"status", "503"}}}},
+         "The model server answered with an error (503). Press Retry to try again.",
+         true},
+        {"damaged", {{RetryReasons::checksum}}, "The file was damaged; it was removed. Download it again.", false},
+        {"no room",
+         {{RetryReasons::diskFull}, 1'500'000'000, 999},
+         "Not enough disk space: the download needs 1.5 GB, the disk has 999 bytes free. Free some space and try "
+         "again.",
+         false},
+        {"disk full", {{RetryReasons::diskFull}}, "The disk is full. Free some space and try again.", false},
+        {"other", {}, "The download did not complete. Press Retry to try again.", true},
+    };
+    for (const auto engine : downloadEngines) {
+        SDownload control(*state, engine);
+        EXPECT_FALSE(shows(control, control.failureLabel()));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(rawValue(engine)) + " " + c.name);
+            report(engine, {.failure = c.failure});
+            ASSERT_TRUE(shows(control, control.failureLabel()));
+            EXPECT_EQ(control.failureLabel()->text(), c.words);
+            EXPECT_TRUE(shows(control, control.downloadButton()));
+            EXPECT_EQ(control.downloadButton()->label().title.rfind("Download", 0) == 0, !c.retry);
+            if (c.retry) {
+                EXPECT_EQ(control.downloadButton()->label().title, "Retry");
+            }
+        }
+        // A new download says nothing of the last one's failure.
+        report(engine, {.downloading = true, .phase = DownloadPhase::connecting, .failure = cases[0].failure});
+        EXPECT_FALSE(shows(control, control.failureLabel()));
+    }
+}
+
+// The words are the interface language's, sizes and their plural forms included.
+TEST_F(SDownloadTest, AFailureIsSaidInTheInterfaceLanguage) {
+    switches({{"TOLVEX_UI_LANGUAGE", "ru"}});
+    state = make();
+    SDownload control(*state, ModelEngine::translation);
+    report(ModelEngine::translation, {.failure = DownloadFailure{{RetryReasons::diskFull}, 1'500'000'000, 3}});
+    EXPECT_EQ(control.failureLabel()->text(),
+              "Недостаточно места на диске: нужно 1,5 ГБ, свободно 3 байта. Освободите место и попробуйте снова.");
+    report(ModelEngine::translation, {.failure = DownloadFailure{{RetryReasons::hostNotFound}}});
+    EXPECT_EQ(control.downloadButton()->label().title, "Повторить");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST(DownloadWaitText, SaysThatItConnectsOrWhyItTriesAgainAndNothingWhileBytesCo
         std::optional<std::string> text;
     };
     const std::vector<Case> cases{
-        {"connecting", DownloadPhase::connecting, std::nullopt, false, "Connecting…"},
+        {"connecting", DownloadPhase::connecting, std::nullopt, false, "Connecting to the model server…"},
         {"connecting to the mirror", DownloadPhase::connecting, std::nullopt, true, "Trying the mirror…"},
         {"retrying offline", DownloadPhase::retrying, RetryReason{RetryReasons::offline}, false,
          "Trying again: " + t(RetryReasons::offline)},
