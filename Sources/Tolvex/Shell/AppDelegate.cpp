@@ -256,9 +256,13 @@ void AppDelegate::installMenu() {
     const auto checkForUpdates = [self] {
         if (self) self->checkForUpdates();
     };
-    launch_.installMenu(state_->t(), {.settings = settings, .checkForUpdates = checkForUpdates, .quit = [self] {
-                                          if (self) self->quit();
-                                      }});
+    const auto welcome = [self] {
+        if (self) self->welcomeWindow_->show(std::nullopt, WelcomeWindowController::Step::mode, false);
+    };
+    launch_.installMenu(state_->t(),
+                        {.settings = settings, .checkForUpdates = checkForUpdates, .welcome = welcome, .quit = [self] {
+                             if (self) self->quit();
+                         }});
 }
 
 void AppDelegate::runLaunchTask() {
