@@ -139,6 +139,8 @@ void AppDelegate::startUp() {
     state.releaseOutbox().send();
     state.accountSession().refreshFromAccount(false);
     launchTaskStarted_ = true;
+    // The first start's window is on screen at once; the warm-up and the prompts wait for the launch pause.
+    if (welcomeWindow_->isDue()) welcomeWindow_->show(std::nullopt, WelcomeWindowController::Step::mode, false);
     QTimer::singleShot(launch_.launchPause, this, &AppDelegate::runLaunchTask);
 }
 
@@ -272,11 +274,8 @@ void AppDelegate::runLaunchTask() {
     launchTaskRan_ = true;
     if (std::exchange(historyUnreadToTell_, false))
         launch_.showAlert(HistoryFirstRead::unreadAlert(state_->t(), state_->history()));
-    if (welcomeWindow_->isDue()) {
-        welcomeWindow_->show(std::nullopt, WelcomeWindowController::Step::mode, false);
-    } else if (!TextSystem::system.isTrusted()) {
-        launch_.askForAccessibility(*state_);
-    }
+    // While the welcome is due, its close asks for accessibility.
+    if (!welcomeWindow_->isDue() && !TextSystem::system.isTrusted()) launch_.askForAccessibility(*state_);
 }
 
 void AppDelegate::startDueChecks() {

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -232,6 +233,18 @@ TEST_F(WelcomeAtStart, ANewDataFolderShowsTheWindowUntilTheFlowReachesItsEnd) {
     delegate.reset();
     launchWithWelcome();
     EXPECT_EQ(delegate->welcomeWindow()->window(), nullptr);
+}
+
+// The first start's window does not wait for the launch pause; the dictation's warm-up does.
+TEST_F(WelcomeAtStart, TheWindowIsOnScreenBeforeTheLaunchPauseEnds) {
+    auto launch = fakeLaunch();
+    launch.makeWelcomeWindow = AppLaunch::liveMakeWelcomeWindow;
+    launch.launchPause = std::chrono::hours(1);
+    delegate = std::make_unique<test::ShellDelegate>(std::move(launch), steps);
+    delegate->startUp();
+    ASSERT_NE(delegate->welcomeWindow()->window(), nullptr);
+    EXPECT_TRUE(delegate->welcomeWindow()->window()->isVisible());
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "warmUpDictation"), 0);
 }
 
 }  // namespace
