@@ -130,11 +130,12 @@ AppState::AppState(AppEnvironment environment)
     auto apiKeys = environment_.keychain ? secretStore(std::nullopt) : std::make_shared<MemorySecrets>();
     auto seal = environment_.keychain ? secretStore(std::string(KeychainSecrets::settingsService))
                                       : std::make_shared<MemorySecrets>();
-    // The keyring may take seconds to answer or to start: its part of the settings is read on a worker, off the way
-    // to the first window.
+    // The keyring may take seconds to answer or to start: the app reads its part of the settings on a worker, off the
+    // way to the first window.
+    const bool keyringLater = environment_.keychain && environment_.backgroundWork;
     settings_ = std::make_unique<SettingsStore>(
         support / "config.json", shared_.defaultSettings().get<SettingsMap>(), apiKeys, seal,
-        environment_.keychain ? SettingsStore::Keyring::later : SettingsStore::Keyring::atLoad);
+        keyringLater ? SettingsStore::Keyring::later : SettingsStore::Keyring::atLoad);
     if (auto overrides = SettingsStore::environmentOverrides(BuildKind::development()))
         settings_->overrideForDebugging(std::move(*overrides));
     // A self-check run shows the app as it is and stores nothing of what it does there.
@@ -225,7 +226,7 @@ AppState::AppState(AppEnvironment environment)
                 RetiredMlx::remove(dir, support / "models", false, keychain.get());
             });
     }
-    if (environment_.keychain) {
+    if (keyringLater) {
         keyringRead_ = Task<void>::spawn([settings = settings_.get(), main = main_, self = QPointer(this)] {
             if (!settings->readKeyring()) return;
             main->post([self] {

@@ -291,8 +291,6 @@ TEST_F(AppStateSaveProblemTest, AKeyTheKeyringKeepsIsToldUntilASaveDoesAllItWasA
         return std::make_shared<MemorySecrets>();
     };
     auto state = make(std::move(environment));
-    // The keyring is read on a worker after the start.
-    ASSERT_TRUE(test::waitFor([&] { return state->settings().string("cloudApiKey") == "sk-1"; }));
     keys->setLocked(true);
 
     EXPECT_TRUE(state->save({{"cloudApiKey", ""}})) << "the file was written";

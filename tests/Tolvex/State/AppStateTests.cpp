@@ -287,6 +287,7 @@ TEST_F(AppStateFixture, AKeyringThatTakesSecondsHoldsUpNeitherTheStateNorItsSett
     writeConfig({{"theme", "dark"}});
     auto environment = this->environment();
     environment.keychain = true;
+    environment.backgroundWork = true;  // as the app runs
     environment.secrets = [](const std::optional<std::string>& service) -> std::shared_ptr<SecretStorage> {
         if (!service) return std::make_shared<SlowSecrets>(Secrets{{"cloudApiKey", "sk-1"}});
         if (*service == KeychainSecrets::settingsService) return std::make_shared<SlowSecrets>(Secrets{});
