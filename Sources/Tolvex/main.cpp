@@ -9,6 +9,7 @@
 
 #include "Concurrency/MainQueue.hpp"
 #include "Shell/AppDelegate.hpp"
+#include "Shell/CommandLine.hpp"
 #include "Shell/LaunchLinks.hpp"
 #include "Shell/ProcessStart.hpp"
 #include "Shell/QuitSignals.hpp"
@@ -32,6 +33,8 @@ bool displayReachable() {
 
 int main(int argc, char** argv) {
     using namespace tolvex;
+    // The usage and the version are answered before anything reads the user's files or reaches the desktop.
+    if (const auto status = CommandLine::answer(argc, argv)) return *status;
     ProcessStart::prepare(argv[0]);
     // Under Wayland the app runs through XWayland: the global hotkeys, typing and the tray need X11.
     ::setenv("QT_QPA_PLATFORM", "xcb", 0);

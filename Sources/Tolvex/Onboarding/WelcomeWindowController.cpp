@@ -10,6 +10,7 @@
 #include "Concurrency/MainQueue.hpp"
 #include "Kit/Style/SkinWindows.hpp"
 #include "Onboarding/WelcomeView.hpp"
+#include "PageKit/ConfirmPrompt.hpp"
 #include "PageKit/TaskbarEntry.hpp"
 #include "State/AppState.hpp"
 #include "State/ModelJobs.hpp"
@@ -21,7 +22,8 @@ namespace {
 // What a window manager's frame adds before the frame is known: a title bar and thin borders.
 const QMargins assumedFrame(2, 38, 2, 2);
 
-// The window: it holds the view, whose steps scroll when the screen is small; closing it ends the flow.
+// The window: it holds the view, whose steps scroll when the screen is small. A close the user asks of the window
+// manager waits for the controller's answer; the app's own closes (the end of the flow, a quit) go at once.
 class WelcomeWindow : public QWidget {
 public:
     explicit WelcomeWindow(WelcomeWindowController& controller) : controller_(&controller) {
@@ -45,6 +47,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override {
+        if (event->spontaneous() && controller_ && !controller_->mayCloseNow()) {
+            event->ignore();
+            return;
+        }
         QWidget::closeEvent(event);
         if (controller_) controller_->windowWillClose(this);
         deleteLater();
@@ -92,6 +98,8 @@ WelcomeView* WelcomeWindowController::makeView() {
     auto finish = [self](const std::set<std::string>& keys) {
         if (!self) return;
         self->changed.insert(keys.begin(), keys.end());
+        // Only the end of the flow ends it for good: a window closed before comes back at the next start.
+        if (self->isDue()) self->state_.save({{"welcomeDone", true}});
         if (self->window_) self->window_->close();
     };
     auto saved = [self](const std::set<std::string>& keys) {
@@ -120,13 +128,26 @@ void WelcomeWindowController::show(std::optional<Mode> mode, Step step, bool fir
     window_->activateWindow();
 }
 
+bool WelcomeWindowController::mayCloseNow() {
+    if (!isDue()) return true;
+    if (asking_) return false;
+    asking_ = true;
+    const Localizer& t = state_.t();
+    ConfirmPrompt::ask(
+        {t("welcome.later.title"), t("welcome.later.text"), t("welcome.later.action"), t("welcome.later.stay")},
+        [self = QPointer(this)](bool later) {
+            if (!self) return;
+            self->asking_ = false;
+            if (later && self->window_) self->window_->close();
+        });
+    return false;
+}
+
 void WelcomeWindowController::windowWillClose(QWidget* closing) {
     if (window_) {
         static_cast<WelcomeWindow*>(window_.data())->setView(nullptr);
         window_ = nullptr;
     }
-    // Closing ends the flow for good, whichever way it was closed.
-    if (isDue()) state_.save({{"welcomeDone", true}});
     TaskbarEntry::updateTaskbar(closing);
     auto keys = std::exchange(changed, {});
     MainQueue::shared()->post([self = QPointer(this), keys = std::move(keys)] {

@@ -19,9 +19,10 @@ namespace tolvex {
 class AppState;
 class WelcomeView;
 
-// The welcome window of the first start: decides whether the flow is due, builds and shows its window, and when the
-// window closes records that the flow is done and hands the settings keys it changed to `onClosed`. One per
-// process; main thread only.
+// The welcome window of the first start: decides whether the flow is due, builds and shows its window, records that
+// the flow is done when it reaches its end, and when the window closes hands the settings keys it changed to
+// `onClosed`. Closed before the end, the flow stays due and the window comes back at the next start. One per process;
+// main thread only.
 class WelcomeWindowController : public QObject {
     Q_OBJECT
 
@@ -49,7 +50,10 @@ public:
     // Builds the window unless one is open (then it keeps its view), and brings it to the front. It starts at
     // `step` when a mode is given or `firstStepToo`, else at the mode step.
     virtual void show(std::optional<Mode> mode, Step step, bool firstStepToo);
-    // The end of the flow, however the window was closed.
+    // The user asked the window manager to close the window: true when it may close now (the flow is done);
+    // before the end it asks whether to finish later, and closes the window when the answer is yes.
+    bool mayCloseNow();
+    // The window has closed, however it was closed.
     void windowWillClose(QWidget* closing);
 
     // The window's content size on a screen of `available` room when its frame adds `frame`: the full size where it
@@ -65,6 +69,7 @@ private:
     QPointer<QWidget> window_;
     std::optional<Mode> mode_;
     Step start_ = Step::mode;
+    bool asking_ = false;
 };
 
 }  // namespace tolvex

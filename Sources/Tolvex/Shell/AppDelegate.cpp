@@ -139,6 +139,8 @@ void AppDelegate::startUp() {
     state.releaseOutbox().send();
     state.accountSession().refreshFromAccount(false);
     launchTaskStarted_ = true;
+    // The first start's window is on screen at once; the warm-up and the prompts wait for the launch pause.
+    if (welcomeWindow_->isDue()) welcomeWindow_->show(std::nullopt, WelcomeWindowController::Step::mode, false);
     QTimer::singleShot(launch_.launchPause, this, &AppDelegate::runLaunchTask);
 }
 
@@ -256,9 +258,13 @@ void AppDelegate::installMenu() {
     const auto checkForUpdates = [self] {
         if (self) self->checkForUpdates();
     };
-    launch_.installMenu(state_->t(), {.settings = settings, .checkForUpdates = checkForUpdates, .quit = [self] {
-                                          if (self) self->quit();
-                                      }});
+    const auto welcome = [self] {
+        if (self) self->welcomeWindow_->show(std::nullopt, WelcomeWindowController::Step::mode, false);
+    };
+    launch_.installMenu(state_->t(),
+                        {.settings = settings, .checkForUpdates = checkForUpdates, .welcome = welcome, .quit = [self] {
+                             if (self) self->quit();
+                         }});
 }
 
 void AppDelegate::runLaunchTask() {
@@ -268,11 +274,8 @@ void AppDelegate::runLaunchTask() {
     launchTaskRan_ = true;
     if (std::exchange(historyUnreadToTell_, false))
         launch_.showAlert(HistoryFirstRead::unreadAlert(state_->t(), state_->history()));
-    if (welcomeWindow_->isDue()) {
-        welcomeWindow_->show(std::nullopt, WelcomeWindowController::Step::mode, false);
-    } else if (!TextSystem::system.isTrusted()) {
-        launch_.askForAccessibility(*state_);
-    }
+    // While the welcome is due, its close asks for accessibility.
+    if (!welcomeWindow_->isDue() && !TextSystem::system.isTrusted()) launch_.askForAccessibility(*state_);
 }
 
 void AppDelegate::startDueChecks() {

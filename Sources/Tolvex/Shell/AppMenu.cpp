@@ -79,8 +79,8 @@ void AppMenu::install(const Localizer& t, const Actions& actions) {
     installed = {
         Menu{"Tolvex",
              {item("native.menu.about", {}, [] { AboutPanel::shared().show(); }),
-              item("upd.menu", {}, actions.checkForUpdates), separator,
-              item("tray.settings", ctrl(Qt::CTRL | Qt::Key_Comma), actions.settings), separator,
+              item("upd.menu", {}, actions.checkForUpdates), item("native.menu.welcome", {}, actions.welcome),
+              separator, item("tray.settings", ctrl(Qt::CTRL | Qt::Key_Comma), actions.settings), separator,
               item("tray.quit", ctrl(Qt::CTRL | Qt::Key_Q), actions.quit)}},
         Menu{tr("native.menu.edit"),
              {item("native.menu.undo", ctrl(Qt::CTRL | Qt::Key_Z), toFocus("undo")),

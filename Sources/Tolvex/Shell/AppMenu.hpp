@@ -38,6 +38,7 @@ public:
     struct Actions {
         std::function<void()> settings = [] {};
         std::function<void()> checkForUpdates = [] {};
+        std::function<void()> welcome = [] {};
         std::function<void()> quit = [] {};
     };
 

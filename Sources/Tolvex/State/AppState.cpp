@@ -131,8 +131,12 @@ AppState::AppState(AppEnvironment environment)
     auto apiKeys = environment_.keychain ? secretStore(std::nullopt) : std::make_shared<MemorySecrets>();
     auto seal = environment_.keychain ? secretStore(std::string(KeychainSecrets::settingsService))
                                       : std::make_shared<MemorySecrets>();
-    settings_ = std::make_unique<SettingsStore>(support / "config.json", shared_.defaultSettings().get<SettingsMap>(),
-                                                apiKeys, seal);
+    // The keyring may take seconds to answer or to start: the app reads its part of the settings on a worker, off the
+    // way to the first window.
+    const bool keyringLater = environment_.keychain && environment_.backgroundWork;
+    settings_ = std::make_unique<SettingsStore>(
+        support / "config.json", shared_.defaultSettings().get<SettingsMap>(), apiKeys, seal,
+        keyringLater ? SettingsStore::Keyring::later : SettingsStore::Keyring::atLoad);
     if (auto overrides = SettingsStore::environmentOverrides(BuildKind::development()))
         settings_->overrideForDebugging(std::move(*overrides));
     // A self-check run shows the app as it is and stores nothing of what it does there.
@@ -222,6 +226,14 @@ AppState::AppState(AppEnvironment environment)
                 models->removeRetired();
                 RetiredMlx::remove(dir, support / "models", false, keychain.get());
             });
+    }
+    if (keyringLater) {
+        keyringRead_ = Task<void>::spawn([settings = settings_.get(), main = main_, self = QPointer(this)] {
+            if (!settings->readKeyring()) return;
+            main->post([self] {
+                if (self) self->setSettingsVersion(self->settingsVersion() + 1);
+            });
+        });
     }
     setWhisperStatus(whisperModels_->status());
     setSupertonicStatus(supertonicModels_->status());

@@ -382,6 +382,7 @@ private:
     // Work started while the state was built; each is stopped and waited for when the state goes.
     Task<void> voiceDownload_;
     Task<void> retiredRemoval_;
+    Task<void> keyringRead_;
     Task<void> watermarkDownload_;
     Task<void> speechDetectorDownload_;
     // The update feed fetches; a background and a manual one may run side by side.

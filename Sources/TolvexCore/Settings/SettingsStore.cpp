@@ -85,10 +85,25 @@ SettingsStore::KeysKept::KeysKept(std::set<std::string> names)
 std::string SettingsStore::KeysKept::listed() const { return joined(names_); }
 
 SettingsStore::SettingsStore(std::filesystem::path url, SettingsMap defaults, std::shared_ptr<SecretStorage> secrets,
-                             std::shared_ptr<SecretStorage> seal)
+                             std::shared_ptr<SecretStorage> seal, Keyring keyring)
     : url_(std::move(url)), defaults_(std::move(defaults)), secrets_(std::move(secrets)), seal_(std::move(seal)) {
     std::lock_guard guard(lock_);
     auto [rest, found] = SettingsSecrets::split(load());
+    if (keyring == Keyring::later) {
+        // The file's keys count as unsaved until they have moved: a save meanwhile keeps them in the file.
+        for (const auto& [name, text] : found) {
+            if (text.empty()) continue;
+            fileSecrets_[name] = text;
+            unsaved_.insert(name);
+        }
+        values_ = SettingsSecrets::merge(std::move(rest), fileSecrets_);
+        secretsUnread_ = true;
+        keyringPending_ = true;
+        // What the seals protect is not honoured before it is checked.
+        for (auto& key : sealCandidates()) ignored_.insert(std::move(key));
+        if (setAsideAtLoad_) writeStoredQuietly();
+        return;
+    }
 
     // API keys still in the file move into the secret store; the ones it refuses stay where they are.
     Secrets inFile;
@@ -248,6 +263,49 @@ bool SettingsStore::recheckSeals() {
     return secretsArrived || ignored_ != ignoredBefore || outside_ != outsideBefore;
 }
 
+bool SettingsStore::readKeyring() {
+    std::lock_guard serial(secretsLock_);
+    Secrets inFile;
+    bool inMemory = false;
+    {
+        std::lock_guard guard(lock_);
+        if (!keyringPending_) return false;
+        inFile = fileSecrets_;
+        inMemory = inMemory_;
+    }
+    // The keyring may take seconds to answer or to start: nothing holds the state meanwhile.
+    std::set<std::string> moved;
+    for (const auto& [name, text] : inFile) {
+        if (!inMemory && secrets_->set(text, name)) moved.insert(name);
+    }
+    const auto kept = secrets_->all();
+    const SealKey seal = fetchSealKey(!inMemory);
+
+    std::lock_guard guard(lock_);
+    const SettingsMap before = effective();
+    keyringPending_ = false;
+    fileSecrets_.clear();
+    const Secrets present = SettingsSecrets::split(values_).secrets;
+    bool leftTheFile = false;
+    for (const auto& name : moved) {
+        // A key saved meanwhile has been stored by that save.
+        const auto now = present.find(name);
+        if (now == present.end() || now->second != inFile.at(name)) continue;
+        leftTheFile = unsaved_.erase(name) > 0 || leftTheFile;
+    }
+    if (kept) {
+        secretsUnread_ = false;
+        Secrets missing;
+        for (const auto& [name, text] : *kept) {
+            if (!present.contains(name)) missing[name] = text;
+        }
+        values_ = SettingsSecrets::merge(std::move(values_), missing);
+    }
+    if (leftTheFile) writeStoredQuietly();
+    checkSeals(seal);
+    return effective() != before;
+}
+
 void SettingsStore::save(const SettingsMap& changes) {
     requireValidText(changes);
     std::lock_guard serial(secretsLock_);
@@ -259,6 +317,11 @@ void SettingsStore::save(const SettingsMap& changes) {
         std::lock_guard guard(lock_);
         before = SettingsSecrets::split(values_).secrets;
         changed = changedSecrets(changes, before);
+        // The file's keys wait for the keyring's read, which moves them; this save leaves them in the file.
+        std::erase_if(changed, [this](const auto& entry) {
+            const auto inFile = fileSecrets_.find(entry.first);
+            return inFile != fileSecrets_.end() && inFile->second == entry.second;
+        });
         neverStored = unsaved_;
         inMemory = inMemory_;
     }
@@ -403,22 +466,45 @@ void SettingsStore::sealInto(SettingsMap& seals, const std::string& key) const {
     }
 }
 
-// Lock held. Decides which protected values are honoured; finds or makes the seal key.
-void SettingsStore::checkSeals() {
-    ignored_.clear();
-    outside_.clear();
-    sealUnreachable_ = false;
-
-    // Only a stored value that differs from its default needs a seal.
+// Lock held. The protected keys whose stored value needs a seal: those that differ from their default.
+std::vector<std::string> SettingsStore::sealCandidates() const {
     std::vector<std::string> candidates;
     for (std::string_view key : SettingsSeal::protectedKeys) {
         auto stored = valueOf(values_, key);
         if (stored && valueOf(defaults_, key) != stored) candidates.emplace_back(key);
     }
+    return candidates;
+}
+
+// Asks only the seal store. A new key counts as found once it is stored; when it cannot be, the answer is none.
+SettingsStore::SealKey SettingsStore::fetchSealKey(bool mayMake) const {
+    const SecretLookup lookup = seal_->lookup(std::string(SettingsSeal::keyAccount));
+    if (lookup.kind == SecretLookup::Kind::unreachable) return {SecretLookup::Kind::unreachable, {}, false};
+    if (lookup.kind == SecretLookup::Kind::found && SettingsSeal::isUsableKey(lookup.text))
+        return {SecretLookup::Kind::found, lookup.text, false};
+    if (!mayMake) return {};
+    std::optional<std::string> key;
+    try {
+        key = SettingsSeal::newKey();
+    } catch (const std::runtime_error&) {
+    }
+    if (!key || !seal_->set(*key, std::string(SettingsSeal::keyAccount))) return {};
+    return {SecretLookup::Kind::found, *key, true};
+}
+
+// Lock held. Decides which protected values are honoured; finds or makes the seal key.
+void SettingsStore::checkSeals() { checkSeals(fetchSealKey(true)); }
+
+// Lock held. Decides which protected values are honoured with the seal key as it was fetched.
+void SettingsStore::checkSeals(const SealKey& seal) {
+    ignored_.clear();
+    outside_.clear();
+    sealUnreachable_ = false;
+
+    const std::vector<std::string> candidates = sealCandidates();
     std::erase_if(pendingSeal_, [this](const auto& entry) { return valueOf(values_, entry.first) != entry.second; });
 
-    const SecretLookup lookup = seal_->lookup(std::string(SettingsSeal::keyAccount));
-    if (lookup.kind == SecretLookup::Kind::unreachable) {
+    if (seal.kind == SecretLookup::Kind::unreachable) {
         sealUnreachable_ = true;
         for (const auto& key : candidates) {
             if (!pendingSeal_.contains(key)) ignored_.insert(key);
@@ -426,8 +512,8 @@ void SettingsStore::checkSeals() {
         return;
     }
 
-    if (lookup.kind == SecretLookup::Kind::found && SettingsSeal::isUsableKey(lookup.text)) {
-        sealKey_ = lookup.text;
+    if (seal.kind == SecretLookup::Kind::found && !seal.made) {
+        sealKey_ = seal.key;
         SettingsMap seals = currentSeals();
         if (!pendingSeal_.empty()) {
             for (const auto& entry : pendingSeal_) sealInto(seals, entry.first);
@@ -446,18 +532,13 @@ void SettingsStore::checkSeals() {
         return;
     }
 
-    // No key, or one that can never seal anything: make a new one. Until it is stored nothing can
+    // No key, or one that can never seal anything: a new one was made. Until one is stored nothing can
     // be checked, so the stored values are taken as they are.
-    std::optional<std::string> key;
-    try {
-        key = SettingsSeal::newKey();
-    } catch (const std::runtime_error&) {
-    }
-    if (!key || !seal_->set(*key, std::string(SettingsSeal::keyAccount))) {
+    if (seal.kind != SecretLookup::Kind::found) {
         sealUnreachable_ = !pendingSeal_.empty();
         return;
     }
-    sealKey_ = key;
+    sealKey_ = seal.key;
     pendingSeal_.clear();
     SettingsMap seals = currentSeals();
     for (const auto& candidate : candidates) sealInto(seals, candidate);
@@ -468,7 +549,10 @@ void SettingsStore::checkSeals() {
 // Lock held, the changes already in values_. Seals every protected key among the changes; a value
 // that cannot be sealed now is honoured and waits in pendingSeal_. A save never makes a key.
 void SettingsStore::reseal(const SettingsMap& changes) {
-    if (!sealKey_) {
+    const bool sealed = std::ranges::any_of(
+        SettingsSeal::protectedKeys, [&changes](std::string_view key) { return changes.contains(std::string(key)); });
+    // Before the keyring's first read the key is not asked for here: the value waits for that read's check.
+    if (!sealKey_ && sealed && !keyringPending_) {
         const SecretLookup lookup = seal_->lookup(std::string(SettingsSeal::keyAccount));
         if (lookup.kind == SecretLookup::Kind::found && SettingsSeal::isUsableKey(lookup.text)) sealKey_ = lookup.text;
     }

@@ -48,11 +48,15 @@ public:
     // taken from changes.
     static constexpr std::string_view setAsideKey = "settingsSetAside";
 
+    // When the load asks the secret stores: at once, or in readKeyring() (the app's worker: no start waits on them).
+    enum class Keyring { atLoad, later };
+
     // Loads the file; never fails. A file that cannot be read as a JSON object is moved aside to
     // "<name>.bad-<UTC time>" and the defaults apply. API keys found in the file move into
-    // `secrets`. Both stores are required; `seal` holds the seal key.
+    // `secrets`. Both stores are required; `seal` holds the seal key. With Keyring::later, until readKeyring()
+    // the protected keys read as their defaults and the file's API keys stay in the file.
     SettingsStore(std::filesystem::path url, SettingsMap defaults, std::shared_ptr<SecretStorage> secrets,
-                  std::shared_ptr<SecretStorage> seal);
+                  std::shared_ptr<SecretStorage> seal, Keyring keyring = Keyring::atLoad);
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
@@ -96,6 +100,10 @@ public:
     // secret store refused or could not be reached for; they live in the file and memory only.
     std::set<std::string> unsavedSecrets() const;
 
+    // The secret stores' part of a Keyring::later load, once, asked without holding the state (readers go on): the
+    // file's API keys move, the stored ones are read, the seals checked. True when what the settings read changed.
+    bool readKeyring();
+
     // Runs the seal check again when it could not finish earlier, and reads the API keys again
     // when the secret store could not be read at load. True when what the settings read changed.
     bool recheckSeals();
@@ -129,7 +137,16 @@ private:
     bool readMissingSecrets();
     SettingsMap currentSeals() const;
     void sealInto(SettingsMap& seals, const std::string& key) const;
+    // The seal key as its store holds it; a missing or unusable one is replaced when `mayMake`.
+    struct SealKey {
+        SecretLookup::Kind kind = SecretLookup::Kind::none;  // found when a usable key is known
+        std::string key;
+        bool made = false;
+    };
+    SealKey fetchSealKey(bool mayMake) const;
+    std::vector<std::string> sealCandidates() const;
     void checkSeals();
+    void checkSeals(const SealKey& seal);
     void reseal(const SettingsMap& changes);
 
     const std::filesystem::path url_;
@@ -147,7 +164,9 @@ private:
     bool sealUnreachable_ = false;                // a recheck is due
     SettingsMap pendingSeal_;                     // saved while no seal could be made
     std::set<std::string> unsaved_;
-    bool secretsUnread_ = false;  // the secret store could not be read at load
+    bool secretsUnread_ = false;   // the secret store could not be read at load
+    bool keyringPending_ = false;  // made with Keyring::later, readKeyring() not yet done
+    Secrets fileSecrets_;          // the file's API keys, until readKeyring() moves them
     std::optional<std::filesystem::path> setAsideAtLoad_;
     bool inMemory_ = false;
     bool blocked_ = false;  // an unreadable file could not be moved: nothing replaces it

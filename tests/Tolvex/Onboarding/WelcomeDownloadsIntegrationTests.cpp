@@ -1,6 +1,8 @@
+#include <QAbstractButton>
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -201,20 +203,48 @@ protected:
     }
 };
 
-TEST_F(WelcomeAtStart, ANewDataFolderShowsTheWindowAndASecondStartDoesNot) {
+// A window closed before the end comes back at the next start; once the flow reached its end, no start shows it.
+TEST_F(WelcomeAtStart, ANewDataFolderShowsTheWindowUntilTheFlowReachesItsEnd) {
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        launchWithWelcome();
+        auto* welcome = delegate->welcomeWindow();
+        ASSERT_NE(welcome->window(), nullptr);
+        EXPECT_TRUE(welcome->window()->isVisible());
+        ASSERT_NE(welcome->view(), nullptr);
+        EXPECT_EQ(welcome->view()->flow().step(), WelcomeStep::mode);
+        welcome->window()->close();
+        main->drain();
+        EXPECT_FALSE(config().contains("welcomeDone")) << config().dump();
+        delegate.reset();
+    }
+
     launchWithWelcome();
     auto* welcome = delegate->welcomeWindow();
-    ASSERT_NE(welcome->window(), nullptr);
-    EXPECT_TRUE(welcome->window()->isVisible());
-    ASSERT_NE(welcome->view(), nullptr);
-    EXPECT_EQ(welcome->view()->flow().step(), WelcomeStep::mode);
     welcome->window()->close();
+    welcome->show(std::nullopt, WelcomeStep::finish, true);
+    auto* open = welcome->window()->findChild<QAbstractButton*>("welcome.openApp");
+    ASSERT_NE(open, nullptr);
+    open->click();
     main->drain();
+    EXPECT_EQ(welcome->window(), nullptr);
     EXPECT_EQ(config()["welcomeDone"], true);
 
     delegate.reset();
     launchWithWelcome();
     EXPECT_EQ(delegate->welcomeWindow()->window(), nullptr);
+}
+
+// The first start's window does not wait for the launch pause; the dictation's warm-up does.
+TEST_F(WelcomeAtStart, TheWindowIsOnScreenBeforeTheLaunchPauseEnds) {
+    auto launch = fakeLaunch();
+    launch.makeWelcomeWindow = AppLaunch::liveMakeWelcomeWindow;
+    launch.launchPause = std::chrono::hours(1);
+    delegate = std::make_unique<test::ShellDelegate>(std::move(launch), steps);
+    delegate->startUp();
+    ASSERT_NE(delegate->welcomeWindow()->window(), nullptr);
+    EXPECT_TRUE(delegate->welcomeWindow()->window()->isVisible());
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "warmUpDictation"), 0);
 }
 
 }  // namespace

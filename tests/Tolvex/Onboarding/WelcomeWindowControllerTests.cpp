@@ -85,16 +85,17 @@ TEST_F(WelcomeController, ASecondShowKeepsTheFirstWindowItsModeAndStep) {
     EXPECT_TRUE(first->isVisible());
 }
 
-TEST_F(WelcomeController, ClosingAtTheFirstStepEndsTheFlowAndHandsOverNothingOneTurnLater) {
+// The app's own close (a quit closes every window) before the end leaves the flow due, asking nothing.
+TEST_F(WelcomeController, ClosingBeforeTheEndLeavesTheFlowDueAndHandsOverNothingOneTurnLater) {
     open(std::nullopt, WelcomeStep::mode, false);
     controller->window()->close();
     EXPECT_EQ(controller->window(), nullptr);
     EXPECT_EQ(controller->view(), nullptr);
-    EXPECT_EQ(config()["welcomeDone"], true);
+    EXPECT_FALSE(config().contains("welcomeDone")) << config().dump();
     EXPECT_TRUE(closedWith.empty());
     main->drain();
     EXPECT_EQ(closedWith, std::vector<Keys>{Keys{}});
-    EXPECT_FALSE(controller->isDue());
+    EXPECT_TRUE(controller->isDue());
 
     // Shown again, it is a fresh window at its first step.
     controller->show(std::nullopt, WelcomeStep::mode, false);

@@ -16,14 +16,11 @@ namespace {
 
 // Every key the menus use, in English, and in Russian with a marker.
 UITexts menuTexts() {
-    const std::vector<std::string> keys{"native.menu.about",     "upd.menu",
-                                        "tray.settings",         "tray.quit",
-                                        "native.menu.edit",      "native.menu.undo",
-                                        "native.menu.redo",      "native.menu.cut",
-                                        "common.copy",           "native.menu.paste",
-                                        "native.menu.selectAll", "native.menu.window",
-                                        "native.menu.close",     "native.menu.minimize",
-                                        "native.menu.zoom"};
+    const std::vector<std::string> keys{
+        "native.menu.about",  "upd.menu",          "native.menu.welcome",  "tray.settings",
+        "tray.quit",          "native.menu.edit",  "native.menu.undo",     "native.menu.redo",
+        "native.menu.cut",    "common.copy",       "native.menu.paste",    "native.menu.selectAll",
+        "native.menu.window", "native.menu.close", "native.menu.minimize", "native.menu.zoom"};
     UITexts texts;
     for (const auto& key : keys) {
         texts["en"][key] = "en " + key;
@@ -53,15 +50,18 @@ std::vector<std::vector<Shown>> shownItems() {
 TEST(AppMenu, InstallingTwiceLeavesOneSetOfThreeMenusInTheSecondLanguageWithTheirShortcuts) {
     const UITexts texts = menuTexts();
     int settingsAsked = 0;
+    int welcomeAsked = 0;
     QMenuBar bar;
     AppMenu::install(Localizer(texts, UILanguage::en), {});
     AppMenu::attach(&bar);
-    AppMenu::install(Localizer(texts, UILanguage::ru), {.settings = [&] { ++settingsAsked; }});
+    AppMenu::install(Localizer(texts, UILanguage::ru),
+                     {.settings = [&] { ++settingsAsked; }, .welcome = [&] { ++welcomeAsked; }});
 
     const auto ru = [](const std::string& key) { return "ру " + key; };
     const std::vector<std::vector<Shown>> expected{
         {{"native.menu.about", ru("native.menu.about"), ""},
          {"upd.menu", ru("upd.menu"), ""},
+         {"native.menu.welcome", ru("native.menu.welcome"), ""},
          {"", "", ""},
          {"tray.settings", ru("tray.settings"), "Ctrl+,"},
          {"", "", ""},
@@ -95,7 +95,7 @@ TEST(AppMenu, InstallingTwiceLeavesOneSetOfThreeMenusInTheSecondLanguageWithThei
     EXPECT_EQ(menus[1]->text().toStdString(), ru("native.menu.edit"));
     EXPECT_EQ(menus[2]->text().toStdString(), ru("native.menu.window"));
     const auto applicationItems = menus[0]->menu()->actions();
-    ASSERT_EQ(applicationItems.size(), 6);
+    ASSERT_EQ(applicationItems.size(), 7);
     // Every item of the bar shows its key: its own shortcut, or, where the window holds the key, in the shortcut
     // column of its text.
     for (int m = 0; m < 3; ++m) {
@@ -107,10 +107,14 @@ TEST(AppMenu, InstallingTwiceLeavesOneSetOfThreeMenusInTheSecondLanguageWithThei
             EXPECT_EQ(shownKey.toStdString(), expected[m][std::size_t(i)].shortcut) << expected[m][std::size_t(i)].key;
         }
     }
-    EXPECT_EQ(applicationItems[3]->text().section(u'\t', 0, 0).toStdString(), ru("tray.settings"));
-    EXPECT_TRUE(applicationItems[3]->shortcut().isEmpty());
-    applicationItems[3]->trigger();
+    EXPECT_EQ(applicationItems[4]->text().section(u'\t', 0, 0).toStdString(), ru("tray.settings"));
+    EXPECT_TRUE(applicationItems[4]->shortcut().isEmpty());
+    applicationItems[4]->trigger();
     EXPECT_EQ(settingsAsked, 1);
+    // The welcome comes back from the menu, also once its flow is done.
+    EXPECT_EQ(applicationItems[2]->text().toStdString(), ru("native.menu.welcome"));
+    applicationItems[2]->trigger();
+    EXPECT_EQ(welcomeAsked, 1);
     EXPECT_EQ(AboutPanel::shared().contact, "Пишите на " + std::string(AppInfo::contactEmail));
 }
 

@@ -18,6 +18,7 @@
 #include "Settings/MemorySecrets.hpp"
 #include "State/AppState.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
+#include "support/ProcessWatch.hpp"
 
 namespace tolvex {
 namespace {
@@ -267,6 +268,44 @@ TEST_F(AppStateFixture, VoiceIdleMinutesReachTheServersOnceTheMainQueueRuns) {
 }
 
 // Work a page let go of may still read the settings after it was asked to stop: the state waits for it before they go.
+// The API keys' and the seal key's stores answer after two seconds each, as a keyring that has to start or asks for
+// its password: the state, and with it the first window, does not wait for them, and their keys come in later.
+TEST_F(AppStateFixture, AKeyringThatTakesSecondsHoldsUpNeitherTheStateNorItsSettings) {
+    class SlowSecrets final : public SecretStorage {
+    public:
+        explicit SlowSecrets(Secrets initial) : inner_(std::move(initial)) {}
+        std::optional<Secrets> all() override { return wait(), inner_.all(); }
+        bool set(const std::string& value, const std::string& name) override { return wait(), inner_.set(value, name); }
+        bool remove(const std::string& name) override { return wait(), inner_.remove(name); }
+        bool removeAll() override { return wait(), inner_.removeAll(); }
+        SecretLookup lookup(const std::string& name) override { return wait(), inner_.lookup(name); }
+
+    private:
+        static void wait() { std::this_thread::sleep_for(std::chrono::seconds(2)); }
+        MemorySecrets inner_;
+    };
+    writeConfig({{"theme", "dark"}});
+    auto environment = this->environment();
+    environment.keychain = true;
+    environment.backgroundWork = true;  // as the app runs
+    environment.secrets = [](const std::optional<std::string>& service) -> std::shared_ptr<SecretStorage> {
+        if (!service) return std::make_shared<SlowSecrets>(Secrets{{"cloudApiKey", "sk-1"}});
+        if (*service == KeychainSecrets::settingsService) return std::make_shared<SlowSecrets>(Secrets{});
+        return std::make_shared<MemorySecrets>();
+    };
+    const auto started = std::chrono::steady_clock::now();
+    auto state = make(std::move(environment));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_EQ(state->settings().string("theme"), "dark");
+    const auto version = state->settingsVersion();
+    EXPECT_TRUE(test::waitFor(
+        [&] {
+            main->drain();
+            return state->settings().string("cloudApiKey") == "sk-1" && state->settingsVersion() > version;
+        },
+        std::chrono::seconds(20)));
+}
+
 TEST_F(AppStateFixture, TheStateGoesOnlyOnceWorkLetGoOfHasEnded) {
     auto state = make();
     std::atomic<bool> readSettings = false;

@@ -787,5 +787,74 @@ TEST_F(SettingsStoreTest, ConcurrentSavesAndReadsStaySerialised) {
     EXPECT_EQ(fileText().find("sk-"), std::string::npos);  // the API key is never in the clear
 }
 
+// --- The keyring read later ---------------------------------------------------------------------------
+
+// A secret store that counts the calls made into it, as a keyring that takes seconds would be felt.
+class CountedSecrets final : public SecretStorage {
+public:
+    explicit CountedSecrets(std::shared_ptr<MemorySecrets> inner) : inner_(std::move(inner)) {}
+    std::optional<Secrets> all() override { return ++calls, inner_->all(); }
+    bool set(const std::string& value, const std::string& name) override { return ++calls, inner_->set(value, name); }
+    bool remove(const std::string& name) override { return ++calls, inner_->remove(name); }
+    bool removeAll() override { return ++calls, inner_->removeAll(); }
+    SecretLookup lookup(const std::string& name) override { return ++calls, inner_->lookup(name); }
+    std::atomic<int> calls = 0;
+
+private:
+    std::shared_ptr<MemorySecrets> inner_;
+};
+
+// Made to read the keyring later, the store answers from the file alone and asks no secret store, also when other
+// keys are saved; its later read brings the keys, moves the file's, and honours what the seals hold.
+TEST_F(SettingsStoreTest, AKeyringReadLaterLeavesTheLoadAndOtherSavesToTheFile) {
+    secrets->set("sk-kept", "providerConfigs.a.apiKey");
+    auto config = sealedConfig("dictationTerms", "Tolvex");
+    config["cloudApiKey"] = "sk-file";
+    config["theme"] = "dark";
+    writeConfigJSON(config);
+    auto countedKeys = std::make_shared<CountedSecrets>(secrets);
+    auto countedSeal = std::make_shared<CountedSecrets>(seal);
+    SettingsStore store(file(), standardDefaults, countedKeys, countedSeal, SettingsStore::Keyring::later);
+
+    EXPECT_EQ(store.string("theme"), "dark");
+    EXPECT_EQ(store.string("dictationTerms"), "") << "not honoured before its seal is checked";
+    EXPECT_EQ(store.string("cloudApiKey"), "sk-file");
+    store.save({{"whisperIdleMinutes", 5}});
+    EXPECT_EQ(countedKeys->calls + countedSeal->calls, 0);
+    EXPECT_EQ(fileJSON()["cloudApiKey"], "sk-file") << "the file keeps the key until it has moved";
+
+    EXPECT_TRUE(store.readKeyring());
+    EXPECT_EQ(store.string("dictationTerms"), "Tolvex");
+    EXPECT_EQ(store.string("cloudApiKey"), "sk-file");
+    EXPECT_EQ(store.all()["providerConfigs"]["a"]["apiKey"], "sk-kept");
+    EXPECT_EQ(secrets->stored().at("cloudApiKey"), "sk-file");
+    EXPECT_FALSE(fileJSON().contains("cloudApiKey")) << fileText();
+    EXPECT_EQ(fileJSON()["whisperIdleMinutes"], 5);
+    EXPECT_TRUE(store.changedOutside().empty());
+
+    const int calls = countedKeys->calls + countedSeal->calls;
+    EXPECT_FALSE(store.readKeyring()) << "once";
+    EXPECT_EQ(countedKeys->calls + countedSeal->calls, calls);
+}
+
+// What the read finds is checked as at a load: a forged protected value stays refused, and a store without a seal key
+// gets a new one.
+TEST_F(SettingsStoreTest, AKeyringReadLaterChecksTheSealsAsALoadDoes) {
+    auto forged = sealedConfig("interpreterSaveSessions", true);
+    forged["interpreterSaveSessions"] = true;
+    forged["settingsSeals"]["interpreterSaveSessions"] = "forged";
+    writeConfigJSON(forged);
+    SettingsStore store(file(), standardDefaults, secrets, seal, SettingsStore::Keyring::later);
+    EXPECT_FALSE(store.readKeyring()) << "the refused value read as its default before and after";
+    EXPECT_EQ(store.flag({"interpreterSaveSessions", false}), false);
+    EXPECT_EQ(store.changedOutside(), std::set<std::string>{"interpreterSaveSessions"});
+
+    const auto empty = std::make_shared<MemorySecrets>();
+    writeConfigJSON({{"theme", "dark"}});
+    SettingsStore fresh(file(), standardDefaults, secrets, empty, SettingsStore::Keyring::later);
+    fresh.readKeyring();
+    EXPECT_TRUE(SettingsSeal::isUsableKey(empty->stored().at(std::string(SettingsSeal::keyAccount))));
+}
+
 }  // namespace
 }  // namespace tolvex

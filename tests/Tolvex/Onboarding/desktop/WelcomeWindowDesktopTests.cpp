@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Kit/A/AAlert.hpp"
 #include "Tolvex/Onboarding/WelcomeFixture.hpp"
 #include "support/qt/OpenboxDesktop.hpp"
 #include "support/qt/XView.hpp"
@@ -62,6 +63,15 @@ protected:
         return button;
     }
 
+    // The alert panel on screen; none while there is none.
+    static DialogPanel* shownPanel() {
+        for (auto* widget : QApplication::topLevelWidgets()) {
+            auto* panel = qobject_cast<DialogPanel*>(widget);
+            if (panel && panel->isVisible() && panel->alert()) return panel;
+        }
+        return nullptr;
+    }
+
     XView display;
 };
 
@@ -97,6 +107,43 @@ TEST_F(WelcomeOnTheDesktop, TheWindowWithItsFrameIsOnTheScreen) {
     QWidget* window = openFramed(WelcomeStep::mode);
     EXPECT_TRUE(laptopScreen.contains(window->frameGeometry()))
         << "frame " << described(window->frameGeometry()) << ", window " << described(window->geometry());
+}
+
+// The window manager's close button before the end asks whether to finish later: staying keeps the window as it
+// was, finishing later closes it with the flow still due. Once the flow is done, the button closes at once.
+TEST_F(WelcomeOnTheDesktop, TheCloseButtonBeforeTheEndAsksWhetherToFinishLater) {
+    QWidget* window = openFramed(WelcomeStep::languages);
+    const auto id = window->winId();
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "finish later" : "stay");
+        display.askToClose(id);
+        DialogPanel* panel = nullptr;
+        ASSERT_TRUE(pump([&] { return (panel = shownPanel()) != nullptr; })) << "no question";
+        EXPECT_EQ(panel->alert()->messageText, state->t()("welcome.later.title"));
+        // A second press while the question is open asks nothing more.
+        display.askToClose(id);
+        settle();
+        EXPECT_EQ(shownPanel(), panel);
+        EXPECT_EQ(controller->window(), window);
+        panel->findChild<QAbstractButton*>(QString("dialog.button.%1").arg(later ? 0 : 1))->click();
+        if (!later) {
+            EXPECT_TRUE(pump([&] { return shownPanel() == nullptr; }));
+            EXPECT_EQ(controller->window(), window);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(flow().step(), WelcomeStep::languages);
+            continue;
+        }
+        EXPECT_TRUE(pump([&] { return controller->window() == nullptr; }));
+        EXPECT_TRUE(pump([&] { return order == std::vector<std::string>{"closed"}; }));
+        EXPECT_FALSE(config().contains("welcomeDone")) << config().dump();
+        EXPECT_TRUE(controller->isDue());
+    }
+
+    state->save({{"welcomeDone", true}});
+    const auto again = openFramed(WelcomeStep::mode)->winId();
+    display.askToClose(again);
+    EXPECT_TRUE(pump([&] { return controller->window() == nullptr; }));
+    EXPECT_EQ(shownPanel(), nullptr);
 }
 
 }  // namespace
