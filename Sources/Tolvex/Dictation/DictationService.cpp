@@ -117,6 +117,37 @@ std::optional<DictationService::Missing> DictationService::missing() const {
     return models.isInstalled() ? std::nullopt : std::optional(Missing::speechModel);
 }
 
+DictationService::MissingNotice DictationService::missingNotice(const Localizer& t, Missing missing) {
+    switch (missing) {
+        case Missing::switchedOff:
+            return {t("voice.missingOff"), t("voice.missingSettings")};
+        case Missing::speechModel:
+            return {t("voice.missingSpeech"), t("voice.missingDownload")};
+        case Missing::voiceActivityModel:
+            break;
+    }
+    return {t("voice.missingDetection"), t("voice.missingDownload")};
+}
+
+std::optional<std::string> DictationService::noticeAction() const {
+    if (!told_) return std::nullopt;
+    return missingNotice(context_.state.t(), *told_).action;
+}
+
+// The notice stays up while it is read, and says at every press what is still missing.
+void DictationService::tellMissing(Missing missing) {
+    debugLog("dictation", [] { return std::string("not started: something it needs is missing"); });
+    showError(missingNotice(context_.state.t(), missing).message, missingSeconds);
+    context_.assign(told_, std::optional(missing));
+}
+
+void DictationService::runNoticeAction() {
+    if (!told_) return;
+    const Missing missing = *told_;
+    setPhase(Phase::idle);
+    openVoiceSettings(missing);
+}
+
 std::string DictationService::hotkeyLabel() const {
     std::string label;
     for (const auto& cap : Hotkey::keycaps(context_.state.settings().string("dictationHotkey").value_or("")))
@@ -136,6 +167,10 @@ void DictationService::toggle(std::optional<bool> intoMainWindow) {
         case Phase::idle:
         case Phase::error:
             break;
+    }
+    if (const auto why = missing()) {
+        tellMissing(*why);
+        return;
     }
     if (starting_) return;  // dropped, not queued
     context_.assign(starting_, true);
@@ -157,8 +192,9 @@ void DictationService::start(const Life& life, std::optional<bool> intoMainWindo
         MicrophonePermission permission;
     };
     const auto begin = onMain(life, stop, [](Service& service) -> std::optional<Begin> {
-        if (service.isAvailable()) return Begin{service.context_.recorder, service.microphonePermission};
-        service.openVoiceSettings();
+        const auto why = service.missing();
+        if (!why) return Begin{service.context_.recorder, service.microphonePermission};
+        service.tellMissing(*why);
         return std::nullopt;
     });
     if (!begin || !*begin) return;
@@ -221,6 +257,7 @@ void DictationService::setPhase(Phase phase, std::optional<std::string> message)
     context_.setPhase(phase);
     // The speed checks wait while a dictation records or transcribes.
     context_.state.dictationAtWork = phase == Phase::recording || phase == Phase::transcribing;
+    told_.reset();
     context_.assign(message_, std::move(message));
     showPill(phase != Phase::idle);
     if (phase == Phase::idle || phase == Phase::error)

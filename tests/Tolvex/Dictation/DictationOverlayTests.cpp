@@ -77,7 +77,7 @@ protected:
 };
 
 Content recordingWith(std::string preview, bool live, std::vector<float> levels = {}) {
-    return {Phase::recording, std::nullopt, std::move(preview), live, std::move(levels)};
+    return {Phase::recording, std::nullopt, std::move(preview), live, std::move(levels), std::nullopt};
 }
 
 TEST_F(DictationOverlayTest, ThePillShowsWhileThePhaseIsNotIdleAndGoesWhenItIs) {
