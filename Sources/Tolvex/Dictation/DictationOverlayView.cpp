@@ -136,6 +136,7 @@ void DictationOverlayView::buildError() {
     row_->addWidget(text_);
     action_ = uiAnchor(new AButton(std::string(), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
                        "dictation.noticeAction");
+    action_->setFocusPolicy(Qt::NoFocus);
     connect(action_, &QAbstractButton::clicked, this, [this] { onAction(); });
     row_->addWidget(action_);
 }

@@ -137,8 +137,7 @@ std::optional<std::string> DictationService::noticeAction() const {
 // The notice stays up while it is read, and says at every press what is still missing.
 void DictationService::tellMissing(Missing missing) {
     debugLog("dictation", [] { return std::string("not started: something it needs is missing"); });
-    showError(missingNotice(context_.state.t(), missing).message, missingSeconds);
-    context_.assign(told_, std::optional(missing));
+    showNotice(missingNotice(context_.state.t(), missing).message, missingSeconds, missing);
 }
 
 void DictationService::runNoticeAction() {
@@ -257,7 +256,7 @@ void DictationService::setPhase(Phase phase, std::optional<std::string> message)
     context_.setPhase(phase);
     // The speed checks wait while a dictation records or transcribes.
     context_.state.dictationAtWork = phase == Phase::recording || phase == Phase::transcribing;
-    told_.reset();
+    if (phase != Phase::error) told_.reset();
     context_.assign(message_, std::move(message));
     showPill(phase != Phase::idle);
     if (phase == Phase::idle || phase == Phase::error)
@@ -321,6 +320,12 @@ void DictationService::abandonRun() {
 }
 
 void DictationService::showError(const std::string& message, double seconds) {
+    showNotice(message, seconds, std::nullopt);
+}
+
+// What the notice is about is known before the pill is built for it, so that its button is there from the start.
+void DictationService::showNotice(const std::string& message, double seconds, std::optional<Missing> about) {
+    told_ = about;
     setPhase(Phase::error, message);
     context_.assign(errorsShown_, errorsShown_ + 1);
     spawn([shown = errorsShown_, seconds, &clock = context_.clock](Life life, std::stop_token stop) {

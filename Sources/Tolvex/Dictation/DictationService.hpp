@@ -106,6 +106,7 @@ private:
     void stop();
     void fail(const std::string& message);
     void tellMissing(Missing missing);
+    void showNotice(const std::string& message, double seconds, std::optional<Missing> about);
     void abandonRun();
     void clearRecordingGuards();
     void startSession();
