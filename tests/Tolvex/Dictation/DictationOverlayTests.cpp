@@ -268,7 +268,8 @@ TEST_F(DictationOverlayTest, AMissingModelsNoticeCarriesItsButtonToTheSettings) 
     installModels(false, true);
     service->toggle(std::nullopt);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(overlay->panel()->isVisible());
+    ASSERT_TRUE(overlay->panel() && overlay->panel()->isVisible());
+    ASSERT_TRUE(view().text());
     EXPECT_EQ(view().text()->accessibleName().toStdString(), "Dictation needs the speech model.");
     AButton* button = noticeButton();
     ASSERT_NE(button, nullptr);

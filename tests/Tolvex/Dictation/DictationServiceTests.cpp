@@ -86,7 +86,7 @@ TEST_F(DictationServiceTest, APressWhileSomethingIsMissingSaysWhatWithTheWayTher
         state->settings().save({{"dictationEnabled", c.enabled}, {"dictationAsrProvider", c.source}});
         installModels(c.model, c.vad);
         press();
-        EXPECT_EQ(service->phase(), Phase::error);
+        ASSERT_EQ(service->phase(), Phase::error);
         EXPECT_EQ(service->message(), c.message);
         EXPECT_EQ(service->noticeAction(), c.action);
         EXPECT_TRUE(pill);
