@@ -126,12 +126,14 @@ DictationService::MissingNotice DictationService::missingNotice(const Localizer&
         case Missing::voiceActivityModel:
             break;
     }
-    return {t("voice.missingDetection"), t("voice.missingDownload")};
+    // That model comes down by itself once the cloud is chosen: there is nothing to press, only to wait.
+    return {t("voice.missingDetection"), ""};
 }
 
 std::optional<std::string> DictationService::noticeAction() const {
     if (!told_) return std::nullopt;
-    return missingNotice(context_.state.t(), *told_).action;
+    auto action = missingNotice(context_.state.t(), *told_).action;
+    return action.empty() ? std::nullopt : std::optional(std::move(action));
 }
 
 // The notice stays up while it is read, and says at every press what is still missing.
@@ -141,7 +143,7 @@ void DictationService::tellMissing(Missing missing) {
 }
 
 void DictationService::runNoticeAction() {
-    if (!told_) return;
+    if (!noticeAction()) return;
     const Missing missing = *told_;
     setPhase(Phase::idle);
     openVoiceSettings(missing);

@@ -51,7 +51,8 @@ public:
 
     virtual bool isAvailable() const;  // dictation is switched on and the models it needs are present
     std::optional<Missing> missing() const;
-    // What the pill says when a press finds something missing, and the title of its button to the settings.
+    // What the pill says when a press finds something missing, and the title of its button to the settings (empty
+    // where there is nothing to set: the model downloads by itself).
     struct MissingNotice {
         std::string message, action;
     };

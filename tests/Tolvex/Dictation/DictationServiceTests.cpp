@@ -72,14 +72,16 @@ TEST_F(DictationServiceTest, APressWhileSomethingIsMissingSaysWhatWithTheWayTher
         bool enabled;
         const char* source;
         bool model, vad;
-        std::string message, action;
+        std::string message;
+        std::optional<std::string> action;
     };
     for (const auto& c : {
              Case{"switched off", false, "local", true, true,
                   "Dictation is switched off. It is switched on in Settings → Dictation.", "Settings…"},
              Case{"no speech model", true, "local", false, true, "Dictation needs the speech model.", "Download…"},
-             Case{"in the cloud without the detection model", true, "cloud", true, false,
-                  "Dictation needs the speech detection model.", "Download…"},
+             Case{"in the cloud without the detection model, which comes down by itself", true, "cloud", true, false,
+                  "Dictation waits for the speech detection model, which downloads by itself. Try again in a moment.",
+                  std::nullopt},
          }) {
         SCOPED_TRACE(c.what);
         service = makeService();
