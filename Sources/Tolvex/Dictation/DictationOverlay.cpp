@@ -77,6 +77,7 @@ QWidget* DictationOverlay::makePanel() {
     column->setContentsMargins(0, 0, 0, 0);
     panel->view = new DictationOverlayView(state_);
     panel->view->onCancel = [this] { service_.cancel(); };
+    panel->view->onAction = [this] { service_.runNoticeAction(); };
     column->addWidget(panel->view);
     panel->view->setContent(DictationOverlayView::of(service_));
     return panel;

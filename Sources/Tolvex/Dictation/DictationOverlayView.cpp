@@ -24,8 +24,12 @@ using Phase = DictationService::Phase;
 
 DictationOverlayView::Content DictationOverlayView::of(const DictationService& service) {
     const auto& levels = service.levels();
-    return {service.phase(), service.message(), service.preview().text(), service.preview().enabled(),
-            std::vector<float>(levels.begin(), levels.end())};
+    return {service.phase(),
+            service.message(),
+            service.preview().text(),
+            service.preview().enabled(),
+            std::vector<float>(levels.begin(), levels.end()),
+            service.noticeAction()};
 }
 
 DictationOverlayView::DictationOverlayView(AppState& state, QWidget* parent)
@@ -63,6 +67,7 @@ void DictationOverlayView::build() {
     bars_ = nullptr;
     text_ = nullptr;
     badge_ = nullptr;
+    action_ = nullptr;
     switch (content_.phase) {
         case Phase::idle:
             break;
@@ -129,6 +134,11 @@ void DictationOverlayView::buildError() {
     row_->addWidget(badge_);
     text_ = new PillText({}, 13, SkinColors::current().fg, 3);
     row_->addWidget(text_);
+    action_ = uiAnchor(new AButton(std::string(), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
+                       "dictation.noticeAction");
+    action_->setFocusPolicy(Qt::NoFocus);
+    connect(action_, &QAbstractButton::clicked, this, [this] { onAction(); });
+    row_->addWidget(action_);
 }
 
 void DictationOverlayView::addCancelButton() {
@@ -159,6 +169,8 @@ void DictationOverlayView::refresh() {
         case Phase::error:
             text_->setText(content_.message && !content_.message->empty() ? *content_.message
                                                                           : state_.t()("voice.failed"));
+            action_->setVisible(content_.action.has_value());
+            if (content_.action) action_->setLabel({{}, *content_.action});
             break;
         case Phase::idle:
         case Phase::transcribing:

@@ -13,6 +13,7 @@
 #include "Dictation/PillBadge.hpp"
 #include "Dictation/PillCancelButton.hpp"
 #include "Dictation/PillText.hpp"
+#include "Kit/A/AButton.hpp"
 #include "Kit/Style/DynColor.hpp"
 
 class QHBoxLayout;
@@ -26,7 +27,8 @@ class AppState;
 // - recording: the microphone badge with a halo that grows with the last level, the level bars, the live preview or
 //   "voice.listening", the hotkey hint and the cancel button;
 // - transcribing: a spinner badge, "voice.transcribing" and the cancel button;
-// - error: a crossed-out microphone and the message ("voice.failed" when there is none) in up to three lines.
+// - error: a crossed-out microphone and the message ("voice.failed" when there is none) in up to three lines,
+//   followed by the notice's button when it has one.
 class DictationOverlayView : public QWidget {
     Q_OBJECT
 
@@ -47,6 +49,7 @@ public:
         std::string previewText;
         bool livePreview = false;
         std::vector<float> levels;
+        std::optional<std::string> action;
         bool operator==(const Content&) const = default;
     };
     static Content of(const DictationService& service);
@@ -57,10 +60,13 @@ public:
     void setContent(Content content);
     // Called when the cancel button is clicked.
     std::function<void()> onCancel = [] {};
+    // Called when the notice's button is clicked.
+    std::function<void()> onAction = [] {};
 
     // The parts of the current phase, null where the phase has none.
     LevelBars* bars() const { return bars_; }
     PillText* text() const { return text_; }
+    AButton* actionButton() const { return action_; }
     PillBadge* badge() const { return badge_; }
     // The card inside the padding, and its corner radius in the current skin.
     QRectF card() const;
@@ -87,6 +93,7 @@ private:
     QPointer<LevelBars> bars_;
     QPointer<PillText> text_;
     QPointer<PillBadge> badge_;
+    QPointer<AButton> action_;
 };
 
 }  // namespace tolvex

@@ -117,6 +117,38 @@ std::optional<DictationService::Missing> DictationService::missing() const {
     return models.isInstalled() ? std::nullopt : std::optional(Missing::speechModel);
 }
 
+DictationService::MissingNotice DictationService::missingNotice(const Localizer& t, Missing missing) {
+    switch (missing) {
+        case Missing::switchedOff:
+            return {t("voice.missingOff"), t("voice.missingSettings")};
+        case Missing::speechModel:
+            return {t("voice.missingSpeech"), t("voice.missingDownload")};
+        case Missing::voiceActivityModel:
+            break;
+    }
+    // That model comes down by itself once the cloud is chosen: there is nothing to press, only to wait.
+    return {t("voice.missingDetection"), ""};
+}
+
+std::optional<std::string> DictationService::noticeAction() const {
+    if (!told_) return std::nullopt;
+    auto action = missingNotice(context_.state.t(), *told_).action;
+    return action.empty() ? std::nullopt : std::optional(std::move(action));
+}
+
+// The notice stays up while it is read, and says at every press what is still missing.
+void DictationService::tellMissing(Missing missing) {
+    debugLog("dictation", [] { return std::string("not started: something it needs is missing"); });
+    showNotice(missingNotice(context_.state.t(), missing).message, missingSeconds, missing);
+}
+
+void DictationService::runNoticeAction() {
+    if (!noticeAction()) return;
+    const Missing missing = *told_;
+    setPhase(Phase::idle);
+    openVoiceSettings(missing);
+}
+
 std::string DictationService::hotkeyLabel() const {
     std::string label;
     for (const auto& cap : Hotkey::keycaps(context_.state.settings().string("dictationHotkey").value_or("")))
@@ -136,6 +168,10 @@ void DictationService::toggle(std::optional<bool> intoMainWindow) {
         case Phase::idle:
         case Phase::error:
             break;
+    }
+    if (const auto why = missing()) {
+        tellMissing(*why);
+        return;
     }
     if (starting_) return;  // dropped, not queued
     context_.assign(starting_, true);
@@ -157,8 +193,9 @@ void DictationService::start(const Life& life, std::optional<bool> intoMainWindo
         MicrophonePermission permission;
     };
     const auto begin = onMain(life, stop, [](Service& service) -> std::optional<Begin> {
-        if (service.isAvailable()) return Begin{service.context_.recorder, service.microphonePermission};
-        service.openVoiceSettings();
+        const auto why = service.missing();
+        if (!why) return Begin{service.context_.recorder, service.microphonePermission};
+        service.tellMissing(*why);
         return std::nullopt;
     });
     if (!begin || !*begin) return;
@@ -221,6 +258,7 @@ void DictationService::setPhase(Phase phase, std::optional<std::string> message)
     context_.setPhase(phase);
     // The speed checks wait while a dictation records or transcribes.
     context_.state.dictationAtWork = phase == Phase::recording || phase == Phase::transcribing;
+    if (phase != Phase::error) told_.reset();
     context_.assign(message_, std::move(message));
     showPill(phase != Phase::idle);
     if (phase == Phase::idle || phase == Phase::error)
@@ -284,6 +322,12 @@ void DictationService::abandonRun() {
 }
 
 void DictationService::showError(const std::string& message, double seconds) {
+    showNotice(message, seconds, std::nullopt);
+}
+
+// What the notice is about is known before the pill is built for it, so that its button is there from the start.
+void DictationService::showNotice(const std::string& message, double seconds, std::optional<Missing> about) {
+    told_ = about;
     setPhase(Phase::error, message);
     context_.assign(errorsShown_, errorsShown_ + 1);
     spawn([shown = errorsShown_, seconds, &clock = context_.clock](Life life, std::stop_token stop) {

@@ -16,6 +16,7 @@
 namespace tolvex {
 
 class AppState;
+class Localizer;
 
 // The dictation: a hotkey starts and stops listening, and the recognised text is pasted where the user types.
 // It moves the phase, the run and the session on and wires its parts, each with its own state, to one another;
@@ -30,10 +31,13 @@ public:
     DictationService(AppState& state, std::shared_ptr<MicrophoneCapture> recorder, Clock& clock = Clock::real());
     virtual ~DictationService();  // its parts hold one another by reference: it is neither copied nor moved
 
-    // Set by the shell: whether the main window has the focus, inserting into it, opening the voice settings.
+    // What keeps dictation from starting; none when nothing does.
+    enum class Missing { switchedOff, speechModel, voiceActivityModel };
+    // Set by the shell: whether the main window has the focus, inserting into it, opening the settings where what
+    // is missing is set right.
     std::function<bool()> mainWindowFocused = [] { return false; };
     std::function<void(const std::string& text)> insertIntoMainWindow = [](const std::string&) {};
-    std::function<void()> openVoiceSettings = [] {};
+    std::function<void(Missing missing)> openVoiceSettings = [](Missing) {};
     std::function<void(bool shown)> showPill = [](bool) {};  // the overlay sets it
     // Escape while a run records or transcribes: the shared hotkey center's slot by default.
     std::function<void(std::function<void()> action)> bindEscape;
@@ -46,13 +50,20 @@ public:
     std::function<void()> changed = [] {};  // told on the main thread whenever an observable value changed
 
     virtual bool isAvailable() const;  // dictation is switched on and the models it needs are present
-    // What keeps dictation from starting; none when nothing does.
-    enum class Missing { switchedOff, speechModel, voiceActivityModel };
     std::optional<Missing> missing() const;
+    // What the pill says when a press finds something missing, and the title of its button to the settings (empty
+    // where there is nothing to set: the model downloads by itself).
+    struct MissingNotice {
+        std::string message, action;
+    };
+    static MissingNotice missingNotice(const Localizer& t, Missing missing);
     std::string hotkeyLabel() const;  // the key caps of the dictation hotkey, joined
-    // Starts or stops a dictation (`intoMainWindow` none decides from the focus); abandons the run: back to idle,
-    // whatever was under way drops its result.
+    // Starts or stops a dictation (`intoMainWindow` none decides from the focus); while something is missing, the
+    // pill says what, with a button to the settings, for `missingSeconds`.
     virtual void toggle(std::optional<bool> intoMainWindow);
+    static constexpr double missingSeconds = 8;
+    // The pill's button, while its notice shows one: the settings open and the pill goes.
+    void runNoticeAction();
     void cancel();
     // One whisper run over a second of near silence, once per launch, so the first dictation starts warm.
     virtual void warmUp();
@@ -71,6 +82,8 @@ public:
 
     Phase phase() const { return context_.phase(); }
     const std::optional<std::string>& message() const { return message_; }
+    // The title of the button beside the message; none when it has none.
+    std::optional<std::string> noticeAction() const;
     const std::array<float, levelCount>& levels() const { return levels_; }
     bool starting() const { return starting_; }
     bool warmedUp() const { return warmedUp_; }
@@ -93,6 +106,8 @@ private:
     void prepareStart(std::optional<bool> intoMainWindow);
     void stop();
     void fail(const std::string& message);
+    void tellMissing(Missing missing);
+    void showNotice(const std::string& message, double seconds, std::optional<Missing> about);
     void abandonRun();
     void clearRecordingGuards();
     void startSession();
@@ -102,6 +117,7 @@ private:
     DictationContext context_;
     const Life life_;  // read by workers while the service may be going
     std::optional<std::string> message_;
+    std::optional<Missing> told_;  // what the notice shown now is about
     std::array<float, levelCount> levels_{};
     bool warmedUp_ = false;
     bool starting_ = false;

@@ -95,6 +95,11 @@ void HotkeyCenter::handlePress(std::uint32_t id) {
     action();
 }
 
+bool HotkeyCenter::held(const std::string& name) const {
+    const auto found = problems_.find(name);
+    return found != problems_.end() && found->second == "taken" && registrar_.reachesDesktop();
+}
+
 std::vector<std::uint32_t> HotkeyCenter::actionIds() const {
     std::vector<std::uint32_t> ids;
     for (const auto& [id, action] : actions_) ids.push_back(id);

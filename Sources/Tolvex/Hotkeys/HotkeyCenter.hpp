@@ -56,6 +56,8 @@ public:
 
     // Name → "invalid" or "taken", for the bindings that failed.
     const std::map<std::string, std::string>& problems() const { return problems_; }
+    // Whether another program holds the named hotkey: the desktop refused it, so its presses go there.
+    bool held(const std::string& name) const;
     bool isPaused() const { return paused_.has_value(); }
     // The bindings that resume() will bind; empty when not paused.
     std::vector<Binding> pausedBindings() const { return paused_.value_or(std::vector<Binding>{}); }

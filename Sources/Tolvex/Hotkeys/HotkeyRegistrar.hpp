@@ -16,6 +16,8 @@ struct HotkeyRegistrar {
     std::function<std::optional<Ref>(std::uint32_t keyCode, std::uint32_t modifiers, std::uint32_t id)> registerHotkey =
         [](std::uint32_t, std::uint32_t, std::uint32_t) { return std::nullopt; };
     std::function<void(Ref ref)> unregisterHotkey = [](Ref) {};
+    // Whether registrations reach the desktop at all; when not, a refusal says nothing of other programs.
+    std::function<bool()> reachesDesktop = [] { return true; };
     // Installs the handler that gets the id of each pressed hotkey on the main thread (none removes it).
     std::function<void(std::function<void(std::uint32_t id)> handler)> listen = [](auto) {};
 };

@@ -51,6 +51,7 @@ HotkeyRegistrar x11HotkeyRegistrar() {
         const auto handle = static_cast<std::uint32_t>(ref);
         if (live->grabs && live->ids.erase(handle)) live->grabs->ungrab(handle);
     };
+    registrar.reachesDesktop = [live] { return live->grabs != nullptr; };
     registrar.listen = [live](std::function<void(std::uint32_t)> handler) { live->handler = std::move(handler); };
     return registrar;
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "App/DebugLog.hpp"
+#include "Desktop/Hotkey.hpp"
 #include "Dictation/DictationService.hpp"
 #include "Hotkeys/HotkeyCenter.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
@@ -33,6 +34,7 @@
 #include "State/AccountSession.hpp"
 #include "State/AppState.hpp"
 #include "State/ReleaseOutbox.hpp"
+#include "State/SettingsDraft.hpp"
 #include "State/SettingsSection.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
 #include "Text/LossyUtf8.hpp"
@@ -53,21 +55,26 @@ bool editorFocused(QWidget* window) {
     return false;
 }
 
+struct TextToTranslate {
+    std::string text;
+    bool fromClipboard = false;
+};
+
 // The text to translate: the accessibility selection, copied instead where accessibility may cut web text short;
 // without one, the selection captured once the hotkey's keys are up, else the clipboard's text.
-std::string selectionToTranslate(const AppLaunch::TextCapture& text, std::stop_token stop) {
+TextToTranslate selectionToTranslate(const AppLaunch::TextCapture& text, std::stop_token stop) {
     std::string selected = text.selectedTextViaAccessibility();
     if (!selected.empty() && text.selectionIsWebText()) {
         if (auto copied = text.copySelection(stop); copied && !copied->empty()) selected = std::move(*copied);
     }
-    if (!text::trimmed(selected).empty()) return selected;
+    if (!text::trimmed(selected).empty()) return {selected};
     std::string captured = text.captureSelectedText(true, stop);
-    if (!text::trimmed(captured).empty()) return captured;
+    if (!text::trimmed(captured).empty()) return {captured};
     auto clipboard = text.clipboardText();
     if (!clipboard || text::trimmed(*clipboard).empty())
         debugLog("read",
                  [] { return std::string("nothing to translate: no selection, and no text on the clipboard"); });
-    return clipboard.value_or("");
+    return {clipboard.value_or(""), true};
 }
 
 // The name under which an answered accessibility alert is kept.
@@ -198,8 +205,13 @@ void AppDelegate::makeServices() {
     dictation_->insertIntoMainWindow = [self](const std::string& text) {
         if (self) self->state_->setDictated({self->state_->dictated().id + 1, text});
     };
-    dictation_->openVoiceSettings = [self] {
-        if (self) self->settingsWindow_->show(SettingsTab::voice, false, std::nullopt);
+    // The switch is on the dictation tab; a missing model is downloaded among the on-device models.
+    dictation_->openVoiceSettings = [self](DictationService::Missing missing) {
+        if (!self) return;
+        if (missing == DictationService::Missing::switchedOff)
+            self->settingsWindow_->show(SettingsTab::voice, false, std::nullopt);
+        else
+            self->settingsWindow_->show(SettingsTab::provider, true, std::nullopt);
     };
     interpreter_ = launch_.makeInterpreter(state);
     state.setInterpreter(interpreter_.get());
@@ -230,6 +242,7 @@ void AppDelegate::makeTray() {
     const QPointer self(this);
     AppState& state = *state_;
     trayIcon_ = launch_.makeTrayIcon(state);
+    state.hotkeyHeld = [self](std::string_view key) { return self && self->launch_.hotkeys().held(std::string(key)); };
     const auto showSettings = [self] {
         if (self) self->settingsWindow_->show(std::nullopt, false, std::nullopt);
     };
@@ -269,6 +282,7 @@ void AppDelegate::installMenu() {
 
 void AppDelegate::runLaunchTask() {
     launch_.warmUpDictation(*dictation_);
+    tellHeldHotkeys();
     if (const auto aside = state_->settings().setAsideAtLoad())
         launch_.showAlert(settingsSetAsideAlert(state_->t(), state_->settings().url(), *aside));
     launchTaskRan_ = true;
@@ -276,6 +290,18 @@ void AppDelegate::runLaunchTask() {
         launch_.showAlert(HistoryFirstRead::unreadAlert(state_->t(), state_->history()));
     // While the welcome is due, its close asks for accessibility.
     if (!welcomeWindow_->isDue() && !TextSystem::system.isTrusted()) launch_.askForAccessibility(*state_);
+}
+
+void AppDelegate::tellHeldHotkeys() {
+    std::vector<std::string> held;
+    for (const auto& hotkey : hotkeyLabels) {
+        const std::string key(hotkey.key);
+        if (!state_->hotkeyHeld(key)) continue;
+        held.push_back(text::joined(Hotkey::keycaps(state_->settings().string(key).value_or("")), "+"));
+        debugLog("hotkeys", [&key] { return "held by another program: " + key; });
+    }
+    if (held.empty()) return;
+    trayIcon_->announce(state_->t()("hk.heldAtStart", {{"keys", text::joined(held, ", ")}}));
 }
 
 void AppDelegate::startDueChecks() {
@@ -371,9 +397,8 @@ void AppDelegate::applySettings() {
             if (self) action(*self);
         });
     };
-    if (dictation_->isAvailable()) {
-        bind("dictationHotkey", [](AppDelegate& d) { d.dictation_->toggle(std::nullopt); });
-    }
+    // Bound also while dictation cannot start, so that a press says what is missing.
+    bind("dictationHotkey", [](AppDelegate& d) { d.dictation_->toggle(std::nullopt); });
     bind("hotkey", [](AppDelegate& d) { d.quickTranslate(); });
     bind("grammarHotkey", [](AppDelegate& d) { d.grammar(); });
     bind("inlineCheckHotkey", [](AppDelegate& d) { d.inlineAssist_->requestOnDemand("proofread"); });
@@ -425,7 +450,10 @@ void AppDelegate::permissionNeeded() {
 void AppDelegate::quickTranslate() {
     startTextAction([](const AppLaunch::TextCapture& text, std::stop_token stop) {
         return [selected = selectionToTranslate(text, stop)](QuickHUDController& hud) {
-            hud.showTranslation(selected, std::nullopt);
+            if (selected.fromClipboard)
+                hud.showClipboard(selected.text);
+            else
+                hud.showTranslation(selected.text, std::nullopt);
         };
     });
 }

@@ -148,6 +148,8 @@ private:
     void askToCloseSettings(std::function<void(bool quit)> then);
     void startDueChecks();
     void runLaunchTask();
+    // Says once which of the hotkeys other programs hold, and where they are changed.
+    void tellHeldHotkeys();
     // Reads the history on a worker, pruning it when given the days; the views reload once it is read.
     void readHistory(std::optional<int> pruneDays);
     void showMainWindow();

@@ -202,6 +202,9 @@ public:
     bool dictationAtWork = false;
     bool interpreterAtWork = false;
     std::function<void()> mainWindowOpener = [] {};
+    // Whether another program holds the hotkey of this setting, so that its presses never reach the app; the shell
+    // answers it from the hotkey center.
+    std::function<bool(std::string_view key)> hotkeyHeld = [](std::string_view) { return false; };
     // Keeps the main window (the top-level window named "MainWindow") above others, or not; other windows and a
     // missing main window are left alone.
     void mainWindowLevel(bool floating);

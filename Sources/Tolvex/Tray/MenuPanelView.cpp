@@ -322,11 +322,15 @@ QWidget* MenuPanelView::row(const std::string& id, const std::string& title, std
     row->add(label ? label : panelLabel(title, 14, colour));
     layout->addStretch(1);
     const auto caps = keys ? hotkeyCaps(state_, *keys) : std::vector<std::string>{};
+    // A key another program holds is listed as such, in a word where the row has room: pressing it does nothing here.
+    const bool held = !caps.empty() && state_.hotkeyHeld(*keys);
+    if (held) row->add(uiAnchor(panelLabel(state_.t()("hk.heldShort"), 12, A::dangerText), "tray.held." + id));
     if (!caps.empty()) row->add(new AKeys(caps, false, 12));
     row->setAccessibleName(QString::fromStdString(title));
     QStringList shortcut;
     for (const std::string& cap : caps) shortcut << QString::fromStdString(cap);
-    row->setAccessibleDescription(shortcut.join('+'));
+    row->setAccessibleDescription(shortcut.join('+') +
+                                  (held ? QString::fromStdString(", " + state_.t()("hk.held")) : QString()));
     connect(row, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
     return row;
 }

@@ -73,6 +73,13 @@ void QuickHUDController::showTranslation(const std::string& text, const std::opt
     show(HUDMode::translate, std::move(source), target ? target : std::optional(state_.targetLanguage()));
 }
 
+void QuickHUDController::showClipboard(const std::string& text) {
+    QuickWindowSource source;
+    source.translation(text);
+    source.fromClipboard = true;
+    show(HUDMode::translate, std::move(source), state_.targetLanguage());
+}
+
 void QuickHUDController::showGrammar(const GrammarSource& grammar) {
     QuickWindowSource source;
     source.grammar(grammar);
@@ -89,14 +96,15 @@ void QuickHUDController::show(HUDMode mode, QuickWindowSource source, const std:
     model_->setTargetLang(*target);
     model_->setStyle(state_.activeStyle());
     model_->setGrammarStyle(state_.grammarStyle());
-    const bool blank = text::isBlank(source.text);
+    // The clipboard may hold anything: it is sent only once the user has seen it and asked.
+    const bool waits = text::isBlank(source.text) || source.fromClipboard;
     model_->setShown(std::move(source));
     model_->showing();
     TranslationSession& session = model_->session();
     session.cancel();
     session.setResult("");
     session.setError(std::nullopt);
-    if (!blank) model_->run(false);
+    if (!waits) model_->run(false);
 }
 
 void QuickHUDController::hide() {

@@ -40,6 +40,8 @@ public:
 
     virtual void showTranslation(const std::string& text, const std::optional<std::string>& target);
     virtual void showGrammar(const GrammarSource& source);
+    // Nothing was selected: shows the clipboard's text, to translate only when asked, or that nothing is selected.
+    virtual void showClipboard(const std::string& text);
     // Hides the panel and stops a job in flight; a finished result stays until the next show.
     void hide();
 

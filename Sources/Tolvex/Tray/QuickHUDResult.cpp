@@ -87,8 +87,16 @@ void QuickHUDResult::clear() {
 
 void QuickHUDResult::refresh() {
     const TranslationSession& session = model_.session();
-    Made now{caseOf(model_),  int(model_.mode()),  model_.shown().text,    model_.shown().wholeField, session.result(),
-             session.error(), session.isRunning(), session.providerWait(), model_.sourceLength()};
+    Made now{caseOf(model_),
+             int(model_.mode()),
+             model_.shown().text,
+             model_.shown().wholeField,
+             model_.shown().fromClipboard,
+             session.result(),
+             session.error(),
+             session.isRunning(),
+             session.providerWait(),
+             model_.sourceLength()};
     if (made_ == now) return;
     made_ = std::move(now);
     clear();
@@ -169,6 +177,7 @@ std::string QuickHUDResult::emptySource(const AppState& state, HUDMode mode) {
 }
 
 void QuickHUDResult::showHint() {
+    if (model_.shown().fromClipboard && model_.mode() == HUDMode::translate) return showClipboard();
     QWidget* hint = nullptr;
     const auto keys = emptySourceKeys(state_, model_.mode());
     if (!text::isBlank(model_.shown().text)) {
@@ -180,6 +189,32 @@ void QuickHUDResult::showHint() {
     }
     hint->setObjectName("hud.hint");
     column_->addWidget(hint);
+}
+
+void QuickHUDResult::showClipboard() {
+    const std::string& text = model_.shown().text;
+    const auto keys = emptySourceKeys(state_, HUDMode::translate);
+    if (text::isBlank(text)) {
+        QWidget* hint = keys.empty()
+                            ? static_cast<QWidget*>(quickText(
+                                  state_.t()("hud.nothingSelected", {{"keys", state_.t()("settings.hk.translate")}}),
+                                  16, A::subtle))
+                            : new KeysText(state_.t()("hud.nothingSelected"), keys, 16, A::subtle);
+        hint->setObjectName("hud.hint");
+        column_->addWidget(hint);
+        return;
+    }
+    column_->setSpacing(6);
+    auto* said = quickText(state_.t()("hud.fromClipboard"), 13, A::muted);
+    said->setObjectName("hud.hint");
+    column_->addWidget(said);
+    // A long clipboard is shown by its start, as a held text is: what Run sends is the whole text.
+    const std::string start = LargeText::preview(text, previewLimit);
+    KitText* shown = quickText(start, 15, A::fg);
+    shown->setObjectName("hud.clipboard");
+    contentDirection(shown, start);
+    shown->setMaximumHeight(int(std::ceil(QFontMetricsF(kit::font(15)).lineSpacing() * previewLines)));
+    column_->addWidget(shown);
 }
 
 std::shared_ptr<const std::vector<DiffOp>> QuickHUDResult::markedRuns(const std::string& original,

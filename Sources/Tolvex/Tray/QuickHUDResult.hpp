@@ -51,6 +51,8 @@ private:
     void showError();
     void showBusy();
     void showHint();
+    // Nothing was selected: the clipboard's text that Run translates, or that there is none.
+    void showClipboard();
     void showResult();
     void clear();
     // The runs that mark the correction against its original; none while they are being found.
@@ -66,6 +68,7 @@ private:
         int mode;
         std::string source;
         bool wholeField;
+        bool fromClipboard;
         std::string result;
         std::optional<std::string> error;
         bool running;

@@ -98,6 +98,10 @@ void TrayIconController::showSaveProblem(bool announce) {
     if (announce && news) item_->announce("Tolvex", text);
 }
 
+void TrayIconController::announce(const std::string& text) {
+    if (item_) item_->announce("Tolvex", QString::fromStdString(text));
+}
+
 void TrayIconController::showUpdateItem() {
     if (!update_) return;
     const auto item = updateItem(state_);

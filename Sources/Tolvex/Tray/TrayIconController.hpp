@@ -47,6 +47,8 @@ public:
 
     // Rebuilds the menu from the current settings, texts, services and the latest sample.
     virtual void rebuild();
+    // A notification from the icon; nothing without one.
+    void announce(const std::string& text);
     // Opens the menu panel beside the icon (a screen rectangle), or closes it when it is open.
     void showPanel(const QRect& icon);
 

@@ -13,11 +13,13 @@ GrammarSource GrammarSource::of(std::optional<std::string_view> value, std::stri
 void QuickWindowSource::translation(std::string source) {
     text = std::move(source);
     wholeField = false;
+    fromClipboard = false;
 }
 
 void QuickWindowSource::grammar(const GrammarSource& source) {
     text = source.text;
     wholeField = source.replacesWholeField;
+    fromClipboard = false;
 }
 
 }  // namespace tolvex

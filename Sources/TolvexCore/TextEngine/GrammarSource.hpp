@@ -18,10 +18,12 @@ struct GrammarSource {
     friend bool operator==(const GrammarSource&, const GrammarSource&) = default;
 };
 
-// The text the quick panel was opened with, and whether it came from a whole field.
+// The text the quick panel was opened with, and whether it came from a whole field or, with nothing selected, from
+// the clipboard (shown before anything is sent).
 struct QuickWindowSource {
     std::string text;
     bool wholeField = false;
+    bool fromClipboard = false;
 
     // A text to translate: its result never replaces a field.
     void translation(std::string source);

@@ -65,7 +65,7 @@ protected:
 
     std::unique_ptr<DictationService> makeService(std::shared_ptr<MicrophoneCapture> with = nullptr) {
         auto made = std::make_unique<DictationService>(*state, with ? with : recorder, clock);
-        made->openVoiceSettings = [this] { steps.push_back("voice settings"); };
+        made->openVoiceSettings = [this](DictationService::Missing) { steps.push_back("voice settings"); };
         made->bindEscape = [this](std::function<void()> action) {
             steps.push_back("bind escape");
             escape = std::move(action);

@@ -77,7 +77,7 @@ protected:
 };
 
 Content recordingWith(std::string preview, bool live, std::vector<float> levels = {}) {
-    return {Phase::recording, std::nullopt, std::move(preview), live, std::move(levels)};
+    return {Phase::recording, std::nullopt, std::move(preview), live, std::move(levels), std::nullopt};
 }
 
 TEST_F(DictationOverlayTest, ThePillShowsWhileThePhaseIsNotIdleAndGoesWhenItIs) {
@@ -255,6 +255,35 @@ TEST_F(DictationOverlayTest, ThePreviewIsPlainTextElidedAtTheHead) {
             EXPECT_TRUE(QString::fromStdString(longText).endsWith(lines.front().mid(1))) << what;
         }
     }
+}
+
+// A press while the speech model is missing puts up its notice with the button to the download; the click opens the
+// settings and the pill goes. An ordinary error after it has no button.
+TEST_F(DictationOverlayTest, AMissingModelsNoticeCarriesItsButtonToTheSettings) {
+    const auto noticeButton = [&]() -> AButton* {
+        for (auto* button : shown<AButton>())
+            if (button->objectName() == "dictation.noticeAction") return button;
+        return nullptr;
+    };
+    installModels(false, true);
+    service->toggle(std::nullopt);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(overlay->panel() && overlay->panel()->isVisible());
+    ASSERT_TRUE(view().text());
+    EXPECT_EQ(view().text()->accessibleName().toStdString(), "Dictation needs the speech model.");
+    AButton* button = noticeButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->label().title, "Download…");
+    EXPECT_EQ(button->accessibleName(), "Download…");
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << "the pill never takes the keyboard";
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(service->phase(), Phase::idle);
+    EXPECT_FALSE(overlay->panel()->isVisible());
+    EXPECT_EQ(steps.back(), "voice settings");
+
+    service->showError("No microphone.", 3.5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(noticeButton(), nullptr);
 }
 
 TEST_F(DictationOverlayTest, TheCancelButtonCancelsTheDictationOnlyWithinItsCircle) {

@@ -64,6 +64,47 @@ struct Row {
     std::string expected;
 };
 
+// A press while something is missing says what, with the way there, for as long as the notice stays; a new
+// failure's message carries no button.
+TEST_F(DictationServiceTest, APressWhileSomethingIsMissingSaysWhatWithTheWayThere) {
+    struct Case {
+        const char* what;
+        bool enabled;
+        const char* source;
+        bool model, vad;
+        std::string message;
+        std::optional<std::string> action;
+    };
+    for (const auto& c : {
+             Case{"switched off", false, "local", true, true,
+                  "Dictation is switched off. It is switched on in Settings → Dictation.", "Settings…"},
+             Case{"no speech model", true, "local", false, true, "Dictation needs the speech model.", "Download…"},
+             Case{"in the cloud without the detection model, which comes down by itself", true, "cloud", true, false,
+                  "Dictation waits for the speech detection model, which downloads by itself. Try again in a moment.",
+                  std::nullopt},
+         }) {
+        SCOPED_TRACE(c.what);
+        service = makeService();
+        state->settings().save({{"dictationEnabled", c.enabled}, {"dictationAsrProvider", c.source}});
+        installModels(c.model, c.vad);
+        press();
+        ASSERT_EQ(service->phase(), Phase::error);
+        EXPECT_EQ(service->message(), c.message);
+        EXPECT_EQ(service->noticeAction(), c.action);
+        EXPECT_TRUE(pill);
+        clock.waitForSleepers(1);
+        clock.advance(std::chrono::milliseconds(int(DictationService::missingSeconds * 1000) - 1));
+        settle();
+        EXPECT_EQ(service->phase(), Phase::error) << "still there to be read";
+        clock.advance(1ms);
+        EXPECT_TRUE(phaseIs(Phase::idle));
+        EXPECT_EQ(service->noticeAction(), std::nullopt);
+        EXPECT_EQ(recorder->starts, 0);
+    }
+    service->showError("broken", 3.5);
+    EXPECT_EQ(service->noticeAction(), std::nullopt);
+}
+
 TEST_F(DictationServiceTest, PhaseMachine) {
     const std::vector<Row> rows = {
         {"a press starts a recording",
@@ -72,11 +113,15 @@ TEST_F(DictationServiceTest, PhaseMachine) {
              EXPECT_TRUE(recording());
          },
          "recording; -; pill; escape; run 0; bind escape"},
-        {"switched off: the voice settings open and the phase stays",
+        {"switched off: the pill says so at once; its button opens the settings and the pill goes",
          [&] {
              state->settings().save({{"dictationEnabled", false}});
              press();
-             EXPECT_TRUE(phaseIs(Phase::idle));
+             EXPECT_EQ(service->phase(), Phase::error);
+             EXPECT_EQ(service->noticeAction(), "Settings…");
+             service->runNoticeAction();
+             EXPECT_EQ(service->noticeAction(), std::nullopt);
+             settle();
              EXPECT_EQ(recorder->starts, 0);
          },
          "idle; -; no pill; no escape; run 0; voice settings"},

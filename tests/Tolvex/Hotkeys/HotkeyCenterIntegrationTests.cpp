@@ -185,6 +185,8 @@ TEST_F(HotkeysOnX11, ACombinationHeldElsewhereIsTaken) {
     center.bind("hotkey", "Ctrl+Alt+T", [&] { ++presses; });
     center.bind("grammarHotkey", "Ctrl+Alt+G", [&] { ++presses; });
     EXPECT_EQ(center.problems(), (std::map<std::string, std::string>{{"hotkey", "taken"}}));
+    EXPECT_TRUE(center.held("hotkey"));
+    EXPECT_FALSE(center.held("grammarHotkey"));
 
     XClient third;
     EXPECT_TRUE(third.grab(XK_t, ControlMask | Mod1Mask));  // the variant made before the refusal was let go

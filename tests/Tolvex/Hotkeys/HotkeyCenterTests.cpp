@@ -218,13 +218,31 @@ TEST(HotkeyCenter, LatePressesOfReleasedBindingsRunNothing) {
     EXPECT_EQ(press(3), "new");
 }
 
-// Without a display the live registrar refuses every registration, Escape too.
+// Without a display the live registrar refuses every registration, Escape too; no other program holds them.
 TEST(HotkeyCenter, WithoutXEveryRegistrationIsRefused) {
     ScopedEnv display("DISPLAY", std::nullopt);
     HotkeyCenter center(x11HotkeyRegistrar(), true);
     center.bind("hotkey", "Ctrl+K", none);
     center.bindEscape(none);
     EXPECT_EQ(describe(center), "refs; ids; next 2; escape -; problems hotkey=taken");
+    EXPECT_FALSE(center.held("hotkey"));
+}
+
+// A key is held by another program only when the desktop, reached, refused it; one that does not parse, one bound
+// and one never bound are not; a release forgets it.
+TEST(HotkeyCenter, AKeyIsHeldOnlyWhereTheDesktopRefusedIt) {
+    FakeRegistrar registrar;
+    registrar.refused = {16};  // Y's stored code
+    HotkeyCenter center(registrar.make(), false);
+    center.bind("hotkey", "Ctrl+Alt+Y", none);
+    center.bind("grammarHotkey", "Ctrl+Alt+G", none);
+    center.bind("inlineCheckHotkey", "Nonsense+", none);
+    EXPECT_TRUE(center.held("hotkey"));
+    EXPECT_FALSE(center.held("grammarHotkey"));
+    EXPECT_FALSE(center.held("inlineCheckHotkey"));
+    EXPECT_FALSE(center.held("dictationHotkey"));
+    center.unbindAll();
+    EXPECT_FALSE(center.held("hotkey"));
 }
 
 }  // namespace

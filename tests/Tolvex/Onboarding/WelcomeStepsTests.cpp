@@ -440,6 +440,17 @@ TEST_F(WelcomeSteps, TheFinishStepShowsTheFourKeysFromTheHotkeySettings) {
     EXPECT_EQ(find("welcome.cloudStrip"), nullptr);
 }
 
+// A key another program holds says so in its card; the others do not.
+TEST_F(WelcomeSteps, TheFinishStepMarksAKeyAnotherProgramHolds) {
+    writeConfig({{"hotkey", "CommandOrControl+Alt+Y"}, {"dictationHotkey", "Alt+Space"}, {"interpreterHotkey", ""}});
+    start();
+    state->hotkeyHeld = [](std::string_view key) { return key == "hotkey" || key == "interpreterHotkey"; };
+    open(WelcomeMode::local, WelcomeStep::finish);
+    EXPECT_EQ(shown("welcome.held.hotkey", find("welcome.key.hotkey")), state->t()("hk.held"));
+    EXPECT_EQ(find("welcome.held.dictationHotkey"), nullptr);
+    EXPECT_EQ(find("welcome.held.interpreterHotkey"), nullptr) << "no key, nothing held";
+}
+
 TEST_F(WelcomeSteps, OpenAppInOnlineModeHandsOverTheWholeCloudPatchThenOpensTheMainWindow) {
     open(std::nullopt, WelcomeStep::mode, false);
     ASSERT_TRUE(click("welcome.mode.online"));

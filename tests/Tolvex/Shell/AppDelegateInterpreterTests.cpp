@@ -31,6 +31,17 @@ TEST_F(AppDelegateInterpreterTest, TheHotkeyOpensTheMainWindowOnItsInterpreterPa
     EXPECT_EQ(steps, (Steps{"settingsVersion", "show main"}));
 }
 
+// The hotkey's descriptions, in the main window's and the settings window's hotkey lists, promise what a press does:
+// the interpreter shown and started, a second press bringing it forward (above), never a hidden or ended one.
+TEST_F(AppDelegateInterpreterTest, TheHotkeysDescriptionsSayWhatAPressDoes) {
+    launch();
+    const Localizer& t = delegate->state()->t();
+    for (const char* key : {"s.hk.interpreterHotkey.desc", "settings.hk.interpreterDesc"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(t(key), "Shows the interpreter in the view you chose and starts it when it is not running.");
+    }
+}
+
 // With the teleprompter chosen, the hotkey puts its panel up in place of the main window, and the choice stays.
 TEST_F(AppDelegateInterpreterTest, WithTheTeleprompterChosenTheHotkeyShowsThePanel) {
     launch();

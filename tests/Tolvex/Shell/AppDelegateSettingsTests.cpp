@@ -38,6 +38,7 @@ TEST_F(AppDelegateSettingsTest, ASaveRunsItsStepsInOrderAndRebindsEveryHotkey) {
         "rebuild",
         "releaseAll",
         "startWatcher",
+        "bind dictationHotkey CommandOrControl+Shift+Space",  // bound while dictation cannot start, to say why
         "bind hotkey CommandOrControl+Alt+Y",
         "bind grammarHotkey -",  // not text: no accelerator
         "bind inlineCheckHotkey CommandOrControl+Alt+P",
@@ -60,20 +61,23 @@ TEST_F(AppDelegateSettingsTest, TheChangedKeysDecideThePruningTheWarmUpAndTheLoc
     };
     launch();
     for (const auto& c : {
-             Case{"no key", {}, false, false, {"--"}},
-             Case{"historyDays", {"historyDays"}, false, true, {"pruneHistory", "--"}},
+             Case{"no key", {}, false, false, {"bind dictationHotkey", "--"}},
+             Case{"historyDays", {"historyDays"}, false, true, {"pruneHistory", "bind dictationHotkey", "--"}},
              Case{"dictation switched on",
                   {"dictationEnabled"},
                   true,
                   false,
-                  {"bind dictationHotkey CommandOrControl+Shift+Space", "warmUpDictation", "--"}},
-             Case{
-                 "a stopped server stays stopped", {"localLlmIdleMinutes"}, false, false, {"--", "localServerRunning"}},
+                  {"bind dictationHotkey", "warmUpDictation", "--"}},
+             Case{"a stopped server stays stopped",
+                  {"localLlmIdleMinutes"},
+                  false,
+                  false,
+                  {"bind dictationHotkey", "--", "localServerRunning"}},
              Case{"a running server is touched",
                   {"localLlmIdleMinutes"},
                   false,
                   true,
-                  {"--", "localServerRunning", "touchLocalServer"}},
+                  {"bind dictationHotkey", "--", "localServerRunning", "touchLocalServer"}},
          }) {
         SCOPED_TRACE(c.what);
         steps.clear();
@@ -82,8 +86,11 @@ TEST_F(AppDelegateSettingsTest, TheChangedKeysDecideThePruningTheWarmUpAndTheLoc
         delegate->settingsSaved(c.keys);
         steps.push_back("--");
         main->drain();
-        EXPECT_EQ(only({"pruneHistory", "bind dictationHotkey", "warmUpDictation", "localServer", "touchLocal", "--"}),
-                  c.expected);
+        Steps named =
+            only({"pruneHistory", "bind dictationHotkey", "warmUpDictation", "localServer", "touchLocal", "--"});
+        for (auto& step : named)
+            if (step.starts_with("bind dictationHotkey")) step = "bind dictationHotkey";
+        EXPECT_EQ(named, c.expected);
     }
 }
 
@@ -107,7 +114,7 @@ TEST_F(AppDelegateSettingsTest, TheVoiceServerGetsTheIdleMinutesClamped) {
 
 TEST_F(AppDelegateSettingsTest, HotkeysRouteToTheirActionsAndHoldTheDelegateWeakly) {
     launch();
-    dictation->available = true;
+    dictation->available = false;  // the press still reaches the dictation, which says what is missing
     interpreter->muted = true;
     delegate->applySettings();
     struct Case {
@@ -138,7 +145,7 @@ TEST_F(AppDelegateSettingsTest, APausedCentreLosesItsKeptBindingsAndOneFailedBin
     delegate->applySettings();
     EXPECT_TRUE(hotkeys.pausedBindings().empty());
     EXPECT_EQ(hotkeys.problems(), (std::map<std::string, std::string>{{"hotkey", "invalid"}}));
-    EXPECT_EQ(only({"bind"}).size(), 6u);
+    EXPECT_EQ(only({"bind"}).size(), 7u);
     EXPECT_TRUE(hotkeys.actions.contains("interpreterMuteHotkey"));
 }
 

@@ -262,6 +262,33 @@ bool appWindowShown(const std::string& displayName) {
     return shown;
 }
 
+// Whether a mapped window of this name stands anywhere on `displayName`.
+bool windowNamedShown(const std::string& displayName, const std::string& name) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display) return false;
+    std::function<bool(Window)> search = [&](Window window) {
+        char* title = nullptr;
+        XWindowAttributes attributes{};
+        if (XFetchName(display, window, &title) && title) {
+            const bool named = name == title;
+            XFree(title);
+            if (named && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+                return true;
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        bool found = false;
+        if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !found; ++i) found = search(children[i]);
+            XFree(children);
+        }
+        return found;
+    };
+    const bool shown = search(DefaultRootWindow(display));
+    XCloseDisplay(display);
+    return shown;
+}
+
 // Large stores never keep the app from ending: over 10,000 saved sessions and a history of 60,000 entries, SIGTERM
 // ends it at once wherever the start is, the history read included, and while the main window opens over them.
 TEST_F(AppOnDesktop, SigtermEndsAStartOverLargeStoresAtAnyPoint) {
@@ -554,6 +581,61 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
     EXPECT_TRUE(test::waitFor([&] { return accessiblyShows(app.pid(), onClipboard); }, 30s))
         << test::readFile(desktop.folder() / "app.txt");
     EXPECT_EQ(client.clipboardText(), cleaned);
+}
+
+// The dictation hotkey while the speech model is missing: the key is the app's all the same, and a press says at once
+// what is missing, with the button to the download, in the dictation's pill.
+TEST_F(AppOnDesktop, TheDictationHotkeyWithoutTheSpeechModelSaysWhatIsMissing) {
+    const auto support = desktop.folder() / "data" / "Tolvex";
+    std::filesystem::create_directories(support);
+    std::ofstream(support / "config.json") << R"({"dictationEnabled": true, "dictationAsrProvider": "local",
+        "dictationHotkey": "Ctrl+Shift+K", "welcomeDone": true})";
+    auto launch = options("app.txt");
+    launch.environment["TOLVEX_MODEL_PRIMARY"] = "down";
+    test::ChildProcess app(test::InstalledApp::built(), {}, launch);
+    const test::EndedAsByTheSession ending{app};
+    const test::DisplayClient client(desktop.display());
+    const std::string refused = "[dictation] not started: something it needs is missing";
+    // The app binds its hotkeys once it is up: press until a press reaches it, then read the pill it put up.
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            client.pressKeys({XK_Control_L, XK_Shift_L, XK_k});
+            return test::waitFor([&] { return debugLog().find(refused) != std::string::npos; }, 2s);
+        },
+        40s))
+        << test::readFile(desktop.folder() / "app.txt") << debugLog();
+    EXPECT_TRUE(test::waitFor([&] { return windowNamedShown(desktop.display(), "Tolvex dictation"); }, 5s))
+        << "the pill is up";
+}
+
+// A hotkey another program holds (here the translate key, grabbed by another X client before the start) is said once
+// at the start, and only that one: the other keys are the app's.
+TEST_F(AppOnDesktop, AHotkeyAnotherProgramHoldsIsSaidOnceAtTheStart) {
+    Display* holder = XOpenDisplay(desktop.display().c_str());
+    ASSERT_NE(holder, nullptr);
+    XGrabKey(holder, XKeysymToKeycode(holder, XK_y), ControlMask | Mod1Mask, DefaultRootWindow(holder), True,
+             GrabModeAsync, GrabModeAsync);
+    XSync(holder, False);
+    const auto support = desktop.folder() / "data" / "Tolvex";
+    std::filesystem::create_directories(support);
+    std::ofstream(support / "config.json") << R"({"welcomeDone": true, "hotkey": "Ctrl+Alt+Y",
+        "grammarHotkey": "Ctrl+Alt+G"})";
+    test::ChildProcess trayer("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request"},
+                              {.environment = {}, .output = desktop.folder() / "trayer.txt"});
+    test::ChildProcess app(test::InstalledApp::built(), {}, options("app.txt"));
+    const test::EndedAsByTheSession ending{app};
+    const auto count = [&](const std::string& line) {
+        const std::string log = debugLog();
+        int lines = 0;
+        for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
+        return lines;
+    };
+    EXPECT_TRUE(test::waitFor([&] { return count("[hotkeys] held by another program: hotkey\n") == 1; }, 30s))
+        << test::readFile(desktop.folder() / "app.txt") << debugLog();
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(count("[hotkeys] held by another program: hotkey\n"), 1) << "said once";
+    EXPECT_EQ(count("[hotkeys] held by another program: grammarHotkey"), 0);
+    XCloseDisplay(holder);
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ public:
     void showTranslation(const std::string& text, const std::optional<std::string>& target) override {
         steps_.push_back("translate [" + text + "]" + (target ? " to " + *target : "") + thread());
     }
+    void showClipboard(const std::string& text) override { steps_.push_back("clipboard [" + text + "]" + thread()); }
     void showGrammar(const GrammarSource& source) override {
         steps_.push_back("grammar [" + source.text + "]" + (source.replacesWholeField ? " whole" : "") + thread());
     }

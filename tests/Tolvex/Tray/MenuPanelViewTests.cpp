@@ -301,6 +301,19 @@ TEST_F(MenuPanelViewTest, TheUsualRowsShowTheirHotkeysTheLoadAndTheUpdateWhileOn
                                                         "open", "settings", "quit"}));
 }
 
+// A hotkey that another program holds is listed as held, to the eye and to a screen reader; the others are not.
+TEST_F(MenuPanelViewTest, AHotkeyAnotherProgramHoldsIsMarkedHeldInItsRow) {
+    state->save({{"hotkey", "Ctrl+Alt+Y"}, {"grammarHotkey", "Ctrl+Alt+G"}, {"dictationHotkey", ""}});
+    state->hotkeyHeld = [](std::string_view key) { return key == "hotkey" || key == "dictationHotkey"; };
+    auto shown = view(sample);
+    EXPECT_EQ(texts(*rowOf(*shown, "tray.quick")),
+              (std::vector<std::string>{text("ws.menuQuick"), text("hk.heldShort")}));
+    EXPECT_EQ(rowOf(*shown, "tray.quick")->accessibleDescription().toStdString(), "Ctrl+Alt+Y, " + text("hk.held"));
+    EXPECT_EQ(texts(*rowOf(*shown, "tray.grammar")), std::vector<std::string>{text("ws.menuGrammar")});
+    EXPECT_EQ(rowOf(*shown, "tray.grammar")->accessibleDescription().toStdString(), "Ctrl+Alt+G");
+    EXPECT_EQ(texts(*rowOf(*shown, "tray.dictation")).size(), 1u) << "no key, nothing held";
+}
+
 TEST_F(MenuPanelViewTest, TheRowsAreKeyboardStopsThatActOnReturnAndSpace) {
     const auto shown = view(sample);
     QAbstractButton* quick = rowOf(*shown, "tray.quick");

@@ -3,11 +3,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "Kit/A/AButton.hpp"
+#include "Kit/Text/KitText.hpp"
 #include "QuickHUDFixture.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "Tray/HUDModel.hpp"
 #include "Tray/HUDPanel.hpp"
 #include "Tray/QuickHUDController.hpp"
+#include "Tray/QuickHUDResult.hpp"
+#include "Tray/QuickHUDView.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -114,6 +118,38 @@ TEST_F(QuickHUDControllerTest, AShowReplacesTheTextAndClearsTheOldResult) {
     EXPECT_EQ(model->session().result(), "") << "cleared, and nothing runs for a blank text";
     EXPECT_FALSE(model->session().isRunning());
     EXPECT_EQ(model->shown().text, "   ");
+}
+
+// With nothing selected the panel shows the clipboard's text, with a word of where it came from, and sends it only
+// when Translate is pressed; with no text there it says that nothing is selected, and sends nothing.
+TEST_F(QuickHUDControllerTest, TheClipboardsTextIsShownAndSentOnlyWhenAsked) {
+    const auto shownText = [&](const char* name) {
+        auto* text = hud->view()->result().findChild<KitText*>(name);
+        return text ? text->document().toPlainText().toStdString() : "<none>";
+    };
+    hud->showClipboard("Guten Morgen\nzusammen");
+    HUDModel* model = hud->model();
+    main->drain();
+    EXPECT_FALSE(model->session().isRunning()) << "nothing is sent unasked";
+    EXPECT_EQ(client.calls().size(), 0u);
+    EXPECT_EQ(shownText("hud.hint"), state->t()("hud.fromClipboard"));
+    EXPECT_EQ(shownText("hud.clipboard"), "Guten Morgen\nzusammen");
+    AButton* run = hud->view()->runButton();
+    ASSERT_TRUE(run->isVisibleTo(hud->view()));
+    QTest::mouseClick(run, Qt::LeftButton);
+    ASSERT_TRUE(main->runUntil([&] { return !model->session().isRunning(); }));
+    EXPECT_EQ(model->session().result(), "Hello there");
+    EXPECT_EQ(client.calls().size(), 1u);
+
+    state->save({{"hotkey", ""}});
+    hud->showClipboard(" \n");
+    main->drain();
+    EXPECT_FALSE(model->session().isRunning());
+    EXPECT_EQ(shownText("hud.hint"),
+              state->t()("hud.nothingSelected", {{"keys", state->t()("settings.hk.translate")}}));
+    EXPECT_EQ(shownText("hud.clipboard"), "<none>");
+    EXPECT_FALSE(run->isVisibleTo(hud->view()));
+    EXPECT_EQ(client.calls().size(), 1u);
 }
 
 TEST_F(QuickHUDControllerTest, AHundredShowsKeepOnePanel) {
