@@ -113,10 +113,13 @@ double InterpreterActions::fixedTempo(double stored) {
     return std::round(rate * 10) / 10;
 }
 
-void InterpreterActions::setTempo(double value) {
+double InterpreterActions::storedTempo(double chosen, SpeechVoices::RateRange range) {
     // Auto is stored as 0, so that it holds for the next run and every window.
-    const auto range = state_.ttsRates();
-    save({{"interpreterTtsRate", value > 0 ? std::clamp(value, range.lower, range.upper) : 0.0}});
+    return chosen > 0 ? std::clamp(chosen, range.lower, range.upper) : 0.0;
+}
+
+void InterpreterActions::setTempo(double value) {
+    save({{"interpreterTtsRate", storedTempo(value, state_.ttsRates())}});
     speech_.syncDuck();
 }
 

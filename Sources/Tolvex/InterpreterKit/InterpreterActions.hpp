@@ -11,6 +11,7 @@
 #include "Kit/Base/Binding.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
 #include "Settings/SettingsSecrets.hpp"
+#include "SpeechOutput/SpeechVoices.hpp"
 
 class QObject;
 
@@ -73,6 +74,8 @@ public:
     static double shownTempo(std::optional<double> stored);
     // The fixed rate a stored "interpreterTtsRate" shows as: to one decimal, 1.0 for one at or below 0.
     static double fixedTempo(double stored);
+    // What a chosen tempo stores: 0 for Auto (0 or less), else the rate within the voice's range.
+    static double storedTempo(double chosen, SpeechVoices::RateRange range);
     void setTempo(double value);
 
     // Speaks the sample sentence of the service's target language with the chosen voice, from the source the

@@ -180,9 +180,7 @@ void InterpreterTab::addSpeechRows(QWidget* card) {
     add->add(new SettingsField(t("interp.targetLangVoice"), std::nullopt, nullptr, target));
     voiceField_ = uiAnchor(voiceField(), "interp.voiceRow");
     add->add(voiceField_);
-    const SpeechVoices::RateRange rates = state_.ttsRates();
-    rate_ = new SettingsField("", t("interp.ttsRateDesc"), nullptr,
-                              slider("interpreterTtsRate", 1, rates.lower, rates.upper, 0.1));
+    rate_ = new SettingsField("", t("interp.ttsRateDesc"), nullptr, tempoChoice());
     rateLabel_ = fieldLabel(uiAnchor(rate_, "interp.rate"));
     add->add(rate_);
     quality_ = uiAnchor(new VoiceQualityField(state_, draft_, "interpreterTtsSteps"), "interp.steps");
@@ -220,6 +218,24 @@ QWidget* InterpreterTab::slider(const std::string& key, double fallback, double 
     return new DSSlider({[&draft, key, fallback] { return draft.number(key, fallback); },
                          [&draft, key](const double& value) { draft.setDouble(key, value); }},
                         {lower, upper}, step);
+}
+
+QWidget* InterpreterTab::tempoChoice() {
+    // Auto (0) or the fixed rate's nearest choice, as the interpreter's page and section offer it.
+    SettingsDraft& draft = draft_;
+    AppState& state = state_;
+    auto* select = new DSSelect<double>(
+        {[&draft] {
+             const double shown =
+                 InterpreterActions::shownTempo(SettingsStore::number(draft.values(), "interpreterTtsRate"));
+             return shown > 0 ? InterpreterActions::nearest(InterpreterActions::fixedRates(), shown) : 0.0;
+         },
+         [&draft, &state](const double& chosen) {
+             draft.setDouble("interpreterTtsRate", InterpreterActions::storedTempo(chosen, state.ttsRates()));
+         }},
+        InterpreterPanel::rateOptions(state_), DSSize::md);
+    select->setMaximumWidth(voiceWidth);
+    return select;
 }
 
 void InterpreterTab::refreshCallouts() {
@@ -292,9 +308,11 @@ void InterpreterTab::refresh() {
 
     voiceField_->setVisible(state_.voiceReady(values));
     refreshVoice(extra);
-    const double stored = draft_.number("interpreterTtsRate", 1);
-    const double rate = stored == 0 ? 1 : stored;  // a rate of 0 plays at the normal rate
-    rateLabel_->setText(t("interp.ttsRate") + ": " + state_.decimal(rate, 1, 2) + "\u00D7");
+    // The rate the voice uses: Auto, or the fixed rate as stored.
+    const std::optional<double> stored = SettingsStore::number(values, "interpreterTtsRate");
+    rateLabel_->setText(
+        t("interp.ttsRate") + ": " +
+        (InterpreterActions::shownTempo(stored) > 0 ? state_.decimal(*stored, 1, 2) + "\u00D7" : t("ws.tempoAuto")));
     gapLabel_->setText(
         t("interp.ttsGap", {{"seconds", state_.decimal(InterpreterActions::gapMs(values) / 1000, 1, 2)}}));
     duckLabel_->setText(t("interp.duckVolume", {{"volume", std::to_string(duckPercent(values))}}));

@@ -36,6 +36,7 @@ private:
     void addSessionRows(QWidget* card);
     void addSpeechRows(QWidget* card);
     QWidget* voiceField();
+    QWidget* tempoChoice();
     QWidget* slider(const std::string& key, double fallback, double lower, double upper, double step);
     void refreshCallouts();
     void refreshVoice(bool extra);
