@@ -68,14 +68,11 @@ std::set<std::string> supportedLanguages() {
 }  // namespace
 
 DictationRecognition::Languages DictationRecognition::languages() const {
-    const auto main = context_.state.settings().string("dictationLanguage");
-    if (!main || main->empty() || *main == "auto") return {"auto", {}};
-    Languages result{*main, {}};
-    const auto extras = context_.state.settings()["dictationExtraLanguages"];
-    if (extras && extras->is_array())
-        for (const auto& extra : *extras)
-            if (extra.is_string() && !extra.get<std::string>().empty() && extra.get<std::string>() != *main)
-                result.extras.push_back(extra.get<std::string>());
+    const std::string main = context_.state.settings().text(SettingsKeys::dictationLanguage);
+    if (main == "auto") return {"auto", {}};
+    Languages result{main, {}};
+    for (auto& extra : context_.state.settings().texts("dictationExtraLanguages").value_or(std::vector<std::string>{}))
+        if (!extra.empty() && extra != main) result.extras.push_back(std::move(extra));
     return result;
 }
 
@@ -86,17 +83,14 @@ DictationRecognition::KnownLanguages DictationRecognition::knownLanguages() cons
     KnownLanguages result{{}, context_.lastLanguage().value_or(systemMain)};
     result.known = std::set<std::string>{result.guess, systemMain};
     result.known.insert(systemMore.begin(), systemMore.end());
-    const auto extras = context_.state.settings()["dictationExtraLanguages"];
-    if (extras && extras->is_array())
-        for (const auto& extra : *extras)
-            if (extra.is_string() && std::ranges::find(supported, extra.get<std::string>()) != supported.end())
-                result.known.insert(extra.get<std::string>());
+    for (auto& extra : context_.state.settings().texts("dictationExtraLanguages").value_or(std::vector<std::string>{}))
+        if (std::ranges::find(supported, extra) != supported.end()) result.known.insert(std::move(extra));
     return result;
 }
 
 std::vector<std::string> DictationRecognition::termsForWhisper() const {
     const SettingsStore& settings = context_.state.settings();
-    const auto terms = [&] { return DictationTerms::list(settings.string("dictationTerms").value_or("")); };
+    const auto terms = [&] { return DictationTerms::list(settings.text(SettingsKeys::dictationTerms)); };
     if (!cleansUp()) return terms();
     Translator& translator = context_.state.translator();
     if (translator.dictationProvider().starts_with("local") && !translator.local().isInstruct()) return terms();

@@ -119,8 +119,7 @@ std::optional<DictationService::Missing> DictationService::missing() const {
 
 std::string DictationService::hotkeyLabel() const {
     std::string label;
-    for (const auto& cap : Hotkey::keycaps(context_.state.settings().string("dictationHotkey").value_or("")))
-        label += cap;
+    for (const auto& cap : Hotkey::keycaps(context_.state.settings().text(SettingsKeys::dictationHotkey))) label += cap;
     return label;
 }
 

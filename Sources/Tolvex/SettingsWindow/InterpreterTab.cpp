@@ -114,7 +114,7 @@ void InterpreterTab::addListeningRows(QWidget* card) {
     // A particular microphone, chosen elsewhere, shows as the default one; nothing is written until a pick.
     auto* source = new DSSelect<std::string>(
         {[&draft] {
-             return std::string(draft.string("interpreterSource", "system").starts_with("mic:") ? "mic:default"
+             return std::string(draft.text(SettingsKeys::interpreterSource).starts_with("mic:") ? "mic:default"
                                                                                                 : "system");
          },
          [&draft](const std::string& value) { draft.setText("interpreterSource", value); }},
@@ -124,7 +124,7 @@ void InterpreterTab::addListeningRows(QWidget* card) {
     source->setMaximumWidth(sourceWidth);
     add->add(new SettingsField(t("interp.source"), t("interp.permissionNote"), nullptr, source));
     auto* pause =
-        new SettingsField("", t("interp.pauseHint"), nullptr, slider("interpreterPauseMs", 600, 300, 1500, 100));
+        new SettingsField("", t("interp.pauseHint"), nullptr, slider(SettingsKeys::interpreterPauseMs, 300, 1500, 100));
     pauseLabel_ = fieldLabel(uiAnchor(pause, "interp.pause"));
     add->add(pause);
     add->add(interpreterToggle(state_, draft_, "interp.showSource", SettingsKeys::interpreterShowSource));
@@ -183,17 +183,16 @@ void InterpreterTab::addSpeechRows(QWidget* card) {
     rate_ = new SettingsField("", t("interp.ttsRateDesc"), nullptr, tempoChoice());
     rateLabel_ = fieldLabel(uiAnchor(rate_, "interp.rate"));
     add->add(rate_);
-    quality_ = uiAnchor(new VoiceQualityField(state_, draft_, "interpreterTtsSteps"), "interp.steps");
+    quality_ = uiAnchor(new VoiceQualityField(state_, draft_), "interp.steps");
     add->add(quality_);
-    gap_ = new SettingsField(
-        "", t("interp.ttsGapHint"), nullptr,
-        slider("interpreterTtsGapMs", InterpreterSpeech::defaultGapMs, 0, InterpreterActions::gapMaxMs, 50));
+    gap_ = new SettingsField("", t("interp.ttsGapHint"), nullptr,
+                             slider(SettingsKeys::interpreterTtsGapMs, 0, InterpreterActions::gapMaxMs, 50));
     gapLabel_ = fieldLabel(uiAnchor(gap_, "interp.gap"));
     add->add(gap_);
     duck_ = uiAnchor(interpreterToggle(state_, draft_, "interp.duckOriginal", SettingsKeys::interpreterDuckOriginal),
                      "interp.duck");
     add->add(duck_);
-    duckVolume_ = new SettingsField("", std::nullopt, nullptr, slider("interpreterDuckVolume", 0.2, 0, 1, 0.05));
+    duckVolume_ = new SettingsField("", std::nullopt, nullptr, slider(SettingsKeys::interpreterDuckVolume, 0, 1, 0.05));
     duckLabel_ = fieldLabel(uiAnchor(duckVolume_, "interp.duckVolume"));
     add->add(duckVolume_);
 }
@@ -213,9 +212,10 @@ QWidget* InterpreterTab::voiceField() {
     return field;
 }
 
-QWidget* InterpreterTab::slider(const std::string& key, double fallback, double lower, double upper, double step) {
+QWidget* InterpreterTab::slider(const SettingsKeys::NumberSetting& setting, double lower, double upper, double step) {
     SettingsDraft& draft = draft_;
-    return new DSSlider({[&draft, key, fallback] { return draft.number(key, fallback); },
+    const std::string key(setting.key);
+    return new DSSlider({[&draft, setting] { return draft.number(setting); },
                          [&draft, key](const double& value) { draft.setDouble(key, value); }},
                         {lower, upper}, step);
 }
@@ -226,8 +226,7 @@ QWidget* InterpreterTab::tempoChoice() {
     AppState& state = state_;
     auto* select = new DSSelect<double>(
         {[&draft] {
-             const double shown =
-                 InterpreterActions::shownTempo(SettingsStore::number(draft.values(), "interpreterTtsRate"));
+             const double shown = InterpreterActions::shownTempo(draft.number(SettingsKeys::interpreterTtsRate));
              return shown > 0 ? InterpreterActions::nearest(InterpreterActions::fixedRates(), shown) : 0.0;
          },
          [&draft, &state](const double& chosen) {
@@ -298,10 +297,10 @@ void InterpreterTab::refresh() {
     refreshCallouts();
 
     pauseLabel_->setText(
-        t("interp.pause", {{"seconds", state_.decimal(draft_.number("interpreterPauseMs", 600) / 1000, 1, 1)}}));
+        t("interp.pause", {{"seconds", state_.decimal(draft_.number(SettingsKeys::interpreterPauseMs) / 1000, 1, 1)}}));
     draftCost_->setVisible(SettingsStore::flag(values, SettingsKeys::interpreterShowDraft));
-    draftCostText_->setText(
-        t(draft_.string("interpreterAsrProvider", "") == "cloud" ? "interp.draftCostCloud" : "interp.draftCostLocal"));
+    draftCostText_->setText(t(draft_.text(SettingsKeys::interpreterAsrProvider) == "cloud" ? "interp.draftCostCloud"
+                                                                                           : "interp.draftCostLocal"));
     fadeUnless(record_, saving, recordFaded);
     record_->update();
     recordNote_->setVisible(!saving);
@@ -309,10 +308,10 @@ void InterpreterTab::refresh() {
     voiceField_->setVisible(state_.voiceReady(values));
     refreshVoice(extra);
     // The rate the voice uses: Auto, or the fixed rate as stored.
-    const std::optional<double> stored = SettingsStore::number(values, "interpreterTtsRate");
+    const double stored = SettingsStore::number(values, SettingsKeys::interpreterTtsRate);
     rateLabel_->setText(
         t("interp.ttsRate") + ": " +
-        (InterpreterActions::shownTempo(stored) > 0 ? state_.decimal(*stored, 1, 2) + "\u00D7" : t("ws.tempoAuto")));
+        (InterpreterActions::shownTempo(stored) > 0 ? state_.decimal(stored, 1, 2) + "\u00D7" : t("ws.tempoAuto")));
     gapLabel_->setText(
         t("interp.ttsGap", {{"seconds", state_.decimal(InterpreterActions::gapMs(values) / 1000, 1, 2)}}));
     duckLabel_->setText(t("interp.duckVolume", {{"volume", std::to_string(duckPercent(values))}}));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "Settings/SettingsKeys.hpp"
 #include "Settings/SettingsSecrets.hpp"
 
 namespace tolvex {
@@ -37,7 +38,7 @@ private:
     void addSpeechRows(QWidget* card);
     QWidget* voiceField();
     QWidget* tempoChoice();
-    QWidget* slider(const std::string& key, double fallback, double lower, double upper, double step);
+    QWidget* slider(const SettingsKeys::NumberSetting& setting, double lower, double upper, double step);
     void refreshCallouts();
     void refreshVoice(bool extra);
     void refresh();

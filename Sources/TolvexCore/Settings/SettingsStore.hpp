@@ -15,7 +15,9 @@
 #include "Settings/SecretStorage.hpp"
 #include "Settings/SettingsKeys.hpp"
 #include "Settings/SettingsNumber.hpp"
+#include "Settings/SettingsNumbers.hpp"
 #include "Settings/SettingsSecrets.hpp"
+#include "Settings/SettingsTexts.hpp"
 
 namespace tolvex {
 
@@ -71,16 +73,19 @@ public:
 
     std::optional<nlohmann::json> operator[](std::string_view key) const;  // the effective value of one key
 
-    std::optional<std::string> string(std::string_view key) const;  // when a text
-    bool flag(const SettingsKeys::Switch& setting) const;           // a JSON boolean as it is, else its `otherwise`
-    std::optional<double> number(std::string_view key) const;       // a number; a boolean as 1 or 0
-    std::int64_t integer(std::string_view key, std::int64_t fallback, SettingsNumber::Range<std::int64_t> range) const;
+    std::optional<std::string> string(std::string_view key) const;     // when a text; for keys not in the tables
+    bool flag(const SettingsKeys::Switch& setting) const;              // a JSON boolean as it is, else its `otherwise`
+    std::string text(const SettingsKeys::TextSetting& setting) const;  // a text that counts, else its `otherwise`
+    double number(const SettingsKeys::NumberSetting& setting) const;   // a number that counts, held to its range
+    std::int64_t integer(const SettingsKeys::NumberSetting& setting) const;     // number() rounded half away from zero
     std::optional<std::vector<std::string>> texts(std::string_view key) const;  // when a list of texts only
     // The same readings of a copy of all().
     static std::optional<std::string> string(const SettingsMap& snapshot, std::string_view key);
     static bool flag(const SettingsMap& snapshot, const SettingsKeys::Switch& setting);
+    static std::string text(const SettingsMap& snapshot, const SettingsKeys::TextSetting& setting);
+    static double number(const SettingsMap& snapshot, const SettingsKeys::NumberSetting& setting);
+    static std::int64_t integer(const SettingsMap& snapshot, const SettingsKeys::NumberSetting& setting);
     static std::optional<std::vector<std::string>> texts(const SettingsMap& snapshot, std::string_view key);
-    static std::optional<double> number(const SettingsMap& snapshot, std::string_view key);
 
     bool isStored(std::string_view key) const;  // the user has a stored value for the key that is honoured
 

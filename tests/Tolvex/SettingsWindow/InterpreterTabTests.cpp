@@ -241,8 +241,7 @@ TEST_F(InterpreterTabTest, TheTempoOffersAutoAndShowsWhatTheInterpreterUses) {
         ASSERT_NE(select, nullptr);
         EXPECT_EQ(select->shownText(), row.shown);
         // Auto here exactly when the interpreter adapts its tempo to the same stored value.
-        const bool adaptive =
-            InterpreterSpeech::adaptiveTempo(SettingsStore::number(draft->values(), "interpreterTtsRate"));
+        const bool adaptive = InterpreterSpeech::adaptiveTempo(draft->number(SettingsKeys::interpreterTtsRate));
         EXPECT_EQ(row.shown == text("ws.tempoAuto"), adaptive);
         EXPECT_EQ(test::popupTitles(*select).front(), text("ws.tempoAuto"));
         delete tab;
@@ -252,12 +251,12 @@ TEST_F(InterpreterTabTest, TheTempoOffersAutoAndShowsWhatTheInterpreterUses) {
     ASSERT_TRUE(test::pickInPopup(*select, "1.5\u00D7"));
     EXPECT_EQ(draft->value("interpreterTtsRate"), json(1.5));
     draft->save();
-    EXPECT_FALSE(InterpreterSpeech::adaptiveTempo(state->settings().number("interpreterTtsRate")));
+    EXPECT_FALSE(InterpreterSpeech::adaptiveTempo(state->settings().number(SettingsKeys::interpreterTtsRate)));
     EXPECT_EQ(labelOf(*tab, "interp.rate"), "Speaking tempo: 1.5\u00D7");
     ASSERT_TRUE(test::pickInPopup(*select, text("ws.tempoAuto")));
     EXPECT_EQ(draft->value("interpreterTtsRate"), json(0.0));
     draft->save();
-    EXPECT_TRUE(InterpreterSpeech::adaptiveTempo(state->settings().number("interpreterTtsRate")));
+    EXPECT_TRUE(InterpreterSpeech::adaptiveTempo(state->settings().number(SettingsKeys::interpreterTtsRate)));
     EXPECT_EQ(labelOf(*tab, "interp.rate"), "Speaking tempo: Auto");
 }
 
@@ -338,7 +337,7 @@ TEST_F(InterpreterTabTest, TheVoiceQualityFieldShowsTheStepsTheVoiceWouldRun) {
         std::optional<json> stored;
         int steps;
     };
-    auto* field = shown(new VoiceQualityField(*state, *draft, "interpreterTtsSteps"), 480);
+    auto* field = shown(new VoiceQualityField(*state, *draft), 480);
     auto* label = field->findChild<KitLabel*>("field:label");
     ASSERT_NE(label, nullptr);
     for (const Row& row : std::vector<Row>{
