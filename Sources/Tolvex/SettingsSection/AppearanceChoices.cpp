@@ -43,7 +43,8 @@ std::optional<std::string> flagOf(const AppState& state, const std::string& code
 const std::vector<double>& opacities() {
     static const std::vector<double> steps = [] {
         std::vector<double> made;
-        for (double value = SettingsKeys::hudOpacity.lower; value < 1.0001; value += opacityStep) made.push_back(std::round(value * 100) / 100);
+        for (double value = SettingsKeys::hudOpacity.lower; value < 1.0001; value += opacityStep)
+            made.push_back(std::round(value * 100) / 100);
         return made;
     }();
     return steps;

@@ -21,13 +21,12 @@
 
 namespace tolvex {
 
-// Every user setting: config.json over the shipped defaults, debugging overrides on top.
-// API keys live in a secret store: a key the store refuses or cannot reach stays in the file
-// (owner-only) until a store takes it, and is reported by unsavedSecrets(); a key that could not be
-// deleted there is kept as it was and the save says so (KeysKept). The stored values of the privacy
-// settings are sealed (see SettingsSeal): one whose seal does not hold reads as its default and is
-// reported by changedOutside(). A file that cannot be read is moved aside (SettingsFile tells which);
-// the defaults that stand in for it are provisional() until saved.
+// Every user setting: config.json over the shipped defaults, debugging overrides on top. API keys live in a secret
+// store: a key the store refuses or cannot reach stays in the file (owner-only) until a store takes it, and is
+// reported by unsavedSecrets(); a key that could not be deleted there is kept as it was and the save says so
+// (KeysKept). The stored values of the privacy settings are sealed (see SettingsSeal): one whose seal does not hold
+// reads as its default and is reported by changedOutside(). A file that cannot be read is moved aside (SettingsFile
+// tells which); the defaults that stand in for it are provisional() until saved.
 //
 // Any thread may call. One mutex guards the state and is never held while a save waits on the
 // secret store (which may ask the user to unlock it), so readers never wait on the keyring; a
@@ -66,9 +65,8 @@ public:
     // earlier one: the key was not saved since. Deletions that depend on the key wait until it is.
     bool provisional(std::string_view key) const;
 
-    // The effective settings: defaults, stored values over them (a refused protected value put
-    // back to its default), overrides over those; "providerConfigs" merged per provider id.
-    // Never holds "settingsSeals".
+    // The effective settings: defaults, stored values over them (a refused protected value put back to its default),
+    // overrides over those; "providerConfigs" merged per provider id. Never holds "settingsSeals".
     SettingsMap all() const;
 
     std::optional<nlohmann::json> operator[](std::string_view key) const;  // the effective value of one key
@@ -78,7 +76,7 @@ public:
     std::string text(const SettingsKeys::TextSetting& setting) const;  // a text that counts, else its `otherwise`
     double number(const SettingsKeys::NumberSetting& setting) const;   // a number that counts, held to its range
     std::int64_t integer(const SettingsKeys::NumberSetting& setting) const;     // number() rounded half away from zero
-    std::optional<std::vector<std::string>> texts(std::string_view key) const;  // when a list of texts only
+    std::optional<std::vector<std::string>> texts(std::string_view key) const;  // a list's texts, others left out
     // The same readings of a copy of all().
     static std::optional<std::string> string(const SettingsMap& snapshot, std::string_view key);
     static bool flag(const SettingsMap& snapshot, const SettingsKeys::Switch& setting);

@@ -26,7 +26,7 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string storedText(const std::optional<json>& stored) { return stored ? stored->dump() : "absent"; }
+std::string storedValueText(const std::optional<json>& stored) { return stored ? stored->dump() : "absent"; }
 
 // The first decimal number in a text ("Gap between phrases: 0.25 s" → 0.25); NaN without one.
 double firstNumber(const std::string& text) {
@@ -99,7 +99,7 @@ std::vector<ValueReaders> SettingsValuesTest::valueReaders() {
           {"Settings → Interpreter", [](T& t) { return t.tempo(t.sectionChoice<SInterpreter>("s.in.tempo")); }},
           {"the interpreter tab",
            [](T& t) {
-               auto* tab = shown(new InterpreterTab(*t.state, *t.draft, [] {}), 720);
+               auto* tab = t.shown(new InterpreterTab(*t.state, *t.draft, [] {}), 720);
                auto* field = tab->findChild<QWidget*>("interp.rate");
                auto* select = field ? field->findChild<DSSelectBase*>() : nullptr;
                return select ? t.tempo(select->shownText()) : std::string("<no tempo>");
@@ -134,8 +134,12 @@ std::vector<ValueReaders> SettingsValuesTest::valueReaders() {
         {"targetLanguage",
          {json("de"), json(""), json(3), std::nullopt},
          {{"the translations", [](T& t) { return t.state->targetLanguage(); }},
-          {"the interpreter's voice", [](T& t) { return SInterpreter::target(*t.draft); }}},
-         json{{"interpreterTargetLang", ""}}},
+          {"Settings → Translation", [](T& t) { return t.draft->text(SettingsKeys::targetLanguage); }}}},
+        {"interpreterTargetLang",
+         {json("de"), json(""), json(3), std::nullopt},
+         {{"the interpreter", [](T& t) { return t.state->settings().text(SettingsKeys::interpreterTargetLang); }},
+          {"Settings → Interpreter", [](T& t) { return SInterpreter::target(*t.draft); }}},
+         json{{"targetLanguage", "fr"}}},
         {"dictationLanguage",
          {json("de"), json(""), json(3), std::nullopt},
          {{"the dictation", [](T& t) { return t.state->settings().text(SettingsKeys::dictationLanguage); }},
@@ -148,7 +152,7 @@ std::vector<ValueReaders> SettingsValuesTest::valueReaders() {
 TEST_F(SettingsValuesTest, EveryReaderOfATextOrANumberReadsTheSameForEveryStoredForm) {
     for (const auto& row : valueReaders()) {
         for (const auto& stored : row.forms) {
-            SCOPED_TRACE(row.key + " stored as " + storedText(stored));
+            SCOPED_TRACE(row.key + " stored as " + storedValueText(stored));
             startWith(row.key, stored, row.more);
             const std::string acts = row.readers.front().second(*this);
             for (const auto& [where, read] : row.readers) EXPECT_EQ(read(*this), acts) << where;

@@ -212,7 +212,7 @@ TEST_F(AppearanceWindow, EveryOtherEditWaitsForSaveAndALanguageSavedTurnsTheWind
     auto* hud = tab->findChild<DSSlider*>("opacity:hudOpacity");
     hud->setFocus();
     QTest::keyClick(hud, Qt::Key_Left);
-    EXPECT_DOUBLE_EQ(draft().number("hudOpacity", 0), 0.9);
+    EXPECT_DOUBLE_EQ(draft().number(SettingsKeys::hudOpacity), 0.9);
     controller->window()->findChild<SettingsView*>()->select(SettingsTab::styles);
     QApplication::processEvents();
     auto* styles = page<StylesTab>();
