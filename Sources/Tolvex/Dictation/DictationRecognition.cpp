@@ -71,8 +71,11 @@ DictationRecognition::Languages DictationRecognition::languages() const {
     const std::string main = context_.state.settings().text(SettingsKeys::dictationLanguage);
     if (main == "auto") return {"auto", {}};
     Languages result{main, {}};
-    for (auto& extra : context_.state.settings().texts("dictationExtraLanguages").value_or(std::vector<std::string>{}))
-        if (!extra.empty() && extra != main) result.extras.push_back(std::move(extra));
+    const auto extras = context_.state.settings()["dictationExtraLanguages"];
+    if (extras && extras->is_array())
+        for (const auto& extra : *extras)
+            if (extra.is_string() && !extra.get<std::string>().empty() && extra.get<std::string>() != main)
+                result.extras.push_back(extra.get<std::string>());
     return result;
 }
 
@@ -83,8 +86,11 @@ DictationRecognition::KnownLanguages DictationRecognition::knownLanguages() cons
     KnownLanguages result{{}, context_.lastLanguage().value_or(systemMain)};
     result.known = std::set<std::string>{result.guess, systemMain};
     result.known.insert(systemMore.begin(), systemMore.end());
-    for (auto& extra : context_.state.settings().texts("dictationExtraLanguages").value_or(std::vector<std::string>{}))
-        if (std::ranges::find(supported, extra) != supported.end()) result.known.insert(std::move(extra));
+    const auto extras = context_.state.settings()["dictationExtraLanguages"];
+    if (extras && extras->is_array())
+        for (const auto& extra : *extras)
+            if (extra.is_string() && std::ranges::find(supported, extra.get<std::string>()) != supported.end())
+                result.known.insert(extra.get<std::string>());
     return result;
 }
 

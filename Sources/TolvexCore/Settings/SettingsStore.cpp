@@ -62,11 +62,8 @@ std::optional<std::string> textOf(const std::optional<json>& value) {
 
 std::optional<std::vector<std::string>> textListOf(const std::optional<json>& value) {
     if (!value || !value->is_array()) return std::nullopt;
-    // Items of another kind drop out, so that every reader of a list sees the texts the dictation uses.
-    std::vector<std::string> texts;
-    for (const json& item : *value)
-        if (item.is_string()) texts.push_back(item.get<std::string>());
-    return texts;
+    if (!std::ranges::all_of(*value, [](const json& item) { return item.is_string(); })) return std::nullopt;
+    return value->get<std::vector<std::string>>();
 }
 
 bool flagOf(const std::optional<json>& value, bool fallback) {

@@ -76,7 +76,7 @@ public:
     std::string text(const SettingsKeys::TextSetting& setting) const;  // a text that counts, else its `otherwise`
     double number(const SettingsKeys::NumberSetting& setting) const;   // a number that counts, held to its range
     std::int64_t integer(const SettingsKeys::NumberSetting& setting) const;     // number() rounded half away from zero
-    std::optional<std::vector<std::string>> texts(std::string_view key) const;  // a list's texts, others left out
+    std::optional<std::vector<std::string>> texts(std::string_view key) const;  // when a list of texts only
     // The same readings of a copy of all().
     static std::optional<std::string> string(const SettingsMap& snapshot, std::string_view key);
     static bool flag(const SettingsMap& snapshot, const SettingsKeys::Switch& setting);

@@ -323,11 +323,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreReaders,
                                          ReaderCase{"text", json("1"), std::nullopt, 3, "1", 3},
                                          ReaderCase{"null", json(nullptr), std::nullopt, 3, std::nullopt, 3}));
 
-TEST_F(SettingsStoreTest, AListReadsAsItsTextsAndNothingElseAsTexts) {
+TEST_F(SettingsStoreTest, AListReadsAsTextsOnlyWhenEveryItemIsAText) {
     using Texts = std::vector<std::string>;
     const std::vector<std::pair<json, std::optional<Texts>>> cases{{json{"fr", "de"}, Texts{"fr", "de"}},
                                                                    {json::array(), Texts{}},
-                                                                   {json{"fr", 1, "de"}, Texts{"fr", "de"}},
+                                                                   {json{"fr", 1}, std::nullopt},
                                                                    {json("fr"), std::nullopt},
                                                                    {json(nullptr), std::nullopt}};
     for (const auto& [value, texts] : cases) {
