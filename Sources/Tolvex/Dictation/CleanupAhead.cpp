@@ -38,14 +38,15 @@ struct CleanupAhead::Request {
 bool CleanupAhead::cleansUp() const {
     const SettingsStore& settings = context_.state.settings();
     // The switch is off only when set to false: missing or of another kind, it counts as on.
-    return settings.string("dictationMode") == "proofread" && settings.flag(SettingsKeys::dictationCleanup);
+    return settings.text(SettingsKeys::dictationMode) == "proofread" && settings.flag(SettingsKeys::dictationCleanup);
 }
 
 CleanupAhead::Request CleanupAhead::request() const {
     AppState& state = context_.state;
-    const auto setting = [&](std::string_view key) { return state.settings().string(key).value_or(""); };
+    const SettingsStore& settings = state.settings();
     return {&state.assist(), PromptSettings::dictation(state.translator().dictationProvider(), state.shared()),
-            DictationTerms::list(setting("dictationTerms")), DictationWishes::clean(setting("dictationWishes"))};
+            DictationTerms::list(settings.text(SettingsKeys::dictationTerms)),
+            DictationWishes::clean(settings.text(SettingsKeys::dictationWishes))};
 }
 
 // One part at a time: the next goes out on a later tick, once this one has come back. A local model cleans ahead

@@ -68,13 +68,13 @@ std::set<std::string> supportedLanguages() {
 }  // namespace
 
 DictationRecognition::Languages DictationRecognition::languages() const {
-    const auto main = context_.state.settings().string("dictationLanguage");
-    if (!main || main->empty() || *main == "auto") return {"auto", {}};
-    Languages result{*main, {}};
+    const std::string main = context_.state.settings().text(SettingsKeys::dictationLanguage);
+    if (main == "auto") return {"auto", {}};
+    Languages result{main, {}};
     const auto extras = context_.state.settings()["dictationExtraLanguages"];
     if (extras && extras->is_array())
         for (const auto& extra : *extras)
-            if (extra.is_string() && !extra.get<std::string>().empty() && extra.get<std::string>() != *main)
+            if (extra.is_string() && !extra.get<std::string>().empty() && extra.get<std::string>() != main)
                 result.extras.push_back(extra.get<std::string>());
     return result;
 }
@@ -96,7 +96,7 @@ DictationRecognition::KnownLanguages DictationRecognition::knownLanguages() cons
 
 std::vector<std::string> DictationRecognition::termsForWhisper() const {
     const SettingsStore& settings = context_.state.settings();
-    const auto terms = [&] { return DictationTerms::list(settings.string("dictationTerms").value_or("")); };
+    const auto terms = [&] { return DictationTerms::list(settings.text(SettingsKeys::dictationTerms)); };
     if (!cleansUp()) return terms();
     Translator& translator = context_.state.translator();
     if (translator.dictationProvider().starts_with("local") && !translator.local().isInstruct()) return terms();

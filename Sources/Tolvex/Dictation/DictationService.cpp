@@ -151,8 +151,7 @@ void DictationService::runNoticeAction() {
 
 std::string DictationService::hotkeyLabel() const {
     std::string label;
-    for (const auto& cap : Hotkey::keycaps(context_.state.settings().string("dictationHotkey").value_or("")))
-        label += cap;
+    for (const auto& cap : Hotkey::keycaps(context_.state.settings().text(SettingsKeys::dictationHotkey))) label += cap;
     return label;
 }
 

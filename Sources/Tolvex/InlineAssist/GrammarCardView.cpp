@@ -134,7 +134,7 @@ GrammarCardView::GrammarCardView(AppState& state, std::vector<DiffOp> ops, std::
     });
 }
 
-double GrammarCardView::fillOpacity() const { return state_.settings().number("cardOpacity").value_or(1); }
+double GrammarCardView::fillOpacity() const { return state_.settings().number(SettingsKeys::cardOpacity); }
 
 void GrammarCardView::noteFixNotApplied() { notice_->show(); }
 

@@ -11,15 +11,12 @@
 #include "InterpreterService/InterpreterService.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "PageKit/SpeechVoiceLabel.hpp"
-#include "Settings/SettingsNumber.hpp"
 #include "SpeechOutput/SpeechVoices.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
 
 namespace {
-
-constexpr std::string_view gapKey = "interpreterTtsGapMs";
 
 std::vector<double> tenths(double first, int count) {
     std::vector<double> made;
@@ -43,15 +40,15 @@ void InterpreterActions::save(const SettingsMap& changes) { state_.save(changes)
 // --- Values and choices ---
 
 double InterpreterActions::gapMs(const SettingsStore& settings) {
-    return settings.number(gapKey).value_or(InterpreterSpeech::defaultGapMs);
+    return settings.number(SettingsKeys::interpreterTtsGapMs);
 }
 
 double InterpreterActions::gapMs(const SettingsMap& settings) {
-    return SettingsStore::number(settings, gapKey).value_or(InterpreterSpeech::defaultGapMs);
+    return SettingsStore::number(settings, SettingsKeys::interpreterTtsGapMs);
 }
 
 double InterpreterActions::fontSize(const SettingsStore& settings) {
-    return SettingsNumber::real(settings.number("interpreterFontSize"), 18, {fontMin, fontMax});
+    return settings.number(SettingsKeys::interpreterFontSize);
 }
 
 const std::vector<double>& InterpreterActions::fixedRates() {
@@ -72,7 +69,7 @@ const std::vector<double>& InterpreterActions::duckLevels() {
 // --- Bindings ---
 
 std::string InterpreterActions::voiceLabel(const AppState& state) {
-    const std::string chosen = SpeechVoices::voice(state.settings().string("interpreterTtsVoice"));
+    const std::string chosen = SpeechVoices::voice(state.settings().text(SettingsKeys::interpreterTtsVoice));
     for (const SpeechVoice& voice : SpeechVoices::all())
         if (voice.id == chosen) return speechVoiceLabel(voice, InterpreterModels::extraQuality(state.settings().all()));
     return {};
@@ -102,7 +99,9 @@ Binding<double> InterpreterActions::tempo() {
     return {[this] { return shownTempo(); }, [this](const double& value) { setTempo(value); }};
 }
 
-double InterpreterActions::shownTempo() const { return shownTempo(state_.settings().number("interpreterTtsRate")); }
+double InterpreterActions::shownTempo() const {
+    return shownTempo(state_.settings().number(SettingsKeys::interpreterTtsRate));
+}
 
 double InterpreterActions::shownTempo(std::optional<double> stored) {
     return InterpreterSpeech::adaptiveTempo(stored) ? 0 : fixedTempo(*stored);
@@ -113,10 +112,13 @@ double InterpreterActions::fixedTempo(double stored) {
     return std::round(rate * 10) / 10;
 }
 
-void InterpreterActions::setTempo(double value) {
+double InterpreterActions::storedTempo(double chosen, SpeechVoices::RateRange range) {
     // Auto is stored as 0, so that it holds for the next run and every window.
-    const auto range = state_.ttsRates();
-    save({{"interpreterTtsRate", value > 0 ? std::clamp(value, range.lower, range.upper) : 0.0}});
+    return chosen > 0 ? std::clamp(chosen, range.lower, range.upper) : 0.0;
+}
+
+void InterpreterActions::setTempo(double value) {
+    save({{"interpreterTtsRate", storedTempo(value, state_.ttsRates())}});
     speech_.syncDuck();
 }
 

@@ -10,7 +10,9 @@
 #include "Concurrency/Task.hpp"
 #include "Kit/Base/Binding.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
+#include "Settings/SettingsNumbers.hpp"
 #include "Settings/SettingsSecrets.hpp"
+#include "SpeechOutput/SpeechVoices.hpp"
 
 class QObject;
 
@@ -27,9 +29,9 @@ class SettingsStore;
 // playback then re-applies the ducking at once. Main thread only.
 class InterpreterActions {
 public:
-    static constexpr double fontMin = 13;
-    static constexpr double fontMax = 34;
-    static constexpr double gapMaxMs = 2000;
+    static constexpr double fontMin = SettingsKeys::interpreterFontSize.lower;
+    static constexpr double fontMax = SettingsKeys::interpreterFontSize.upper;
+    static constexpr double gapMaxMs = SettingsKeys::interpreterTtsGapMs.upper;
     static constexpr std::chrono::milliseconds copiedFor{1500};
 
     // `speech` is the service's speaking queue; both must outlive the actions.
@@ -44,10 +46,10 @@ public:
     static std::string voiceLabel(const AppState& state);
 
     // --- The stored values as the controls show them (as SettingsStore::number reads them), and their choices ---
-    // "interpreterTtsGapMs"; 250 when it is no number. Of the store, or of a snapshot such as a settings draft's.
+    // "interpreterTtsGapMs". Of the store, or of a snapshot such as a settings draft's.
     static double gapMs(const SettingsStore& settings);
     static double gapMs(const SettingsMap& settings);
-    // "interpreterFontSize" held to fontMin ... fontMax; 18 when it is no number.
+    // "interpreterFontSize", held to fontMin ... fontMax.
     static double fontSize(const SettingsStore& settings);
     // The fixed speaking rates, 0.7 to 2.0 by tenths.
     static const std::vector<double>& fixedRates();
@@ -73,6 +75,8 @@ public:
     static double shownTempo(std::optional<double> stored);
     // The fixed rate a stored "interpreterTtsRate" shows as: to one decimal, 1.0 for one at or below 0.
     static double fixedTempo(double stored);
+    // What a chosen tempo stores: 0 for Auto (0 or less), else the rate within the voice's range.
+    static double storedTempo(double chosen, SpeechVoices::RateRange range);
     void setTempo(double value);
 
     // Speaks the sample sentence of the service's target language with the chosen voice, from the source the

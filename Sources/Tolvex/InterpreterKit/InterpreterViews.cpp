@@ -16,7 +16,7 @@ std::string titleKey(Kind kind) { return "ws.view." + rawValue(kind); }
 std::string menuIcon(Kind kind) { return kind == Kind::window ? "macwindow" : "pip"; }
 
 Kind current(const AppState& state) {
-    const auto stored = state.settings().string("interpreterView");
+    const std::string stored = state.settings().text(SettingsKeys::interpreterView);
     return stored == "subtitles" || stored == "teleprompter" ? Kind::teleprompter : Kind::window;
 }
 

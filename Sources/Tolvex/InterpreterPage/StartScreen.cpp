@@ -260,7 +260,7 @@ QWidget* StartScreen::startRow() {
 
     auto* lines = new QWidget;
     auto* stack = bareColumn(lines, screenLineSpacing);
-    const auto hotkey = state_.settings().string("interpreterHotkey").value_or("");
+    const auto hotkey = state_.settings().text(SettingsKeys::interpreterHotkey);
     stack->addWidget(uiAnchor(new KeysText(t("ws.startAnywhere"), Hotkey::keycaps(hotkey), screenSmallText, A::subtle),
                               "interp.startHint"));
     const std::string savingText = folderUnusable_ ? savingLine(state_, false, false) : savingLine(state_, service_);

@@ -18,10 +18,7 @@ namespace tolvex {
 InterpreterIntake::InterpreterIntake(Clock& clock, const SettingsStore& settings, InterpreterObserved& shown)
     : clock_(clock), settings_(settings), shown_(shown) {}
 
-double InterpreterIntake::pauseMs() const {
-    const auto value = settings_.number("interpreterPauseMs");
-    return value && *value > 0 ? *value : 600;
-}
+double InterpreterIntake::pauseMs() const { return settings_.number(SettingsKeys::interpreterPauseMs); }
 
 SegmenterOptions InterpreterIntake::segmenterOptions() const {
     return {.pauseMs = pauseMs(), .maxSeconds = maxPhraseSeconds_, .minSpeechMs = 250, .maxNoiseFloor = 0.05};

@@ -67,9 +67,9 @@ std::optional<InterpreterSession> InterpreterLiveSession::last() {
         return flushed ? flushed : shown_.record();
     }
     if (!saves()) return std::nullopt;
-    const auto id = state_.settings().string("interpreterLastSessionId");
-    if (!id || id->empty()) return std::nullopt;
-    return state_.sessions().get(*id);
+    const std::string id = state_.settings().text(SettingsKeys::interpreterLastSessionId);
+    if (id.empty()) return std::nullopt;
+    return state_.sessions().get(id);
 }
 
 void InterpreterLiveSession::take(std::optional<InterpreterSession> record) {
@@ -118,7 +118,8 @@ std::optional<InterpreterSession> InterpreterLiveSession::flush() {
     shown_.saveEnded(LastSave::succeeded);
     // The disk takes writes again: a recording that stopped starts anew with the next heard block.
     if (recordingFailedFor_ == shown_.record()->id) recordingFailedFor_.reset();
-    if (state_.settings().string("interpreterLastSessionId") != shown_.record()->id && !shown_.debugNoCapture())
+    if (state_.settings().text(SettingsKeys::interpreterLastSessionId) != shown_.record()->id &&
+        !shown_.debugNoCapture())
         state_.save({{"interpreterLastSessionId", shown_.record()->id}});
     bumpVersion();
     return shown_.record();

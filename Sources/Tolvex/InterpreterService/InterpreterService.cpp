@@ -37,13 +37,6 @@ constexpr std::chrono::milliseconds finishLimit{1500};
 constexpr std::chrono::milliseconds finishPoll{100};
 constexpr std::size_t loadedSentences = 300;
 
-// A stored text that counts only when it is a non-empty text.
-std::optional<std::string> nonEmptyText(const SettingsStore& settings, std::string_view key) {
-    auto value = settings.string(key);
-    if (value && value->empty()) return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
 InterpreterService::InterpreterService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock)
@@ -64,10 +57,10 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
       draft_(run_, *this, state, intake_, translation_),
       tick_(run_, *this, state, intake_, draft_, translation_) {
     const SettingsStore& settings = state.settings();
-    setSourceValue(nonEmptyText(settings, "interpreterSource").value_or("system"));
-    setSourceLang(nonEmptyText(settings, "interpreterSourceLang").value_or("auto"));
-    setTargetLang(
-        nonEmptyText(settings, "interpreterTargetLang").value_or(settings.string("targetLanguage").value_or("ru")));
+    setSourceValue(settings.text(SettingsKeys::interpreterSource));
+    setSourceLang(settings.text(SettingsKeys::interpreterSourceLang));
+    const std::string target = settings.text(SettingsKeys::interpreterTargetLang);
+    setTargetLang(target.empty() ? settings.text(SettingsKeys::targetLanguage) : target);
     wireSpeech();
     wireParts();
     // A start that waits for a model follows its download, and starts again once the file is there.
@@ -488,7 +481,8 @@ void InterpreterService::deleteSession(const std::string& id) {
         setDraft("");
         if (running()) setRecord(state_.sessions().create(sourceLang(), targetLang()));
     }
-    if (state_.settings().string("interpreterLastSessionId") == id) state_.save({{"interpreterLastSessionId", ""}});
+    if (state_.settings().text(SettingsKeys::interpreterLastSessionId) == id)
+        state_.save({{"interpreterLastSessionId", ""}});
     live_.bumpVersion();
 }
 

@@ -18,7 +18,6 @@
 #include "InterpreterService/InterpreterRun.hpp"
 #include "Localization/ModelError.hpp"
 #include "Platform/PulsePlayer.hpp"
-#include "Settings/SettingsNumber.hpp"
 #include "SpeechOutput/CloudVoice.hpp"
 #include "SpeechOutput/OutsoundHelper.hpp"
 #include "SpeechOutput/SpeechText.hpp"
@@ -41,13 +40,9 @@ constexpr auto endPoll = 30ms;
 constexpr double micGuardSeconds = 6;       // after a hand-over, until the helper's own events take over
 constexpr double micAfterEndSeconds = 1.2;  // the room's echo of the voice after it ended
 constexpr double micAfterCutSeconds = 0.75;
-constexpr double maxGapMs = 2000;
 constexpr double localSpeedFactor = 1.05;  // the local voice is driven a little faster than the chosen rate
 constexpr std::size_t groupSize = 3;
 constexpr int groupChars = 600;
-constexpr std::string_view duckVolumeKey = "interpreterDuckVolume";
-
-double duckShare(std::optional<double> stored) { return SettingsNumber::real(stored, 0.2, {0.0, 1.0}); }
 constexpr double calmBacklog = 5, fullBacklog = 20, maxAdaptiveRate = 1.8;
 constexpr double cloudSeconds = 30;  // the limit of each cloud voice request
 
@@ -276,7 +271,9 @@ void InterpreterSpeech::setBusy(bool busy) {
     assign(working_, busy, &Speech::workingChanged);
 }
 
-bool InterpreterSpeech::adaptiveTempo() const { return adaptiveTempo(state_.settings().number("interpreterTtsRate")); }
+bool InterpreterSpeech::adaptiveTempo() const {
+    return adaptiveTempo(state_.settings().number(SettingsKeys::interpreterTtsRate));
+}
 
 void InterpreterSpeech::setAdaptiveRate(double rate) { assign(adaptiveRate_, rate, &Speech::adaptiveRateChanged); }
 
@@ -287,12 +284,11 @@ bool InterpreterSpeech::enabled() const { return state_.settings().flag(Settings
 bool InterpreterSpeech::extraQuality() const { return InterpreterModels::extraQuality(state_.settings().all()); }
 
 double InterpreterSpeech::gapSeconds() const {
-    const double ms = state_.settings().number("interpreterTtsGapMs").value_or(defaultGapMs);
-    return std::clamp(ms, 0.0, maxGapMs) / 1000;
+    return state_.settings().number(SettingsKeys::interpreterTtsGapMs) / 1000;
 }
 
 std::string InterpreterSpeech::currentVoice() const {
-    return SpeechVoices::voice(state_.settings().string("interpreterTtsVoice"));
+    return SpeechVoices::voice(state_.settings().text(SettingsKeys::interpreterTtsVoice));
 }
 
 bool InterpreterSpeech::live(int generation) const { return isLive() && generation_ == generation; }
@@ -370,7 +366,7 @@ void InterpreterSpeech::queueEntries(std::vector<Waiting> entries) {
 }
 
 double InterpreterSpeech::fixedRate() const {
-    const double rate = state_.settings().number("interpreterTtsRate").value_or(1.0);
+    const double rate = state_.settings().number(SettingsKeys::interpreterTtsRate);
     const auto range = state_.ttsRates();
     return std::min(std::max(rate > 0 ? rate : 1.0, range.lower), range.upper);
 }
@@ -578,7 +574,7 @@ std::optional<InterpreterSpeech::Plan> InterpreterSpeech::plan(const std::string
     plan.voice = voice ? SpeechVoices::voice(voice) : currentVoice();
     plan.rate = rate.value_or(fixedRate());
     plan.pause = gapSeconds();
-    plan.steps = Supertonic::steps(state_.settings().number("interpreterTtsSteps"));
+    plan.steps = static_cast<int>(state_.settings().integer(SettingsKeys::interpreterTtsSteps));
     plan.device = Supertonic::Device::cpu;  // no GPU back end for the voice here
     plan.local = localVoice;
     plan.cloudOne = cloudVoice;
@@ -844,11 +840,11 @@ bool InterpreterSpeech::occupiesMic() const {
 }
 
 double InterpreterSpeech::duckVolume(const SettingsStore& settings) {
-    return duckShare(settings.number(duckVolumeKey));
+    return settings.number(SettingsKeys::interpreterDuckVolume);
 }
 
 double InterpreterSpeech::duckVolume(const SettingsMap& settings) {
-    return duckShare(SettingsStore::number(settings, duckVolumeKey));
+    return SettingsStore::number(settings, SettingsKeys::interpreterDuckVolume);
 }
 
 void InterpreterSpeech::syncDuck() {

@@ -14,6 +14,7 @@
 #include "Concurrency/Promise.hpp"
 #include "Concurrency/Task.hpp"
 #include "Recognition/SpeechRecognizer.hpp"
+#include "Settings/SettingsNumbers.hpp"
 #include "Settings/SettingsSecrets.hpp"
 #include "SpeechOutput/Supertonic.hpp"
 
@@ -92,7 +93,7 @@ public:
 
     static constexpr std::size_t queueLimit = 30;
     static constexpr double endMarginSeconds = 2.5;  // how long after its own length a playback counts as lost
-    static constexpr int defaultGapMs = 250;
+    static constexpr int defaultGapMs = int(SettingsKeys::interpreterTtsGapMs.otherwise);
     static constexpr std::size_t sayLimit = 2000;  // characters of a one-off text
     // A sentence up to this many bytes is cut into its queue entries at once; a longer one on a worker.
     static constexpr std::size_t cutHereBytes = 4096;

@@ -60,7 +60,7 @@ std::vector<DSOption<std::string>> InterpreterControls::sourceOptions(const AppS
 
 std::string InterpreterControls::muteToolTip(const AppState& state, bool muted) {
     std::string tip = state.t()(muted ? "interp.unmuteMe" : "interp.muteMe") + " — " + state.t()("interp.muteMeHint");
-    const std::string hotkey = state.settings().string("interpreterMuteHotkey").value_or("");
+    const std::string hotkey = state.settings().text(SettingsKeys::interpreterMuteHotkey);
     if (hotkey.empty()) return tip;
     std::string caps;
     for (const auto& cap : Hotkey::keycaps(hotkey)) caps += cap;

@@ -49,7 +49,7 @@ VoiceBar::Values VoiceBar::read(const SettingsStore& settings, bool adaptive, bo
     values.speaking = values.voiceOn && sentenceSpoken;
     values.duckOn = settings.flag(SettingsKeys::interpreterDuckOriginal);
     values.duckVolume = InterpreterSpeech::duckVolume(settings);
-    const double rate = settings.number("interpreterTtsRate").value_or(1.0);
+    const double rate = settings.number(SettingsKeys::interpreterTtsRate);
     values.rate = rate > 0 ? rate : 1.0;
     values.gapMs = InterpreterActions::gapMs(settings);
     values.adaptive = adaptive;

@@ -292,7 +292,7 @@ std::string CorrectDesk::assistHintKey(const SettingsStore& settings) {
 }
 
 std::vector<std::string> CorrectDesk::assistHintKeycaps(const SettingsStore& settings) {
-    return Hotkey::keycaps(settings.string("inlineCheckHotkey").value_or(""));
+    return Hotkey::keycaps(settings.text(SettingsKeys::inlineCheckHotkey));
 }
 
 std::string CorrectDesk::markTitle(const Localizer& t, const std::string& marks, const std::string& next) {

@@ -56,7 +56,7 @@ KitText* selectableText(const std::string& text, double size, double lineSpacing
 }  // namespace
 
 std::vector<std::string> quickTranslateKeycaps(const SettingsStore& settings) {
-    return Hotkey::keycaps(settings.string("hotkey").value_or(""));
+    return Hotkey::keycaps(settings.text(SettingsKeys::hotkey));
 }
 
 AStrip* makeErrorBox(AppState& state, const std::string& title, const std::string& message, QWidget* parent) {

@@ -168,7 +168,7 @@ std::string SettingsPage::subtitle() const {
         case SettingsSubpage::Kind::instruction:
             return t("s.instructionSub", {{"what", InstructionLink::subject(state_, sub_->prompt)}});
         case SettingsSubpage::Kind::words: {
-            const auto terms = DictationTerms::list(draft_->string("dictationTerms", ""));
+            const auto terms = DictationTerms::list(draft_->text(SettingsKeys::dictationTerms));
             const auto count = static_cast<std::int64_t>(terms.size());
             return t("s.wordsSub", {{"n", t.plural("ws.words", count, {{"n", std::to_string(count)}})}});
         }

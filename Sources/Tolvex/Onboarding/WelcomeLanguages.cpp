@@ -7,9 +7,7 @@
 
 namespace tolvex {
 
-std::string WelcomeLanguages::mainLanguage() const {
-    return state_.settings().string("dictationLanguage").value_or("auto");
-}
+std::string WelcomeLanguages::mainLanguage() const { return state_.settings().text(SettingsKeys::dictationLanguage); }
 
 std::vector<std::string> WelcomeLanguages::extraLanguages() const {
     const auto all = state_.settings().all();

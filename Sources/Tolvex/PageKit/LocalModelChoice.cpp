@@ -10,7 +10,7 @@ namespace tolvex {
 LocalModelChoice::LocalModelChoice(const AppState& state, const SettingsMap& values) : state_(state), values_(values) {}
 
 std::string LocalModelChoice::id() const {
-    return state_.localModels().catalog().model(SettingsStore::string(values_, "localLlmModel").value_or("")).id;
+    return state_.localModels().catalog().model(SettingsStore::text(values_, SettingsKeys::localLlmModel)).id;
 }
 
 bool LocalModelChoice::instruct() const { return state_.localModels().isInstruct(id()); }

@@ -15,7 +15,7 @@ namespace {
 
 // The main language; none for any language.
 std::optional<std::string> mainLanguage(const SettingsMap& values) {
-    const auto main = SettingsStore::string(values, "dictationLanguage").value_or("auto");
+    const auto main = SettingsStore::text(values, SettingsKeys::dictationLanguage);
     if (main == "auto") return std::nullopt;
     return main;
 }

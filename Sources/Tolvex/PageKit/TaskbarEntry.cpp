@@ -11,7 +11,7 @@ TaskbarEntry::Mode TaskbarEntry::mode = TaskbarEntry::Mode::windows;
 TaskbarEntry::Policy TaskbarEntry::policy_ = TaskbarEntry::Policy::regular;
 
 void TaskbarEntry::load(const SettingsStore& settings) {
-    const auto value = settings.string("dockIcon").value_or("");
+    const auto value = settings.text(SettingsKeys::dockIcon);
     mode = value == "screen" ? Mode::screen : value == "always" ? Mode::always : Mode::windows;
 }
 

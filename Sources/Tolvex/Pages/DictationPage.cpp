@@ -142,12 +142,13 @@ bool recordingNow(const AppState& state) { return state.dictation() && state.dic
 }  // namespace
 
 std::vector<std::string> DictationPage::hotkey(const AppState& state) {
-    return Hotkey::keycaps(state.settings().string("dictationHotkey").value_or(""));
+    return Hotkey::keycaps(state.settings().text(SettingsKeys::dictationHotkey));
 }
 
 bool DictationPage::cloud(const AppState& state) {
     if (state.speechSource("dictationAsrProvider") == SpeechSource::cloud) return true;
-    return state.settings().string("dictationMode") == "proofread" && state.translator().dictationProvider() != "local";
+    return state.settings().text(SettingsKeys::dictationMode) == "proofread" &&
+           state.translator().dictationProvider() != "local";
 }
 
 std::string DictationPage::appended(const std::string& draft, const std::string& text) {
@@ -169,7 +170,7 @@ void DictationPage::translate(AppState& state, const std::string& text) {
                        text,
                        "",
                        std::nullopt,
-                       state.settings().string("targetLanguage").value_or("ru"),
+                       state.settings().text(SettingsKeys::targetLanguage),
                        std::nullopt};
     state.workspace().setOpenEntry(std::move(entry));
     state.workspace().go(WorkspacePage::translate);

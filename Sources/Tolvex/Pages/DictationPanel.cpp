@@ -24,9 +24,7 @@ namespace tolvex {
 
 namespace {
 
-std::string mainLanguage(const AppState& state) {
-    return state.settings().string("dictationLanguage").value_or("auto");
-}
+std::string mainLanguage(const AppState& state) { return state.settings().text(SettingsKeys::dictationLanguage); }
 
 std::vector<std::string> extraLanguages(const AppState& state) {
     return state.settings().texts("dictationExtraLanguages").value_or(std::vector<std::string>{});
@@ -93,8 +91,7 @@ QWidget* DictationPage::panel() {
     auto* words = new QWidget;
     auto* flow = new FlowLayout(6, 6, words);
     flow->setContentsMargins(10, 0, 10, 0);
-    const std::vector<std::string> terms =
-        DictationTerms::list(state_.settings().string("dictationTerms").value_or(""));
+    const std::vector<std::string> terms = DictationTerms::list(state_.settings().text(SettingsKeys::dictationTerms));
     for (std::size_t i = 0; i < std::min<std::size_t>(terms.size(), 4); ++i)
         flow->addWidget(new AChip({{}, terms[i]}, AButtonStyle::Size::s, false, false, words));
     const std::string more =

@@ -43,7 +43,8 @@ std::optional<std::string> flagOf(const AppState& state, const std::string& code
 const std::vector<double>& opacities() {
     static const std::vector<double> steps = [] {
         std::vector<double> made;
-        for (double value = 0.3; value < 1.0001; value += opacityStep) made.push_back(std::round(value * 100) / 100);
+        for (double value = SettingsKeys::hudOpacity.lower; value < 1.0001; value += opacityStep)
+            made.push_back(std::round(value * 100) / 100);
         return made;
     }();
     return steps;
@@ -70,7 +71,7 @@ std::vector<DSOption<std::string>> languageChoices(const AppState& state, const 
 
 bool needsRestart(const SettingsDraft& draft) {
     const UILanguage chosen =
-        UILanguages::resolve(draft.string("uiLanguage", "system"), UILanguages::systemPreferred());
+        UILanguages::resolve(draft.text(SettingsKeys::uiLanguage), UILanguages::systemPreferred());
     return tolvex::isRightToLeft(chosen) != (QGuiApplication::layoutDirection() == Qt::RightToLeft);
 }
 

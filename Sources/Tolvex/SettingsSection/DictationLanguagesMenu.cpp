@@ -50,7 +50,7 @@ DictationLanguagesMenu::DictationLanguagesMenu(AppState& state, SettingsDraft& d
 
 std::vector<AMenuEntry> DictationLanguagesMenu::entries(AppState& state, SettingsDraft& draft) {
     const auto& t = state.t();
-    const std::string main = draft.string(mainKey, "auto");
+    const std::string main = draft.text(SettingsKeys::dictationLanguage);
     std::vector<AMenuEntry> list;
     const auto add = [&list](AMenuEntry entry) {
         entry.id = int(list.size());

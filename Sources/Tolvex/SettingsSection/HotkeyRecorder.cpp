@@ -147,7 +147,7 @@ HotkeyRecorder::HotkeyRecorder(AppState& state, SettingsDraft& draft, std::strin
 
 HotkeyRecorder::~HotkeyRecorder() { finish(); }
 
-std::string HotkeyRecorder::value() const { return draft_.string(key_, ""); }
+std::string HotkeyRecorder::value() const { return draft_.text(hotkeySetting(key_)); }
 
 std::string HotkeyRecorder::defaultValue() const {
     const auto defaults = state_.shared().defaultSettings();
@@ -166,10 +166,10 @@ std::optional<std::string> HotkeyRecorder::error() const {
     const auto caps = Hotkey::keycaps(mine);
     for (const auto& other : hotkeyLabels) {
         if (other.key == key_) continue;
-        if (Hotkey::keycaps(draft_.string(std::string(other.key), "")) == caps)
+        if (Hotkey::keycaps(draft_.text(other.setting)) == caps)
             return state_.t()("hk.duplicate", {{"name", state_.t()(other.label)}});
     }
-    if (state_.settings().string(key_) != mine) return std::nullopt;
+    if (state_.settings().text(hotkeySetting(key_)) != mine) return std::nullopt;
     const auto problem = center_.problems().find(key_);
     if (problem == center_.problems().end()) return std::nullopt;
     return state_.t()(problem->second == "taken" ? "hk.taken" : "hk.invalid");

@@ -19,13 +19,12 @@ namespace tolvex {
 
 namespace {
 
-// An opacity row: its setting, its title and the opacity shown when the setting holds no number.
+// An opacity row: its setting and its title.
 struct OpacityRow {
-    const char* key;
+    SettingsKeys::NumberSetting setting;
     const char* title;
-    double fallback;
 };
-constexpr OpacityRow opacityRows[] = {{"hudOpacity", "s.ap.hud", 0.95}, {"cardOpacity", "s.ap.card", 1.0}};
+constexpr OpacityRow opacityRows[] = {{SettingsKeys::hudOpacity, "s.ap.hud"}, {SettingsKeys::cardOpacity, "s.ap.card"}};
 
 }  // namespace
 
@@ -50,7 +49,7 @@ void SAppearance::build(QVBoxLayout* column) {
 QWidget* SAppearance::themeGroup() {
     const auto& t = state_.t();
     auto* theme = new ASeg<std::string>(
-        {[this] { return draft_.string("theme", "system"); },
+        {[this] { return draft_.text(SettingsKeys::theme); },
          [this](const std::string& value) { saveAtOnce("theme", value); }},
         {{"system", t("s.ap.system")}, {"light", t("settings.themeLight")}, {"dark", t("settings.themeDark")}}, "seg");
     theme->setAccessibleName(QString::fromStdString(t("settings.theme")));
@@ -65,7 +64,7 @@ QWidget* SAppearance::skinCards() {
     auto* line = new QHBoxLayout(cards);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    const Skin chosen = Skins::from(draft_.string("uiSkin", "aurora"));
+    const Skin chosen = Skins::from(draft_.text(SettingsKeys::uiSkin));
     for (const Skin skin : Skins::allCases) {
         const std::string name(rawValue(skin));
         auto* card = new SSkinCard(skin, state_.t()("settings.skin." + name), skin == chosen,
@@ -82,7 +81,7 @@ QWidget* SAppearance::languageGroup() {
     auto* language = new ADropdown<std::string>(
         {[this] {
              // A stored language the app has no texts for reads as the language shown instead.
-             const auto stored = draft_.string("uiLanguage", "system");
+             const auto stored = draft_.text(SettingsKeys::uiLanguage);
              const bool offered = stored == "system" || state_.t().texts().contains(stored);
              return offered ? stored : std::string(rawValue(state_.t().locale()));
          },
@@ -99,13 +98,11 @@ QWidget* SAppearance::opacityGroup() {
         options.push_back(DSOption<double>::item(value, std::to_string(std::lround(value * 100)) + " %"));
     auto* group = new AGroup;
     for (const auto& entry : opacityRows) {
-        const std::string key = entry.key;
-        auto* opacity =
-            new ADropdown<double>({[this, key, fallback = entry.fallback] {
-                                       return AppearanceChoices::nearestOpacity(draft_.number(key, fallback));
-                                   },
-                                   [this, key](const double& value) { draft_.setDouble(key, value); }},
-                                  options, std::nullopt, state_.t()(entry.title));
+        const std::string key(entry.setting.key);
+        auto* opacity = new ADropdown<double>(
+            {[this, setting = entry.setting] { return AppearanceChoices::nearestOpacity(draft_.number(setting)); },
+             [this, key](const double& value) { draft_.setDouble(key, value); }},
+            options, std::nullopt, state_.t()(entry.title));
         group->addRow(row(entry.title, "", opacity));
     }
     return group;

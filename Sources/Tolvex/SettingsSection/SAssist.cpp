@@ -71,13 +71,13 @@ void SAssist::build(QVBoxLayout* column) {
     column->addWidget(new SCap(t("s.keys")));
     auto* keys = new AGroup;
     const struct {
-        const char *title, *desc, *key;
-    } hotkeys[]{{"s.as.checkKey", "s.as.checkKeyDesc", "inlineCheckHotkey"},
-                {"s.as.wordKey", "s.as.wordKeyDesc", "inlineCompleteHotkey"},
-                {"s.quickFix", "s.as.quickDesc", "grammarHotkey"}};
+        const char *title, *desc;
+        SettingsKeys::TextSetting setting;
+    } hotkeys[]{{"s.as.checkKey", "s.as.checkKeyDesc", SettingsKeys::inlineCheckHotkey},
+                {"s.as.wordKey", "s.as.wordKeyDesc", SettingsKeys::inlineCompleteHotkey},
+                {"s.quickFix", "s.as.quickDesc", SettingsKeys::grammarHotkey}};
     for (const auto& hotkey : hotkeys)
-        keys->addRow(
-            row(hotkey.title, hotkey.desc, new AKeys(Hotkey::keycaps(draft.string(hotkey.key, "")), false, 12)));
+        keys->addRow(row(hotkey.title, hotkey.desc, new AKeys(Hotkey::keycaps(draft.text(hotkey.setting)), false, 12)));
     column->addWidget(keys);
 
     column->addWidget(new SNote(t("s.as.note1"), t("s.as.hkLink"), t("s.as.noPasswords"),

@@ -33,9 +33,9 @@ namespace {
 
 constexpr int keySpacing = 6;
 
-bool proofread(const SettingsDraft& draft) { return draft.string("dictationMode", "raw") == "proofread"; }
+bool proofread(const SettingsDraft& draft) { return draft.text(SettingsKeys::dictationMode) == "proofread"; }
 
-bool cloudRecognition(const SettingsDraft& draft) { return draft.string("dictationAsrProvider", "") == "cloud"; }
+bool cloudRecognition(const SettingsDraft& draft) { return draft.text(SettingsKeys::dictationAsrProvider) == "cloud"; }
 
 }  // namespace
 
@@ -88,7 +88,8 @@ QWidget* SDictationPage::mainRows() {
     auto* keyRow = new QHBoxLayout(key);
     keyRow->setContentsMargins(0, 0, 0, 0);
     keyRow->setSpacing(keySpacing);
-    keyRow->addWidget(new AKeys(Hotkey::keycaps(draft.string("dictationHotkey", "")), false, 12), 0, Qt::AlignVCenter);
+    keyRow->addWidget(new AKeys(Hotkey::keycaps(draft.text(SettingsKeys::dictationHotkey)), false, 12), 0,
+                      Qt::AlignVCenter);
     // The hotkey is changed in the hotkeys section, not here.
     keyRow->addWidget(new SNest(t("s.change"), true,
                                 [this] { state_.workspace().openSettings(SettingsSection::hotkeys, std::nullopt); }),
@@ -118,7 +119,7 @@ QWidget* SDictationPage::outputRows() {
     const auto& t = state_.t();
     SettingsDraft& draft = draft_;
     auto* group = new AGroup;
-    auto* mode = new ASeg<std::string>({[&draft] { return draft.string("dictationMode", "raw"); },
+    auto* mode = new ASeg<std::string>({[&draft] { return draft.text(SettingsKeys::dictationMode); },
                                         [&draft](const std::string& value) { draft.setText("dictationMode", value); }},
                                        {{"raw", t("s.di.asHeard")}, {"proofread", t("s.di.checked")}}, "seg");
     mode->setAccessibleName(QString::fromStdString(t("s.di.output")));
@@ -138,11 +139,11 @@ QWidget* SDictationPage::outputRows() {
                                      [&draft](const bool& on) { draft.setToggle("dictationLivePreview", on); }});
     group->addRow(row("s.di.live", "s.di.liveDesc", live));
 
-    const auto terms = static_cast<std::int64_t>(DictationTerms::list(draft.string("dictationTerms", "")).size());
+    const auto terms = static_cast<std::int64_t>(DictationTerms::list(draft.text(SettingsKeys::dictationTerms)).size());
     group->addRow(row("s.words", "s.di.wordsDesc",
                       new SNest(t.plural("ws.words", terms, {{"n", std::to_string(terms)}}), false,
                                 [this] { open_(SettingsSubpage::of(SettingsSubpage::Kind::words)); })));
-    const auto wishes = static_cast<std::int64_t>(wishCount(draft.string("dictationWishes", "")));
+    const auto wishes = static_cast<std::int64_t>(wishCount(draft.text(SettingsKeys::dictationWishes)));
     group->addRow(row("s.wishes", "s.di.wishesDesc",
                       new SNest(t.plural("s.wishesN", wishes, {{"n", std::to_string(wishes)}}), false,
                                 [this] { open_(SettingsSubpage::of(SettingsSubpage::Kind::wishes)); })));

@@ -32,7 +32,6 @@ namespace tolvex {
 namespace {
 
 constexpr int interpreterRowSpacing = 6;
-constexpr double pauseFallbackMs = 600;
 
 QHBoxLayout* interpreterControlRow(QWidget* holder) {
     auto* row = new QHBoxLayout(holder);
@@ -82,13 +81,12 @@ void SInterpreter::followSource() {
 SInterpreter::~SInterpreter() = default;
 
 std::string SInterpreter::voice(const SettingsDraft& draft) {
-    return SpeechVoices::voice(draft.string("interpreterTtsVoice", ""));
+    return SpeechVoices::voice(draft.text(SettingsKeys::interpreterTtsVoice));
 }
 
 std::string SInterpreter::target(const SettingsDraft& draft) {
-    for (const char* key : {"interpreterTargetLang", "targetLanguage"})
-        if (std::string code = draft.string(key, ""); !code.empty()) return code;
-    return "ru";
+    const std::string code = draft.text(SettingsKeys::interpreterTargetLang);
+    return code.empty() ? draft.text(SettingsKeys::targetLanguage) : code;
 }
 
 const std::vector<double>& SInterpreter::pauseChoices() {
@@ -124,7 +122,7 @@ QWidget* SInterpreter::viewChoice() const {
     std::vector<ASegItem<std::string>> views;
     for (const auto kind : InterpreterViews::allKinds)
         views.push_back({InterpreterViews::rawValue(kind), state_.t()(InterpreterViews::titleKey(kind))});
-    auto* view = new ASeg<std::string>({[&draft] { return draft.string("interpreterView", "window"); },
+    auto* view = new ASeg<std::string>({[&draft] { return draft.text(SettingsKeys::interpreterView); },
                                         [&draft](const std::string& kind) { draft.setText("interpreterView", kind); }},
                                        std::move(views), "seg");
     view->setAccessibleName(QString::fromStdString(state_.t()("ws.viewLabel")));
@@ -138,7 +136,7 @@ QWidget* SInterpreter::listening() const {
     // A particular microphone, chosen elsewhere, shows as the microphone until another choice is made.
     return new ADropdown<std::string>(
         {[&draft] {
-             return draft.string("interpreterSource", "system").starts_with("mic:") ? "mic:default" : "system";
+             return draft.text(SettingsKeys::interpreterSource).starts_with("mic:") ? "mic:default" : "system";
          },
          [&draft](const std::string& source) { draft.setText("interpreterSource", source); }},
         {DSOption<std::string>::item("system", t("ws.macSound")),
@@ -152,7 +150,7 @@ QWidget* SInterpreter::languages() const {
     auto* holder = new QWidget;
     auto* line = interpreterControlRow(holder);
     line->addWidget(new ADropdown<std::string>(
-        {[&draft] { return draft.string("interpreterSourceLang", "auto"); },
+        {[&draft] { return draft.text(SettingsKeys::interpreterSourceLang); },
          [&draft](const std::string& code) { draft.setText("interpreterSourceLang", code); }},
         languageOptions(state_, t("ws.autoDetect"), {}), std::nullopt, t("s.in.heard")));
     auto* arrow = new KitLabel("\u2192");
@@ -222,7 +220,7 @@ void SInterpreter::addVoiceRows(AGroup* group, bool extra) {
         std::vector<DSOption<double>> steps;
         for (auto n = Supertonic::stepRange.lower; n <= Supertonic::stepRange.upper; ++n)
             steps.push_back(DSOption<double>::item(double(n), t("s.in.stepsN", {{"n", std::to_string(n)}})));
-        const int shown = Supertonic::steps(SettingsStore::number(values, "interpreterTtsSteps"));
+        const int shown = static_cast<int>(SettingsStore::integer(values, SettingsKeys::interpreterTtsSteps));
         auto* choice =
             new ADropdown<double>({[shown] { return double(shown); },
                                    [&draft](const double& n) { draft.setInt("interpreterTtsSteps", std::int64_t(n)); }},
@@ -232,7 +230,7 @@ void SInterpreter::addVoiceRows(AGroup* group, bool extra) {
     group->addRow(row("ws.voice", "", voiceChoice(extra)));
 
     // Auto (0), or the fixed rate's nearest choice.
-    const double rate = InterpreterActions::shownTempo(SettingsStore::number(values, "interpreterTtsRate"));
+    const double rate = InterpreterActions::shownTempo(SettingsStore::number(values, SettingsKeys::interpreterTtsRate));
     const double tempo = rate > 0 ? InterpreterActions::nearest(InterpreterActions::fixedRates(), rate) : 0;
     group->addRow(row("s.in.tempo", "s.in.tempoDesc",
                       interpreterNumberChoice(draft, "interpreterTtsRate", tempo, InterpreterPanel::rateOptions(state_),
@@ -244,8 +242,7 @@ void SInterpreter::addVoiceRows(AGroup* group, bool extra) {
     std::vector<DSOption<double>> pauses;
     for (const double ms : pauseChoices())
         pauses.push_back(DSOption<double>::item(ms, t("ws.seconds", {{"s", state_.decimal(ms / 1000, 1, 1)}})));
-    const double pause =
-        InterpreterActions::nearest(pauseChoices(), draft.number("interpreterPauseMs", pauseFallbackMs));
+    const double pause = InterpreterActions::nearest(pauseChoices(), draft.number(SettingsKeys::interpreterPauseMs));
     group->addRow(row("s.in.pause", "s.in.pauseDesc",
                       interpreterNumberChoice(draft, "interpreterPauseMs", pause, std::move(pauses), t("s.in.pause"))));
     group->addRow(row("ws.quieter", "s.in.quieterDesc", duckChoice()));

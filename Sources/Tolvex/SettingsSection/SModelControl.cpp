@@ -27,8 +27,6 @@ constexpr int idleSpacing = 3;
 constexpr double idleCaptionSize = 11;
 constexpr double moreMenuWidth = 220;
 constexpr double moreIconSize = 16;
-constexpr std::int64_t idleFallback = 10;
-constexpr const char* deviceFallback = "auto";
 
 std::string engineName(ModelEngine engine) { return std::string(rawValue(engine)); }
 
@@ -68,9 +66,10 @@ QWidget* SModelControl::deviceMenu() const {
             std::string(rawValue(device)), t(gpu ? "s.mo.gpu" : "device.processor") + " · " + t("s.mo.always")));
     }
     SettingsDraft& draft = draft_;
-    auto* menu = new ADropdown<std::string>({[&draft, key] { return draft.string(key, deviceFallback); },
-                                             [&draft, key](const std::string& value) { draft.setText(key, value); }},
-                                            std::move(options), std::nullopt, title);
+    auto* menu = new ADropdown<std::string>(
+        {[&draft, engine = model_.engine] { return draft.text(ModelEngines::deviceSetting(engine)); },
+         [&draft, key](const std::string& value) { draft.setText(key, value); }},
+        std::move(options), std::nullopt, title);
     return uiAnchor(menu, "device." + engineName(model_.engine));
 }
 
@@ -81,8 +80,8 @@ QWidget* SModelControl::idleMenu() const {
     options.insert(options.begin(), DSOption<std::int64_t>::header(title));
     SettingsDraft& draft = draft_;
     auto* menu = new ADropdown<std::int64_t>(
-        {[&draft, key = model_.idleKey] { return draft.integer(key, idleFallback); },
-         [&draft, key = model_.idleKey](const std::int64_t& minutes) { draft.setInt(key, minutes); }},
+        {[&draft, idle = model_.idle] { return draft.integer(idle); },
+         [&draft, key = std::string(model_.idle.key)](const std::int64_t& minutes) { draft.setInt(key, minutes); }},
         std::move(options), std::nullopt, title);
     uiAnchor(menu, "idle." + engineName(model_.engine));
 

@@ -24,7 +24,7 @@ public:
     struct Model {
         ModelEngine engine = ModelEngine::translation;
         std::string title;  // the row's title, in the interface language
-        std::string idleKey;
+        SettingsKeys::NumberSetting idle;
         std::vector<std::int64_t> idleChoices;
     };
 

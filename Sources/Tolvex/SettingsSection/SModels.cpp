@@ -54,8 +54,7 @@ SModels::SModels(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidge
 }
 
 std::array<bool, 5> SModels::cloudRows(const SettingsMap& values) {
-    const auto asr = values.find("dictationAsrProvider");
-    const bool asrCloud = asr != values.end() && asr->second.is_string() && asr->second == "cloud";
+    const bool asrCloud = SettingsStore::text(values, SettingsKeys::dictationAsrProvider) == "cloud";
     return {makerCloudSelected(values), SChoices::cloud(values, "assistProvider"), asrCloud,
             SChoices::cloud(values, "dictationProvider"), InterpreterModels::isCloud(values)};
 }
@@ -68,8 +67,7 @@ std::array<bool, 4> SModels::resolvedCloud(const AppState& state, const Settings
         const auto provider = key.empty() ? std::string("default") : SChoices::provider(values, key);
         return resolveProvider(provider, values, local.ready(), usable, true);
     };
-    const auto asr = values.find("dictationAsrProvider");
-    const bool asrCloud = asr != values.end() && asr->second.is_string() && asr->second == "cloud";
+    const bool asrCloud = SettingsStore::text(values, SettingsKeys::dictationAsrProvider) == "cloud";
     const bool interpreter = InterpreterModelSource::inCloud(
         road(InterpreterModels::providerKey, false), InterpreterModels::recognition(values) == SpeechSource::cloud,
         InterpreterModels::extraQuality(values));
@@ -183,20 +181,21 @@ QWidget* SModels::modelRows() {
     struct Line {
         const char* title;
         ModelEngine engine;
-        const char* idleKey;
-        const std::vector<std::int64_t>& idle;
+        SettingsKeys::NumberSetting idle;
+        const std::vector<std::int64_t>& idleChoices;
     };
     const Line lines[] = {
-        {"s.mo.name.translation", ModelEngine::translation, "localLlmIdleMinutes", catalog.idleOptions},
-        {"s.mo.name.recognition", ModelEngine::recognition, "whisperIdleMinutes", catalog.whisperIdleOptions},
-        {"s.mo.name.voice", ModelEngine::voice, "supertonicIdleMinutes", catalog.idleOptions},
+        {"s.mo.name.translation", ModelEngine::translation, SettingsKeys::localLlmIdleMinutes, catalog.idleOptions},
+        {"s.mo.name.recognition", ModelEngine::recognition, SettingsKeys::whisperIdleMinutes,
+         catalog.whisperIdleOptions},
+        {"s.mo.name.voice", ModelEngine::voice, SettingsKeys::supertonicIdleMinutes, catalog.idleOptions},
     };
     auto* group = new AGroup;
     for (const auto& line : lines) {
         QWidget* control = nullptr;
         if (SModelLine::installed(state_, line.engine)) {
             const auto engine = line.engine;
-            control = new SModelControl(state_, draft_, {engine, t(line.title), line.idleKey, line.idle},
+            control = new SModelControl(state_, draft_, {engine, t(line.title), line.idle, line.idleChoices},
                                         [this, engine] { confirmDelete_.set(engine); });
         } else {
             control = new SModelStatus(state_, line.engine);

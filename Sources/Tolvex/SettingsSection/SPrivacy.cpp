@@ -35,10 +35,7 @@ SPrivacy::SPrivacy(AppState& state, SettingsDraft& draft, OpenSubpage open, QWid
     buildNow();
 }
 
-std::int64_t SPrivacy::days(const SettingsDraft& draft) {
-    return SettingsNumber::integer(draft.value("historyDays"), AppState::historyDaysFallback,
-                                   AppState::historyDaysRange);
-}
+std::int64_t SPrivacy::days(const SettingsDraft& draft) { return draft.integer(SettingsKeys::historyDays); }
 
 void SPrivacy::clearHistory() {
     notChanged_ = !state_.history().clear();

@@ -18,11 +18,7 @@
 
 namespace tolvex {
 
-namespace {
-
-constexpr const char* targetFallback = "ru";
-
-}  // namespace
+namespace {}  // namespace
 
 STranslate::STranslate(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
     : SPage(state, draft, std::move(open), parent) {
@@ -30,7 +26,7 @@ STranslate::STranslate(AppState& state, SettingsDraft& draft, OpenSubpage open, 
 }
 
 std::string STranslate::fixedSource(const SettingsDraft& draft) {
-    return draft.string("targetLanguage", targetFallback) == "en" ? "ru" : "en";
+    return draft.text(SettingsKeys::targetLanguage) == "en" ? "ru" : "en";
 }
 
 void STranslate::build(QVBoxLayout* column) {
@@ -39,7 +35,7 @@ void STranslate::build(QVBoxLayout* column) {
 
     auto* languages = new AGroup;
     auto* target =
-        new ADropdown<std::string>({[&draft] { return draft.string("targetLanguage", targetFallback); },
+        new ADropdown<std::string>({[&draft] { return draft.text(SettingsKeys::targetLanguage); },
                                     [&draft](const std::string& code) { draft.setText("targetLanguage", code); }},
                                    languageOptions(state_, std::nullopt, {}), std::nullopt, t("s.tr.target"));
     languages->addRow(row("s.tr.target", "s.tr.targetDesc", target));

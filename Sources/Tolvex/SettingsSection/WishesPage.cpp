@@ -55,7 +55,8 @@ WishesPage::WishesPage(AppState& state, SettingsDraft& draft, QWidget* parent)
 
     connect(editor_, &SEditor::changed, this, &WishesPage::edited);
     connect(&draft, &SettingsDraft::valuesChanged, this, &WishesPage::follow);
-    shown_ = draft.string(wishesKey, "") + "\x01";  // differs from any stored text: the first follow shows it
+    shown_ =
+        draft.text(SettingsKeys::dictationWishes) + "\x01";  // differs from any stored text: the first follow shows it
     follow();
 }
 
@@ -82,7 +83,7 @@ void WishesPage::edited() {
 }
 
 void WishesPage::follow() {
-    const std::string text = draft_.string(wishesKey, "");
+    const std::string text = draft_.text(SettingsKeys::dictationWishes);
     if (text != shown_) {
         shown_ = text;
         showing_ = true;
@@ -93,7 +94,7 @@ void WishesPage::follow() {
 }
 
 void WishesPage::showCount() {
-    const auto count = static_cast<std::int64_t>(text::graphemeCount(draft_.string(wishesKey, "")));
+    const auto count = static_cast<std::int64_t>(text::graphemeCount(draft_.text(SettingsKeys::dictationWishes)));
     const auto max = static_cast<std::int64_t>(DictationWishes::maxLength);
     counter_->setText(state_.t()(
         "s.chars", {{"count", QuickHUDResult::grouped(state_, count)}, {"max", QuickHUDResult::grouped(state_, max)}}));

@@ -67,7 +67,9 @@ WordsPage::WordsPage(AppState& state, SettingsDraft& draft, QWidget* parent)
     showRoom();
 }
 
-std::vector<std::string> WordsPage::terms() const { return DictationTerms::list(draft_.string(termsKey, "")); }
+std::vector<std::string> WordsPage::terms() const {
+    return DictationTerms::list(draft_.text(SettingsKeys::dictationTerms));
+}
 
 void WordsPage::store(const std::vector<std::string>& terms) {
     draft_.setText(termsKey, text::joined(terms, separator));

@@ -105,7 +105,7 @@ KitLabel* previewLine(const std::string& text) {
 QWidget* quickPanelSample(const AppState& state, const SettingsDraft& draft) {
     const auto& t = state.t();
     const SkinColors& colours = SkinColors::current();
-    auto* sample = new PreviewSample([&draft] { return draft.number("hudOpacity", 0.95); });
+    auto* sample = new PreviewSample([&draft] { return draft.number(SettingsKeys::hudOpacity); });
     sample->setObjectName("preview:quick");
     sample->add(sectionLabel(t("settings.previewTranslation"), colours.accent));
     auto* source = new QWidget();
@@ -120,7 +120,7 @@ QWidget* quickPanelSample(const AppState& state, const SettingsDraft& draft) {
 
 QWidget* grammarCardSample(const AppState& state, const SettingsDraft& draft) {
     const auto& t = state.t();
-    auto* sample = new PreviewSample([&draft] { return draft.number("cardOpacity", 1.0); });
+    auto* sample = new PreviewSample([&draft] { return draft.number(SettingsKeys::cardOpacity); });
     sample->setObjectName("preview:card");
     auto* title = new DSLabel(DSLabelStyle{.spacing = 6}, t("card.title"), "textformat.abc");
     title->setFont(kit::font(sampleTextSize, kit::FontWeight::semibold));

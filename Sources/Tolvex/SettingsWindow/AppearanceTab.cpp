@@ -10,7 +10,7 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "Settings/SettingsNumber.hpp"
+#include "Settings/SettingsNumbers.hpp"
 #include "SettingsSection/AppearanceChoices.hpp"
 #include "SettingsWindow/AppearancePreview.hpp"
 #include "SettingsWindow/SettingsCard.hpp"
@@ -23,14 +23,13 @@ namespace tolvex {
 
 namespace {
 
-// An opacity row: its setting, its title and the opacity shown when the setting holds no number.
+// An opacity row: its setting and its title.
 struct AppearanceOpacity {
-    const char* key;
+    SettingsKeys::NumberSetting setting;
     const char* title;
-    double fallback;
 };
-constexpr AppearanceOpacity appearanceOpacities[] = {{"hudOpacity", "settings.hudOpacity", 0.95},
-                                                     {"cardOpacity", "settings.cardOpacity", 1.0}};
+constexpr AppearanceOpacity appearanceOpacities[] = {{SettingsKeys::hudOpacity, "settings.hudOpacity"},
+                                                     {SettingsKeys::cardOpacity, "settings.cardOpacity"}};
 
 constexpr int languageWidth = 300;
 
@@ -56,8 +55,8 @@ AppearanceTab::AppearanceTab(AppState& state, SettingsDraft& draft, QWidget* par
     connect(&draft_, &SettingsDraft::valuesChanged, this, &AppearanceTab::refresh);
 }
 
-int AppearanceTab::percent(const SettingsDraft& draft, const std::string& key, double fallback) {
-    return int(SettingsNumber::integer(draft.number(key, fallback) * 100, std::lround(fallback * 100), {0, 100}));
+int AppearanceTab::percent(const SettingsDraft& draft, const SettingsKeys::NumberSetting& setting) {
+    return int(std::lround(draft.number(setting) * 100));
 }
 
 QWidget* AppearanceTab::choicesCard() {
@@ -68,7 +67,7 @@ QWidget* AppearanceTab::choicesCard() {
     const auto atOnce = [this](const std::string& key) {
         return [this, key](const std::string& value) { AppearanceChoices::saveAtOnce(state_, draft_, key, value); };
     };
-    auto* theme = new DSSegmented<std::string>({[this] { return draft_.string("theme", "system"); }, atOnce("theme")},
+    auto* theme = new DSSegmented<std::string>({[this] { return draft_.text(SettingsKeys::theme); }, atOnce("theme")},
                                                {{"system", t("settings.themeSystem"), "desktopcomputer"},
                                                 {"light", t("settings.themeLight"), "sun.max"},
                                                 {"dark", t("settings.themeDark"), "moon"}},
@@ -76,7 +75,7 @@ QWidget* AppearanceTab::choicesCard() {
     theme->setAccessibleName(QString::fromStdString(t("settings.theme")));
     card->add(new SettingsField(t("settings.theme"), std::nullopt, nullptr, theme));
 
-    skins_ = new SkinPicker(state_, {[this] { return Skins::from(draft_.string("uiSkin", "aurora")); },
+    skins_ = new SkinPicker(state_, {[this] { return Skins::from(draft_.text(SettingsKeys::uiSkin)); },
                                      [this](const Skin& skin) {
                                          AppearanceChoices::saveAtOnce(state_, draft_, "uiSkin",
                                                                        std::string(rawValue(skin)));
@@ -94,7 +93,7 @@ QWidget* AppearanceTab::languageChoice() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto* language = new DSSelect<std::string>(
-        {[this] { return draft_.string("uiLanguage", "system"); },
+        {[this] { return draft_.text(SettingsKeys::uiLanguage); },
          [this](const std::string& code) { draft_.setText("uiLanguage", code); }},
         AppearanceChoices::languageChoices(state_, "settings.systemLanguage", false), DSSize::md);
     language->setMaximumWidth(languageWidth);
@@ -109,15 +108,15 @@ QWidget* AppearanceTab::languageChoice() {
 QWidget* AppearanceTab::opacityCard() {
     auto* card = new SettingsCard();
     for (const auto& row : appearanceOpacities) {
-        const std::string key = row.key;
-        auto* slider = new DSSlider({[this, key, fallback = row.fallback] { return draft_.number(key, fallback); },
+        const std::string key(row.setting.key);
+        auto* slider = new DSSlider({[this, setting = row.setting] { return draft_.number(setting); },
                                      [this, key](const double& value) { draft_.setDouble(key, value); }},
                                     {AppearanceChoices::opacities().front(), AppearanceChoices::opacities().back()},
                                     AppearanceChoices::opacityStep, 4, 16);
         slider->setObjectName(QString::fromStdString("opacity:" + key));
         slider->setAccessibleName(QString::fromStdString(state_.t()(row.title)));
         auto* field = new SettingsField(state_.t()(row.title), std::nullopt, nullptr, slider);
-        opacityLabels_.push_back({field->findChild<KitLabel*>("field:label"), key, row.title, row.fallback});
+        opacityLabels_.push_back({field->findChild<KitLabel*>("field:label"), row.setting, row.title});
         card->add(field);
     }
     card->add(appearanceNote(state_.t()("settings.opacityHint"), SkinColors::current().subtle));
@@ -128,7 +127,7 @@ QWidget* AppearanceTab::opacityCard() {
 
 void AppearanceTab::refresh() {
     for (const auto& row : opacityLabels_)
-        row.label->setText(state_.t()(row.title) + ": " + std::to_string(percent(draft_, row.key, row.fallback)) + "%");
+        row.label->setText(state_.t()(row.title) + ": " + std::to_string(percent(draft_, row.setting)) + "%");
     restart_->setVisible(AppearanceChoices::needsRestart(draft_));
     skins_->refresh();
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Settings/SettingsKeys.hpp"
+
 namespace tolvex {
 
 class AppState;
@@ -23,9 +25,8 @@ class AppearanceTab : public QWidget {
 public:
     AppearanceTab(AppState& state, SettingsDraft& draft, QWidget* parent = nullptr);
 
-    // The whole percentage an opacity shows: the draft's number times 100, rounded half away from zero and kept
-    // within 0 to 100; the fallback's percentage when the draft holds no number.
-    static int percent(const SettingsDraft& draft, const std::string& key, double fallback);
+    // The whole percentage an opacity shows: the draft's reading times 100, rounded half away from zero.
+    static int percent(const SettingsDraft& draft, const SettingsKeys::NumberSetting& setting);
 
     SkinPicker* skinPicker() const { return skins_; }
     KitLabel* restartNote() const { return restart_; }
@@ -39,8 +40,8 @@ private:
 
     struct OpacityLabel {
         KitLabel* label;
-        std::string key, title;
-        double fallback;
+        SettingsKeys::NumberSetting setting;
+        std::string title;
     };
 
     AppState& state_;

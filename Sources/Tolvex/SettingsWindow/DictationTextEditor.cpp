@@ -27,9 +27,10 @@ constexpr int dictationFramePadding = 6;
 
 }  // namespace
 
-DictationTextEditor::DictationTextEditor(AppState& state, SettingsDraft& draft, std::string key, std::size_t limit,
-                                         int rows, QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft), key_(std::move(key)), limit_(limit) {
+DictationTextEditor::DictationTextEditor(AppState& state, SettingsDraft& draft,
+                                         const SettingsKeys::TextSetting& setting, std::size_t limit, int rows,
+                                         QWidget* parent)
+    : QWidget(parent), state_(state), draft_(draft), setting_(setting), key_(setting.key), limit_(limit) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -47,7 +48,7 @@ DictationTextEditor::DictationTextEditor(AppState& state, SettingsDraft& draft, 
     field_->viewport()->setAutoFillBackground(false);
     field_->setStyleSheet("QTextEdit { background: transparent; }");
     field_->setFixedHeight(rows * dictationRowHeight + dictationFieldChrome);
-    field_->setPlainText(QString::fromStdString(draft_.string(key_, "")));
+    field_->setPlainText(QString::fromStdString(draft_.text(setting_)));
     EditorText::spaceLines(*field_, dictationLineGap);
     inFrame->addWidget(field_);
     column->addWidget(frame);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "Settings/SettingsKeys.hpp"
+
 class QTextEdit;
 
 namespace tolvex {
@@ -22,8 +24,8 @@ class DictationTextEditor : public QWidget {
 
 public:
     // `rows`: how many lines of text the field shows.
-    DictationTextEditor(AppState& state, SettingsDraft& draft, std::string key, std::size_t limit, int rows,
-                        QWidget* parent = nullptr);
+    DictationTextEditor(AppState& state, SettingsDraft& draft, const SettingsKeys::TextSetting& setting,
+                        std::size_t limit, int rows, QWidget* parent = nullptr);
 
     QTextEdit* field() const { return field_; }
     KitLabel* countLine() const { return count_; }
@@ -34,6 +36,7 @@ private:
 
     AppState& state_;
     SettingsDraft& draft_;
+    const SettingsKeys::TextSetting setting_;
     const std::string key_;
     const std::size_t limit_;
     QTextEdit* field_;

@@ -74,7 +74,7 @@ void ExtraLanguageChips::rebuild() {
     content_ = new QWidget;
     auto* flow = new FlowLayout(languageChipSpacing, languageChipSpacing, content_);
     flow->setContentsMargins(0, 0, 0, 0);
-    const std::string main = draft_.string("dictationLanguage", "auto");
+    const std::string main = draft_.text(SettingsKeys::dictationLanguage);
     const auto extras = DictationLanguages::extras(draft_.values());
     for (const Language& language : state_.languages()) {
         if (language.code == main) continue;

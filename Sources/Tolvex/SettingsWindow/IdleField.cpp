@@ -9,9 +9,10 @@
 namespace tolvex {
 
 QWidget* idleField(const Localizer& t, SettingsDraft& draft, const std::string& label, const std::string& hint,
-                   const std::string& key, const std::vector<std::int64_t>& options) {
+                   const SettingsKeys::NumberSetting& setting, const std::vector<std::int64_t>& options) {
+    const std::string key(setting.key);
     auto* select =
-        new DSSelect<std::int64_t>({[&draft, key] { return draft.integer(key, 10); },
+        new DSSelect<std::int64_t>({[&draft, setting] { return draft.integer(setting); },
                                     [&draft, key](const std::int64_t& minutes) { draft.setInt(key, minutes); }},
                                    SChoices::idle(t, options, "idle.minutes"), DSSize::md);
     select->setMaximumWidth(260);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Settings/SettingsKeys.hpp"
+
 class QWidget;
 
 namespace tolvex {
@@ -13,9 +15,9 @@ class SettingsDraft;
 
 // How long a local engine's server may stay idle before it stops: a field labelled `label` with `hint`, holding a
 // medium select at most 260 wide, of the minute `options` in their order ("idle.never"
-// below 0, "idle.now" at 0, else "idle.minutes"), bound to the draft's integer `key` with the fallback 10. A stored
-// value that is no option is left as it is. The field's anchor is "idle:" + `key`.
+// below 0, "idle.now" at 0, else "idle.minutes"), bound to the draft's `setting`. A stored value that is no option is
+// left as it is. The field's anchor is "idle:" + its key.
 QWidget* idleField(const Localizer& t, SettingsDraft& draft, const std::string& label, const std::string& hint,
-                   const std::string& key, const std::vector<std::int64_t>& options);
+                   const SettingsKeys::NumberSetting& setting, const std::vector<std::int64_t>& options);
 
 }  // namespace tolvex

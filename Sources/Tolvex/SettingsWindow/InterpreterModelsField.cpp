@@ -120,7 +120,7 @@ QWidget* InterpreterModelsField::quality(bool cloud, bool extra) {
 }
 
 QWidget* InterpreterModelsField::whisperNote() const {
-    const auto setting = DeviceSettings::fromStored(draft_.string("recognitionDevice", "auto"));
+    const auto setting = DeviceSettings::fromStored(draft_.text(SettingsKeys::recognitionDevice));
     const auto choice =
         state_.modelDevices().choice(ModelEngine::recognition, state_.whisperModels().modelId(), setting);
     if (!choice.speed) return nullptr;

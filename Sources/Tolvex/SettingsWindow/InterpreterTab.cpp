@@ -114,7 +114,7 @@ void InterpreterTab::addListeningRows(QWidget* card) {
     // A particular microphone, chosen elsewhere, shows as the default one; nothing is written until a pick.
     auto* source = new DSSelect<std::string>(
         {[&draft] {
-             return std::string(draft.string("interpreterSource", "system").starts_with("mic:") ? "mic:default"
+             return std::string(draft.text(SettingsKeys::interpreterSource).starts_with("mic:") ? "mic:default"
                                                                                                 : "system");
          },
          [&draft](const std::string& value) { draft.setText("interpreterSource", value); }},
@@ -124,7 +124,7 @@ void InterpreterTab::addListeningRows(QWidget* card) {
     source->setMaximumWidth(sourceWidth);
     add->add(new SettingsField(t("interp.source"), t("interp.permissionNote"), nullptr, source));
     auto* pause =
-        new SettingsField("", t("interp.pauseHint"), nullptr, slider("interpreterPauseMs", 600, 300, 1500, 100));
+        new SettingsField("", t("interp.pauseHint"), nullptr, slider(SettingsKeys::interpreterPauseMs, 300, 1500, 100));
     pauseLabel_ = fieldLabel(uiAnchor(pause, "interp.pause"));
     add->add(pause);
     add->add(interpreterToggle(state_, draft_, "interp.showSource", SettingsKeys::interpreterShowSource));
@@ -180,22 +180,19 @@ void InterpreterTab::addSpeechRows(QWidget* card) {
     add->add(new SettingsField(t("interp.targetLangVoice"), std::nullopt, nullptr, target));
     voiceField_ = uiAnchor(voiceField(), "interp.voiceRow");
     add->add(voiceField_);
-    const SpeechVoices::RateRange rates = state_.ttsRates();
-    rate_ = new SettingsField("", t("interp.ttsRateDesc"), nullptr,
-                              slider("interpreterTtsRate", 1, rates.lower, rates.upper, 0.1));
+    rate_ = new SettingsField("", t("interp.ttsRateDesc"), nullptr, tempoChoice());
     rateLabel_ = fieldLabel(uiAnchor(rate_, "interp.rate"));
     add->add(rate_);
-    quality_ = uiAnchor(new VoiceQualityField(state_, draft_, "interpreterTtsSteps"), "interp.steps");
+    quality_ = uiAnchor(new VoiceQualityField(state_, draft_), "interp.steps");
     add->add(quality_);
-    gap_ = new SettingsField(
-        "", t("interp.ttsGapHint"), nullptr,
-        slider("interpreterTtsGapMs", InterpreterSpeech::defaultGapMs, 0, InterpreterActions::gapMaxMs, 50));
+    gap_ = new SettingsField("", t("interp.ttsGapHint"), nullptr,
+                             slider(SettingsKeys::interpreterTtsGapMs, 0, InterpreterActions::gapMaxMs, 50));
     gapLabel_ = fieldLabel(uiAnchor(gap_, "interp.gap"));
     add->add(gap_);
     duck_ = uiAnchor(interpreterToggle(state_, draft_, "interp.duckOriginal", SettingsKeys::interpreterDuckOriginal),
                      "interp.duck");
     add->add(duck_);
-    duckVolume_ = new SettingsField("", std::nullopt, nullptr, slider("interpreterDuckVolume", 0.2, 0, 1, 0.05));
+    duckVolume_ = new SettingsField("", std::nullopt, nullptr, slider(SettingsKeys::interpreterDuckVolume, 0, 1, 0.05));
     duckLabel_ = fieldLabel(uiAnchor(duckVolume_, "interp.duckVolume"));
     add->add(duckVolume_);
 }
@@ -215,11 +212,29 @@ QWidget* InterpreterTab::voiceField() {
     return field;
 }
 
-QWidget* InterpreterTab::slider(const std::string& key, double fallback, double lower, double upper, double step) {
+QWidget* InterpreterTab::slider(const SettingsKeys::NumberSetting& setting, double lower, double upper, double step) {
     SettingsDraft& draft = draft_;
-    return new DSSlider({[&draft, key, fallback] { return draft.number(key, fallback); },
+    const std::string key(setting.key);
+    return new DSSlider({[&draft, setting] { return draft.number(setting); },
                          [&draft, key](const double& value) { draft.setDouble(key, value); }},
                         {lower, upper}, step);
+}
+
+QWidget* InterpreterTab::tempoChoice() {
+    // Auto (0) or the fixed rate's nearest choice, as the interpreter's page and section offer it.
+    SettingsDraft& draft = draft_;
+    AppState& state = state_;
+    auto* select = new DSSelect<double>(
+        {[&draft] {
+             const double shown = InterpreterActions::shownTempo(draft.number(SettingsKeys::interpreterTtsRate));
+             return shown > 0 ? InterpreterActions::nearest(InterpreterActions::fixedRates(), shown) : 0.0;
+         },
+         [&draft, &state](const double& chosen) {
+             draft.setDouble("interpreterTtsRate", InterpreterActions::storedTempo(chosen, state.ttsRates()));
+         }},
+        InterpreterPanel::rateOptions(state_), DSSize::md);
+    select->setMaximumWidth(voiceWidth);
+    return select;
 }
 
 void InterpreterTab::refreshCallouts() {
@@ -282,19 +297,21 @@ void InterpreterTab::refresh() {
     refreshCallouts();
 
     pauseLabel_->setText(
-        t("interp.pause", {{"seconds", state_.decimal(draft_.number("interpreterPauseMs", 600) / 1000, 1, 1)}}));
+        t("interp.pause", {{"seconds", state_.decimal(draft_.number(SettingsKeys::interpreterPauseMs) / 1000, 1, 1)}}));
     draftCost_->setVisible(SettingsStore::flag(values, SettingsKeys::interpreterShowDraft));
-    draftCostText_->setText(
-        t(draft_.string("interpreterAsrProvider", "") == "cloud" ? "interp.draftCostCloud" : "interp.draftCostLocal"));
+    draftCostText_->setText(t(draft_.text(SettingsKeys::interpreterAsrProvider) == "cloud" ? "interp.draftCostCloud"
+                                                                                           : "interp.draftCostLocal"));
     fadeUnless(record_, saving, recordFaded);
     record_->update();
     recordNote_->setVisible(!saving);
 
     voiceField_->setVisible(state_.voiceReady(values));
     refreshVoice(extra);
-    const double stored = draft_.number("interpreterTtsRate", 1);
-    const double rate = stored == 0 ? 1 : stored;  // a rate of 0 plays at the normal rate
-    rateLabel_->setText(t("interp.ttsRate") + ": " + state_.decimal(rate, 1, 2) + "\u00D7");
+    // The rate the voice uses: Auto, or the fixed rate as stored.
+    const double stored = SettingsStore::number(values, SettingsKeys::interpreterTtsRate);
+    rateLabel_->setText(
+        t("interp.ttsRate") + ": " +
+        (InterpreterActions::shownTempo(stored) > 0 ? state_.decimal(stored, 1, 2) + "\u00D7" : t("ws.tempoAuto")));
     gapLabel_->setText(
         t("interp.ttsGap", {{"seconds", state_.decimal(InterpreterActions::gapMs(values) / 1000, 1, 2)}}));
     duckLabel_->setText(t("interp.duckVolume", {{"volume", std::to_string(duckPercent(values))}}));

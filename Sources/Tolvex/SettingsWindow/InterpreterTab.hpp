@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "Settings/SettingsKeys.hpp"
 #include "Settings/SettingsSecrets.hpp"
 
 namespace tolvex {
@@ -36,7 +37,8 @@ private:
     void addSessionRows(QWidget* card);
     void addSpeechRows(QWidget* card);
     QWidget* voiceField();
-    QWidget* slider(const std::string& key, double fallback, double lower, double upper, double step);
+    QWidget* tempoChoice();
+    QWidget* slider(const SettingsKeys::NumberSetting& setting, double lower, double upper, double step);
     void refreshCallouts();
     void refreshVoice(bool extra);
     void refresh();

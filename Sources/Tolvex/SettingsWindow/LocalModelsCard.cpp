@@ -47,7 +47,7 @@ LocalModelsCard::LocalModelsCard(AppState& state, SettingsDraft& draft, QWidget*
 }
 
 std::string LocalModelsCard::deviceModel() const {
-    return state_.localModels().catalog().model(draft_.string("localLlmModel", "")).id;
+    return state_.localModels().catalog().model(draft_.text(SettingsKeys::localLlmModel)).id;
 }
 
 std::string LocalModelsCard::shape() const {
@@ -120,8 +120,8 @@ void LocalModelsCard::rebuild() {
         column->addWidget(block);
     }
     const auto& catalog = state_.localModels().catalog();
-    column->addWidget(
-        idleField(t, draft_, t("local.idle"), t("local.idleHint"), "localLlmIdleMinutes", catalog.idleOptions));
+    column->addWidget(idleField(t, draft_, t("local.idle"), t("local.idleHint"), SettingsKeys::localLlmIdleMinutes,
+                                catalog.idleOptions));
     column->addWidget(cardText(t("local.limits"), 11, kit::FontWeight::regular, SkinColors::current().subtle));
     add(body_);
 }

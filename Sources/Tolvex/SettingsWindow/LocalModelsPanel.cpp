@@ -58,7 +58,7 @@ QWidget* LocalModelsPanel::recognitionCard() {
     const auto engine = ModelEngine::recognition;
     card->add(new ModelDeviceField(state_, draft_, engine, SModelLine::model(state_, engine).id));
     card->add(installedSpeedLine(state_, draft_, engine, &AppState::whisperStatusChanged));
-    card->add(idleField(t, draft_, t("voice.idle"), t("voice.idleHint"), "whisperIdleMinutes",
+    card->add(idleField(t, draft_, t("voice.idle"), t("voice.idleHint"), SettingsKeys::whisperIdleMinutes,
                         state_.localModels().catalog().whisperIdleOptions));
     return card;
 }
@@ -72,7 +72,7 @@ QWidget* LocalModelsPanel::voiceCard() {
     const auto engine = ModelEngine::voice;
     card->add(new ModelDeviceField(state_, draft_, engine, SModelLine::model(state_, engine).id));
     card->add(installedSpeedLine(state_, draft_, engine, &AppState::supertonicStatusChanged));
-    card->add(idleField(t, draft_, t("tts.idle"), t("tts.idleHint"), "supertonicIdleMinutes",
+    card->add(idleField(t, draft_, t("tts.idle"), t("tts.idleHint"), SettingsKeys::supertonicIdleMinutes,
                         state_.localModels().catalog().idleOptions));
     return card;
 }

@@ -48,9 +48,10 @@ void ModelDeviceField::redraw() {
         options.push_back(DSOption<std::string>::item(std::string(rawValue(device)), DeviceNames::name(device, t)));
     SettingsDraft& draft = draft_;
     const std::string key(ModelEngines::settingKey(engine_));
-    auto* select = new DSSelect<std::string>({[&draft, key] { return draft.string(key, "auto"); },
-                                              [&draft, key](const std::string& value) { draft.setText(key, value); }},
-                                             std::move(options), DSSize::md);
+    auto* select = new DSSelect<std::string>(
+        {[&draft, engine = engine_] { return draft.text(ModelEngines::deviceSetting(engine)); },
+         [&draft, key](const std::string& value) { draft.setText(key, value); }},
+        std::move(options), DSSize::md);
     select->setMaximumWidth(360);
     const char* hint = engine_ == ModelEngine::voice ? "device.hintVoice" : "device.hint";
     // The select names itself after its choice: the field carries the engine's anchor.

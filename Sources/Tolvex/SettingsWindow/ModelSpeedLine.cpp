@@ -67,8 +67,7 @@ DynColor ModelSpeedLine::color(SpeedRating rating) {
 }
 
 EngineDevice ModelSpeedLine::device() const {
-    const auto setting =
-        DeviceSettings::fromStored(draft_.string(std::string(ModelEngines::settingKey(engine_)), "auto"));
+    const auto setting = DeviceSettings::fromStored(draft_.text(ModelEngines::deviceSetting(engine_)));
     auto& speeds = state_.modelDevices().speeds();
     const auto measured = [&](EngineDevice device) { return speeds.of(engine_, model_.id, device); };
     return ModelDevicePolicy::choose(setting, model_.options, engine_, measured).device;

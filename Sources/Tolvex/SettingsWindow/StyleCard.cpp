@@ -109,7 +109,7 @@ QWidget* StyleCard::badgeBox() {
     return box;
 }
 
-bool StyleCard::active() const { return draft_.string("activeStyle", "formal") == rawValue(style_); }
+bool StyleCard::active() const { return draft_.text(SettingsKeys::activeStyle) == rawValue(style_); }
 
 void StyleCard::refresh() {
     const SkinColors& colours = SkinColors::current();

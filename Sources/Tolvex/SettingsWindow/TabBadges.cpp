@@ -12,8 +12,9 @@
 namespace tolvex::TabBadges {
 
 bool speechModelReady(const AppState& state, const SettingsDraft& draft, const std::string& key) {
-    const bool cloud = key == InterpreterModels::asrKey ? InterpreterModels::isCloud(draft.values())
-                                                        : draft.string(key, "") == "cloud";
+    const bool cloud = key == InterpreterModels::asrKey
+                           ? InterpreterModels::isCloud(draft.values())
+                           : SpeechSources::of(SettingsStore::string(draft.values(), key)) == SpeechSource::cloud;
     return cloud ? state.whisperModels().vadInstalled() : state.whisperModels().isInstalled();
 }
 

@@ -3,7 +3,6 @@
 #include <QVBoxLayout>
 
 #include <string>
-#include <utility>
 
 #include "Kit/DS/DSSlider.hpp"
 #include "Kit/Text/KitLabel.hpp"
@@ -14,17 +13,12 @@
 
 namespace tolvex {
 
-namespace {
-
-constexpr double stepsFallback = 8;
-
-}  // namespace
-
-VoiceQualityField::VoiceQualityField(AppState& state, SettingsDraft& draft, std::string key, QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft), key_(std::move(key)) {
+VoiceQualityField::VoiceQualityField(AppState& state, SettingsDraft& draft, QWidget* parent)
+    : QWidget(parent), state_(state), draft_(draft) {
+    const std::string key(SettingsKeys::interpreterTtsSteps.key);
     const auto range = Supertonic::stepRange;
-    auto* slider = new DSSlider({[this] { return draft_.number(key_, stepsFallback); },
-                                 [this](const double& steps) { draft_.setDouble(key_, steps); }},
+    auto* slider = new DSSlider({[this] { return draft_.number(SettingsKeys::interpreterTtsSteps); },
+                                 [this, key](const double& steps) { draft_.setDouble(key, steps); }},
                                 {double(range.lower), double(range.upper)}, 1, 4, 16);
     auto* field = new SettingsField("", state_.t()("tts.qualityHint"), nullptr, slider);
     label_ = field->findChild<KitLabel*>("field:label");
@@ -35,12 +29,12 @@ VoiceQualityField::VoiceQualityField(AppState& state, SettingsDraft& draft, std:
     refresh();
 }
 
-int VoiceQualityField::shownSteps(const SettingsMap& values, const std::string& key) {
-    return Supertonic::steps(SettingsStore::number(values, key));
+int VoiceQualityField::shownSteps(const SettingsMap& values) {
+    return static_cast<int>(SettingsStore::integer(values, SettingsKeys::interpreterTtsSteps));
 }
 
 void VoiceQualityField::refresh() {
-    label_->setText(state_.t()("tts.quality", {{"steps", std::to_string(shownSteps(draft_.values(), key_))}}));
+    label_->setText(state_.t()("tts.quality", {{"steps", std::to_string(shownSteps(draft_.values()))}}));
 }
 
 }  // namespace tolvex

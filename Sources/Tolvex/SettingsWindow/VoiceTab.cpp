@@ -38,7 +38,7 @@ constexpr std::size_t termsLimit = 1200;
 constexpr std::size_t wishesLimit = 500;
 constexpr int languageWidth = 360;
 
-bool checkedMode(const SettingsDraft& draft) { return draft.string("dictationMode", "raw") == "proofread"; }
+bool checkedMode(const SettingsDraft& draft) { return draft.text(SettingsKeys::dictationMode) == "proofread"; }
 
 KitLabel* voiceTabText(const std::string& text, double points, DynColor colour) {
     auto* label = new KitLabel(text);
@@ -96,7 +96,7 @@ bool VoiceTab::cleanupOn(const SettingsMap& values) {
 }
 
 bool VoiceTab::cleansUp(const AppState& state, const SettingsMap& values) {
-    return SettingsStore::string(values, "dictationMode").value_or("raw") == "proofread" && cleanupOn(values) &&
+    return SettingsStore::text(values, SettingsKeys::dictationMode) == "proofread" && cleanupOn(values) &&
            GrammarModelSelect(state, values, "dictationProvider").fits();
 }
 
@@ -126,7 +126,7 @@ QWidget* VoiceTab::modeField() {
     const auto& t = state_.t();
     SettingsDraft& draft = draft_;
     auto* mode = uiAnchor(new DSSegmented<std::string>(
-                              {[&draft] { return draft.string("dictationMode", "raw"); },
+                              {[&draft] { return draft.text(SettingsKeys::dictationMode); },
                                [&draft](const std::string& value) { draft.setText("dictationMode", value); }},
                               {{"raw", t("voice.modeRaw")}, {"proofread", t("voice.modeProofread")}}, DSSize::md, true),
                           "voice.mode");
@@ -142,9 +142,10 @@ QWidget* VoiceTab::cleanupPanel() {
     auto* toggle = voiceToggle(t("voice.cleanup"), t("voice.cleanupDesc"),
                                {[&draft] { return cleanupOn(draft.values()); },
                                 [&draft](const bool& on) { draft.setToggle("dictationCleanup", on); }});
-    wishes_ = uiAnchor(new SettingsField(t("voice.wishes"), t("voice.wishesDesc"), nullptr,
-                                         new DictationTextEditor(state_, draft_, "dictationWishes", wishesLimit, 3)),
-                       "voice.wishesField");
+    wishes_ = uiAnchor(
+        new SettingsField(t("voice.wishes"), t("voice.wishesDesc"), nullptr,
+                          new DictationTextEditor(state_, draft_, SettingsKeys::dictationWishes, wishesLimit, 3)),
+        "voice.wishesField");
     fitting_ = uiAnchor(voiceColumn(12, {toggle, wishes_}), "voice.cleanupFits");
     auto* panel = voiceColumn(12, {model, fitting_});
     panel->layout()->setContentsMargins(12, 12, 12, 12);
@@ -155,7 +156,7 @@ QWidget* VoiceTab::cleanupPanel() {
 
 QWidget* VoiceTab::termsField() {
     const auto& t = state_.t();
-    auto* editor = new DictationTextEditor(state_, draft_, "dictationTerms", termsLimit, 4);
+    auto* editor = new DictationTextEditor(state_, draft_, SettingsKeys::dictationTerms, termsLimit, 4);
     termsNote_ = uiAnchor(new Callout(Callout::Tone::info, "info.circle",
                                       voiceTabText(t("voice.termsNoCleanup"), 12, SkinColors::current().muted)),
                           "voice.termsNoCleanup");
@@ -166,7 +167,7 @@ QWidget* VoiceTab::languageFields() {
     const auto& t = state_.t();
     SettingsDraft& draft = draft_;
     auto* picker = languagePicker(state_,
-                                  {[&draft] { return draft.string("dictationLanguage", "auto"); },
+                                  {[&draft] { return draft.text(SettingsKeys::dictationLanguage); },
                                    [&draft](const std::string& code) { DictationLanguages::setMain(draft, code); }},
                                   t("voice.autoLanguage"));
     picker->setMaximumWidth(languageWidth);
@@ -179,7 +180,7 @@ QWidget* VoiceTab::languageFields() {
 
 QWidget* VoiceTab::hintLine() const {
     const auto& t = state_.t();
-    const std::string caps = keycapsText(draft_.string("dictationHotkey", ""));
+    const std::string caps = keycapsText(draft_.text(SettingsKeys::dictationHotkey));
     return voiceTabText(
         t("voice.howTo", {{"hotkey", caps}}) + " " + t("hk.changeIn", {{"section", t("settings.tab.hotkeys")}}), 12,
         SkinColors::current().subtle);
@@ -210,8 +211,8 @@ void VoiceTab::refresh() {
     wishes_->setVisible(cleanupOn(values));
     termsNote_->setVisible(!cleansUp(state_, values));
     liveWarning_->setVisible(draft_.flag(SettingsKeys::dictationLivePreview) &&
-                             draft_.string("dictationAsrProvider", "") == "cloud");
-    extras_->setVisible(draft_.string("dictationLanguage", "auto") != "auto");
+                             draft_.text(SettingsKeys::dictationAsrProvider) == "cloud");
+    extras_->setVisible(draft_.text(SettingsKeys::dictationLanguage) != "auto");
 }
 
 }  // namespace tolvex

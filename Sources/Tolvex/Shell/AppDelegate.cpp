@@ -26,7 +26,6 @@
 #include "Platform/AccessibilityBus.hpp"
 #include "Platform/Trust.hpp"
 #include "Recognition/DictationText.hpp"
-#include "Settings/SettingsNumber.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
 #include "Shell/AppMenu.hpp"
 #include "Shell/HistoryFirstRead.hpp"
@@ -368,15 +367,14 @@ void AppDelegate::shutDown() {
 void AppDelegate::resolveDictationLanguages() {
     SettingsStore& settings = state_->settings();
     if (settings.isStored("dictationLanguage") || launch_.snapshotDir()) return;
-    const auto current = settings.string("dictationLanguage").value_or("auto");
-    if (!current.empty() && current != "auto") return;
+    if (settings.text(SettingsKeys::dictationLanguage) != "auto") return;
     std::vector<std::string> supported;
     for (const auto& language : state_->languages()) supported.push_back(language.code);
     const auto [main, extra] = Dictation::languagesFromSystem(UILanguages::systemPreferred(), supported);
     SettingsMap values{{"dictationLanguage", main}, {"dictationExtraLanguages", extra}};
-    for (const auto* key : {"targetLanguage", "interpreterTargetLang"}) {
-        if (settings.isStored(key)) continue;
-        values[key] = Dictation::translationTarget(main, extra, settings.string(key).value_or("en"));
+    for (const auto& setting : {SettingsKeys::targetLanguage, SettingsKeys::interpreterTargetLang}) {
+        if (settings.isStored(setting.key)) continue;
+        values[std::string(setting.key)] = Dictation::translationTarget(main, extra, settings.text(setting));
     }
     // The state and the views are still being built: nobody is told, and a failed write only costs a new guess.
     try {
@@ -416,7 +414,7 @@ void AppDelegate::settingsSaved(const std::set<std::string>& keys) {
     trayIcon_->rebuild();
     applySettings();
     state.whisperPool().settingsChanged();
-    const auto minutes = state.settings().integer("supertonicIdleMinutes", 10, SettingsNumber::idleMinutes);
+    const auto minutes = state.settings().integer(SettingsKeys::supertonicIdleMinutes);
     const QPointer self(this);
     MainQueue::shared()->post([self, minutes] {
         if (self) self->state_->supertonic().setIdleMinutes(static_cast<int>(minutes));
@@ -514,9 +512,9 @@ void AppDelegate::offerFoundUpdate() {
     const auto release = *state.update();
     const double now = std::chrono::duration<double>(launch_.now().time_since_epoch()).count();
     if (offeredThisLaunch_) {
-        const auto offered = state.settings().string("updateOffered");
-        const auto offeredAt = state.settings().number("updateOfferedAt");
-        if (offered == release.version && offeredAt && now - *offeredAt < offerAgainSeconds) return;
+        const std::string offered = state.settings().text(SettingsKeys::updateOffered);
+        const double offeredAt = state.settings().number(SettingsKeys::updateOfferedAt);
+        if (offered == release.version && now - offeredAt < offerAgainSeconds) return;
     }
     offeredThisLaunch_ = true;
     state.save({{"updateOffered", release.version}, {"updateOfferedAt", now}});

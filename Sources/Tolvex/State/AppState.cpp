@@ -191,8 +191,7 @@ AppState::AppState(AppEnvironment environment)
                                   [relay = relay_](const SupertonicStatus& status) { relay->sendSupertonic(status); },
                                   environment_.modelHub.value_or(std::string(ModelMirror::hubBase)));
     supertonic_ = voiceServer(false);
-    const auto voiceIdle =
-        static_cast<int>(settings_->integer("supertonicIdleMinutes", 10, SettingsNumber::idleMinutes));
+    const auto voiceIdle = static_cast<int>(settings_->integer(SettingsKeys::supertonicIdleMinutes));
     main_->post([self = QPointer(this), voiceIdle] {
         if (self) self->supertonic_->setIdleMinutes(voiceIdle);
     });
@@ -484,7 +483,7 @@ void AppState::localModelReported(const LocalLlmStatus& status) {
     const auto earlier = localStatus_.find(status.modelId);
     const bool known = earlier != localStatus_.end();
     if (status.installed && known && !earlier->second.installed) {
-        const auto& chosen = localModels_->catalog().model(settings_->string("localLlmModel"));
+        const auto& chosen = localModels_->catalog().model(settings_->text(SettingsKeys::localLlmModel));
         if (chosen.id == status.modelId) clearAssistError();
     }
     if (!status.outdated && known && earlier->second.outdated)
@@ -509,7 +508,7 @@ void AppState::watchCapacity(LocalCapacity& capacity) {
 
 std::optional<std::string> AppState::uiLanguageSetting(const SettingsStore& settings) {
     if (auto forced = DebugEnvironment::value("TOLVEX_UI_LANGUAGE")) return forced;
-    return settings.string("uiLanguage");
+    return settings.text(SettingsKeys::uiLanguage);
 }
 
 UILanguage AppState::shownLanguage() const {
@@ -525,15 +524,15 @@ void AppState::reloadLocale() {
     NetworkErrors::setLocalizer(t_);
     APopupList::setSearchPrompt(t_("ws.search"));
     Q_EMIT ThemeHub::shared().localeChanged();
-    if (!set("TOLVEX_UI_LANGUAGE")) environment_.services.applyUILanguage(settings_->string("uiLanguage"));
+    if (!set("TOLVEX_UI_LANGUAGE")) environment_.services.applyUILanguage(settings_->text(SettingsKeys::uiLanguage));
 }
 
 void AppState::applyTheme() {
-    const auto theme = settings_->string("theme");
+    const std::string theme = settings_->text(SettingsKeys::theme);
     environment_.services.setAppearance(theme == "light"  ? std::optional(Appearance::light)
                                         : theme == "dark" ? std::optional(Appearance::dark)
                                                           : std::nullopt);
-    const Skin skin = Skins::from(settings_->string("uiSkin"));
+    const Skin skin = Skins::from(settings_->text(SettingsKeys::uiSkin));
     if (Skins::current() == skin && skin_ == skin) return;
     Skins::setCurrent(skin);
     setSkin(skin);
@@ -541,19 +540,19 @@ void AppState::applyTheme() {
 }
 
 TranslationStyle AppState::activeStyle() const {
-    const auto raw = settings_->string("activeStyle");
-    return raw ? TranslationStyles::fromRawValue(*raw).value_or(TranslationStyle::formal) : TranslationStyle::formal;
+    return TranslationStyles::fromRawValue(settings_->text(SettingsKeys::activeStyle))
+        .value_or(TranslationStyle::formal);
 }
 
 TranslationStyle AppState::grammarStyle() const {
-    const auto raw = settings_->string("grammarStyle");
-    return raw ? TranslationStyles::fromRawValue(*raw).value_or(TranslationStyle::direct) : TranslationStyle::direct;
+    return TranslationStyles::fromRawValue(settings_->text(SettingsKeys::grammarStyle))
+        .value_or(TranslationStyle::direct);
 }
 
-std::string AppState::targetLanguage() const { return settings().string("targetLanguage").value_or("ru"); }
+std::string AppState::targetLanguage() const { return settings().text(SettingsKeys::targetLanguage); }
 
 bool AppState::translationOnGpu() const {
-    const auto& model = localModels_->catalog().model(settings_->string("localLlmModel"));
+    const auto& model = localModels_->catalog().model(settings_->text(SettingsKeys::localLlmModel));
     return modelDevices_->choice(ModelEngine::translation, model.id).device == EngineDevice::gpu;
 }
 
@@ -576,8 +575,8 @@ std::string AppState::format(std::uint64_t bytes) const {
 int AppState::historyDays() const {
     // While the default stands in for a choice lost with an unreadable settings file, nothing is pruned that the
     // user may have chosen to keep.
-    if (settings_->provisional("historyDays")) return static_cast<int>(historyDaysRange.upper);
-    return static_cast<int>(settings_->integer("historyDays", historyDaysFallback, historyDaysRange));
+    if (settings_->provisional(SettingsKeys::historyDays.key)) return static_cast<int>(SettingsKeys::historyDays.upper);
+    return static_cast<int>(settings_->integer(SettingsKeys::historyDays));
 }
 
 void AppState::mainWindowLevel(bool floating) {
@@ -647,15 +646,17 @@ void AppState::dropRemovedLanguages() {
 
 void AppState::dropLlmApi() {
     SettingsMap patch;
-    const auto provider = settings_->string("apiProvider");
-    const bool ownCloud = provider == "cloud" && settings_->string("activeCloudPreset").value_or("tolvex") == "tolvex";
+    const std::string provider = settings_->text(SettingsKeys::apiProvider);
+    const bool ownCloud = provider == "cloud" && settings_->text(SettingsKeys::activeCloudPreset) == "tolvex";
     if (provider != "local" && !ownCloud) {
         patch["apiProvider"] = "local";
         patch["activeCloudPreset"] = "tolvex";
     }
     const std::string ownPreset = std::string(cloudPresetPrefix) + "tolvex";
-    for (const char* key : {"assistProvider", "dictationProvider", "interpreterProvider"}) {
-        const auto value = settings_->string(key).value_or("");
+    for (const auto& setting :
+         {SettingsKeys::assistProvider, SettingsKeys::dictationProvider, SettingsKeys::interpreterProvider}) {
+        const std::string key(setting.key);
+        const std::string value = settings_->text(setting);
         if (value.empty() || value == "default" || value == "local" || value == "cloud" || value == ownPreset) continue;
         patch[key] = "default";
     }
@@ -669,7 +670,7 @@ void AppState::draftOffOnce() {
 
 void AppState::extraVoiceOffOnce(bool downloads) {
     if (settings_->flag(SettingsKeys::interpreterExtraVoiceOffApplied)) return;
-    const bool wasCloud = settings_->string("interpreterTtsProvider") == "cloud";
+    const bool wasCloud = settings_->text(SettingsKeys::interpreterTtsProvider) == "cloud";
     save({{"interpreterTtsProvider", "local"}, {"interpreterExtraVoiceOffApplied", true}});
     if (downloads && wasCloud && settings_->flag(SettingsKeys::welcomeDone) && !supertonicModels_->isInstalled())
         voiceDownload_ = Task<void>::spawn([models = supertonicModels_.get()] { models->download(false); });

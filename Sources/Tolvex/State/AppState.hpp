@@ -250,8 +250,6 @@ public:
     std::string format(std::uint64_t bytes) const;
     // "historyDays" within 1 ... 365, else 30; 365 while the setting stands in for one lost with its file.
     int historyDays() const;
-    static constexpr SettingsNumber::Range<std::int64_t> historyDaysRange{1, 365};
-    static constexpr std::int64_t historyDaysFallback = 30;
     // Stores a finished result in the history when its switch lets it through, and then raises `historyVersion`:
     // dictations unless "historyDictations" is false, the main window's results only with "historyEnabled" true,
     // everything else only with "historyOtherApps" true. Answers what the history made of it; none when its switch

@@ -14,8 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr SettingsNumber::Range<std::int64_t> draftIntegers{-1'000'000'000, 1'000'000'000};
-
 std::optional<json> entryOf(const SettingsMap& map, const std::string& key) {
     const auto found = map.find(key);
     if (found == map.end()) return std::nullopt;
@@ -46,6 +44,12 @@ SettingsMap developmentOverlay() {
 
 }  // namespace
 
+const SettingsKeys::TextSetting& hotkeySetting(std::string_view key) {
+    const auto found = std::ranges::find(hotkeyLabels, key, &HotkeyLabel::key);
+    if (found == hotkeyLabels.end()) throw std::invalid_argument("not a hotkey setting: " + std::string(key));
+    return found->setting;
+}
+
 SettingsDraft::SettingsDraft(SettingsStore& store, Writer write, QObject* parent)
     : QObject(parent), store_(store), write_(std::move(write)), values_(store.all()) {
     for (auto& [key, value] : developmentOverlay()) values_[key] = std::move(value);
@@ -73,18 +77,18 @@ void SettingsDraft::set(const std::string& key, std::optional<json> value) {
     commit();
 }
 
-std::string SettingsDraft::string(const std::string& key, const std::string& fallback) const {
-    return SettingsStore::string(values_, key).value_or(fallback);
-}
-
 bool SettingsDraft::flag(const SettingsKeys::Switch& setting) const { return SettingsStore::flag(values_, setting); }
 
-double SettingsDraft::number(const std::string& key, double fallback) const {
-    return SettingsStore::number(values_, key).value_or(fallback);
+std::string SettingsDraft::text(const SettingsKeys::TextSetting& setting) const {
+    return SettingsStore::text(values_, setting);
 }
 
-std::int64_t SettingsDraft::integer(const std::string& key, std::int64_t fallback) const {
-    return SettingsNumber::integer(value(key), fallback, draftIntegers);
+double SettingsDraft::number(const SettingsKeys::NumberSetting& setting) const {
+    return SettingsStore::number(values_, setting);
+}
+
+std::int64_t SettingsDraft::integer(const SettingsKeys::NumberSetting& setting) const {
+    return SettingsStore::integer(values_, setting);
 }
 
 void SettingsDraft::setText(const std::string& key, const std::string& text) { set(key, json(text)); }
@@ -105,7 +109,7 @@ SettingsMap SettingsDraft::changes() const {
 bool SettingsDraft::hasDuplicateHotkeys() const {
     std::set<std::string> seen;
     for (const auto& hotkey : hotkeyLabels) {
-        const auto caps = text::joined(Hotkey::keycaps(string(std::string(hotkey.key), "")), " ");
+        const auto caps = text::joined(Hotkey::keycaps(text(hotkey.setting)), " ");
         if (!caps.empty() && !seen.insert(caps).second) return true;
     }
     return false;

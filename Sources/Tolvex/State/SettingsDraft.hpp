@@ -20,20 +20,24 @@ class AppState;
 
 // A global-hotkey setting and the text key of its label.
 struct HotkeyLabel {
-    std::string_view key;
+    SettingsKeys::TextSetting setting;
     std::string_view label;
+    std::string_view key = setting.key;
 };
 
 // The seven global-hotkey settings, in the order the hotkeys tab lists them.
 inline constexpr std::array<HotkeyLabel, 7> hotkeyLabels{{
-    {"hotkey", "settings.hk.translate"},
-    {"grammarHotkey", "settings.hk.grammar"},
-    {"inlineCheckHotkey", "settings.hk.inlineCheck"},
-    {"inlineCompleteHotkey", "settings.hk.inlineComplete"},
-    {"dictationHotkey", "voice.title"},
-    {"interpreterHotkey", "settings.hk.interpreter"},
-    {"interpreterMuteHotkey", "settings.hk.interpreterMute"},
+    {SettingsKeys::hotkey, "settings.hk.translate"},
+    {SettingsKeys::grammarHotkey, "settings.hk.grammar"},
+    {SettingsKeys::inlineCheckHotkey, "settings.hk.inlineCheck"},
+    {SettingsKeys::inlineCompleteHotkey, "settings.hk.inlineComplete"},
+    {SettingsKeys::dictationHotkey, "voice.title"},
+    {SettingsKeys::interpreterHotkey, "settings.hk.interpreter"},
+    {SettingsKeys::interpreterMuteHotkey, "settings.hk.interpreterMute"},
 }};
+
+// The hotkey setting of `key`, one of hotkeyLabels; throws std::invalid_argument for any other key.
+const SettingsKeys::TextSetting& hotkeySetting(std::string_view key);
 
 // The editable copy of the settings that a settings interface shows and changes. `values` and the baseline (the
 // settings as last taken from or written to the store) start as the store's settings; a key whose value differs
@@ -62,14 +66,11 @@ public:
     // Stores the value (none removes the key from `values`), then commits.
     void set(const std::string& key, std::optional<nlohmann::json> value);
 
-    // The value when it is text, else the fallback.
-    std::string string(const std::string& key, const std::string& fallback) const;
-    // The switch as every reader of the settings reads it (SettingsKeys).
+    // The settings as every reader of the settings reads them (SettingsKeys).
     bool flag(const SettingsKeys::Switch& setting) const;
-    // The value when it is a number, a Boolean as 1 or 0; else the fallback.
-    double number(const std::string& key, double fallback) const;
-    // A number rounded half away from zero and clamped to ±1,000,000,000; the fallback (clamped) for anything else.
-    std::int64_t integer(const std::string& key, std::int64_t fallback) const;
+    std::string text(const SettingsKeys::TextSetting& setting) const;
+    double number(const SettingsKeys::NumberSetting& setting) const;
+    std::int64_t integer(const SettingsKeys::NumberSetting& setting) const;
 
     // The bindings' writers: each stores a value of its own type, then commits.
     void setText(const std::string& key, const std::string& text);

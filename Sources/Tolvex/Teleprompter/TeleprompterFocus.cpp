@@ -11,10 +11,6 @@ namespace tolvex::TeleprompterFocus {
 
 namespace {
 
-std::optional<double> finite(std::optional<double> value) {
-    return value && std::isfinite(*value) ? value : std::nullopt;
-}
-
 bool holds(const std::vector<InterpretedSentence>& line, std::int64_t id) {
     return std::ranges::any_of(line, [id](const InterpretedSentence& sentence) { return sentence.id == id; });
 }
@@ -42,19 +38,9 @@ std::optional<int> focusLine(const Lines& lines, bool voice, bool behind, std::o
     return lastDone(lines);
 }
 
-std::optional<double> storedOpacity(const SettingsStore& settings) {
-    return finite(settings.number("teleprompterOpacity"));
-}
+double fontSize(const SettingsStore& settings) { return settings.number(SettingsKeys::teleprompterFontSize); }
 
-double fontSize(const SettingsStore& settings) {
-    const auto stored = finite(settings.number("teleprompterFontSize"));
-    return stored ? std::clamp(*stored, minFontSize, maxFontSize) : defaultFontSize;
-}
-
-double opacity(const SettingsStore& settings) {
-    const auto stored = storedOpacity(settings);
-    return stored ? std::clamp(*stored, 0.0, 1.0) : defaultOpacity;
-}
+double opacity(const SettingsStore& settings) { return settings.number(SettingsKeys::teleprompterOpacity); }
 
 double fade(int distance) {
     switch (distance) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Interpreter/InterpreterTranscript.hpp"
+#include "Settings/SettingsNumbers.hpp"
 
 namespace tolvex {
 
@@ -17,10 +18,10 @@ namespace TeleprompterFocus {
 
 using Lines = std::vector<std::vector<InterpretedSentence>>;
 
-inline constexpr double defaultFontSize = 28;
-inline constexpr double minFontSize = 16;
-inline constexpr double maxFontSize = 56;
-inline constexpr double defaultOpacity = 0.85;
+inline constexpr double defaultFontSize = SettingsKeys::teleprompterFontSize.otherwise;
+inline constexpr double minFontSize = SettingsKeys::teleprompterFontSize.lower;
+inline constexpr double maxFontSize = SettingsKeys::teleprompterFontSize.upper;
+inline constexpr double defaultOpacity = SettingsKeys::teleprompterOpacity.otherwise;
 // What stays free under a focus line taller than the lower half of the area.
 inline constexpr double bottomGap = 18;
 inline constexpr int rowsBefore = 40;
@@ -37,8 +38,6 @@ std::optional<int> lastDone(const Lines& lines);
 double fontSize(const SettingsStore& settings);
 // The ground's opacity: "teleprompterOpacity" held within 0 to 1, 0.85 without a usable number.
 double opacity(const SettingsStore& settings);
-// The stored opacity as a usable number, or none.
-std::optional<double> storedOpacity(const SettingsStore& settings);
 
 // The rows' opacity d lines above the focus: 0.62, 0.46, 0.35, then 0.27.
 double fade(int distance);

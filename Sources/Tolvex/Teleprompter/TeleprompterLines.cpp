@@ -163,7 +163,7 @@ void TeleprompterLines::refresh() {
 }
 
 void TeleprompterLines::applyShadows() {
-    const auto shadows = TeleprompterFocus::shadows(TeleprompterFocus::storedOpacity(state_.settings()));
+    const auto shadows = TeleprompterFocus::shadows(TeleprompterFocus::opacity(state_.settings()));
     const QColor ground = kit::resolve(SkinColors::current().bg, this);
     for (const auto& [effect, opacity] : {std::pair{wide_, shadows.wide}, std::pair{tight_, shadows.tight}}) {
         effect->setEnabled(opacity.has_value());

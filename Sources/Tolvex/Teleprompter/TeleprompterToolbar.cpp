@@ -256,7 +256,7 @@ QWidget* TeleprompterToolbar::sizeButton(bool larger) {
 
 QWidget* TeleprompterToolbar::voicePicker(bool compact) {
     const bool extra = InterpreterModels::extraQuality(state_.settings().all());
-    const std::string current = SpeechVoices::voice(state_.settings().string("interpreterTtsVoice"));
+    const std::string current = SpeechVoices::voice(state_.settings().text(SettingsKeys::interpreterTtsVoice));
     std::optional<std::string> label;
     for (const SpeechVoice& voice : SpeechVoices::all())
         if (voice.id == current) label = speechVoiceLabel(voice, extra);

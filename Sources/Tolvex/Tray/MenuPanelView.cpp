@@ -457,7 +457,7 @@ QWidget* MenuPanelView::listening(InterpreterService& service) {
         valueRow(t("ws.whatToTranslate"), t(service.source() == "system" ? "ws.macSound" : "ws.macMic"),
                  [this, guarded] { return guarded ? sourceEntries(*guarded) : std::vector<AMenuEntry>{}; }));
 
-    const std::string chosen = SpeechVoices::voice(state_.settings().string("interpreterTtsVoice"));
+    const std::string chosen = SpeechVoices::voice(state_.settings().text(SettingsKeys::interpreterTtsVoice));
     const bool extra = InterpreterModels::extraQuality(state_.settings().all());
     std::string voice;
     for (const SpeechVoice& each : SpeechVoices::all())
@@ -505,7 +505,7 @@ std::vector<AMenuEntry> MenuPanelView::sourceEntries(InterpreterService& service
 }
 
 std::vector<AMenuEntry> MenuPanelView::voiceEntries(InterpreterService& service) {
-    const std::string chosen = SpeechVoices::voice(state_.settings().string("interpreterTtsVoice"));
+    const std::string chosen = SpeechVoices::voice(state_.settings().text(SettingsKeys::interpreterTtsVoice));
     const bool extra = InterpreterModels::extraQuality(state_.settings().all());
     const QPointer<InterpreterService> guarded(&service);
     const QPointer<MenuPanelView> view(this);

@@ -10,7 +10,6 @@
 #include "Dictation/X11PanelWindow.hpp"
 #include "InlineAssist/CardEdgeResize.hpp"
 #include "Kit/Base/WindowDrag.hpp"
-#include "Settings/SettingsNumber.hpp"
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
 #include "Tray/HUDModel.hpp"
@@ -25,8 +24,8 @@ constexpr int pointerGap = 20;
 constexpr int screenMargin = 10;
 constexpr double mostSide = 8000;
 
-int storedSide(const SettingsStore& settings, std::string_view key, int fallback, int least) {
-    return int(SettingsNumber::real(settings.number(key), fallback, {double(least), mostSide}));
+int storedSide(const SettingsStore& settings, const SettingsKeys::NumberSetting& setting, int least) {
+    return int(std::clamp(settings.number(setting), double(least), mostSide));
 }
 
 }  // namespace
@@ -40,8 +39,8 @@ QuickHUDController::QuickHUDController(AppState& state) : state_(state) {
 QuickHUDController::~QuickHUDController() = default;
 
 QSize QuickHUDController::panelSize(const SettingsStore& settings) {
-    return {storedSide(settings, "quickWidth", 520, leastSize.width()),
-            storedSide(settings, "quickHeight", 290, leastSize.height())};
+    return {storedSide(settings, SettingsKeys::quickWidth, leastSize.width()),
+            storedSide(settings, SettingsKeys::quickHeight, leastSize.height())};
 }
 
 std::optional<QPoint> QuickHUDController::position(QPoint pointer, QSize size, const std::vector<Screen>& screens,

@@ -40,7 +40,6 @@ namespace tolvex {
 namespace {
 
 constexpr double iconSize = 16;
-constexpr double defaultOpacity = 0.95;
 
 void pasteOnAWorker(std::vector<Task<void>>& pastes, const std::string& text, bool replaceAll) {
     std::erase_if(pastes, [](const Task<void>& paste) { return paste.done(); });
@@ -406,7 +405,7 @@ void QuickHUDView::sessionChanged() {
 void QuickHUDView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double opacity = state_.settings().number("hudOpacity").value_or(defaultOpacity);
+    const double opacity = state_.settings().number(SettingsKeys::hudOpacity);
     QColor fill = kit::resolve(A::pop, this);
     fill.setAlphaF(std::clamp(fill.alphaF() * opacity, 0.0, 1.0));
     QPainterPath shape;

@@ -9,14 +9,14 @@
 namespace tolvex::InterpreterModels {
 
 bool isCloud(const SettingsMap& settings) {
-    const std::string provider = SettingsStore::string(settings, providerKey).value_or("default");
+    const std::string provider = SettingsStore::text(settings, SettingsKeys::interpreterProvider);
     if (provider == "cloud" || provider == cloudChoice) return true;
     if (provider.empty() || provider == "default") return makerCloudSelected(settings);
     return false;
 }
 
 bool extraQuality(const SettingsMap& settings) {
-    return isCloud(settings) && SettingsStore::string(settings, voiceKey) == "cloud";
+    return isCloud(settings) && SettingsStore::text(settings, SettingsKeys::interpreterTtsProvider) == "cloud";
 }
 
 SpeechSource recognition(const SettingsMap& settings) {

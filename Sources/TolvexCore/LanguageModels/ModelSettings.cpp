@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "Cloud/CloudAccess.hpp"
-#include "Settings/SettingsNumber.hpp"
 #include "Settings/SettingsStore.hpp"
 
 namespace tolvex {
@@ -13,8 +12,6 @@ namespace tolvex {
 namespace {
 
 using json = nlohmann::json;
-
-constexpr int defaultIdleMinutes = 10;
 
 std::optional<std::string> textAt(const json& object, std::string_view key) {
     if (!object.is_object()) return std::nullopt;
@@ -45,10 +42,9 @@ CloudPresetConfig cloudPresetConfig(std::string_view preset, const json& cloudPr
 ModelSettings::ModelSettings(const SettingsStore& store) : ModelSettings(store, json::array()) {}
 
 ModelSettings::ModelSettings(const SettingsStore& store, const json& cloudPresets) {
-    apiProvider = store.string("apiProvider").value_or("");
-    localLlmModel = store.string("localLlmModel").value_or("");
-    localLlmIdleMinutes =
-        static_cast<int>(store.integer("localLlmIdleMinutes", defaultIdleMinutes, SettingsNumber::idleMinutes));
+    apiProvider = store.text(SettingsKeys::apiProvider);
+    localLlmModel = store.text(SettingsKeys::localLlmModel);
+    localLlmIdleMinutes = static_cast<int>(store.integer(SettingsKeys::localLlmIdleMinutes));
     auto cloud = cloudPresetConfig(CloudAccess::presetId, cloudPresets);
     cloudUrl = std::move(cloud.url);
     cloudModel = std::move(cloud.model);

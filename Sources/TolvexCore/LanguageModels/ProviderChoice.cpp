@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view makerPreset = "tolvex";
 
 std::string activePreset(const SettingsMap& settings) {
-    return SettingsStore::string(settings, "activeCloudPreset").value_or(std::string(makerPreset));
+    return SettingsStore::text(settings, SettingsKeys::activeCloudPreset);
 }
 
 bool followsMain(std::string_view provider) { return provider.empty() || provider == "default"; }
@@ -18,7 +18,7 @@ bool followsMain(std::string_view provider) { return provider.empty() || provide
 }  // namespace
 
 bool makerCloudSelected(const SettingsMap& settings) {
-    return SettingsStore::string(settings, "apiProvider") == "cloud" && activePreset(settings) == makerPreset;
+    return SettingsStore::text(settings, SettingsKeys::apiProvider) == "cloud" && activePreset(settings) == makerPreset;
 }
 
 bool hasCloudKey(const SettingsMap& settings, const std::optional<std::string>& preset) {
@@ -35,7 +35,8 @@ std::string resolveProvider(const std::optional<std::string>& provider, const Se
 
     // What the user set to this computer stays here, signed in or not: a missing model is said, not sent away. A
     // feature that follows the main provider follows it here too.
-    if (p == "local" || (followsMain(p) && SettingsStore::string(settings, "apiProvider") == "local")) return "local";
+    if (p == "local" || (followsMain(p) && SettingsStore::text(settings, SettingsKeys::apiProvider) == "local"))
+        return "local";
     // The cloud chosen without an account stands in locally only when the local model can do the work; otherwise
     // the work takes the cloud's road, which asks for the sign-in instead of pointing to a local download.
     if (choosesMakerCloud(p, settings)) return !key && localFallback && both ? "local" : "cloud";

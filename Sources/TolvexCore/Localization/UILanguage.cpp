@@ -90,7 +90,7 @@ void applyToSystem(const std::optional<std::string>& stored) {
 void applyToSystemFromConfig(const std::filesystem::path& configFile) {
     const auto config = SettingsFile::read(configFile);
     if (config.state != SettingsFile::State::read) return;
-    applyToSystem(SettingsStore::string(config.settings, "uiLanguage"));
+    applyToSystem(SettingsStore::text(config.settings, SettingsKeys::uiLanguage));
 }
 
 void applyToSystemAtStart() { applyToSystemFromConfig(AppPaths::support() / "config.json"); }

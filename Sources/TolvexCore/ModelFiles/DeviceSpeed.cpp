@@ -52,17 +52,19 @@ namespace ModelEngines {
 
 std::optional<ModelEngine> fromRawValue(std::string_view raw) { return caseWithRawValue(allCases, raw); }
 
-std::string_view settingKey(ModelEngine engine) {
+const SettingsKeys::TextSetting& deviceSetting(ModelEngine engine) {
     switch (engine) {
         case ModelEngine::translation:
-            return "translationDevice";
+            return SettingsKeys::translationDevice;
         case ModelEngine::recognition:
-            return "recognitionDevice";
+            return SettingsKeys::recognitionDevice;
         case ModelEngine::voice:
-            return "voiceDevice";
+            return SettingsKeys::voiceDevice;
     }
-    return "translationDevice";
+    return SettingsKeys::translationDevice;
 }
+
+std::string_view settingKey(ModelEngine engine) { return deviceSetting(engine).key; }
 
 int timedRuns(ModelEngine engine) { return engine == ModelEngine::recognition ? 3 : 5; }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "Settings/SettingsTexts.hpp"
+
 namespace tolvex {
 
 // The kinds of local model work, each of which can run on the CPU or the GPU.
@@ -32,7 +34,8 @@ inline constexpr std::array<ModelEngine, 3> allCases{ModelEngine::translation, M
 
 std::optional<ModelEngine> fromRawValue(std::string_view raw);
 
-// The settings key of the engine's device setting: "translationDevice", "recognitionDevice", "voiceDevice".
+// The engine's device setting ("translationDevice", "recognitionDevice", "voiceDevice"), and its key.
+const SettingsKeys::TextSetting& deviceSetting(ModelEngine engine);
 std::string_view settingKey(ModelEngine engine);
 
 // How many timed runs the speed check makes: 3 for recognition, 5 for the others.

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "Processes/FreePort.hpp"
-#include "Settings/SettingsNumber.hpp"
 #include "Settings/SettingsStore.hpp"
 
 namespace tolvex {
@@ -21,7 +20,7 @@ std::string configurationKey(const WhisperServerPool::Config& config) {
 }  // namespace
 
 int whisperIdleMinutes(const SettingsStore& settings) {
-    return static_cast<int>(settings.integer("whisperIdleMinutes", 10, SettingsNumber::idleMinutes));
+    return static_cast<int>(settings.integer(SettingsKeys::whisperIdleMinutes));
 }
 
 WhisperServerPool::WhisperServerPool(std::function<int()> idleMinutes, std::function<bool()> gpu, Factory factory,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+#include <span>
 #include <string_view>
 
 namespace tolvex {
@@ -7,12 +9,33 @@ namespace tolvex {
 // The stored on/off settings, each once. A switch holds the JSON value true or false; the effective value (stored,
 // else the shipped default) counts only when it is a JSON boolean. Anything else, the number 1, the text "true" or
 // a key missing everywhere, reads as `otherwise`, so every page, window and service reads a switch alike.
-// SettingsStore::flag and SettingsDraft::flag are the readers; scripts/settings-readers refuses any other reading.
+// SettingsStore::flag and SettingsDraft::flag are the readers, as text, number and integer are of the texts and
+// numbers; scripts/settings-readers refuses any other reading.
 namespace SettingsKeys {
 
 struct Switch {
     std::string_view key;
     bool otherwise;  // the reading when no JSON boolean is stored or shipped
+};
+
+// A stored text (SettingsTexts.hpp lists them). The effective value counts when it is a JSON string, is one of
+// `allowed` (when there are any) and is not empty where `emptyCounts` is false; anything else reads as `otherwise`.
+struct TextSetting {
+    std::string_view key;
+    std::string_view otherwise;
+    std::span<const std::string_view> allowed = {};
+    bool emptyCounts = true;
+};
+
+// A stored number (SettingsNumbers.hpp lists them). The effective value counts when it is a finite JSON number
+// (never a Boolean), above 0 where `positiveOnly`; it is then held to lower ... upper. Anything else reads as
+// `otherwise`.
+struct NumberSetting {
+    std::string_view key;
+    double otherwise;
+    double lower = -std::numeric_limits<double>::infinity();
+    double upper = std::numeric_limits<double>::infinity();
+    bool positiveOnly = false;
 };
 
 inline constexpr Switch capacityOffers{"capacityOffers", false};  // shipped on: offers only while true

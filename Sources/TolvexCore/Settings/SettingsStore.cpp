@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <system_error>
@@ -69,11 +70,30 @@ bool flagOf(const std::optional<json>& value, bool fallback) {
     return value && value->is_boolean() ? value->get<bool>() : fallback;
 }
 
-std::optional<double> numberOf(const std::optional<json>& value) {
-    if (!value) return std::nullopt;
-    if (value->is_boolean()) return value->get<bool>() ? 1.0 : 0.0;
-    if (value->is_number()) return value->get<double>();
-    return std::nullopt;
+std::string textOf(const std::optional<json>& value, const SettingsKeys::TextSetting& setting) {
+    if (value && value->is_string()) {
+        auto text = value->get<std::string>();
+        const bool listed =
+            setting.allowed.empty() || std::ranges::find(setting.allowed, text) != setting.allowed.end();
+        if (listed && (setting.emptyCounts || !text.empty())) return text;
+    }
+    return std::string(setting.otherwise);
+}
+
+double numberOf(const std::optional<json>& value, const SettingsKeys::NumberSetting& setting) {
+    // is_number() is false for a Boolean: true never reads as 1.
+    if (!value || !value->is_number()) return setting.otherwise;
+    const double number = value->get<double>();
+    if (std::isnan(number) || (setting.positiveOnly && number <= 0)) return setting.otherwise;
+    return std::clamp(number, setting.lower, setting.upper);
+}
+
+std::int64_t integerOf(const std::optional<json>& value, const SettingsKeys::NumberSetting& setting) {
+    // Bounds beyond any stored count are held to ±1,000,000,000, so that they convert to integers.
+    static constexpr double most = 1e9;
+    const auto bound = [](double x) { return static_cast<std::int64_t>(std::clamp(x, -most, most)); };
+    return SettingsNumber::integer(numberOf(value, setting), bound(setting.otherwise),
+                                   {bound(setting.lower), bound(setting.upper)});
 }
 
 }  // namespace
@@ -208,15 +228,28 @@ bool SettingsStore::flag(const SettingsMap& snapshot, const SettingsKeys::Switch
     return flagOf(valueOf(snapshot, setting.key), setting.otherwise);
 }
 
-std::optional<double> SettingsStore::number(std::string_view key) const { return numberOf((*this)[key]); }
-
-std::optional<double> SettingsStore::number(const SettingsMap& snapshot, std::string_view key) {
-    return numberOf(valueOf(snapshot, key));
+std::string SettingsStore::text(const SettingsKeys::TextSetting& setting) const {
+    return textOf((*this)[setting.key], setting);
 }
 
-std::int64_t SettingsStore::integer(std::string_view key, std::int64_t fallback,
-                                    SettingsNumber::Range<std::int64_t> range) const {
-    return SettingsNumber::integer((*this)[key], fallback, range);
+std::string SettingsStore::text(const SettingsMap& snapshot, const SettingsKeys::TextSetting& setting) {
+    return textOf(valueOf(snapshot, setting.key), setting);
+}
+
+double SettingsStore::number(const SettingsKeys::NumberSetting& setting) const {
+    return numberOf((*this)[setting.key], setting);
+}
+
+double SettingsStore::number(const SettingsMap& snapshot, const SettingsKeys::NumberSetting& setting) {
+    return numberOf(valueOf(snapshot, setting.key), setting);
+}
+
+std::int64_t SettingsStore::integer(const SettingsKeys::NumberSetting& setting) const {
+    return integerOf((*this)[setting.key], setting);
+}
+
+std::int64_t SettingsStore::integer(const SettingsMap& snapshot, const SettingsKeys::NumberSetting& setting) {
+    return integerOf(valueOf(snapshot, setting.key), setting);
 }
 
 std::optional<std::vector<std::string>> SettingsStore::texts(std::string_view key) const {

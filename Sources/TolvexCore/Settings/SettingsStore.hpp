@@ -15,17 +15,18 @@
 #include "Settings/SecretStorage.hpp"
 #include "Settings/SettingsKeys.hpp"
 #include "Settings/SettingsNumber.hpp"
+#include "Settings/SettingsNumbers.hpp"
 #include "Settings/SettingsSecrets.hpp"
+#include "Settings/SettingsTexts.hpp"
 
 namespace tolvex {
 
-// Every user setting: config.json over the shipped defaults, debugging overrides on top.
-// API keys live in a secret store: a key the store refuses or cannot reach stays in the file
-// (owner-only) until a store takes it, and is reported by unsavedSecrets(); a key that could not be
-// deleted there is kept as it was and the save says so (KeysKept). The stored values of the privacy
-// settings are sealed (see SettingsSeal): one whose seal does not hold reads as its default and is
-// reported by changedOutside(). A file that cannot be read is moved aside (SettingsFile tells which);
-// the defaults that stand in for it are provisional() until saved.
+// Every user setting: config.json over the shipped defaults, debugging overrides on top. API keys live in a secret
+// store: a key the store refuses or cannot reach stays in the file (owner-only) until a store takes it, and is
+// reported by unsavedSecrets(); a key that could not be deleted there is kept as it was and the save says so
+// (KeysKept). The stored values of the privacy settings are sealed (see SettingsSeal): one whose seal does not hold
+// reads as its default and is reported by changedOutside(). A file that cannot be read is moved aside (SettingsFile
+// tells which); the defaults that stand in for it are provisional() until saved.
 //
 // Any thread may call. One mutex guards the state and is never held while a save waits on the
 // secret store (which may ask the user to unlock it), so readers never wait on the keyring; a
@@ -68,23 +69,25 @@ public:
     // earlier one: the key was not saved since. Deletions that depend on the key wait until it is.
     bool provisional(std::string_view key) const;
 
-    // The effective settings: defaults, stored values over them (a refused protected value put
-    // back to its default), overrides over those; "providerConfigs" merged per provider id.
-    // Never holds "settingsSeals".
+    // The effective settings: defaults, stored values over them (a refused protected value put back to its default),
+    // overrides over those; "providerConfigs" merged per provider id. Never holds "settingsSeals".
     SettingsMap all() const;
 
     std::optional<nlohmann::json> operator[](std::string_view key) const;  // the effective value of one key
 
-    std::optional<std::string> string(std::string_view key) const;  // when a text
-    bool flag(const SettingsKeys::Switch& setting) const;           // a JSON boolean as it is, else its `otherwise`
-    std::optional<double> number(std::string_view key) const;       // a number; a boolean as 1 or 0
-    std::int64_t integer(std::string_view key, std::int64_t fallback, SettingsNumber::Range<std::int64_t> range) const;
+    std::optional<std::string> string(std::string_view key) const;     // when a text; for keys not in the tables
+    bool flag(const SettingsKeys::Switch& setting) const;              // a JSON boolean as it is, else its `otherwise`
+    std::string text(const SettingsKeys::TextSetting& setting) const;  // a text that counts, else its `otherwise`
+    double number(const SettingsKeys::NumberSetting& setting) const;   // a number that counts, held to its range
+    std::int64_t integer(const SettingsKeys::NumberSetting& setting) const;     // number() rounded half away from zero
     std::optional<std::vector<std::string>> texts(std::string_view key) const;  // when a list of texts only
     // The same readings of a copy of all().
     static std::optional<std::string> string(const SettingsMap& snapshot, std::string_view key);
     static bool flag(const SettingsMap& snapshot, const SettingsKeys::Switch& setting);
+    static std::string text(const SettingsMap& snapshot, const SettingsKeys::TextSetting& setting);
+    static double number(const SettingsMap& snapshot, const SettingsKeys::NumberSetting& setting);
+    static std::int64_t integer(const SettingsMap& snapshot, const SettingsKeys::NumberSetting& setting);
     static std::optional<std::vector<std::string>> texts(const SettingsMap& snapshot, std::string_view key);
-    static std::optional<double> number(const SettingsMap& snapshot, std::string_view key);
 
     bool isStored(std::string_view key) const;  // the user has a stored value for the key that is honoured
 

@@ -70,11 +70,6 @@ bool Supertonic::supports(const std::optional<std::string>& code) {
     return std::ranges::find(languages(), prefix) != languages().end();
 }
 
-int Supertonic::steps(std::optional<double> value) {
-    if (!value || std::isnan(*value) || *value <= 0) return defaultSteps;
-    return static_cast<int>(SettingsNumber::integer(*value, defaultSteps, stepRange));
-}
-
 std::optional<std::string> Supertonic::remoteURL(const SupertonicFile& file, std::string_view hubBase) {
     std::string path = file.name;
     if (file.remote) {

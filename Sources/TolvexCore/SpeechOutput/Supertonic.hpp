@@ -11,6 +11,7 @@
 #include "ModelFiles/DeviceSpeed.hpp"
 #include "ModelFiles/ModelMirror.hpp"
 #include "Settings/SettingsNumber.hpp"
+#include "Settings/SettingsNumbers.hpp"
 
 namespace tolvex {
 
@@ -51,8 +52,10 @@ inline constexpr std::string_view repo = "Supertone/supertonic-3";
 inline constexpr std::string_view revision = "3cadd1ee6394adea1bd021217a0e650ede09a323";
 inline constexpr std::int64_t totalBytes = 460'245'568;
 
-inline constexpr SettingsNumber::Range<std::int64_t> stepRange{2, 12};  // denoising steps the model may run
-inline constexpr int defaultSteps = 8;
+// The denoising steps the model may run, and runs without a setting (interpreterTtsSteps).
+inline constexpr SettingsNumber::Range<std::int64_t> stepRange{std::int64_t(SettingsKeys::interpreterTtsSteps.lower),
+                                                               std::int64_t(SettingsKeys::interpreterTtsSteps.upper)};
+inline constexpr int defaultSteps = int(SettingsKeys::interpreterTtsSteps.otherwise);
 inline constexpr double normalSpeed = 1.05;  // the speaking speed when none is chosen
 
 inline constexpr std::array<std::string_view, 10> voices{"F1", "F2", "F3", "F4", "F5", "M1", "M2", "M3", "M4", "M5"};
@@ -81,10 +84,6 @@ const std::vector<std::string_view>& languages();
 
 // Whether the model speaks `code`, judged on its first two letters in lower case ("en-US" and "EN" do).
 bool supports(const std::optional<std::string>& code);
-
-// The denoising steps for the setting's value: the default without a positive number, else rounded (halves away
-// from zero) into stepRange.
-int steps(std::optional<double> value);
 
 // `hubBase` (ending in "/") + repo "/resolve/" revision "/" path. The path is `remote` when set, the last part of
 // the name for the watermark generator (it lies at the top of its repository), else the name. None when the result

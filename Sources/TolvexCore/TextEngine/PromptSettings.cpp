@@ -37,9 +37,9 @@ std::string stored(EditablePrompt prompt, const SettingsMap& settings) {
             return styles != settings.end() ? textAt(styles->second, rawValue(prompt.style)) : std::string();
         }
         case Kind::grammar:
-            return SettingsStore::string(settings, "grammarSystemPrompt").value_or("");
+            return SettingsStore::text(settings, SettingsKeys::grammarSystemPrompt);
         case Kind::interpreter:
-            return SettingsStore::string(settings, "interpreterSystemPrompt").value_or("");
+            return SettingsStore::text(settings, SettingsKeys::interpreterSystemPrompt);
         case Kind::dictation:
             return {};
     }

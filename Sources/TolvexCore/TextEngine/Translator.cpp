@@ -51,15 +51,17 @@ std::string Translator::resolve(const std::optional<std::string>& provider, bool
     return resolveProvider(provider, settings_.all(), installed, usable, true);
 }
 
-std::string Translator::assistProvider() const { return resolve(settings_.string("assistProvider"), true); }
+std::string Translator::assistProvider() const { return resolve(settings_.text(SettingsKeys::assistProvider), true); }
 
 std::string Translator::dictationProvider() const {
-    const auto own = settings_.string("dictationProvider").value_or("");
+    const auto own = settings_.text(SettingsKeys::dictationProvider);
     if (own.empty() || own == "default") return assistProvider();
     return resolve(own, true);
 }
 
-std::string Translator::interpreterProvider() const { return resolve(settings_.string("interpreterProvider"), false); }
+std::string Translator::interpreterProvider() const {
+    return resolve(settings_.text(SettingsKeys::interpreterProvider), false);
+}
 
 std::string Translator::mainProvider() const { return resolve("default", false); }
 

@@ -108,7 +108,7 @@ TEST_F(InterpreterActionsTest, TheTempoTurnsAdaptiveAtZeroAndSavesAFixedRateWith
         const auto version = state->settingsVersion();
         actions.tempo().set(row.value);
         EXPECT_EQ(speech.adaptiveTempo(), row.adaptive) << row.value;
-        EXPECT_EQ(state->settings().number("interpreterTtsRate"), row.rate) << row.value;
+        EXPECT_EQ(state->settings()["interpreterTtsRate"], row.rate) << row.value;
         EXPECT_EQ(state->settingsVersion(), version + 1);
         EXPECT_EQ(speech.calls, std::vector<std::string>{"syncDuck"});
         EXPECT_DOUBLE_EQ(actions.tempo().get(), row.shown) << row.value;

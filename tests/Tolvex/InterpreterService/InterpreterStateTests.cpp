@@ -32,7 +32,7 @@ TEST_F(InterpreterState, TakesItsSourceAndLanguagesFromSettingsOfTheRightKindOnl
          "uk"},
         {{{"interpreterTargetLang", ""}, {"targetLanguage", "fr"}}, "system", "auto", "fr"},
         {{{"interpreterTargetLang", true}, {"targetLanguage", 3}}, "system", "auto", "ru"},
-        {{{"interpreterTargetLang", ""}, {"targetLanguage", ""}}, "system", "auto", ""},
+        {{{"interpreterTargetLang", ""}, {"targetLanguage", ""}}, "system", "auto", "ru"},  // no empty target
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(nlohmann::json(row.settings).dump());

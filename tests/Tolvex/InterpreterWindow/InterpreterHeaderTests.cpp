@@ -47,7 +47,7 @@ TEST_F(InterpreterHeaderTest, TheFontButtonsStepTheTextSize) {
              {std::pair{"interp.smaller", row.smaller}, std::pair{"interp.larger", row.larger}}) {
             state->save({{"interpreterFontSize", row.stored.value_or(nullptr)}});
             tool(anchor)->click();
-            EXPECT_EQ(state->settings().number("interpreterFontSize"), expected)
+            EXPECT_EQ(state->settings()["interpreterFontSize"], expected)
                 << (row.stored ? row.stored->dump() : "absent") << " " << anchor;
         }
     }

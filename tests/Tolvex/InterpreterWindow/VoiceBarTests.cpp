@@ -98,15 +98,14 @@ TEST_F(VoiceBarTest, TheValuesTakeTheirDefaultsAndLimits) {
              {"voice as a text", {{"interpreterTtsEnabled", "yes"}}, false, true, none},
              {"duck 1.5", {{"interpreterDuckVolume", 1.5}}, false, false, with([](auto& v) { v.duckVolume = 1; })},
              {"duck -0.3", {{"interpreterDuckVolume", -0.3}}, false, false, with([](auto& v) { v.duckVolume = 0; })},
-             {"duck as a Boolean", {{"interpreterDuckVolume", true}}, false, false, with([](auto& v) {
-                  v.duckVolume = 1;
-              })},
+             {"duck as a Boolean", {{"interpreterDuckVolume", true}}, false, false, none},
              {"duck off", {{"interpreterDuckOriginal", false}}, false, false, with([](auto& v) { v.duckOn = false; })},
              {"rate 0", {{"interpreterTtsRate", 0}}, false, false, none},
              {"rate -1", {{"interpreterTtsRate", -1}}, false, false, none},
              {"rate text", {{"interpreterTtsRate", "fast"}}, false, false, none},
              {"rate 1.3", {{"interpreterTtsRate", 1.3}}, false, false, with([](auto& v) { v.rate = 1.3; })},
-             {"gap 5000", {{"interpreterTtsGapMs", 5000}}, false, false, with([](auto& v) { v.gapMs = 5000; })},
+             // The voice waits at most 2 s between phrases, and the bar says so.
+             {"gap 5000", {{"interpreterTtsGapMs", 5000}}, false, false, with([](auto& v) { v.gapMs = 2000; })},
              {"adaptive", {}, true, false, with([&](auto& v) {
                   v.adaptive = true;
                   v.rateCaption = auto_;

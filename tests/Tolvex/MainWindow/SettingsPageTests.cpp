@@ -299,15 +299,15 @@ TEST_F(SettingsPageTest, ASaveMadeElsewhereShowsAndAWithheldEditSurvivesIt) {
     EXPECT_EQ(state->settings().all()["grammarHotkey"], "Ctrl+Alt+G");
     ASSERT_TRUE(state->save({{"targetLanguage", "fr"}}));
     QApplication::processEvents();
-    EXPECT_EQ(page->draft().string("targetLanguage", ""), "fr");
-    EXPECT_EQ(page->draft().string("grammarHotkey", ""), "Ctrl+Alt+Y");
+    EXPECT_EQ(page->draft().text(SettingsKeys::targetLanguage), "fr");
+    EXPECT_EQ(page->draft().text(SettingsKeys::grammarHotkey), "Ctrl+Alt+Y");
     // Another section keeps the same draft with its held-back edit, and the same permission record.
     SettingsDraft* draft = &page->draft();
     PermissionsStatus* permissions = &page->permissions();
     EXPECT_EQ(open(SettingsSection::hotkeys), page);
     EXPECT_EQ(&page->draft(), draft);
     EXPECT_EQ(&page->permissions(), permissions);
-    EXPECT_EQ(page->draft().string("grammarHotkey", ""), "Ctrl+Alt+Y");
+    EXPECT_EQ(page->draft().text(SettingsKeys::grammarHotkey), "Ctrl+Alt+Y");
 }
 
 }  // namespace

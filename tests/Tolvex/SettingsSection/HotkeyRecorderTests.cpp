@@ -112,7 +112,7 @@ TEST_F(HotkeyRecorderTest, RecordsKeysByTheirPlaceAndRefusesWhatCannotBeAHotkey)
         EXPECT_TRUE(recorder->isRecording());
         EXPECT_TRUE(center.isPaused());
         for (const auto& press : c.presses) send(press);
-        EXPECT_EQ(draft->string("grammarHotkey", "-"), c.value);
+        EXPECT_EQ(draft->value("grammarHotkey").value_or(nlohmann::json("-")), c.value);
         EXPECT_EQ(recorder->hint(), c.hint ? std::optional(state->t()(*c.hint)) : std::nullopt);
         EXPECT_EQ(recorder->isRecording(), c.recording);
         recorder->stop();
@@ -132,7 +132,7 @@ TEST_F(HotkeyRecorderTest, ShowsTheHeldModifiersUntilTheyAreReleased) {
     send({kShiftKey, sControl | sShift, Qt::Key_Shift, QEvent::KeyRelease});
     send({kCtrl, sControl, Qt::Key_Control, QEvent::KeyRelease});
     EXPECT_TRUE(recorder->held().empty());
-    EXPECT_EQ(draft->string("grammarHotkey", ""), "CommandOrControl+Alt+T");
+    EXPECT_EQ(draft->value("grammarHotkey").value_or(nlohmann::json("")), "CommandOrControl+Alt+T");
     send({kSuper, 0, Qt::Key_Super_L});
     EXPECT_EQ(recorder->held(), std::vector<std::string>{"Super"});
 }
@@ -158,7 +158,7 @@ TEST_F(HotkeyRecorderTest, NamesTheClashingHotkeyAndTheSavedValuesProblem) {
     // The translate hotkey's own combination, pressed while recording, records it instead of firing.
     draft->setText("hotkey", "CommandOrControl+Alt+J");
     send({44, sControl | sAlt, Qt::Key_J});
-    EXPECT_EQ(draft->string("grammarHotkey", ""), "CommandOrControl+Alt+J");
+    EXPECT_EQ(draft->value("grammarHotkey").value_or(nlohmann::json("")), "CommandOrControl+Alt+J");
     EXPECT_EQ(recorder->error(), state->t()("hk.duplicate", {{"name", state->t()("settings.hk.translate")}}));
     EXPECT_EQ(recorder->message(), *recorder->error());
 }
@@ -184,7 +184,7 @@ TEST_F(HotkeyRecorderTest, OffersResetAndClearOnlyForAValueOffItsDefault) {
     EXPECT_FALSE(recorder->resetButton()->isHidden());
     EXPECT_FALSE(recorder->clearButton()->isHidden());
     QTest::mouseClick(recorder->resetButton(), Qt::LeftButton, {}, recorder->resetButton()->rect().center());
-    EXPECT_EQ(draft->string("dictationHotkey", ""), "CommandOrControl+Shift+Space");
+    EXPECT_EQ(draft->value("dictationHotkey").value_or(nlohmann::json("")), "CommandOrControl+Shift+Space");
     EXPECT_TRUE(recorder->resetButton()->isHidden());
 }
 

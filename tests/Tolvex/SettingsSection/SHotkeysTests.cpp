@@ -75,7 +75,7 @@ TEST_F(SHotkeysTest, AClashIsShownAndHeldBackUntilItEnds) {
     open({{"hotkey", "CommandOrControl+Alt+J"}, {"grammarHotkey", "CommandOrControl+Alt+G"}});
     QTest::mouseClick(field("grammarHotkey")->keyButton(), Qt::LeftButton);
     press(44, 4 | 8);  // Ctrl+Alt+J, the translate hotkey's keys
-    EXPECT_EQ(draft->string("grammarHotkey", ""), "CommandOrControl+Alt+J");
+    EXPECT_EQ(draft->value("grammarHotkey").value_or(nlohmann::json("")), "CommandOrControl+Alt+J");
     EXPECT_TRUE(stripShown());
     EXPECT_EQ(saved("grammarHotkey"), "CommandOrControl+Alt+G");
     EXPECT_EQ(field("grammarHotkey")->message(),
@@ -85,7 +85,7 @@ TEST_F(SHotkeysTest, AClashIsShownAndHeldBackUntilItEnds) {
     // Clearing the other one ends the clash, and the held-back value is saved.
     QTest::mouseClick(field("hotkey")->keyButton(), Qt::LeftButton);
     press(22, 0);  // Backspace
-    EXPECT_EQ(draft->string("hotkey", "-"), "");
+    EXPECT_EQ(draft->value("hotkey").value_or(nlohmann::json("-")), "");
     EXPECT_FALSE(stripShown());
     EXPECT_EQ(saved("grammarHotkey"), "CommandOrControl+Alt+J");
     EXPECT_EQ(saved("hotkey"), "");
@@ -94,11 +94,11 @@ TEST_F(SHotkeysTest, AClashIsShownAndHeldBackUntilItEnds) {
 TEST_F(SHotkeysTest, TwoEmptyHotkeysDoNotClashAndEscapeWritesNothing) {
     open({{"hotkey", ""}, {"grammarHotkey", ""}});
     EXPECT_FALSE(stripShown());
-    const std::string before = draft->string("dictationHotkey", "-");
+    const std::string before = draft->value("dictationHotkey").value_or(nlohmann::json("-"));
     QTest::mouseClick(field("dictationHotkey")->keyButton(), Qt::LeftButton);
     press(9, 0);  // Escape
     EXPECT_FALSE(field("dictationHotkey")->isRecording());
-    EXPECT_EQ(draft->string("dictationHotkey", "-"), before);
+    EXPECT_EQ(draft->value("dictationHotkey").value_or(nlohmann::json("-")), before);
     EXPECT_EQ(saved("dictationHotkey"), before);
     EXPECT_FALSE(center.isPaused());
 }

@@ -212,7 +212,7 @@ TEST_F(AppearanceWindow, EveryOtherEditWaitsForSaveAndALanguageSavedTurnsTheWind
     auto* hud = tab->findChild<DSSlider*>("opacity:hudOpacity");
     hud->setFocus();
     QTest::keyClick(hud, Qt::Key_Left);
-    EXPECT_DOUBLE_EQ(draft().number("hudOpacity", 0), 0.9);
+    EXPECT_DOUBLE_EQ(draft().number(SettingsKeys::hudOpacity), 0.9);
     controller->window()->findChild<SettingsView*>()->select(SettingsTab::styles);
     QApplication::processEvents();
     auto* styles = page<StylesTab>();
@@ -291,14 +291,14 @@ TEST_F(AppearanceTabTest, TheOpacityLabelsShowTheWholePercentageOrTheDefaults) {
         {"a third", {{"hudOpacity", 0.333}}, 33, 100},
         {"half away from zero", {{"hudOpacity", 0.345}, {"cardOpacity", 0.305}}, 35, 31},
         {"a text", {{"cardOpacity", "half"}, {"hudOpacity", "0.5"}}, 95, 100},
-        {"beyond the ends", {{"hudOpacity", 1.7}, {"cardOpacity", -0.2}}, 100, 0},
-        {"a Boolean", {{"hudOpacity", true}, {"cardOpacity", false}}, 100, 0},
+        {"beyond the ends", {{"hudOpacity", 1.7}, {"cardOpacity", -0.2}}, 100, 30},
+        {"a Boolean", {{"hudOpacity", true}, {"cardOpacity", false}}, 95, 100},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         AppearanceTab* tab = open(row.stored);
-        EXPECT_EQ(AppearanceTab::percent(*draft, "hudOpacity", 0.95), row.hud);
-        EXPECT_EQ(AppearanceTab::percent(*draft, "cardOpacity", 1.0), row.card);
+        EXPECT_EQ(AppearanceTab::percent(*draft, SettingsKeys::hudOpacity), row.hud);
+        EXPECT_EQ(AppearanceTab::percent(*draft, SettingsKeys::cardOpacity), row.card);
         EXPECT_EQ(
             opacityLabels(*tab),
             (std::vector<std::string>{state->t()("settings.hudOpacity") + ": " + std::to_string(row.hud) + "%",
@@ -311,10 +311,10 @@ TEST_F(AppearanceTabTest, TheSlidersStepByAFifthOfTenAndTheLabelFollows) {
     auto* card = tab->findChild<DSSlider*>("opacity:cardOpacity");
     card->setFocus();
     QTest::keyClick(card, Qt::Key_Right);
-    EXPECT_DOUBLE_EQ(draft->number("cardOpacity", 0), 0.55);
+    EXPECT_DOUBLE_EQ(draft->number(SettingsKeys::cardOpacity), 0.55);
     EXPECT_EQ(opacityLabels(*tab)[1], state->t()("settings.cardOpacity") + ": 55%");
     for (int i = 0; i < 20; ++i) QTest::keyClick(card, Qt::Key_Left);
-    EXPECT_DOUBLE_EQ(draft->number("cardOpacity", 0), 0.3);
+    EXPECT_DOUBLE_EQ(draft->number(SettingsKeys::cardOpacity), 0.3);
     EXPECT_EQ(config(), before);
 }
 

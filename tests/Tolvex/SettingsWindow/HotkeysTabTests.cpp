@@ -161,7 +161,7 @@ TEST_F(HotkeysTabTest, ADimmedFieldStillRecordsAndClears) {
     field->stop();
     ASSERT_TRUE(field->clearButton()->isVisible());
     QTest::mouseClick(field->clearButton(), Qt::LeftButton);
-    EXPECT_EQ(draft->string("dictationHotkey", "?"), "");
+    EXPECT_EQ(draft->value("dictationHotkey").value_or(nlohmann::json("?")), "");
 }
 
 TEST_F(HotkeysTabTest, TheFieldsFlowIntoAsManyColumnsAsFitInTheirOrder) {

@@ -60,7 +60,7 @@ protected:
     std::vector<std::string> keys() const {
         std::vector<std::string> values;
         for (const auto key : {InterpreterModels::providerKey, InterpreterModels::asrKey, InterpreterModels::voiceKey})
-            values.push_back(draft->string(std::string(key), "-"));
+            values.push_back(SettingsStore::string(draft->values(), key).value_or("-"));
         return values;
     }
 

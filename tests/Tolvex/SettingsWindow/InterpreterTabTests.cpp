@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "InterpreterService/InterpreterSpeech.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/DS/DSSelect.hpp"
 #include "Kit/DS/DSSlider.hpp"
@@ -18,6 +19,7 @@
 #include "SettingsWindow/VoiceQualityField.hpp"
 #include "SpeechOutput/SpeechVoices.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
+#include "Tolvex/InterpreterPage/PopupEntries.hpp"
 #include "Tolvex/SettingsWindow/TabFixture.hpp"
 
 namespace tolvex {
@@ -197,9 +199,9 @@ TEST_F(InterpreterTabTest, SliderLabelsWriteTheirNumbers) {
         std::string label;
     };
     const std::vector<Row> rows{
-        {"interpreterTtsRate", 0, "interp.rate", "Speaking tempo: 1.0\u00D7"},
+        {"interpreterTtsRate", 0, "interp.rate", "Speaking tempo: Auto"},
         {"interpreterTtsRate", 1.25, "interp.rate", "Speaking tempo: 1.25\u00D7"},
-        {"interpreterTtsRate", std::nullopt, "interp.rate", "Speaking tempo: 1.0\u00D7"},
+        {"interpreterTtsRate", std::nullopt, "interp.rate", "Speaking tempo: Auto"},
         {"interpreterDuckVolume", 1.7, "interp.duckVolume", "Other sound at 100 % while speaking"},
         {"interpreterDuckVolume", -0.3, "interp.duckVolume", "Other sound at 0 % while speaking"},
         {"interpreterDuckVolume", "loud", "interp.duckVolume", "Other sound at 20 % while speaking"},
@@ -216,6 +218,46 @@ TEST_F(InterpreterTabTest, SliderLabelsWriteTheirNumbers) {
         draft->set(row.key, row.stored);
         EXPECT_EQ(labelOf(tab, row.anchor), row.label);
     }
+}
+
+TEST_F(InterpreterTabTest, TheTempoOffersAutoAndShowsWhatTheInterpreterUses) {
+    struct Row {
+        std::optional<json> stored;
+        std::string shown;
+    };
+    draft->set("interpreterTtsEnabled", true);
+    for (const Row& row : std::vector<Row>{{0, text("ws.tempoAuto")},
+                                           {-1, text("ws.tempoAuto")},
+                                           {std::nullopt, text("ws.tempoAuto")},
+                                           {"fast", text("ws.tempoAuto")},
+                                           {1.2, "1.2\u00D7"},
+                                           {1.25, "1.3\u00D7"}}) {
+        SCOPED_TRACE(row.stored ? row.stored->dump() : "absent");
+        draft->set("interpreterTtsRate", row.stored);
+        InterpreterTab* tab = shown(new InterpreterTab(*state, *draft, [] {}), 720);
+        auto* rate = test::anchored(*tab, "interp.rate");
+        ASSERT_NE(rate, nullptr);
+        auto* select = rate->findChild<DSSelectBase*>();
+        ASSERT_NE(select, nullptr);
+        EXPECT_EQ(select->shownText(), row.shown);
+        // Auto here exactly when the interpreter adapts its tempo to the same stored value.
+        const bool adaptive = InterpreterSpeech::adaptiveTempo(draft->number(SettingsKeys::interpreterTtsRate));
+        EXPECT_EQ(row.shown == text("ws.tempoAuto"), adaptive);
+        EXPECT_EQ(test::popupTitles(*select).front(), text("ws.tempoAuto"));
+        delete tab;
+    }
+    InterpreterTab* tab = shown(new InterpreterTab(*state, *draft, [] {}), 720);
+    auto* select = test::anchored(*tab, "interp.rate")->findChild<DSSelectBase*>();
+    ASSERT_TRUE(test::pickInPopup(*select, "1.5\u00D7"));
+    EXPECT_EQ(draft->value("interpreterTtsRate"), json(1.5));
+    draft->save();
+    EXPECT_FALSE(InterpreterSpeech::adaptiveTempo(state->settings().number(SettingsKeys::interpreterTtsRate)));
+    EXPECT_EQ(labelOf(*tab, "interp.rate"), "Speaking tempo: 1.5\u00D7");
+    ASSERT_TRUE(test::pickInPopup(*select, text("ws.tempoAuto")));
+    EXPECT_EQ(draft->value("interpreterTtsRate"), json(0.0));
+    draft->save();
+    EXPECT_TRUE(InterpreterSpeech::adaptiveTempo(state->settings().number(SettingsKeys::interpreterTtsRate)));
+    EXPECT_EQ(labelOf(*tab, "interp.rate"), "Speaking tempo: Auto");
 }
 
 TEST_F(InterpreterTabTest, TheSourceShowsAnyMicrophoneAsTheDefaultOneAndWritesNothingUntilAPick) {
@@ -295,7 +337,7 @@ TEST_F(InterpreterTabTest, TheVoiceQualityFieldShowsTheStepsTheVoiceWouldRun) {
         std::optional<json> stored;
         int steps;
     };
-    auto* field = shown(new VoiceQualityField(*state, *draft, "interpreterTtsSteps"), 480);
+    auto* field = shown(new VoiceQualityField(*state, *draft), 480);
     auto* label = field->findChild<KitLabel*>("field:label");
     ASSERT_NE(label, nullptr);
     for (const Row& row : std::vector<Row>{

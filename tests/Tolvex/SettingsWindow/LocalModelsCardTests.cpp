@@ -188,7 +188,7 @@ TEST_F(LocalModelsCardTest, OneConfirmationAtATimeAndTheConfirmedDeleteRemovesOn
     EXPECT_TRUE(std::filesystem::exists(state->localModels().baseDir() / "model.gguf"));
     EXPECT_NE(button("beta", "model:download"), nullptr);
     // The model in use stays chosen, and no notice is sent for a language model.
-    EXPECT_EQ(draft->string("localLlmModel", ""), "beta");
+    EXPECT_EQ(draft->value("localLlmModel").value_or(nlohmann::json("")), "beta");
     EXPECT_TRUE(settingsSaved.empty());
 }
 

@@ -133,7 +133,7 @@ TEST_F(ModelFieldsTest, ADevicePickedInTheDraftMovesTheSpeedLineBeforeSave) {
     window.key(Qt::Key_Down);
     window.key(Qt::Key_Return);
     redraw();
-    EXPECT_EQ(draft->string("translationDevice", ""), "gpu");
+    EXPECT_EQ(draft->value("translationDevice").value_or(nlohmann::json("")), "gpu");
     EXPECT_EQ(speed->device(), EngineDevice::gpu);
     EXPECT_EQ(texts(speed->shownForm()).front(), "2.0 s per sentence (" + gpu() + ") · measured Mar 14, 2026");
     EXPECT_EQ(test::readFile(support() / "config.json"), stored);

@@ -11,12 +11,14 @@
 #include "Cloud/CloudAccess.hpp"
 #include "Files/FileBytes.hpp"
 #include "Kit/DS/DSSegmented.hpp"
+#include "Kit/DS/DSSelect.hpp"
 #include "Kit/DS/DSSlider.hpp"
 #include "Kit/DS/DSSwitch.hpp"
 #include "Kit/Popups/ComboOpenState.hpp"
 #include "SettingsWindow/SettingsView.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
 #include "State/SettingsDraft.hpp"
+#include "Tolvex/InterpreterPage/PopupEntries.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 
 namespace tolvex {
@@ -115,6 +117,9 @@ TEST_F(TabsInTheWindow, EditsOnTheThreeTabsWaitForSave) {
             slider->setFocus();
             QTest::keyClick(slider, Qt::Key_Right);
         }
+    auto* tempo = page(SettingsTab::interpreter)->findChild<QWidget*>("interp.rate")->findChild<DSSelectBase*>();
+    ASSERT_NE(tempo, nullptr);
+    ASSERT_TRUE(test::pickInPopup(*tempo, "1.5\u00D7"));
     typeIn(SettingsTab::interpreter);
 
     for (const char* key : {"enableGrammarFix", "grammarSystemPrompt", "dictationEnabled", "dictationMode",

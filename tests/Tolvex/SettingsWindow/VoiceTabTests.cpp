@@ -189,24 +189,24 @@ TEST_F(VoiceTabTest, TheMissingModelSaysWhatIsMissingAndTheRowsChangeWithTheDraf
 TEST_F(VoiceTabTest, BothEditorsCutAtTheirLimitInUserPerceivedCharacters) {
     struct Row {
         const char* name;
-        const char* key;
+        SettingsKeys::TextSetting setting;
         std::size_t limit;
         std::string unit;
     };
     const std::vector<Row> rows{
-        {"terms of emoji sequences", "dictationTerms", 1200,
+        {"terms of emoji sequences", SettingsKeys::dictationTerms, 1200,
          "\U0001F468\u200D\U0001F469\u200D\U0001F467\U0001F44B\U0001F3FD"},
-        {"wishes of combining marks", "dictationWishes", 500, "e\u0301a\u0308\u0323"},
-        {"terms of flags and letters", "dictationTerms", 1200, "\U0001F1E9\U0001F1EAo\u0302x"},
+        {"wishes of combining marks", SettingsKeys::dictationWishes, 500, "e\u0301a\u0308\u0323"},
+        {"terms of flags and letters", SettingsKeys::dictationTerms, 1200, "\U0001F1E9\U0001F1EAo\u0302x"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        auto* editor = shown(new DictationTextEditor(*state, *draft, row.key, row.limit, 4), 640);
+        auto* editor = shown(new DictationTextEditor(*state, *draft, row.setting, row.limit, 4), 640);
         const std::string pasted = timesOver(row.unit, row.limit);  // 50 more than the limit and beyond
         replace(*editor, pasted + timesOver("z", 50));
         const std::string kept = text::graphemePrefix(pasted, row.limit);
         EXPECT_TRUE(editor->field()->toPlainText().toStdString() == kept);  // (too long to print)
-        EXPECT_TRUE(draft->value(row.key) == json(kept));
+        EXPECT_TRUE(draft->value(std::string(row.setting.key)) == json(kept));
         EXPECT_EQ(editor->countLine()->text(), counted(row.limit, row.limit));
         EXPECT_TRUE(countIn(*editor, SkinColors::current().warning));
         // One character less is back in the quiet colour.
@@ -216,25 +216,25 @@ TEST_F(VoiceTabTest, BothEditorsCutAtTheirLimitInUserPerceivedCharacters) {
         cursor.removeSelectedText();
         EXPECT_EQ(editor->countLine()->text(), counted(row.limit - 1, row.limit));
         EXPECT_TRUE(countIn(*editor, SkinColors::current().subtle));
-        EXPECT_EQ(text::graphemeCount(draft->string(row.key, "")), row.limit - 1);
+        EXPECT_EQ(text::graphemeCount(draft->text(row.setting)), row.limit - 1);
     }
 }
 
 TEST_F(VoiceTabTest, ALongerStoredTextShowsWholeUntilTheFirstEdit) {
     const std::string stored = timesOver("ab ", 500);  // 1,500 characters
     draft->set("dictationTerms", stored);
-    auto* editor = shown(new DictationTextEditor(*state, *draft, "dictationTerms", 1200, 4), 640);
+    auto* editor = shown(new DictationTextEditor(*state, *draft, SettingsKeys::dictationTerms, 1200, 4), 640);
     EXPECT_TRUE(editor->field()->toPlainText().toStdString() == stored);
     EXPECT_EQ(editor->countLine()->text(), counted(1500, 1200));
     EXPECT_TRUE(countIn(*editor, SkinColors::current().warning));
     QTextCursor start = editor->field()->textCursor();
     start.movePosition(QTextCursor::Start);
     start.insertText("X");
-    EXPECT_TRUE(draft->string("dictationTerms", "") == "X" + text::graphemePrefix(stored, 1199));
+    EXPECT_TRUE(draft->text(SettingsKeys::dictationTerms) == "X" + text::graphemePrefix(stored, 1199));
 }
 
 TEST_F(VoiceTabTest, RichTextArrivesAsItsPlainText) {
-    auto* editor = shown(new DictationTextEditor(*state, *draft, "dictationWishes", 500, 3), 640);
+    auto* editor = shown(new DictationTextEditor(*state, *draft, SettingsKeys::dictationWishes, 500, 3), 640);
     auto* rich = new QMimeData;
     rich->setHtml("<b>bold</b> and <i>slanted</i>");
     rich->setText("bold and slanted");

@@ -95,8 +95,8 @@ TEST_F(SettingsDraftTest, ReadersTakeTheirTypeOrTheFallback) {
     const std::vector<Row> rows{
         {json("abc"), "abc", false, 7.5, 5},
         {json(""), "", false, 7.5, 5},
-        {json(true), "fallback", true, 1, 5},
-        {json(false), "fallback", false, 0, 5},
+        {json(true), "fallback", true, 7.5, 5},  // a number counts only a JSON number
+        {json(false), "fallback", false, 7.5, 5},
         {json(1), "fallback", false, 1, 1},  // a switch counts only the JSON boolean
         {json(0), "fallback", false, 0, 0},
         {json(2), "fallback", false, 2, 2},
@@ -111,12 +111,12 @@ TEST_F(SettingsDraftTest, ReadersTakeTheirTypeOrTheFallback) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.value ? row.value->dump() : "missing");
         draft->set("k", row.value);
-        EXPECT_EQ(draft->string("k", "fallback"), row.text);
+        EXPECT_EQ(draft->text({"k", "fallback"}), row.text);
         EXPECT_EQ(draft->flag({"k", false}), row.on);
-        EXPECT_EQ(draft->number("k", 7.5), row.number);
-        EXPECT_EQ(draft->integer("k", 5), row.integer);
+        EXPECT_EQ(draft->number({"k", 7.5}), row.number);
+        EXPECT_EQ(draft->integer({"k", 5}), row.integer);
     }
-    EXPECT_EQ(draft->integer("k", -5'000'000'000), -1'000'000'000);  // the fallback is clamped too
+    EXPECT_EQ(draft->integer({"k", -5e9}), -1'000'000'000);  // the reading is held to integers that can be stored
 }
 
 TEST_F(SettingsDraftTest, EachBindingWritesItsOwnTypeToTheFile) {

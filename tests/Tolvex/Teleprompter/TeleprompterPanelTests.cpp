@@ -340,10 +340,10 @@ TEST_F(TeleprompterPanelTest, TheSizeButtonsSaveAtOnce) {
     auto* larger = view().toolbar()->shown()->findChild<QAbstractButton*>("tp.larger");
     ASSERT_TRUE(larger);
     larger->click();
-    EXPECT_EQ(state->settings().number("teleprompterFontSize"), 30);
+    EXPECT_EQ(state->settings()["teleprompterFontSize"], 30);
     QApplication::processEvents();
     view().toolbar()->shown()->findChild<QAbstractButton*>("tp.smaller")->click();
-    EXPECT_EQ(state->settings().number("teleprompterFontSize"), 28);
+    EXPECT_EQ(state->settings()["teleprompterFontSize"], 28);
 }
 
 TEST_F(TeleprompterPanelTest, TheWaitingTextStandsAtTheMiddleWithoutLines) {

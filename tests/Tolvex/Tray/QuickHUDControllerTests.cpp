@@ -74,12 +74,12 @@ TEST_F(QuickHUDControllerTest, ABurstOfResizesSavesTheLastSizeOnce) {
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->size(), QSize(520, 290));
     QApplication::processEvents();
-    EXPECT_FALSE(state->settings().number("quickWidth")) << "the first show saves nothing";
+    EXPECT_FALSE(state->settings()["quickWidth"]) << "the first show saves nothing";
     QSignalSpy saves(state.get(), &AppState::settingsVersionChanged);
     for (const int width : {600, 620, 640}) panel->resize(width, 300);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->settings().number("quickWidth").has_value(); }, 5000));
-    EXPECT_EQ(state->settings().number("quickWidth"), 640);
-    EXPECT_EQ(state->settings().number("quickHeight"), 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->settings()["quickWidth"].has_value(); }, 5000));
+    EXPECT_EQ(state->settings()["quickWidth"], 640);
+    EXPECT_EQ(state->settings()["quickHeight"], 300);
     QTest::qWait(2 * int(QuickHUDController::sizeSaveDelay.count()));
     EXPECT_EQ(saves.count(), 1);
 }

@@ -277,13 +277,15 @@ struct ReaderCase {
     const char* what;
     json value;
     std::optional<bool> flag;  // none: not a JSON boolean, so the switch's `otherwise`
-    std::optional<double> number;
+    double number;             // otherwise 3, range -10 ... 10
     std::optional<std::string> text;
-    std::int64_t integer;  // fallback 3, range -10 ... 10
+    std::int64_t integer;  // number rounded half away from zero
 };
 
 constexpr SettingsKeys::Switch offSwitch{"k", false};
 constexpr SettingsKeys::Switch onSwitch{"k", true};
+constexpr SettingsKeys::NumberSetting smallNumber{"k", 3, -10, 10};
+constexpr SettingsKeys::TextSetting anyText{"k", "none"};
 
 class SettingsStoreReaders : public SettingsStoreTest, public testing::WithParamInterface<ReaderCase> {};
 
@@ -293,28 +295,33 @@ TEST_P(SettingsStoreReaders, ReadTheEffectiveValue) {
     auto store = open();
     EXPECT_EQ(store->flag(offSwitch), c.flag.value_or(false)) << c.what;
     EXPECT_EQ(store->flag(onSwitch), c.flag.value_or(true)) << c.what;
-    EXPECT_EQ(store->number("k"), c.number) << c.what;
+    EXPECT_EQ(store->number(smallNumber), c.number) << c.what;
     EXPECT_EQ(store->string("k"), c.text) << c.what;
-    EXPECT_EQ(store->integer("k", 3, {-10, 10}), c.integer) << c.what;
+    EXPECT_EQ(store->text(anyText), c.text.value_or("none")) << c.what;
+    EXPECT_EQ(store->integer(smallNumber), c.integer) << c.what;
     // A copy of all() reads alike.
     const SettingsMap snapshot = store->all();
     EXPECT_EQ(SettingsStore::flag(snapshot, offSwitch), c.flag.value_or(false)) << c.what;
     EXPECT_EQ(SettingsStore::flag(snapshot, onSwitch), c.flag.value_or(true)) << c.what;
     EXPECT_EQ(SettingsStore::string(snapshot, "k"), c.text) << c.what;
+    EXPECT_EQ(SettingsStore::text(snapshot, anyText), c.text.value_or("none")) << c.what;
+    EXPECT_EQ(SettingsStore::number(snapshot, smallNumber), c.number) << c.what;
+    EXPECT_EQ(SettingsStore::integer(snapshot, smallNumber), c.integer) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreReaders,
-                         testing::Values(ReaderCase{"true", json(true), true, 1.0, std::nullopt, 3},
-                                         ReaderCase{"false", json(false), false, 0.0, std::nullopt, 3},
+                         // A Boolean is no number, as a number is no switch.
+                         testing::Values(ReaderCase{"true", json(true), true, 3, std::nullopt, 3},
+                                         ReaderCase{"false", json(false), false, 3, std::nullopt, 3},
                                          ReaderCase{"number 1", json(1), std::nullopt, 1.0, std::nullopt, 1},
                                          ReaderCase{"number 1.0", json(1.0), std::nullopt, 1.0, std::nullopt, 1},
                                          ReaderCase{"number 2", json(2), std::nullopt, 2.0, std::nullopt, 2},
                                          ReaderCase{"7.5", json(7.5), std::nullopt, 7.5, std::nullopt, 8},
                                          ReaderCase{"-7.5", json(-7.5), std::nullopt, -7.5, std::nullopt, -8},
-                                         ReaderCase{"1e300", json(1e300), std::nullopt, 1e300, std::nullopt, 10},
-                                         ReaderCase{"text", json("1"), std::nullopt, std::nullopt, "1", 3},
-                                         ReaderCase{"null", json(nullptr), std::nullopt, std::nullopt, std::nullopt,
-                                                    3}));
+                                         ReaderCase{"-12", json(-12), std::nullopt, -10, std::nullopt, -10},
+                                         ReaderCase{"1e300", json(1e300), std::nullopt, 10, std::nullopt, 10},
+                                         ReaderCase{"text", json("1"), std::nullopt, 3, "1", 3},
+                                         ReaderCase{"null", json(nullptr), std::nullopt, 3, std::nullopt, 3}));
 
 TEST_F(SettingsStoreTest, AListReadsAsTextsOnlyWhenEveryItemIsAText) {
     using Texts = std::vector<std::string>;
@@ -337,7 +344,8 @@ TEST_F(SettingsStoreTest, MissingKeyReadsAsNothing) {
     EXPECT_TRUE(store->flag({"never", true}));
     EXPECT_TRUE(SettingsStore::flag(store->all(), {"never", true}));
     EXPECT_EQ(SettingsStore::string(store->all(), "never"), std::nullopt);
-    EXPECT_EQ(store->integer("never", 4, SettingsNumber::idleMinutes), 4);
+    EXPECT_EQ(store->integer(SettingsKeys::NumberSetting{"never", 4}), 4);
+    EXPECT_EQ(store->text(SettingsKeys::TextSetting{"never", "x"}), "x");
 }
 
 // --- Debugging overrides ------------------------------------------------------------------------------
@@ -350,7 +358,7 @@ TEST_F(SettingsStoreTest, SavingAnOverriddenKeyDropsTheOverrideAndWritesNothing)
 
     store->save({{"theme", "green"}});
     EXPECT_EQ(store->string("theme"), "green");
-    EXPECT_EQ(store->integer("whisperIdleMinutes", 0, SettingsNumber::idleMinutes), 1);
+    EXPECT_EQ(store->integer(SettingsKeys::whisperIdleMinutes), 1);
     EXPECT_EQ(fileJSON(), json::parse(R"({"theme": "blue"})"));
 
     // Removing the last override writes nothing either; the next save does.
@@ -777,7 +785,7 @@ TEST_F(SettingsStoreTest, ConcurrentSavesAndReadsStaySerialised) {
     for (auto& thread : threads) thread.join();
 
     EXPECT_FALSE(exclusive->overlapped);
-    for (int w = 0; w < writers; ++w) EXPECT_EQ(store.integer("writer" + std::to_string(w), -1, {-1, 100}), rounds - 1);
+    for (int w = 0; w < writers; ++w) EXPECT_EQ((store["writer" + std::to_string(w)]), json(rounds - 1));
     EXPECT_TRUE(store.changedOutside().empty());
 
     // The file holds the last state, sealed, and the next start agrees with this one.

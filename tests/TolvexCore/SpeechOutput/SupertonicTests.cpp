@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ModelFiles/ModelMirror.hpp"
+#include "Settings/SettingsStore.hpp"
 #include "SpeechOutput/Supertonic.hpp"
 
 namespace tolvex {
@@ -79,8 +80,12 @@ TEST(SupertonicCatalogue, StepsFromTheSetting) {
         {std::nullopt, 8}, {0, 8},     {-3, 8},  {nan, 8}, {1, 2}, {2, 2},         {2.5, 3},
         {3.49, 3},         {11.6, 12}, {12, 12}, {40, 12}, {7, 7}, {infinity, 12},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Supertonic::steps(c.value), c.steps) << (c.value ? std::to_string(*c.value) : "(none)");
+    for (const auto& c : cases) {
+        SettingsMap settings;
+        if (c.value) settings["interpreterTtsSteps"] = *c.value;
+        EXPECT_EQ(SettingsStore::integer(settings, SettingsKeys::interpreterTtsSteps), c.steps)
+            << (c.value ? std::to_string(*c.value) : "(none)");
+    }
 }
 
 TEST(SupertonicCatalogue, RemoteAddresses) {
