@@ -79,12 +79,7 @@ QWidget* SAppearance::languageGroup() {
     const auto& t = state_.t();
     auto* group = new AGroup;
     auto* language = new ADropdown<std::string>(
-        {[this] {
-             // A stored language the app has no texts for reads as the language shown instead.
-             const auto stored = draft_.text(SettingsKeys::uiLanguage);
-             const bool offered = stored == "system" || state_.t().texts().contains(stored);
-             return offered ? stored : std::string(rawValue(state_.t().locale()));
-         },
+        {[this] { return draft_.text(SettingsKeys::uiLanguage); },
          [this](const std::string& code) { draft_.setText("uiLanguage", code); }},
         AppearanceChoices::languageChoices(state_, "s.ap.asSystem", true), std::nullopt, t("settings.uiLanguage"));
     group->addRow(row("settings.uiLanguage", "s.ap.langs", language));

@@ -209,7 +209,7 @@ AppState::AppState(AppEnvironment environment)
     diagnostics_->offersWindow = environment_.backgroundWork;
     modelJobs_ = std::make_unique<ModelJobs>(*this);
     languages_ = languagesOf(shared_);
-    t_.setLocale(shownLanguage());
+    t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));
     APopupList::setSearchPrompt(t_("ws.search"));
     TextCap::setTexts(&t_);
 
@@ -511,15 +511,8 @@ std::optional<std::string> AppState::uiLanguageSetting(const SettingsStore& sett
     return settings.text(SettingsKeys::uiLanguage);
 }
 
-UILanguage AppState::shownLanguage() const {
-    const UILanguage asked = UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred());
-    // A language without texts of its own shows in English throughout, language names and numbers included, rather
-    // than English texts around names in the other language.
-    return t_.texts().contains(std::string(rawValue(asked))) ? asked : UILanguage::en;
-}
-
 void AppState::reloadLocale() {
-    t_.setLocale(shownLanguage());
+    t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));
     Q_EMIT tChanged();
     NetworkErrors::setLocalizer(t_);
     APopupList::setSearchPrompt(t_("ws.search"));

@@ -235,8 +235,6 @@ public:
     static std::optional<std::string> uiLanguageSetting(const SettingsStore& settings);
     // Takes the interface language from the settings anew and tells everyone who shows texts.
     void reloadLocale();
-    // The interface language the stored choice or the system asks for, when the app has its texts; else English.
-    UILanguage shownLanguage() const;
     // Applies "theme" and "uiSkin".
     void applyTheme();
     TranslationStyle activeStyle() const;   // "activeStyle", else formal

@@ -9,7 +9,6 @@
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/ASeg.hpp"
 #include "Kit/Text/KitText.hpp"
-#include "Kit/Text/LanguageNames.hpp"
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/SettingsPage.hpp"
 #include "SettingsSection/AppearanceChoices.hpp"
@@ -280,20 +279,6 @@ TEST_F(SAppearanceTest, TheLanguageRowOffersTheSharedDataListAfterTheSystemsLang
 }
 
 // The note says when a choice turns the layout between left to right and right to left, which takes a restart.
-// A stored language the app has no texts for (a profile from a build with more languages, a hand edit): the
-// interface is English, language names included, and the row names English rather than showing nothing.
-TEST_F(SAppearanceTest, AStoredLanguageWithoutTextsShowsEnglishThroughout) {
-    const auto system = systemPreferring("en_US.UTF-8");
-    for (const char* stored : {"de", "zz"}) {
-        SCOPED_TRACE(stored);
-        start(json{{"uiLanguage", stored}}, withLocales(offered({{"en", "English"}, {"ru", "Русский"}})));
-        EXPECT_EQ(state->t().locale(), UILanguage::en);
-        EXPECT_EQ(LanguageNames::inInterface("ru", *state), "Russian");
-        page<SAppearance>();
-        EXPECT_EQ(language()->title(), "English");
-    }
-}
-
 TEST_F(SAppearanceTest, TheRestartNoteShowsWhenTheChoiceWouldTurnTheLayoutsDirection) {
     struct Row {
         const char* name;

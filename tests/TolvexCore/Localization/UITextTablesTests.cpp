@@ -126,7 +126,10 @@ const std::set<std::string, std::less<>> sameInBothLanguages{
     "tray.usageApp",           // the product's name alone
     "settings.previewSource",  // the English sentence the style preview translates
     "settings.previewResult",  // and its Russian translation
+    "cli.version",             // the program's name and version, printed in a terminal
 };
+// Texts that name the command line's own words (the program, its switches), typed as they stand in any language.
+const std::set<std::string, std::less<>> commandLineTexts{"cli.usage"};
 
 std::string placeholdersRemoved(std::string_view text) {
     std::string kept;
@@ -178,6 +181,7 @@ TEST(UITextTables, TheRussianTableHoldsNoEnglishLeftBehind) {
             continue;
         if (const auto other = english.find(key); other != english.end() && other->second == text)
             found.push_back(key + " reads as in English");
+        if (commandLineTexts.contains(key)) continue;
         for (const auto& word : latinWords(text))
             if (!latinInRussian.contains(word)) found.push_back(key + ": \"" + word + "\"");
     }
