@@ -135,6 +135,12 @@ void SDownload::redraw() {
         download_->setLabel(
             {"download", t("s.mo.download", {{"size", SModelLine::gb(state_, SModelLine::bytes(state_, engine_))}})});
     cancel_->setLabel({{}, t("voice.cancel")});
+    // Every model row has these buttons: a screen reader hears whose they are.
+    const std::string model = t("s.mo.name." + std::string(rawValue(engine_)));
+    download_->setAccessibleName(
+        QString::fromStdString(t("s.mo.controlOf", {{"name", model}, {"action", download_->label().title}})));
+    cancel_->setAccessibleName(
+        QString::fromStdString(t("s.mo.controlOf", {{"name", model}, {"action", t("voice.cancel")}})));
     const double fraction = transfer.fraction();
     // Until its first bytes come, a running download says that it connects or why it tries again, not "0 %".
     const auto waiting = DownloadWaitText::of(t, transfer.phase, transfer.retryReason);

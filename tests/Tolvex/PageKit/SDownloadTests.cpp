@@ -112,6 +112,22 @@ TEST_F(SDownloadTest, TheButtonGivesWayToTheProgressWhileTheDownloadRuns) {
     }
 }
 
+// Three rows carry these buttons: a screen reader hears which model each one is for, with what it says.
+TEST_F(SDownloadTest, EachButtonIsNamedByItsModel) {
+    const std::vector<std::pair<ModelEngine, std::string>> names{{ModelEngine::translation, "Translation"},
+                                                                 {ModelEngine::recognition, "Speech recognition"},
+                                                                 {ModelEngine::voice, "Voice"}};
+    for (const auto& [engine, name] : names) {
+        SCOPED_TRACE(name);
+        SDownload control(*state, engine);
+        report(engine, {false, 0, 1'500'000'000});
+        EXPECT_EQ(control.downloadButton()->accessibleName().toStdString(),
+                  name + ": " + control.downloadButton()->label().title);
+        report(engine, {true, 250, 1000});
+        EXPECT_EQ(control.cancelButton()->accessibleName().toStdString(), name + ": Cancel");
+    }
+}
+
 TEST_F(SDownloadTest, ATranslationModelWithoutAStatusIsNotDownloading) {
     SDownload control(*state, ModelEngine::translation);
     report(ModelEngine::translation, {true, 10, 100});
