@@ -36,7 +36,9 @@ void AppServices::liveOpenInBrowser(const std::string& url, std::function<void(b
         opened(liveOpen(url));
         return;
     }
-    auto* process = new QProcess(QCoreApplication::instance());
+    // Owned by nothing: a process object that goes with the app kills its process, and a browser run in the
+    // foreground is the user's to close. The object deletes itself once the opener ends.
+    auto* process = new QProcess;
     process->setProgram(opener);
     process->setArguments({QString::fromStdString(url)});
     process->setStandardOutputFile(QProcess::nullDevice());

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -117,6 +118,8 @@ TEST(AppServicesLive, OpeningABrowserIsToldByTheOpenersExit) {
         }
         EXPECT_EQ(opened, c.opened);
         EXPECT_EQ(test::readFile(bin.path() / "opened"), "https://example.org/account?app=1");
+        // A browser still in the foreground outlives the app: nothing the application object ends holds it.
+        EXPECT_TRUE(QCoreApplication::instance()->findChildren<QProcess*>().isEmpty());
     }
 }
 
