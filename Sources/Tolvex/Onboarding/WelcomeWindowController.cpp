@@ -134,7 +134,8 @@ bool WelcomeWindowController::mayCloseNow() {
     asking_ = true;
     const Localizer& t = state_.t();
     ConfirmPrompt::ask(
-        {t("welcome.later.title"), t("welcome.later.text"), t("welcome.later.action"), t("welcome.later.stay")},
+        // Finishing later loses nothing: the question is not drawn as a destructive one.
+        {t("welcome.later.title"), t("welcome.later.text"), t("welcome.later.action"), t("welcome.later.stay"), false},
         [self = QPointer(this)](bool later) {
             if (!self) return;
             self->asking_ = false;

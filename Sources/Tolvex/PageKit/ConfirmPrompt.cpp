@@ -15,7 +15,7 @@ void ask(const ConfirmTexts& texts, std::function<void(bool yes)> answer) {
     alert->messageText = texts.title;
     alert->informativeText = texts.text;
     alert->cancelTitle = texts.cancel;
-    alert->buttons = {{texts.action, true, true}, {texts.cancel, false, true}};
+    alert->buttons = {{texts.action, texts.destructive, true}, {texts.cancel, false, true}};
     QTimer::singleShot(0, qApp, [alert, answer = std::move(answer)] {
         QWidget* window = QApplication::activeWindow();
         const bool sheet = window && window->isVisible() && window->windowType() != Qt::Tool;

@@ -7,12 +7,14 @@
 
 namespace tolvex {
 
-// The texts of a prompt before a destructive action, already translated.
+// The texts of a prompt before an action, already translated. A destructive action is drawn as one, and the prompt
+// starts on its cancel button.
 struct ConfirmTexts {
     std::string title;
     std::string text;
     std::string action;
     std::string cancel;
+    bool destructive = true;
 };
 
 namespace ConfirmPrompt {

@@ -72,6 +72,20 @@ TEST(ConfirmPrompt, AReturnAtOnceAnswersNo) {
     EXPECT_EQ(performed, 0);
 }
 
+// A question whose action loses nothing is drawn as a plain one and starts on its action.
+TEST(ConfirmPrompt, ANonDestructiveQuestionIsPlainAndStartsOnItsAction) {
+    ConfirmTexts plain = texts;
+    plain.destructive = false;
+    std::optional<bool> answered;
+    whenAlertShown([](DialogPanel& panel) {
+        EXPECT_FALSE(panel.alert()->buttons[0].hasDestructiveAction);
+        QTest::keyClick(panel.focusWidget(), Qt::Key_Return);
+    });
+    ConfirmPrompt::ask(plain, [&](bool yes) { answered = yes; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.has_value(); }));
+    EXPECT_EQ(answered, true);
+}
+
 TEST(ConfirmPrompt, TheItemActsOnTheValueHeldWhenItAsked) {
     std::vector<std::string> performed;
     ConfirmItem<std::string> item(texts, [&](const std::string& value) { performed.push_back(value); });
