@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "Kit/A/AChip.hpp"
@@ -506,8 +507,12 @@ TEST_F(HistoryPaletteTest, TheShadowShrinksWithThePanel) {
 }
 
 // Each key repaints only what changed: what the screen then shows is what painting the whole window anew shows,
-// as the panel shrinks, grows back and its rows change.
+// as the panel shrinks, grows back and its rows change. The caret stays lit, so that a blink between the two pictures,
+// which a loaded machine makes likely, does not count as a stale pixel.
 TEST_F(HistoryPaletteTest, EachKeyLeavesTheScreenAsAWholeRepaintWould) {
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const std::shared_ptr<void> restore(nullptr, [flashTime](void*) { QApplication::setCursorFlashTime(flashTime); });
     fill();
     auto palette = open();
     for (const char* query : {"Dictation 3", "Dictation", "", "Correction 1", "Session"}) {

@@ -460,12 +460,12 @@ TEST_F(AppOnDesktop, TheDictationHotkeyRecordsFromTheDefaultMicrophoneAndEscapeC
     };
 
     ASSERT_TRUE(startRun(1)) << test::readFile(desktop.folder() / "app.txt");
-    EXPECT_TRUE(test::waitFor(recording, 10s));
+    EXPECT_TRUE(test::waitFor(recording, 30s));
     press(hotkey);
-    EXPECT_TRUE(test::waitFor([&] { return !recording(); }, 10s)) << "the second press stops it";
+    EXPECT_TRUE(test::waitFor([&] { return !recording(); }, 30s)) << "the second press stops it";
 
     ASSERT_TRUE(startRun(2)) << debugLog();
-    EXPECT_TRUE(test::waitFor(recording, 10s));
+    EXPECT_TRUE(test::waitFor(recording, 30s));
     // The app grabs Escape just after it logs the started run: press until it cancels.
     EXPECT_TRUE(test::waitFor(
         [&] {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -268,12 +270,19 @@ TEST_F(AppStateFixture, VoiceIdleMinutesReachTheServersOnceTheMainQueueRuns) {
 }
 
 // Work a page let go of may still read the settings after it was asked to stop: the state waits for it before they go.
-// The API keys' and the seal key's stores answer after two seconds each, as a keyring that has to start or asks for
-// its password: the state, and with it the first window, does not wait for them, and their keys come in later.
+// The API keys' and the seal key's stores do not answer until the test lets them, as a keyring that has to start or
+// asks for its password: the state, and with it the first window, is made while they are silent, and their keys come
+// in once they answer.
 TEST_F(AppStateFixture, AKeyringThatTakesSecondsHoldsUpNeitherTheStateNorItsSettings) {
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        std::atomic<bool> answered = false;
+    };
     class SlowSecrets final : public SecretStorage {
     public:
-        explicit SlowSecrets(Secrets initial) : inner_(std::move(initial)) {}
+        SlowSecrets(Secrets initial, std::shared_ptr<Gate> gate) : inner_(std::move(initial)), gate_(std::move(gate)) {}
         std::optional<Secrets> all() override { return wait(), inner_.all(); }
         bool set(const std::string& value, const std::string& name) override { return wait(), inner_.set(value, name); }
         bool remove(const std::string& name) override { return wait(), inner_.remove(name); }
@@ -281,23 +290,34 @@ TEST_F(AppStateFixture, AKeyringThatTakesSecondsHoldsUpNeitherTheStateNorItsSett
         SecretLookup lookup(const std::string& name) override { return wait(), inner_.lookup(name); }
 
     private:
-        static void wait() { std::this_thread::sleep_for(std::chrono::seconds(2)); }
+        // A state that waited for the keyring would be made only after this gives up.
+        void wait() {
+            std::unique_lock lock(gate_->mutex);
+            gate_->opened.wait_for(lock, std::chrono::seconds(30), [this] { return gate_->open; });
+            gate_->answered = true;
+        }
         MemorySecrets inner_;
+        std::shared_ptr<Gate> gate_;
     };
+    const auto gate = std::make_shared<Gate>();
     writeConfig({{"theme", "dark"}});
     auto environment = this->environment();
     environment.keychain = true;
     environment.backgroundWork = true;  // as the app runs
-    environment.secrets = [](const std::optional<std::string>& service) -> std::shared_ptr<SecretStorage> {
-        if (!service) return std::make_shared<SlowSecrets>(Secrets{{"cloudApiKey", "sk-1"}});
-        if (*service == KeychainSecrets::settingsService) return std::make_shared<SlowSecrets>(Secrets{});
+    environment.secrets = [gate](const std::optional<std::string>& service) -> std::shared_ptr<SecretStorage> {
+        if (!service) return std::make_shared<SlowSecrets>(Secrets{{"cloudApiKey", "sk-1"}}, gate);
+        if (*service == KeychainSecrets::settingsService) return std::make_shared<SlowSecrets>(Secrets{}, gate);
         return std::make_shared<MemorySecrets>();
     };
-    const auto started = std::chrono::steady_clock::now();
     auto state = make(std::move(environment));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_FALSE(gate->answered) << "the state waited for the keyring";
     EXPECT_EQ(state->settings().string("theme"), "dark");
     const auto version = state->settingsVersion();
+    {
+        const std::lock_guard lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->opened.notify_all();
     EXPECT_TRUE(test::waitFor(
         [&] {
             main->drain();
