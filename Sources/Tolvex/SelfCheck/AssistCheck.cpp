@@ -18,6 +18,8 @@ const std::string proofreadText = "я незнаю что ты хочеш ска
 const std::string completionText = "Сегодня мы поговорим о том, как учиться в мире, где слишком много информ";
 constexpr double overlayLimit = 40;
 constexpr double overlayPoll = 0.2;
+// Polls of an unchanged editor after which typing into it has ended.
+constexpr int settledPolls = 5;
 
 // What the check's steps share.
 struct Check {
@@ -79,6 +81,22 @@ void overlay(Shared check, const std::function<bool()>& shown, const char* what,
     });
 }
 
+// Calls `then` once the editor's text has changed from `before` and then stayed the same for a second: the helper
+// types a fix or a completion a key at a time. Gives up when a loaded machine has taken too long for it.
+void afterChange(const Shared& check, const std::string& before, std::function<void(bool)> then) {
+    const auto deadline =
+        check->clock.now() + std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(overlayLimit));
+    auto last = std::make_shared<std::string>(before);
+    auto quiet = std::make_shared<int>(0);
+    const auto settled = [check, before, last, quiet] {
+        const std::string now = check->text();
+        *quiet = now == *last ? *quiet + 1 : 0;
+        *last = now;
+        return now != before && *quiet >= settledPolls;
+    };
+    waitFor(check, settled, deadline, std::move(then));
+}
+
 void complete(Shared check) {
     check->replaceAll(completionText);
     check->system.pause(1.0, [check] {
@@ -91,8 +109,9 @@ void complete(Shared check) {
             if (!shown) return last();
             WindowCapture::save(check->assist.ghost(), check->folder, "ghost.png");
             if (!check->stillInFront()) return;
+            const std::string before = check->text();
             check->assist.acceptGhost();
-            check->system.pause(1.5, last);
+            afterChange(check, before, [last](bool) { last(); });
         });
     });
 }
@@ -115,8 +134,9 @@ void proofread(Shared check) {
             if (!shown) return afterFix(check);
             WindowCapture::save(check->assist.card(), check->folder, "card.png");
             if (!check->stillInFront()) return;
+            const std::string before = check->text();
             check->assist.applyFix();
-            check->system.pause(2.5, [check] { afterFix(check); });
+            afterChange(check, before, [check](bool) { afterFix(check); });
         });
     });
 }

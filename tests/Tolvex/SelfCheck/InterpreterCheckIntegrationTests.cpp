@@ -239,7 +239,9 @@ TEST(InterpreterCheck, AMegabyteTranslationLeavesTheAppAnsweringAndSigtermEndsIt
         return test::readFile(app.output).find("[interpreter] cloud: language") != std::string::npos;
     };
     ASSERT_TRUE(test::waitFor(reported, 180s)) << "the run was never reported: the main thread is held";
-    EXPECT_NE(test::readFile(app.output).find(looping), std::string::npos) << "the translation was not taken whole";
+    // The sentences are printed after the report's first line.
+    EXPECT_TRUE(test::waitFor([&] { return test::readFile(app.output).find(looping) != std::string::npos; }, 60s))
+        << "the translation was not taken whole";
 
     const auto signalled = std::chrono::steady_clock::now();
     kill(running.pid(), SIGTERM);
