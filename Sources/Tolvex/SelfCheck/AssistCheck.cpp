@@ -8,6 +8,7 @@
 
 #include "OtherApps/TextSystem.hpp"
 #include "SelfCheck/DebugSystem.hpp"
+#include "SelfCheck/TypingSettled.hpp"
 #include "SelfCheck/WindowCapture.hpp"
 
 namespace tolvex::AssistCheck {
@@ -18,7 +19,7 @@ const std::string proofreadText = "я незнаю что ты хочеш ска
 const std::string completionText = "Сегодня мы поговорим о том, как учиться в мире, где слишком много информ";
 constexpr double overlayLimit = 40;
 constexpr double overlayPoll = 0.2;
-// Polls of an unchanged editor after which typing into it has ended.
+// Polls of an unchanged editor after which typing into it has ended: a second.
 constexpr int settledPolls = 5;
 
 // What the check's steps share.
@@ -81,20 +82,14 @@ void overlay(Shared check, const std::function<bool()>& shown, const char* what,
     });
 }
 
-// Calls `then` once the editor's text has changed from `before` and then stayed the same for a second: the helper
-// types a fix or a completion a key at a time. Gives up when a loaded machine has taken too long for it.
+// Calls `then` once the typing the helper does into the editor has ended, or when a loaded machine has taken too long
+// for it.
 void afterChange(const Shared& check, const std::string& before, std::function<void(bool)> then) {
     const auto deadline =
         check->clock.now() + std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(overlayLimit));
-    auto last = std::make_shared<std::string>(before);
-    auto quiet = std::make_shared<int>(0);
-    const auto settled = [check, before, last, quiet] {
-        const std::string now = check->text();
-        *quiet = now == *last ? *quiet + 1 : 0;
-        *last = now;
-        return now != before && *quiet >= settledPolls;
-    };
-    waitFor(check, settled, deadline, std::move(then));
+    auto settled = std::make_shared<TypingSettled>(before, settledPolls);
+    waitFor(
+        check, [check, settled] { return (*settled)(check->text()); }, deadline, std::move(then));
 }
 
 void complete(Shared check) {

@@ -10,6 +10,7 @@
 #include "SelfCheck/DemoHost.hpp"
 #include "SelfCheck/DemoRecorder.hpp"
 #include "SelfCheck/DemoScenes.hpp"
+#include "SelfCheck/TypingSettled.hpp"
 
 namespace tolvex::DemoSceneSteps {
 
@@ -20,6 +21,7 @@ using Then = std::function<void(bool)>;
 
 constexpr double overlayPause = 0.06;
 constexpr int overlayPolls = 667;  // 40 s of pauses
+constexpr int settledPolls = 5;    // 0.3 s of an unchanged host
 constexpr int selectionSteps = 24;
 constexpr int selectionPauseMs = 37;
 constexpr std::size_t dictatedTail = 120;
@@ -56,6 +58,14 @@ void pollFrom(Scenes scenes, std::function<bool()> shown, int left, Then then) {
     scenes->sleep(overlayPause, [scenes, shown = std::move(shown), left, then = std::move(then)]() mutable {
         pollFrom(std::move(scenes), std::move(shown), left - 1, std::move(then));
     });
+}
+
+// Calls `then` once the helper's typing into the host has ended; the scene's own pause comes first, and a loaded
+// machine may need more.
+void afterTyping(Scenes scenes, const std::string& before, Then then) {
+    auto settled = std::make_shared<TypingSettled>(before, settledPolls);
+    pollFrom(
+        scenes, [scenes, settled] { return (*settled)(scenes->shownText()); }, overlayPolls, std::move(then));
 }
 
 // --- Dictation ---
@@ -178,11 +188,14 @@ void complete(Scenes scenes, Then then) {
                     if (!shown) return none();
                     scenes->sleep(2.2, [scenes, then] {
                         if (!inFront(*scenes)) return then(false);
+                        const std::string before = scenes->shownText();
                         scenes->calls.acceptGhost();
                         scenes->mark("completed");
-                        scenes->sleep(3.4, [scenes, then] {
-                            scenes->print("[demo] after the completion: " + scenes->shownText());
-                            then(true);
+                        scenes->sleep(3.4, [scenes, before, then] {
+                            afterTyping(scenes, before, [scenes, then](bool) {
+                                scenes->print("[demo] after the completion: " + scenes->shownText());
+                                then(true);
+                            });
                         });
                     });
                 });
@@ -202,11 +215,14 @@ void correct(Scenes scenes, Then then) {
         scenes->step(3);
         scenes->sleep(3.6, [scenes, then] {
             if (!inFront(*scenes)) return then(false);
+            const std::string before = scenes->shownText();
             scenes->calls.applyFix();
             scenes->mark("applied");
-            scenes->sleep(2.0, [scenes, then] {
-                scenes->print("[demo] after the fix: " + scenes->shownText());
-                complete(scenes, then);
+            scenes->sleep(2.0, [scenes, before, then] {
+                afterTyping(scenes, before, [scenes, then](bool) {
+                    scenes->print("[demo] after the fix: " + scenes->shownText());
+                    complete(scenes, then);
+                });
             });
         });
     });
