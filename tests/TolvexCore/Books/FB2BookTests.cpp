@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "Books/BookNotices.hpp"
 #include "Books/BookParseError.hpp"
 #include "Books/BookParsers.hpp"
 #include "Books/BookZip.hpp"
 #include "Books/FB2Book.hpp"
 #include "Books/FB2TextBuffer.hpp"
+#include "Settings/SharedData.hpp"
 #include "Text/Utf16.hpp"
 #include "support/BookPlainInput.hpp"
 #include "support/ZipWriter.hpp"
@@ -266,6 +268,23 @@ TEST(FB2Book, SaysWhenTheDocumentBreaksOffBeforeItsEnd) {
         for (const BookParagraph& paragraph : book.paragraphs) texts.push_back(paragraph.text);
         EXPECT_EQ(texts, c.texts) << c.name;
     }
+}
+
+// The host shows the notice of a truncated book in the interface language, and none for a whole one.
+TEST(FB2Book, ATruncatedBookHasANoticeInTheInterfaceLanguage) {
+    const std::string whole = fb2Document("", "<p>Один</p><p>Два</p>");
+    const test::SilentLanguageRecognizer recognizer;
+    const ParsedBook cut = BookParsers::parse(whole.substr(0, whole.find("Два")), BookFormat::fb2, "b.fb2", recognizer);
+    const ParsedBook complete = BookParsers::parse(whole, BookFormat::fb2, "b.fb2", recognizer);
+    const SharedData shared(SharedData::resourceFile());
+    const Localizer english(shared.texts(), UILanguage::en);
+    EXPECT_EQ(BookNotices::opening(cut, english),
+              "This book file is damaged, so only its beginning is open. To read the whole book, open an undamaged "
+              "copy.");
+    EXPECT_EQ(BookNotices::opening(cut, Localizer(shared.texts(), UILanguage::ru)),
+              "Файл книги повреждён, поэтому открыто только его начало. Чтобы прочитать книгу целиком, откройте "
+              "неповреждённую копию.");
+    EXPECT_EQ(BookNotices::opening(complete, english), std::nullopt);
 }
 
 // The parse entry sends FB2 here and finishes the book: no text is refused, the file name titles an untitled one.
