@@ -1,6 +1,7 @@
 #include "Books/DOCXStyles.hpp"
 
 #include <charconv>
+#include <vector>
 
 #include "Books/BookXMLInput.hpp"
 
@@ -54,14 +55,25 @@ XMLNext DOCXStyles::elementEnded(std::string_view name) {
 }
 
 std::optional<int> DOCXStyles::outlineLevel(const std::string& id) const {
-    std::string_view next = id;
-    for (int step = 0; step < longestStyleChain && !next.empty(); ++step) {
+    // Every style met on the way takes the answer, so each chain is walked once however many paragraphs use it.
+    std::vector<std::string_view> walked;
+    std::optional<int> level;
+    for (std::string_view next = id; !next.empty() && std::ssize(walked) < longestStyleChain;) {
+        if (const auto known = resolved_.find(next); known != resolved_.end()) {
+            level = known->second;
+            break;
+        }
         const auto style = styles_.find(next);
-        if (style == styles_.end()) return std::nullopt;
-        if (style->second.outlineLevel) return style->second.outlineLevel;
+        if (style == styles_.end()) break;
+        walked.push_back(style->first);
+        if (style->second.outlineLevel) {
+            level = style->second.outlineLevel;
+            break;
+        }
         next = style->second.basedOn;
     }
-    return std::nullopt;
+    for (const std::string_view style : walked) resolved_.try_emplace(std::string(style), level);
+    return level;
 }
 
 std::string DOCXStyles::name(const std::string& id) const {

@@ -35,6 +35,8 @@ private:
     };
 
     std::map<std::string, Style, std::less<>> styles_;
+    // The outline levels found so far, by style id: a cache of outlineLevel().
+    mutable std::map<std::string, std::optional<int>, std::less<>> resolved_;
     std::optional<std::string> currentId_;  // inside a style element that has an id
     Style current_;
 };
