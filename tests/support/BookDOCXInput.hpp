@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -12,14 +13,21 @@
 namespace tolvex::test {
 
 // The archive one input of the DOCX fuzz target stands for: with an even first byte the rest is the archive;
-// with an odd one the rest, cut at its first NUL, is the main document and the core properties, stored.
+// with an odd one the rest, cut at its NULs, is the main document, the core properties, the styles, the footnotes
+// and the endnotes, stored (the last piece takes any further NULs).
 inline std::string docxInputArchive(std::string_view input) {
-    const std::string_view rest = input.substr(1);
+    std::string_view rest = input.substr(1);
     if (static_cast<unsigned char>(input[0]) % 2 == 0) return std::string(rest);
-    const std::size_t cut = rest.find('\0');
-    ZipArchive archive{.members = {storedMember("word/document.xml", std::string(rest.substr(0, cut)))}};
-    if (cut != std::string_view::npos)
-        archive.members.push_back(storedMember("docProps/core.xml", std::string(rest.substr(cut + 1))));
+    ZipArchive archive;
+    const char* const parts[] = {"word/document.xml", "docProps/core.xml", "word/styles.xml", "word/footnotes.xml",
+                                 "word/endnotes.xml"};
+    for (std::size_t part = 0; part < std::size(parts); ++part) {
+        const bool last = part + 1 == std::size(parts);
+        const std::size_t cut = last ? std::string_view::npos : rest.find('\0');
+        archive.members.push_back(storedMember(parts[part], std::string(rest.substr(0, cut))));
+        if (cut == std::string_view::npos) break;
+        rest.remove_prefix(cut + 1);
+    }
     return archive.bytes();
 }
 

@@ -40,6 +40,8 @@ json toJson(const ParsedBook& book) {
                    {"paragraphs", std::move(paragraphs)},
                    {"bodyStartIndex", book.bodyStartIndex}};
     if (book.author) stored["author"] = *book.author;
+    // Written only when true, so the stored form of every whole book stays as it was.
+    if (book.isTruncated) stored["isTruncated"] = true;
     return stored;
 }
 
@@ -67,6 +69,8 @@ ParsedBook bookFromJson(std::string_view text) {
                                    flagOf(paragraph, "isFrontMatter")});
     }
     book.bodyStartIndex = integerOf(stored, "bodyStartIndex");
+    if (const auto truncated = stored.find("isTruncated"); truncated != stored.end() && !truncated->is_null())
+        book.isTruncated = flagOf(stored, "isTruncated");
     return book;
 }
 

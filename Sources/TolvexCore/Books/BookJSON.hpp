@@ -17,10 +17,12 @@ public:
 };
 
 // The stored form of a book: "title", "author" (left out when absent), "detectedLanguage", "chapters",
-// "paragraphs", "bodyStartIndex"; chapters and paragraphs as objects of their fields.
+// "paragraphs", "bodyStartIndex", "isTruncated" (left out when false); chapters and paragraphs as objects of their
+// fields.
 nlohmann::json toJson(const ParsedBook& book);
 
-// A book from its stored form; "author" missing or null reads as absent, unknown keys are ignored, the book's
+// A book from its stored form; "author" missing or null reads as absent, "isTruncated" missing or null as false,
+// unknown keys are ignored, the book's
 // shape is not checked. Throws BookDecodingError.
 ParsedBook bookFromJson(std::string_view text);
 

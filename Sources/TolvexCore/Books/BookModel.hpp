@@ -38,6 +38,8 @@ struct ParsedBook {
     std::vector<BookChapter> chapters;
     std::vector<BookParagraph> paragraphs;
     std::int64_t bodyStartIndex = 0;  // the first paragraph after the front matter
+    // The file breaks off (damaged XML): only the text before the break was read, and the host should say so.
+    bool isTruncated = false;
 };
 
 // Folds one more hash into a seed, for the hashes of the books' records.

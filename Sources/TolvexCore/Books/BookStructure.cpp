@@ -82,7 +82,8 @@ ParsedBook normalized(const ParsedBook& book) {
         paragraphs[at].isFrontMatter = static_cast<std::int64_t>(at) < bodyStart;
     }
     for (BookChapter& chapter : chapters) chapter.isFrontMatter = chapter.startParagraph < bodyStart;
-    return {book.title, book.author, book.detectedLanguage, std::move(chapters), std::move(paragraphs), bodyStart};
+    return {book.title, book.author,     book.detectedLanguage, std::move(chapters), std::move(paragraphs),
+            bodyStart,  book.isTruncated};
 }
 
 std::int64_t firstSubstantialChapterStart(const std::vector<BookChapter>& chapters,

@@ -4,14 +4,11 @@
 #include <vector>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookText.hpp"
 #include "Books/BookZip.hpp"
 #include "Books/CorePropsXMLDelegate.hpp"
+#include "Books/DOCXCollector.hpp"
 #include "Books/DOCXParserDelegate.hpp"
-#include "Books/PlainTextBook.hpp"
-#include "Text/CaseMapping.hpp"
-#include "Text/Graphemes.hpp"
-#include "Text/Trim.hpp"
+#include "Books/DOCXStyles.hpp"
 
 namespace tolvex::BookParsers {
 
@@ -19,8 +16,6 @@ namespace {
 
 constexpr std::int64_t docxMemberBytes = 64LL * 1024 * 1024;
 constexpr std::int64_t docxTotalBytes = 512LL * 1024 * 1024;
-constexpr std::size_t longestChapterTitle = 100;
-constexpr std::int64_t docxFrontMatterScan = 25;
 
 struct CoreProperties {
     std::string title;
@@ -37,37 +32,26 @@ CoreProperties coreProperties(const std::optional<std::string>& part) {
     return properties;
 }
 
-bool isStyleHeading(const std::string& style) {
-    return style.find("heading") != std::string::npos || style == "title" || style == "subtitle";
+DOCXStyles stylesOf(const std::optional<std::string>& part) {
+    DOCXStyles styles;
+    // A styles part that declares entities is not read: headings then come from the style names.
+    if (part && readXML(*part, styles) == XMLReadEnd::declaresEntities) return {};
+    return styles;
 }
 
-// Collects the paragraphs and chapters of one document.
-class DOCXCollector {
-public:
-    void add(const DOCXParserDelegate::Block& block) {
-        std::string text = text::trimmed(block.text);
-        if (text.empty()) return;
-        const std::string style = text::lowercased(block.style);
-        if (style.starts_with("toc")) return;
-        const bool heading = isStyleHeading(style) || BookText::looksLikeHeading(text);
-        if (heading && text::graphemeCount(text) <= longestChapterTitle)
-            chapters_.push_back({std::ssize(chapters_), text, std::ssize(paragraphs_), false});
-        const std::int64_t chapter = chapters_.empty() ? 0 : std::ssize(chapters_) - 1;
-        paragraphs_.push_back({std::ssize(paragraphs_), chapter, std::move(text), heading, false});
-    }
-
-    ParsedBook book(CoreProperties properties, const std::string& fallbackTitle) && {
-        std::string title = properties.title.empty() ? fallbackTitle : std::move(properties.title);
-        if (chapters_.empty() && !paragraphs_.empty()) chapters_.push_back({0, title, 0, false});
-        const std::int64_t bodyStart = frontMatterEnd(paragraphs_, docxFrontMatterScan);
-        return {std::move(title),     std::move(properties.author), "",
-                std::move(chapters_), std::move(paragraphs_),       bodyStart};
-    }
-
-private:
-    std::vector<BookChapter> chapters_;
-    std::vector<BookParagraph> paragraphs_;
-};
+// The normal notes of a notes part, read on from the text kept so far; `used` becomes what is kept after them.
+DOCXNotes notesOf(const std::optional<std::string>& part, std::int64_t& used) {
+    if (!part) return {};
+    DOCXParserDelegate receiver(used);
+    if (readXML(*part, receiver) == XMLReadEnd::declaresEntities)
+        throw BookParseError::corrupted(std::string(DOCXMessages::entities));
+    if (receiver.overBudget()) throw BookParseError::tooLarge(std::string(BookMessages::tooLarge));
+    used = receiver.usedUnits();
+    DOCXNotes notes;
+    for (const DOCXParserDelegate::Block& block : receiver.blocks())
+        if (!block.note.empty() && !block.text.empty()) notes[block.note].push_back(block.text);
+    return notes;
+}
 
 }  // namespace
 
@@ -80,9 +64,14 @@ ParsedBook docx(std::string_view data, const std::string& fallbackTitle) {
     if (readXML(*document, receiver) == XMLReadEnd::declaresEntities)
         throw BookParseError::corrupted(std::string(DOCXMessages::entities));
     if (receiver.overBudget()) throw BookParseError::tooLarge(std::string(BookMessages::tooLarge));
-    DOCXCollector collector;
+    std::int64_t used = receiver.usedUnits();
+    DOCXNotes footnotes = notesOf(zip.data("word/footnotes.xml"), used);
+    DOCXNotes endnotes = notesOf(zip.data("word/endnotes.xml"), used);
+    const DOCXStyles styles = stylesOf(zip.data("word/styles.xml"));
+    DOCXCollector collector(styles, std::move(footnotes), std::move(endnotes));
     for (const DOCXParserDelegate::Block& block : receiver.blocks()) collector.add(block);
-    return std::move(collector).book(std::move(properties), fallbackTitle);
+    std::string title = properties.title.empty() ? fallbackTitle : std::move(properties.title);
+    return std::move(collector).book(std::move(title), std::move(properties.author));
 }
 
 }  // namespace tolvex::BookParsers

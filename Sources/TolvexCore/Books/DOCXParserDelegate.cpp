@@ -1,6 +1,7 @@
 #include "Books/DOCXParserDelegate.hpp"
 
 #include "Books/BookXMLInput.hpp"
+#include "Books/DOCXStyles.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
@@ -9,6 +10,11 @@ namespace tolvex::BookParsers {
 
 XMLNext DOCXParserDelegate::elementStarted(std::string_view name, const XMLAttributes& attributes) {
     const std::string local = localName(name);
+    if (!branches_.started(local)) startElement(local, attributes);
+    return XMLNext::goOn;
+}
+
+void DOCXParserDelegate::startElement(const std::string& local, const XMLAttributes& attributes) {
     if (local == "p") {
         if (depth_ > 0) {
             append(" ");
@@ -23,18 +29,32 @@ XMLNext DOCXParserDelegate::elementStarted(std::string_view name, const XMLAttri
         if (depth_ > 0) inTextRun_ = true;
     } else if (local == "tab" || local == "br" || local == "cr") {
         if (depth_ >= 1) append(" ");
+    } else if (local == "outlinelvl") {
+        if (depth_ >= 1 && !currentLevel_) currentLevel_ = DOCXStyles::levelOf(attributes);
+    } else if (local == "footnotereference" || local == "endnotereference") {
+        const std::optional<std::string_view> id = attributes.value("w:id");
+        if (depth_ >= 1 && id) currentReferences_.push_back({local == "endnotereference", std::string(*id)});
+    } else if (local == "footnote" || local == "endnote") {
+        if (depth_ == 0) startNote(attributes);
     }
-    return XMLNext::goOn;
+}
+
+// Separator notes hold the rule drawn above the notes, not text of the book.
+void DOCXParserDelegate::startNote(const XMLAttributes& attributes) {
+    const std::string_view type = attributes.value("w:type").value_or("normal");
+    note_ = type == "normal" ? std::string(attributes.value("w:id").value_or("")) : std::string();
 }
 
 XMLNext DOCXParserDelegate::charactersFound(std::string_view text) {
-    if (inTextRun_) append(text);
+    if (inTextRun_ && !branches_.passingOver()) append(text);
     return XMLNext::goOn;
 }
 
 XMLNext DOCXParserDelegate::elementEnded(std::string_view name) {
     const std::string local = localName(name);
+    if (branches_.ended(local)) return XMLNext::goOn;
     if (local == "t") inTextRun_ = false;
+    if ((local == "footnote" || local == "endnote") && depth_ == 0) note_.clear();
     if (local != "p" || depth_ < 1) return XMLNext::goOn;
     --depth_;
     return depth_ == 0 ? finishParagraph() : XMLNext::goOn;
@@ -68,11 +88,12 @@ XMLNext DOCXParserDelegate::finishParagraph() {
         budget_.used = budget_.limit + 1;
         return XMLNext::stop;
     }
-    if (std::string trimmed = text::trimmed(currentText_); !trimmed.empty()) {
-        budget_.used += static_cast<std::int64_t>(text::utf16Length(trimmed));
-        if (overBudget()) return XMLNext::stop;
-        blocks_.push_back({std::move(trimmed), std::move(currentStyle_)});
-    }
+    std::string trimmed = text::trimmed(currentText_);
+    budget_.used += static_cast<std::int64_t>(text::utf16Length(trimmed));
+    if (overBudget()) return XMLNext::stop;
+    if (!trimmed.empty() || !currentReferences_.empty())
+        blocks_.push_back(
+            {std::move(trimmed), std::move(currentStyle_), currentLevel_, std::move(currentReferences_), note_});
     inTextRun_ = false;
     clearParagraph();
     return XMLNext::goOn;
@@ -83,6 +104,8 @@ void DOCXParserDelegate::clearParagraph() {
     currentUnits_ = 0;
     spaceWithheld_ = passesBudget_ = false;
     currentStyle_.clear();
+    currentLevel_.reset();
+    currentReferences_.clear();
 }
 
 }  // namespace tolvex::BookParsers

@@ -35,8 +35,8 @@ std::string fb2XML(std::string_view data) {
 ParsedBook fb2(std::string_view data, const std::string& fallbackTitle) {
     const std::string document = fb2XML(data);
     FB2ParserDelegate delegate;
-    if (readXML(document, delegate) == XMLReadEnd::declaresEntities)
-        throw BookParseError::corrupted(std::string(FB2Messages::entities));
+    const XMLReadEnd end = readXML(document, delegate);
+    if (end == XMLReadEnd::declaresEntities) throw BookParseError::corrupted(std::string(FB2Messages::entities));
     if (delegate.budget().used > delegate.budget().limit)
         throw BookParseError::tooLarge(std::string(BookMessages::tooLarge));
 
@@ -47,7 +47,9 @@ ParsedBook fb2(std::string_view data, const std::string& fallbackTitle) {
     const std::int64_t bodyStart = BookStructure::firstSubstantialChapterStart(chapters, paragraphs, 180, 2);
     std::optional<std::string> author;
     if (!delegate.author().empty()) author = delegate.author();
-    return {title, author, delegate.lang(), std::move(chapters), std::move(paragraphs), bodyStart};
+    ParsedBook book{title, author, delegate.lang(), std::move(chapters), std::move(paragraphs), bodyStart};
+    book.isTruncated = end == XMLReadEnd::malformed && !delegate.rootEnded();
+    return book;
 }
 
 }  // namespace tolvex::BookParsers

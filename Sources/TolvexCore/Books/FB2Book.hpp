@@ -21,7 +21,8 @@ std::string fb2XML(std::string_view data);
 
 // The book of a plain or zipped FB2 file, not yet finished: `fallbackTitle` names it when the document does not.
 // Throws what fb2XML() throws, corrupted for a document that declares entities and tooLarge for kept text past
-// the library's cap. Malformed XML ends the reading where it breaks, what came before kept.
+// the library's cap. Malformed XML ends the reading where it breaks, what came before kept, and the book says it
+// is truncated when the break came before the end of the document's root element.
 ParsedBook fb2(std::string_view data, const std::string& fallbackTitle);
 
 // The bytes of the picture the cover page names, else of the book's first picture; nothing when there is none

@@ -10,7 +10,7 @@ namespace tolvex::BookParsers {
 namespace {
 
 bool isFB2Block(std::string_view element) {
-    return element == "p" || element == "subtitle" || element == "cite" || element == "v";
+    return element == "p" || element == "subtitle" || element == "cite" || element == "v" || element == "text-author";
 }
 
 bool isTitleInfoField(std::string_view element) {
@@ -21,7 +21,9 @@ bool isTitleInfoField(std::string_view element) {
 
 XMLNext FB2ParserDelegate::elementStarted(std::string_view name, const XMLAttributes& attributes) {
     const std::string element = localName(name);
-    const bool inKeptBody = inMainBody_ && !inNotesBody_;
+    const bool inKeptBody = inMainBody_ || inNotesBody_;
+    ++depth_;
+    if (element == "section") ++sectionDepth_;
     if (element == "title-info") {
         inTitleInfo_ = true;
     } else if (element == "author" && inTitleInfo_) {
@@ -34,7 +36,7 @@ XMLNext FB2ParserDelegate::elementStarted(std::string_view name, const XMLAttrib
         inTitle_ = true;
         textBuffer_.clear();
         captureBlock_ = true;
-    } else if (isFB2Block(element) && inKeptBody) {
+    } else if ((isFB2Block(element) || element == "tr") && inKeptBody) {
         // A paragraph of a title goes on with the title's text.
         if (!inTitle_) textBuffer_.clear();
         captureBlock_ = true;
@@ -61,7 +63,9 @@ XMLNext FB2ParserDelegate::charactersFound(std::string_view text) {
 
 XMLNext FB2ParserDelegate::elementEnded(std::string_view name) {
     const std::string element = localName(name);
-    const bool inKeptBody = inMainBody_ && !inNotesBody_;
+    const bool inKeptBody = inMainBody_ || inNotesBody_;
+    if (depth_ > 0 && --depth_ == 0) rootEnded_ = true;
+    if (element == "section" && sectionDepth_ > 0) --sectionDepth_;
     if (isTitleInfoField(element) || element == "author") {
         endTitleInfoField(element);
     } else if (element == "title-info") {
@@ -71,10 +75,13 @@ XMLNext FB2ParserDelegate::elementEnded(std::string_view name) {
         inMainBody_ = false;
         inNotesBody_ = false;
     } else if (element == "title" && inTitle_ && inKeptBody) {
-        return finishTitle();
+        // A note's number is a heading of its own; only the notes body's own title opens a chapter.
+        return inNotesBody_ && sectionDepth_ > 0 ? finishBlock(true) : finishTitle();
     } else if (element == "p" && inTitle_) {
         textBuffer_.appendSpace();
-    } else if (isFB2Block(element) && inKeptBody && !inTitle_) {
+    } else if ((element == "td" || element == "th") && inKeptBody) {
+        textBuffer_.appendSpace();
+    } else if ((isFB2Block(element) || element == "tr") && inKeptBody && !inTitle_) {
         return finishBlock(element == "subtitle");
     }
     return XMLNext::goOn;
@@ -117,6 +124,7 @@ XMLNext FB2ParserDelegate::finishBlock(bool heading) {
         const std::int64_t chapter = chapters_.empty() ? 0 : static_cast<std::int64_t>(chapters_.size()) - 1;
         paragraphs_.push_back({static_cast<std::int64_t>(paragraphs_.size()), chapter, text, heading, false});
     }
+    inTitle_ = false;
     captureBlock_ = false;
     textBuffer_.clear();
     return XMLNext::goOn;

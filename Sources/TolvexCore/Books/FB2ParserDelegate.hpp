@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +13,9 @@
 namespace tolvex::BookParsers {
 
 // Reads one FB2 document's events into a book: title, first author and language from the title-info block, a
-// chapter per title of the main body, a paragraph per title, p, subtitle, cite and v there; notes bodies skipped.
-// Stops the reading as soon as the kept text passes its budget. One instance reads one document.
+// chapter per title of the main body and per notes body, a paragraph per title, p, subtitle, cite, v, text-author
+// and table row there (a row's cells joined by spaces), a note's title a heading that opens no chapter. Stops the
+// reading as soon as the kept text passes its budget. One instance reads one document.
 class FB2ParserDelegate final : public XMLReceiver {
 public:
     XMLNext elementStarted(std::string_view name, const XMLAttributes& attributes) override;
@@ -26,6 +28,8 @@ public:
     std::vector<BookChapter>& chapters() { return chapters_; }
     std::vector<BookParagraph>& paragraphs() { return paragraphs_; }
     const TextBudget& budget() const { return budget_; }
+    // The document's root element has ended: whatever breaks after it cut nothing off.
+    bool rootEnded() const { return rootEnded_; }
 
 private:
     void startBody(const XMLAttributes& attributes);
@@ -50,6 +54,9 @@ private:
     bool inTitle_ = false;
     FB2TextBuffer textBuffer_;
     bool captureBlock_ = false;
+    std::int64_t depth_ = 0;         // elements open
+    std::int64_t sectionDepth_ = 0;  // sections open
+    bool rootEnded_ = false;
 };
 
 }  // namespace tolvex::BookParsers

@@ -123,6 +123,22 @@ TEST(BookJSON, AuthorMissingOrNullReadsAsAbsentAndUnknownKeysAreIgnored) {
     EXPECT_EQ(bookFromJson(stored.dump()).author, std::nullopt);
 }
 
+// The truncation flag is stored only when set, so whole books keep the stored form they always had.
+TEST(BookJSON, TheTruncationFlagIsStoredOnlyWhenSet) {
+    ParsedBook book = sampleBook();
+    EXPECT_FALSE(toJson(book).contains("isTruncated"));
+    EXPECT_FALSE(bookFromJson(toJson(book).dump()).isTruncated);
+    book.isTruncated = true;
+    const json stored = toJson(book);
+    EXPECT_EQ(stored["isTruncated"], true);
+    EXPECT_TRUE(bookFromJson(stored.dump()).isTruncated);
+    json nulled = stored;
+    nulled["isTruncated"] = nullptr;
+    EXPECT_FALSE(bookFromJson(nulled.dump()).isTruncated);
+    nulled["isTruncated"] = "true";
+    EXPECT_THROW(bookFromJson(nulled.dump()), BookDecodingError);
+}
+
 TEST(BookJSON, RefusesWhatIsMissingMistypedOrTooDeep) {
     const json good = toJson(sampleBook());
     struct Case {

@@ -48,6 +48,13 @@ std::string package(const std::string& document, const std::optional<std::string
     return archive.bytes();
 }
 
+// A package with further parts ("word/styles.xml", "word/footnotes.xml", …) beside its main document.
+std::string packageWith(const std::string& document, const std::vector<std::pair<std::string, std::string>>& parts) {
+    ZipArchive archive{.members = {deflatedMember("word/document.xml", document)}};
+    for (const auto& [path, content] : parts) archive.members.push_back(deflatedMember(path, content));
+    return archive.bytes();
+}
+
 // The book as lines: "# title @start" for each chapter, then "h text" or "p text" for each paragraph.
 std::string shapeOf(const ParsedBook& book) {
     std::string shape;
@@ -124,6 +131,191 @@ TEST(DOCXBook, ParagraphsHeadingsAndChapters) {
         EXPECT_EQ(shapeOf(book), docxCase.shape) << docxCase.name;
         for (const BookParagraph& paragraph : book.paragraphs) EXPECT_FALSE(paragraph.isFrontMatter);
     }
+}
+
+std::string stylesXML(const std::string& styles) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?><w:styles xmlns:w="x">)" + styles + "</w:styles>";
+}
+
+std::string paragraphStyle(const std::string& id, const std::string& name, const std::string& inside = "") {
+    return R"(<w:style w:type="paragraph" w:styleId=")" + id + R"("><w:name w:val=")" + name + R"("/>)" + inside +
+           "</w:style>";
+}
+
+std::string outlineLevel(int level) {
+    return R"(<w:pPr><w:outlineLvl w:val=")" + std::to_string(level) + R"("/></w:pPr>)";
+}
+
+struct DOCXStylesCase {
+    std::string name;
+    std::string body;
+    std::string shape;
+    std::optional<std::string> styles{};  // the French styles below when unset
+};
+
+TEST(DOCXBook, HeadingsByOutlineLevelWhateverTheStylesAreCalled) {
+    const std::string french = stylesXML(
+        paragraphStyle("Normal", "Normal") +
+        paragraphStyle("Titre1", "heading 1", R"(<w:basedOn w:val="Normal"/>)" + outlineLevel(0)) +
+        paragraphStyle("Chapitre", "Chapitre", R"(<w:basedOn w:val="Titre1"/>)") +
+        paragraphStyle("HeadingBody", "Heading Body", outlineLevel(9)) + paragraphStyle("Titre", "Title") +
+        paragraphStyle("TM1", "toc 1") + paragraphStyle("Boucle", "Boucle", R"(<w:basedOn w:val="Anneau"/>)") +
+        paragraphStyle("Anneau", "Anneau", R"(<w:basedOn w:val="Boucle"/>)") +
+        R"(<w:style w:type="paragraph" w:styleId="Bizarre"><w:pPr><w:outlineLvl w:val="x"/></w:pPr></w:style>)");
+    const std::string ownLevel =
+        R"(<w:p><w:pPr><w:pStyle w:val="Normal"/><w:outlineLvl w:val="1"/></w:pPr><w:r><w:t>Own</w:t></w:r></w:p>)";
+    const std::string bodyLevel =
+        R"(<w:p><w:pPr><w:pStyle w:val="Titre1"/><w:outlineLvl w:val="9"/></w:pPr><w:r><w:t>Body</w:t></w:r></w:p>)";
+    const std::vector<DOCXStylesCase> cases{
+        {"a French heading style", docxParagraph("Un", "Titre1") + docxParagraph("Texte", "Normal"),
+         "# Un @0\nh Un\np Texte\n"},
+        {"a style based on a heading style", docxParagraph("Deux", "Chapitre") + docxParagraph("Texte"),
+         "# Deux @0\nh Deux\np Texte\n"},
+        {"a paragraph's own outline level", ownLevel + bodyLevel, "# Own @0\nh Own\np Body\n"},
+        {"a body-text level outweighs a heading identifier", docxParagraph("Plain", "HeadingBody"),
+         "# Fallback @0\np Plain\n"},
+        {"a style's English name", docxParagraph("Grand titre", "Titre") + docxParagraph("x"),
+         "# Grand titre @0\nh Grand titre\np x\n"},
+        {"contents by a style's name", docxParagraph("Un ..... 3", "TM1") + docxParagraph("x"), "# Fallback @0\np x\n"},
+        {"a loop of based-on styles and a level that is no number",
+         docxParagraph("Rond", "Boucle") + docxParagraph("Drôle", "Bizarre"), "# Fallback @0\np Rond\np Drôle\n"},
+        {"an unknown style keeps the identifier rule", docxParagraph("English", "Heading2"),
+         "# English @0\nh English\n"},
+        {"without a styles part a French style is text", docxParagraph("Un", "Titre1"), "# Fallback @0\np Un\n", ""},
+        {"a styles part that declares entities is not read", docxParagraph("Un", "Titre1"), "# Fallback @0\np Un\n",
+         R"(<?xml version="1.0"?><!DOCTYPE s [<!ENTITY e "x">]>)" +
+             stylesXML(paragraphStyle("Titre1", "heading 1", outlineLevel(0)))},
+    };
+    for (const DOCXStylesCase& c : cases) {
+        const std::string styles = c.styles.value_or(french);
+        std::vector<std::pair<std::string, std::string>> parts;
+        if (!styles.empty()) parts.emplace_back("word/styles.xml", styles);
+        EXPECT_EQ(shapeOf(BookParsers::docx(packageWith(documentXML(c.body), parts), "Fallback")), c.shape) << c.name;
+    }
+}
+
+// A text box inside alternate content: the newer form in the Choice, the older in the Fallback.
+std::string alternateContent(const std::string& choices, const std::string& fallback) {
+    return "<w:r><mc:AlternateContent>" + choices + "<mc:Fallback>" + fallback + "</mc:Fallback>" +
+           "</mc:AlternateContent></w:r>";
+}
+
+std::string choice(const std::string& inside) {
+    return R"(<mc:Choice Requires="wps"><w:drawing><wps:txbx>)" + inside + "</wps:txbx></w:drawing></mc:Choice>";
+}
+
+std::string textBox(const std::string& text) {
+    return "<w:txbxContent><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:txbxContent>";
+}
+
+TEST(DOCXBook, ATextBoxIsReadOnce) {
+    const auto outer = [](const std::string& inside) {
+        return "<w:p><w:r><w:t>Outer</w:t></w:r>" + inside + "<w:r><w:t>end</w:t></w:r></w:p>" + docxParagraph("After");
+    };
+    const std::string vml = "<w:pict><v:textbox>" + textBox("Boxed") + "</v:textbox></w:pict>";
+    const std::vector<DOCXCase> cases{
+        {"the choice, not the fallback", outer(alternateContent(choice(textBox("Boxed")), vml)),
+         "# Fallback @0\np Outer Boxedend\np After\n"},
+        {"the fallback when there is no choice", outer(alternateContent("", vml)),
+         "# Fallback @0\np Outer Boxedend\np After\n"},
+        {"only the first of two choices",
+         outer(alternateContent(choice(textBox("First")) + choice(textBox("Second")), vml)),
+         "# Fallback @0\np Outer Firstend\np After\n"},
+        {"alternate content inside a choice",
+         outer(alternateContent(choice(alternateContent(choice(textBox("Inner")), textBox("Inner again"))), vml)),
+         "# Fallback @0\np Outer Innerend\np After\n"},
+        {"a choice element outside alternate content is read",
+         outer("<w:r><mc:Choice>" + textBox("Loose") + "</mc:Choice><mc:Fallback>" + textBox("too") +
+               "</mc:Fallback></w:r>"),
+         "# Fallback @0\np Outer Loose tooend\np After\n"},
+    };
+    for (const DOCXCase& c : cases)
+        EXPECT_EQ(shapeOf(BookParsers::docx(package(documentXML(c.body)), "Fallback")), c.shape) << c.name;
+}
+
+std::string notesXML(const std::string& kind, const std::string& notes) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?><w:)" + kind + R"(s xmlns:w="x">)" + notes + "</w:" + kind + "s>";
+}
+
+std::string note(const std::string& kind, const std::string& id, const std::string& paragraphs,
+                 const std::string& type = "") {
+    const std::string typed = type.empty() ? "" : R"( w:type=")" + type + R"(")";
+    return "<w:" + kind + typed + R"( w:id=")" + id + R"(">)" + paragraphs + "</w:" + kind + ">";
+}
+
+// A paragraph whose text is followed by note references, each "f" or "e" and an id.
+std::string referring(const std::string& text, const std::vector<std::string>& references,
+                      const std::string& style = "") {
+    std::string runs;
+    for (const std::string& reference : references)
+        runs += "<w:r><w:" + std::string(reference[0] == 'e' ? "endnote" : "footnote") + R"(Reference w:id=")" +
+                reference.substr(1) + R"("/></w:r>)";
+    const std::string properties = style.empty() ? "" : R"(<w:pPr><w:pStyle w:val=")" + style + R"("/></w:pPr>)";
+    return "<w:p>" + properties + "<w:r><w:t>" + text + "</w:t></w:r>" + runs + "</w:p>";
+}
+
+struct DOCXNotesCase {
+    std::string name;
+    std::string body;
+    std::string shape;
+};
+
+TEST(DOCXBook, FootnotesFollowTheirChapterAndEndnotesTheText) {
+    const std::string footnotes = notesXML(
+        "footnote",
+        note("footnote", "-1", "<w:p><w:r><w:separator/></w:r></w:p>", "separator") +
+            note("footnote", "0", "<w:p><w:r><w:continuationSeparator/></w:r></w:p>", "continuationSeparator") +
+            note("footnote", "5", docxParagraph("Continued overleaf"), "continuationNotice") +
+            note("footnote", "1",
+                 R"(<w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space="preserve"> First note.</w:t>)"
+                 R"(</w:r></w:p>)" +
+                     docxParagraph("Its second paragraph.")) +
+            note("footnote", "2", docxParagraph("Second note.")) +
+            note("footnote", "3", docxParagraph("Never referred to.")) +
+            note("footnote", "4",
+                 docxParagraph("Boxed once.") + "<w:p><w:r><mc:AlternateContent>" + choice(textBox("In the box")) +
+                     "<mc:Fallback>" + textBox("In the box") + "</mc:Fallback></mc:AlternateContent>" +
+                     "</w:r></w:p>"));
+    const std::string endnotes =
+        notesXML("endnote", note("endnote", "0", "<w:p><w:r><w:separator/></w:r></w:p>", "separator") +
+                                note("endnote", "1", docxParagraph("An endnote.")) +
+                                note("endnote", "2", docxParagraph("Another endnote.")));
+    const std::vector<DOCXNotesCase> cases{
+        {"footnotes after their chapter in the order referred to, endnotes at the end",
+         docxParagraph("One", "Heading1") + referring("Text", {"f2", "e2"}) + referring("More", {"f1", "f2", "e1"}) +
+             referring("Two", {"f5"}, "Heading1") + docxParagraph("Last"),
+         "# One @0\n# Two @6\nh One\np Text\np More\np Second note.\np First note.\np Its second paragraph.\n"
+         "h Two\np Last\np Another endnote.\np An endnote.\n"},
+        {"a heading's own footnote follows its chapter",
+         docxParagraph("Intro") + referring("One", {"f2"}, "Heading1") + docxParagraph("Text"),
+         "# One @1\np Intro\nh One\np Text\np Second note.\n"},
+        {"a reference in a paragraph without text of its own", referring("", {"f2"}) + docxParagraph("Text"),
+         "# Fallback @0\np Text\np Second note.\n"},
+        {"a reference to no note, and a separator's id", referring("Text", {"f9", "f-1", "e0"}),
+         "# Fallback @0\np Text\n"},
+        {"a note's text box once", referring("Text", {"f4"}), "# Fallback @0\np Text\np Boxed once.\np In the box\n"},
+    };
+    for (const DOCXNotesCase& c : cases) {
+        const std::string bytes =
+            packageWith(documentXML(c.body), {{"word/footnotes.xml", footnotes}, {"word/endnotes.xml", endnotes}});
+        EXPECT_EQ(shapeOf(BookParsers::docx(bytes, "Fallback")), c.shape) << c.name;
+    }
+}
+
+TEST(DOCXBook, NotesShareTheDocumentsGuardsAndBudget) {
+    const std::string declaring = R"(<?xml version="1.0"?><!DOCTYPE n [<!ENTITY big "Expanded">]>)" +
+                                  notesXML("footnote", note("footnote", "1", docxParagraph("&big;")));
+    for (const char* part : {"word/footnotes.xml", "word/endnotes.xml"})
+        EXPECT_EQ(docxError(packageWith(documentXML(referring("Text", {"f1", "e1"})), {{part, declaring}})),
+                  "corrupted: DOCX содержит недопустимые XML-сущности.")
+            << part;
+    // The document keeps 15,999,998 units; one note of two more fits, a second of one more does not.
+    const std::string body = documentXML(docxParagraph(std::string(15'999'998, 'a')));
+    const std::string fits = notesXML("footnote", note("footnote", "1", docxParagraph("bc")));
+    EXPECT_EQ(docxError(packageWith(body, {{"word/footnotes.xml", fits}})), "none");
+    const std::string over = notesXML("endnote", note("endnote", "1", docxParagraph("d")));
+    EXPECT_EQ(docxError(packageWith(body, {{"word/footnotes.xml", fits}, {"word/endnotes.xml", over}})),
+              "tooLarge: " + std::string(BookMessages::tooLarge));
 }
 
 TEST(DOCXBook, TitleAndAuthorFromTheCoreProperties) {

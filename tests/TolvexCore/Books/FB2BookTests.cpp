@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "Books/BookNotices.hpp"
 #include "Books/BookParseError.hpp"
 #include "Books/BookParsers.hpp"
 #include "Books/BookZip.hpp"
 #include "Books/FB2Book.hpp"
 #include "Books/FB2TextBuffer.hpp"
+#include "Settings/SharedData.hpp"
 #include "Text/Utf16.hpp"
 #include "support/BookPlainInput.hpp"
 #include "support/ZipWriter.hpp"
@@ -97,16 +99,18 @@ std::vector<FB2Case> fb2Cases() {
          "PK\x03\x04 broken",
          {},
          fb2Corrupted(BookZipMessages::damaged)},
-        {"notes bodies in any case, and a body inside the body, give nothing",
+        {"notes bodies in any case, and a body inside the body, are read as notes: their section titles open no "
+         "chapter",
          fb2Document("",
                      "<section><title><p>Один</p></title><p>Текст</p><body><title><p>Вложенное</p></title>"
-                     "<p>нет</p></body></section>",
+                     "<p>да</p></body></section>",
                      "<body name=\"NoTeS\"><section><title><p>1</p></title><p>Сноска</p></section></body>"
                      "<body name=\"notes\"><p>ещё</p></body>"),
-         {"Запасное|(none)||0", "== Один @0", "0#: Один", "0: Текст"}},
+         {"Запасное|(none)||0", "== Один @0", "0#: Один", "0: Текст", "0#: Вложенное", "0: да", "0#: 1", "0: Сноска",
+          "0: ещё"}},
         {"a later body without a notes name is read again",
-         fb2Document("", "<p>Первая</p>", "<body name=\"notes\"><p>нет</p></body><body><p>Вторая</p></body>"),
-         {"Запасное|(none)||0", "== Запасное @0", "0: Первая", "0: Вторая"}},
+         fb2Document("", "<p>Первая</p>", "<body name=\"notes\"><p>сноска</p></body><body><p>Вторая</p></body>"),
+         {"Запасное|(none)||0", "== Запасное @0", "0: Первая", "0: сноска", "0: Вторая"}},
         {"the paragraphs of a title make one heading",
          fb2Document("", "<section><title><p>Часть первая</p><p>Глава 1</p></title><p>Начало</p></section>"),
          {"Запасное|(none)||0", "== Часть первая Глава 1 @0", "0#: Часть первая Глава 1", "0: Начало"}},
@@ -150,12 +154,13 @@ std::vector<FB2Case> fb2Cases() {
                      "<fb:P xmlns:fb=\"x\">Это <emphasis>важный</emphasis> <a l:href=\"#n1\">[1]</a> текст"
                      "</fb:P><SECTION><TITLE><P>Г</P></TITLE></SECTION>"),
          {"Запасное|(none)||0", "== Г @1", "0: Это важный [1] текст", "0#: Г"}},
-        {"a citation's paragraphs are their own, its author and loose text are not kept",
+        {"a citation's paragraphs and its author are their own, loose text is not kept",
          fb2Document("",
                      "<section><epigraph><p>Эпиграф</p><text-author>Кто-то</text-author></epigraph><cite><p>"
                      "Цитата</p>хвост<text-author>Автор</text-author></cite><table><tr><td>ячейка</td></tr>"
                      "</table><p>После</p></section>"),
-         {"Запасное|(none)||0", "== Запасное @0", "0: Эпиграф", "0: Цитата", "0: После"}},
+         {"Запасное|(none)||0", "== Запасное @0", "0: Эпиграф", "0: Кто-то", "0: Цитата", "0: Автор", "0: ячейка",
+          "0: После"}},
         {"references are resolved",
          fb2Document("", "<p>a &lt; b &amp; &#1046;&#x416;</p>"),
          {"Запасное|(none)||0", "== Запасное @0", "0: a < b & ЖЖ"}},
@@ -208,6 +213,78 @@ TEST(FB2Book, ReadsTitleInfoChaptersAndParagraphsAsWritten) {
             EXPECT_EQ(fb2ErrorText(error), c.error ? fb2ErrorText(*c.error) : "no error") << c.name;
         }
     }
+}
+
+TEST(FB2Book, KeepsNotesTableRowsAndCitationAuthors) {
+    const std::vector<FB2Case> cases{
+        {"the notes body is a chapter after the text, each note's number a heading in it",
+         fb2Document("",
+                     "<section><title><p>Глава</p></title><p>Текст<a l:href=\"#n1\" type=\"note\">[1]</a></p>"
+                     "</section>",
+                     "<body name=\"notes\"><title><p>Примечания</p></title><section id=\"n1\"><title><p>1</p>"
+                     "</title><p>Пояснение</p><p>Второй абзац</p></section><section id=\"n2\"><title><p>2</p>"
+                     "</title><p>Ещё</p></section></body>"),
+         {"Запасное|(none)||0", "== Глава @0", "== Примечания @2", "0#: Глава", "0: Текст[1]", "1#: Примечания",
+          "1#: 1", "1: Пояснение", "1: Второй абзац", "1#: 2", "1: Ещё"}},
+        {"a table row is a paragraph of its cells",
+         fb2Document("",
+                     "<table><tr><th>Имя</th><th>Год</th></tr><tr><td><emphasis>Пуш</emphasis>кин</td><td>1799"
+                     "</td></tr></table><p>После</p>"),
+         {"Запасное|(none)||0", "== Запасное @0", "0: Имя Год", "0: Пушкин 1799", "0: После"}},
+        {"the authors of a poem and of an epigraph",
+         fb2Document("",
+                     "<section><epigraph><p>Слова</p><text-author>Кто сказал</text-author></epigraph><poem>"
+                     "<stanza><v>Строка</v></stanza><text-author>Поэт</text-author></poem></section>"),
+         {"Запасное|(none)||0", "== Запасное @0", "0: Слова", "0: Кто сказал", "0: Строка", "0: Поэт"}},
+    };
+    for (const FB2Case& c : cases) EXPECT_EQ(fb2Outline(BookParsers::fb2(c.data, "Запасное")), c.outline) << c.name;
+}
+
+struct FB2TruncationCase {
+    std::string name;
+    std::string data;
+    bool truncated;
+    std::vector<std::string> texts;
+};
+
+// A book whose XML breaks before its end says so; a whole book, and one with only junk after its root, does not.
+TEST(FB2Book, SaysWhenTheDocumentBreaksOffBeforeItsEnd) {
+    const std::string whole = fb2Document("", "<p>Один</p><p>Два</p>");
+    const std::vector<FB2TruncationCase> cases{
+        {"a whole book", whole, false, {"Один", "Два"}},
+        {"cut inside a paragraph", whole.substr(0, whole.find("Два") + 2), true, {"Один"}},
+        {"cut after a paragraph, zipped",
+         fb2Archive({storedMember("b.fb2", whole.substr(0, whole.find("<p>Два")))}),
+         true,
+         {"Один"}},
+        {"an entity nobody declared", fb2Document("", "<p>Один</p><p>Два &FBVersion;</p>"), true, {"Один"}},
+        {"junk after the root element", whole + "<junk", false, {"Один", "Два"}},
+    };
+    const test::SilentLanguageRecognizer recognizer;
+    for (const FB2TruncationCase& c : cases) {
+        const ParsedBook book = BookParsers::parse(c.data, BookFormat::fb2, "b.fb2", recognizer);
+        EXPECT_EQ(book.isTruncated, c.truncated) << c.name;
+        std::vector<std::string> texts;
+        for (const BookParagraph& paragraph : book.paragraphs) texts.push_back(paragraph.text);
+        EXPECT_EQ(texts, c.texts) << c.name;
+    }
+}
+
+// The host shows the notice of a truncated book in the interface language, and none for a whole one.
+TEST(FB2Book, ATruncatedBookHasANoticeInTheInterfaceLanguage) {
+    const std::string whole = fb2Document("", "<p>Один</p><p>Два</p>");
+    const test::SilentLanguageRecognizer recognizer;
+    const ParsedBook cut = BookParsers::parse(whole.substr(0, whole.find("Два")), BookFormat::fb2, "b.fb2", recognizer);
+    const ParsedBook complete = BookParsers::parse(whole, BookFormat::fb2, "b.fb2", recognizer);
+    const SharedData shared(SharedData::resourceFile());
+    const Localizer english(shared.texts(), UILanguage::en);
+    EXPECT_EQ(BookNotices::opening(cut, english),
+              "This book file is damaged, so only its beginning is open. To read the whole book, open an undamaged "
+              "copy.");
+    EXPECT_EQ(BookNotices::opening(cut, Localizer(shared.texts(), UILanguage::ru)),
+              "Файл книги повреждён, поэтому открыто только его начало. Чтобы прочитать книгу целиком, откройте "
+              "неповреждённую копию.");
+    EXPECT_EQ(BookNotices::opening(complete, english), std::nullopt);
 }
 
 // The parse entry sends FB2 here and finishes the book: no text is refused, the file name titles an untitled one.
