@@ -1,5 +1,7 @@
 #include "Books/MarkdownInline.hpp"
 
+#include "Books/ForwardFinder.hpp"
+#include "Books/MarkdownLine.hpp"
 #include "Text/Regex.hpp"
 #include "Text/Trim.hpp"
 
@@ -7,35 +9,15 @@ namespace tolvex::BookParsers {
 
 namespace {
 
-// The first byte `wanted` at or after `from`, remembered: the searches of one scan only move forward, so a run of
-// openers without a closer is read once, not once per opener.
-class ForwardFinder {
-public:
-    ForwardFinder(std::string_view text, char wanted) : text_(text), wanted_(wanted) {}
-
-    std::size_t at(std::size_t from) {
-        if (found_ == std::string_view::npos || found_ < from) {
-            if (found_ == std::string_view::npos && searched_) return found_;
-            found_ = text_.find(wanted_, from);
-            searched_ = true;
-        }
-        return found_;
-    }
-
-private:
-    std::string_view text_;
-    char wanted_;
-    std::size_t found_ = std::string_view::npos;
-    bool searched_ = false;
-};
+constexpr std::size_t longestReferenceLabel = 999;
 
 // Replaces what the patterns "!\[[^\]]*\]\([^)]*\)" (an image, dropped) and "\[([^\]]+)\]\([^)]*\)" (a link, kept
 // as its text) match, left to right, in linear time: a bracket matches only up to the first "]" after it, which
 // must be followed by "(" and, later, a ")".
 std::string withoutBracketMarks(std::string_view text, bool image) {
     const std::string_view opener = image ? "![" : "[";
-    ForwardFinder closeBracket(text, ']');
-    ForwardFinder closeParenthesis(text, ')');
+    ForwardFinder closeBracket(text, "]");
+    ForwardFinder closeParenthesis(text, ")");
     std::string result;
     result.reserve(text.size());
     std::size_t copied = 0;
@@ -59,19 +41,90 @@ std::string withoutBracketMarks(std::string_view text, bool image) {
     return result;
 }
 
-}  // namespace
+// Drops every "<!--" up to the next "-->"; an opener that nothing closes stays as text.
+std::string withoutComments(std::string_view text) {
+    std::string result;
+    ForwardFinder closer(text, "-->");
+    std::size_t copied = 0;
+    for (std::size_t at = text.find("<!--"); at != std::string_view::npos; at = text.find("<!--", copied)) {
+        const std::size_t close = closer.at(at + 4);
+        if (close == std::string_view::npos) break;
+        result.append(text.substr(copied, at - copied));
+        copied = close + 3;
+    }
+    result.append(text.substr(copied));
+    return result;
+}
 
-std::string stripMarkdownInline(std::string_view text) {
+// One bracketed label ending at the first "]" after `open`, with no "[" inside: so each "]" closes at most one
+// candidate and the labels looked up never overlap.
+struct BracketScan {
+    explicit BracketScan(std::string_view text) : text(text), close(text, "]"), open(text, "[") {}
+
+    // The end (the "]") of the label opened at `at`, or npos.
+    std::size_t labelEnd(std::size_t at) {
+        const std::size_t end = close.at(at + 1);
+        if (end == std::string_view::npos || open.at(at + 1) < end || end - at - 1 > longestReferenceLabel)
+            return std::string_view::npos;
+        return end;
+    }
+
+    std::string_view text;
+    ForwardFinder close;
+    ForwardFinder open;
+};
+
+// "[text][label]", "[label][]" and "[label]" with a defined label as their text; an image of them ("!" first) gone.
+std::string withoutReferenceLinks(std::string_view text, const std::unordered_set<std::string>& labels) {
+    if (labels.empty()) return std::string(text);
+    BracketScan brackets(text);
+    std::string result;
+    std::size_t copied = 0;
+    for (std::size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at + 1)) {
+        const std::size_t close = brackets.labelEnd(at);
+        if (close == std::string_view::npos || close == at + 1) continue;
+        std::string_view label = text.substr(at + 1, close - at - 1);
+        std::size_t end = close + 1;
+        if (end < text.size() && text[end] == '[') {
+            const std::size_t referenceEnd = brackets.labelEnd(end);
+            if (referenceEnd == std::string_view::npos) continue;
+            if (referenceEnd > end + 1) label = text.substr(end + 1, referenceEnd - end - 1);
+            end = referenceEnd + 1;
+        }
+        if (!labels.contains(MarkdownLine::normalisedLabel(label))) continue;
+        const bool image = at > copied && text[at - 1] == '!';
+        result.append(text.substr(copied, at - copied - (image ? 1 : 0)));
+        if (!image) result.append(text.substr(at + 1, close - at - 1));
+        copied = end;
+        at = end - 1;
+    }
+    result.append(text.substr(copied));
+    return result;
+}
+
+std::string withoutLinks(std::string_view text) { return withoutBracketMarks(withoutBracketMarks(text, true), false); }
+
+// Strong, strike, code and emphasis marks, then the list or quote mark at the very start; trimmed.
+std::string withoutMarks(std::string_view text) {
     static const text::Regex strongMarks("(\\*\\*|__|~~|`)");
     static const text::Regex emphasis("(?<![\\p{L}\\p{N}*_])[*_]([^*_\\n]+?)[*_](?![\\p{L}\\p{N}*_])");
     static const text::Regex listMark("^[-*+]\\s+");
     static const text::Regex quoteMark("^>\\s+");
-    std::string stripped = withoutBracketMarks(withoutBracketMarks(text, true), false);
-    stripped = strongMarks.replaceAll(stripped, "");
+    std::string stripped = strongMarks.replaceAll(text, "");
     stripped = emphasis.replaceAll(stripped, "$1");
     stripped = listMark.replaceAll(stripped, "");
     stripped = quoteMark.replaceAll(stripped, "");
     return text::trimmed(stripped);
+}
+
+}  // namespace
+
+std::string stripMarkdownInline(std::string_view text) { return withoutMarks(withoutLinks(text)); }
+
+std::string stripMarkdownInline(std::string_view text, const std::unordered_set<std::string>& labels) {
+    static const text::Regex autolink("<([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>]*|[^\\s<>@]+@[^\\s<>@]+)>");
+    const std::string linked = withoutReferenceLinks(withoutLinks(withoutComments(text)), labels);
+    return withoutMarks(autolink.replaceAll(linked, "$1"));
 }
 
 }  // namespace tolvex::BookParsers

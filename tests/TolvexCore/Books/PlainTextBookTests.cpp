@@ -117,12 +117,103 @@ TEST(PlainTextBook, MarkdownHeadingsAndInlineMarks) {
         "- item one\n- item two\n\n> quoted _text_ here\n\nsnake_case_name stays",
         true, "T");
     EXPECT_EQ(textsOf(book),
-              (std::vector<std::string>{"Title", "The brave one", "See  the site and bold words. - item one - item two",
-                                        "quoted text here", "snake_case_name stays"}));
+              (std::vector<std::string>{"Title", "The brave one", "See the site and bold words.", "item one",
+                                        "item two", "quoted text here", "snake_case_name stays"}));
     ASSERT_EQ(book.chapters.size(), 2U);
     EXPECT_EQ(book.chapters[1].title, "The brave one");
     EXPECT_TRUE(book.paragraphs[1].isHeading);
-    EXPECT_EQ(book.paragraphs[4].chapterIndex, 1);
+    EXPECT_EQ(book.paragraphs[6].chapterIndex, 1);
+}
+
+std::vector<std::string> chapterTitlesOf(const ParsedBook& book) {
+    std::vector<std::string> titles;
+    for (const BookChapter& chapter : book.chapters) titles.push_back(chapter.title);
+    return titles;
+}
+
+TEST(PlainTextBook, MarkdownBlocksBecomeParagraphsAndChaptersFollowTheHeadings) {
+    struct Case {
+        const char* what;
+        std::string markdown;
+        std::vector<std::string> paragraphs;
+        std::vector<std::string> chapters;
+    };
+    const std::vector<Case> cases{
+        {"hash headings, closing hashes dropped; seven hashes or none before a word are text",
+         "# One #\n\nText.\n\n###### Six ##\n\n####### seven\n\n#hashtag\nand #include <x>",
+         {"One", "Text.", "Six", "####### seven", "#hashtag and #include <x>"},
+         {"One", "Six"}},
+        {"underlined headings, the lines above joined",
+         "Title\n=====\n\nBody text\nwraps here.\n\nTwo\nlines\n---\n\nMore.",
+         {"Title", "Body text wraps here.", "Two lines", "More."},
+         {"Title", "Two lines"}},
+        {"thematic breaks give nothing", "Intro.\n\n---\n\n* * *\n\n___\n\nEnd.", {"Intro.", "End."}, {"T"}},
+        {"fenced code keeps its text as it is and opens no chapter",
+         "# Start\n\n```sh\n# not a heading\nmake  **all** &amp;\n\n# still code\n```\n\n~~~\n## nor this\n```\n~~~\n\n"
+         "After.",
+         {"Start", "# not a heading make **all** &amp;", "# still code", "## nor this ```", "After."},
+         {"Start"}},
+        {"an unclosed fence runs to the end",
+         "Text.\n\n````\n# code\n\nChapter 1",
+         {"Text.", "# code", "Chapter 1"},
+         {"T"}},
+        {"indented code after a blank line; an indented line inside a paragraph continues it",
+         "Para\n    continued.\n\n    # comment\n    int x;\n\n\tChapter 2\n\nNext.",
+         {"Para continued.", "# comment int x;", "Chapter 2", "Next."},
+         {"T"}},
+        {"list items are paragraphs of their own; numbers stay",
+         "Intro:\n- one\n- two\n  wrapped\n* three\n    - nested\n+ Part of it\n\n1. First step\n2) Second\n\n   "
+         "Continued item.\n"
+         "\nBack to text.",
+         {"Intro:", "one", "two wrapped", "three", "nested", "Part of it", "1. First step", "2) Second",
+          "Continued item.", "Back to text."},
+         {"T"}},
+        {"a number inside running text starts no list unless it is one",
+         "It was\n2. the second\n1984 was a year",
+         {"It was 2. the second 1984 was a year"},
+         {"T"}},
+        {"tables become rows of text without the delimiter row",
+         "| Name | Age |\n|:-----|----:|\n| Ann | 31 |\n| **Bob** | |\n| Yes. | No \\| maybe |\n\nAfter.",
+         {"Name; Age", "Ann; 31", "Bob", "Yes. No | maybe", "After."},
+         {"T"}},
+        {"tables without outer bars, ended by a heading",
+         "a | b\n--|--\nc | d\n# Next",
+         {"a; b", "c; d", "Next"},
+         {"Next"}},
+        {"bars without a delimiter row, or with too few cells, are text",
+         "a | b\n\n| a | b |\n|---|",
+         {"a | b", "| a | b | |---|"},
+         {"T"}},
+        {"comments and link definitions disappear; references read as their text",
+         "<!-- hidden\n# not a chapter\n\n-->\nVisible <!-- inline --> text.\n\n[ref]: https://x.org \"Title\"\n"
+         "[other]: <https://y>\n  [Third thing]:\n\nSee [the docs][ref], [other], [REF][] and [unknown].\n\n"
+         "## [1.0.0] - 2020-01-01\n\n[1.0.0]: https://github.com/x/compare\n[^1]: A footnote.",
+         {"Visible text.", "[Third thing]:", "See the docs, other, REF and [unknown].", "1.0.0 - 2020-01-01",
+          "[^1]: A footnote."},
+         {"1.0.0 - 2020-01-01"}},
+        {"a comment opener nothing closes is text",
+         "<!-- never closed\n\nText.",
+         {"<!-- never closed", "Text."},
+         {"T"}},
+        {"entities decoded after the marks",
+         "Tom &amp; Jerry &copy; 2020 &#8212; &#x41; &bogus; &lt;b&gt;\n\n# A &amp; B",
+         {"Tom & Jerry © 2020 — A &bogus; <b>", "A & B"},
+         {"A & B"}},
+        {"emphasis, code, links, images and addresses lose their syntax",
+         "**Bold** and *it* and _u_ and ~~s~~ and `code` [link](http://x) ![img](y.png) <https://z.org> <a@b.org>",
+         {"Bold and it and u and s and code link https://z.org a@b.org"},
+         {"T"}},
+        {"quotes are paragraphs; a quote starts a new one",
+         "Before\n> quoted\n> lines\n>\n> > deeper\n\nplain",
+         {"Before", "quoted lines", "deeper", "plain"},
+         {"T"}},
+        {"a list item underlined is no heading", "- item\n---\n\nText", {"item", "Text"}, {"T"}},
+    };
+    for (const Case& c : cases) {
+        const ParsedBook book = plainText(c.markdown, true, "T");
+        EXPECT_EQ(textsOf(book), c.paragraphs) << c.what;
+        EXPECT_EQ(chapterTitlesOf(book), c.chapters) << c.what;
+    }
 }
 
 TEST(PlainTextBook, StripsMarkdownInlineMarksAsItsPatternsDo) {

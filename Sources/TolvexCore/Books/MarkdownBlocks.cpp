@@ -1,0 +1,212 @@
+#include "Books/MarkdownBlocks.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "Books/ForwardFinder.hpp"
+#include "Books/MarkdownLine.hpp"
+
+namespace tolvex::BookParsers {
+
+namespace {
+
+using namespace MarkdownLine;
+
+constexpr std::size_t codeIndent = 4;
+
+// A line without the quote marks (">" and one space) that open it, and whether it had any.
+struct QuoteStripped {
+    std::string_view content;
+    bool quoted = false;
+};
+
+QuoteStripped withoutQuoteMarks(std::string_view line) {
+    QuoteStripped stripped{line, false};
+    for (Indented indented = indentOf(line); indented.columns < codeIndent && indented.rest.starts_with('>');
+         indented = indentOf(stripped.content)) {
+        stripped.content = indented.rest.substr(1);
+        if (stripped.content.starts_with(' ')) stripped.content.remove_prefix(1);
+        stripped.quoted = true;
+    }
+    return stripped;
+}
+
+std::string joinedLines(const std::vector<std::string_view>& lines) {
+    std::string joined;
+    for (const std::string_view line : lines) {
+        if (!joined.empty()) joined += ' ';
+        joined += line;
+    }
+    return joined;
+}
+
+// Reads the lines of one text in order and hands its blocks on as they end.
+class MarkdownBlockScanner {
+public:
+    MarkdownBlockScanner(std::string_view text, const std::function<void(MarkdownBlock)>& sink)
+        : sink_(sink), commentClose_(text, "-->") {}
+
+    void line(std::string_view line, std::size_t offset) {
+        if (mode_ == Mode::fenced) return fencedLine(line);
+        if (mode_ == Mode::comment) {
+            if (commentClose_.at(offset) < offset + line.size()) mode_ = Mode::normal;
+            return;
+        }
+        const QuoteStripped stripped = withoutQuoteMarks(line);
+        const Indented indented = indentOf(stripped.content);
+        if (indented.rest.empty()) return blankLine();
+        if (stripped.quoted && !quoted_) flush();
+        quoted_ = stripped.quoted;
+        const bool afterBlank = std::exchange(afterBlank_, false);
+        if (afterBlank && listContent_ && indented.columns < *listContent_ && !listItem(indented.rest))
+            listContent_.reset();
+        const std::size_t columns = relativeColumns(indented.columns);
+        if (mode_ == Mode::indentedCode && columns < codeIndent) emitCode(Mode::normal);
+        if (mode_ == Mode::indentedCode || (columns >= codeIndent && pending_.empty() && mode_ == Mode::normal)) {
+            mode_ = Mode::indentedCode;
+            code_.push_back(indented.rest);
+        } else if (columns >= codeIndent && mode_ != Mode::table) {
+            pending_.push_back(indented.rest);
+        } else {
+            blockLine(indented.rest, offset + static_cast<std::size_t>(indented.rest.data() - line.data()),
+                      indented.columns, stripped.quoted);
+        }
+    }
+
+    void finish() {
+        if (mode_ == Mode::fenced || mode_ == Mode::indentedCode) emitCode(Mode::normal);
+        flush();
+    }
+
+private:
+    enum class Mode { normal, fenced, indentedCode, comment, table };
+
+    std::size_t relativeColumns(std::size_t columns) const {
+        return listContent_ && columns >= *listContent_ ? columns - *listContent_ : columns;
+    }
+
+    void blockLine(std::string_view rest, std::size_t offset, std::size_t columns, bool quoted) {
+        if (const auto fence = fenceOpening(rest)) {
+            closeParagraphAndTable();
+            mode_ = Mode::fenced;
+            fence_ = *fence;
+            fenceQuoted_ = quoted;
+        } else if (rest.starts_with("<!--") && commentClose_.at(offset + 4) != std::string_view::npos) {
+            closeParagraphAndTable();
+            if (commentClose_.at(offset + 4) >= offset + rest.size()) mode_ = Mode::comment;
+        } else if (const auto heading = atxHeading(rest)) {
+            closeParagraphAndTable();
+            listContent_.reset();
+            emit(MarkdownBlock::Kind::heading, std::string(*heading));
+        } else if (!pending_.empty() && !pendingIsListItem_ && isSetextUnderline(rest)) {
+            emit(MarkdownBlock::Kind::heading, joinedLines(std::exchange(pending_, {})));
+        } else if (isThematicBreak(rest)) {
+            closeParagraphAndTable();
+            listContent_.reset();
+        } else if (!tableLine(rest)) {
+            textLine(rest, columns);
+        }
+    }
+
+    // A table's delimiter row or one of its rows; false for a line that is neither.
+    bool tableLine(std::string_view rest) {
+        if (mode_ == Mode::table) {
+            sink_({MarkdownBlock::Kind::tableRow, {}, tableCells(rest)});
+            return true;
+        }
+        if (pending_.size() != 1 || pendingIsListItem_ || pending_.front().find('|') == std::string_view::npos ||
+            !isTableDelimiterRow(rest) || tableCells(pending_.front()).size() != tableCells(rest).size())
+            return false;
+        sink_({MarkdownBlock::Kind::tableRow, {}, tableCells(pending_.front())});
+        pending_.clear();
+        mode_ = Mode::table;
+        return true;
+    }
+
+    void textLine(std::string_view rest, std::size_t columns) {
+        const auto item = listItem(rest);
+        // A numbered line inside running text ("1984 was ...") starts a list only when it counts from one.
+        const bool startsItem =
+            item &&
+            (pending_.empty() || listContent_ ||
+             (!item->content.empty() && (item->number.empty() || item->number == "1." || item->number == "1)")));
+        if (startsItem) {
+            flush();
+            if (!item->number.empty()) pending_.push_back(item->number);
+            if (!item->content.empty()) pending_.push_back(item->content);
+            pendingIsListItem_ = true;
+            listContent_ = columns + item->contentColumn;
+        } else if (!pending_.empty() || !linkDefinitionLabel(rest)) {
+            pending_.push_back(rest);
+        }
+    }
+
+    void fencedLine(std::string_view line) {
+        const Indented indented = indentOf(fenceQuoted_ ? withoutQuoteMarks(line).content : line);
+        if (relativeColumns(indented.columns) < codeIndent && closesFence(indented.rest, fence_))
+            emitCode(Mode::normal);
+        else if (indented.rest.empty())
+            emitCode(Mode::fenced);
+        else
+            code_.push_back(indented.rest);
+    }
+
+    void blankLine() {
+        if (mode_ == Mode::indentedCode) {
+            emitCode(Mode::indentedCode);
+        } else {
+            closeParagraphAndTable();
+        }
+        afterBlank_ = true;
+        quoted_ = false;
+    }
+
+    void closeParagraphAndTable() {
+        flush();
+        if (mode_ == Mode::table) mode_ = Mode::normal;
+    }
+
+    void flush() {
+        const auto kind = pendingIsListItem_ ? MarkdownBlock::Kind::listItem : MarkdownBlock::Kind::paragraph;
+        if (!pending_.empty()) emit(kind, joinedLines(std::exchange(pending_, {})));
+        pendingIsListItem_ = false;
+    }
+
+    // The code read so far as one block; the reading goes on in `next`.
+    void emitCode(Mode next) {
+        if (!code_.empty()) emit(MarkdownBlock::Kind::code, joinedLines(std::exchange(code_, {})));
+        mode_ = next;
+    }
+
+    void emit(MarkdownBlock::Kind kind, std::string text) {
+        pendingIsListItem_ = false;
+        sink_({kind, std::move(text), {}});
+    }
+
+    const std::function<void(MarkdownBlock)>& sink_;
+    ForwardFinder commentClose_;
+    Mode mode_ = Mode::normal;
+    Fence fence_;
+    bool fenceQuoted_ = false;
+    bool quoted_ = false;
+    bool afterBlank_ = false;
+    bool pendingIsListItem_ = false;
+    std::optional<std::size_t> listContent_;
+    std::vector<std::string_view> pending_;
+    std::vector<std::string_view> code_;
+};
+
+}  // namespace
+
+void markdownBlocks(std::string_view text, const std::function<void(MarkdownBlock)>& sink) {
+    MarkdownBlockScanner scanner(text, sink);
+    for (std::size_t from = 0; from <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        scanner.line(text.substr(from, end - from), from);
+        from = end + 1;
+    }
+    scanner.finish();
+}
+
+}  // namespace tolvex::BookParsers
