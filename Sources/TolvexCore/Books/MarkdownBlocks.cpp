@@ -98,7 +98,7 @@ private:
         } else if (const auto heading = atxHeading(rest)) {
             closeParagraphAndTable();
             listContent_.reset();
-            emit(MarkdownBlock::Kind::heading, std::string(*heading));
+            if (!heading->empty()) emit(MarkdownBlock::Kind::heading, std::string(*heading));
         } else if (!pending_.empty() && !pendingIsListItem_ && isSetextUnderline(rest)) {
             emit(MarkdownBlock::Kind::heading, joinedLines(std::exchange(pending_, {})));
         } else if (isThematicBreak(rest)) {

@@ -21,8 +21,8 @@ struct MarkdownBlock {
 // The blocks of a Markdown text (lines end at line feeds), in order, handed to `sink` one by one: headings with
 // "#" or underlined with "=" or "-", paragraphs (quotes among them), each list item on its own, each run of lines of
 // fenced or indented code between blank lines as one code block, each table row but the delimiter row as one row.
-// Thematic breaks, comment blocks ("<!--" up to "-->") and link reference definitions give nothing. One reading
-// of each line, whatever the text holds.
+// Headings without text, thematic breaks, comment blocks ("<!--" up to "-->") and link reference definitions give
+// nothing. One reading of each line, whatever the text holds.
 void markdownBlocks(std::string_view text, const std::function<void(MarkdownBlock)>& sink);
 
 }  // namespace tolvex::BookParsers

@@ -110,10 +110,14 @@ std::string withoutMarks(std::string_view text) {
     static const text::Regex emphasis("(?<![\\p{L}\\p{N}*_])[*_]([^*_\\n]+?)[*_](?![\\p{L}\\p{N}*_])");
     static const text::Regex listMark("^[-*+]\\s+");
     static const text::Regex quoteMark("^>\\s+");
-    std::string stripped = strongMarks.replaceAll(text, "");
-    stripped = emphasis.replaceAll(stripped, "$1");
-    stripped = listMark.replaceAll(stripped, "");
-    stripped = quoteMark.replaceAll(stripped, "");
+    // Each pattern runs only where its mark occurs: most paragraphs have none, and a pattern search costs far more.
+    std::string stripped(text);
+    if (stripped.find_first_of("*_~`") != std::string::npos) {
+        stripped = strongMarks.replaceAll(stripped, "");
+        stripped = emphasis.replaceAll(stripped, "$1");
+    }
+    if (stripped.find_first_of("-*+") != std::string::npos) stripped = listMark.replaceAll(stripped, "");
+    if (stripped.find('>') != std::string::npos) stripped = quoteMark.replaceAll(stripped, "");
     return text::trimmed(stripped);
 }
 
@@ -124,7 +128,7 @@ std::string stripMarkdownInline(std::string_view text) { return withoutMarks(wit
 std::string stripMarkdownInline(std::string_view text, const std::unordered_set<std::string>& labels) {
     static const text::Regex autolink("<([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>]*|[^\\s<>@]+@[^\\s<>@]+)>");
     const std::string linked = withoutReferenceLinks(withoutLinks(withoutComments(text)), labels);
-    return withoutMarks(autolink.replaceAll(linked, "$1"));
+    return withoutMarks(linked.find('<') == std::string::npos ? linked : autolink.replaceAll(linked, "$1"));
 }
 
 }  // namespace tolvex::BookParsers

@@ -37,6 +37,7 @@ std::vector<std::string_view> piecesBetween(std::string_view text, std::string_v
 }
 
 std::string withUnixLineEnds(std::string_view text) {
+    if (text.find('\r') == std::string_view::npos) return std::string(text);
     std::string result;
     result.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -64,7 +65,16 @@ std::optional<std::size_t> boilerplateStartEnd(std::string_view text) {
     return std::nullopt;
 }
 
+// Whether the text holds the library's name in any letter case: both markers need it, and a text without it is
+// spared the pattern searches, which cost far more than a byte scan on a large book.
+bool namesTheLibrary(std::string_view text) {
+    constexpr std::string_view name = "project gutenberg";
+    const auto sameLetter = [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; };
+    return std::search(text.begin(), text.end(), name.begin(), name.end(), sameLetter) != text.end();
+}
+
 std::string_view withoutBoilerplate(std::string_view text) {
+    if (!namesTheLibrary(text)) return text;
     static const text::Regex endMarker("\\*\\*\\*\\s*END OF (?:THIS|THE) PROJECT GUTENBERG",
                                        text::RegexOption::caseInsensitive);
     if (const auto start = boilerplateStartEnd(text)) text.remove_prefix(*start);

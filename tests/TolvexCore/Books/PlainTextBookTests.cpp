@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,50 @@ TEST(PlainTextBook, CraftedBracketRunsOpenAsThePatternsLeaveThem) {
     EXPECT_EQ(textsOf(plainText(images, true, "T")), std::vector<std::string>{images});
     EXPECT_EQ(textsOf(plainText(links, true, "T")), std::vector<std::string>{links});
     EXPECT_EQ(stripMarkdownInline(links + ")"), "x");
+}
+
+// The shortest of three readings of `text` as Markdown, in seconds.
+double fastestMarkdownReading(const std::string& text) {
+    double fastest = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            plainText(text, true, "T");
+        } catch (const BookParseError&) {
+        }
+        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return fastest;
+}
+
+TEST(PlainTextBook, CraftedMarkdownReadsInTimeLinearInItsLength) {
+    // Each shape repeated: four times the text may take about four times as long; work growing with the square of
+    // the length would take sixteen times, and seconds at a megabyte, far past both limits.
+    const std::vector<std::string> shapes{
+        "#\n",
+        "<!--\n",
+        "[a]\n[",
+        "| a | b |\n|---|---|\n",
+        "- x\n  - y\n    - z\n",
+        "```\n",
+        "> > > > x\n",
+        "~~~ ~\n",
+        "[x]: y\n[x] [x][x] ![x]\n",
+        "&amp;&#1;&\n",
+        "*_*_`*_\n",
+        "[[[[](((\n",
+        "    c\n\n",
+        "a\n===\n-\n",
+        "1. a\n2) b\n\n",
+    };
+    const std::size_t small = 64 * 1024;
+    for (const std::string& shape : shapes) {
+        std::string text;
+        while (text.size() < small) text += shape;
+        const double once = fastestMarkdownReading(text);
+        const double four = fastestMarkdownReading(text + text + text + text);
+        EXPECT_TRUE(four < 10 * once || four < 0.25) << shape << ": " << once << " s, then " << four << " s";
+    }
 }
 
 TEST(PlainTextBook, TheBudgetCountsUtf16UnitsAndLeavesMarkdownHeadingsOut) {
