@@ -6,6 +6,7 @@
 
 #include "Books/ForwardFinder.hpp"
 #include "Books/MarkdownLine.hpp"
+#include "Text/Regex.hpp"
 
 namespace tolvex::BookParsers {
 
@@ -30,6 +31,20 @@ QuoteStripped withoutQuoteMarks(std::string_view line) {
         stripped.quoted = true;
     }
     return stripped;
+}
+
+// Where the reading starts: after a metadata block that opens the text (a "---" line, "key:" lines, a closing
+// "---" or "..." line), which is data about the document, not its text; else at 0.
+std::size_t metadataBlockEnd(std::string_view text) {
+    static const text::Regex opening("^---[ \\t]*\\n[A-Za-z0-9_][A-Za-z0-9_ -]*:");
+    if (!text.starts_with("---") || !opening.firstMatch(text.substr(0, text.find('\n', text.find('\n') + 1)))) return 0;
+    for (std::size_t from = text.find('\n') + 1; from < text.size();) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        const std::string_view line = text.substr(from, end - from);
+        if (line.find_last_not_of(" \t") == 2 && (line.starts_with("---") || line.starts_with("..."))) return end;
+        from = end + 1;
+    }
+    return 0;
 }
 
 std::string joinedLines(const std::vector<std::string_view>& lines) {
@@ -201,7 +216,7 @@ private:
 
 void markdownBlocks(std::string_view text, const std::function<void(MarkdownBlock)>& sink) {
     MarkdownBlockScanner scanner(text, sink);
-    for (std::size_t from = 0; from <= text.size();) {
+    for (std::size_t from = metadataBlockEnd(text); from <= text.size();) {
         const std::size_t end = std::min(text.find('\n', from), text.size());
         scanner.line(text.substr(from, end - from), from);
         from = end + 1;

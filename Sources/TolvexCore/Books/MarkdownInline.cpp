@@ -127,8 +127,18 @@ std::string stripMarkdownInline(std::string_view text) { return withoutMarks(wit
 
 std::string stripMarkdownInline(std::string_view text, const std::unordered_set<std::string>& labels) {
     static const text::Regex autolink("<([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>]*|[^\\s<>@]+@[^\\s<>@]+)>");
-    const std::string linked = withoutReferenceLinks(withoutLinks(withoutComments(text)), labels);
-    return withoutMarks(linked.find('<') == std::string::npos ? linked : autolink.replaceAll(linked, "$1"));
+    // The tags of HTML that documents embed for layout, by name, so that a word in angle brackets ("vector<int>")
+    // stays; a line break reads as a space.
+    static const text::Regex lineBreak("<br\\s*/?>", text::RegexOption::caseInsensitive);
+    static const text::Regex layoutTag(
+        "</?(?:a|abbr|b|big|blockquote|center|code|dd|del|details|div|dl|dt|em|figcaption|figure|font|h[1-6]|hr|i|img|"
+        "ins|kbd|li|mark|ol|p|picture|pre|q|s|samp|small|source|span|strike|strong|sub|summary|sup|table|tbody|td|"
+        "tfoot|th|thead|tr|tt|u|ul|var|video)(?:\\s[^<>]*)?/?>",
+        text::RegexOption::caseInsensitive);
+    std::string linked = withoutReferenceLinks(withoutLinks(withoutComments(text)), labels);
+    if (linked.find('<') != std::string::npos)
+        linked = layoutTag.replaceAll(lineBreak.replaceAll(autolink.replaceAll(linked, "$1"), " "), "");
+    return withoutMarks(linked);
 }
 
 }  // namespace tolvex::BookParsers

@@ -10,7 +10,8 @@ namespace tolvex::BookParsers {
 // or "`", emphasis around words (not inside them) gone, and a list or quote mark at the very start gone.
 std::string stripMarkdownInline(std::string_view text);
 
-// The same, and also: comments ("<!-- ... -->") gone, an address in angle brackets as the address, and references
+// The same, and also: comments ("<!-- ... -->") and the tags of embedded layout HTML ("<p align=...>", "</div>")
+// gone, a line break tag a space, an address in angle brackets as the address, and references
 // to a defined label ("[text][label]", "[label][]", "[label]"; labels as MarkdownLine::normalisedLabel gives them)
 // as their text, or gone for an image.
 std::string stripMarkdownInline(std::string_view text, const std::unordered_set<std::string>& labels);

@@ -209,6 +209,19 @@ TEST(PlainTextBook, MarkdownBlocksBecomeParagraphsAndChaptersFollowTheHeadings) 
          "Before\n> quoted\n> lines\n>\n> > deeper\n\nplain",
          {"Before", "quoted lines", "deeper", "plain"},
          {"T"}},
+        {"a metadata block at the top is no text",
+         "---\ntitle: Guide\ntags: [a, b]\n...\n\n# Start\n\nText.",
+         {"Start", "Text."},
+         {"Start"}},
+        {"rules around a line without a key are no metadata block",
+         "---\nJust text\n---\n\nMore",
+         {"Just text", "More"},
+         {"Just text"}},
+        {"layout tags go, a line break reads as a space, other angle brackets stay",
+         "<p align=\"center\">\n  <img src=\"logo.png\" width=\"100\"/>\n</p>\n\nA<br>B and <b>bold</b> in "
+         "vector<int>.",
+         {"A B and bold in vector<int>."},
+         {"T"}},
         {"a list item underlined is no heading", "- item\n---\n\nText", {"item", "Text"}, {"T"}},
     };
     for (const Case& c : cases) {
