@@ -74,8 +74,7 @@ public:
         if (stripped.quoted && !quoted_) flush();
         quoted_ = stripped.quoted;
         const bool afterBlank = std::exchange(afterBlank_, false);
-        if (afterBlank && listContent_ && indented.columns < *listContent_ && !listItem(indented.rest))
-            listContent_.reset();
+        if (afterBlank && !listItem(indented.rest)) leaveListsDeeperThan(indented.columns);
         const std::size_t columns = relativeColumns(indented.columns);
         if (mode_ == Mode::indentedCode && columns < codeIndent) emitCode(Mode::normal);
         if (mode_ == Mode::indentedCode || (columns >= codeIndent && pending_.empty() && mode_ == Mode::normal)) {
@@ -97,8 +96,16 @@ public:
 private:
     enum class Mode { normal, fenced, indentedCode, comment, table };
 
+    // A line indented less than an item's text is no longer inside that item.
+    void leaveListsDeeperThan(std::size_t columns) {
+        while (!listContents_.empty() && columns < listContents_.back()) listContents_.pop_back();
+    }
+
+    // The indentation past the text of the innermost list item the line lies in.
     std::size_t relativeColumns(std::size_t columns) const {
-        return listContent_ && columns >= *listContent_ ? columns - *listContent_ : columns;
+        const auto within = std::find_if(listContents_.rbegin(), listContents_.rend(),
+                                         [columns](std::size_t content) { return content <= columns; });
+        return within == listContents_.rend() ? columns : columns - *within;
     }
 
     void blockLine(std::string_view rest, std::size_t offset, std::size_t columns, bool quoted) {
@@ -112,13 +119,13 @@ private:
             if (commentClose_.at(offset + 4) >= offset + rest.size()) mode_ = Mode::comment;
         } else if (const auto heading = atxHeading(rest)) {
             closeParagraphAndTable();
-            listContent_.reset();
+            listContents_.clear();
             if (!heading->empty()) emit(MarkdownBlock::Kind::heading, std::string(*heading));
         } else if (!pending_.empty() && !pendingIsListItem_ && isSetextUnderline(rest)) {
             emit(MarkdownBlock::Kind::heading, joinedLines(std::exchange(pending_, {})));
         } else if (isThematicBreak(rest)) {
             closeParagraphAndTable();
-            listContent_.reset();
+            listContents_.clear();
         } else if (!tableLine(rest)) {
             textLine(rest, columns);
         }
@@ -144,14 +151,15 @@ private:
         // A numbered line inside running text ("1984 was ...") starts a list only when it counts from one.
         const bool startsItem =
             item &&
-            (pending_.empty() || listContent_ ||
+            (pending_.empty() || !listContents_.empty() ||
              (!item->content.empty() && (item->number.empty() || item->number == "1." || item->number == "1)")));
         if (startsItem) {
             flush();
             if (!item->number.empty()) pending_.push_back(item->number);
             if (!item->content.empty()) pending_.push_back(item->content);
             pendingIsListItem_ = true;
-            listContent_ = columns + item->contentColumn;
+            leaveListsDeeperThan(columns);
+            listContents_.push_back(columns + item->contentColumn);
         } else if (!pending_.empty() || !linkDefinitionLabel(rest)) {
             pending_.push_back(rest);
         }
@@ -207,7 +215,7 @@ private:
     bool quoted_ = false;
     bool afterBlank_ = false;
     bool pendingIsListItem_ = false;
-    std::optional<std::size_t> listContent_;
+    std::vector<std::size_t> listContents_;  // where the text of each open list item starts, outermost first
     std::vector<std::string_view> pending_;
     std::vector<std::string_view> code_;
 };

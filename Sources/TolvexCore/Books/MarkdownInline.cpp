@@ -1,5 +1,6 @@
 #include "Books/MarkdownInline.hpp"
 
+#include "Books/BookHTML.hpp"
 #include "Books/ForwardFinder.hpp"
 #include "Books/MarkdownLine.hpp"
 #include "Text/Regex.hpp"
@@ -102,6 +103,48 @@ std::string withoutReferenceLinks(std::string_view text, const std::unordered_se
     return result;
 }
 
+// A backslash before ASCII punctuation makes it a plain character: while the marks are read, each such character
+// stands as a code point of a private-use plane (U+F0000 plus the character), which no mark pattern matches.
+constexpr unsigned char escapeLead = 0xF3;
+constexpr unsigned char escapeSecond = 0xB0;
+
+bool isAsciiPunctuation(char character) {
+    return (character >= '!' && character <= '/') || (character >= ':' && character <= '@') ||
+           (character >= '[' && character <= '`') || (character >= '{' && character <= '~');
+}
+
+std::string withEscapesHidden(std::string_view text) {
+    std::string hidden;
+    hidden.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\\' && at + 1 < text.size() && isAsciiPunctuation(text[at + 1])) {
+            const auto character = static_cast<unsigned char>(text[++at]);
+            hidden += static_cast<char>(escapeLead);
+            hidden += static_cast<char>(escapeSecond);
+            hidden += static_cast<char>(0x80 | (character >> 6));
+            hidden += static_cast<char>(0x80 | (character & 0x3F));
+        } else {
+            hidden += text[at];
+        }
+    }
+    return hidden;
+}
+
+std::string withEscapesShown(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = [&](std::size_t offset) { return static_cast<unsigned char>(text[at + offset]); };
+        if (byte(0) == escapeLead && at + 3 < text.size() && byte(1) == escapeSecond && (byte(2) & 0xFE) == 0x80) {
+            shown += static_cast<char>(((byte(2) & 0x01) << 6) | (byte(3) & 0x3F));
+            at += 3;
+        } else {
+            shown += text[at];
+        }
+    }
+    return shown;
+}
+
 std::string withoutLinks(std::string_view text) { return withoutBracketMarks(withoutBracketMarks(text, true), false); }
 
 // Strong, strike, code and emphasis marks, then the list or quote mark at the very start; trimmed.
@@ -135,10 +178,10 @@ std::string stripMarkdownInline(std::string_view text, const std::unordered_set<
         "ins|kbd|li|mark|ol|p|picture|pre|q|s|samp|small|source|span|strike|strong|sub|summary|sup|table|tbody|td|"
         "tfoot|th|thead|tr|tt|u|ul|var|video)(?:\\s[^<>]*)?/?>",
         text::RegexOption::caseInsensitive);
-    std::string linked = withoutReferenceLinks(withoutLinks(withoutComments(text)), labels);
+    std::string linked = withoutReferenceLinks(withoutLinks(withoutComments(withEscapesHidden(text))), labels);
     if (linked.find('<') != std::string::npos)
         linked = layoutTag.replaceAll(lineBreak.replaceAll(autolink.replaceAll(linked, "$1"), " "), "");
-    return withoutMarks(linked);
+    return withEscapesShown(BookHTML::decodeEntities(withoutMarks(linked)));
 }
 
 }  // namespace tolvex::BookParsers

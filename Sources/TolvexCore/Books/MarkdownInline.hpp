@@ -11,9 +11,10 @@ namespace tolvex::BookParsers {
 std::string stripMarkdownInline(std::string_view text);
 
 // The same, and also: comments ("<!-- ... -->") and the tags of embedded layout HTML ("<p align=...>", "</div>")
-// gone, a line break tag a space, an address in angle brackets as the address, and references
-// to a defined label ("[text][label]", "[label][]", "[label]"; labels as MarkdownLine::normalisedLabel gives them)
-// as their text, or gone for an image.
+// gone, a line break tag a space, an address in angle brackets as the address, ASCII punctuation after a backslash
+// kept as a plain character (the backslash gone), character references decoded, and references to a defined label
+// ("[text][label]", "[label][]", "[label]"; labels as MarkdownLine::normalisedLabel gives them) as their text, or gone
+// for an image.
 std::string stripMarkdownInline(std::string_view text, const std::unordered_set<std::string>& labels);
 
 }  // namespace tolvex::BookParsers

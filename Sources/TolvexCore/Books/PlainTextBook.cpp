@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "Books/BookHTML.hpp"
 #include "Books/BookLabels.hpp"
 #include "Books/BookText.hpp"
 #include "Books/BookTextBudget.hpp"
@@ -90,7 +89,7 @@ bool startsIndented(std::string_view line) {
 std::string markdownText(std::string_view raw, const std::unordered_set<std::string>& labels) {
     if (raw.empty()) return {};
     const std::string stripped = stripMarkdownInline(text::joined(text::whitespaceWords(raw), " "), labels);
-    return text::joined(text::whitespaceWords(BookHTML::decodeEntities(stripped)), " ");
+    return text::joined(text::whitespaceWords(stripped), " ");
 }
 
 // A table row's cells in one line, the empty ones left out; "; " between cells unless a cell ends a clause itself.

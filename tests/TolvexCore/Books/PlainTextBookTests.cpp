@@ -170,6 +170,16 @@ TEST(PlainTextBook, MarkdownBlocksBecomeParagraphsAndChaptersFollowTheHeadings) 
          {"Intro:", "one", "two wrapped", "three", "nested", "Part of it", "1. First step", "2) Second",
           "Continued item.", "Back to text."},
          {"T"}},
+        {"nested lists, each item its own paragraph at every depth",
+         "* [Top](#top)\n  * [Second](#s)\n    * [Third](#t)\n    * [Third too](#t2)\n      * [Fourth](#f)\n  * "
+         "[Back](#b)\n"
+         "* [Out](#o)",
+         {"Top", "Second", "Third", "Third too", "Fourth", "Back", "Out"},
+         {"T"}},
+        {"a backslash makes a mark a plain character",
+         "\\*not emphasis\\*, x86\\_64, \\[!TIP], \\&amp; and a \\ alone\n\n# \\# one",
+         {"*not emphasis*, x86_64, [!TIP], &amp; and a \\ alone", "# one"},
+         {"# one"}},
         {"a number inside running text starts no list unless it is one",
          "It was\n2. the second\n1984 was a year",
          {"It was 2. the second 1984 was a year"},
