@@ -137,11 +137,14 @@ private:
             sink_({MarkdownBlock::Kind::tableRow, {}, tableCells(rest)});
             return true;
         }
-        if (pending_.size() != 1 || pendingIsListItem_ || pending_.front().find('|') == std::string_view::npos ||
-            !isTableDelimiterRow(rest) || tableCells(pending_.front()).size() != tableCells(rest).size())
+        // The header is the last line of the paragraph above; the lines before it stay a paragraph.
+        if (pending_.empty() || pendingIsListItem_ || pending_.back().find('|') == std::string_view::npos ||
+            !isTableDelimiterRow(rest) || tableCells(pending_.back()).size() != tableCells(rest).size())
             return false;
-        sink_({MarkdownBlock::Kind::tableRow, {}, tableCells(pending_.front())});
-        pending_.clear();
+        const std::string_view header = pending_.back();
+        pending_.pop_back();
+        flush();
+        sink_({MarkdownBlock::Kind::tableRow, {}, tableCells(header)});
         mode_ = Mode::table;
         return true;
     }
