@@ -1,6 +1,7 @@
 #include "Books/MarkdownBlocks.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -101,11 +102,11 @@ private:
         while (!listContents_.empty() && columns < listContents_.back()) listContents_.pop_back();
     }
 
-    // The indentation past the text of the innermost list item the line lies in.
+    // The indentation past the text of the innermost list item the line lies in. The starts grow from the
+    // outermost item in, so a binary search finds it however deep the lists are nested.
     std::size_t relativeColumns(std::size_t columns) const {
-        const auto within = std::find_if(listContents_.rbegin(), listContents_.rend(),
-                                         [columns](std::size_t content) { return content <= columns; });
-        return within == listContents_.rend() ? columns : columns - *within;
+        const auto past = std::upper_bound(listContents_.begin(), listContents_.end(), columns);
+        return past == listContents_.begin() ? columns : columns - *std::prev(past);
     }
 
     void blockLine(std::string_view rest, std::size_t offset, std::size_t columns, bool quoted) {
