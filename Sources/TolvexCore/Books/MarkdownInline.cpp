@@ -42,6 +42,21 @@ std::string withoutBracketMarks(std::string_view text, bool image) {
     return result;
 }
 
+// Drops every link without text ("[](address)"), as a badge's link is once its image is gone.
+std::string withoutEmptyLinks(std::string_view text) {
+    std::string result;
+    ForwardFinder closer(text, ")");
+    std::size_t copied = 0;
+    for (std::size_t at = text.find("[]("); at != std::string_view::npos; at = text.find("[](", copied)) {
+        const std::size_t close = closer.at(at + 3);
+        if (close == std::string_view::npos) break;
+        result.append(text.substr(copied, at - copied));
+        copied = close + 1;
+    }
+    result.append(text.substr(copied));
+    return result;
+}
+
 // Drops every "<!--" up to the next "-->"; an opener that nothing closes stays as text.
 std::string withoutComments(std::string_view text) {
     std::string result;
@@ -75,15 +90,17 @@ struct BracketScan {
     ForwardFinder open;
 };
 
-// "[text][label]", "[label][]" and "[label]" with a defined label as their text; an image of them ("!" first) gone.
-std::string withoutReferenceLinks(std::string_view text, const std::unordered_set<std::string>& labels) {
+// "[text][label]", "[label][]" and "[label]" with a defined label as their text, or, in the pass over `images`
+// ("!" first), gone; images go first, so that a link around an image's reference (a badge) is read whole.
+std::string withoutReferences(std::string_view text, const std::unordered_set<std::string>& labels, bool images) {
     if (labels.empty()) return std::string(text);
     BracketScan brackets(text);
     std::string result;
     std::size_t copied = 0;
     for (std::size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at + 1)) {
-        const std::size_t close = brackets.labelEnd(at);
-        if (close == std::string_view::npos || close == at + 1) continue;
+        const bool image = at > copied && text[at - 1] == '!';
+        const std::size_t close = image == images ? brackets.labelEnd(at) : std::string_view::npos;
+        if (close == std::string_view::npos) continue;
         std::string_view label = text.substr(at + 1, close - at - 1);
         std::size_t end = close + 1;
         if (end < text.size() && text[end] == '[') {
@@ -92,8 +109,7 @@ std::string withoutReferenceLinks(std::string_view text, const std::unordered_se
             if (referenceEnd > end + 1) label = text.substr(end + 1, referenceEnd - end - 1);
             end = referenceEnd + 1;
         }
-        if (!labels.contains(MarkdownLine::normalisedLabel(label))) continue;
-        const bool image = at > copied && text[at - 1] == '!';
+        if (label.empty() || !labels.contains(MarkdownLine::normalisedLabel(label))) continue;
         result.append(text.substr(copied, at - copied - (image ? 1 : 0)));
         if (!image) result.append(text.substr(at + 1, close - at - 1));
         copied = end;
@@ -178,7 +194,11 @@ std::string stripMarkdownInline(std::string_view text, const std::unordered_set<
         "ins|kbd|li|mark|ol|p|picture|pre|q|s|samp|small|source|span|strike|strong|sub|summary|sup|table|tbody|td|"
         "tfoot|th|thead|tr|tt|u|ul|var|video)(?:\\s[^<>]*)?/?>",
         text::RegexOption::caseInsensitive);
-    std::string linked = withoutReferenceLinks(withoutLinks(withoutComments(withEscapesHidden(text))), labels);
+    const std::string uncommented = withoutComments(withEscapesHidden(text));
+    // Links with their address first, so that a defined label followed by an address is read as that link.
+    const std::string inlineLinked = withoutLinks(uncommented);
+    const std::string unreferenced = withoutReferences(withoutReferences(inlineLinked, labels, true), labels, false);
+    std::string linked = withoutEmptyLinks(unreferenced);
     if (linked.find('<') != std::string::npos)
         linked = layoutTag.replaceAll(lineBreak.replaceAll(autolink.replaceAll(linked, "$1"), " "), "");
     return withEscapesShown(BookHTML::decodeEntities(withoutMarks(linked)));

@@ -232,6 +232,12 @@ TEST(PlainTextBook, MarkdownBlocksBecomeParagraphsAndChaptersFollowTheHeadings) 
          "vector<int>.",
          {"A B and bold in vector<int>."},
          {"T"}},
+        {"badges (images inside links) leave nothing; a defined label with an address is that link",
+         "[![Build](https://ci/badge.svg)](https://ci) [![npm][npm-image]][npm-url] [![x][npm-image]](https://x) "
+         "[npm-url](https://y)\n\n[npm-image]: https://i\n"
+         "[npm-url]: https://n",
+         {"npm-url"},
+         {"T"}},
         {"a list item underlined is no heading", "- item\n---\n\nText", {"item", "Text"}, {"T"}},
     };
     for (const Case& c : cases) {
