@@ -1,7 +1,8 @@
 // The parse entry reading plain-text and Markdown books of 100 kB, 1 MB and 10 MB: prose in paragraphs, one line
 // per paragraph without blank lines, Cyrillic in windows-1251, and Markdown full of links, images and bracket runs.
 // Printed: the median time per MB of each. Goal: the 10 MB book at most twice the time per MB of the 100 kB one,
-// that is, work linear in the file.
+// that is, work linear in the file. Then a 60 MB Markdown file of lone "#" lines, read or refused through the entry.
+// Goal: under 3 s.
 //
 //   bench_book_parse [rounds]
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "BenchSupport.hpp"
+#include "Books/BookParseError.hpp"
 #include "Books/BookParsers.hpp"
 
 namespace {
@@ -18,6 +20,8 @@ namespace {
 using namespace tolvex;
 
 constexpr double goalRatio = 2;
+constexpr double goalHashLinesMs = 3000;
+constexpr std::size_t hashLinesBytes = 60'000'000;
 
 // Keeps a result alive so that the compiler cannot drop the work that made it.
 volatile std::size_t sink;
@@ -28,6 +32,22 @@ double msPerMb(const std::string& bytes, BookFormat format, int rounds) {
         times.push_back(
             bench::milliseconds([&] { sink = BookParsers::parse(bytes, format, "bench.txt").paragraphs.size(); }));
     return bench::median(times) / (static_cast<double>(bytes.size()) / 1'000'000);
+}
+
+// The median time of the entry over a file of lone "#" lines, each a heading without text: nothing to keep, so
+// the entry refuses the file as empty, after reading every line.
+double hashLinesMs(int rounds) {
+    const std::string bytes = bench::looping("#\n", hashLinesBytes);
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round)
+        times.push_back(bench::milliseconds([&] {
+            try {
+                sink = BookParsers::parse(bytes, BookFormat::md, "bench.md").paragraphs.size();
+            } catch (const BookParseError&) {
+                sink = 0;
+            }
+        }));
+    return bench::median(times);
 }
 
 }  // namespace
@@ -61,5 +81,8 @@ int main(int argc, char** argv) {
         std::printf("%-14s 10 MB against 100 kB per MB: %.2f (goal: at most %.1f)\n", kind.name, ratio, goalRatio);
         met = met && ratio <= goalRatio;
     }
+    const double hashLines = hashLinesMs(rounds);
+    std::printf("markdown of lone \"#\" lines, 60 MB: %.0f ms (goal: under %.0f)\n", hashLines, goalHashLinesMs);
+    met = met && hashLines < goalHashLinesMs;
     return met ? 0 : 1;
 }

@@ -1,11 +1,14 @@
 #include "Books/PlainTextBook.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "Books/BookLabels.hpp"
 #include "Books/BookText.hpp"
 #include "Books/BookTextBudget.hpp"
+#include "Books/MarkdownBlocks.hpp"
 #include "Books/MarkdownInline.hpp"
+#include "Books/MarkdownLine.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Regex.hpp"
 #include "Text/Trim.hpp"
@@ -33,6 +36,7 @@ std::vector<std::string_view> piecesBetween(std::string_view text, std::string_v
 }
 
 std::string withUnixLineEnds(std::string_view text) {
+    if (text.find('\r') == std::string_view::npos) return std::string(text);
     std::string result;
     result.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -60,7 +64,16 @@ std::optional<std::size_t> boilerplateStartEnd(std::string_view text) {
     return std::nullopt;
 }
 
+// Whether the text holds the library's name in any letter case: both markers need it, and a text without it is
+// spared the pattern searches, which cost far more than a byte scan on a large book.
+bool namesTheLibrary(std::string_view text) {
+    constexpr std::string_view name = "project gutenberg";
+    const auto sameLetter = [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; };
+    return std::search(text.begin(), text.end(), name.begin(), name.end(), sameLetter) != text.end();
+}
+
 std::string_view withoutBoilerplate(std::string_view text) {
+    if (!namesTheLibrary(text)) return text;
     static const text::Regex endMarker("\\*\\*\\*\\s*END OF (?:THIS|THE) PROJECT GUTENBERG",
                                        text::RegexOption::caseInsensitive);
     if (const auto start = boilerplateStartEnd(text)) text.remove_prefix(*start);
@@ -72,32 +85,51 @@ bool startsIndented(std::string_view line) {
     return line.starts_with(' ') || line.starts_with('\t') || line.starts_with("\u3000");
 }
 
+// A Markdown text as it reads: inline marks, comments and references gone, entities decoded, white space single.
+std::string markdownText(std::string_view raw, const std::unordered_set<std::string>& labels) {
+    if (raw.empty()) return {};
+    const std::string stripped = stripMarkdownInline(text::joined(text::whitespaceWords(raw), " "), labels);
+    return text::joined(text::whitespaceWords(stripped), " ");
+}
+
+// A table row's cells in one line, the empty ones left out; "; " between cells unless a cell ends a clause itself.
+std::string markdownRow(const std::vector<std::string>& cells, const std::unordered_set<std::string>& labels) {
+    std::string row;
+    for (const std::string& cell : cells) {
+        const std::string text = markdownText(cell, labels);
+        if (text.empty()) continue;
+        if (!row.empty()) row += std::string_view(".,;:!?").find(row.back()) == std::string_view::npos ? "; " : " ";
+        row += text;
+    }
+    return row;
+}
+
 // Collects the paragraphs and chapters of one reading.
 class PlainTextCollector {
 public:
-    explicit PlainTextCollector(bool markdown) : markdown_(markdown) {}
-
-    void addLine(std::string_view line) {
-        const std::string_view trimmedLine = text::trimmedHorizontalSpace(line);
-        if (markdown_ && trimmedLine.starts_with('#')) {
-            flush();
-            const std::size_t title = trimmedLine.find_first_not_of("# ");
-            addMarkdownHeading(
-                stripMarkdownInline(title == std::string_view::npos ? std::string_view() : trimmedLine.substr(title)));
-        } else {
-            pending_.emplace_back(trimmedLine);
-        }
-    }
+    // The lines of one block of plain text.
+    void addLine(std::string_view line) { pending_.emplace_back(text::trimmedHorizontalSpace(line)); }
 
     void flush() {
         std::string paragraph = text::joined(text::whitespaceWords(text::joined(pending_, " ")), " ");
         pending_.clear();
-        if (markdown_ && !paragraph.empty()) paragraph = stripMarkdownInline(paragraph);
-        if (paragraph.empty()) return;
-        budget_.add(static_cast<std::int64_t>(text::utf16Length(paragraph)));
-        const bool heading = BookText::looksLikeHeading(paragraph);
-        if (heading) openChapter(paragraph);
-        append(std::move(paragraph), heading);
+        addParagraph(std::move(paragraph), true);
+    }
+
+    // One block of a Markdown text; its chapters come from its headings, and from ordinary paragraphs that read
+    // as chapter headings, never from code, list items or table rows.
+    void addBlock(const MarkdownBlock& block, const std::unordered_set<std::string>& labels) {
+        switch (block.kind) {
+            case MarkdownBlock::Kind::heading:
+                return addMarkdownHeading(markdownText(block.text, labels));
+            case MarkdownBlock::Kind::code:
+                return addParagraph(text::joined(text::whitespaceWords(block.text), " "), false);
+            case MarkdownBlock::Kind::tableRow:
+                return addParagraph(markdownRow(block.cells, labels), false);
+            case MarkdownBlock::Kind::paragraph:
+            case MarkdownBlock::Kind::listItem:
+                return addParagraph(markdownText(block.text, labels), block.kind == MarkdownBlock::Kind::paragraph);
+        }
     }
 
     ParsedBook book(const std::string& fallbackTitle) && {
@@ -108,6 +140,14 @@ public:
     }
 
 private:
+    void addParagraph(std::string paragraph, bool mayBeHeading) {
+        if (paragraph.empty()) return;
+        budget_.add(static_cast<std::int64_t>(text::utf16Length(paragraph)));
+        const bool heading = mayBeHeading && BookText::looksLikeHeading(paragraph);
+        if (heading) openChapter(paragraph);
+        append(std::move(paragraph), heading);
+    }
+
     // A Markdown heading is not counted against the budget.
     void addMarkdownHeading(std::string title) {
         if (title.empty()) return;
@@ -124,7 +164,6 @@ private:
         paragraphs_.push_back({std::ssize(paragraphs_), chapter, std::move(paragraph), heading, false});
     }
 
-    bool markdown_;
     TextBudget budget_;
     std::vector<BookChapter> chapters_;
     std::vector<BookParagraph> paragraphs_;
@@ -136,8 +175,13 @@ private:
 ParsedBook plainText(std::string_view text, bool markdown, const std::string& fallbackTitle) {
     const std::string unixText = withUnixLineEnds(text);
     const std::string_view book = withoutBoilerplate(unixText);
-    const std::string repaired = markdown ? std::string(book) : withParagraphBreaks(book);
-    PlainTextCollector collector(markdown);
+    PlainTextCollector collector;
+    if (markdown) {
+        const std::unordered_set<std::string> labels = MarkdownLine::linkLabels(book);
+        markdownBlocks(book, [&](const MarkdownBlock& block) { collector.addBlock(block, labels); });
+        return std::move(collector).book(fallbackTitle);
+    }
+    const std::string repaired = withParagraphBreaks(book);
     for (const std::string_view block : piecesBetween(repaired, "\n\n")) {
         for (const std::string_view line : piecesBetween(block, "\n")) collector.addLine(line);
         collector.flush();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -117,12 +119,132 @@ TEST(PlainTextBook, MarkdownHeadingsAndInlineMarks) {
         "- item one\n- item two\n\n> quoted _text_ here\n\nsnake_case_name stays",
         true, "T");
     EXPECT_EQ(textsOf(book),
-              (std::vector<std::string>{"Title", "The brave one", "See  the site and bold words. - item one - item two",
-                                        "quoted text here", "snake_case_name stays"}));
+              (std::vector<std::string>{"Title", "The brave one", "See the site and bold words.", "item one",
+                                        "item two", "quoted text here", "snake_case_name stays"}));
     ASSERT_EQ(book.chapters.size(), 2U);
     EXPECT_EQ(book.chapters[1].title, "The brave one");
     EXPECT_TRUE(book.paragraphs[1].isHeading);
-    EXPECT_EQ(book.paragraphs[4].chapterIndex, 1);
+    EXPECT_EQ(book.paragraphs[6].chapterIndex, 1);
+}
+
+std::vector<std::string> chapterTitlesOf(const ParsedBook& book) {
+    std::vector<std::string> titles;
+    for (const BookChapter& chapter : book.chapters) titles.push_back(chapter.title);
+    return titles;
+}
+
+TEST(PlainTextBook, MarkdownBlocksBecomeParagraphsAndChaptersFollowTheHeadings) {
+    struct Case {
+        const char* what;
+        std::string markdown;
+        std::vector<std::string> paragraphs;
+        std::vector<std::string> chapters;
+    };
+    const std::vector<Case> cases{
+        {"hash headings, closing hashes dropped; seven hashes or none before a word are text",
+         "# One #\n\nText.\n\n###### Six ##\n\n####### seven\n\n#hashtag\nand #include <x>",
+         {"One", "Text.", "Six", "####### seven", "#hashtag and #include <x>"},
+         {"One", "Six"}},
+        {"underlined headings, the lines above joined",
+         "Title\n=====\n\nBody text\nwraps here.\n\nTwo\nlines\n---\n\nMore.",
+         {"Title", "Body text wraps here.", "Two lines", "More."},
+         {"Title", "Two lines"}},
+        {"thematic breaks give nothing", "Intro.\n\n---\n\n* * *\n\n___\n\nEnd.", {"Intro.", "End."}, {"T"}},
+        {"fenced code keeps its text as it is and opens no chapter",
+         "# Start\n\n```sh\n# not a heading\nmake  **all** &amp;\n\n# still code\n```\n\n~~~\n## nor this\n```\n~~~\n\n"
+         "After.",
+         {"Start", "# not a heading make **all** &amp;", "# still code", "## nor this ```", "After."},
+         {"Start"}},
+        {"an unclosed fence runs to the end",
+         "Text.\n\n````\n# code\n\nChapter 1",
+         {"Text.", "# code", "Chapter 1"},
+         {"T"}},
+        {"indented code after a blank line; an indented line inside a paragraph continues it",
+         "Para\n    continued.\n\n    # comment\n    int x;\n\n\tChapter 2\n\nNext.",
+         {"Para continued.", "# comment int x;", "Chapter 2", "Next."},
+         {"T"}},
+        {"list items are paragraphs of their own; numbers stay",
+         "Intro:\n- one\n- two\n  wrapped\n* three\n    - nested\n+ Part of it\n\n1. First step\n2) Second\n\n   "
+         "Continued item.\n"
+         "\nBack to text.",
+         {"Intro:", "one", "two wrapped", "three", "nested", "Part of it", "1. First step", "2) Second",
+          "Continued item.", "Back to text."},
+         {"T"}},
+        {"nested lists, each item its own paragraph at every depth",
+         "* [Top](#top)\n  * [Second](#s)\n    * [Third](#t)\n    * [Third too](#t2)\n      * [Fourth](#f)\n  * "
+         "[Back](#b)\n"
+         "* [Out](#o)",
+         {"Top", "Second", "Third", "Third too", "Fourth", "Back", "Out"},
+         {"T"}},
+        {"a backslash makes a mark a plain character",
+         "\\*not emphasis\\*, x86\\_64, \\[!TIP], \\&amp; and a \\ alone\n\n# \\# one",
+         {"*not emphasis*, x86_64, [!TIP], &amp; and a \\ alone", "# one"},
+         {"# one"}},
+        {"a number inside running text starts no list unless it is one",
+         "It was\n2. the second\n1984 was a year",
+         {"It was 2. the second 1984 was a year"},
+         {"T"}},
+        {"tables become rows of text without the delimiter row",
+         "| Name | Age |\n|:-----|----:|\n| Ann | 31 |\n| **Bob** | |\n| Yes. | No \\| maybe |\n\nAfter.",
+         {"Name; Age", "Ann; 31", "Bob", "Yes. No | maybe", "After."},
+         {"T"}},
+        {"tables without outer bars, right under a paragraph, ended by a heading",
+         "Sizes:\na | b\n--|--\nc | d\n# Next",
+         {"Sizes:", "a; b", "c; d", "Next"},
+         {"Next"}},
+        {"bars without a delimiter row, or with too few cells, are text",
+         "a | b\n\n| a | b |\n|---|",
+         {"a | b", "| a | b | |---|"},
+         {"T"}},
+        {"comments and link definitions disappear; references read as their text",
+         "<!-- hidden\n# not a chapter\n\n-->\nVisible <!-- inline --> text.\n\n[ref]: https://x.org \"Title\"\n"
+         "[other]: <https://y>\n  [Third thing]:\n\nSee [the docs][ref], [other], [REF][] and [unknown].\n\n"
+         "## [1.0.0] - 2020-01-01\n\n[1.0.0]: https://github.com/x/compare\n[^1]: A footnote.",
+         {"Visible text.", "[Third thing]:", "See the docs, other, REF and [unknown].", "1.0.0 - 2020-01-01",
+          "[^1]: A footnote."},
+         {"1.0.0 - 2020-01-01"}},
+        {"a comment opener nothing closes is text",
+         "<!-- never closed\n\nText.",
+         {"<!-- never closed", "Text."},
+         {"T"}},
+        {"entities decoded after the marks",
+         "Tom &amp; Jerry &copy; 2020 &#8212; &#x41; &bogus; &lt;b&gt;\n\n# A &amp; B",
+         {"Tom & Jerry © 2020 — A &bogus; <b>", "A & B"},
+         {"A & B"}},
+        {"emphasis, code, links, images and addresses lose their syntax",
+         "**Bold** and *it* and _u_ and ~~s~~ and `code` [link](http://x) ![img](y.png) <https://z.org> <a@b.org>",
+         {"Bold and it and u and s and code link https://z.org a@b.org"},
+         {"T"}},
+        {"quotes are paragraphs; a quote starts a new one",
+         "Before\n> quoted\n> lines\n>\n> > deeper\n\nplain",
+         {"Before", "quoted lines", "deeper", "plain"},
+         {"T"}},
+        {"a metadata block at the top is no text",
+         "---\ntitle: Guide\ntags: [a, b]\n...\n\n# Start\n\nText.",
+         {"Start", "Text."},
+         {"Start"}},
+        {"rules around a line without a key are no metadata block",
+         "---\nJust text\n---\n\nMore",
+         {"Just text", "More"},
+         {"Just text"}},
+        {"layout tags go, a line break reads as a space, other angle brackets stay",
+         "<p align=\"center\">\n  <img src=\"logo.png\" width=\"100\"/>\n</p>\n\nA<br>B and <b>bold</b> in "
+         "vector<int>.",
+         {"A B and bold in vector<int>."},
+         {"T"}},
+        {"badges (images inside links) leave nothing; a defined label with an address is that link",
+         "[![Build](https://ci/badge.svg)](https://ci) [![npm][npm-image]][npm-url] [![x][npm-image]](https://x) "
+         "[npm-url](https://y)\n\n[npm-image]: https://i\n"
+         "[npm-url]: https://n",
+         {"npm-url"},
+         {"T"}},
+        {"a list item underlined is no heading", "- item\n---\n\nText", {"item", "Text"}, {"T"}},
+    };
+    for (const Case& c : cases) {
+        const ParsedBook book = plainText(c.markdown, true, "T");
+        EXPECT_EQ(textsOf(book), c.paragraphs) << c.what;
+        EXPECT_EQ(chapterTitlesOf(book), c.chapters) << c.what;
+    }
 }
 
 TEST(PlainTextBook, StripsMarkdownInlineMarksAsItsPatternsDo) {
@@ -163,6 +285,50 @@ TEST(PlainTextBook, CraftedBracketRunsOpenAsThePatternsLeaveThem) {
     EXPECT_EQ(textsOf(plainText(images, true, "T")), std::vector<std::string>{images});
     EXPECT_EQ(textsOf(plainText(links, true, "T")), std::vector<std::string>{links});
     EXPECT_EQ(stripMarkdownInline(links + ")"), "x");
+}
+
+// The shortest of three readings of `text` as Markdown, in seconds.
+double fastestMarkdownReading(const std::string& text) {
+    double fastest = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            plainText(text, true, "T");
+        } catch (const BookParseError&) {
+        }
+        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return fastest;
+}
+
+TEST(PlainTextBook, CraftedMarkdownReadsInTimeLinearInItsLength) {
+    // Each shape repeated: four times the text may take about four times as long; work growing with the square of
+    // the length would take sixteen times, and seconds at a megabyte, far past both limits.
+    const std::vector<std::string> shapes{
+        "#\n",
+        "<!--\n",
+        "[a]\n[",
+        "| a | b |\n|---|---|\n",
+        "- x\n  - y\n    - z\n",
+        "```\n",
+        "> > > > x\n",
+        "~~~ ~\n",
+        "[x]: y\n[x] [x][x] ![x]\n",
+        "&amp;&#1;&\n",
+        "*_*_`*_\n",
+        "[[[[](((\n",
+        "    c\n\n",
+        "a\n===\n-\n",
+        "1. a\n2) b\n\n",
+    };
+    const std::size_t small = 64 * 1024;
+    for (const std::string& shape : shapes) {
+        std::string text;
+        while (text.size() < small) text += shape;
+        const double once = fastestMarkdownReading(text);
+        const double four = fastestMarkdownReading(text + text + text + text);
+        EXPECT_TRUE(four < 10 * once || four < 0.25) << shape << ": " << once << " s, then " << four << " s";
+    }
 }
 
 TEST(PlainTextBook, TheBudgetCountsUtf16UnitsAndLeavesMarkdownHeadingsOut) {
