@@ -93,7 +93,8 @@ XMLNext NCXXMLDelegate::elementStarted(std::string_view name, const XMLAttribute
         const auto source = attributes.value("src");
         const std::optional<std::string> path = source ? resolve(*source, baseDir_) : std::nullopt;
         std::string title = path ? text::trimmed(currentTitle_) : std::string();
-        if (!title.empty()) tocByPath.try_emplace(text::lowercased(*path), std::move(title));
+        if (!title.empty() && entries.size() < EPUBContents::maxEntries)
+            entries.push_back({text::lowercased(*path), fragmentOf(*source), std::move(title)});
     }
     return XMLNext::goOn;
 }

@@ -4,9 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "Books/BookXMLReader.hpp"
+#include "Books/EPUBContents.hpp"
 #include "Books/EPUBPackage.hpp"
 
 // The receivers of the XML documents of an EPUB book, one per document read.
@@ -47,7 +48,7 @@ private:
     std::size_t bufferUnits_ = 0;
 };
 
-// The NCX table of contents: the first titled entry of every path, in document order.
+// The NCX table of contents: its titled entries in document order, at most EPUBContents::maxEntries.
 class NCXXMLDelegate final : public XMLReceiver {
 public:
     // An entry title stops growing once it holds this many UTF-16 code units.
@@ -59,7 +60,7 @@ public:
     XMLNext charactersFound(std::string_view text) override;
     XMLNext elementEnded(std::string_view name) override;
 
-    std::unordered_map<std::string, std::string> tocByPath;  // lower-cased archive path to title
+    std::vector<EPUBContentsEntry> entries;
 
 private:
     std::string baseDir_;
