@@ -93,8 +93,10 @@ XMLNext NCXXMLDelegate::elementStarted(std::string_view name, const XMLAttribute
         const auto source = attributes.value("src");
         const std::optional<std::string> path = source ? resolve(*source, baseDir_) : std::nullopt;
         std::string title = path ? text::trimmed(currentTitle_) : std::string();
-        if (!title.empty() && entries.size() < EPUBContents::maxEntries)
-            entries.push_back({text::lowercased(*path), fragmentOf(*source), std::move(title)});
+        if (title.empty() || entries.size() >= EPUBContents::maxEntries || titleBytes_ >= maxTitleBytes)
+            return XMLNext::goOn;
+        titleBytes_ += title.size();
+        entries.push_back({text::lowercased(*path), fragmentOf(*source), std::move(title)});
     }
     return XMLNext::goOn;
 }

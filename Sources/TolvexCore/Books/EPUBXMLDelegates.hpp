@@ -48,11 +48,13 @@ private:
     std::size_t bufferUnits_ = 0;
 };
 
-// The NCX table of contents: its titled entries in document order, at most EPUBContents::maxEntries.
+// The NCX table of contents: its titled entries in document order, at most EPUBContents::maxEntries of them and
+// `maxTitleBytes` of their titles (one title serves every content element after it).
 class NCXXMLDelegate final : public XMLReceiver {
 public:
     // An entry title stops growing once it holds this many UTF-16 code units.
     static constexpr std::size_t maxTitleUnits = 2'000;
+    static constexpr std::size_t maxTitleBytes = 16 * 1024 * 1024;
 
     explicit NCXXMLDelegate(std::string baseDir) : baseDir_(std::move(baseDir)) {}
 
@@ -66,6 +68,7 @@ private:
     std::string baseDir_;
     std::string currentTitle_;
     std::size_t currentTitleUnits_ = 0;
+    std::size_t titleBytes_ = 0;  // of the entries' titles
     bool inText_ = false;
 };
 
