@@ -34,8 +34,10 @@ std::vector<BookChapter> epubEntryChapters(const std::vector<EPUBDocumentPlace>&
     }
     if (chapters.size() * 2 < contents.entries.size()) return {};
     std::ranges::stable_sort(chapters, {}, &BookChapter::startParagraph);
-    const auto repeated = std::ranges::unique(chapters, {}, &BookChapter::startParagraph);
-    chapters.erase(repeated.begin(), repeated.end());
+    chapters.erase(
+        std::unique(chapters.begin(), chapters.end(),
+                    [](const BookChapter& a, const BookChapter& b) { return a.startParagraph == b.startParagraph; }),
+        chapters.end());
     return chapters;
 }
 
