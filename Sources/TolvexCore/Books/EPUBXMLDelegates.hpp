@@ -48,7 +48,8 @@ private:
     std::size_t bufferUnits_ = 0;
 };
 
-// The NCX table of contents: its titled entries in document order, at most EPUBContents::maxEntries of them and
+// The NCX table of contents: its titled entries outside its page list and its other lists (of figures, …) in
+// document order, at most EPUBContents::maxEntries of them and
 // `maxTitleBytes` of their titles (one title serves every content element after it).
 class NCXXMLDelegate final : public XMLReceiver {
 public:
@@ -70,6 +71,7 @@ private:
     std::size_t currentTitleUnits_ = 0;
     std::size_t titleBytes_ = 0;  // of the entries' titles
     bool inText_ = false;
+    bool inOtherList_ = false;
 };
 
 }  // namespace tolvex::BookParsers

@@ -324,6 +324,15 @@ TEST(EPUBBook, ChaptersFollowTheBooksOwnContents) {
          "",
          ncxOf({{"First", "a.xhtml#x1"}, {"Second", "a.xhtml#x%25202"}, {"Third", "b.xhtml"}}),
          {"Part @0", "First @2", "Second @4", "Third @5"}},
+        {"an NCX with a page list and a list of figures",
+         {{"a.xhtml", R"(<p>a</p><p id="page2">b</p><p id="fig1">c</p>)"}},
+         "",
+         R"(<?xml version="1.0"?><ncx xmlns="http://www.daisy.org/z3986/2005/ncx/"><navMap><navPoint>)"
+         R"(<navLabel><text>A</text></navLabel><content src="a.xhtml"/></navPoint></navMap><pageList><pageTarget>)"
+         R"(<navLabel><text>2</text></navLabel><content src="a.xhtml#page2"/></pageTarget></pageList><navList>)"
+         R"(<navTarget><navLabel><text>Figure 1</text></navLabel><content src="a.xhtml#fig1"/></navTarget>)"
+         R"(</navList></ncx>)",
+         {"A @0"}},
         {"a part and its chapters, with landmarks and a page list",
          {{"part.xhtml", "<h1>Part I</h1>"},
           {"ch1.xhtml", R"(<h2>Chapter 1</h2><p>a <span epub:type="pagebreak" id="p2">2</span>b</p>)"
