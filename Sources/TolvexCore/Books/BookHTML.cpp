@@ -31,6 +31,8 @@ bool isHeadingTag(const std::string& name) {
 
 bool isHTMLSpace(char byte) { return byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r' || byte == ' '; }
 
+char asciiLower(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; }
+
 // Elements that never have content, whatever their markers say.
 bool isVoidTag(const std::string& name) {
     static const std::unordered_set<std::string> tags{"area",  "base", "br",   "col",   "embed",  "hr",    "img",
@@ -51,13 +53,22 @@ bool hasHTMLWord(const std::optional<std::string>& value, std::string_view word)
     return false;
 }
 
+// Whether the bytes hold `part` (lower-case ASCII) in any letter case.
+bool holdsASCIIWord(std::string_view bytes, std::string_view part) {
+    for (std::size_t at = 0; at + part.size() <= bytes.size(); ++at) {
+        std::size_t same = 0;
+        while (same < part.size() && asciiLower(bytes[at + same]) == part[same]) ++same;
+        if (same == part.size()) return true;
+    }
+    return false;
+}
+
 // A page break's marker: its content is the printed page's number, no text of the book.
 bool isPageBreakMarker(std::string_view attributes) {
+    if (!holdsASCIIWord(attributes, "pagebreak")) return false;
     return hasHTMLWord(attribute("epub:type", attributes), "pagebreak") ||
            hasHTMLWord(attribute("role", attributes), "doc-pagebreak");
 }
-
-char asciiLower(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; }
 
 // The value after the name that ends at `at`, when "=" follows it.
 std::optional<std::string> valueAfterName(std::string_view text, std::size_t at) {
@@ -279,7 +290,9 @@ std::vector<Link> contentsLinks(std::string_view document) {
 }
 
 std::optional<std::string> attribute(std::string_view name, std::string_view attributes) {
-    const std::string wanted = text::lowercased(name);
+    // Attribute names are ASCII, compared as the bytes are below: no case mapping of the whole of Unicode.
+    std::string wanted(name);
+    for (char& byte : wanted) byte = asciiLower(byte);
     for (std::size_t start = 0; start < attributes.size(); ++start) {
         if (start > 0 && !isHTMLSpace(attributes[start - 1])) continue;
         if (attributes.size() - start < wanted.size()) break;
