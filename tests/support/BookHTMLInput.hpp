@@ -37,7 +37,10 @@ public:
                 i_ = std::min(close + 3, b_.size());
                 return BookHTML::Token{Kind::text, at + 9, close, {}, false};
             } else if (rest[1] == '!') {
-                i_ = past(">", at + 2);
+                // An internal subset ("[ … ]") opening before the first ">" runs to its "]".
+                const std::size_t close = std::min(b_.find('>', at + 2), b_.size());
+                const std::size_t subset = std::min(b_.find('[', at + 2), b_.size());
+                i_ = subset < close ? past(">", past("]", subset + 1)) : past(">", at + 2);
             } else {
                 const bool closing = rest[1] == '/';
                 const std::size_t begin = at + (closing ? 2 : 1);
@@ -127,6 +130,10 @@ inline std::string bookHTMLInputProblem(std::string_view document) {
         if (block.text.empty()) return "an empty block";
     (void)BookHTML::plainText(document);
     (void)BookHTML::links(document);
+    (void)BookHTML::contentsLinks(document);
+    const BookHTML::AnchoredBlocks anchored = BookHTML::blocks(document, {"a", "id", "x"});
+    for (const auto& [id, block] : anchored.anchors)
+        if (block > anchored.blocks.size()) return "an anchor past the blocks";
     (void)BookHTML::attribute("href", document);
     (void)BookHTML::decodeEntities(document);
     return {};

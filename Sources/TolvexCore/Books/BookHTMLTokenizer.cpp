@@ -45,7 +45,7 @@ std::optional<Token> BookHTMLTokenizer::next() {
             i_ = std::min(close + 3, bytes_.size());
             return Token{Token::Kind::text, at + 9, close, {}, false};
         } else if (rest[1] == '!') {
-            i_ = pastFirst(">", at + 2);
+            i_ = pastDeclaration(at + 2);
         } else if (auto token = tag()) {
             return token;
         }
@@ -79,6 +79,15 @@ std::optional<Token> BookHTMLTokenizer::tag() {
 std::size_t BookHTMLTokenizer::pastFirst(std::string_view literal, std::size_t from) const {
     const std::size_t found = from > bytes_.size() ? std::string_view::npos : bytes_.find(literal, from);
     return found == std::string_view::npos ? bytes_.size() : found + literal.size();
+}
+
+// A declaration ends at its first ">", unless an internal subset ("[ … ]") opens before it: then at the first ">"
+// after the subset's "]", so that the subset's own declarations do not end it early.
+std::size_t BookHTMLTokenizer::pastDeclaration(std::size_t from) const {
+    const std::size_t close = std::min(bytes_.find('>', from), bytes_.size());
+    const std::size_t subset = bytes_.substr(from, close - from).find('[');  // never past the first ">"
+    if (subset == std::string_view::npos) return pastFirst(">", from);
+    return pastFirst(">", pastFirst("]", from + subset + 1));
 }
 
 std::size_t BookHTMLTokenizer::nameEnd(std::size_t from) const {

@@ -32,6 +32,7 @@ public:
 private:
     std::optional<Token> tag();
     std::size_t pastFirst(std::string_view literal, std::size_t from) const;
+    std::size_t pastDeclaration(std::size_t from) const;
     std::size_t nameEnd(std::size_t from) const;
     std::string normalisedName(std::size_t begin, std::size_t end) const;
     std::optional<std::size_t> tagEnd(std::size_t from);

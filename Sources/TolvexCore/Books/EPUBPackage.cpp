@@ -75,6 +75,13 @@ std::optional<std::string> resolve(std::string_view reference, std::string_view 
     return BookZip::normalizePath(path);
 }
 
+std::string fragmentOf(std::string_view reference) {
+    const std::size_t hash = reference.find('#');
+    if (hash == std::string_view::npos) return {};
+    const std::string_view fragment = reference.substr(hash + 1);
+    return percentDecodedReference(fragment).value_or(std::string(fragment));
+}
+
 std::string_view folderOf(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);

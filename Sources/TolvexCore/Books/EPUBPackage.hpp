@@ -66,6 +66,10 @@ std::optional<EPUBPackage> epubPackage(BookZip& zip);
 // one that climbs above the archive's root.
 std::optional<std::string> resolve(std::string_view reference, std::string_view baseDir);
 
+// The fragment of a reference as a document writes it: what follows its first "#", percent escapes decoded (when
+// they are valid and give UTF-8); empty without one.
+std::string fragmentOf(std::string_view reference);
+
 // The folder of a path: the path without its last component, empty for a path without "/".
 std::string_view folderOf(std::string_view path);
 

@@ -62,6 +62,14 @@ const OPFItem* coverItem(const OPF& opf) {
     return lowest;
 }
 
+// Whether the archive has a member at the path, exactly or ignoring case, as its reader finds members.
+bool holdsMember(const BookZip& zip, const std::string& path) {
+    if (zip.entriesByPath().contains(path)) return true;
+    const std::string folded = text::lowercased(path);
+    return std::ranges::any_of(zip.orderedPaths(),
+                               [&](const std::string& member) { return text::lowercased(member) == folded; });
+}
+
 }  // namespace
 
 bool epubEncryptionIsDRM(std::string_view encryption) {
@@ -74,7 +82,9 @@ std::optional<std::string> epubCoverPath(BookZip& zip) {
     const std::optional<EPUBPackage> package = epubPackage(zip);
     const OPFItem* item = package ? coverItem(package->opf) : nullptr;
     if (item == nullptr) return std::nullopt;
-    return resolve(item->href, folderOf(package->path));
+    const std::optional<std::string> path = resolve(item->href, folderOf(package->path));
+    if (!path || !holdsMember(zip, *path)) return std::nullopt;
+    return path;
 }
 
 }  // namespace tolvex::BookParsers

@@ -89,11 +89,16 @@ XMLNext NCXXMLDelegate::elementStarted(std::string_view name, const XMLAttribute
         currentTitle_.clear();
         currentTitleUnits_ = 0;
         if (local == "text") inText_ = true;
-    } else if (local == "content") {
+    } else if (local == "pagelist" || local == "navlist") {
+        inOtherList_ = true;
+    } else if (local == "content" && !inOtherList_) {
         const auto source = attributes.value("src");
         const std::optional<std::string> path = source ? resolve(*source, baseDir_) : std::nullopt;
         std::string title = path ? text::trimmed(currentTitle_) : std::string();
-        if (!title.empty()) tocByPath.try_emplace(text::lowercased(*path), std::move(title));
+        if (title.empty() || entries.size() >= EPUBContents::maxEntries || titleBytes_ >= maxTitleBytes)
+            return XMLNext::goOn;
+        titleBytes_ += title.size();
+        entries.push_back({text::lowercased(*path), fragmentOf(*source), std::move(title)});
     }
     return XMLNext::goOn;
 }
@@ -107,7 +112,9 @@ XMLNext NCXXMLDelegate::charactersFound(std::string_view text) {
 }
 
 XMLNext NCXXMLDelegate::elementEnded(std::string_view name) {
-    if (localName(name) == "text") inText_ = false;
+    const std::string local = localName(name);
+    if (local == "text") inText_ = false;
+    if (local == "pagelist" || local == "navlist") inOtherList_ = false;
     return XMLNext::goOn;
 }
 

@@ -4,9 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "Books/BookXMLReader.hpp"
+#include "Books/EPUBContents.hpp"
 #include "Books/EPUBPackage.hpp"
 
 // The receivers of the XML documents of an EPUB book, one per document read.
@@ -47,11 +48,14 @@ private:
     std::size_t bufferUnits_ = 0;
 };
 
-// The NCX table of contents: the first titled entry of every path, in document order.
+// The NCX table of contents: its titled entries outside its page list and its other lists (of figures, …) in
+// document order, at most EPUBContents::maxEntries of them and
+// `maxTitleBytes` of their titles (one title serves every content element after it).
 class NCXXMLDelegate final : public XMLReceiver {
 public:
     // An entry title stops growing once it holds this many UTF-16 code units.
     static constexpr std::size_t maxTitleUnits = 2'000;
+    static constexpr std::size_t maxTitleBytes = 16 * 1024 * 1024;
 
     explicit NCXXMLDelegate(std::string baseDir) : baseDir_(std::move(baseDir)) {}
 
@@ -59,13 +63,15 @@ public:
     XMLNext charactersFound(std::string_view text) override;
     XMLNext elementEnded(std::string_view name) override;
 
-    std::unordered_map<std::string, std::string> tocByPath;  // lower-cased archive path to title
+    std::vector<EPUBContentsEntry> entries;
 
 private:
     std::string baseDir_;
     std::string currentTitle_;
     std::size_t currentTitleUnits_ = 0;
+    std::size_t titleBytes_ = 0;  // of the entries' titles
     bool inText_ = false;
+    bool inOtherList_ = false;
 };
 
 }  // namespace tolvex::BookParsers

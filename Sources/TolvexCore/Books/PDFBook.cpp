@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "Books/BookLabels.hpp"
@@ -11,6 +10,7 @@
 #include "Books/BookText.hpp"
 #include "Books/BookTextBudget.hpp"
 #include "Books/PDFPageText.hpp"
+#include "Books/PDFRunningLines.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Regex.hpp"
@@ -21,8 +21,6 @@ namespace tolvex::BookParsers {
 
 namespace {
 
-constexpr std::size_t longestRunningLine = 80;
-constexpr std::int64_t fewestPagesForRunningLines = 12;
 constexpr std::size_t longestHeadingChapter = 90;
 constexpr std::int64_t closestHeadingChapters = 3;
 constexpr std::int64_t bodyChapterCharacters = 250;
@@ -52,33 +50,16 @@ std::vector<std::string_view> nonEmpty(const std::vector<std::string>& lines) {
     return kept;
 }
 
-// The texts that open or close so many pages that they are running headers or footers, counted in one pass.
-std::unordered_set<std::string> runningLines(const std::vector<std::vector<std::string>>& pages) {
-    std::unordered_map<std::string, std::int64_t> counts;
-    for (const std::vector<std::string>& lines : pages) {
-        const std::vector<std::string_view> kept = nonEmpty(lines);
-        if (!kept.empty() && text::graphemeCount(kept.front()) <= longestRunningLine)
-            ++counts[std::string(kept.front())];
-        if (kept.size() >= 2 && text::graphemeCount(kept.back()) <= longestRunningLine)
-            ++counts[std::string(kept.back())];
-    }
-    const std::int64_t threshold = std::max(fewestPagesForRunningLines, std::ssize(pages)) / 4;
-    std::unordered_set<std::string> running;
-    for (const auto& [line, count] : counts)
-        if (count >= threshold) running.insert(line);
-    return running;
-}
-
 // The page's lines between its running lines, page numbers and empty lines at the top and at the bottom.
-std::vector<std::string> keptLines(const std::vector<std::string>& lines,
-                                   const std::unordered_set<std::string>& running) {
-    const auto dropped = [&](const std::string& line) {
-        return line.empty() || running.contains(line) || isPDFPageNumberLine(line);
+std::vector<std::string> keptLines(const std::vector<std::string>& lines, std::size_t page,
+                                   const PDFRunningLines& running) {
+    const auto dropped = [&](const std::string& line, PDFRunningLines::End end) {
+        return line.empty() || isPDFPageNumberLine(line) || running.drops(page, line, end);
     };
     auto first = lines.begin();
     auto last = lines.end();
-    while (first != last && dropped(*first)) ++first;
-    while (last != first && dropped(*(last - 1))) --last;
+    while (first != last && dropped(*first, PDFRunningLines::End::top)) ++first;
+    while (last != first && dropped(*(last - 1), PDFRunningLines::End::bottom)) --last;
     return {first, last};
 }
 
@@ -93,8 +74,8 @@ class PDFCollector {
 public:
     explicit PDFCollector(std::size_t pageCount) : pageCount_(static_cast<std::int64_t>(pageCount)) {}
 
-    void addPage(const std::vector<std::string>& lines, const std::unordered_set<std::string>& running) {
-        std::string pageText = joinPDFPageLines(keptLines(lines, running));
+    void addPage(const std::vector<std::string>& lines, const PDFRunningLines& running) {
+        std::string pageText = joinPDFPageLines(keptLines(lines, pageTexts_.size(), running));
         pageFirstParagraph_.push_back(std::ssize(paragraphs_));
         std::size_t from = 0;
         while (from <= pageText.size()) {
@@ -191,7 +172,7 @@ ParsedBook pdf(const std::vector<std::string>& pages, const std::vector<PDFOutli
     std::vector<std::vector<std::string>> lines;
     lines.reserve(pages.size());
     for (const std::string& page : pages) lines.push_back(pageLines(page));
-    const std::unordered_set<std::string> running = runningLines(lines);
+    const PDFRunningLines running(lines);
 
     PDFCollector collector(pages.size());
     for (const std::vector<std::string>& page : lines) collector.addPage(page, running);

@@ -8,7 +8,7 @@
 namespace tolvex::BookHTML {
 namespace {
 
-enum class Operation { blocks, plainText, links, href, id, decode };
+enum class Operation { blocks, plainText, links, contents, href, id, decode };
 
 // The operation's answer as one text: blocks joined by "|", headings marked "#"; links as href|label|attributes
 // on lines; an absent attribute as "(none)".
@@ -23,6 +23,9 @@ std::string answerOf(Operation operation, const std::string& input) {
             return plainText(input);
         case Operation::links:
             for (const Link& link : links(input)) out += link.href + "|" + link.label + "|" + link.attributes + "\n";
+            return out;
+        case Operation::contents:
+            for (const Link& link : contentsLinks(input)) out += link.href + "|" + link.label + "\n";
             return out;
         case Operation::href:
             return attribute("href", input).value_or("(none)");
@@ -114,6 +117,24 @@ TEST(BookHTML, EdgeCases) {
          "&\xCC\x81"
          "amp;"},
         {decode, "&nbsp;&mdash;&euro;", " \xE2\x80\x94\xE2\x82\xAC"},
+        {blocks, R"(<!DOCTYPE html [<!ENTITY a "b"> <!ATTLIST p x CDATA "y">]><p>T</p>)", "T"},
+        {blocks, "<!DOCTYPE html><p>[T]</p>", "[T]"},
+        {blocks, "<![if !IE]>A<![endif]>", "A"},
+        {blocks, "<!DOCTYPE x [ open", ""},
+        {blocks, R"(<p>a<span epub:type="pagebreak" title="4">4</span>b</p>)", "ab"},
+        {blocks, R"(<p>a<SPAN EPUB:TYPE="x PageBreak">4<span>5</span>6</SPAN>b</p>)", "ab"},
+        {blocks, R"(<p>a<span epub:type="pagebreaks">4</span></p>)", "a4"},
+        {blocks, R"(<div role="doc-pagebreak">7</div><p>b</p>)", "b"},
+        {blocks, R"(<hr epub:type="pagebreak"><p>b</p>)", "b"},
+        {blocks, R"(<span epub:type="pagebreak"/>a)", "a"},
+        {blocks, R"(<span epub:type="pagebreak">9<p>unclosed</p>)", "unclosed"},
+        {contents,
+         R"(<nav epub:type="landmarks"><a href="l">L</a></nav><nav epub:type="toc"><a href="t">T</a>)"
+         R"(<nav><a href="inner">I</a></nav></nav><a href="after">A</a>)",
+         "t|T\ninner|I\n"},
+        {contents, R"(<nav role="doc-toc"><a href="t">T</a></nav>)", "t|T\n"},
+        {contents, R"(<a href="o">O</a><nav epub:type="page-list"><a href="p">2</a></nav><nav><a href="u">U</a></nav>)",
+         "o|O\nu|U\n"},
         {blocks, "", ""},
         {plainText, "", ""},
         {links, "", ""},

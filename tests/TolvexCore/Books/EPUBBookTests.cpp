@@ -200,7 +200,9 @@ TEST(EPUBBook, MetadataFallsBackToTheFileNameAndLeavesAnEmptyAuthorOut) {
     EXPECT_FALSE(finished.author.has_value());
 }
 
-// With a heading and with neither a table-of-contents entry nor a heading, for the third chapter made.
+// Which table of contents is read: the navigation document's titled entries, else the NCX's; a document without
+// an entry of its own goes on with the chapter before it. Without contents every document is a chapter, titled by
+// its heading, else by the section label of its number (the third chapter made gets 3).
 TEST(EPUBBook, ChapterTitlesComeFromTheContentsElseTheHeadingElseTheSectionNumber) {
     const std::string manifestBase =
         item("c1", "Text/a.xhtml") + item("c2", "Text/b.xhtml") + item("c3", "Text/c.xhtml");
@@ -233,19 +235,19 @@ TEST(EPUBBook, ChapterTitlesComeFromTheContentsElseTheHeadingElseTheSectionNumbe
         {"a navigation document with labels, and an NCX",
          manifestBase + navItem + ncxItem,
          {{"OEBPS/Nav/nav.xhtml", labelledNav}, {"OEBPS/toc.ncx", ncx}},
-         {"Nav A", "Head B", "Раздел 3"}},
+         {"Nav A"}},
         {"a navigation document without labels, and an NCX",
          manifestBase + navItem + ncxItem,
          {{"OEBPS/Nav/nav.xhtml", unlabelledNav}, {"OEBPS/toc.ncx", ncx}},
-         {"NCX A", "NCX B", "Раздел 3"}},
+         {"NCX A", "NCX B"}},
         {"a missing navigation document, and an NCX",
          manifestBase + navItem + ncxItem,
          {{"OEBPS/toc.ncx", ncx}},
-         {"NCX A", "NCX B", "Раздел 3"}},
+         {"NCX A", "NCX B"}},
         {"an NCX found by its href alone",
          manifestBase + item("n", "Nav.NCX"),
          {{"OEBPS/Nav.NCX", ncx}},
-         {"NCX A", "NCX B", "Раздел 3"}},
+         {"NCX A", "NCX B"}},
         {"properties naming another word with nav in it",
          manifestBase + item("n", "Nav/nav.xhtml", R"(properties="navx")"),
          {{"OEBPS/Nav/nav.xhtml", labelledNav}},
@@ -269,6 +271,182 @@ TEST(EPUBBook, ChapterTitlesComeFromTheContentsElseTheHeadingElseTheSectionNumbe
             BookParsers::epub(epubBook(test::epubPackageDocument(titleMetadata("T"), c.manifest, spine), members), "F");
         EXPECT_EQ(chapterTitles(parsed), c.titles);
     }
+}
+
+// Chapters as "title @start".
+std::vector<std::string> epubChapters(const ParsedBook& parsed) {
+    std::vector<std::string> all;
+    for (const BookChapter& chapter : parsed.chapters)
+        all.push_back(chapter.title + " @" + std::to_string(chapter.startParagraph));
+    return all;
+}
+
+std::string ncxOf(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string points;
+    for (const auto& [title, source] : entries)
+        points +=
+            "<navPoint><navLabel><text>" + title + R"(</text></navLabel><content src=")" + source + R"("/></navPoint>)";
+    return R"(<?xml version="1.0"?><ncx xmlns="http://www.daisy.org/z3986/2005/ncx/"><navMap>)" + points +
+           "</navMap></ncx>";
+}
+
+// The book's own contents make the chapters: entries that point inside a document start theirs at the element
+// with that id, in reading order; the text before the first entry is a chapter of its own.
+TEST(EPUBBook, ChaptersFollowTheBooksOwnContents) {
+    struct Document {
+        std::string file;
+        std::string body;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Document> documents;
+        std::string navigation;  // the navigation document's body, when there is one
+        std::string ncx;         // the NCX, when there is one
+        std::vector<std::string> chapters;
+    };
+    const std::string nested =
+        R"(<nav epub:type="toc"><ol><li><a href="part.xhtml">Part I</a><ol><li><a href="ch1.xhtml">Chapter 1</a>)"
+        R"(</li><li><a href="ch1.xhtml#c2">Chapter 2</a></li></ol></li></ol></nav>)"
+        R"(<nav epub:type="landmarks"><a epub:type="bodymatter" href="ch1.xhtml">Start</a></nav>)"
+        R"(<nav epub:type="page-list"><a href="ch1.xhtml#p2">2</a><a href="ch1.xhtml#p3">3</a></nav>)";
+    const std::vector<Case> cases{
+        {"entries inside one document",
+         {{"book.xhtml", R"(<h1 id="c1">One</h1><p>a</p><h2 id="s1">One point one</h2><p>b</p>)"
+                         R"(<section id="c2"><h1>Two</h1><p>c</p></section>)"}},
+         R"(<nav epub:type="toc"><a href="book.xhtml#c1">One</a><a href="book.xhtml#s1">Section 1.1</a>)"
+         R"(<a href="book.xhtml#c2">Two</a></nav>)",
+         "",
+         {"One @0", "Section 1.1 @2", "Two @4"}},
+        {"an NCX pointing into two documents after a cover",
+         {{"cover.xhtml", "<p>Cover</p>"},
+          {"a.xhtml", R"(<h1>Part</h1><p id="x1">First</p><p>more</p><p id="x%202">Second</p>)"},
+          {"b.xhtml", "<p>Third</p>"}},
+         "",
+         ncxOf({{"First", "a.xhtml#x1"}, {"Second", "a.xhtml#x%25202"}, {"Third", "b.xhtml"}}),
+         {"Part @0", "First @2", "Second @4", "Third @5"}},
+        {"an NCX with a page list and a list of figures",
+         {{"a.xhtml", R"(<p>a</p><p id="page2">b</p><p id="fig1">c</p>)"}},
+         "",
+         R"(<?xml version="1.0"?><ncx xmlns="http://www.daisy.org/z3986/2005/ncx/"><navMap><navPoint>)"
+         R"(<navLabel><text>A</text></navLabel><content src="a.xhtml"/></navPoint></navMap><pageList><pageTarget>)"
+         R"(<navLabel><text>2</text></navLabel><content src="a.xhtml#page2"/></pageTarget></pageList><navList>)"
+         R"(<navTarget><navLabel><text>Figure 1</text></navLabel><content src="a.xhtml#fig1"/></navTarget>)"
+         R"(</navList></ncx>)",
+         {"A @0"}},
+        {"a part and its chapters, with landmarks and a page list",
+         {{"part.xhtml", "<h1>Part I</h1>"},
+          {"ch1.xhtml", R"(<h2>Chapter 1</h2><p>a <span epub:type="pagebreak" id="p2">2</span>b</p>)"
+                        R"(<p>c<span id="p3" epub:type="pagebreak"/></p><h2 id="c2">Chapter 2</h2><p>d</p>)"}},
+         nested,
+         "",
+         {"Part I @0", "Chapter 1 @1", "Chapter 2 @4"}},
+        {"contents out of reading order, and two entries for one place",
+         {{"a.xhtml", R"(<h1 id="top">A</h1><p>a</p>)"}, {"b.xhtml", "<h1>B</h1><p>b</p>"}},
+         R"(<nav epub:type="toc"><a href="b.xhtml">Two</a><a href="a.xhtml">One</a>)"
+         R"(<a href="a.xhtml#top">Also one</a></nav>)",
+         "",
+         {"One @0", "Two @2"}},
+        {"a fragment the document lacks, and an anchor after its last text",
+         {{"a.xhtml", "<p>a</p><p>more</p>"}, {"b.xhtml", R"(<p>b</p><div id="end"></div>)"}},
+         R"(<nav epub:type="toc"><a href="a.xhtml#missing">A</a><a href="b.xhtml">B</a>)"
+         R"(<a href="b.xhtml#end">End</a></nav>)",
+         "",
+         {"A @0", "B @2"}},
+        {"an unmarked navigation document gives all its links",
+         {{"a.xhtml", "<p>a</p>"}, {"b.xhtml", "<p>b</p>"}},
+         R"(<ol><li><a href="a.xhtml">A</a></li><li><a href="b.xhtml">B</a></li></ol>)",
+         "",
+         {"A @0", "B @1"}},
+        {"contents naming documents in the wrong folder, one of two names shared",
+         {{"Text/a.xhtml", "<p>a</p>"},
+          {"Text/b.xhtml", R"(<p>b</p><h2 id="x">X</h2>)"},
+          {"One/c.xhtml", "<p>c</p>"},
+          {"Two/c.xhtml", "<p>c again</p>"}},
+         R"(<nav epub:type="toc"><a href="a.xhtml">A</a><a href="b.xhtml#x">B x</a><a href="c.xhtml">C</a>)"
+         R"(<a href="Two/c.xhtml">Two C</a></nav>)",
+         "",
+         {"A @0", "B x @2", "Two C @4"}},
+        {"contents of which fewer than half land: a chapter for every document",
+         {{"a.xhtml", "<p>a</p>"}, {"b.xhtml", "<h1>Head B</h1><p>b</p>"}},
+         R"(<nav epub:type="toc"><a href="a.xhtml">A</a><a href="gone1.xhtml">G1</a><a href="gone2.xhtml">G2</a></nav>)",
+         "",
+         {"A @0", "Head B @1"}},
+        {"contents that land nowhere: a chapter for every document",
+         {{"a.xhtml", "<h1>Head A</h1><p>a</p>"}, {"b.xhtml", "<p>b</p>"}},
+         R"(<nav epub:type="toc"><a href="elsewhere.xhtml">Elsewhere</a></nav>)",
+         "",
+         {"Head A @0", "Раздел 2 @2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string manifest;
+        std::string spine;
+        EPUBMembers members;
+        for (std::size_t at = 0; at < c.documents.size(); ++at) {
+            const std::string id = "d" + std::to_string(at);
+            manifest += item(id, c.documents[at].file);
+            spine += itemref(id);
+            members.emplace_back("OEBPS/" + c.documents[at].file, test::xhtmlDocument(c.documents[at].body));
+        }
+        if (!c.navigation.empty()) {
+            manifest += item("nav", "nav.xhtml", R"(properties="nav")");
+            members.emplace_back("OEBPS/nav.xhtml", test::xhtmlDocument(c.navigation));
+        }
+        if (!c.ncx.empty()) {
+            manifest += R"(<item id="ncx" href="toc.ncx" media-type="application/x-dtbncx+xml"/>)";
+            members.emplace_back("OEBPS/toc.ncx", c.ncx);
+        }
+        const std::string bytes = epubBook(test::epubPackageDocument(titleMetadata("T"), manifest, spine), members);
+        const ParsedBook parsed = BookParsers::epub(bytes, "F");
+        EXPECT_EQ(epubChapters(parsed), c.chapters);
+        for (const BookParagraph& paragraph : parsed.paragraphs)
+            EXPECT_LE(parsed.chapters[static_cast<std::size_t>(paragraph.chapterIndex)].startParagraph, paragraph.id);
+        EXPECT_EQ(test::brokenBookInvariant(
+                      BookParsers::parse(bytes, BookFormat::epub, "a.epub", test::SilentLanguageRecognizer())),
+                  "");
+    }
+}
+
+// Only the XHTML and HTML documents of the spine are text, without their page-break markers and whatever their
+// document type declares.
+TEST(EPUBBook, ReadsOnlyTheTextOfItsSpineDocuments) {
+    const std::string declared =
+        R"(<?xml version="1.0"?><!DOCTYPE html [<!ENTITY nbsp "&#160;"> <!ATTLIST p x CDATA "y">]>)"
+        R"(<html><body><p>One <span epub:type="pagebreak" id="p5" title="5">5</span>two</p>)"
+        R"(<div role="doc-pagebreak" aria-label="6">6</div><hr epub:type="pagebreak" title="7"><p>Three</p>)"
+        R"(<p>Fo<span epub:type="pagebreak"><b>8</b></span>ur</p></body></html>)";
+    const std::string innerZip = test::epubArchive({{"inner.xhtml", test::xhtmlDocument("<p>Zipped</p>")}});
+    struct Member {
+        std::string file;
+        std::string type;
+        std::string content;
+    };
+    const std::vector<Member> spine{
+        {"a.xhtml", "application/xhtml+xml", declared},
+        {"pic.jpg", "image/jpeg", "\xFF\xD8\xFF\xE0 JFIF picture"},
+        {"inner.zip", "application/zip", innerZip},
+        {"b.html", "text/html", "<p>Five</p>"},
+        {"c.xhtml", "", "<p>Six</p>"},
+        {"d.bin", "", "<p>Not a document</p>"},
+        {"e.xhtml", "Application/XHTML+XML; charset=utf-8", "<p>Seven</p>"},
+        {"f.svg", "image/svg+xml", "<svg><text>Drawn</text></svg><p>Drawn too</p>"},
+    };
+    std::string manifest;
+    std::string itemrefs;
+    EPUBMembers members;
+    for (std::size_t at = 0; at < spine.size(); ++at) {
+        const std::string id = "m" + std::to_string(at);
+        manifest += R"(<item id=")" + id + R"(" href=")" + spine[at].file + R"(")" +
+                    (spine[at].type.empty() ? "" : R"( media-type=")" + spine[at].type + R"(")") + "/>";
+        itemrefs += itemref(id);
+        members.emplace_back("OEBPS/" + spine[at].file, spine[at].content);
+    }
+    const ParsedBook parsed =
+        BookParsers::epub(epubBook(test::epubPackageDocument(titleMetadata("T"), manifest, itemrefs), members), "F");
+    std::vector<std::string> texts;
+    for (const BookParagraph& paragraph : parsed.paragraphs) texts.push_back(paragraph.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"One two", "Three", "Four", "Five", "Six", "Seven"}));
+    EXPECT_EQ(parsed.chapters.size(), 4U);
 }
 
 // Where the body starts: the document the book names (unless it is the first), else the first substantial

@@ -24,8 +24,9 @@ std::string liveManualEpub(const std::string& language) {
 }
 
 // The English manual's spine lists 190 itemrefs, 143 of them pointing into a document with a fragment, and
-// names 47 documents; each is read once, titled from toc.ncx, and the body starts where the guide's first text
-// reference (section_a1.xhtml) does.
+// names 47 documents; each is read once. Its chapters are the 190 entries of toc.ncx, those pointing inside a
+// document starting at the element they name, and the body starts where the guide's first text reference
+// (section_a1.xhtml) does.
 TEST(EPUBCorpus, TheEnglishLiveManualReadsEachDocumentOnce) {
     const std::string bytes = liveManualEpub("en");
     BookZip zip(bytes);
@@ -42,12 +43,17 @@ TEST(EPUBCorpus, TheEnglishLiveManualReadsEachDocumentOnce) {
     ASSERT_EQ(fragments, 143U);
     ASSERT_EQ(documents.size(), 47U);
 
+    const std::string ncx = zip.data("OEBPS/toc.ncx").value();
+    ASSERT_EQ(text::Regex("<navPoint").allMatches(ncx).size(), 190U);
+
     const ParsedBook raw = BookParsers::epub(bytes, "F");
-    ASSERT_EQ(raw.chapters.size(), 47U);
+    ASSERT_EQ(raw.chapters.size(), 190U);
     EXPECT_EQ(raw.chapters[0].title, "Table of Contents");
     EXPECT_EQ(raw.chapters[1].title, "Live Systems Manual");
     EXPECT_EQ(raw.chapters[4].title, "1. About this manual");
-    EXPECT_EQ(raw.chapters[46].title, "SiSU Metadata, document information");
+    EXPECT_EQ(raw.chapters[5].title, "1.1 For the impatient");
+    EXPECT_EQ(raw.paragraphs[static_cast<std::size_t>(raw.chapters[5].startParagraph)].text, "1.1 For the impatient");
+    EXPECT_EQ(raw.chapters[189].title, "SiSU Metadata, document information");
     EXPECT_EQ(raw.bodyStartIndex, raw.chapters[1].startParagraph);
     EXPECT_GT(raw.bodyStartIndex, 0);
 
@@ -90,9 +96,9 @@ TEST(EPUBCorpus, EveryLiveManualOpensWithItsDeclaredLanguage) {
     }
 }
 
-// The guide's navigation document titles its first chapter; its other links name paths beside the navigation
-// document where the chapters are one folder down, so those chapters take their first heading. The language is
-// the declared one, and the text alone says the same.
+// The guide's navigation document has 115 entries; all but the first name paths beside the navigation document
+// where the chapters are one folder down, and are taken to the one document of their file name, so that every
+// entry makes a chapter. The language is the declared one, and the text alone says the same.
 TEST(EPUBCorpus, ThePackagingGuidesOpenInRussianAndUkrainian) {
     const std::vector<std::pair<std::string, std::string>> guides{{"ru", "Руководство разработчика Ubuntu"},
                                                                   {"uk", "Посібник розробника Ubuntu"}};
@@ -102,9 +108,13 @@ TEST(EPUBCorpus, ThePackagingGuidesOpenInRussianAndUkrainian) {
         const std::string bytes =
             test::readFile(test::corpusFile(package, "usr/share/doc/" + package + "/ubuntu-packaging-guide.epub"));
         const ParsedBook raw = BookParsers::epub(bytes, "F");
-        ASSERT_EQ(raw.chapters.size(), 17U);
+        ASSERT_EQ(raw.chapters.size(), 115U);
         EXPECT_EQ(raw.chapters[0].title, firstTitle);
-        EXPECT_EQ(raw.chapters[1].title, raw.paragraphs[static_cast<std::size_t>(raw.chapters[1].startParagraph)].text);
+        // The fourth entry points inside the third document, at the numbered heading it names.
+        const BookParagraph& heading = raw.paragraphs[static_cast<std::size_t>(raw.chapters[3].startParagraph)];
+        EXPECT_TRUE(heading.isHeading);
+        EXPECT_EQ(heading.text, "2.1. " + raw.chapters[3].title);
+        EXPECT_GT(raw.chapters[3].startParagraph, raw.chapters[2].startParagraph + 1);
         EXPECT_EQ(raw.detectedLanguage, language);
 
         const ParsedBook book = BookParsers::parse(bytes, BookFormat::epub, "ubuntu-packaging-guide.epub");

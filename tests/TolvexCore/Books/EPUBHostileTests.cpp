@@ -9,6 +9,7 @@
 #include "Books/BookZip.hpp"
 #include "Books/EPUBBook.hpp"
 #include "Books/EPUBPackage.hpp"
+#include "Books/EPUBXMLDelegates.hpp"
 #include "Text/Utf16.hpp"
 #include "support/BookEPUBInput.hpp"
 
@@ -145,6 +146,36 @@ TEST(EPUBHostile, LongMetadataAndTitlesAreCut) {
     const std::size_t chapterUnits = text::utf16Length(book.chapters[0].title);
     EXPECT_GE(chapterUnits, 1'990U);
     EXPECT_LE(chapterUnits, 2'010U);
+}
+
+// One long NCX title serves every content element after it: 50,000 of them would keep 200 MB of titles, so the
+// titles kept stop at their cap, and the book still opens.
+TEST(EPUBHostile, OneLongContentsTitleForEveryEntryIsKeptWithinItsCap) {
+    std::string title;
+    for (int unit = 0; unit < 2'000; ++unit) title += "ж";  // 4,000 bytes
+    std::string ncx = R"(<?xml version="1.0"?><ncx><navMap><navPoint><navLabel><text>)" + title + "</text></navLabel>";
+    for (int entry = 0; entry < 50'000; ++entry)
+        ncx += R"(<content src="t/0.xhtml#i)" + std::to_string(entry) + R"("/>)";
+    ncx += "</navPoint></navMap></ncx>";
+
+    BookParsers::NCXXMLDelegate delegate{""};
+    ASSERT_EQ(BookParsers::readXML(ncx, delegate), BookParsers::XMLReadEnd::finished);
+    std::size_t bytes = 0;
+    for (const BookParsers::EPUBContentsEntry& entry : delegate.entries) bytes += entry.title.size();
+    EXPECT_GE(bytes, BookParsers::NCXXMLDelegate::maxTitleBytes);
+    EXPECT_LT(bytes, BookParsers::NCXXMLDelegate::maxTitleBytes + title.size() + 1);
+
+    const ParsedBook book = BookParsers::epub(
+        test::epubArchive({{"META-INF/container.xml", test::epubContainer("content.opf")},
+                           {"content.opf", test::epubPackageDocument(
+                                               "<dc:title>T</dc:title>",
+                                               R"(<item id="i0" href="t/0.xhtml"/><item id="n" href="toc.ncx"/>)",
+                                               R"(<itemref idref="i0"/>)")},
+                           {"toc.ncx", ncx},
+                           {spineDocumentName(0), test::xhtmlDocument(R"(<p id="i7">Text.</p>)")}}),
+        "F");
+    ASSERT_EQ(book.chapters.size(), 1U);
+    EXPECT_EQ(book.chapters[0].title, title);
 }
 
 }  // namespace

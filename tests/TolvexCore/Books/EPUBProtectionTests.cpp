@@ -9,6 +9,7 @@
 #include "Books/BookZip.hpp"
 #include "Books/EPUBBook.hpp"
 #include "Books/EPUBProtection.hpp"
+#include "Text/CaseMapping.hpp"
 #include "support/BookEPUBInput.hpp"
 
 namespace tolvex {
@@ -124,9 +125,17 @@ TEST(EPUBProtection, FindsTheCoverPicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BookZip zip(test::epubArchive({{"META-INF/container.xml", test::epubContainer("OEBPS/content.opf")},
-                                       {"OEBPS/content.opf", test::epubPackageDocument(c.metadata, c.manifest, "")}}));
-        EXPECT_EQ(BookParsers::epubCoverPath(zip), c.cover);
+        test::EPUBMembers members{{"META-INF/container.xml", test::epubContainer("OEBPS/content.opf")},
+                                  {"OEBPS/content.opf", test::epubPackageDocument(c.metadata, c.manifest, "")}};
+        BookZip without(test::epubArchive(members));
+        EXPECT_EQ(BookParsers::epubCoverPath(without), std::nullopt) << "a cover that is not in the archive";
+        // The picture in the archive, under its own name or in another letter case.
+        for (const bool otherCase : {false, true}) {
+            test::EPUBMembers withPicture = members;
+            if (c.cover) withPicture.emplace_back(otherCase ? text::lowercased(*c.cover) : *c.cover, "picture");
+            BookZip zip(test::epubArchive(withPicture));
+            EXPECT_EQ(BookParsers::epubCoverPath(zip), c.cover);
+        }
     }
     BookZip withoutPackage(test::epubArchive({{"cover.jpg", "x"}}));
     EXPECT_EQ(BookParsers::epubCoverPath(withoutPackage), std::nullopt);

@@ -9,8 +9,10 @@
 
 #include "Books/BookParseError.hpp"
 #include "Books/BookParsers.hpp"
+#include "Books/BookText.hpp"
 #include "Books/PDFBook.hpp"
 #include "Books/PDFPageText.hpp"
+#include "Books/PDFRunningLines.hpp"
 #include "Text/Regex.hpp"
 #include "support/BookInvariants.hpp"
 #include "support/BookPlainInput.hpp"
@@ -144,7 +146,8 @@ TEST(PDFBook, RunningLinesAndPageNumbersGo) {
         forty.push_back("The Book Name\n" + bodyPage("Page" + std::to_string(page), 1) + std::to_string(page + 1));
     Pages twelve;
     for (int page = 0; page < 12; ++page) {
-        const std::string top = page < 3 ? "Thrice on top" : page < 5 ? "Twice on top" : "";
+        // Twice, and far enough apart not to run as the head of one chapter.
+        const std::string top = page < 3 ? "Thrice on top" : page == 4 || page == 8 ? "Twice on top" : "";
         twelve.push_back(top + "\n" + bodyPage("P" + std::to_string(page), 1) + "- " + std::to_string(page) + " -");
     }
     const std::string long81(81, 'L');
@@ -167,6 +170,70 @@ TEST(PDFBook, RunningLinesAndPageNumbersGo) {
     }
     EXPECT_EQ(pdfTexts(pdfOf(numbers)),
               (std::vector<std::string>{"Body one.", "Body two.", "123456 Body three.", "Page 12"}));
+}
+
+// Heads and feet that change from chapter to chapter, or carry the page's number, go before the chapters are made;
+// a chapter's heading stays on its first page. Each page here is one paragraph of body text under its head.
+TEST(PDFBook, RunningHeadsThatChangeGoBeforeTheChapters) {
+    struct RunningHeadCase {
+        std::string name;
+        int pageCount;
+        std::function<std::string(int)> head;  // the page's first line
+        std::function<std::string(int)> foot;  // its last line
+        std::vector<std::string> chapters;
+    };
+    const std::vector<std::string> names{"One", "Two", "Three", "Four", "Five"};
+    const auto none = [](int) { return std::string(); };
+    const auto number = [](int page) { return std::to_string(page + 1); };
+    const std::vector<RunningHeadCase> cases{
+        {"a chapter's heading as the head of its later pages",
+         15,
+         [](int page) { return "Chapter " + std::to_string(page / 3 + 1); },
+         number,
+         {"Chapter 1 @0", "Chapter 2 @4", "Chapter 3 @8", "Chapter 4 @12", "Chapter 5 @16"}},
+        {"the chapter on odd pages, the book's name on even ones, with page numbers",
+         16,
+         [&](int page) {
+             const std::string chapter = "Chapter " + names[static_cast<std::size_t>(page / 4)];
+             if (page % 4 == 0) return chapter;
+             return page % 2 == 1 ? chapter + " " + number(page) : number(page) + " The Long River";
+         },
+         none,
+         {"Chapter One @0", "Chapter Two @5", "Chapter Three @10", "Chapter Four @15"}},
+        {"a foot of the book's name beside a changing page number",
+         12,
+         none,
+         [&](int page) {
+             return page % 2 == 0 ? "The Long River \u2014 " + number(page) : number(page) + " | The Long River";
+         },
+         {"Страницы 1–10 @0", "Страницы 11–12 @10"}},
+        {"first lines that differ inside stay",
+         12,
+         [](int page) { return "Step " + std::to_string(page) + " of the walk"; },
+         none,
+         {"Страницы 1–10 @0", "Страницы 11–12 @10"}},
+    };
+    for (const RunningHeadCase& running : cases) {
+        SCOPED_TRACE(running.name);
+        Pages pages;
+        std::vector<std::string> heads;
+        for (int page = 0; page < running.pageCount; ++page) {
+            pages.push_back(running.head(page) + "\n" + bodyPage("P" + std::to_string(page), 3) + running.foot(page));
+            heads.push_back(running.head(page));
+        }
+        const ParsedBook book = pdfOf(pages);
+        EXPECT_EQ(pdfChapters(book), running.chapters);
+        for (const std::string& text : pdfTexts(book)) {
+            EXPECT_EQ(text.find("River"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Chapter") != std::string::npos, BookText::looksLikeHeading(text)) << text;
+        }
+        expectFinishes(book, running.name);
+    }
+    EXPECT_EQ(BookParsers::pdfRunningKey("The Long River \u2014 12"), "The Long River");
+    EXPECT_EQ(BookParsers::pdfRunningKey("12 | The Long River"), "The Long River");
+    EXPECT_EQ(BookParsers::pdfRunningKey("Chapter 3 41"), "Chapter 3");
+    EXPECT_EQ(BookParsers::pdfRunningKey("Text of page 3."), "Text of page 3.");
+    EXPECT_EQ(BookParsers::pdfRunningKey("- 12 -"), "- 12 -");
 }
 
 TEST(PDFBook, ChaptersFromTheOutlineHeadingsOrPageRanges) {
