@@ -58,10 +58,11 @@ ParsedBook parse(std::string_view data, BookFormat format, std::string_view file
         case BookFormat::fb2:
             return finish(fb2(data, title), fileName, recognizer);
         case BookFormat::pdf:
+            throw BookParseError::unsupportedFormat(std::string(BookMessages::pdfAsFile));
         case BookFormat::rtf:
             break;
     }
-    throw BookParseError::unsupportedFormat();
+    throw BookParseError::unsupportedFormat(std::string(BookMessages::rtfAsFile));
 }
 
 ParsedBook finish(const ParsedBook& book, std::string_view fileName, const LanguageRecognizer& recognizer) {
