@@ -111,8 +111,9 @@ TextEncoding textEncoding(std::string_view bytes) {
     return {};
 }
 
-std::string decodeText(std::string_view bytes) {
-    const TextEncoding encoding = textEncoding(bytes);
+std::string decodeText(std::string_view bytes) { return decodeText(bytes, textEncoding(bytes)); }
+
+std::string decodeText(std::string_view bytes, const TextEncoding& encoding) {
     switch (encoding.form) {
         case TextEncoding::Form::utf8:
             return lossyUtf8(bytes.substr(encoding.from));

@@ -23,6 +23,8 @@ TextEncoding textEncoding(std::string_view bytes);
 // The text of a whole text file, as UTF-8, read in textEncoding's encoding. Never fails: at worst it is UTF-8 with
 // U+FFFD for every maximal invalid sequence, and a byte the code page does not map is U+FFFD.
 std::string decodeText(std::string_view bytes);
+// The same in an encoding textEncoding found for these bytes.
+std::string decodeText(std::string_view bytes, const TextEncoding& encoding);
 
 // The bytes read in the code page `codePage` (an ICU converter name), a byte or sequence it does not map as
 // U+FFFD; empty when the name is unknown.
