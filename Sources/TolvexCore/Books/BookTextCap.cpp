@@ -38,7 +38,8 @@ public:
             // The name's first letter occurs in it only there, so a mismatch starts over at that letter or before it.
             matched_ = small == libraryName[matched_] ? matched_ + 1 : small == libraryName[0] ? 1 : 0;
             if (matched_ == libraryName.size()) namesLibrary_ = true, matched_ = 0;
-            kept_ += unit != 0xFFFD && !u_isUWhiteSpace(unit);
+            const bool white = unit < 0x80 ? unit == u' ' || (unit >= u'\t' && unit <= u'\r') : u_isUWhiteSpace(unit);
+            kept_ += unit != 0xFFFD && !white;
         }
     }
 

@@ -78,14 +78,21 @@ bool looksLikeSingleByteText(std::string_view bytes) {
     std::size_t replacements = 0;
     std::size_t others = 0;
     bool invalid = false;
-    text::forEachCodePoint(bytes, [&](const text::CodePoint& point) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        // ASCII, most of almost any text, needs no decoding.
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const text::CodePoint point = text::codePointAt(bytes, at);
+        at += point.length;
         if (point.value == replacement) {
             ++replacements;
             invalid = invalid || bytes.substr(point.offset, point.length) != "\xEF\xBF\xBD";
-        } else if (point.value >= 0x80) {
+        } else {
             ++others;
         }
-    });
+    }
     return invalid && (others < 600 ? replacements > 3 : replacements > others / 200);
 }
 
