@@ -1,13 +1,36 @@
 #include "Books/BookTexts.hpp"
 
 #include <algorithm>
-
-#include "Net/NetworkErrors.hpp"
+#include <mutex>
 
 namespace tolvex::BookTexts {
 
-const UITextTable& russian() {
-    static const UITextTable table{
+namespace {
+
+std::mutex interfaceWordsLock;
+Words installedWords;
+
+// The Russian words of a key with every "{name}" of `params` filled.
+std::string russianWords(const std::string& words, const Params& params) {
+    std::string filled = words;
+    for (const auto& [name, value] : params) {
+        const std::string placeholder = "{" + name + "}";
+        for (std::size_t at = filled.find(placeholder); at != std::string::npos;
+             at = filled.find(placeholder, at + value.size()))
+            filled.replace(at, placeholder.size(), value);
+    }
+    return filled;
+}
+
+}  // namespace
+
+void setInterfaceWords(Words words) {
+    std::lock_guard guard(interfaceWordsLock);
+    installedWords = std::move(words);
+}
+
+const std::map<std::string, std::string, std::less<>>& russian() {
+    static const std::map<std::string, std::string, std::less<>> table{
         {"books.error.tooLarge", "Книга слишком большая для Tolvex (больше 16 млн знаков текста)."},
         {"books.error.noReadableText", "В файле не найден читаемый текст."},
         {"books.error.unsupportedFormat", "Формат не поддерживается. Выберите EPUB, PDF, FB2, DOCX, TXT, MD или RTF."},
@@ -37,15 +60,21 @@ const UITextTable& russian() {
     return table;
 }
 
-std::string text(std::string_view key, const TextParams& params) {
-    if (const auto installed = NetworkErrors::localizer(); installed && installed->has(key))
-        return (*installed)(key, params);
-    static const Localizer builtIn(UITexts{{"ru", russian()}}, UILanguage::ru);
-    return builtIn.has(key) ? builtIn(key, params) : std::string(key);
+std::string text(std::string_view key, const Params& params) {
+    Words words;
+    {
+        std::lock_guard guard(interfaceWordsLock);
+        words = installedWords;
+    }
+    if (words) {
+        if (auto shown = words(key, params)) return *std::move(shown);
+    }
+    const auto entry = russian().find(key);
+    return entry == russian().end() ? std::string(key) : russianWords(entry->second, params);
 }
 
 std::string message(std::string_view raised) {
-    const UITextTable& table = russian();
+    const auto& table = russian();
     const auto entry =
         std::ranges::find(table, raised, [](const auto& pair) -> std::string_view { return pair.second; });
     return entry == table.end() ? std::string(raised) : text(entry->first);

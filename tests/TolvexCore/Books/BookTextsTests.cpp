@@ -12,7 +12,6 @@
 #include "Books/FB2Book.hpp"
 #include "Books/PDFBook.hpp"
 #include "Localization/Localizer.hpp"
-#include "Net/NetworkErrors.hpp"
 #include "Settings/SharedData.hpp"
 
 namespace tolvex {
@@ -20,6 +19,17 @@ namespace {
 
 Localizer sharedTexts(UILanguage language) {
     return Localizer(SharedData(SharedData::resourceFile()).texts(), language);
+}
+
+// Installs the app's words of `language` as the app does; none takes them away.
+void installInterface(std::optional<UILanguage> language) {
+    if (!language) return BookTexts::setInterfaceWords({});
+    BookTexts::setInterfaceWords(
+        [t = sharedTexts(*language)](std::string_view key,
+                                     const BookTexts::Params& params) -> std::optional<std::string> {
+            if (!t.has(key)) return std::nullopt;
+            return t(key, params);
+        });
 }
 
 std::string parseRefusal(BookFormat format) {
@@ -33,7 +43,7 @@ std::string parseRefusal(BookFormat format) {
 
 class BookTextsInLanguage : public testing::Test {
 protected:
-    void TearDown() override { NetworkErrors::setLocalizer(std::nullopt); }
+    void TearDown() override { installInterface(std::nullopt); }
 };
 
 // The app's Russian texts are the ones that stand without an interface language, and every key has English words.
@@ -49,7 +59,7 @@ TEST_F(BookTextsInLanguage, TheAppsTablesHoldEveryKeyInEnglishAndRussian) {
 // Every message a reader raises has its words in the app's English table.
 TEST_F(BookTextsInLanguage, EveryRaisedMessageHasEnglishWords) {
     using namespace BookParsers;
-    NetworkErrors::setLocalizer(sharedTexts(UILanguage::en));
+    installInterface(UILanguage::en);
     for (const std::string_view raised :
          {BookMessages::tooLarge, BookMessages::noReadableText, BookMessages::unsupportedFormat,
           BookMessages::pdfAsFile, BookMessages::rtfAsFile, BookZipMessages::damaged, BookZipMessages::noStructure,
@@ -81,12 +91,12 @@ TEST_F(BookTextsInLanguage, MessagesAndReadingTimesFollowTheInterfaceLanguage) {
          "~2 min"},
     };
     for (const Case& c : cases) {
-        NetworkErrors::setLocalizer(c.language ? std::optional(sharedTexts(*c.language)) : std::nullopt);
+        installInterface(c.language);
         EXPECT_EQ(tooLarge.errorDescription(), c.tooLarge);
         EXPECT_EQ(BookDuration::format(5430), c.hoursAndMinutes);
         EXPECT_EQ(BookDuration::format(90), c.minutes);
     }
-    NetworkErrors::setLocalizer(sharedTexts(UILanguage::en));
+    installInterface(UILanguage::en);
     EXPECT_EQ(BookDuration::format(3600), "~1 h");
     EXPECT_STREQ(BookParseError::emptyText(std::string(BookMessages::noReadableText)).what(),
                  "No readable text was found in the file.");
@@ -94,7 +104,7 @@ TEST_F(BookTextsInLanguage, MessagesAndReadingTimesFollowTheInterfaceLanguage) {
 
 // A PDF or RTF file is refused with what to do instead, never with an offer to choose that very format.
 TEST_F(BookTextsInLanguage, APdfOrRtfRefusalNamesAWayOn) {
-    NetworkErrors::setLocalizer(sharedTexts(UILanguage::en));
+    installInterface(UILanguage::en);
     for (const BookFormat format : {BookFormat::pdf, BookFormat::rtf}) {
         const std::string refusal = parseRefusal(format);
         const std::string badge(tolvex::badge(format));
@@ -102,7 +112,7 @@ TEST_F(BookTextsInLanguage, APdfOrRtfRefusalNamesAWayOn) {
         EXPECT_NE(refusal.find("Save "), std::string::npos) << refusal;
         EXPECT_EQ(refusal.find("or " + badge), std::string::npos) << refusal;
     }
-    NetworkErrors::setLocalizer(std::nullopt);
+    installInterface(std::nullopt);
     EXPECT_EQ(parseRefusal(BookFormat::pdf).find("или RTF"), std::string::npos);
     EXPECT_NE(parseRefusal(BookFormat::rtf).find("Сохраните документ как DOCX или TXT"), std::string::npos);
 }
