@@ -40,7 +40,7 @@ struct DetectorGuess {
     std::string language;
 };
 
-bool isMultiByte(std::string_view codePage) {
+bool isMultiByteCodePage(std::string_view codePage) {
     return std::ranges::find(multiByteCodePages, codePage) != multiByteCodePages.end();
 }
 
@@ -54,7 +54,8 @@ std::vector<DetectorGuess> detectorGuesses(std::string_view sample) {
     std::vector<DetectorGuess> guesses;
     for (std::int32_t at = 0; U_SUCCESS(status) && at < count; ++at) {
         const std::string_view name = ucsdet_getName(matches[at], &status);
-        if (!isMultiByte(name) && std::ranges::find(singleByteCodePages, name) == singleByteCodePages.end()) continue;
+        if (!isMultiByteCodePage(name) && std::ranges::find(singleByteCodePages, name) == singleByteCodePages.end())
+            continue;
         guesses.push_back(
             {std::string(name), ucsdet_getConfidence(matches[at], &status), ucsdet_getLanguage(matches[at], &status)});
     }
@@ -78,7 +79,7 @@ void forEachLetterRun(std::u16string_view units, Visitor&& visit) {
     if (!word.empty()) visit(std::as_const(word));
 }
 
-UScriptCode scriptOf(UChar32 point) {
+UScriptCode letterScript(UChar32 point) {
     UErrorCode status = U_ZERO_ERROR;
     return uscript_getScript(point, &status);
 }
@@ -87,7 +88,7 @@ UScriptCode scriptOf(UChar32 point) {
 bool isOneScript(const std::vector<UChar32>& word) {
     std::optional<UScriptCode> seen;
     for (const UChar32 point : word) {
-        const UScriptCode script = scriptOf(point);
+        const UScriptCode script = letterScript(point);
         if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED) continue;
         if (seen && *seen != script) return false;
         seen = script;
@@ -140,7 +141,7 @@ bool isMostlyCyrillic(std::u16string_view units) {
     forEachLetterRun(units, [&](const std::vector<UChar32>& word) {
         if (std::ranges::all_of(word, [](UChar32 point) { return point < 0x80; })) return;
         ++words;
-        cyrillic += std::ranges::all_of(word, [](UChar32 point) { return scriptOf(point) == USCRIPT_CYRILLIC; });
+        cyrillic += std::ranges::all_of(word, [](UChar32 point) { return letterScript(point) == USCRIPT_CYRILLIC; });
     });
     return words > 0 && static_cast<double>(cyrillic) >= cyrillicWordsShare * static_cast<double>(words);
 }
@@ -188,7 +189,7 @@ std::vector<std::string> singleByteCandidates(const std::vector<DetectorGuess>& 
     std::vector<std::string> candidates;
     std::optional<std::int32_t> bestConfidence;
     for (const DetectorGuess& guess : guesses) {
-        if (isMultiByte(guess.codePage)) continue;
+        if (isMultiByteCodePage(guess.codePage)) continue;
         if (!bestConfidence) bestConfidence = guess.confidence;
         if (guess.confidence + closeConfidence < *bestConfidence) break;
         candidates.push_back(guess.codePage);
@@ -220,7 +221,7 @@ std::string greekCodePage(const std::vector<DetectorGuess>& guesses) {
 std::string likelyCodePage(std::string_view bytes) {
     const std::string_view sample = bytes.substr(0, guessSampleBytes);
     const std::vector<DetectorGuess> guesses = detectorGuesses(sample);
-    if (!guesses.empty() && isMultiByte(guesses.front().codePage) &&
+    if (!guesses.empty() && isMultiByteCodePage(guesses.front().codePage) &&
         guesses.front().confidence >= sureMultiByteConfidence)
         return guesses.front().codePage;
     const LikelyReading cyrillic = mostCyrillicReading(sample);

@@ -19,7 +19,7 @@ constexpr std::size_t capChunkBytes = 64 * 1024;
 constexpr std::u16string_view libraryName = u"project gutenberg";
 
 // The converter of UTF-16 and of the code pages.
-const char* converterName(const TextEncoding& encoding) {
+const char* capConverterName(const TextEncoding& encoding) {
     switch (encoding.form) {
         case TextEncoding::Form::utf16le:
             return "UTF-16LE";
@@ -100,7 +100,7 @@ std::optional<KeptUnitCount> convertedCount(std::string_view bytes, const char* 
 bool keptTextSurelyExceeds(std::string_view bytes, const TextEncoding& encoding, std::int64_t limit) {
     const std::string_view text = bytes.substr(std::min(encoding.from, bytes.size()));
     const std::optional<KeptUnitCount> count =
-        encoding.form == TextEncoding::Form::utf8 ? utf8Count(text) : convertedCount(text, converterName(encoding));
+        encoding.form == TextEncoding::Form::utf8 ? utf8Count(text) : convertedCount(text, capConverterName(encoding));
     return count && count->kept() > limit && !count->namesLibrary();
 }
 
