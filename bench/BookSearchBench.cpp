@@ -1,6 +1,7 @@
-// A search over a book of 16,000,000 UTF-16 units for a word that only its last paragraph holds, in Latin and in
-// Cyrillic prose, against folding the whole text once with the toolkit (the least any search that ignores case and
-// accents must do). Printed: the median of each and their ratio. Goal: at most twice the fold.
+// A search over a book of 16,000,000 UTF-16 units for a word that only its last paragraph holds, in Latin, Cyrillic
+// and Chinese prose (there a one-character word), against folding the whole text once with the toolkit (the least any
+// search that ignores case and accents must do). Printed: the median of each and their ratio. Goal: at most twice the
+// fold.
 //
 //   bench_book_search [rounds]
 #include <algorithm>
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
          "Когда мы наконец дошли до старой станции под дождём, последний поезд уже ушёл, и никто на платформе не "
          "знал, когда придёт следующий.",
          "В самом конце погас Ёлочный фонарь.", "елочный"},
+        {"Chinese", "我们终于在雨中到达了老车站，最后一班火车已经开走了，站台上没有人知道下一班什么时候来。",
+         "最后那盏龙灯熄灭了。", "龙"},
     };
     bool met = true;
     for (const auto& kind : kinds) {

@@ -20,6 +20,7 @@
 #include "App/CpuArchitecture.hpp"
 #include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
+#include "Books/BookTexts.hpp"
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/DroppedTasks.hpp"
 #include "Files/AtomicFile.hpp"
@@ -515,6 +516,11 @@ void AppState::reloadLocale() {
     t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));
     Q_EMIT tChanged();
     NetworkErrors::setLocalizer(t_);
+    BookTexts::setInterfaceWords(
+        [t = t_](std::string_view key, const TextParams& params) -> std::optional<std::string> {
+            if (!t.has(key)) return std::nullopt;
+            return t(key, params);
+        });
     APopupList::setSearchPrompt(t_("ws.search"));
     Q_EMIT ThemeHub::shared().localeChanged();
     if (!set("TOLVEX_UI_LANGUAGE")) environment_.services.applyUILanguage(settings_->text(SettingsKeys::uiLanguage));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Books/BookArithmetic.hpp"
+#include "Books/BookTexts.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
 
@@ -53,10 +54,11 @@ std::string format(std::int64_t seconds) {
     if (seconds <= 0) return {};
     const std::int64_t minutes =
         std::max<std::int64_t>(BookArithmetic::rounded(static_cast<long double>(seconds) / 60.0L), 1);
-    if (minutes < 60) return "~" + std::to_string(minutes) + " мин";
-    const std::int64_t hours = minutes / 60;
+    if (minutes < 60) return BookTexts::text("books.duration.minutes", {{"minutes", std::to_string(minutes)}});
+    const std::string hours = std::to_string(minutes / 60);
     const std::int64_t rest = minutes % 60;
-    return "~" + std::to_string(hours) + " ч" + (rest == 0 ? "" : " " + std::to_string(rest) + " мин");
+    if (rest == 0) return BookTexts::text("books.duration.hours", {{"hours", hours}});
+    return BookTexts::text("books.duration.hoursMinutes", {{"hours", hours}, {"minutes", std::to_string(rest)}});
 }
 
 }  // namespace tolvex::BookDuration

@@ -21,7 +21,7 @@ std::int64_t estimateSeconds(const std::vector<BookParagraph>& paragraphs, std::
 // Seconds left at `progress` (0 to 1) read at `tempo` (1 = normal speed, at least 0.5); none without a total.
 std::optional<std::int64_t> remainingSeconds(std::optional<std::int64_t> totalSeconds, double progress, double tempo);
 
-// "~5 мин", "~1 ч", "~1 ч 31 мин"; empty for no time. Russian whatever the interface language.
+// "~5 min", "~1 h", "~1 h 31 min" in the interface language (BookTexts); empty for no time.
 std::string format(std::int64_t seconds);
 
 }  // namespace tolvex::BookDuration

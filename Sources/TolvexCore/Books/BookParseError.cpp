@@ -1,10 +1,18 @@
 #include "Books/BookParseError.hpp"
 
+#include "Books/BookTexts.hpp"
+
 namespace tolvex {
 
-const std::string& BookParseError::errorDescription() const {
-    static const std::string unsupported(BookMessages::unsupportedFormat);
-    return kind_ == Kind::unsupportedFormat ? unsupported : message_;
+std::string BookParseError::errorDescription() const { return BookTexts::message(message_); }
+
+const char* BookParseError::what() const noexcept {
+    try {
+        if (what_.empty()) what_ = errorDescription();
+        return what_.c_str();
+    } catch (...) {
+        return message_.c_str();
+    }
 }
 
 std::string_view kindName(BookParseError::Kind kind) {

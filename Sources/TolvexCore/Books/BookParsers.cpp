@@ -6,6 +6,7 @@
 #include "Books/BookLanguage.hpp"
 #include "Books/BookParseError.hpp"
 #include "Books/BookStructure.hpp"
+#include "Books/BookTextCap.hpp"
 #include "Books/BookTextDecoding.hpp"
 #include "Books/DOCXBook.hpp"
 #include "Books/EPUBBook.hpp"
@@ -49,8 +50,13 @@ ParsedBook parse(std::string_view data, BookFormat format, std::string_view file
     const std::string title = fallbackTitle(fileName);
     switch (format) {
         case BookFormat::txt:
-        case BookFormat::md:
-            return finish(plainText(decodeText(data), format == BookFormat::md, title), fileName, recognizer);
+        case BookFormat::md: {
+            const TextEncoding encoding = textEncoding(data);
+            // Markdown loses its marks and link targets, so only a plain text's characters tell its size first.
+            if (format == BookFormat::txt && keptTextSurelyExceeds(data, encoding, BookStructure::maxCharacters))
+                throw BookParseError::tooLarge(std::string(BookMessages::tooLarge));
+            return finish(plainText(decodeText(data, encoding), format == BookFormat::md, title), fileName, recognizer);
+        }
         case BookFormat::docx:
             return finish(docx(data, title), fileName, recognizer);
         case BookFormat::epub:
@@ -58,10 +64,11 @@ ParsedBook parse(std::string_view data, BookFormat format, std::string_view file
         case BookFormat::fb2:
             return finish(fb2(data, title), fileName, recognizer);
         case BookFormat::pdf:
+            throw BookParseError::unsupportedFormat(std::string(BookMessages::pdfAsFile));
         case BookFormat::rtf:
             break;
     }
-    throw BookParseError::unsupportedFormat();
+    throw BookParseError::unsupportedFormat(std::string(BookMessages::rtfAsFile));
 }
 
 ParsedBook finish(const ParsedBook& book, std::string_view fileName, const LanguageRecognizer& recognizer) {

@@ -11,8 +11,9 @@
 namespace tolvex::BookParsers {
 
 // The whole file `data` read as `format`, then finished. Throws the reader's BookParseError unchanged,
-// unsupportedFormat for a format without a reader here (pdf and rtf come only as text a host extracted), and what
-// finish throws.
+// unsupportedFormat for a format without a reader here (pdf and rtf come only as text a host extracted; the message
+// says what the user can do instead), tooLarge for a plain text whose characters alone pass the text cap before it
+// is decoded, and what finish throws.
 ParsedBook parse(std::string_view data, BookFormat format, std::string_view fileName,
                  const LanguageRecognizer& recognizer = defaultLanguageRecognizer());
 

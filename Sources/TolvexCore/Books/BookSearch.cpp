@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Books/BookText.hpp"
+#include "Text/CJK.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/FoldedText.hpp"
@@ -67,13 +68,21 @@ std::int64_t searchWordHolding(const std::vector<BookWord>& words, std::size_t a
     return after == words.begin() ? 0 : std::prev(after)->index;
 }
 
+// Whether a one-character query is a word of its own: a Chinese or Japanese letter, in scripts that put no spaces
+// between words and write many words with one character; elsewhere one letter would match nearly everywhere.
+bool isWordOnItsOwn(std::string_view character) {
+    const char32_t first = text::codePointAt(character, 0).value;
+    return CJK::isCJK(first) && text::isLetter(first);
+}
+
 }  // namespace
 
 Result find(std::string_view query, const std::vector<BookParagraph>& paragraphs, std::int64_t maxHits) {
     const std::string trimmed = text::trimmed(query);
     const std::string needle = text::folded(trimmed);
     Result result;
-    if (text::graphemeCount(trimmed) < 2 || needle.empty()) return result;
+    if (needle.empty()) return result;
+    if (text::graphemeCount(trimmed) < 2 && !isWordOnItsOwn(trimmed)) return result;
     text::CharacterFolds folds;
     for (std::size_t index = 0; index < paragraphs.size(); ++index) {
         const std::string& paragraph = paragraphs[index].text;

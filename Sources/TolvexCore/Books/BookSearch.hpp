@@ -36,8 +36,9 @@ struct Result {
     friend bool operator==(const Result&, const Result&) = default;
 };
 
-// The query is trimmed; one of fewer than 2 characters finds nothing. A match that starts or ends inside the
-// folded form of a character ("sa" in "ßa") takes the whole character. A negative limit is never reached.
+// The query is trimmed; one of fewer than 2 characters finds nothing, unless it is a Chinese or Japanese letter. A
+// match that starts or ends inside the folded form of a character ("sa" in "ßa") takes the whole character. A negative
+// limit is never reached.
 Result find(std::string_view query, const std::vector<BookParagraph>& paragraphs, std::int64_t maxHits);
 
 // The context that ends at byte `end` of the text (moved back to a character start): up to 40 characters, from a

@@ -1,10 +1,12 @@
 #include "Books/BookTextDecoding.hpp"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 
 #include <cstdint>
 #include <memory>
 
+#include "Books/BookCodePageGuess.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/LossyUtf8.hpp"
 #include "Text/Utf16.hpp"
@@ -55,11 +57,6 @@ std::string utf32Text(std::string_view bytes, std::size_t from, ByteOrder order)
     return text::fromUtf16(units);
 }
 
-std::string withoutLeadingMark(std::string text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-    return text;
-}
-
 // The byte order that the zero bytes of the first bytes show; none when they show no UTF-16.
 std::optional<ByteOrder> orderByZeros(std::string_view bytes) {
     const std::string_view sample = bytes.substr(0, sampleBytes);
@@ -75,33 +72,81 @@ std::optional<ByteOrder> orderByZeros(std::string_view bytes) {
     return std::nullopt;
 }
 
-// Whether the repaired text shows bytes that are plainly not UTF-8: more than 3 replacements among fewer than 600
-// other non-ASCII characters, or more than one in 200 of them.
-bool looksLikeSingleByteText(std::string_view repaired) {
+// Whether the bytes, read as UTF-8 with repair, show that they are plainly not UTF-8: more than 3 replacements
+// among fewer than 600 other non-ASCII characters, or more than one in 200 of them. Valid UTF-8 never does.
+bool looksLikeSingleByteText(std::string_view bytes) {
     std::size_t replacements = 0;
     std::size_t others = 0;
-    text::forEachCodePoint(repaired, [&](const text::CodePoint& point) {
-        if (point.value == replacement)
+    bool invalid = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        // ASCII, most of almost any text, needs no decoding.
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const text::CodePoint point = text::codePointAt(bytes, at);
+        at += point.length;
+        if (point.value == replacement) {
             ++replacements;
-        else if (point.value >= 0x80)
+            invalid = invalid || bytes.substr(point.offset, point.length) != "\xEF\xBF\xBD";
+        } else {
             ++others;
-    });
-    return others < 600 ? replacements > 3 : replacements > others / 200;
+        }
+    }
+    return invalid && (others < 600 ? replacements > 3 : replacements > others / 200);
+}
+
+// A byte sequence the code page does not map becomes U+FFFD (ICU's own substitute is U+001A for some).
+void replaceUnmapped(const void*, UConverterToUnicodeArgs* args, const char*, std::int32_t,
+                     UConverterCallbackReason reason, UErrorCode* status) {
+    if (reason > UCNV_IRREGULAR) return;
+    static constexpr UChar fffd = 0xFFFD;
+    *status = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &fffd, 1, 0, status);
 }
 
 }  // namespace
 
-std::string decodeText(std::string_view bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) return lossyUtf8(bytes.substr(3));
-    if (bytes.starts_with("\xFF\xFE")) return withoutLeadingMark(utf16Text(bytes, 0, ByteOrder::little));
-    if (bytes.starts_with("\xFE\xFF")) return withoutLeadingMark(utf16Text(bytes, 0, ByteOrder::big));
-    if (const auto order = orderByZeros(bytes)) return utf16Text(bytes, 0, *order);
-    std::string repaired = lossyUtf8(bytes);
-    if (repaired == bytes) return repaired;
-    if (looksLikeSingleByteText(repaired)) {
-        if (auto cyrillic = codePageText(bytes, "windows-1251")) return *std::move(cyrillic);
+TextEncoding textEncoding(std::string_view bytes) {
+    using Form = TextEncoding::Form;
+    if (bytes.starts_with("\xEF\xBB\xBF")) return {Form::utf8, 3, {}};
+    if (bytes.starts_with("\xFF\xFE")) return {Form::utf16le, 2, {}};
+    if (bytes.starts_with("\xFE\xFF")) return {Form::utf16be, 2, {}};
+    if (const auto order = orderByZeros(bytes))
+        return {order == ByteOrder::little ? Form::utf16le : Form::utf16be, 0, {}};
+    if (looksLikeSingleByteText(bytes)) return {Form::codePage, 0, likelyCodePage(bytes)};
+    return {};
+}
+
+std::string decodeText(std::string_view bytes) { return decodeText(bytes, textEncoding(bytes)); }
+
+std::string decodeText(std::string_view bytes, const TextEncoding& encoding) {
+    switch (encoding.form) {
+        case TextEncoding::Form::utf8:
+            return lossyUtf8(bytes.substr(encoding.from));
+        case TextEncoding::Form::utf16le:
+            return utf16Text(bytes, encoding.from, ByteOrder::little);
+        case TextEncoding::Form::utf16be:
+            return utf16Text(bytes, encoding.from, ByteOrder::big);
+        case TextEncoding::Form::codePage:
+            break;
     }
-    return repaired;
+    return text::fromUtf16(lossyCodePageUnits(bytes, encoding.codePage.c_str()));
+}
+
+std::u16string lossyCodePageUnits(std::string_view bytes, const char* codePage) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open(codePage, &status), &ucnv_close);
+    ucnv_setToUCallBack(converter.get(), replaceUnmapped, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status)) return {};
+    // Every byte of these code pages gives at most two units.
+    std::u16string units(bytes.size() * 2, u'\0');
+    const char* source = bytes.data();
+    char16_t* target = units.data();
+    ucnv_toUnicode(converter.get(), &target, units.data() + units.size(), &source, bytes.data() + bytes.size(), nullptr,
+                   true, &status);
+    units.resize(U_FAILURE(status) ? 0 : static_cast<std::size_t>(target - units.data()));
+    return units;
 }
 
 std::optional<std::string> codePageText(std::string_view bytes, const char* codePage) {

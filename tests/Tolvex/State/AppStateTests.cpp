@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "Books/BookParseError.hpp"
+#include "Books/BookTexts.hpp"
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/SharedTask.hpp"
 #include "Kit/Popups/APopupList.hpp"
@@ -493,6 +495,23 @@ TEST_F(AppStateHelpers, AForcedInterfaceLanguageLeavesTheSystemAlone) {
     EXPECT_EQ(state->t().locale(), UILanguage::de);
     EXPECT_TRUE(calls.uiLanguages.empty());
     EXPECT_EQ(AppState::uiLanguageSetting(state->settings()), "de");
+    NetworkErrors::setLocalizer(std::nullopt);
+}
+
+// Over the shipped texts.
+class AppStateBookTexts : public AppStateFixture {};
+
+// The books library's messages and reading times follow the interface language the app loads.
+TEST_F(AppStateBookTexts, ReloadLocaleGivesTheBooksLibraryItsWords) {
+    writeConfig({{"uiLanguage", "en"}});
+    const auto state = make(environment());
+    state->reloadLocale();
+    EXPECT_EQ(BookTexts::text("books.duration.hours", {{"hours", "2"}}), "~2 h");
+    EXPECT_EQ(BookTexts::message(BookMessages::noReadableText), "No readable text was found in the file.");
+    state->save({{"uiLanguage", "ru"}});
+    state->reloadLocale();
+    EXPECT_EQ(BookTexts::text("books.duration.hours", {{"hours", "2"}}), "~2 ч");
+    BookTexts::setInterfaceWords({});
     NetworkErrors::setLocalizer(std::nullopt);
 }
 

@@ -119,14 +119,14 @@ TEST(BookParsers, TheSameBookInAnyEncoding) {
     const std::u16string english = u"Chapter 1\n\nOnce upon a time there was a small house by the river. 🙂";
     const ParsedBook unmarked = BookParsers::parse(utf16le(english), BookFormat::txt, "e.txt", recognizer);
     EXPECT_EQ(unmarked.paragraphs[1].text, "Once upon a time there was a small house by the river. 🙂");
-    // Windows-1251 Cyrillic, and KOI8-R, which has no switch of its own and reads as windows-1251 letters.
+    // Windows-1251 Cyrillic, and KOI8-R, told apart by their letters.
     const ParsedBook cp1251 = BookParsers::parse("\xC3\xEB\xE0\xE2\xE0 1\n\n\xCA\xEE\xF8\xEA\xE0 \xE8 \xEF\xE5\xF1.",
                                                  BookFormat::txt, "c.txt", recognizer);
     EXPECT_EQ(cp1251.paragraphs[1].text, "Кошка и пес.");
     EXPECT_TRUE(cp1251.paragraphs[0].isHeading);
     const ParsedBook koi8 =
         BookParsers::parse("\xEB\xCF\xDB\xCB\xC1 \xC9 \xD0\xC5\xD3.", BookFormat::txt, "k.txt", recognizer);
-    EXPECT_EQ(koi8.paragraphs[0].text, "лПЫЛБ Й РЕУ.");
+    EXPECT_EQ(koi8.paragraphs[0].text, "Кошка и пес.");
 }
 
 TEST(BookParsers, MarkdownThroughTheEntry) {

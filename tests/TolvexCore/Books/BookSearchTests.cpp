@@ -43,6 +43,13 @@ TEST(BookSearch, FindsAcrossCaseAndMarksInTheBooksSpelling) {
         {"a", "a a a", {}},
         {"   ", "a a a", {}},
         {"zz", "a a a", {}},
+        // One Chinese or Japanese letter is a word; one letter of a script with spaces, or a mark, is not.
+        {"猫", "猫が好き。", {{{0, 0}, "", "猫", "が好き。"}}},
+        {" ね ", "ねこ", {{{0, 0}, "", "ね", "こ"}}},
+        {"龙", "龙年 龙", {{{0, 0}, "", "龙", "年 龙"}, {{0, 1}, "龙年 ", "龙", ""}}},
+        {"。", "好。", {}},
+        {"ы", "мы", {}},
+        {"한", "한국", {}},
     };
     for (const Case& c : cases) {
         const BookSearch::Result result = BookSearch::find(c.query, searchParagraphs({c.paragraph}), BookSearch::limit);

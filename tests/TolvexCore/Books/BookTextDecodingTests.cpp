@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
+#include <cerrno>
 #include <string>
 
 #include "Books/BookTextDecoding.hpp"
@@ -78,8 +81,9 @@ TEST(BookTextDecoding, MarksAndUtf16) {
     for (const Case& c : cases) EXPECT_EQ(decodeText(c.bytes), c.expected) << c.what;
 }
 
-TEST(BookTextDecoding, SwitchesToWindows1251ByTheShareOfReplacements) {
-    // N non-ASCII characters ("é", valid UTF-8) and R stray bytes that are letters in windows-1251.
+TEST(BookTextDecoding, LeavesUtf8ByTheShareOfReplacements) {
+    // N non-ASCII characters ("é", valid UTF-8) and R stray bytes that are letters in single-byte code pages; once
+    // the text is read in a code page, the two bytes of "é" are two characters of it.
     const auto bytes = [](std::size_t others, std::size_t replacements) {
         return repeated("\xC3\xA9 ", others) + repeated("\xE0 ", replacements);
     };
@@ -91,10 +95,61 @@ TEST(BookTextDecoding, SwitchesToWindows1251ByTheShareOfReplacements) {
     for (const Case& c : std::vector<Case>{
              {1000, 6, true}, {1000, 5, false}, {599, 4, true}, {599, 3, false}, {0, 4, true}, {0, 3, false}}) {
         const std::string text = decodeText(bytes(c.others, c.replacements));
-        EXPECT_EQ(text.find("\xD0\xB0") != std::string::npos, c.switches)
-            << "N=" << c.others << " R=" << c.replacements;  // "а"
+        if (c.others > 0) {
+            EXPECT_EQ(text.find("\xC3\xA9") == std::string::npos, c.switches)
+                << "N=" << c.others << " R=" << c.replacements;
+        }
         EXPECT_EQ(text.find(fffd) != std::string::npos, !c.switches) << "N=" << c.others << " R=" << c.replacements;
     }
+}
+
+// The UTF-8 text written in `encoding` by the C library's converter.
+std::string inEncoding(std::string utf8, const char* encoding) {
+    const iconv_t converter = iconv_open(encoding, "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return "no converter for " + std::string(encoding);
+    std::string bytes(utf8.size() * 4, '\0');
+    char* source = utf8.data();
+    std::size_t sourceLeft = utf8.size();
+    char* target = bytes.data();
+    std::size_t targetLeft = bytes.size();
+    const std::size_t done = iconv(converter, &source, &sourceLeft, &target, &targetLeft);
+    iconv_close(converter);
+    if (done == static_cast<std::size_t>(-1)) return "cannot write in " + std::string(encoding);
+    bytes.resize(bytes.size() - targetLeft);
+    return bytes;
+}
+
+TEST(BookTextDecoding, FindsTheLegacyEncodingOfShortSentences) {
+    struct Case {
+        const char* encoding;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"WINDOWS-1251", "Привет, мир"},
+        {"WINDOWS-1251", "Съешь же ещё этих мягких французских булок, да выпей чаю."},
+        {"WINDOWS-1251", "Чуєш їх, доцю, га? Кумедна ж ти, прощайся без ґольфів!"},
+        {"WINDOWS-1251", "Жълтата дюля беше щастлива."},
+        {"WINDOWS-1251", "ГЛАВА ПЕРВАЯ"},
+        {"KOI8-R", "Мама мыла раму, а папа читал газету."},
+        {"KOI8-R", "Привет, мир"},
+        {"KOI8-R", "Программа Tolvex читает книги в форматах EPUB и FB2."},
+        {"IBM866", "В чащах юга жил бы цитрус? Да, но фальшивый экземпляр!"},
+        {"ISO-8859-5", "Глава первая. Утро было тихим."},
+        {"WINDOWS-1252", "„Grüße aus Köln“, sagte er – und lächelte."},
+        {"WINDOWS-1252", "It’s the author’s “best” book – isn’t it?"},
+        {"ISO-8859-1", "Der Bär läuft über die Straße."},
+        {"ISO-8859-1", "Où est passé le garçon qui était à côté de l'hôtel?"},
+        {"ISO-8859-2", "Zażółć gęślą jaźń."},
+        {"WINDOWS-1250", "Příliš žluťoučký kůň úpěl ďábelské ódy."},
+        {"ISO-8859-7", "Η γρήγορη καφέ αλεπού πηδάει πάνω από τον σκύλο."},
+        {"ISO-8859-9", "Pijamalı hasta yağız şoföre çabucak güvendi."},
+        {"SHIFT_JIS", "私はガラスを食べられます。それは私を傷つけません。"},
+        {"EUC-JP", "吾輩は猫である。名前はまだ無い。"},
+        {"GB18030", "我能吞下玻璃而不伤身体。"},
+        {"BIG5", "我能吞下玻璃而不傷身體。"},
+        {"EUC-KR", "나는 유리를 먹을 수 있어요. 그래도 아프지 않아요."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(decodeText(inEncoding(c.text, c.encoding)), c.text) << c.encoding;
 }
 
 TEST(BookTextDecoding, WideText) {
