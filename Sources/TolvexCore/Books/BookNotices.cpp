@@ -4,7 +4,7 @@ namespace tolvex::BookNotices {
 
 std::optional<std::string> opening(const ParsedBook& book, const Localizer& t) {
     if (!book.isTruncated) return std::nullopt;
-    return t("book.truncatedNotice");
+    return t("books.truncatedNotice");
 }
 
 }  // namespace tolvex::BookNotices

@@ -119,6 +119,18 @@ const std::map<std::string, std::string, std::less<>> latinInRussian{
     {"Tab", "a key's name as printed on it"},
     {"Escape", "a key's name as printed on it"},
     {"Backspace", "a key's name as printed on it"},
+    {"EPUB", "a book file's format"},
+    {"FB2", "a book file's format"},
+    {"DOCX", "a book file's format"},
+    {"PDF", "a book file's format"},
+    {"RTF", "a book file's format"},
+    {"TXT", "a book file's format"},
+    {"MD", "a book file's format"},
+    {"OPF", "the package file inside an EPUB"},
+    {"XML", "the markup books are written in"},
+    {"ZIP", "the archive format of books"},
+    {"ZIP64", "the large-archive form of ZIP"},
+    {"DRM", "copy protection of a book"},
 };
 // Texts that are the same in both languages on purpose.
 const std::set<std::string, std::less<>> sameInBothLanguages{
