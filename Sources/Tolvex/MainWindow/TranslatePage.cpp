@@ -6,6 +6,7 @@
 
 #include "Kit/A/HowItLooks.hpp"
 #include "Kit/Base/UIAnchor.hpp"
+#include "LanguageModels/Prompts.hpp"
 #include "MainWindow/LanguageBar.hpp"
 #include "MainWindow/ResultPane.hpp"
 #include "MainWindow/SourcePane.hpp"
@@ -15,7 +16,6 @@
 #include "PageKit/PageHeader.hpp"
 #include "PageKit/RightPanel.hpp"
 #include "State/AppState.hpp"
-#include "TextEngine/Prompts.hpp"
 
 namespace tolvex {
 

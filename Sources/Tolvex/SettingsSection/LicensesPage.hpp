@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Concurrency/MainCalls.hpp"
-#include "MainWindow/TextCardTools.hpp"
-#include "SettingsWindow/NoticesLoad.hpp"
+#include "PageKit/TextCardTools.hpp"
+#include "SettingsSection/NoticesLoad.hpp"
 
 class QLineEdit;
 class QVBoxLayout;

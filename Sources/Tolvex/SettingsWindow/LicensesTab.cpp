@@ -14,7 +14,7 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Localization/UILanguage.hpp"
-#include "SettingsWindow/LicenseDocumentView.hpp"
+#include "SettingsSection/LicenseDocumentView.hpp"
 #include "SettingsWindow/TabText.hpp"
 #include "State/AppState.hpp"
 

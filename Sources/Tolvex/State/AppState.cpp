@@ -30,10 +30,10 @@
 #include "Kit/Text/TextCap.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "Localization/FileFailures.hpp"
+#include "Localization/InstalledLocalizer.hpp"
 #include "Localization/NumberFormatter.hpp"
 #include "Localization/UILanguage.hpp"
 #include "ModelFiles/ModelDevicePolicy.hpp"
-#include "Net/NetworkErrors.hpp"
 #include "Settings/KeychainSecrets.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "State/AccountSession.hpp"
@@ -514,7 +514,7 @@ std::optional<std::string> AppState::uiLanguageSetting(const SettingsStore& sett
 void AppState::reloadLocale() {
     t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));
     Q_EMIT tChanged();
-    NetworkErrors::setLocalizer(t_);
+    InstalledLocalizer::set(t_);
     APopupList::setSearchPrompt(t_("ws.search"));
     Q_EMIT ThemeHub::shared().localeChanged();
     if (!set("TOLVEX_UI_LANGUAGE")) environment_.services.applyUILanguage(settings_->text(SettingsKeys::uiLanguage));
