@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs scripts/include-layers over small made-up trees: includes down the layers pass, an upward one fails and is
-# named.
+# named, and so do two folders that include each other.
 set -u
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/ScriptChecks.sh"
@@ -18,9 +18,9 @@ source_file Sources/Foundation/Text/Words.hpp
 source_file Sources/Foundation/Files/Bytes.hpp "Text/Words.hpp"
 source_file Sources/Platform/Files.hpp "Text/Words.hpp" "Bytes.hpp"
 source_file Sources/TolvexCore/Net/Session.hpp "Platform/Files.hpp" "Files/Bytes.hpp" "Settings/Store.hpp"
-source_file Sources/TolvexCore/Settings/Store.hpp "Net/Session.hpp"
+source_file Sources/TolvexCore/Settings/Store.hpp
 source_file Sources/TolvexCore/Cloud/Client.cpp "Net/Session.hpp" "Recognition/Speech.hpp"
-source_file Sources/TolvexCore/Recognition/Speech.hpp "Cloud/Client.hpp"
+source_file Sources/TolvexCore/Recognition/Speech.hpp
 source_file helpers/tool/main.cpp "Cloud/Client.hpp" "Platform/Files.hpp" "Local.hpp"
 source_file helpers/tool/Local.hpp
 source_file Sources/TolvexCore/Cloud/Client.hpp
@@ -33,6 +33,14 @@ fi
 "$repo/scripts/include-layers" --root "$work/tree" --list >"$out" 2>&1
 grep -qF "Sources/TolvexCore/Net (base core) -> Sources/Platform (platform): 1" "$out" ||
     { fail "the list does not count Net's include of Platform"; sed 's/^/    /' "$out"; }
+
+# Two folders of one layer that include each other: the pair is named once, with one include each way.
+source_file Sources/TolvexCore/Recognition/Speech.hpp "Cloud/Client.hpp"
+"$repo/scripts/include-layers" --root "$work/tree" >"$out" 2>&1 && fail "two folders that include each other passed"
+grep -qF 'Sources/TolvexCore/Cloud and Sources/TolvexCore/Recognition include each other: Sources/TolvexCore/Cloud/Client.cpp includes "Recognition/Speech.hpp", Sources/TolvexCore/Recognition/Speech.hpp includes "Cloud/Client.hpp"' "$out" ||
+    { fail "the pair of core folders is not named"; sed 's/^/    /' "$out"; }
+[ "$(wc -l <"$out")" -eq 1 ] || { fail "more than the one pair was named"; sed 's/^/    /' "$out"; }
+source_file Sources/TolvexCore/Recognition/Speech.hpp
 
 # Upward: a foundation folder that includes a base core folder, a platform file that includes a feature folder.
 source_file Sources/Foundation/Text/Words.hpp "App/Facts.hpp"
@@ -65,6 +73,17 @@ source_file Sources/Tolvex/main.cpp "Shell/Delegate.hpp"
 source_file Sources/Tolvex/Shell/Delegate.hpp
 "$repo/scripts/include-layers" --root "$work/tree" >"$out" 2>&1 ||
     { fail "the app's includes down its layers were refused"; sed 's/^/    /' "$out"; }
+# Two windows that include each other fail like two core folders.
+source_file Sources/Tolvex/SettingsWindow/Tab.hpp "MainWindow/Window.hpp"
+"$repo/scripts/include-layers" --root "$work/tree" >"$out" 2>&1 ||
+    { fail "a window that includes another was refused"; sed 's/^/    /' "$out"; }
+source_file Sources/Tolvex/MainWindow/Window.hpp "Dictation/Service.hpp" "SettingsWindow/Tab.hpp"
+"$repo/scripts/include-layers" --root "$work/tree" >"$out" 2>&1 && fail "two windows that include each other passed"
+grep -qF 'Sources/Tolvex/MainWindow and Sources/Tolvex/SettingsWindow include each other' "$out" ||
+    { fail "the pair of windows is not named"; sed 's/^/    /' "$out"; }
+source_file Sources/Tolvex/MainWindow/Window.hpp "Dictation/Service.hpp"
+rm "$work/tree/Sources/Tolvex/SettingsWindow/Tab.hpp"
+
 source_file Sources/Tolvex/State/AppState.hpp "MainWindow/Window.hpp"
 source_file Sources/Tolvex/Kit/Style/Colors.hpp "State/AppState.hpp"
 "$repo/scripts/include-layers" --root "$work/tree" >"$out" 2>&1 && fail "the app state included a window"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "LanguageModels/LocalLlmCatalog.hpp"
+#include "ModelFiles/LocalLlmCatalog.hpp"
 
 namespace tolvex::test {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "LanguageModels/ModelClient.hpp"
-#include "TextEngine/ServicePrompt.hpp"
+#include "LanguageModels/ServicePrompt.hpp"
 
 namespace tolvex::test {
 

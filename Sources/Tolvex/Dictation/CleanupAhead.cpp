@@ -4,10 +4,10 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/OnMain.hpp"
+#include "Recognition/DictationTerms.hpp"
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/AssistEngine.hpp"
-#include "TextEngine/DictationTerms.hpp"
 #include "TextEngine/PromptSettings.hpp"
 #include "TextEngine/Translator.hpp"
 

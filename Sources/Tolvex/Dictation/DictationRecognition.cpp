@@ -9,17 +9,17 @@
 #include "Concurrency/OnMain.hpp"
 #include "Concurrency/TaskContext.hpp"
 #include "LanguageModels/LocalLlmClient.hpp"
+#include "Localization/InstalledLocalizer.hpp"
 #include "Localization/ModelError.hpp"
 #include "Localization/UILanguage.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
-#include "Net/NetworkErrors.hpp"
 #include "Processes/EngineEnvironment.hpp"
 #include "Recognition/CloudSpeechRecognizer.hpp"
+#include "Recognition/DictationTerms.hpp"
 #include "Recognition/DictationText.hpp"
 #include "Recognition/WhisperServer.hpp"
 #include "Recognition/WhisperServerPool.hpp"
 #include "State/AppState.hpp"
-#include "TextEngine/DictationTerms.hpp"
 #include "TextEngine/Translator.hpp"
 
 namespace tolvex {
@@ -232,7 +232,7 @@ Recognised DictationRecognition::recogniseOnceFor(const Life& life, std::vector<
         return main == "auto" ? main : recognition.draft().language.value_or(main);
     });
     if (!fallback) throw CancellationError();
-    if (fallback->empty()) throw ModelError(ModelErrors::text("err.failedToAnswer", {}, NetworkErrors::localizer()));
+    if (fallback->empty()) throw ModelError(ModelErrors::text("err.failedToAnswer", {}, InstalledLocalizer::get()));
     const std::size_t count = samples.size();
     std::string text = transcribeOnceFor(life, std::move(samples), *fallback, stop);
     if (*fallback == "auto") return logged({std::move(text), std::nullopt}, count, "whisper-cli");

@@ -1,11 +1,9 @@
 #include "InlineAssist/CardEdgeResize.hpp"
 
-#include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace tolvex {
@@ -25,9 +23,8 @@ Qt::CursorShape cursorFor(Qt::Edges edges) {
 }  // namespace
 
 CardEdgeResize::CardEdgeResize(QWidget& target, QSize minSize, std::function<void(QSize)> ended)
-    : QObject(&target), target_(target), minSize_(minSize), ended_(std::move(ended)) {
+    : PointerGesture(target), minSize_(minSize), ended_(std::move(ended)) {
     target.setMouseTracking(true);
-    target.installEventFilter(this);
 }
 
 Qt::Edges CardEdgeResize::edgesAt(QSize size, QPoint point) {
@@ -40,28 +37,15 @@ Qt::Edges CardEdgeResize::edgesAt(QSize size, QPoint point) {
 }
 
 QRect CardEdgeResize::resizedFrame(QRect startFrame, Qt::Edges edges, QPointF travel, QSize minSize) {
-    const int dx = int(std::lround(travel.x()));
-    const int dy = int(std::lround(travel.y()));
+    const QPoint step = rounded(travel);
+    const int dx = step.x();
+    const int dy = step.y();
     QRect frame = startFrame;
     if (edges & Qt::LeftEdge) frame.setLeft(std::min(startFrame.left() + dx, startFrame.right() + 1 - minSize.width()));
     if (edges & Qt::RightEdge) frame.setWidth(std::max(startFrame.width() + dx, minSize.width()));
     if (edges & Qt::TopEdge) frame.setTop(std::min(startFrame.top() + dy, startFrame.bottom() + 1 - minSize.height()));
     if (edges & Qt::BottomEdge) frame.setHeight(std::max(startFrame.height() + dy, minSize.height()));
     return frame;
-}
-
-bool CardEdgeResize::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != &target_) return false;
-    switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            return pressed(static_cast<QMouseEvent&>(*event));
-        case QEvent::MouseMove:
-            return moved(static_cast<QMouseEvent&>(*event));
-        case QEvent::MouseButtonRelease:
-            return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && released();
-        default:
-            return false;
-    }
 }
 
 bool CardEdgeResize::pressed(const QMouseEvent& event) {

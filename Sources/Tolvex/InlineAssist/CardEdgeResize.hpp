@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QObject>
 #include <QPointF>
 #include <QRect>
 
 #include <functional>
 #include <optional>
 
-class QMouseEvent;
-class QWidget;
+#include "Kit/Base/PointerGesture.hpp"
 
 namespace tolvex {
 
@@ -16,7 +14,7 @@ namespace tolvex {
 // without one: the edges under the pointer follow it, the others stay, and the size never goes below `minSize`.
 // The release ends the resize and reports the window size. Owned by the widget that fills the window; install it
 // after any drag that moves the window, so that it sees the presses on the band first.
-class CardEdgeResize : public QObject {
+class CardEdgeResize : public PointerGesture {
     Q_OBJECT
 
 public:
@@ -29,9 +27,6 @@ public:
     // The frame after the pointer travelled by `travel` with `edges` held.
     static QRect resizedFrame(QRect startFrame, Qt::Edges edges, QPointF travel, QSize minSize);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     struct Start {
         Qt::Edges edges;
@@ -39,11 +34,10 @@ private:
         QRect frame;
     };
 
-    bool pressed(const QMouseEvent& event);
-    bool moved(const QMouseEvent& event);
-    bool released();
+    bool pressed(const QMouseEvent& event) override;
+    bool moved(const QMouseEvent& event) override;
+    bool released() override;
 
-    QWidget& target_;
     QSize minSize_;
     std::function<void(QSize)> ended_;
     std::optional<Start> start_;  // from a press on the band to its release

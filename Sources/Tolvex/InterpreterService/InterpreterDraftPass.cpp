@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "Concurrency/Errors.hpp"
-#include "Interpreter/RecognitionFilters.hpp"
 #include "InterpreterService/InterpreterIntake.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
+#include "Recognition/Hallucinations.hpp"
 #include "State/AppState.hpp"
 #include "Text/CJK.hpp"
 
@@ -70,7 +70,7 @@ void InterpreterDraftPass::run(std::stop_token stop) {
     run_.onMain(stop, [token = asked.token, cloud = asked.cloud, phrases = asked.phraseCount, heard, this]() {
         const bool current = shown_.session() == token;
         if (heard && current && intake_.segmenter().current() && intake_.phraseCount() == phrases &&
-            !Interpreter::isLikelyHallucination(*heard))
+            !isLikelyHallucination(*heard))
             shown_.setDraft(CJK::join({translation_.localPending(), *heard}));
         if (!current) return false;
         if (cloud)

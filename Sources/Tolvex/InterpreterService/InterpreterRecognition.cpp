@@ -12,7 +12,6 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/OnMain.hpp"
 #include "Dictation/DictationRecognition.hpp"
-#include "Interpreter/RecognitionFilters.hpp"
 #include "Interpreter/TranscriptLines.hpp"
 #include "InterpreterService/InterpreterFailures.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
@@ -21,6 +20,7 @@
 #include "Net/NetworkErrors.hpp"
 #include "Recognition/CloudSpeech.hpp"
 #include "Recognition/CloudSpeechRecognizer.hpp"
+#include "Recognition/Hallucinations.hpp"
 #include "Recognition/WhisperServer.hpp"
 #include "Recognition/WhisperServerPool.hpp"
 #include "State/AppState.hpp"
@@ -338,7 +338,7 @@ InterpreterRecognition::Next InterpreterRecognition::accepted(const Phrase& phra
             shown_.setMessage(shown_.notice());
         if (shown_.session() != session) return Next::end;
         shown_.setDraft(translation_.localPending());
-        if (text.empty() || Interpreter::isLikelyHallucination(text)) return Next::goOn;
+        if (text.empty() || isLikelyHallucination(text)) return Next::goOn;
         if (shown_.debugLatency() && phrase.times)
             std::cout << "[latency] heard " << text::shortestDecimal(phrase.times->first) << " "
                       << text::shortestDecimal(phrase.times->second) << " "

@@ -14,7 +14,6 @@
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/OnMain.hpp"
 #include "Interpreter/InterpreterTurns.hpp"
-#include "Interpreter/RecognitionFilters.hpp"
 #include "Interpreter/TranslationTurn.hpp"
 #include "InterpreterService/InterpreterFailures.hpp"
 #include "InterpreterService/InterpreterRecognition.hpp"

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "InterpreterKit/Hairline.hpp"
 #include "InterpreterKit/InterpreterLevelBars.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/Hairline.hpp"
 #include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"

@@ -5,6 +5,7 @@
 
 #include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterKit/InterpreterView.hpp"
+#include "InterpreterKit/TeleprompterSwitch.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "InterpreterWindow/InterpreterWindowRules.hpp"
@@ -22,7 +23,6 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "State/AppState.hpp"
-#include "Teleprompter/TeleprompterController.hpp"
 
 namespace tolvex {
 

@@ -2,9 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include "InterpreterKit/Hairline.hpp"
 #include "InterpreterKit/InterpreterBanner.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/Hairline.hpp"
 #include "InterpreterWindow/InterpreterControls.hpp"
 #include "InterpreterWindow/InterpreterFooter.hpp"
 #include "InterpreterWindow/InterpreterHeader.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <tuple>
 
-#include "MainWindow/TextCardTools.hpp"
 #include "MainWindow/WordTally.hpp"
+#include "PageKit/TextCardTools.hpp"
 
 class QScrollArea;
 

@@ -1,6 +1,5 @@
 #include "MainWindow/CorrectPage.hpp"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "Kit/A/ADropdown.hpp"
@@ -13,6 +12,7 @@
 #include "MainWindow/CorrectCard.hpp"
 #include "MainWindow/CorrectDesk.hpp"
 #include "MainWindow/CorrectionsList.hpp"
+#include "MainWindow/DeskPageFrame.hpp"
 #include "PageKit/AccessBanners.hpp"
 #include "PageKit/AssistBadge.hpp"
 #include "PageKit/PageHeader.hpp"
@@ -49,21 +49,9 @@ CorrectPage::CorrectPage(AppState& state, CorrectDesk& desk, TrustWatch& trust, 
       header_(makeHeader()),
       banners_(new AccessBanners(state, trust)),
       card_(new CorrectCard(state, desk, dictation)) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(header_);
-    column->addWidget(banners_);
-
-    row_ = new QWidget;
-    auto* row = new QHBoxLayout(row_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto* content = new QWidget;
-    content->setMaximumWidth(contentMaxWidth + 48);
-    auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(24, 4, 24, 24);
-    stack->setSpacing(16);
+    // At most 760 wide, centred in the width the panel leaves.
+    const DeskPageFrame frame = DeskPageFrame::build(*this, header_, banners_, contentMaxWidth + 48);
+    row_ = frame.row;
     viewSwitch_ = uiAnchor(
         new ASeg<bool>(
             {[&desk] { return desk.showChanges(); }, [&desk](const bool& shown) { desk.setShowChanges(shown); }},
@@ -71,13 +59,8 @@ CorrectPage::CorrectPage(AppState& state, CorrectDesk& desk, TrustWatch& trust, 
             "seg"),
         "ws.correctView");
     viewSwitch_->setAccessibleName(QString::fromStdString(state.t()("ws.correctViewLabel")));
-    stack->addWidget(viewSwitch_, 0, Qt::AlignLeft);
-    stack->addWidget(card_, 1);
-    // At most 760 wide, centred in the width the panel leaves.
-    row->addStretch(1);
-    row->addWidget(content, 100);
-    row->addStretch(1);
-    column->addWidget(row_, 1);
+    frame.stack->addWidget(viewSwitch_, 0, Qt::AlignLeft);
+    frame.stack->addWidget(card_, 1);
 
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &CorrectPage::followPanel);
     connect(&state, &AppState::settingsVersionChanged, this, [this] {
@@ -106,12 +89,7 @@ PageHeader* CorrectPage::makeHeader() {
 }
 
 void CorrectPage::followHeader() {
-    if (headerFor() == headerShown_) return;
-    PageHeader* old = header_;
-    header_ = makeHeader();
-    layout()->replaceWidget(old, header_);
-    old->hide();
-    old->deleteLater();  // its chip's click may have led here
+    if (headerFor() != headerShown_) DeskPageFrame::replaceHeader(*this, header_, makeHeader());
 }
 
 RightPanel* CorrectPage::makePanel() {
@@ -131,11 +109,8 @@ RightPanel* CorrectPage::makePanel() {
                            new PanelRow(state_.t()("ws.style"), makeStyleDropdown(state_, desk_)), note});
 }
 
-// Later, since the pick that changed the style may still be running in its dropdown.
 void CorrectPage::dropPanel() {
-    panel_->hide();
-    panel_->deleteLater();
-    panel_ = nullptr;
+    DeskPageFrame::dropPanel(panel_);
     corrections_ = nullptr;
     panelFor_.reset();
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TextEngine/Prompts.hpp"
+#include "LanguageModels/Prompts.hpp"
 
 namespace tolvex {
 

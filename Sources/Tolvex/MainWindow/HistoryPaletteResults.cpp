@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -10,7 +9,7 @@
 #include <algorithm>
 
 #include "Kit/A/AContainers.hpp"
-#include "Kit/A/AIcon.hpp"
+#include "Kit/A/AIconTile.hpp"
 #include "Kit/A/AKeys.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
@@ -22,52 +21,6 @@
 #include "PageKit/MarkedText.hpp"
 
 namespace tolvex {
-
-namespace {
-
-// A hit's icon on its tile, drawn once for its colours and the screen's pixel ratio and then copied: the rows are
-// painted again at every change of the results.
-class PaletteIconTile : public QWidget {
-public:
-    explicit PaletteIconTile(QWidget* parent) : QWidget(parent) {
-        setFixedSize(30, 30);
-        kit::followTheme(this);
-    }
-
-    void setIcon(const std::string& icon) {
-        if (icon == icon_) return;
-        icon_ = icon;
-        drawn_ = {};
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const QColor ground = kit::resolve(A::soft, this);
-        const QColor ink = kit::resolve(A::muted, this);
-        const qreal ratio = devicePixelRatioF();
-        if (drawn_.isNull() || ground != ground_ || ink != ink_ || ratio != drawn_.devicePixelRatio()) {
-            ground_ = ground;
-            ink_ = ink;
-            drawn_ = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-            drawn_.setDevicePixelRatio(ratio);
-            drawn_.fill(Qt::transparent);
-            QPainter painter(&drawn_);
-            painter.setRenderHint(QPainter::Antialiasing);
-            kit::fillRounded(painter, QRectF(rect()), 10, ground);
-            AIcon::paint(painter, QRectF(7, 7, 16, 16), icon_, 1.8, ink);
-        }
-        QPainter(this).drawImage(0, 0, drawn_);
-    }
-
-private:
-    std::string icon_;
-    QImage drawn_;
-    QColor ground_;
-    QColor ink_;
-};
-
-}  // namespace
 
 // A hit's row: the whole rectangle takes the click, the selected one stands on soft2 with the key that opens it.
 class HistoryPaletteResults::Row : public QAbstractButton {
@@ -81,7 +34,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 9, 14, 9);
         row->setSpacing(12);
-        tile_ = new PaletteIconTile(this);
+        tile_ = new AIconTile({}, 16, this);
         row->addWidget(tile_);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
@@ -129,7 +82,7 @@ protected:
     }
 
 private:
-    PaletteIconTile* tile_;
+    AIconTile* tile_;
     MarkedText* title_;
     KitLabel* detail_;
     AKeys* enter_;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Concurrency/Task.hpp"
-#include "MainWindow/TextCardTools.hpp"
+#include "PageKit/TextCardTools.hpp"
 
 class QHBoxLayout;
 class QScrollArea;

@@ -21,6 +21,7 @@
 #include "Notices/Licenses.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "PageKit/SaveProblemStrip.hpp"
+#include "Recognition/DictationTerms.hpp"
 #include "SettingsSection/InstructionLink.hpp"
 #include "SettingsSection/InstructionPage.hpp"
 #include "SettingsSection/LicensesPage.hpp"
@@ -40,7 +41,6 @@
 #include "State/AppState.hpp"
 #include "State/PermissionsStatus.hpp"
 #include "State/SettingsDraft.hpp"
-#include "TextEngine/DictationTerms.hpp"
 
 namespace tolvex {
 

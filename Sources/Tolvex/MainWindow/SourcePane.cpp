@@ -14,10 +14,10 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "MainWindow/TextCardTools.hpp"
 #include "MainWindow/TranslateDesk.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "PageKit/JobStopButton.hpp"
+#include "PageKit/TextCardTools.hpp"
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
 

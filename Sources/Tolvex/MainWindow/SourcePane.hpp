@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "MainWindow/TextCardTools.hpp"
+#include "PageKit/TextCardTools.hpp"
 
 namespace tolvex {
 

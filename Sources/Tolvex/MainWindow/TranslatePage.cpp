@@ -6,6 +6,8 @@
 
 #include "Kit/A/HowItLooks.hpp"
 #include "Kit/Base/UIAnchor.hpp"
+#include "LanguageModels/Prompts.hpp"
+#include "MainWindow/DeskPageFrame.hpp"
 #include "MainWindow/LanguageBar.hpp"
 #include "MainWindow/ResultPane.hpp"
 #include "MainWindow/SourcePane.hpp"
@@ -15,7 +17,6 @@
 #include "PageKit/PageHeader.hpp"
 #include "PageKit/RightPanel.hpp"
 #include "State/AppState.hpp"
-#include "TextEngine/Prompts.hpp"
 
 namespace tolvex {
 
@@ -74,24 +75,10 @@ TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& t
       source_(new SourcePane(state, desk, dictation)),
       result_(new ResultPane(state, desk)),
       cards_(new TextCards(source_, result_)) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(header_);
-    column->addWidget(banners_);
-
-    row_ = new QWidget;
-    auto* row = new QHBoxLayout(row_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto* content = new QWidget;
-    auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(24, 4, 24, 24);
-    stack->setSpacing(16);
-    stack->addWidget(languageBar_);
-    stack->addWidget(cards_, 1);
-    row->addWidget(content, 1);
-    column->addWidget(row_, 1);
+    const DeskPageFrame frame = DeskPageFrame::build(*this, header_, banners_, std::nullopt);
+    row_ = frame.row;
+    frame.stack->addWidget(languageBar_);
+    frame.stack->addWidget(cards_, 1);
 
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &TranslatePage::followPanel);
     connect(&state, &AppState::settingsVersionChanged, this, &TranslatePage::followSettings);
@@ -118,13 +105,8 @@ PageHeader* TranslatePage::makeHeader() {
 }
 
 void TranslatePage::followSettings() {
-    if ((state_.translator().mainProvider() != "local") != headerCloud_) {
-        PageHeader* old = header_;
-        header_ = makeHeader();
-        layout()->replaceWidget(old, header_);
-        old->hide();
-        old->deleteLater();  // its chip's click may have led here
-    }
+    if ((state_.translator().mainProvider() != "local") != headerCloud_)
+        DeskPageFrame::replaceHeader(*this, header_, makeHeader());
     if (panel_ && quickTranslateKeycaps(state_.settings()) != panelKeys_) {
         dropPanel();
         followPanel();
@@ -140,12 +122,7 @@ RightPanel* TranslatePage::makePanel() {
     return panel;
 }
 
-// Later, since the click that changed the style may still be running in one of its rows.
-void TranslatePage::dropPanel() {
-    panel_->hide();
-    panel_->deleteLater();
-    panel_ = nullptr;
-}
+void TranslatePage::dropPanel() { DeskPageFrame::dropPanel(panel_); }
 
 void TranslatePage::followPanel() {
     const bool shown = state_.workspace().panelShown(WorkspacePage::translate);

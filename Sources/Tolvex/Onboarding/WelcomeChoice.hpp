@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "LanguageModels/LocalLlmCatalog.hpp"
+#include "ModelFiles/LocalLlmCatalog.hpp"
 #include "Onboarding/WelcomeMode.hpp"
 
 namespace tolvex {

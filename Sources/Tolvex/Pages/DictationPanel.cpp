@@ -17,8 +17,8 @@
 #include "Kit/Text/LanguageNames.hpp"
 #include "PageKit/RightPanel.hpp"
 #include "Pages/DictationPage.hpp"
+#include "Recognition/DictationTerms.hpp"
 #include "State/AppState.hpp"
-#include "TextEngine/DictationTerms.hpp"
 
 namespace tolvex {
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "Kit/A/AIcon.hpp"
+#include "Kit/A/AIconTile.hpp"
 #include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
@@ -20,23 +20,6 @@ namespace tolvex {
 namespace {
 
 constexpr double sessionRowRadius = 14;
-
-// The interp icon centred on a soft rounded tile.
-class SessionIconTile : public QWidget {
-public:
-    explicit SessionIconTile(QWidget* parent) : QWidget(parent) {
-        setFixedSize(30, 30);
-        kit::followTheme(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        kit::fillRounded(painter, QRectF(rect()), 10, kit::resolve(A::soft, this));
-        AIcon::paint(painter, QRectF(8, 8, 14, 14), "interp", 1.8, kit::resolve(A::muted, this));
-    }
-};
 
 KitLabel* sessionRowText(const std::string& text, double points, DynColor colour, QWidget* parent) {
     auto* label = new KitLabel(text, parent);
@@ -73,7 +56,7 @@ SessionRow::SessionRow(AppState& state, Fields fields, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(filled_ ? 12 : 14, filled_ ? 8 : 10, filled_ ? 12 : 14, filled_ ? 8 : 10);
     row->setSpacing(12);
-    row->addWidget(new SessionIconTile(this));
+    row->addWidget(new AIconTile("interp", 14, this));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
     lines->addWidget(sessionRowText(title, filled_ ? 14 : 15, A::fg, this));

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "LanguageModels/LocalLlmCatalog.hpp"
 #include "Localization/UILanguage.hpp"
+#include "ModelFiles/LocalLlmCatalog.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {

@@ -17,7 +17,6 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "Localization/UILanguage.hpp"
 #include "State/AppState.hpp"
 #include "Text/Graphemes.hpp"
 #include "Tray/QuickHUDResult.hpp"
@@ -46,13 +45,12 @@ void plainGround(QWidget* widget, DynColor fill, double radius) { kit::bordered(
 }  // namespace
 
 LicensesPage::LicensesPage(AppState& state, std::optional<std::filesystem::path> folder, QWidget* parent)
-    : QWidget(parent),
-      state_(state),
-      copyMark_(this,
-                [this](bool copied) {
-                    copy_->setLabel({"copy", state_.t()(copied ? "common.copied" : "common.copy")});
-                }),
-      calls_(MainQueue::shared()) {
+    : NoticesView(
+          state,
+          [this](bool copied) {
+              copy_->setLabel({"copy", state_.t()(copied ? "common.copied" : "common.copy")});
+          },
+          parent) {
     const auto& t = state.t();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -72,28 +70,24 @@ LicensesPage::LicensesPage(AppState& state, std::optional<std::filesystem::path>
 
     body_ = new QVBoxLayout;
     body_->setContentsMargins(0, 0, 0, 0);
-    spinner_ = new Spinner(loadingSpinnerSize, A::accent, this);
-    body_->addWidget(spinner_, 0, Qt::AlignHCenter);
+    auto* spinner = new Spinner(loadingSpinnerSize, A::accent, this);
+    body_->addWidget(spinner, 0, Qt::AlignHCenter);
     column->addLayout(body_);
 
     connect(find_, &QLineEdit::textChanged, this, [this](const QString& phrase) {
-        if (view_) view_->setFind(phrase.toStdString());
+        if (document()) document()->setFind(phrase.toStdString());
         showHits();
     });
     connect(previous_, &QAbstractButton::clicked, this, [this] {
-        if (view_) view_->findPrevious();
+        if (document()) document()->findPrevious();
     });
     connect(next_, &QAbstractButton::clicked, this, [this] {
-        if (view_) view_->findNext();
+        if (document()) document()->findNext();
     });
     connect(copy_, &QAbstractButton::clicked, this, [this] {
-        if (!text_.empty()) copyMark_.copy(text_, state_.clock());
+        if (!text().empty()) copy();
     });
-
-    const std::optional<std::string> language = std::string(rawValue(t.locale()));
-    calls_.run(
-        [folder = std::move(folder), language](std::stop_token) { return LoadedNotices::load(folder, language); },
-        [this](std::optional<LoadedNotices> loaded) { showLoaded(std::move(loaded)); });
+    load(std::move(folder), spinner, body_);
 }
 
 // The find field's ground: the search icon, the text, then what was found and the arrows through it.
@@ -139,17 +133,17 @@ bool LicensesPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched != find_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return QWidget::eventFilter(watched, event);
-    if (view_) {
+    if (LicenseDocumentView* view = document()) {
         if (key->modifiers() & Qt::ShiftModifier)
-            view_->findPrevious();
+            view->findPrevious();
         else
-            view_->findNext();
+            view->findNext();
     }
     return true;
 }
 
 void LicensesPage::showHits() {
-    const std::size_t total = view_ ? view_->hitCount() : 0;
+    const std::size_t total = document() ? document()->hitCount() : 0;
     count_->setText(hitsText());
     previous_->setEnabled(total > 0);
     next_->setEnabled(total > 0);
@@ -157,40 +151,35 @@ void LicensesPage::showHits() {
 
 // "2 of 14" while something is found, "No matches" for a phrase that is not; nothing before two characters.
 std::string LicensesPage::hitsText() const {
-    if (!view_ || text::graphemeCount(find_->text().toStdString()) < 2) return "";
+    const LicenseDocumentView* view = document();
+    if (!view || text::graphemeCount(find_->text().toStdString()) < 2) return "";
     const auto& t = state_.t();
-    const auto current = view_->currentHit();
+    const auto current = view->currentHit();
     if (!current) return t("s.li.none");
     return t("s.li.count", {{"n", QuickHUDResult::grouped(state_, std::int64_t(*current + 1))},
-                            {"total", QuickHUDResult::grouped(state_, std::int64_t(view_->hitCount()))}});
+                            {"total", QuickHUDResult::grouped(state_, std::int64_t(view->hitCount()))}});
 }
 
-void LicensesPage::showLoaded(std::optional<LoadedNotices> loaded) {
-    spinner_->hide();
-    spinner_->deleteLater();
-    if (!loaded) {
-        auto* text = new KitLabel(state_.t()("lic.missing"), this);
-        text->setFont(kit::font(12));
-        text->setWrapping(true);
-        missing_ = new Callout(Callout::Tone::warning, std::nullopt, text, this);
-        body_->addWidget(missing_);
-    } else {
-        text_ = std::move(loaded->text);
-        auto* box = new QWidget(this);
-        plainGround(box, A::surface, documentRadius);
-        auto* inset = new QVBoxLayout(box);
-        inset->setContentsMargins(documentPadding, documentPadding, documentPadding, documentPadding);
-        view_ = new LicenseDocumentView(
-            std::move(loaded->prepared), [this](const std::string& url) { state_.services().open(url); }, box);
-        view_->setFixedHeight(documentHeight);
-        inset->addWidget(view_);
-        body_->addWidget(box);
-        connect(view_, &LicenseDocumentView::hitsChanged, this, &LicensesPage::showHits);
-        view_->setFind(find_->text().toStdString());
-        showHits();
-        copy_->setEnabled(true);
-    }
-    Q_EMIT loadEnded();
+void LicensesPage::showMissing() {
+    auto* text = new KitLabel(state_.t()("lic.missing"), this);
+    text->setFont(kit::font(12));
+    text->setWrapping(true);
+    body_->addWidget(makeMissing(text));
+}
+
+void LicensesPage::showNotices(LoadedNotices& loaded) {
+    auto* box = new QWidget(this);
+    plainGround(box, A::surface, documentRadius);
+    auto* inset = new QVBoxLayout(box);
+    inset->setContentsMargins(documentPadding, documentPadding, documentPadding, documentPadding);
+    LicenseDocumentView* view = makeDocument(std::move(loaded.prepared), box);
+    view->setFixedHeight(documentHeight);
+    inset->addWidget(view);
+    body_->addWidget(box);
+    connect(view, &LicenseDocumentView::hitsChanged, this, &LicensesPage::showHits);
+    view->setFind(find_->text().toStdString());
+    showHits();
+    copy_->setEnabled(true);
 }
 
 }  // namespace tolvex

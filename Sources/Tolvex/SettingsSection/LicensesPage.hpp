@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QWidget>
-
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "Concurrency/MainCalls.hpp"
-#include "MainWindow/TextCardTools.hpp"
-#include "SettingsWindow/NoticesLoad.hpp"
+#include "SettingsSection/NoticesView.hpp"
 
 class QLineEdit;
 class QVBoxLayout;
@@ -18,16 +14,14 @@ namespace tolvex {
 class AButton;
 class AIconButton;
 class AppState;
-class Callout;
 class KitLabel;
-class Spinner;
 
 // The legal notices in one scrolling text, with a field that finds text in it and a button that copies all of it.
 // The field counts what it finds ("2 of 14") and moves through every occurrence: its arrows, Return and
 // Shift+Return.
 // The notices are read and composed on a worker while a spinner turns; copying is offered once they are there, and a
 // folder without notices says so.
-class LicensesPage : public QWidget {
+class LicensesPage : public NoticesView {
     Q_OBJECT
 
 public:
@@ -40,39 +34,23 @@ public:
     AIconButton* previousHit() const { return previous_; }
     AIconButton* nextHit() const { return next_; }
     AButton* copyButton() const { return copy_; }
-    // Null until the notices are loaded.
-    LicenseDocumentView* document() const { return view_; }
-    // Null unless the notices could not be loaded.
-    Callout* missing() const { return missing_; }
-    // The composed notices text; empty until loaded.
-    const std::string& text() const { return text_; }
-
-Q_SIGNALS:
-    // The load ended, with the notices or the callout.
-    void loadEnded();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showNotices(LoadedNotices& loaded) override;
+    void showMissing() override;
 
 private:
-    void showLoaded(std::optional<LoadedNotices> loaded);
     QWidget* findRow();
     void showHits();
     std::string hitsText() const;
 
-    AppState& state_;
     QLineEdit* find_ = nullptr;
     KitLabel* count_ = nullptr;
     AIconButton* previous_ = nullptr;
     AIconButton* next_ = nullptr;
     AButton* copy_;
     QVBoxLayout* body_;
-    Spinner* spinner_;
-    LicenseDocumentView* view_ = nullptr;
-    Callout* missing_ = nullptr;
-    std::string text_;
-    CopyMark copyMark_;
-    MainCalls calls_;  // last: let go of first
 };
 
 }  // namespace tolvex

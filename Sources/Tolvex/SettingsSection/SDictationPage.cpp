@@ -14,6 +14,7 @@
 #include "PageKit/SDictation.hpp"
 #include "PageKit/SDownload.hpp"
 #include "PageKit/SModelLine.hpp"
+#include "Recognition/DictationTerms.hpp"
 #include "SettingsSection/ChangedOutsideNote.hpp"
 #include "SettingsSection/DictationLanguagesMenu.hpp"
 #include "SettingsSection/SNest.hpp"
@@ -25,7 +26,6 @@
 #include "State/SettingsDraft.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/DictationTerms.hpp"
 
 namespace tolvex {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "MainWindow/TextCardTools.hpp"
+#include "PageKit/TextCardTools.hpp"
 
 namespace tolvex {
 

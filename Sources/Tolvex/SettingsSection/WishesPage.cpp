@@ -10,13 +10,13 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "Recognition/DictationTerms.hpp"
 #include "SettingsSection/SEditor.hpp"
 #include "SettingsSection/SNote.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/DictationTerms.hpp"
 #include "Tray/QuickHUDResult.hpp"
 
 namespace tolvex {

@@ -16,12 +16,12 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "Recognition/DictationTerms.hpp"
 #include "SettingsSection/SNote.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/DictationTerms.hpp"
 #include "Tray/QuickHUDResult.hpp"
 
 namespace tolvex {

@@ -13,8 +13,6 @@
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "Localization/UILanguage.hpp"
-#include "SettingsWindow/LicenseDocumentView.hpp"
 #include "SettingsWindow/TabText.hpp"
 #include "State/AppState.hpp"
 
@@ -36,46 +34,30 @@ protected:
 }  // namespace
 
 LicensesTab::LicensesTab(AppState& state, std::optional<std::filesystem::path> folder, QWidget* parent)
-    : QWidget(parent),
-      state_(state),
-      copyMark_(this,
-                [this](bool copied) {
-                    copy_->setLabel(state_.t()(copied ? "common.copied" : "common.copy"),
-                                    copied ? "checkmark" : "doc.on.doc");
-                }),
-      calls_(MainQueue::shared()) {
+    : NoticesView(
+          state,
+          [this](bool copied) {
+              copy_->setLabel(state_.t()(copied ? "common.copied" : "common.copy"),
+                              copied ? "checkmark" : "doc.on.doc");
+          },
+          parent) {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(14);
     column_->addWidget(tabText(state_.t()("lic.intro"), 13, QFont::Normal, SkinColors::current().muted));
-    spinner_ = new Spinner(14, SkinColors::current().muted);
-    column_->addWidget(spinner_, 0, Qt::AlignHCenter);
+    auto* spinner = new Spinner(14, SkinColors::current().muted);
+    column_->addWidget(spinner, 0, Qt::AlignHCenter);
     column_->addStretch(1);
-
-    const std::optional<std::string> language = std::string(rawValue(state_.t().locale()));
-    calls_.run(
-        [folder = std::move(folder), language](std::stop_token) { return LoadedNotices::load(folder, language); },
-        [this](std::optional<LoadedNotices> loaded) { showLoaded(std::move(loaded)); });
+    load(std::move(folder), spinner, column_);
 }
 
-void LicensesTab::showLoaded(std::optional<LoadedNotices> loaded) {
-    column_->removeWidget(spinner_);
-    spinner_->hide();
-    spinner_->deleteLater();
-    // Between the introduction and the stretch that ends the column.
-    if (loaded) {
-        column_->insertWidget(1, documentBox(std::move(*loaded)), 1);
-        delete column_->takeAt(2);  // the box takes all the height left
-    } else {
-        missing_ = new Callout(Callout::Tone::warning, std::nullopt,
-                               tabText(state_.t()("lic.missing"), 12, QFont::Normal, std::nullopt));
-        column_->insertWidget(1, missing_);
-    }
-    Q_EMIT loadEnded();
+// Between the introduction and the stretch that ends the column.
+void LicensesTab::showMissing() {
+    column_->insertWidget(1, makeMissing(tabText(state_.t()("lic.missing"), 12, QFont::Normal, std::nullopt)));
 }
 
-QWidget* LicensesTab::documentBox(LoadedNotices loaded) {
-    text_ = std::move(loaded.text);
+// Between the introduction and the stretch that ends the column, which goes: the box takes all the height left.
+void LicensesTab::showNotices(LoadedNotices& loaded) {
     auto* box = new QWidget();
     box->setObjectName("licenses:box");
     box->setMinimumHeight(minDocumentHeight);
@@ -85,10 +67,9 @@ QWidget* LicensesTab::documentBox(LoadedNotices loaded) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(boxHeader());
-    view_ = new LicenseDocumentView(std::move(loaded.prepared),
-                                    [this](const std::string& url) { state_.services().open(url); });
-    column->addWidget(view_, 1);
-    return box;
+    column->addWidget(makeDocument(std::move(loaded.prepared), box), 1);
+    column_->insertWidget(1, box, 1);
+    delete column_->takeAt(2);
 }
 
 QWidget* LicensesTab::boxHeader() {
@@ -103,7 +84,7 @@ QWidget* LicensesTab::boxHeader() {
     row->addSpacing(8);
     copy_ = new DSButton({DSVariant::secondary, DSSize::sm, false}, state_.t()("common.copy"), "doc.on.doc");
     copy_->setObjectName("licenses:copy");
-    connect(copy_, &QAbstractButton::clicked, this, [this] { copyMark_.copy(text_, state_.clock()); });
+    connect(copy_, &QAbstractButton::clicked, this, &LicensesTab::copy);
     row->addWidget(copy_);
     return header;
 }

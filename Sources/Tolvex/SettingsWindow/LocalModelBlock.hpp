@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "LanguageModels/LocalLlmCatalog.hpp"
+#include "ModelFiles/LocalLlmCatalog.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "SettingsWindow/ModelDeleteControls.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "TextEngine/Prompts.hpp"
+#include "LanguageModels/Prompts.hpp"
 
 class QAbstractButton;
 

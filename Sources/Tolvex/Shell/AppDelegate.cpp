@@ -30,6 +30,7 @@
 #include "Shell/AppMenu.hpp"
 #include "Shell/HistoryFirstRead.hpp"
 #include "Shell/MemoryPressureWatch.hpp"
+#include "Shell/TeleprompterWiring.hpp"
 #include "State/AccountSession.hpp"
 #include "State/AppState.hpp"
 #include "State/ReleaseOutbox.hpp"
@@ -223,6 +224,7 @@ void AppDelegate::makeServices() {
         if (self) InterpreterViews::show(InterpreterViews::current(*self->state_), *self->state_);
     };
     teleprompter_ = std::make_unique<TeleprompterController>(state, *interpreter_);
+    TeleprompterWiring::joinOwnWindow(*teleprompter_, state);
     state.teleprompter = teleprompter_.get();
     interpreterWindow_->openSettings = [self](SettingsTab tab) {
         if (self) self->settingsWindow_->show(tab, false, std::nullopt);

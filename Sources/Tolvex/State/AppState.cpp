@@ -31,10 +31,10 @@
 #include "Kit/Text/TextCap.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "Localization/FileFailures.hpp"
+#include "Localization/InstalledLocalizer.hpp"
 #include "Localization/NumberFormatter.hpp"
 #include "Localization/UILanguage.hpp"
 #include "ModelFiles/ModelDevicePolicy.hpp"
-#include "Net/NetworkErrors.hpp"
 #include "Settings/KeychainSecrets.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "State/AccountSession.hpp"
@@ -515,7 +515,7 @@ std::optional<std::string> AppState::uiLanguageSetting(const SettingsStore& sett
 void AppState::reloadLocale() {
     t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));
     Q_EMIT tChanged();
-    NetworkErrors::setLocalizer(t_);
+    InstalledLocalizer::set(t_);
     BookTexts::setInterfaceWords(
         [t = t_](std::string_view key, const TextParams& params) -> std::optional<std::string> {
             if (!t.has(key)) return std::nullopt;

@@ -23,11 +23,12 @@
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/Task.hpp"
 #include "Kit/Base/KitContext.hpp"
-#include "LanguageModels/LocalLlmCatalog.hpp"
+#include "LanguageModels/Prompts.hpp"
 #include "Localization/Language.hpp"
 #include "Localization/Localizer.hpp"
 #include "ModelFiles/DeviceSpeedStore.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
+#include "ModelFiles/LocalLlmCatalog.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "Recognition/WhisperModelManager.hpp"
@@ -46,7 +47,6 @@
 #include "Storage/HistoryStore.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 #include "TextEngine/AssistEngine.hpp"
-#include "TextEngine/Prompts.hpp"
 #include "TextEngine/Translator.hpp"
 
 namespace tolvex {

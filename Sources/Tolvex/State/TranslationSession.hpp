@@ -14,7 +14,7 @@
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/SharedTask.hpp"
 #include "LanguageModels/ModelClient.hpp"
-#include "TextEngine/Prompts.hpp"
+#include "LanguageModels/Prompts.hpp"
 
 namespace tolvex {
 

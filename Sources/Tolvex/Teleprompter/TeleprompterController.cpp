@@ -10,7 +10,6 @@
 #include "App/AppData.hpp"
 #include "Dictation/X11PanelWindow.hpp"
 #include "InterpreterKit/InterpreterViews.hpp"
-#include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "State/AppState.hpp"
 #include "State/WindowDefaults.hpp"
 #include "Teleprompter/PanelPlacement.hpp"
@@ -48,7 +47,7 @@ void TeleprompterController::show() {
     if (!panel) make();
     PanelPlacement::onAppsScreen(panel.get(), PanelPlacement::appsScreen());
     static_cast<TeleprompterPanel*>(panel.get())->hiddenFromSharing = TeleprompterPanel::hidesFromSharing(state_);
-    if (InterpreterWindowController* own = state_.interpreterWindow(); own && own->window()) own->window()->hide();
+    if (ownWindow.hide) ownWindow.hide();
     windowManager.showAbove(panel.get());
 }
 
@@ -59,10 +58,10 @@ void TeleprompterController::discardPanel() {
 }
 
 void TeleprompterController::showFullWindow() {
-    InterpreterWindowController* own = state_.interpreterWindow();
-    if (own && own->openInMainWindow) return InterpreterViews::show(InterpreterViews::Kind::window, state_);
+    if (ownWindow.opensInMainWindow && ownWindow.opensInMainWindow())
+        return InterpreterViews::show(InterpreterViews::Kind::window, state_);
     if (panel) panel->hide();
-    if (own) own->show();
+    if (ownWindow.show) ownWindow.show();
 }
 
 void TeleprompterController::make() {

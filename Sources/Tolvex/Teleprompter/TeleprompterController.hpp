@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "Dictation/PanelWindow.hpp"
@@ -28,6 +29,17 @@ public:
     TeleprompterController(AppState& state, InterpreterService& interpreter);
     ~TeleprompterController() override;
 
+    // The interpreter's own window, which stands beside the teleprompter: the shell wires it in
+    // (TeleprompterWiring); while a call is unset there is no own window to ask.
+    struct OwnWindow {
+        // Takes it off the screen.
+        std::function<void()> hide;
+        // Brings it up.
+        std::function<void()> show;
+        // Whether the app shows the full interpreter view on the main window's page instead.
+        std::function<bool()> opensInMainWindow;
+    };
+
     // Builds the panel when there is none, places it on the app's screen, takes the interpreter's own window off
     // the screen and brings the panel up without activating the app. A panel on show keeps its content.
     void show() override;
@@ -49,6 +61,7 @@ public:
     // Where the frame is kept, replaceable for tests.
     std::filesystem::path defaultsFile;
     PanelWindowCalls windowManager;
+    OwnWindow ownWindow;
 
     // The floating panel while one is up.
     std::unique_ptr<QWidget> panel;

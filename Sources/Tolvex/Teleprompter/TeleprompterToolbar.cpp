@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "Interpreter/InterpreterModels.hpp"
+#include "InterpreterKit/Hairline.hpp"
 #include "InterpreterKit/InterpreterViews.hpp"
 #include "InterpreterKit/ListeningPill.hpp"
 #include "InterpreterPage/InterpreterRoundButtons.hpp"
 #include "InterpreterPage/InterpreterViewMenu.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "InterpreterWindow/Hairline.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/Base/BareRow.hpp"

@@ -10,9 +10,9 @@
 
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/MainQueue.hpp"
+#include "LanguageModels/Prompts.hpp"
 #include "State/TranslationSession.hpp"
 #include "TextEngine/GrammarSource.hpp"
-#include "TextEngine/Prompts.hpp"
 
 namespace tolvex {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Concurrency/Errors.hpp"
-#include "Interpreter/RecognitionFilters.hpp"
+#include "Recognition/Hallucinations.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Trim.hpp"
@@ -285,7 +285,7 @@ std::optional<std::string> groupMatch(std::string_view detected, const std::stri
 
 bool isUsable(std::string_view text) {
     const std::string trimmed = text::trimmed(text);
-    return !trimmed.empty() && !Interpreter::isLikelyHallucination(trimmed);
+    return !trimmed.empty() && !isLikelyHallucination(trimmed);
 }
 
 std::string normalizedLetters(std::string_view text) {

@@ -5,7 +5,7 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/Task.hpp"
-#include "Interpreter/RecognitionFilters.hpp"
+#include "Interpreter/Backchannel.hpp"
 
 namespace tolvex::ConversationLanguage {
 

@@ -10,8 +10,8 @@
 #include "Interpreter/InterpreterReply.hpp"
 #include "Interpreter/InterpreterTranscript.hpp"
 #include "LanguageModels/InterpreterTurn.hpp"
+#include "LanguageModels/Prompts.hpp"
 #include "Localization/Localizer.hpp"
-#include "TextEngine/Prompts.hpp"
 
 // The rules of one translation turn of an interpreter run that need nothing but their inputs: how much text may
 // wait after a failed turn, what a local request gets as context, which untranslated parts of an answer count, and

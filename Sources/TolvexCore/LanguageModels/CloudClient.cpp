@@ -7,6 +7,8 @@
 
 #include "LanguageModels/ChatWire.hpp"
 #include "LanguageModels/ProviderWait.hpp"
+#include "LanguageModels/ServicePrompt.hpp"
+#include "LanguageModels/SmartChunker.hpp"
 #include "Localization/ModelError.hpp"
 #include "Net/AuthHeaders.hpp"
 #include "Net/NetworkErrors.hpp"
@@ -14,8 +16,6 @@
 #include "Net/ThinkingOff.hpp"
 #include "Net/UrlParts.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/ServicePrompt.hpp"
-#include "TextEngine/SmartChunker.hpp"
 
 namespace tolvex {
 

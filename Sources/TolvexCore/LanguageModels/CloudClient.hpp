@@ -12,9 +12,9 @@
 #include "Concurrency/Clock.hpp"
 #include "LanguageModels/ModelClient.hpp"
 #include "LanguageModels/ModelSettings.hpp"
+#include "LanguageModels/Prompts.hpp"
+#include "LanguageModels/ServicePrompt.hpp"
 #include "Net/HTTP.hpp"
-#include "TextEngine/Prompts.hpp"
-#include "TextEngine/ServicePrompt.hpp"
 
 namespace tolvex {
 

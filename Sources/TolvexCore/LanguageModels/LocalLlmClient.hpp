@@ -12,10 +12,10 @@
 #include "LanguageModels/InterpreterTurn.hpp"
 #include "LanguageModels/ModelClient.hpp"
 #include "LanguageModels/ModelSettings.hpp"
+#include "LanguageModels/Prompts.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
 #include "Net/HTTP.hpp"
 #include "Net/RequestLimiter.hpp"
-#include "TextEngine/Prompts.hpp"
 
 namespace tolvex {
 

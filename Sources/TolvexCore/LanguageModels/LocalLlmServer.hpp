@@ -14,8 +14,8 @@
 
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/SerialQueue.hpp"
-#include "LanguageModels/LocalLlmCatalog.hpp"
 #include "ModelFiles/DeviceSpeed.hpp"
+#include "ModelFiles/LocalLlmCatalog.hpp"
 #include "Processes/ServerLaunch.hpp"
 #include "Processes/ServerPort.hpp"
 #include "Processes/ServerSlot.hpp"

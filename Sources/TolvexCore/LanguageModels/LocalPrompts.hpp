@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TextEngine/Prompts.hpp"
+#include "LanguageModels/Prompts.hpp"
 
 // The fixed prompts of the small local models and the guards that check their answers more strictly than those
 // of cloud models. Target languages are language codes, named in the prompts by their English name from

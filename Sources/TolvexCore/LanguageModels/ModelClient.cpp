@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "Concurrency/Errors.hpp"
+#include "LanguageModels/SmartChunker.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Regex.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/SmartChunker.hpp"
 
 namespace tolvex {
 

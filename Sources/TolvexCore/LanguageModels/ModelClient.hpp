@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
+#include "LanguageModels/Prompts.hpp"
+#include "LanguageModels/SmartChunker.hpp"
 #include "Localization/ModelError.hpp"
 #include "Net/RequestLimiter.hpp"
-#include "TextEngine/Prompts.hpp"
-#include "TextEngine/SmartChunker.hpp"
 
 namespace tolvex {
 

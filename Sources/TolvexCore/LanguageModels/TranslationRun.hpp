@@ -5,8 +5,8 @@
 
 #include "LanguageModels/LocalLlmClient.hpp"
 #include "LanguageModels/LocalLlmServer.hpp"
+#include "LanguageModels/Prompts.hpp"
 #include "ModelFiles/DiagnosticsRun.hpp"
-#include "TextEngine/Prompts.hpp"
 
 namespace tolvex {
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "Net/NetworkErrors.hpp"
+#include "Localization/InstalledLocalizer.hpp"
 
 namespace tolvex {
 
@@ -26,7 +26,7 @@ ModelError ModelError::keyed(std::string key, TextParams params, bool transient)
 
 std::string ModelError::message() const {
     if (!key_) return text_;
-    return ModelErrors::text(*key_, params_, NetworkErrors::localizer());
+    return ModelErrors::text(*key_, params_, InstalledLocalizer::get());
 }
 
 const char* ModelError::what() const noexcept {

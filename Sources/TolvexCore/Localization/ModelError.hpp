@@ -30,7 +30,7 @@ public:
     void setTransient(bool transient) { transient_ = transient; }
 
     // The text to show: the ready text, or the key's text through the installed localizer
-    // (NetworkErrors::localizer), then the built-in English texts, then the key itself.
+    // (InstalledLocalizer), then the built-in English texts, then the key itself.
     std::string message() const;
 
     // message() as it read the first time what() was asked of this error or a copy of it.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
-#include "LanguageModels/LocalLlmCatalog.hpp"
 #include "ModelFiles/DownloadState.hpp"
+#include "ModelFiles/LocalLlmCatalog.hpp"
 #include "ModelFiles/ModelMirror.hpp"
 #include "ModelFiles/ReportThrottle.hpp"
 #include "Net/HttpSession.hpp"

@@ -3,8 +3,8 @@
 #include <arpa/inet.h>
 
 #include <cerrno>
-#include <mutex>
 
+#include "Localization/InstalledLocalizer.hpp"
 #include "Net/UrlParts.hpp"
 
 namespace tolvex {
@@ -53,9 +53,6 @@ namespace NetworkErrors {
 
 namespace {
 
-std::mutex localizerLock;
-std::optional<Localizer> installed;  // guarded by localizerLock
-
 const Localizer& builtInEnglish() {
     static const Localizer english(
         UITexts{{"en",
@@ -101,22 +98,12 @@ std::string_view keyFor(UrlError error) {
 
 }  // namespace
 
-std::optional<Localizer> localizer() {
-    std::lock_guard guard(localizerLock);
-    return installed;
-}
-
-void setLocalizer(std::optional<Localizer> localizer) {
-    std::lock_guard guard(localizerLock);
-    installed = std::move(localizer);
-}
-
 std::string describe(const std::exception& error, const std::optional<std::string>& url) {
     auto failure = dynamic_cast<const TransferFailure*>(&error);
     auto key = keyFor(failure ? failure->urlError() : UrlError::other);
     TextParams params{{"host", hostPart(url)}};
     if (key == "net.generic") params["reason"] = error.what();
-    auto current = localizer();
+    auto current = InstalledLocalizer::get();
     return current ? (*current)(key, params) : builtInEnglish()(key, params);
 }
 

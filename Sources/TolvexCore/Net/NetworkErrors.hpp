@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "Localization/Localizer.hpp"
-
 namespace tolvex {
 
 // The kinds of transfer failure that the rest of the system tells apart (retry decisions, texts).
@@ -52,17 +50,12 @@ private:
 
 namespace NetworkErrors {
 
-// The process-wide localizer through which every error key is shown; none until the app installs
-// one, which it does every time it loads the interface language. Both take a lock.
-std::optional<Localizer> localizer();
-void setLocalizer(std::optional<Localizer> localizer);
-
 // The user text for a failed request to `url` (none when unknown). The host part is the URL's host
 // (with ":" and the port when the URL names one), else the whole URL text, else empty. A timeout,
 // an answer that never began, an unknown host, a connection that could not be made and one that was
 // lost get their own "net." texts;
 // everything else is "net.generic" with the error's own description as the reason. The texts come
-// from the installed localizer (which shows the key when it lacks it), else from built-in English.
+// from InstalledLocalizer (which shows the key when it lacks it), else from built-in English.
 std::string describe(const std::exception& error, const std::optional<std::string>& url);
 
 // Whether a host is on a private network: a literal IPv4 address in 10/8, 172.16/12, 192.168/16 or

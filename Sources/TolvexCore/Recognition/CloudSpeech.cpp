@@ -6,14 +6,15 @@
 #include <string_view>
 
 #include "Concurrency/Errors.hpp"
-#include "Interpreter/RecognitionFilters.hpp"
 #include "Localization/ModelError.hpp"
 #include "Net/AuthHeaders.hpp"
 #include "Net/HTTP.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Net/UrlParts.hpp"
+#include "Recognition/DictationTerms.hpp"
 #include "Recognition/DictationText.hpp"
 #include "Recognition/FLAC.hpp"
+#include "Recognition/Hallucinations.hpp"
 #include "Recognition/WhisperServer.hpp"
 #include "Text/Base64.hpp"
 #include "Text/CaseMapping.hpp"
@@ -21,7 +22,6 @@
 #include "Text/Graphemes.hpp"
 #include "Text/JSCompat.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/DictationTerms.hpp"
 
 namespace tolvex::CloudSpeech {
 
@@ -290,7 +290,7 @@ std::optional<double> meanLogprob(const std::vector<json>& segments) {
 
 bool madeUpOnMusic(std::string_view text) {
     const auto trimmed = text::trimmed(text);
-    return trimmed.empty() || filler().search(trimmed) || Interpreter::isLikelyHallucination(trimmed);
+    return trimmed.empty() || filler().search(trimmed) || isLikelyHallucination(trimmed);
 }
 
 bool retries(const std::exception& error) {

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "Files/Wav.hpp"
+#include "Recognition/DictationTerms.hpp"
 #include "Recognition/DictationText.hpp"
-#include "TextEngine/DictationTerms.hpp"
 
 namespace tolvex {
 

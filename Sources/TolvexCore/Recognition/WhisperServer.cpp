@@ -16,10 +16,10 @@
 #include "Processes/EngineEnvironment.hpp"
 #include "Processes/ServerPort.hpp"
 #include "Processes/ServerProcess.hpp"
+#include "Recognition/DictationTerms.hpp"
 #include "Recognition/DictationText.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/LossyUtf8.hpp"
-#include "TextEngine/DictationTerms.hpp"
 
 namespace tolvex {
 

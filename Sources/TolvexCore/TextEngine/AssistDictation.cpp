@@ -2,17 +2,17 @@
 #include <memory>
 
 #include "App/DebugLog.hpp"
+#include "LanguageModels/ServicePrompt.hpp"
+#include "LanguageModels/SmartChunker.hpp"
+#include "Recognition/DictationTerms.hpp"
 #include "Recognition/DictationText.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
 #include "TextEngine/AssistEngine.hpp"
 #include "TextEngine/DictationFidelity.hpp"
-#include "TextEngine/DictationTerms.hpp"
 #include "TextEngine/LocalDictation.hpp"
 #include "TextEngine/PromptSettings.hpp"
-#include "TextEngine/ServicePrompt.hpp"
-#include "TextEngine/SmartChunker.hpp"
 #include "TextEngine/TextAssist.hpp"
 #include "TextEngine/Translator.hpp"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "LanguageModels/Prompts.hpp"
 #include "Settings/SettingsSecrets.hpp"
-#include "TextEngine/Prompts.hpp"
 
 namespace tolvex {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "TextEngine/Prompts.hpp"
+#include "LanguageModels/Prompts.hpp"
 
 namespace tolvex::StyleOrder {
 

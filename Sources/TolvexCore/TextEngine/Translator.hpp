@@ -10,8 +10,8 @@
 #include "LanguageModels/CloudClient.hpp"
 #include "LanguageModels/LocalLlmClient.hpp"
 #include "LanguageModels/LocalLlmServer.hpp"
+#include "LanguageModels/Prompts.hpp"
 #include "Settings/SharedData.hpp"
-#include "TextEngine/Prompts.hpp"
 
 namespace tolvex {
 

@@ -2,12 +2,12 @@
 
 #include "Concurrency/Errors.hpp"
 #include "LanguageModels/CloudClient.hpp"
+#include "LanguageModels/SmartChunker.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "Text/Utf16.hpp"
 #include "TextEngine/AssistEngine.hpp"
 #include "TextEngine/JobAnswer.hpp"
 #include "TextEngine/PromptSettings.hpp"
-#include "TextEngine/SmartChunker.hpp"
 #include "TextEngine/Translator.hpp"
 
 // The whole jobs of the text pages: translating a text, and correcting its grammar part by part.

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "App/HelperBinaries.hpp"
-#include "Interpreter/RecognitionFilters.hpp"
 #include "LanguageModels/LocalPrompts.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
+#include "Recognition/Hallucinations.hpp"
 #include "Tolvex/InterpreterService/PumpFixture.hpp"
 #include "support/FakeLlamaServer.hpp"
 #include "support/ProcessWatch.hpp"
@@ -191,7 +191,7 @@ TEST_F(LocalRoadOverHttp, TheRealWhisperServerRecognisesEveryPhraseAndTheRunGoes
     std::string handedOn = service->draft();
     for (const auto& user : sent()) handedOn += " " + user;
     for (const auto& text : service->recognitions()) {
-        if (!text || Interpreter::isLikelyHallucination(*text)) continue;
+        if (!text || isLikelyHallucination(*text)) continue;
         SCOPED_TRACE(*text);
         std::istringstream words(*text);
         for (std::string word; words >> word;) EXPECT_NE(handedOn.find(word), std::string::npos) << word;

@@ -1,9 +1,9 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "InterpreterKit/Hairline.hpp"
 #include "InterpreterKit/InterpreterBanner.hpp"
 #include "InterpreterKit/InterpreterView.hpp"
-#include "InterpreterWindow/Hairline.hpp"
 #include "InterpreterWindow/InterpreterControls.hpp"
 #include "InterpreterWindow/InterpreterFooter.hpp"
 #include "InterpreterWindow/InterpreterWindowView.hpp"

@@ -17,10 +17,10 @@
 #include "MainWindow/CorrectDesk.hpp"
 #include "MainWindow/CorrectPage.hpp"
 #include "MainWindow/CorrectionsList.hpp"
-#include "MainWindow/TextCardTools.hpp"
 #include "MainWindowAppFixture.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "PageKit/JobStopButton.hpp"
+#include "PageKit/TextCardTools.hpp"
 #include "support/ProcessWatch.hpp"
 
 namespace tolvex::test {

@@ -5,7 +5,7 @@
 
 #include "Concurrency/ManualMainQueue.hpp"
 #include "DebugRecorder.hpp"
-#include "LanguageModels/LocalLlmCatalog.hpp"
+#include "ModelFiles/LocalLlmCatalog.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "SelfCheck/DebugDriver.hpp"
 #include "SelfCheck/DebugFacts.hpp"

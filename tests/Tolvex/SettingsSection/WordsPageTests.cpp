@@ -11,7 +11,7 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "MainWindow/TextCardTools.hpp"
+#include "PageKit/TextCardTools.hpp"
 #include "SettingsSection/WishesPage.hpp"
 #include "SettingsSection/WordsPage.hpp"
 #include "State/AppState.hpp"

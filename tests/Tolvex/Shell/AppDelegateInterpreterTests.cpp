@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,23 @@ TEST_F(AppDelegateInterpreterTest, WithTheTeleprompterChosenTheHotkeyShowsThePan
     ASSERT_TRUE(teleprompter && teleprompter->panel);
     EXPECT_TRUE(teleprompter->panel->isVisible());
     EXPECT_EQ(delegate->state()->settings().string("interpreterView"), "teleprompter");
+}
+
+// The teleprompter's way back to the full view leads to the main window's interpreter page, where the shell sends
+// the interpreter's own window.
+TEST_F(AppDelegateInterpreterTest, TheTeleprompterHandsTheFullViewBackToTheMainWindow) {
+    launch();
+    ASSERT_TRUE(delegate->state()->save({{"interpreterView", "teleprompter"}}));
+    hotkeys.actions.at("interpreterHotkey")();
+    auto* teleprompter = dynamic_cast<TeleprompterController*>(delegate->state()->teleprompter);
+    ASSERT_TRUE(teleprompter && teleprompter->panel);
+    delegate->state()->workspace().go(WorkspacePage::translate);
+    steps.clear();
+    teleprompter->showFullWindow();
+    EXPECT_EQ(teleprompter->panel, nullptr);
+    EXPECT_EQ(delegate->state()->settings().string("interpreterView"), "window");
+    EXPECT_EQ(delegate->state()->workspace().page(), WorkspacePage::interpreter);
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "show main"), steps.end());
 }
 
 }  // namespace

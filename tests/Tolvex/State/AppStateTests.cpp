@@ -16,7 +16,7 @@
 #include "Concurrency/SharedTask.hpp"
 #include "Kit/Popups/APopupList.hpp"
 #include "Kit/Style/ThemeHub.hpp"
-#include "Net/NetworkErrors.hpp"
+#include "Localization/InstalledLocalizer.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "Settings/KeychainSecrets.hpp"
 #include "Settings/MemorySecrets.hpp"
@@ -481,10 +481,10 @@ TEST_F(AppStateHelpers, ReloadLocaleTellsEveryoneAndHandsTheChoiceToTheSystem) {
     EXPECT_EQ(told, 2);
     EXPECT_EQ(kit, 2);
     EXPECT_EQ(APopupList::searchPrompt(), "Suchen");
-    ASSERT_TRUE(NetworkErrors::localizer());
-    EXPECT_EQ(NetworkErrors::localizer()->locale(), UILanguage::de);
+    ASSERT_TRUE(InstalledLocalizer::get());
+    EXPECT_EQ(InstalledLocalizer::get()->locale(), UILanguage::de);
     EXPECT_EQ(calls.uiLanguages, (std::vector<std::optional<std::string>>{"de", "de"}));
-    NetworkErrors::setLocalizer(std::nullopt);
+    InstalledLocalizer::set(std::nullopt);
 }
 
 TEST_F(AppStateHelpers, AForcedInterfaceLanguageLeavesTheSystemAlone) {
@@ -495,7 +495,7 @@ TEST_F(AppStateHelpers, AForcedInterfaceLanguageLeavesTheSystemAlone) {
     EXPECT_EQ(state->t().locale(), UILanguage::de);
     EXPECT_TRUE(calls.uiLanguages.empty());
     EXPECT_EQ(AppState::uiLanguageSetting(state->settings()), "de");
-    NetworkErrors::setLocalizer(std::nullopt);
+    InstalledLocalizer::set(std::nullopt);
 }
 
 // Over the shipped texts.

@@ -21,6 +21,7 @@
 #include "Kit/Style/ThemeHub.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
+#include "Shell/TeleprompterWiring.hpp"
 #include "State/WindowDefaults.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
 #include "Teleprompter/TeleprompterLines.hpp"
@@ -54,6 +55,8 @@ protected:
         made->defaultsFile = dir / "tolvex.conf";
         made->windowManager = {[](QWidget*) {}, [](QWidget*) {}, [](QWidget*) { return true; },
                                [](QWidget*) { return true; }};
+        // Joined to the interpreter's own window as the shell joins them.
+        TeleprompterWiring::joinOwnWindow(*made, on);
         return made;
     }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Localization/InstalledLocalizer.hpp"
 #include "Localization/ModelError.hpp"
-#include "Net/NetworkErrors.hpp"
 #include "Settings/SharedData.hpp"
 
 namespace tolvex {
@@ -10,7 +10,7 @@ namespace {
 // Every test leaves the process-wide localizer uninstalled, as it found it.
 class ModelErrorText : public testing::Test {
 protected:
-    void TearDown() override { NetworkErrors::setLocalizer(std::nullopt); }
+    void TearDown() override { InstalledLocalizer::set(std::nullopt); }
 
     static Localizer german() {
         return Localizer(UITexts{{"en", {{"err.voiceStart", "Custom English voice start."}}},
@@ -29,7 +29,7 @@ TEST_F(ModelErrorText, KeyedErrorsUseTheBuiltInEnglishWithoutALocalizer) {
 }
 
 TEST_F(ModelErrorText, GoesThroughTheInstalledLocalizerThenTheBuiltInTableThenTheKey) {
-    NetworkErrors::setLocalizer(german());
+    InstalledLocalizer::set(german());
     EXPECT_EQ(ModelError::keyed("err.http", {{"status", "503"}}).message(),
               "Der Server meldet einen Fehler (HTTP 503).");
     // Known to the localizer in English only.
@@ -40,12 +40,12 @@ TEST_F(ModelErrorText, GoesThroughTheInstalledLocalizerThenTheBuiltInTableThenTh
 
     // The words follow the localizer installed when the message is read.
     auto error = ModelError::keyed("err.http", {{"status", "404"}});
-    NetworkErrors::setLocalizer(std::nullopt);
+    InstalledLocalizer::set(std::nullopt);
     EXPECT_EQ(error.message(), "The server answered with an error (HTTP 404).");
 }
 
 TEST_F(ModelErrorText, ReadyTextsAndMissingParameters) {
-    NetworkErrors::setLocalizer(german());
+    InstalledLocalizer::set(german());
     ModelError ready("err.http {status}", true);
     EXPECT_EQ(ready.message(), "err.http {status}");
     EXPECT_EQ(ready.key(), std::nullopt);
@@ -53,7 +53,7 @@ TEST_F(ModelErrorText, ReadyTextsAndMissingParameters) {
     ready.setTransient(false);
     EXPECT_FALSE(ready.transient());
 
-    NetworkErrors::setLocalizer(std::nullopt);
+    InstalledLocalizer::set(std::nullopt);
     EXPECT_EQ(ModelError::keyed("err.http").message(), "The server answered with an error (HTTP {status}).");
     EXPECT_EQ(ModelError::keyed("err.localHttp", {{"status", "500"}}).message(),
               "The local model answered with an error (500): {message}");

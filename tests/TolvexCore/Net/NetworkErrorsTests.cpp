@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "Localization/InstalledLocalizer.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Settings/SharedData.hpp"
 
@@ -84,28 +85,28 @@ TEST(NetworkErrors, OtherErrorsGetTheGenericTextWithTheirOwnDescription) {
     EXPECT_EQ(NetworkErrors::describe(std::runtime_error("boom"), "http://h:1/"), "Cannot connect to h:1: boom");
 }
 
-class InstalledLocalizer : public testing::Test {
+class NetworkErrorsLocalized : public testing::Test {
 protected:
-    void TearDown() override { NetworkErrors::setLocalizer(std::nullopt); }
+    void TearDown() override { InstalledLocalizer::set(std::nullopt); }
 };
 
-TEST_F(InstalledLocalizer, MakesTheTextsAndShowsKeysItLacks) {
-    NetworkErrors::setLocalizer(
+TEST_F(NetworkErrorsLocalized, MakesTheTextsAndShowsKeysItLacks) {
+    InstalledLocalizer::set(
         Localizer(UITexts{{"de", {{"net.timeout", "{host} hat nicht rechtzeitig geantwortet."}}}}, UILanguage::de));
-    EXPECT_EQ(NetworkErrors::localizer()->locale(), UILanguage::de);
+    EXPECT_EQ(InstalledLocalizer::get()->locale(), UILanguage::de);
     EXPECT_EQ(NetworkErrors::describe(TransferFailure(CURLE_OPERATION_TIMEDOUT), "http://h/"),
               "h hat nicht rechtzeitig geantwortet.");
     EXPECT_EQ(NetworkErrors::describe(TransferFailure(CURLE_COULDNT_RESOLVE_HOST), "http://h/"), "net.notFound");
 }
 
 // The shipped English texts read exactly like the built-in ones.
-TEST_F(InstalledLocalizer, SharedEnglishTextsMatchTheBuiltInOnes) {
+TEST_F(NetworkErrorsLocalized, SharedEnglishTextsMatchTheBuiltInOnes) {
     const std::optional<std::string> url = "http://h:1/";
     for (auto code :
          {CURLE_OPERATION_TIMEDOUT, CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_CONNECT, CURLE_URL_MALFORMAT}) {
-        NetworkErrors::setLocalizer(std::nullopt);
+        InstalledLocalizer::set(std::nullopt);
         auto builtIn = NetworkErrors::describe(TransferFailure(code), url);
-        NetworkErrors::setLocalizer(Localizer(SharedData(SharedData::resourceFile()).texts(), UILanguage::ja));
+        InstalledLocalizer::set(Localizer(SharedData(SharedData::resourceFile()).texts(), UILanguage::ja));
         EXPECT_EQ(NetworkErrors::describe(TransferFailure(code), url), builtIn) << code;
     }
 }

@@ -2,11 +2,11 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/Task.hpp"
+#include "LanguageModels/ServicePrompt.hpp"
+#include "LanguageModels/SmartChunker.hpp"
+#include "Recognition/DictationTerms.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/DictationTerms.hpp"
-#include "TextEngine/ServicePrompt.hpp"
-#include "TextEngine/SmartChunker.hpp"
 #include "TolvexCore/TextEngine/AssistEngineFixture.hpp"
 
 namespace tolvex {

@@ -22,7 +22,7 @@ void PrintTo(const Segment& segment, std::ostream* out) {
 
 namespace {
 
-using Kind = Correction::Kind;
+using CorrectionKind = Correction::Kind;
 using CorrectionList::Change;
 using CorrectionList::Same;
 using CorrectionList::Segment;
@@ -35,7 +35,7 @@ TEST(CorrectionList, KindsHaveTheirRawValues) {
     for (const auto kind : CorrectionKinds::allCases) {
         EXPECT_EQ(CorrectionKinds::fromRawValue(rawValue(kind)), kind);
     }
-    EXPECT_EQ(rawValue(Kind::punctuation), "punctuation");
+    EXPECT_EQ(rawValue(CorrectionKind::punctuation), "punctuation");
     EXPECT_EQ(CorrectionKinds::fromRawValue("Spelling"), std::nullopt);
     EXPECT_EQ(CorrectionKinds::fromRawValue(""), std::nullopt);
 }
@@ -46,19 +46,23 @@ TEST(CorrectionList, CorrectionsCarryTheirContextAndTheNextWords) {
         std::vector<Correction> expected;
     };
     for (const auto& [original, corrected, expected] : {
-             Case{"The quick brwn fox", "The quick brown fox", {{0, "brwn", "brown", Kind::spelling, "", "fox"}}},
-             Case{"Hello world", "Hello, world", {{0, "", ",", Kind::punctuation, "Hello", "world"}}},
+             Case{"The quick brwn fox",
+                  "The quick brown fox",
+                  {{0, "brwn", "brown", CorrectionKind::spelling, "", "fox"}}},
+             Case{"Hello world", "Hello, world", {{0, "", ",", CorrectionKind::punctuation, "Hello", "world"}}},
              // A following change contributes its original wording.
              Case{"teh cta",
                   "the cat",
-                  {{0, "teh", "the", Kind::spelling, "", "cta"}, {1, "cta", "cat", Kind::spelling, "", ""}}},
+                  {{0, "teh", "the", CorrectionKind::spelling, "", "cta"},
+                   {1, "cta", "cat", CorrectionKind::spelling, "", ""}}},
              // Two words are chosen before punctuation is stripped.
-             Case{"teh foo — bar baz", "the foo — bar baz", {{0, "teh", "the", Kind::spelling, "", "foo"}}},
-             Case{"teh (bar), baz", "the (bar), baz", {{0, "teh", "the", Kind::spelling, "", "bar baz"}}},
+             Case{"teh foo — bar baz", "the foo — bar baz", {{0, "teh", "the", CorrectionKind::spelling, "", "foo"}}},
+             Case{"teh (bar), baz", "the (bar), baz", {{0, "teh", "the", CorrectionKind::spelling, "", "bar baz"}}},
              // A removal at the very end is closed by the end of the runs.
-             Case{"Hello big world", "Hello big", {{0, " world", "", Kind::removed, "big", ""}}},
-             Case{
-                 "Привет мир как дела", "Привет, мир как дела", {{0, "", ",", Kind::punctuation, "Привет", "мир как"}}},
+             Case{"Hello big world", "Hello big", {{0, " world", "", CorrectionKind::removed, "big", ""}}},
+             Case{"Привет мир как дела",
+                  "Привет, мир как дела",
+                  {{0, "", ",", CorrectionKind::punctuation, "Привет", "мир как"}}},
              Case{"a  b", "a b", {}},
              Case{"same text", "same text", {}},
          }) {
@@ -70,23 +74,24 @@ TEST(CorrectionList, CorrectionsCarryTheirContextAndTheNextWords) {
 TEST(CorrectionList, ChangesAreClassified) {
     struct Case {
         std::string original, corrected;
-        Kind kind;
+        CorrectionKind kind;
     };
     for (const auto& [original, corrected, kind] : {
-             Case{"I like paris.", "I like Paris.", Kind::punctuation},  // case only
-             Case{"I dont know", "I don't know", Kind::punctuation},
-             Case{"Hello, world", "Hello world", Kind::punctuation},  // a removed comma
-             Case{"It is good.", "It is very good.", Kind::added},
-             Case{"Remove this word please", "Remove word please", Kind::removed},
-             Case{"teh", "the", Kind::spelling},          // 3 letters, 2 apart
-             Case{"recieve", "receive", Kind::spelling},  // 7 letters, 2 apart
-             Case{"houses", "mouse", Kind::spelling},     // 6 letters, 2 apart: a third
-             Case{"beautifull", "beautiful", Kind::spelling},
-             Case{"recieveing", "receiving", Kind::spelling},  // 10 letters, 3 apart
-             Case{"我爱北京", "我爱上海", Kind::spelling}, Case{"cat", "dog", Kind::wording},
-             Case{"houses", "mice", Kind::wording}, Case{"gonna", "going to", Kind::wording},  // a space in either text
-             Case{"alot", "a lot", Kind::punctuation},                                         // the same letters
-             Case{"I love 😀", "I love 😁", Kind::punctuation},  // no letters or digits changed
+             Case{"I like paris.", "I like Paris.", CorrectionKind::punctuation},  // case only
+             Case{"I dont know", "I don't know", CorrectionKind::punctuation},
+             Case{"Hello, world", "Hello world", CorrectionKind::punctuation},  // a removed comma
+             Case{"It is good.", "It is very good.", CorrectionKind::added},
+             Case{"Remove this word please", "Remove word please", CorrectionKind::removed},
+             Case{"teh", "the", CorrectionKind::spelling},          // 3 letters, 2 apart
+             Case{"recieve", "receive", CorrectionKind::spelling},  // 7 letters, 2 apart
+             Case{"houses", "mouse", CorrectionKind::spelling},     // 6 letters, 2 apart: a third
+             Case{"beautifull", "beautiful", CorrectionKind::spelling},
+             Case{"recieveing", "receiving", CorrectionKind::spelling},  // 10 letters, 3 apart
+             Case{"我爱北京", "我爱上海", CorrectionKind::spelling}, Case{"cat", "dog", CorrectionKind::wording},
+             Case{"houses", "mice", CorrectionKind::wording},
+             Case{"gonna", "going to", CorrectionKind::wording},         // a space in either text
+             Case{"alot", "a lot", CorrectionKind::punctuation},         // the same letters
+             Case{"I love 😀", "I love 😁", CorrectionKind::punctuation},  // no letters or digits changed
          }) {
         SCOPED_TRACE(original + " → " + corrected);
         const auto found = corrections(original, corrected);
@@ -147,7 +152,7 @@ TEST(CorrectionList, AddedMarksOnlyForCorrectionsThatOnlyAddPunctuation) {
              Case{"", "", std::nullopt},
          }) {
         SCOPED_TRACE(before + " → " + after);
-        EXPECT_EQ(CorrectionList::addedMarks({0, before, after, Kind::punctuation, "", ""}), marks);
+        EXPECT_EQ(CorrectionList::addedMarks({0, before, after, CorrectionKind::punctuation, "", ""}), marks);
     }
 }
 

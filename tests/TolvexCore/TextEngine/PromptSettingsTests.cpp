@@ -5,21 +5,21 @@
 #include <string>
 
 #include "Concurrency/Task.hpp"
+#include "LanguageModels/ServicePrompt.hpp"
 #include "Settings/SharedData.hpp"
 #include "Text/Graphemes.hpp"
 #include "TextEngine/PromptSettings.hpp"
-#include "TextEngine/ServicePrompt.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
 namespace {
 
 using json = nlohmann::json;
-using Kind = EditablePrompt::Kind;
+using PromptKind = EditablePrompt::Kind;
 
-const EditablePrompt grammar{Kind::grammar};
-const EditablePrompt dictationPrompt{Kind::dictation};
-const EditablePrompt interpreter{Kind::interpreter};
+const EditablePrompt grammar{PromptKind::grammar};
+const EditablePrompt dictationPrompt{PromptKind::dictation};
+const EditablePrompt interpreter{PromptKind::interpreter};
 const EditablePrompt formal = EditablePrompt::forStyle(TranslationStyle::formal);
 
 SharedData sharedWith(const json& presets) {
@@ -43,7 +43,7 @@ SettingsMap settings(const json& values) { return values.get<SettingsMap>(); }
 TEST(EditablePrompt, StylesCompareByStyleOtherKindsByKindOnly) {
     EXPECT_EQ(formal, EditablePrompt::forStyle(TranslationStyle::formal));
     EXPECT_NE(formal, EditablePrompt::forStyle(TranslationStyle::casual));
-    EXPECT_EQ(grammar, (EditablePrompt{Kind::grammar, TranslationStyle::casual}));
+    EXPECT_EQ(grammar, (EditablePrompt{PromptKind::grammar, TranslationStyle::casual}));
     EXPECT_NE(grammar, interpreter);
 }
 

@@ -4,8 +4,8 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/Task.hpp"
+#include "LanguageModels/SmartChunker.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/SmartChunker.hpp"
 #include "TolvexCore/TextEngine/AssistEngineFixture.hpp"
 
 namespace tolvex {

@@ -40,7 +40,7 @@ std::size_t allocationsOf(Work&& work) {
     return allocationCount - before;
 }
 
-using Kind = DiffOp::Kind;
+using DiffKind = DiffOp::Kind;
 using Ops = std::vector<DiffOp>;
 
 }  // namespace
@@ -53,10 +53,10 @@ void PrintTo(const DiffOp& op, std::ostream* out) {
 
 namespace {
 
-std::string spelled(const Ops& ops, Kind other) {
+std::string spelled(const Ops& ops, DiffKind other) {
     std::string text;
     for (const auto& op : ops)
-        if (op.kind == Kind::same || op.kind == other) text += op.text;
+        if (op.kind == DiffKind::same || op.kind == other) text += op.text;
     return text;
 }
 
@@ -64,8 +64,8 @@ std::string spelled(const Ops& ops, Kind other) {
 // equivalence, since a same run keeps the original's spelling); runs are never empty and never share a kind with
 // their neighbour.
 void expectInvariants(const std::string& original, const std::string& corrected, const Ops& ops) {
-    EXPECT_EQ(spelled(ops, Kind::del), original);
-    EXPECT_EQ(text::composed(spelled(ops, Kind::ins)), text::composed(corrected));
+    EXPECT_EQ(spelled(ops, DiffKind::del), original);
+    EXPECT_EQ(text::composed(spelled(ops, DiffKind::ins)), text::composed(corrected));
     for (std::size_t k = 0; k < ops.size(); ++k) {
         EXPECT_FALSE(ops[k].text.empty());
         if (k > 0) {
@@ -152,7 +152,7 @@ std::string encoded(const Ops& ops) {
     std::string code;
     for (const auto& op : ops) {
         if (!code.empty()) code += ' ';
-        code += op.kind == Kind::same ? '=' : op.kind == Kind::del ? '-' : '+';
+        code += op.kind == DiffKind::same ? '=' : op.kind == DiffKind::del ? '-' : '+';
         code += std::to_string(op.text.size());
     }
     return code;
@@ -188,43 +188,59 @@ TEST(WordDiff, EdgeCases) {
     const std::string cafeDecomposed = "cafe\u0301";
     for (const auto& [original, corrected, ops] : {
              Case{"", "", {}},
-             Case{"", "Hello", {{Kind::ins, "Hello"}}},
-             Case{"Hello", "", {{Kind::del, "Hello"}}},
-             Case{"Hello, world", "Hello, world", {{Kind::same, "Hello, world"}}},
-             Case{"a b", "a c", {{Kind::same, "a "}, {Kind::del, "b"}, {Kind::ins, "c"}}},
-             Case{"a  b", "a b", {{Kind::same, "a"}, {Kind::del, "  "}, {Kind::ins, " "}, {Kind::same, "b"}}},
+             Case{"", "Hello", {{DiffKind::ins, "Hello"}}},
+             Case{"Hello", "", {{DiffKind::del, "Hello"}}},
+             Case{"Hello, world", "Hello, world", {{DiffKind::same, "Hello, world"}}},
+             Case{"a b", "a c", {{DiffKind::same, "a "}, {DiffKind::del, "b"}, {DiffKind::ins, "c"}}},
+             Case{"a  b",
+                  "a b",
+                  {{DiffKind::same, "a"}, {DiffKind::del, "  "}, {DiffKind::ins, " "}, {DiffKind::same, "b"}}},
              // Apostrophes and hyphens belong to words: the whole word is replaced.
              Case{"I don't know",
                   "I dont know",
-                  {{Kind::same, "I "}, {Kind::del, "don't"}, {Kind::ins, "dont"}, {Kind::same, " know"}}},
+                  {{DiffKind::same, "I "},
+                   {DiffKind::del, "don't"},
+                   {DiffKind::ins, "dont"},
+                   {DiffKind::same, " know"}}},
              Case{"a well-known fact",
                   "a well known fact",
-                  {{Kind::same, "a "},
-                   {Kind::del, "well-known"},
-                   {Kind::ins, "well"},
-                   {Kind::same, " "},
-                   {Kind::ins, "known "},
-                   {Kind::same, "fact"}}},
-             Case{"x, y", "x; y", {{Kind::same, "x"}, {Kind::del, ","}, {Kind::ins, ";"}, {Kind::same, " y"}}},
-             Case{"a -- b", "a - b", {{Kind::same, "a "}, {Kind::del, "--"}, {Kind::ins, "-"}, {Kind::same, " b"}}},
-             Case{"Привет мир", "Привет, мир", {{Kind::same, "Привет"}, {Kind::ins, ","}, {Kind::same, " мир"}}},
-             Case{"我爱你。", "我爱他。", {{Kind::del, "我爱你"}, {Kind::ins, "我爱他"}, {Kind::same, "。"}}},
+                  {{DiffKind::same, "a "},
+                   {DiffKind::del, "well-known"},
+                   {DiffKind::ins, "well"},
+                   {DiffKind::same, " "},
+                   {DiffKind::ins, "known "},
+                   {DiffKind::same, "fact"}}},
+             Case{"x, y",
+                  "x; y",
+                  {{DiffKind::same, "x"}, {DiffKind::del, ","}, {DiffKind::ins, ";"}, {DiffKind::same, " y"}}},
+             Case{"a -- b",
+                  "a - b",
+                  {{DiffKind::same, "a "}, {DiffKind::del, "--"}, {DiffKind::ins, "-"}, {DiffKind::same, " b"}}},
+             Case{"Привет мир",
+                  "Привет, мир",
+                  {{DiffKind::same, "Привет"}, {DiffKind::ins, ","}, {DiffKind::same, " мир"}}},
+             Case{"我爱你。",
+                  "我爱他。",
+                  {{DiffKind::del, "我爱你"}, {DiffKind::ins, "我爱他"}, {DiffKind::same, "。"}}},
              Case{"ok 👍 done",
                   "ok 🎉 done",
-                  {{Kind::same, "ok "}, {Kind::del, "👍"}, {Kind::ins, "🎉"}, {Kind::same, " done"}}},
+                  {{DiffKind::same, "ok "}, {DiffKind::del, "👍"}, {DiffKind::ins, "🎉"}, {DiffKind::same, " done"}}},
              // Canonically equivalent tokens are the same; the run keeps the original's spelling.
-             Case{"\u00C5 ok", "\u212B ok", {{Kind::same, "\u00C5 ok"}}},
+             Case{"\u00C5 ok", "\u212B ok", {{DiffKind::same, "\u00C5 ok"}}},
              // Combining marks belong to their word: a decomposed é is still the word café.
-             Case{"café", cafeDecomposed, {{Kind::same, "café"}}},
+             Case{"café", cafeDecomposed, {{DiffKind::same, "café"}}},
              Case{"मैं नमस्ते कहता",
                   "मैं नमस्कार कहता",
-                  {{Kind::same, "मैं "}, {Kind::del, "नमस्ते"}, {Kind::ins, "नमस्कार"}, {Kind::same, " कहता"}}},
+                  {{DiffKind::same, "मैं "},
+                   {DiffKind::del, "नमस्ते"},
+                   {DiffKind::ins, "नमस्कार"},
+                   {DiffKind::same, " कहता"}}},
              // An emoji sequence or a flag is one token, never cut between its members.
              Case{"hi 👨‍👩‍👧",
                   "hi 👨",
-                  {{Kind::same, "hi "}, {Kind::del, "👨‍👩‍👧"}, {Kind::ins, "👨"}}},
-             Case{"🇺🇦 ok", "🇺🇸 ok", {{Kind::del, "🇺🇦"}, {Kind::ins, "🇺🇸"}, {Kind::same, " ok"}}},
-             Case{"ok 👍🏽", "ok 👍", {{Kind::same, "ok "}, {Kind::del, "👍🏽"}, {Kind::ins, "👍"}}},
+                  {{DiffKind::same, "hi "}, {DiffKind::del, "👨‍👩‍👧"}, {DiffKind::ins, "👨"}}},
+             Case{"🇺🇦 ok", "🇺🇸 ok", {{DiffKind::del, "🇺🇦"}, {DiffKind::ins, "🇺🇸"}, {DiffKind::same, " ok"}}},
+             Case{"ok 👍🏽", "ok 👍", {{DiffKind::same, "ok "}, {DiffKind::del, "👍🏽"}, {DiffKind::ins, "👍"}}},
          }) {
         SCOPED_TRACE(original + " → " + corrected);
         const Ops found = diffTokens(original, corrected);
@@ -289,8 +305,11 @@ TEST(WordDiff, MiddlesBeyondTheTableKeepWhatTheyShare) {
     for (int k = 0; k < 999; ++k) body += ",a";
     const std::string original = "x" + body + ",";
     const std::string corrected = "y" + body + ";";
-    EXPECT_EQ(diffTokens(original, corrected),
-              (Ops{{Kind::del, "x"}, {Kind::ins, "y"}, {Kind::same, body}, {Kind::del, ","}, {Kind::ins, ";"}}));
+    EXPECT_EQ(diffTokens(original, corrected), (Ops{{DiffKind::del, "x"},
+                                                    {DiffKind::ins, "y"},
+                                                    {DiffKind::same, body},
+                                                    {DiffKind::del, ","},
+                                                    {DiffKind::ins, ";"}}));
 }
 
 TEST(WordDiff, LongTextsCorrectedAtBothEndsGiveOneChangePerCorrection) {
@@ -316,12 +335,12 @@ TEST(WordDiff, LongTextsCorrectedAtBothEndsGiveOneChangePerCorrection) {
         const std::string corrected = firstAfter + script.space + body + script.space + lastAfter + script.end;
         SCOPED_TRACE(std::to_string(bytes) + " bytes: " + firstBefore + " … " + lastBefore);
         const Ops found = diffTokens(original, corrected);
-        EXPECT_EQ(found, (Ops{{Kind::del, firstBefore},
-                              {Kind::ins, firstAfter},
-                              {Kind::same, script.space + body + script.space},
-                              {Kind::del, lastBefore},
-                              {Kind::ins, lastAfter},
-                              {Kind::same, script.end}}));
+        EXPECT_EQ(found, (Ops{{DiffKind::del, firstBefore},
+                              {DiffKind::ins, firstAfter},
+                              {DiffKind::same, script.space + body + script.space},
+                              {DiffKind::del, lastBefore},
+                              {DiffKind::ins, lastAfter},
+                              {DiffKind::same, script.end}}));
         EXPECT_EQ(CorrectionList::changes(found).size(), 2u);
     }
 }
@@ -354,7 +373,7 @@ TEST(WordDiff, LongTextsThatShareLittleGiveValidRuns) {
     // Nothing in common: one deletion and one insertion.
     const std::string latinText = generated(latin, 100'000, 13, 0).original;
     const std::string cjkText = generated(cjk, 100'000, 14, 0).original;
-    EXPECT_EQ(diffTokens(latinText, cjkText), (Ops{{Kind::del, latinText}, {Kind::ins, cjkText}}));
+    EXPECT_EQ(diffTokens(latinText, cjkText), (Ops{{DiffKind::del, latinText}, {DiffKind::ins, cjkText}}));
     // Only white space and marks in common, or two words in another order: far more edits than the work allowed,
     // yet valid runs (and soon, which the benchmark measures).
     for (const auto& [original, corrected] : {
@@ -369,7 +388,7 @@ TEST(WordDiff, LargeInputsKeepTheirCommonSuffix) {
     std::string body;
     for (int k = 0; k < 1500; ++k) body += " w";
     const Ops found = diffTokens("x" + body, "y" + body);
-    EXPECT_EQ(found, (Ops{{Kind::del, "x"}, {Kind::ins, "y"}, {Kind::same, body}}));
+    EXPECT_EQ(found, (Ops{{DiffKind::del, "x"}, {DiffKind::ins, "y"}, {DiffKind::same, body}}));
 }
 
 TEST(WordDiff, RepeatedPairGivesTheSameRunsAndAnotherPairReplacesTheMemo) {
@@ -383,11 +402,11 @@ TEST(WordDiff, RepeatedPairGivesTheSameRunsAndAnotherPairReplacesTheMemo) {
     // Remembered: the runs are copied, nothing is tokenised or aligned again.
     EXPECT_LE(allocationsOf([&] { again = diffTokens(original, corrected); }), copying);
     EXPECT_EQ(again, first);
-    EXPECT_EQ(diffTokens("a", "b"), (Ops{{Kind::del, "a"}, {Kind::ins, "b"}}));
+    EXPECT_EQ(diffTokens("a", "b"), (Ops{{DiffKind::del, "a"}, {DiffKind::ins, "b"}}));
     // Forgotten for the newer pair: computed again.
     EXPECT_GT(allocationsOf([&] { again = diffTokens(original, corrected); }), copying);
     EXPECT_EQ(again, first);
-    EXPECT_EQ(first, (Ops{{Kind::same, "один "}, {Kind::del, "два"}, {Kind::ins, "три"}}));
+    EXPECT_EQ(first, (Ops{{DiffKind::same, "один "}, {DiffKind::del, "два"}, {DiffKind::ins, "три"}}));
 }
 
 TEST(WordDiff, InvariantsHoldOverRandomPairs) {

@@ -1,40 +1,20 @@
 #include "Kit/Base/WindowDrag.hpp"
 
-#include <QEvent>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QWidget>
-
-#include <cmath>
 
 #include "Kit/Base/ScreenMouse.hpp"
 
 namespace tolvex {
 
 WindowDrag::WindowDrag(QWidget& target, std::function<void(QWidget&)> onMoved)
-    : QObject(&target), target_(target), onMoved_(std::move(onMoved)) {
+    : PointerGesture(target), onMoved_(std::move(onMoved)) {
     new WindowAccessor(handle_, &target);
-    target.installEventFilter(this);
 }
 
 QPoint WindowDrag::movedOrigin(QPoint startOrigin, QPointF startMouse, QPointF mouse) {
-    const QPointF travel = mouse - startMouse;
-    return startOrigin + QPoint(int(std::lround(travel.x())), int(std::lround(travel.y())));
-}
-
-bool WindowDrag::eventFilter(QObject* watched, QEvent* event) {
-    // Presses that a child ignored reach the target too, mapped to it.
-    if (watched != &target_) return false;
-    switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            return pressed(static_cast<QMouseEvent&>(*event));
-        case QEvent::MouseMove:
-            return moved(static_cast<QMouseEvent&>(*event));
-        case QEvent::MouseButtonRelease:
-            return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && released();
-        default:
-            return false;
-    }
+    return startOrigin + rounded(mouse - startMouse);
 }
 
 bool WindowDrag::pressed(const QMouseEvent& event) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <QPoint>
 #include <QPointF>
 
@@ -8,9 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "Kit/Base/PointerGesture.hpp"
 #include "Kit/Base/WindowAccessor.hpp"
-
-class QMouseEvent;
 
 namespace tolvex {
 
@@ -18,7 +16,7 @@ namespace tolvex {
 // window: past 2 pixels of travel with the left button held, the window's position follows the pointer. Every step
 // is computed from the pointer and the window's position when the drag began, so a window that lags never drifts.
 // Nothing keeps the window on a screen. Owned by the widget it moves.
-class WindowDrag : public QObject {
+class WindowDrag : public PointerGesture {
     Q_OBJECT
 
 public:
@@ -30,20 +28,16 @@ public:
     // The window position a drag asks for: the start position moved by the pointer's travel since the start.
     static QPoint movedOrigin(QPoint startOrigin, QPointF startMouse, QPointF mouse);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     struct Start {
         QPointF mouse;
         QPoint origin;
     };
 
-    bool pressed(const QMouseEvent& event);
-    bool moved(const QMouseEvent& event);
-    bool released();
+    bool pressed(const QMouseEvent& event) override;
+    bool moved(const QMouseEvent& event) override;
+    bool released() override;
 
-    QWidget& target_;
     std::function<void(QWidget&)> onMoved_;
     std::shared_ptr<WindowHandle> handle_ = std::make_shared<WindowHandle>();
     std::optional<QPointF> press_;  // where the left button went down, in screen coordinates

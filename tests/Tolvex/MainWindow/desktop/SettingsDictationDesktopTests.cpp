@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "MainWindow/TextCardTools.hpp"
+#include "PageKit/TextCardTools.hpp"
 #include "SettingsSection/WishesPage.hpp"
 #include "SettingsSection/WordsPage.hpp"
 #include "Tolvex/MainWindow/desktop/SettingsDesktopFixture.hpp"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "SettingsWindow/LicenseDocumentView.hpp"
+#include "SettingsSection/LicenseDocumentView.hpp"
 #include "SettingsWindow/LicensesTab.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
 #include "State/PermissionsStatus.hpp"

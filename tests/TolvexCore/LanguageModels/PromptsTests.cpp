@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "LanguageModels/Prompts.hpp"
 #include "Settings/SharedData.hpp"
-#include "TextEngine/Prompts.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {

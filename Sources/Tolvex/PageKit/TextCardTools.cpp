@@ -1,4 +1,4 @@
-#include "MainWindow/TextCardTools.hpp"
+#include "PageKit/TextCardTools.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>

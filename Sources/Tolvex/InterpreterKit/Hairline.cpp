@@ -1,4 +1,4 @@
-#include "InterpreterWindow/Hairline.hpp"
+#include "InterpreterKit/Hairline.hpp"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "LanguageModels/LocalLlmCatalog.hpp"
+#include "ModelFiles/LocalLlmCatalog.hpp"
 
 #include <algorithm>
 #include <cmath>

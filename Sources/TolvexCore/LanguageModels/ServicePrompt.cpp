@@ -1,4 +1,4 @@
-#include "TextEngine/ServicePrompt.hpp"
+#include "LanguageModels/ServicePrompt.hpp"
 
 #include <memory>
 #include <utility>

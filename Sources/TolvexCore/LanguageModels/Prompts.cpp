@@ -1,4 +1,4 @@
-#include "TextEngine/Prompts.hpp"
+#include "LanguageModels/Prompts.hpp"
 
 #include <unicode/uchar.h>
 

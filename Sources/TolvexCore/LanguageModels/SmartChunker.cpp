@@ -1,4 +1,4 @@
-#include "TextEngine/SmartChunker.hpp"
+#include "LanguageModels/SmartChunker.hpp"
 
 #include <algorithm>
 #include <cmath>

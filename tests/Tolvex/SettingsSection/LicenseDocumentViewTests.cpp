@@ -14,7 +14,7 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/ThemeHub.hpp"
-#include "SettingsWindow/LicenseDocumentView.hpp"
+#include "SettingsSection/LicenseDocumentView.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 
 namespace tolvex {

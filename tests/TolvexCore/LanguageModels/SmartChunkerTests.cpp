@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "LanguageModels/SmartChunker.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/SmartChunker.hpp"
 
 namespace tolvex {
 namespace {

@@ -5,8 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "LanguageModels/InterpreterTurn.hpp"
-#include "LanguageModels/LocalLlmCatalog.hpp"
+#include "ModelFiles/LocalLlmCatalog.hpp"
 #include "Settings/SharedData.hpp"
 #include "support/TestPaths.hpp"
 
@@ -176,12 +175,6 @@ TEST(LocalLlmCatalog, BuiltFromModelsAlone) {
     EXPECT_EQ(catalog.idleOptions, std::vector<std::int64_t>{5});
     EXPECT_EQ(catalog.whisperIdleOptions, std::vector<std::int64_t>{10});
     EXPECT_EQ(catalog.model("x").id, "only");
-}
-
-TEST(InterpreterTurn, EqualByBothFields) {
-    EXPECT_EQ((InterpreterTurn{"hallo", "hello"}), (InterpreterTurn{"hallo", "hello"}));
-    EXPECT_NE((InterpreterTurn{"hallo", "hello"}), (InterpreterTurn{"hallo", "hi"}));
-    EXPECT_NE((InterpreterTurn{"hallo", "hello"}), (InterpreterTurn{"hello", "hello"}));
 }
 
 // The catalogue the app ships: every model can be downloaded from a fixed revision and checked.

@@ -1,4 +1,4 @@
-#include "SettingsWindow/LicenseDocumentView.hpp"
+#include "SettingsSection/LicenseDocumentView.hpp"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPointer>

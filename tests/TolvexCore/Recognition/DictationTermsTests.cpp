@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Concurrency/TaskContext.hpp"
+#include "Recognition/DictationTerms.hpp"
 #include "Text/Graphemes.hpp"
-#include "TextEngine/DictationTerms.hpp"
 
 namespace tolvex {
 namespace {

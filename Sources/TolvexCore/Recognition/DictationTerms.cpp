@@ -1,4 +1,4 @@
-#include "TextEngine/DictationTerms.hpp"
+#include "Recognition/DictationTerms.hpp"
 
 #include <unicode/uchar.h>
 

@@ -6,8 +6,8 @@
 
 #include "Dictation/DictationService.hpp"
 #include "Kit/A/Spinner.hpp"
-#include "MainWindow/TextCardTools.hpp"
 #include "PageKit/DictationWatch.hpp"
+#include "PageKit/TextCardTools.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/qt/KitFixture.hpp"
 #include "support/qt/PlainText.hpp"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "SettingsWindow/LicenseDocumentView.hpp"
+#include "SettingsSection/LicenseDocumentView.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "SettingsWindow/NoticesLoad.hpp"
+#include "SettingsSection/NoticesLoad.hpp"
 
 #include "Notices/Licenses.hpp"
 
