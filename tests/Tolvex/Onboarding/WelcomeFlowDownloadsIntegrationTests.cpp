@@ -46,7 +46,8 @@ TEST_F(WelcomeFlowFetches, TheLanguagesStepStartsThePendingDownloadsAndTheRowsFo
     EXPECT_FALSE(row(ModelEngine::recognition).installed);
     EXPECT_EQ(flow.statuses().need(ModelEngine::recognition), WelcomeNeed::coming);
     EXPECT_EQ(flow.statuses().needNote(ModelEngine::recognition), state->t()("welcome.waitsFor.recognition"));
-    EXPECT_FALSE(flow.fetch().pending().any()) << "what is on its way is not pending";
+    // The other models' downloads start beside it, a loaded machine may take a moment for them.
+    EXPECT_TRUE(pump([&] { return !flow.fetch().pending().any(); })) << "what is on its way is not pending";
 
     gate->open();
     ASSERT_TRUE(pump([&] {

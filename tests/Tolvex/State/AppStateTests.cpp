@@ -512,7 +512,7 @@ TEST_F(AppStateBookTexts, ReloadLocaleGivesTheBooksLibraryItsWords) {
     state->reloadLocale();
     EXPECT_EQ(BookTexts::text("books.duration.hours", {{"hours", "2"}}), "~2 ч");
     BookTexts::setInterfaceWords({});
-    NetworkErrors::setLocalizer(std::nullopt);
+    InstalledLocalizer::set(std::nullopt);
 }
 
 TEST_F(AppStateHelpers, HistoryDaysAreKeptWithinAYear) {

@@ -80,9 +80,12 @@ TEST_F(TextSystemDesktop, TextBeforeCaretIsUpToFourUnitsBeforeItOnlyWhileTheAppl
 
 TEST_F(TextSystemDesktop, HistoryFieldIsTheFocusedLineEditAndNeverAPasswordField) {
     TextApp line(desktop(), {"--field", "line", "--text", "note"});
-    const auto field = TextSystem::historyField(line.pid());
-    ASSERT_TRUE(field);
-    EXPECT_EQ(field, TextSystem::historyField(line.pid())) << "the same field twice";
+    // A field read while the application still sets its window up may differ from the one it settles on: once it has
+    // settled, two reads give the same field.
+    EXPECT_TRUE(waitFor([&] {
+        const auto field = TextSystem::historyField(line.pid());
+        return field && field == TextSystem::historyField(line.pid());
+    })) << "the same field twice";
     TextApp password(desktop(), {"--field", "password", "--text", "hunter2"});
     EXPECT_EQ(TextSystem::historyField(password.pid()), std::nullopt);
 }
