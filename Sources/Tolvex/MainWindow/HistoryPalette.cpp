@@ -303,7 +303,7 @@ void HistoryPalette::refresh() {
     }
     // Before the first search lands there is nothing to say yet.
     const bool sayNone = flat_.empty() && matches_;
-    results_->list(groups, query, selected_, t,
+    results_->list(groups, selected_, t,
                    sayNone ? t(query.empty() ? "ws.historyEmpty" : "ws.nothingFound") : std::string());
     // The chips and the results are laid out now, then the panel goes around them: left to the event loop, any of
     // them would lay the panel out, resize and paint it once more on a later turn.

@@ -101,14 +101,15 @@ public:
 
     std::size_t index() const { return index_; }
 
-    void setHit(const HistoryHit& hit, const std::string& query, std::size_t index) {
+    void setHit(const HistoryHit& hit, std::size_t index) {
         index_ = index;
         uiAnchor(this, "ws.hit." + hit.id);
         setAccessibleName(QString::fromStdString(hit.title));
         setAccessibleDescription(QString::fromStdString(hit.detail));
         tile_->setIcon(hit.icon);
-        if (hit.title != title_->text() || query != query_) title_->setText(hit.title, query);
-        query_ = query;
+        // The marks come with the hit, found by the search off the main thread.
+        if (hit.title != title_->text() || hit.titleMarks != title_->marks())
+            title_->setText(hit.title, hit.titleMarks);
         if (hit.detail != detail_->text()) detail_->setText(hit.detail);
     }
 
@@ -133,7 +134,6 @@ private:
     MarkedText* title_;
     KitLabel* detail_;
     AKeys* enter_;
-    std::string query_;
     std::size_t index_ = 0;
     bool selected_ = false;
 };
@@ -156,8 +156,8 @@ HistoryPaletteResults::HistoryPaletteResults(QWidget* parent)
     column_->addWidget(noneBox);
 }
 
-void HistoryPaletteResults::list(const std::vector<HistorySearch::Group>& groups, const std::string& query,
-                                 int selected, const Localizer& t, const std::string& none) {
+void HistoryPaletteResults::list(const std::vector<HistorySearch::Group>& groups, int selected, const Localizer& t,
+                                 const std::string& none) {
     // A row or section shown again would lay out the sections and the list at once, in the sizes they have now:
     // held, they are laid out once by layOut(), in their new sizes.
     holdLayouts(true);
@@ -182,7 +182,7 @@ void HistoryPaletteResults::list(const std::vector<HistorySearch::Group>& groups
                 continue;
             }
             Row& each = row(shown, h);
-            each.setHit(hits[h], query, shown_.size());
+            each.setHit(hits[h], shown_.size());
             each.setSelected(int(shown_.size()) == selected);
             each.parentWidget()->show();
             shown_.push_back(&each);

@@ -26,10 +26,10 @@ class HistoryPaletteResults : public QWidget {
 public:
     explicit HistoryPaletteResults(QWidget* parent = nullptr);
 
-    // Lists the groups for `query`, the hit at `selected` in their flat order marked; without groups, only `none`
-    // when it is not empty. Laid out by layOut().
-    void list(const std::vector<HistorySearch::Group>& groups, const std::string& query, int selected,
-              const Localizer& t, const std::string& none);
+    // Lists the groups, each hit's title with its marks and the hit at `selected` in their flat order marked; without
+    // groups, only `none` when it is not empty. Laid out by layOut().
+    void list(const std::vector<HistorySearch::Group>& groups, int selected, const Localizer& t,
+              const std::string& none);
     // Marks the hit at `index` of the flat order instead.
     void select(int index);
     // Takes `size` and lays out what it lists in it at once.

@@ -165,6 +165,26 @@ std::vector<std::string> shownTitles(const HistoryPalette& palette) {
     return titles;
 }
 
+// Each row shows its title with the marks the search found with its hit, off the main thread.
+TEST_F(HistoryPaletteTest, TheRowsShowTheMarksFoundWithTheirHits) {
+    fill();
+    auto palette = open();
+    for (const char* query : {"Dictation", "Dictation 3", "on 4"}) {
+        SCOPED_TRACE(query);
+        palette->queryField()->clear();
+        palette->queryField()->insert(query);
+        ASSERT_TRUE(main->runUntil([&] { return !palette->searching(); }));
+        const auto rows = hitRows(*palette, true);
+        ASSERT_EQ(rows.size(), palette->hits().size());
+        ASSERT_FALSE(rows.empty());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& marks = rows[i]->findChild<MarkedText*>()->marks();
+            EXPECT_FALSE(marks.empty()) << palette->hits()[i].title;
+            EXPECT_EQ(marks, palette->hits()[i].titleMarks) << palette->hits()[i].title;
+        }
+    }
+}
+
 // A keystroke fills the rows already made with its hits: none is made anew for it, the ones left over are hidden and
 // answer to no hit's name, and the texts shown are the newest query's.
 TEST_F(HistoryPaletteTest, TypingFillsTheRowsItHasWithTheNewestHits) {
