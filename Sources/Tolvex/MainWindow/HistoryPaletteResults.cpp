@@ -97,6 +97,31 @@ public:
         enter_ = new AKeys({"↵"}, false, 12, this);
         enter_->hide();
         row->addWidget(enter_);
+        height_ = row->sizeHint().height();
+    }
+
+    // As high as its two lines, whatever they say: the sections lay out their rows without measuring the texts of
+    // those out of view.
+    QSize sizeHint() const override { return {0, height_}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // Holds the row's and its holder's layouts: the row keeps its size and its texts' places, whatever the sections
+    // do, until layOut().
+    void hold() {
+        parentWidget()->layout()->setEnabled(false);
+        layout()->setEnabled(false);
+    }
+    // Lays out a held row and its holder in their sizes of now.
+    void layOut() {
+        QLayout* outer = parentWidget()->layout();
+        if (!layout()->isEnabled()) {
+            outer->setEnabled(true);
+            layout()->setEnabled(true);
+            outer->invalidate();
+            layout()->invalidate();
+        }
+        outer->activate();
+        layout()->activate();
     }
 
     std::size_t index() const { return index_; }
@@ -136,6 +161,7 @@ private:
     AKeys* enter_;
     std::size_t index_ = 0;
     bool selected_ = false;
+    int height_ = 0;
 };
 
 HistoryPaletteResults::HistoryPaletteResults(QWidget* parent)
@@ -203,17 +229,25 @@ void HistoryPaletteResults::holdLayouts(bool held) {
 
 // Outermost first, each level at its final size: laid out in the size they had, the rows would be moved, shaped
 // and painted once for that and once more for the size the list then takes. Left to the event loop, each level
-// would be laid out on a later turn.
-void HistoryPaletteResults::layOut(const QSize& size) {
+// would be laid out on a later turn. Rows outside `view` wait for scrolledTo().
+void HistoryPaletteResults::layOut(const QSize& size, const QRect& view) {
+    for (Row* shownRow : shown_) shownRow->hold();
     resize(size);
     column_->activate();
     for (const Section& each : sections_) {
         if (each.box->isHidden()) continue;
         each.box->layout()->activate();
+    }
+    scrolledTo(view);
+}
+
+void HistoryPaletteResults::scrolledTo(const QRect& view) {
+    for (const Section& each : sections_) {
+        if (each.box->isHidden()) continue;
         for (Row* shownRow : each.rows) {
-            if (shownRow->parentWidget()->isHidden()) continue;
-            shownRow->parentWidget()->layout()->activate();
-            shownRow->layout()->activate();
+            const QWidget* holder = shownRow->parentWidget();
+            if (holder->isHidden()) continue;
+            if (holder->geometry().translated(each.box->pos()).intersects(view)) shownRow->layOut();
         }
     }
 }

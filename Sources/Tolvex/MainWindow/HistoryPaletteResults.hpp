@@ -32,8 +32,10 @@ public:
               const std::string& none);
     // Marks the hit at `index` of the flat order instead.
     void select(int index);
-    // Takes `size` and lays out what it lists in it at once.
-    void layOut(const QSize& size);
+    // Takes `size` and lays out what it lists in it at once, but for the rows outside `view`, the part of it shown.
+    void layOut(const QSize& size, const QRect& view);
+    // Lays out the rows in `view` that wait for it.
+    void scrolledTo(const QRect& view);
 
 Q_SIGNALS:
     // A hit's row was clicked: the hit's index in the flat order.
