@@ -69,7 +69,8 @@ std::string DictationPage::languagesLabel(const AppState& state) {
 }
 
 void DictationPage::chooseLanguage(AppState& state, const std::string& code) {
-    std::vector<std::string> extra = extraLanguages(state);
+    // As stored: the main language of before stays among them when it was there.
+    std::vector<std::string> extra = state.settings().list(SettingsKeys::dictationExtraLanguages);
     std::erase(extra, code);
     state.save({{"dictationLanguage", code}, {"dictationExtraLanguages", extra}});
 }
