@@ -17,7 +17,7 @@ inline AppEnvironment appEnvironment(const std::filesystem::path& dir) {
     environment.keychain = false;
     environment.shared = SharedData(SharedData::resourceFile());
     environment.backgroundWork = false;
-    environment.services.open = [](const std::string&) {};
+    environment.services.open = [](const std::string&) { return false; };
     return environment;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs scripts/settings-readers over small made-up trees: readings through the tables pass; an inline Boolean test,
 # an inline type test of a setting, a setting read by its key text, one read with a default of its own, a key in the
-# tables twice and a shipped default of the wrong type fail and are named.
+# tables twice and a shipped default of the wrong type fail and are named, for the switches, texts, numbers and lists.
 set -u
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/ScriptChecks.sh"
@@ -24,6 +24,9 @@ texts() {
 numbers() {
     file Sources/TolvexCore/Settings/SettingsNumbers.hpp "$@"
 }
+lists() {
+    file Sources/TolvexCore/Settings/SettingsLists.hpp "$@"
+}
 shipped() {
     file resources/shared.json "{\"presets\": {\"DEFAULT_SETTINGS\": $1}}"
 }
@@ -40,11 +43,13 @@ expect_refused() {
 table 'inline constexpr Switch voiceOn{"voiceOn", false};' 'inline constexpr Switch pinned{"pinned", true};'
 texts 'inline constexpr TextSetting theme{"theme", "system", themes};'
 numbers 'inline constexpr NumberSetting tempo{"tempo", 0, 0};'
-shipped '{"voiceOn": false, "theme": "dark", "tempo": 1.5}'
+lists 'inline constexpr ListSetting recent{"recent"};'
+shipped '{"voiceOn": false, "theme": "dark", "tempo": 1.5, "recent": ["de"]}'
 file Sources/Tolvex/Page/Panel.cpp '#include "State/AppState.hpp"' \
     'bool on = state.settings().flag(SettingsKeys::voiceOn);' \
     'const std::string theme = state.settings().text(SettingsKeys::theme);' \
     'const double tempo = draft.number(SettingsKeys::tempo);' \
+    'const auto recent = state.settings().list(SettingsKeys::recent);' 'state.save({{"recent", codes}});' \
     'state.save({{"voiceOn", true}, {"theme", "light"}});' 'patch["pinned"] = false;' 'patch["tempo"] = 2;' \
     '// "voiceOn"] in a comment' 'const auto id = state.settings().string(key);'
 file Sources/TolvexCore/Storage/Sessions.cpp 'if (!value.is_boolean()) throw Undecodable{};'
@@ -61,7 +66,8 @@ rm "$tree/Sources/Tolvex/Page/About.cpp"
 
 for reading in 'settings()["pinned"]' 'draft.value("voiceOn")' 'values.find("pinned")' 'store.flag("voiceOn", true)' \
     'settings.string("theme") == "dark"' 'SettingsStore::string(values, "theme")' 'settings.number("tempo") > 0' \
-    'store.integer("tempo", 1, {0, 4})' 'values["tempo"] == 0'; do
+    'store.integer("tempo", 1, {0, 4})' 'values["tempo"] == 0' 'settings.texts("recent").empty()' \
+    'SettingsStore::list(values, "recent").empty()' 'all.find("recent") != all.end()'; do
     file Sources/Tolvex/Page/Bar.cpp "bool on = $reading;"
     expect_refused "the reading $reading" "Sources/Tolvex/Page/Bar.cpp:1: reads a setting by its key text"
 done
@@ -93,6 +99,11 @@ numbers 'inline constexpr NumberSetting tempo{"tempo", 0, 0};'
 texts 'inline constexpr TextSetting look{"theme", "system"};'
 expect_refused "a text named apart from its key" 'the text look is named apart from its key "theme"'
 texts 'inline constexpr TextSetting theme{"theme", "system", themes};'
+lists 'inline constexpr ListSetting recent{"recent"};' 'inline constexpr ListSetting recent{"recent"};'
+expect_refused "a list in the table twice" '"recent" is in the tables twice'
+lists 'inline constexpr ListSetting recent{"recent"};' 'inline constexpr ListSetting theme{"theme"};'
+expect_refused "a key both a text and a list" '"theme" is in the tables twice'
+lists 'inline constexpr ListSetting recent{"recent"};'
 
 shipped '{"voiceOn": 1}'
 expect_refused "a shipped default of 1" 'the shipped default of the switch "voiceOn" is not true or false'
@@ -100,6 +111,10 @@ shipped '{"theme": 2}'
 expect_refused "a shipped text default of 2" 'the shipped default of the text "theme" is not a text'
 shipped '{"tempo": true}'
 expect_refused "a shipped number default of true" 'the shipped default of the number "tempo" is not a number'
+for form in '"de"' '["de", 4]' '{}'; do
+    shipped "{\"recent\": $form}"
+    expect_refused "a shipped list default of $form" 'the shipped default of the list "recent" is not a list of texts'
+done
 
 if [ "$failures" -ne 0 ]; then
     printf '%d failure(s)\n' "$failures"

@@ -71,11 +71,8 @@ DictationRecognition::Languages DictationRecognition::languages() const {
     const std::string main = context_.state.settings().text(SettingsKeys::dictationLanguage);
     if (main == "auto") return {"auto", {}};
     Languages result{main, {}};
-    const auto extras = context_.state.settings()["dictationExtraLanguages"];
-    if (extras && extras->is_array())
-        for (const auto& extra : *extras)
-            if (extra.is_string() && !extra.get<std::string>().empty() && extra.get<std::string>() != main)
-                result.extras.push_back(extra.get<std::string>());
+    result.extras = context_.state.settings().list(SettingsKeys::dictationExtraLanguages);
+    std::erase(result.extras, main);
     return result;
 }
 
@@ -86,11 +83,8 @@ DictationRecognition::KnownLanguages DictationRecognition::knownLanguages() cons
     KnownLanguages result{{}, context_.lastLanguage().value_or(systemMain)};
     result.known = std::set<std::string>{result.guess, systemMain};
     result.known.insert(systemMore.begin(), systemMore.end());
-    const auto extras = context_.state.settings()["dictationExtraLanguages"];
-    if (extras && extras->is_array())
-        for (const auto& extra : *extras)
-            if (extra.is_string() && std::ranges::find(supported, extra.get<std::string>()) != supported.end())
-                result.known.insert(extra.get<std::string>());
+    for (const auto& extra : context_.state.settings().list(SettingsKeys::dictationExtraLanguages))
+        if (std::ranges::find(supported, extra) != supported.end()) result.known.insert(extra);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -179,6 +180,9 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     results_ = new HistoryPaletteResults;
     connect(results_, &HistoryPaletteResults::clicked, this, &HistoryPalette::openHit);
     scroll_ = kit::groundScroll(results_, panel_);
+    // The rows out of view wait to be laid out until they are scrolled in.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int top) { results_->scrolledTo(QRect(0, top, results_->width(), scroll_->viewport()->height())); });
     // Inside the card's edge line, which the results' own ground would cover.
     auto* inside = new QHBoxLayout;
     inside->setContentsMargins(1, 0, 1, 0);
@@ -255,7 +259,8 @@ void HistoryPalette::place() {
     scroll_->setVerticalScrollBarPolicy(least > shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     scroll_->setFixedHeight(shown);
     results_->layout()->setEnabled(true);
-    results_->layOut({scroll_->maximumViewportSize().width(), std::max(least, shown)});
+    const int across = scroll_->maximumViewportSize().width();
+    results_->layOut({across, std::max(least, shown)}, QRect(0, scroll_->verticalScrollBar()->value(), across, shown));
     panel_->resize(panelHint());
     panel_->layout()->activate();
     panel_->move(int(std::lround(centredInWorkArea(width()))), int(paletteTop));
@@ -303,7 +308,7 @@ void HistoryPalette::refresh() {
     }
     // Before the first search lands there is nothing to say yet.
     const bool sayNone = flat_.empty() && matches_;
-    results_->list(groups, query, selected_, t,
+    results_->list(groups, selected_, t,
                    sayNone ? t(query.empty() ? "ws.historyEmpty" : "ws.nothingFound") : std::string());
     // The chips and the results are laid out now, then the panel goes around them: left to the event loop, any of
     // them would lay the panel out, resize and paint it once more on a later turn.

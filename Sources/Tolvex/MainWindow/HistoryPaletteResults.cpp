@@ -50,18 +50,44 @@ public:
         enter_ = new AKeys({"↵"}, false, 12, this);
         enter_->hide();
         row->addWidget(enter_);
+        height_ = row->sizeHint().height();
+    }
+
+    // As high as its two lines, whatever they say: the sections lay out their rows without measuring the texts of
+    // those out of view.
+    QSize sizeHint() const override { return {0, height_}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // Holds the row's and its holder's layouts: the row keeps its size and its texts' places, whatever the sections
+    // do, until layOut().
+    void hold() {
+        parentWidget()->layout()->setEnabled(false);
+        layout()->setEnabled(false);
+    }
+    // Lays out a held row and its holder in their sizes of now.
+    void layOut() {
+        QLayout* outer = parentWidget()->layout();
+        if (!layout()->isEnabled()) {
+            outer->setEnabled(true);
+            layout()->setEnabled(true);
+            outer->invalidate();
+            layout()->invalidate();
+        }
+        outer->activate();
+        layout()->activate();
     }
 
     std::size_t index() const { return index_; }
 
-    void setHit(const HistoryHit& hit, const std::string& query, std::size_t index) {
+    void setHit(const HistoryHit& hit, std::size_t index) {
         index_ = index;
         uiAnchor(this, "ws.hit." + hit.id);
         setAccessibleName(QString::fromStdString(hit.title));
         setAccessibleDescription(QString::fromStdString(hit.detail));
         tile_->setIcon(hit.icon);
-        if (hit.title != title_->text() || query != query_) title_->setText(hit.title, query);
-        query_ = query;
+        // The marks come with the hit, found by the search off the main thread.
+        if (hit.title != title_->text() || hit.titleMarks != title_->marks())
+            title_->setText(hit.title, hit.titleMarks);
         if (hit.detail != detail_->text()) detail_->setText(hit.detail);
     }
 
@@ -86,9 +112,9 @@ private:
     MarkedText* title_;
     KitLabel* detail_;
     AKeys* enter_;
-    std::string query_;
     std::size_t index_ = 0;
     bool selected_ = false;
+    int height_ = 0;
 };
 
 HistoryPaletteResults::HistoryPaletteResults(QWidget* parent)
@@ -109,8 +135,8 @@ HistoryPaletteResults::HistoryPaletteResults(QWidget* parent)
     column_->addWidget(noneBox);
 }
 
-void HistoryPaletteResults::list(const std::vector<HistorySearch::Group>& groups, const std::string& query,
-                                 int selected, const Localizer& t, const std::string& none) {
+void HistoryPaletteResults::list(const std::vector<HistorySearch::Group>& groups, int selected, const Localizer& t,
+                                 const std::string& none) {
     // A row or section shown again would lay out the sections and the list at once, in the sizes they have now:
     // held, they are laid out once by layOut(), in their new sizes.
     holdLayouts(true);
@@ -135,7 +161,7 @@ void HistoryPaletteResults::list(const std::vector<HistorySearch::Group>& groups
                 continue;
             }
             Row& each = row(shown, h);
-            each.setHit(hits[h], query, shown_.size());
+            each.setHit(hits[h], shown_.size());
             each.setSelected(int(shown_.size()) == selected);
             each.parentWidget()->show();
             shown_.push_back(&each);
@@ -156,17 +182,25 @@ void HistoryPaletteResults::holdLayouts(bool held) {
 
 // Outermost first, each level at its final size: laid out in the size they had, the rows would be moved, shaped
 // and painted once for that and once more for the size the list then takes. Left to the event loop, each level
-// would be laid out on a later turn.
-void HistoryPaletteResults::layOut(const QSize& size) {
+// would be laid out on a later turn. Rows outside `view` wait for scrolledTo().
+void HistoryPaletteResults::layOut(const QSize& size, const QRect& view) {
+    for (Row* shownRow : shown_) shownRow->hold();
     resize(size);
     column_->activate();
     for (const Section& each : sections_) {
         if (each.box->isHidden()) continue;
         each.box->layout()->activate();
+    }
+    scrolledTo(view);
+}
+
+void HistoryPaletteResults::scrolledTo(const QRect& view) {
+    for (const Section& each : sections_) {
+        if (each.box->isHidden()) continue;
         for (Row* shownRow : each.rows) {
-            if (shownRow->parentWidget()->isHidden()) continue;
-            shownRow->parentWidget()->layout()->activate();
-            shownRow->layout()->activate();
+            const QWidget* holder = shownRow->parentWidget();
+            if (holder->isHidden()) continue;
+            if (holder->geometry().translated(each.box->pos()).intersects(view)) shownRow->layOut();
         }
     }
 }

@@ -26,14 +26,16 @@ class HistoryPaletteResults : public QWidget {
 public:
     explicit HistoryPaletteResults(QWidget* parent = nullptr);
 
-    // Lists the groups for `query`, the hit at `selected` in their flat order marked; without groups, only `none`
-    // when it is not empty. Laid out by layOut().
-    void list(const std::vector<HistorySearch::Group>& groups, const std::string& query, int selected,
-              const Localizer& t, const std::string& none);
+    // Lists the groups, each hit's title with its marks and the hit at `selected` in their flat order marked; without
+    // groups, only `none` when it is not empty. Laid out by layOut().
+    void list(const std::vector<HistorySearch::Group>& groups, int selected, const Localizer& t,
+              const std::string& none);
     // Marks the hit at `index` of the flat order instead.
     void select(int index);
-    // Takes `size` and lays out what it lists in it at once.
-    void layOut(const QSize& size);
+    // Takes `size` and lays out what it lists in it at once, but for the rows outside `view`, the part of it shown.
+    void layOut(const QSize& size, const QRect& view);
+    // Lays out the rows in `view` that wait for it.
+    void scrolledTo(const QRect& view);
 
 Q_SIGNALS:
     // A hit's row was clicked: the hit's index in the flat order.

@@ -104,7 +104,7 @@ void TranslateDesk::swapLanguages() {
 std::vector<std::string> TranslateDesk::recentTargets() const {
     if (!state_.settings().flag(SettingsKeys::recentLanguages)) return {};
     std::vector<std::string> codes;
-    for (const std::string& code : state_.settings().texts("recentTargets").value_or(std::vector<std::string>{}))
+    for (const std::string& code : state_.settings().list(SettingsKeys::recentTargets))
         if (code != targetLang_ && code != sourceLang_ && codes.size() < 2) codes.push_back(code);
     return codes;
 }
@@ -163,9 +163,8 @@ void TranslateDesk::jobEnded() {
 }
 
 void TranslateDesk::rememberTarget(const std::string& code) {
-    const SettingsMap all = state_.settings().all();
-    const auto stored = all.find("recentTargets");
-    state_.save({{"recentTargets", RecentTargets::remembered(stored == all.end() ? nullptr : &stored->second, code)}});
+    state_.save(
+        {{"recentTargets", RecentTargets::remembered(state_.settings().list(SettingsKeys::recentTargets), code)}});
 }
 
 void TranslateDesk::open(const std::optional<HistoryEntry>& entry) {

@@ -10,14 +10,8 @@ namespace tolvex {
 std::string WelcomeLanguages::mainLanguage() const { return state_.settings().text(SettingsKeys::dictationLanguage); }
 
 std::vector<std::string> WelcomeLanguages::extraLanguages() const {
-    const auto all = state_.settings().all();
-    const auto stored = all.find("dictationExtraLanguages");
-    std::vector<std::string> extras;
-    if (stored == all.end() || !stored->second.is_array()) return extras;
-    const auto main = mainLanguage();
-    for (const auto& entry : stored->second) {
-        if (entry.is_string() && entry.get<std::string>() != main) extras.push_back(entry.get<std::string>());
-    }
+    auto extras = state_.settings().list(SettingsKeys::dictationExtraLanguages);
+    std::erase(extras, mainLanguage());
     return extras;
 }
 

@@ -8,14 +8,14 @@ namespace tolvex::DictationLanguages {
 
 namespace {
 
-constexpr const char* extraKey = "dictationExtraLanguages";
-
-void store(SettingsDraft& draft, const std::vector<std::string>& codes) { draft.set(extraKey, nlohmann::json(codes)); }
+void store(SettingsDraft& draft, const std::vector<std::string>& codes) {
+    draft.set(std::string(SettingsKeys::dictationExtraLanguages.key), nlohmann::json(codes));
+}
 
 }  // namespace
 
 std::vector<std::string> extras(const SettingsMap& values) {
-    return SettingsStore::texts(values, extraKey).value_or(std::vector<std::string>{});
+    return SettingsStore::list(values, SettingsKeys::dictationExtraLanguages);
 }
 
 void setMain(SettingsDraft& draft, const std::string& code) {

@@ -38,14 +38,15 @@ HistoryHit sessionHit(const InterpreterSessionSummary& summary, const Localizer&
         detail = HistoryFormat::when(*updated, t, true, clock) + " · ";
     detail +=
         (summary.sourceLang == "auto" ? t("ws.auto") : upper(summary.sourceLang)) + " → " + upper(summary.targetLang);
-    return {"s-" + summary.id, "interp", summary.title.empty() ? t("ws.untitledSession") : summary.title, detail, {}};
+    return {
+        "s-" + summary.id, "interp", summary.title.empty() ? t("ws.untitledSession") : summary.title, detail, {}, {}};
 }
 
 HistoryHit entryHit(const HistoryEntry& entry, const Localizer& t, const Clock& clock) {
     std::string detail = HistoryFormat::when(entry.date, t, true, clock);
     if (entry.sourceLang && !entry.sourceLang->empty() && entry.targetLang)
         detail += " · " + upper(*entry.sourceLang) + " → " + upper(*entry.targetLang);
-    return {entry.id, searchIconOf(entry.kind), entry.title(), detail, {}};
+    return {entry.id, searchIconOf(entry.kind), entry.title(), detail, {}, {}};
 }
 
 }  // namespace
@@ -78,8 +79,11 @@ Matches::Matches(HistoryStore& history, const std::vector<InterpreterSessionSumm
         if (stop.stop_requested()) return;
         if (ofSessions.count == mostOfAKind) break;
         if (!titleHolds(summary.title, foldedQuery, reading.locale)) continue;
-        if (ofSessions.count++ < most)
-            ofSessions.hits.push_back({sessionHit(summary, reading.t, *reading.clock), nullptr, summary.id});
+        if (ofSessions.count++ < most) {
+            HistoryHit hit = sessionHit(summary, reading.t, *reading.clock);
+            hit.titleMarks = QueryMarks::of(hit.title, reading.query);
+            ofSessions.hits.push_back({std::move(hit), nullptr, summary.id});
+        }
     }
     const std::set<HistoryEntry::Kind> every(HistoryEntry::allCases.begin(), HistoryEntry::allCases.end());
     if (stop.stop_requested()) return;
@@ -94,6 +98,7 @@ Matches::Matches(HistoryStore& history, const std::vector<InterpreterSessionSumm
             if (entry.kind != entryKind) continue;
             if (ofEntries.count++ < most) {
                 HistoryHit hit = entryHit(entry, reading.t, *reading.clock);
+                hit.titleMarks = QueryMarks::of(hit.title, reading.query);
                 ofEntries.hits.push_back({std::move(hit), std::make_shared<const HistoryEntry>(std::move(entry)), {}});
             }
         }

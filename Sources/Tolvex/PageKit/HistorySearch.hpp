@@ -9,6 +9,7 @@
 
 #include "Concurrency/Clock.hpp"
 #include "Localization/Localizer.hpp"
+#include "PageKit/QueryMarks.hpp"
 #include "Storage/HistoryStore.hpp"
 #include "Storage/Sessions.hpp"
 
@@ -23,6 +24,7 @@ struct HistoryHit {
     std::string title;
     std::string detail;  // the date label and the languages
     std::function<void()> open;
+    std::vector<QueryMarks::Mark> titleMarks;  // the query's words in the title, found with the search
 };
 
 // The search behind the history palette, over saved sessions and the kept history entries. The sessions come from
@@ -40,8 +42,9 @@ inline const std::vector<std::string> filters{"all", "interpreter", "translation
 
 // What one query matched, searched once for the hits and every filter's count, newest first: at most `shown` hits of
 // each kind and a count of at most 1000. Sessions match on their title holding the whole query, letter case aside
-// (accents count); entries on every word of the query in their texts, case and accents aside. The hits' texts are made
-// with the search, wherever it runs; only their actions are bound on the main thread.
+// (accents count); entries on every word of the query in their texts, case and accents aside. The hits' texts and the
+// marks of the query in their titles are made with the search, wherever it runs; only their actions are bound on the
+// main thread.
 class Matches {
 public:
     // What a search reads of the app state, taken on the main thread so that the search can run on any other.

@@ -5,14 +5,10 @@
 #include <QTextLayout>
 
 #include <cmath>
-#include <optional>
 
 #include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
-#include "Text/CaseMapping.hpp"
-#include "Text/FoldedText.hpp"
-#include "Text/Graphemes.hpp"
 #include "Text/Utf16.hpp"
 
 namespace tolvex {
@@ -22,37 +18,12 @@ namespace {
 // The mark's ground: a fixed violet at a quarter.
 const QColor markGround(139, 128, 255, 64);
 
-std::vector<std::string> spaceWords(std::string_view query) {
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        const std::size_t end = std::min(query.find(' ', start), query.size());
-        if (end > start) words.emplace_back(query.substr(start, end - start));
-        start = end + 1;
-    }
-    return words;
-}
-
 }  // namespace
-
-std::vector<MarkedText::Mark> MarkedText::marks(std::string_view text, std::string_view query) {
-    std::vector<Mark> found;
-    std::optional<text::FoldedText> line;
-    for (const std::string& word : spaceWords(query)) {
-        if (text::graphemeCount(word) < 2) continue;
-        const std::string needle = text::folded(word);
-        if (needle.empty()) continue;
-        if (!line) line.emplace(text);
-        std::size_t from = 0;
-        while (const auto range = line->find(needle, from)) found.push_back({range->begin, range->end});
-    }
-    return found;
-}
 
 MarkedText::~MarkedText() = default;
 
 MarkedText::MarkedText(std::string text, std::string query, QWidget* parent)
-    : QWidget(parent), text_(std::move(text)), marks_(marks(text_, query)) {
+    : QWidget(parent), text_(std::move(text)), marks_(QueryMarks::of(text_, query)) {
     kit::readAs(staticMetaObject, {.role = QAccessible::StaticText, .name = [](const QWidget& widget) {
                                        return QString::fromStdString(static_cast<const MarkedText&>(widget).text_);
                                    }});
@@ -61,7 +32,12 @@ MarkedText::MarkedText(std::string text, std::string query, QWidget* parent)
 }
 
 void MarkedText::setText(std::string text, std::string_view query) {
-    marks_ = marks(text, query);
+    auto marks = QueryMarks::of(text, query);
+    setText(std::move(text), std::move(marks));
+}
+
+void MarkedText::setText(std::string text, std::vector<Mark> marks) {
+    marks_ = std::move(marks);
     update();
     if (text == text_) return;  // only the marks changed: the same size, the same line
     text_ = std::move(text);

@@ -10,25 +10,17 @@
 #include <string_view>
 #include <vector>
 
+#include "PageKit/QueryMarks.hpp"
+
 namespace tolvex {
 
-// One line of the caller's text with the words of a query marked: every occurrence of every word of two characters
-// or more, case and accents aside. A mark always covers whole characters, also where folding changes the length
-// ("ß" reads as "ss") or a character is built of several code points. The caller sets the font; the line elides at
-// its tail.
+// One line of the caller's text with the words of a query marked (QueryMarks). The caller sets the font; the line
+// elides at its tail.
 class MarkedText : public QWidget {
     Q_OBJECT
 
 public:
-    // A marked stretch in bytes of the text, from `begin` up to `end`.
-    struct Mark {
-        std::size_t begin;
-        std::size_t end;
-        bool operator==(const Mark&) const = default;
-    };
-
-    // The marks of the query's words (split at spaces) in query order, each word's in text order.
-    static std::vector<Mark> marks(std::string_view text, std::string_view query);
+    using Mark = QueryMarks::Mark;
 
     MarkedText(std::string text, std::string query, QWidget* parent = nullptr);
     ~MarkedText() override;
@@ -36,6 +28,9 @@ public:
     const std::string& text() const { return text_; }
     // Shows `text` with the words of `query` marked instead.
     void setText(std::string text, std::string_view query);
+    // Shows `text` with `marks` (found as QueryMarks::of finds them) instead.
+    void setText(std::string text, std::vector<Mark> marks);
+    const std::vector<Mark>& marks() const { return marks_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

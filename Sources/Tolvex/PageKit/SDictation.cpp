@@ -22,7 +22,7 @@ std::optional<std::string> mainLanguage(const SettingsMap& values) {
 
 // The extra languages in their stored order, without those equal to `main`.
 std::vector<std::string> extraLanguages(const SettingsMap& values, const std::string& main) {
-    auto extras = SettingsStore::texts(values, "dictationExtraLanguages").value_or(std::vector<std::string>{});
+    auto extras = SettingsStore::list(values, SettingsKeys::dictationExtraLanguages);
     std::erase(extras, main);
     return extras;
 }

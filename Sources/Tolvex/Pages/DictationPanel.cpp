@@ -26,8 +26,11 @@ namespace {
 
 std::string mainLanguage(const AppState& state) { return state.settings().text(SettingsKeys::dictationLanguage); }
 
+// The languages spoken besides the main one, as the dictation listens for them.
 std::vector<std::string> extraLanguages(const AppState& state) {
-    return state.settings().texts("dictationExtraLanguages").value_or(std::vector<std::string>{});
+    auto extras = state.settings().list(SettingsKeys::dictationExtraLanguages);
+    std::erase(extras, mainLanguage(state));
+    return extras;
 }
 
 // The ghost chip that leads to the words' settings: its label in the accent colour.
@@ -66,7 +69,8 @@ std::string DictationPage::languagesLabel(const AppState& state) {
 }
 
 void DictationPage::chooseLanguage(AppState& state, const std::string& code) {
-    std::vector<std::string> extra = extraLanguages(state);
+    // As stored: the main language of before stays among them when it was there.
+    std::vector<std::string> extra = state.settings().list(SettingsKeys::dictationExtraLanguages);
     std::erase(extra, code);
     state.save({{"dictationLanguage", code}, {"dictationExtraLanguages", extra}});
 }

@@ -298,7 +298,7 @@ void AppDelegate::tellHeldHotkeys() {
     for (const auto& hotkey : hotkeyLabels) {
         const std::string key(hotkey.key);
         if (!state_->hotkeyHeld(key)) continue;
-        held.push_back(text::joined(Hotkey::keycaps(state_->settings().string(key).value_or("")), "+"));
+        held.push_back(text::joined(Hotkey::keycaps(state_->settings().text(hotkey.setting)), "+"));
         debugLog("hotkeys", [&key] { return "held by another program: " + key; });
     }
     if (held.empty()) return;
@@ -393,7 +393,7 @@ void AppDelegate::applySettings() {
 
     const QPointer self(this);
     const auto bind = [&](const char* name, std::function<void(AppDelegate&)> action) {
-        hotkeys.bind(name, state_->settings().string(name), [self, action = std::move(action)] {
+        hotkeys.bind(name, state_->settings().text(hotkeySetting(name)), [self, action = std::move(action)] {
             if (self) action(*self);
         });
     };

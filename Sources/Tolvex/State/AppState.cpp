@@ -618,23 +618,21 @@ void AppState::dropRemovedLanguages() {
     for (const auto& language : languages_) supported.insert(language.code);
     const auto defaults = shared_.defaultSettings();
     SettingsMap patch;
-    for (const char* key : {"targetLanguage", "interpreterTargetLang"}) {
-        const auto value = settings_->string(key);
-        if (value && supported.contains(*value)) continue;
-        const auto fallback = defaults.find(key);
-        patch[key] = fallback != defaults.end() ? *fallback : nlohmann::json("ru");
+    for (const auto& setting : {SettingsKeys::targetLanguage, SettingsKeys::interpreterTargetLang}) {
+        if (supported.contains(settings_->text(setting))) continue;
+        const auto fallback = defaults.find(setting.key);
+        patch[std::string(setting.key)] = fallback != defaults.end() ? *fallback : nlohmann::json("ru");
     }
-    for (const char* key : {"sourceLanguage", "dictationLanguage", "interpreterSourceLang"}) {
-        const auto value = settings_->string(key);
-        if (value && (*value == "auto" || supported.contains(*value))) continue;
-        patch[key] = "auto";
+    for (const auto& setting :
+         {SettingsKeys::sourceLanguage, SettingsKeys::dictationLanguage, SettingsKeys::interpreterSourceLang}) {
+        const auto code = settings_->text(setting);
+        if (code != "auto" && !supported.contains(code)) patch[std::string(setting.key)] = "auto";
     }
-    if (const auto extra = settings_->texts("dictationExtraLanguages")) {
-        std::vector<std::string> kept;
-        for (const auto& entry : *extra)
-            if (supported.contains(entry)) kept.push_back(entry);
-        if (kept.size() != extra->size()) patch["dictationExtraLanguages"] = kept;
-    }
+    const auto extra = settings_->list(SettingsKeys::dictationExtraLanguages);
+    std::vector<std::string> kept;
+    for (const auto& entry : extra)
+        if (supported.contains(entry)) kept.push_back(entry);
+    if (kept.size() != extra.size()) patch["dictationExtraLanguages"] = kept;
     if (patch.empty()) return;
     try {
         settings_->save(patch);

@@ -91,6 +91,10 @@ std::int64_t SettingsDraft::integer(const SettingsKeys::NumberSetting& setting) 
     return SettingsStore::integer(values_, setting);
 }
 
+std::vector<std::string> SettingsDraft::list(const SettingsKeys::ListSetting& setting) const {
+    return SettingsStore::list(values_, setting);
+}
+
 void SettingsDraft::setText(const std::string& key, const std::string& text) { set(key, json(text)); }
 
 void SettingsDraft::setToggle(const std::string& key, bool on) { set(key, json(on)); }

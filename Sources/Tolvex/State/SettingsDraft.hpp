@@ -71,6 +71,7 @@ public:
     std::string text(const SettingsKeys::TextSetting& setting) const;
     double number(const SettingsKeys::NumberSetting& setting) const;
     std::int64_t integer(const SettingsKeys::NumberSetting& setting) const;
+    std::vector<std::string> list(const SettingsKeys::ListSetting& setting) const;
 
     // The bindings' writers: each stores a value of its own type, then commits.
     void setText(const std::string& key, const std::string& text);

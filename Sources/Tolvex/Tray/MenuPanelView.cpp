@@ -35,6 +35,7 @@
 #include "PageKit/SpeechVoiceLabel.hpp"
 #include "State/AppState.hpp"
 #include "State/CloudSignIn.hpp"
+#include "State/SettingsDraft.hpp"
 #include "Tray/MenuPanel.hpp"
 #include "Tray/UsageTexts.hpp"
 
@@ -55,7 +56,7 @@ KitLabel* panelLabel(const std::string& shown, double points, std::optional<DynC
 }
 
 std::vector<std::string> hotkeyCaps(const AppState& state, std::string_view key) {
-    const std::string accelerator = state.settings().string(key).value_or("");
+    const std::string accelerator = state.settings().text(hotkeySetting(key));
     return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator);
 }
 

@@ -165,8 +165,8 @@ void QuickHUDResult::showBusy() {
 }
 
 std::vector<std::string> QuickHUDResult::emptySourceKeys(const AppState& state, HUDMode mode) {
-    const char* hotkey = mode == HUDMode::grammar ? "grammarHotkey" : "hotkey";
-    const std::string accelerator = state.settings().string(hotkey).value_or("");
+    const auto& hotkey = mode == HUDMode::grammar ? SettingsKeys::grammarHotkey : SettingsKeys::hotkey;
+    const std::string accelerator = state.settings().text(hotkey);
     return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator);
 }
 

@@ -11,6 +11,7 @@
 #include "PageKit/DictationWatch.hpp"
 #include "Settings/SharedData.hpp"
 #include "State/AppState.hpp"
+#include "State/SettingsDraft.hpp"
 #include "Tray/MenuPanelView.hpp"
 #include "Tray/UpdateMenuRow.hpp"
 #include "Tray/UsageTexts.hpp"
@@ -166,7 +167,7 @@ TrayIconController::UpdateItem TrayIconController::updateItem(const AppState& st
 }
 
 std::string TrayIconController::keyCaps(const AppState& state, std::string_view key) {
-    const std::string accelerator = state.settings().string(key).value_or("");
+    const std::string accelerator = state.settings().text(hotkeySetting(key));
     if (accelerator.empty()) return {};
     std::string caps;
     for (const std::string& cap : Hotkey::keycaps(accelerator)) caps += (caps.empty() ? "" : " ") + cap;

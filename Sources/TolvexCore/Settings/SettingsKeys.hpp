@@ -9,8 +9,8 @@ namespace tolvex {
 // The stored on/off settings, each once. A switch holds the JSON value true or false; the effective value (stored,
 // else the shipped default) counts only when it is a JSON boolean. Anything else, the number 1, the text "true" or
 // a key missing everywhere, reads as `otherwise`, so every page, window and service reads a switch alike.
-// SettingsStore::flag and SettingsDraft::flag are the readers, as text, number and integer are of the texts and
-// numbers; scripts/settings-readers refuses any other reading.
+// SettingsStore::flag and SettingsDraft::flag are the readers, as text, number, integer and list are of the texts,
+// numbers and lists; scripts/settings-readers refuses any other reading.
 namespace SettingsKeys {
 
 struct Switch {
@@ -36,6 +36,12 @@ struct NumberSetting {
     double lower = -std::numeric_limits<double>::infinity();
     double upper = std::numeric_limits<double>::infinity();
     bool positiveOnly = false;
+};
+
+// A stored list of texts (SettingsLists.hpp lists them). The effective value counts when it is a JSON array of texts
+// only; its empty texts name nothing and are left out. Anything else reads as no items.
+struct ListSetting {
+    std::string_view key;
 };
 
 inline constexpr Switch capacityOffers{"capacityOffers", false};  // shipped on: offers only while true

@@ -60,10 +60,12 @@ std::optional<std::string> textOf(const std::optional<json>& value) {
     return value->get<std::string>();
 }
 
-std::optional<std::vector<std::string>> textListOf(const std::optional<json>& value) {
-    if (!value || !value->is_array()) return std::nullopt;
-    if (!std::ranges::all_of(*value, [](const json& item) { return item.is_string(); })) return std::nullopt;
-    return value->get<std::vector<std::string>>();
+std::vector<std::string> textListOf(const std::optional<json>& value) {
+    if (!value || !value->is_array()) return {};
+    if (!std::ranges::all_of(*value, [](const json& item) { return item.is_string(); })) return {};
+    auto items = value->get<std::vector<std::string>>();
+    std::erase(items, std::string());
+    return items;
 }
 
 bool flagOf(const std::optional<json>& value, bool fallback) {
@@ -252,12 +254,12 @@ std::int64_t SettingsStore::integer(const SettingsMap& snapshot, const SettingsK
     return integerOf(valueOf(snapshot, setting.key), setting);
 }
 
-std::optional<std::vector<std::string>> SettingsStore::texts(std::string_view key) const {
-    return textListOf((*this)[key]);
+std::vector<std::string> SettingsStore::list(const SettingsKeys::ListSetting& setting) const {
+    return textListOf((*this)[setting.key]);
 }
 
-std::optional<std::vector<std::string>> SettingsStore::texts(const SettingsMap& snapshot, std::string_view key) {
-    return textListOf(valueOf(snapshot, key));
+std::vector<std::string> SettingsStore::list(const SettingsMap& snapshot, const SettingsKeys::ListSetting& setting) {
+    return textListOf(valueOf(snapshot, setting.key));
 }
 
 bool SettingsStore::isStored(std::string_view key) const {

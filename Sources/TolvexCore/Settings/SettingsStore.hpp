@@ -14,6 +14,7 @@
 
 #include "Settings/SecretStorage.hpp"
 #include "Settings/SettingsKeys.hpp"
+#include "Settings/SettingsLists.hpp"
 #include "Settings/SettingsNumber.hpp"
 #include "Settings/SettingsNumbers.hpp"
 #include "Settings/SettingsSecrets.hpp"
@@ -79,15 +80,15 @@ public:
     bool flag(const SettingsKeys::Switch& setting) const;              // a JSON boolean as it is, else its `otherwise`
     std::string text(const SettingsKeys::TextSetting& setting) const;  // a text that counts, else its `otherwise`
     double number(const SettingsKeys::NumberSetting& setting) const;   // a number that counts, held to its range
-    std::int64_t integer(const SettingsKeys::NumberSetting& setting) const;     // number() rounded half away from zero
-    std::optional<std::vector<std::string>> texts(std::string_view key) const;  // when a list of texts only
+    std::int64_t integer(const SettingsKeys::NumberSetting& setting) const;  // number() rounded half away from zero
+    std::vector<std::string> list(const SettingsKeys::ListSetting& setting) const;  // the items of a list that counts
     // The same readings of a copy of all().
     static std::optional<std::string> string(const SettingsMap& snapshot, std::string_view key);
     static bool flag(const SettingsMap& snapshot, const SettingsKeys::Switch& setting);
     static std::string text(const SettingsMap& snapshot, const SettingsKeys::TextSetting& setting);
     static double number(const SettingsMap& snapshot, const SettingsKeys::NumberSetting& setting);
     static std::int64_t integer(const SettingsMap& snapshot, const SettingsKeys::NumberSetting& setting);
-    static std::optional<std::vector<std::string>> texts(const SettingsMap& snapshot, std::string_view key);
+    static std::vector<std::string> list(const SettingsMap& snapshot, const SettingsKeys::ListSetting& setting);
 
     bool isStored(std::string_view key) const;  // the user has a stored value for the key that is honoured
 

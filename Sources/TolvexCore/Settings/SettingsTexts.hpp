@@ -38,6 +38,8 @@ inline constexpr TextSetting interpreterTtsProvider{"interpreterTtsProvider", ""
 inline constexpr TextSetting interpreterTtsVoice{"interpreterTtsVoice", ""};  // SpeechVoices::voice picks a known one
 inline constexpr TextSetting interpreterView{"interpreterView", "window"};
 inline constexpr TextSetting localLlmModel{"localLlmModel", ""};
+// "auto" while the language translated from is detected (SourceLanguage).
+inline constexpr TextSetting sourceLanguage{"sourceLanguage", "auto", {}, false};
 inline constexpr TextSetting targetLanguage{"targetLanguage", "ru", {}, false};
 inline constexpr TextSetting theme{"theme", "system", themes};
 inline constexpr TextSetting uiLanguage{"uiLanguage", "system"};

@@ -41,9 +41,13 @@ TEST_F(SessionStart, Languages) {
         {"main alone", {{"dictationLanguage", "de"}}, "de", {}},
         {"extras of another type", {{"dictationLanguage", "de"}, {"dictationExtraLanguages", "en"}}, "de", {}},
         {"extras without empty texts and main, repeats kept",
-         {{"dictationLanguage", "de"}, {"dictationExtraLanguages", {"en", "", "de", "en", 5}}},
+         {{"dictationLanguage", "de"}, {"dictationExtraLanguages", {"en", "", "de", "en"}}},
          "de",
          {"en", "en"}},
+        {"extras with an item not a text",
+         {{"dictationLanguage", "de"}, {"dictationExtraLanguages", {"en", 5}}},
+         "de",
+         {}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);

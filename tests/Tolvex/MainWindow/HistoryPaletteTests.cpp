@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -164,6 +165,88 @@ std::vector<std::string> shownTitles(const HistoryPalette& palette) {
     std::vector<std::string> titles;
     for (const auto* row : hitRows(palette, true)) titles.push_back(row->findChild<MarkedText*>()->text());
     return titles;
+}
+
+// Each row shows its title with the marks the search found with its hit, off the main thread.
+TEST_F(HistoryPaletteTest, TheRowsShowTheMarksFoundWithTheirHits) {
+    fill();
+    auto palette = open();
+    for (const char* query : {"Dictation", "Dictation 3", "on 4"}) {
+        SCOPED_TRACE(query);
+        palette->queryField()->clear();
+        palette->queryField()->insert(query);
+        ASSERT_TRUE(main->runUntil([&] { return !palette->searching(); }));
+        const auto rows = hitRows(*palette, true);
+        ASSERT_EQ(rows.size(), palette->hits().size());
+        ASSERT_FALSE(rows.empty());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& marks = rows[i]->findChild<MarkedText*>()->marks();
+            EXPECT_FALSE(marks.empty()) << palette->hits()[i].title;
+            EXPECT_EQ(marks, palette->hits()[i].titleMarks) << palette->hits()[i].title;
+        }
+    }
+}
+
+// How often each row's title is laid out (resized) since it was made.
+class TitleLayouts : public QObject {
+public:
+    TitleLayouts() { QApplication::instance()->installEventFilter(this); }
+    std::map<const QObject*, int> counts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && qobject_cast<MarkedText*>(watched)) ++counts[watched];
+        return false;
+    }
+};
+
+// Only the rows in the results' view are laid out: those below it wait, and are laid out as they are scrolled in.
+// A key that brings the scroll bar back narrows the rows shown; those below keep the width they had until then.
+TEST_F(HistoryPaletteTest, RowsOutOfViewAreLaidOutWhenScrolledIn) {
+    fill();
+    TitleLayouts layouts;
+    auto palette = open();
+    auto* scroll = palette->findChild<QScrollArea*>();
+    const auto inView = [&](const QAbstractButton* row) {
+        const QRect view(QPoint(0, scroll->verticalScrollBar()->value()), scroll->viewport()->size());
+        const QWidget* holder = row->parentWidget();
+        return QRect(holder->mapTo(scroll->widget(), QPoint()), holder->size()).intersects(view);
+    };
+    const auto titleOf = [](const QAbstractButton* row) { return row->findChild<MarkedText*>(); };
+    const auto rows = hitRows(*palette, true);
+    ASSERT_EQ(rows.size(), 24u);
+    const QAbstractButton* lastGroupsFirst = rows[18];
+    // One hit of each kind: no scroll bar, wider rows, the last group's first row among them.
+    type(*palette, "3");
+    ASSERT_EQ(hitRows(*palette, true).size(), 4u);
+    const int wide = titleOf(lastGroupsFirst)->width();
+    palette->queryField()->clear();
+    layouts.counts.clear();
+    ASSERT_TRUE(main->runUntil([&] { return !palette->searching(); }));
+    runEventsFor(50ms, *main);
+    ASSERT_EQ(hitRows(*palette, true).size(), 24u);
+    // The first row, selected, leaves room for its key.
+    const int narrow = titleOf(rows[1])->width();
+    ASSERT_LT(narrow, wide);
+    ASSERT_FALSE(inView(lastGroupsFirst));
+    EXPECT_EQ(titleOf(lastGroupsFirst)->width(), wide);
+    for (const auto* row : rows) {
+        if (inView(row)) {
+            if (row != rows.front()) {
+                EXPECT_EQ(titleOf(row)->width(), narrow) << titleOf(row)->text();
+            }
+        } else {
+            EXPECT_EQ(layouts.counts[titleOf(row)], 0) << titleOf(row)->text();
+        }
+    }
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_TRUE(inView(lastGroupsFirst));
+    for (const auto* row : rows) {
+        if (inView(row)) {
+            EXPECT_EQ(titleOf(row)->width(), narrow) << titleOf(row)->text();
+        }
+    }
 }
 
 // A keystroke fills the rows already made with its hits: none is made anew for it, the ones left over are hidden and

@@ -3,6 +3,7 @@
 #include "Localization/Language.hpp"
 #include "MainWindow/RecentTargets.hpp"
 #include "PageKit/DetectedSource.hpp"
+#include "Settings/SettingsStore.hpp"
 #include "TextEngine/LanguageRecognizer.hpp"
 
 namespace tolvex::test {
@@ -26,7 +27,10 @@ TEST(RecentTargets, PutTheTargetFirstAndKeepFour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(RecentTargets::remembered(c.stored ? &*c.stored : nullptr, c.code), c.expected);
+        SettingsMap values;
+        if (c.stored) values["recentTargets"] = *c.stored;
+        EXPECT_EQ(RecentTargets::remembered(SettingsStore::list(values, SettingsKeys::recentTargets), c.code),
+                  c.expected);
     }
 }
 

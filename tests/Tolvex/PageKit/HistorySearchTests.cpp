@@ -3,7 +3,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
 
 #include "Kit/Style/Fonts.hpp"
 #include "PageKit/HistoryFormat.hpp"
@@ -162,6 +165,23 @@ TEST_F(HistorySearchTest, ASearchAskedToStopEndsWithNothingFound) {
     EXPECT_TRUE(stopped.groups(*state, "all").empty());
 }
 
+// The search finds the query's words in the hits' titles with the hits, on the thread it runs on, so that the main
+// thread only shows them.
+TEST_F(HistorySearchTest, TheHitsComeWithTheMarksOfTheQueryInTheirTitles) {
+    const auto reading = HistorySearch::Matches::Reading::of(*state, "meeting no");
+    const auto sessions = state->sessions().list();
+    std::optional<HistorySearch::Matches> matches;
+    std::thread([&] { matches.emplace(state->history(), sessions, reading, 6); }).join();
+    std::map<std::string, std::vector<std::string>> marked;
+    for (const auto& group : matches->groups(*state, "all"))
+        for (const HistoryHit& hit : group.hits)
+            for (const QueryMarks::Mark& mark : hit.titleMarks)
+                marked[hit.id].push_back(hit.title.substr(mark.begin, mark.end - mark.begin));
+    const std::map<std::string, std::vector<std::string>> expected{{"s-s2", {"meeting", "no"}},
+                                                                   {"d1", {"meeting", "no"}}};
+    EXPECT_EQ(marked, expected);
+}
+
 // The palette's counts: at most 1000 of each kind.
 class HistorySearchCountTest : public PagesStateFixture {};
 
@@ -219,7 +239,7 @@ TEST(MarkedTextMarks, MarkWholeCharactersOfEveryWord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> marked;
-        for (const MarkedText::Mark& mark : MarkedText::marks(c.text, c.query))
+        for (const QueryMarks::Mark& mark : QueryMarks::of(c.text, c.query))
             marked.push_back(c.text.substr(mark.begin, mark.end - mark.begin));
         EXPECT_EQ(marked, c.marked);
     }

@@ -490,7 +490,8 @@ TEST_F(DictationPageTest, ThePanelSavesTheLanguagesAndSwitches) {
     writeConfig(
         {{"historyEnabled", true}, {"dictationLanguage", "de"}, {"dictationExtraLanguages", {"en", "de", "fr"}}});
     build();
-    EXPECT_EQ(DictationPage::languagesLabel(*state), state->t().plural("ws.languagesN", 4, {{"n", "4"}}));
+    // The main language among the others counts once, as the dictation listens for it.
+    EXPECT_EQ(DictationPage::languagesLabel(*state), state->t().plural("ws.languagesN", 3, {{"n", "3"}}));
     showPage();
     auto* languages = visible<ADropdown<std::string>>(*page, "ws.dictationLanguages");
     ASSERT_TRUE(languages);

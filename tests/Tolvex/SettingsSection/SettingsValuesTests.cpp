@@ -7,10 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "Dictation/DictationContext.hpp"
+#include "Dictation/DictationRecognition.hpp"
 #include "InterpreterKit/InterpreterActions.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/DS/DSSelect.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "MainWindow/TranslateDesk.hpp"
+#include "Onboarding/WelcomeLanguages.hpp"
+#include "PageKit/SDictation.hpp"
+#include "Pages/DictationPage.hpp"
+#include "Settings/SettingsLists.hpp"
 #include "Settings/SettingsNumbers.hpp"
 #include "Settings/SettingsTexts.hpp"
 #include "SettingsSection/SAppearance.hpp"
@@ -158,6 +165,68 @@ TEST_F(SettingsValuesTest, EveryReaderOfATextOrANumberReadsTheSameForEveryStored
             for (const auto& [where, read] : row.readers) EXPECT_EQ(read(*this), acts) << where;
             window.reset();
         }
+    }
+}
+
+// How many languages a label names: "any" for the label of any language, the number in it ("French + 1" is one more,
+// "3 languages" three), else one.
+std::string languageCount(const std::string& label, const std::string& any, bool numberIsMore) {
+    if (label == any) return "any";
+    const double number = firstNumber(label);
+    if (std::isnan(number)) return "1";
+    return std::to_string(std::lround(number) + (numberIsMore ? 1 : 0));
+}
+
+std::string joinedCodes(const std::vector<std::string>& codes) {
+    std::string joined;
+    for (const auto& code : codes) joined += (joined.empty() ? "" : ",") + code;
+    return joined;
+}
+
+// The extra dictation languages stored as a list that counts, one holding the main language, an empty text or a
+// number, a text, an empty list and not at all: the dictation, Settings → Dictation, the dictation page and the
+// welcome name as many languages.
+TEST_F(SettingsValuesTest, EveryReaderOfTheExtraDictationLanguagesCountsThemAlike) {
+    const std::vector<std::optional<json>> forms{json{"fr", "en"}, json{"de", "fr"}, json{"fr", ""}, json{"fr", 4},
+                                                 json("fr"),       json::array(),    std::nullopt};
+    using Reader = std::function<std::string()>;
+    const std::vector<std::pair<const char*, Reader>> readers{
+        {"the dictation",
+         [this] {
+             DictationContext context(*state, nullptr, state->clock());
+             const auto languages = DictationRecognition(context).languages();
+             return languages.main == "auto" ? "any" : std::to_string(1 + languages.extras.size());
+         }},
+        {"Settings → Dictation",
+         [this] { return languageCount(SDictation::languagesLabel(draft->values(), *state), text("s.di.any"), true); }},
+        {"the dictation page",
+         [this] { return languageCount(DictationPage::languagesLabel(*state), text("ws.anyLanguage"), false); }},
+        {"the welcome",
+         [this] {
+             WelcomeLanguages welcome(*state);
+             return welcome.mainLanguage() == "auto" ? "any" : std::to_string(welcome.spoken().size());
+         }},
+    };
+    for (const json& main : {json("de"), json("auto")}) {
+        for (const auto& stored : forms) {
+            SCOPED_TRACE("dictationExtraLanguages stored as " + storedValueText(stored) + " beside " + main.dump());
+            startWith("dictationExtraLanguages", stored, {{"dictationLanguage", main}});
+            const std::string acts = readers.front().second();
+            for (const auto& [where, read] : readers) EXPECT_EQ(read(), acts) << where;
+        }
+    }
+}
+
+// The recent target languages in every stored form: the translate page offers what the settings read.
+TEST_F(SettingsValuesTest, TheRecentTargetsReadAlikeForEveryStoredForm) {
+    for (const auto& stored : {std::optional<json>(json{"de", "fr"}), std::optional<json>(json{"de", ""}),
+                               std::optional<json>(json{"de", 3}), std::optional<json>(json("de")),
+                               std::optional<json>(json::array()), std::optional<json>()}) {
+        SCOPED_TRACE("recentTargets stored as " + storedValueText(stored));
+        startWith("recentTargets", stored, {{"recentLanguages", true}, {"targetLanguage", "ru"}});
+        const TranslateDesk desk(*state, "text", std::string("ru"));
+        EXPECT_EQ(joinedCodes(desk.recentTargets()), joinedCodes(draft->list(SettingsKeys::recentTargets)));
+        EXPECT_EQ(state->settings().list(SettingsKeys::recentTargets), draft->list(SettingsKeys::recentTargets));
     }
 }
 

@@ -40,7 +40,7 @@ TEST_F(AppDelegateSettingsTest, ASaveRunsItsStepsInOrderAndRebindsEveryHotkey) {
         "startWatcher",
         "bind dictationHotkey CommandOrControl+Shift+Space",  // bound while dictation cannot start, to say why
         "bind hotkey CommandOrControl+Alt+Y",
-        "bind grammarHotkey -",  // not text: no accelerator
+        "bind grammarHotkey ",  // not text: read as none, which binds nothing
         "bind inlineCheckHotkey CommandOrControl+Alt+P",
         "bind inlineCompleteHotkey CommandOrControl+Alt+C",
         "bind interpreterHotkey CommandOrControl+Alt+I",

@@ -325,16 +325,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreReaders,
 
 TEST_F(SettingsStoreTest, AListReadsAsTextsOnlyWhenEveryItemIsAText) {
     using Texts = std::vector<std::string>;
-    const std::vector<std::pair<json, std::optional<Texts>>> cases{{json{"fr", "de"}, Texts{"fr", "de"}},
-                                                                   {json::array(), Texts{}},
-                                                                   {json{"fr", 1}, std::nullopt},
-                                                                   {json("fr"), std::nullopt},
-                                                                   {json(nullptr), std::nullopt}};
+    const SettingsKeys::ListSetting list{"k"};
+    const std::vector<std::pair<json, Texts>> cases{{json{"fr", "de"}, Texts{"fr", "de"}},
+                                                    {json::array(), Texts{}},
+                                                    {json{"fr", "", "de"}, Texts{"fr", "de"}},  // "" names nothing
+                                                    {json{"fr", 1}, Texts{}},
+                                                    {json("fr"), Texts{}},
+                                                    {json(nullptr), Texts{}}};
     for (const auto& [value, texts] : cases) {
         writeConfigJSON(json{{"k", value}});
-        EXPECT_EQ(open()->texts("k"), texts) << value.dump();
+        auto store = open();
+        EXPECT_EQ(store->list(list), texts) << value.dump();
+        EXPECT_EQ(SettingsStore::list(store->all(), list), texts) << value.dump();
     }
-    EXPECT_EQ(open()->texts("never"), std::nullopt);
+    EXPECT_EQ(open()->list({"never"}), Texts{});
 }
 
 TEST_F(SettingsStoreTest, MissingKeyReadsAsNothing) {
