@@ -125,14 +125,14 @@ void TranslatePage::followSettings() {
         old->hide();
         old->deleteLater();  // its chip's click may have led here
     }
-    if (panel_ && quickTranslateKeycaps(state_.settings()) != panelKeys_) {
+    if (panel_ && quickTranslateKeycaps(state_.settings(), state_.t()) != panelKeys_) {
         dropPanel();
         followPanel();
     }
 }
 
 RightPanel* TranslatePage::makePanel() {
-    panelKeys_ = quickTranslateKeycaps(state_.settings());
+    panelKeys_ = quickTranslateKeycaps(state_.settings(), state_.t());
     auto* hint = new HowItLooks(state_, state_.t()("ws.quickHint"), panelKeys_, "translate");
     auto* panel = new RightPanel(state_, state_.t()("ws.translateSettings"), SettingsSection::translate, hint,
                                  {makePanelCaption(state_.t()("ws.style")), makeStylePicker(state_, desk_)});

@@ -167,7 +167,7 @@ void QuickHUDResult::showBusy() {
 std::vector<std::string> QuickHUDResult::emptySourceKeys(const AppState& state, HUDMode mode) {
     const char* hotkey = mode == HUDMode::grammar ? "grammarHotkey" : "hotkey";
     const std::string accelerator = state.settings().string(hotkey).value_or("");
-    return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator);
+    return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator, state.t());
 }
 
 std::string QuickHUDResult::emptySource(const AppState& state, HUDMode mode) {
