@@ -51,6 +51,11 @@ QuickHUDResult::QuickHUDResult(AppState& state, HUDModel& model, QWidget* parent
     column_->setContentsMargins(0, 0, 0, 0);
     connect(&model_, &HUDModel::changed, this, &QuickHUDResult::refresh);
     connect(&model_.session(), &TranslationSession::changed, this, &QuickHUDResult::refresh);
+    // Every text of the area is the language's: a new one makes it anew.
+    connect(&state_, &AppState::tChanged, this, [this] {
+        made_.reset();
+        refresh();
+    });
     refresh();
 }
 
