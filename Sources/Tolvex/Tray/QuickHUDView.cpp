@@ -88,6 +88,7 @@ QuickHUDView::QuickHUDView(AppState& state, HUDModel& model, Actions actions, Cl
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     kit::followTokenPalette(scroll_);
     scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setAccessibleName(QString::fromStdString(state_.t()("hud.resultArea")));
     auto* padding = new QWidget;
     auto* inside = new QVBoxLayout(padding);
     inside->setContentsMargins(18, 14, 18, 14);
@@ -137,6 +138,7 @@ QWidget* QuickHUDView::makeHeader() {
                                    {{HUDMode::translate, state_.t()("ws.page.translate"), std::nullopt},
                                     {HUDMode::grammar, state_.t()("ws.page.correct"), std::nullopt}},
                                    "seg", {}, header);
+    mode->setAccessibleName(QString::fromStdString(state_.t()("hud.mode")));
     row->addWidget(mode);
     connect(&model_, &HUDModel::changed, mode, &ASegBase::refresh);
 
@@ -341,6 +343,7 @@ void QuickHUDView::relabel() {
     rebuildOptions();
     setCopied(copied_);
     replace_->setLabel(CapsuleLabel{{}, state_.t()("hud.replace")});
+    scroll_->setAccessibleName(QString::fromStdString(state_.t()("hud.resultArea")));
     refresh();
 }
 
