@@ -175,21 +175,23 @@ protected:
     WelcomeWindowController welcome{*state};
 };
 
-// In either language, every stop of the keyboard in every window has a name and a role a reader announces.
-TEST_F(WindowsReader, EveryStopOfEveryWindowHasANameAndARoleInBothLanguages) {
-    for (const char* language : {"en", "ru"}) {
-        SCOPED_TRACE(language);
-        state->save({{"uiLanguage", language}});
-        state->reloadLocale();
-        walkMainWindow();
-        walkAlert();
-        // The other windows each alone, so that what is found is theirs.
-        main->window()->close();
-        walkQuickPanel();
-        walkInterpreterWindow();
-        walkWelcome();
-    }
+// In either language, every stop of the keyboard in every window has a name and a role a reader announces. One
+// language a test, so that the two run side by side.
+class EveryWindowInALanguage : public WindowsReader, public testing::WithParamInterface<const char*> {};
+
+TEST_P(EveryWindowInALanguage, HasANameAndARoleOnEveryStop) {
+    state->save({{"uiLanguage", GetParam()}});
+    state->reloadLocale();
+    walkMainWindow();
+    walkAlert();
+    // The other windows each alone, so that what is found is theirs.
+    main->window()->close();
+    walkQuickPanel();
+    walkInterpreterWindow();
+    walkWelcome();
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, EveryWindowInALanguage, testing::Values("en", "ru"));
 
 }  // namespace
 
