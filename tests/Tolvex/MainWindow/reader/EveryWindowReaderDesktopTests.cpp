@@ -1,6 +1,7 @@
 // Every window of the app as a screen reader reads it, in English and in Russian: the main window's pages and settings
-// sections, the quick panel, the interpreter's window, the welcome window's steps and an alert, each opened in turn in
-// one process on a private desktop with openbox and the accessibility bridge on, and read over AT-SPI as Orca does.
+// sections, an alert, the quick panel, the tray's panel, the interpreter's window, the teleprompter and the welcome
+// window's steps, each opened in turn in one process on a private desktop with openbox and the accessibility bridge
+// on, and read over AT-SPI as Orca does.
 #include <QApplication>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -24,10 +25,12 @@
 #include "State/QtMainQueue.hpp"
 #include "State/SettingsSection.hpp"
 #include "State/WorkspacePage.hpp"
+#include "Teleprompter/TeleprompterController.hpp"
 #include "TextEngine/Translator.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
 #include "Tray/HUDModel.hpp"
+#include "Tray/MenuPanelView.hpp"
 #include "Tray/QuickHUDView.hpp"
 #include "support/AccessibleTree.hpp"
 #include "support/ScriptedModelClient.hpp"
@@ -154,6 +157,21 @@ protected:
         walk("quick panel", "", text("hud.replace"));
     }
 
+    void walkTrayPanel() {
+        MenuPanelView panel(*state, std::nullopt, {});
+        panel.setWindowTitle("Tolvex");
+        panel.show();
+        walk("tray panel", "", text("ws.menuOpen"));
+    }
+
+    void walkTeleprompter() {
+        TeleprompterController teleprompter(*state, *service);
+        teleprompter.defaultsFile = dir / "teleprompter.ini";
+        teleprompter.show();
+        walk("teleprompter", "push button", text("common.close"));
+        teleprompter.discardPanel();
+    }
+
     void walkInterpreterWindow() {
         interpreterWindow.open();
         walk("interpreter window", "", text("interp.title"));
@@ -187,7 +205,9 @@ TEST_P(EveryWindowInALanguage, HasANameAndARoleOnEveryStop) {
     // The other windows each alone, so that what is found is theirs.
     main->window()->close();
     walkQuickPanel();
+    walkTrayPanel();
     walkInterpreterWindow();
+    walkTeleprompter();
     walkWelcome();
 }
 
