@@ -105,7 +105,7 @@ void DictationOverlayView::buildRecording() {
     hintRow->setContentsMargins(0, 0, 0, 0);
     hintRow->setSpacing(6);
     const auto hotkey = state_.settings().text(SettingsKeys::dictationHotkey);
-    hintRow->addWidget(new AKeys(Hotkey::keycaps(hotkey), false, 12));
+    hintRow->addWidget(new AKeys(Hotkey::keycaps(hotkey, state_.t()), false, 12));
     auto* insert = new PillText(state_.t()("voice.insertShort"), 13, A::muted, 1);
     insert->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     hintRow->addWidget(insert);

@@ -151,7 +151,9 @@ void DictationService::runNoticeAction() {
 
 std::string DictationService::hotkeyLabel() const {
     std::string label;
-    for (const auto& cap : Hotkey::keycaps(context_.state.settings().text(SettingsKeys::dictationHotkey))) label += cap;
+    for (const auto& cap :
+         Hotkey::keycaps(context_.state.settings().text(SettingsKeys::dictationHotkey), context_.state.t()))
+        label += cap;
     return label;
 }
 

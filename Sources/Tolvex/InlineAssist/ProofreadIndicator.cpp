@@ -170,7 +170,7 @@ ProofreadIndicator::Look ProofreadIndicator::look(State state, bool completing, 
 std::string ProofreadIndicator::notChecked() const {
     const std::string accelerator = state_.settings().text(SettingsKeys::inlineCheckHotkey);
     if (accelerator.empty()) return state_.t()("assist.notCheckedNoKey");
-    return state_.t()("assist.notChecked", {{"keys", text::joined(Hotkey::keycaps(accelerator), "+")}});
+    return state_.t()("assist.notChecked", {{"keys", text::joined(Hotkey::keycaps(accelerator, state_.t()), "+")}});
 }
 
 void ProofreadIndicator::show(State state, const Anchor& anchor, bool completing, std::optional<int> retryIn) {

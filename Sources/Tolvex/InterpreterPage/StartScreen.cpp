@@ -261,8 +261,9 @@ QWidget* StartScreen::startRow() {
     auto* lines = new QWidget;
     auto* stack = bareColumn(lines, screenLineSpacing);
     const auto hotkey = state_.settings().text(SettingsKeys::interpreterHotkey);
-    stack->addWidget(uiAnchor(new KeysText(t("ws.startAnywhere"), Hotkey::keycaps(hotkey), screenSmallText, A::subtle),
-                              "interp.startHint"));
+    stack->addWidget(
+        uiAnchor(new KeysText(t("ws.startAnywhere"), Hotkey::keycaps(hotkey, t), screenSmallText, A::subtle),
+                 "interp.startHint"));
     const std::string savingText = folderUnusable_ ? savingLine(state_, false, false) : savingLine(state_, service_);
     auto* saving = uiAnchor(new KitLabel(savingText), "interp.saving");
     saving->setFont(kit::font(screenSmallText));

@@ -63,7 +63,7 @@ std::string InterpreterControls::muteToolTip(const AppState& state, bool muted) 
     const std::string hotkey = state.settings().text(SettingsKeys::interpreterMuteHotkey);
     if (hotkey.empty()) return tip;
     std::string caps;
-    for (const auto& cap : Hotkey::keycaps(hotkey)) caps += cap;
+    for (const auto& cap : Hotkey::keycaps(hotkey, state.t())) caps += cap;
     return tip + " (" + caps + ")";
 }
 

@@ -57,8 +57,11 @@ TranscriptView::TranscriptView(AppState& state, InterpreterService& service, Int
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(area_);
-    // A keyboard user scrolls the lines.
+    // A keyboard user scrolls the lines, which a reader names.
     area_->setFocusPolicy(Qt::StrongFocus);
+    const auto name = [this] { area_->setAccessibleName(QString::fromStdString(state_.t()("interp.transcriptArea"))); };
+    name();
+    connect(&state_, &AppState::tChanged, area_, name);
 
     listLayout_->setSpacing(entrySpacing);
     end_->setObjectName("end");

@@ -291,8 +291,8 @@ std::string CorrectDesk::assistHintKey(const SettingsStore& settings) {
                           : "ws.assistHintNone";
 }
 
-std::vector<std::string> CorrectDesk::assistHintKeycaps(const SettingsStore& settings) {
-    return Hotkey::keycaps(settings.text(SettingsKeys::inlineCheckHotkey));
+std::vector<std::string> CorrectDesk::assistHintKeycaps(const SettingsStore& settings, const Localizer& t) {
+    return Hotkey::keycaps(settings.text(SettingsKeys::inlineCheckHotkey), t);
 }
 
 std::string CorrectDesk::markTitle(const Localizer& t, const std::string& marks, const std::string& next) {

@@ -116,7 +116,7 @@ public:
     // The hint's template key for the inline assistant's two switches.
     static std::string assistHintKey(const SettingsStore& settings);
     // The key caps of the on-demand proofreading hotkey; none when it is missing or not text.
-    static std::vector<std::string> assistHintKeycaps(const SettingsStore& settings);
+    static std::vector<std::string> assistHintKeycaps(const SettingsStore& settings, const Localizer& t);
     // The title of a row that only adds punctuation marks.
     static std::string markTitle(const Localizer& t, const std::string& marks, const std::string& next);
     // The title of a row, in pieces by colour.

@@ -94,7 +94,7 @@ void CorrectPage::followHeader() {
 
 RightPanel* CorrectPage::makePanel() {
     const std::string hintKey = CorrectDesk::assistHintKey(state_.settings());
-    std::vector<std::string> keys = CorrectDesk::assistHintKeycaps(state_.settings());
+    std::vector<std::string> keys = CorrectDesk::assistHintKeycaps(state_.settings(), state_.t());
     panelFor_ = std::tuple(desk_.grammarStyle(), hintKey, keys);
     auto* hint = new HowItLooks(state_, state_.t()(hintKey), std::move(keys), "grammar");
     corrections_ = new CorrectionsList(state_, desk_);
@@ -119,7 +119,7 @@ void CorrectPage::followPanel() {
     const bool shown = state_.workspace().panelShown(WorkspacePage::correct);
     if (panel_ &&
         (!shown || panelFor_ != std::tuple(desk_.grammarStyle(), CorrectDesk::assistHintKey(state_.settings()),
-                                           CorrectDesk::assistHintKeycaps(state_.settings()))))
+                                           CorrectDesk::assistHintKeycaps(state_.settings(), state_.t()))))
         dropPanel();
     if (!shown || panel_) return;
     panel_ = makePanel();

@@ -131,6 +131,8 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     kit::followTheme(this);
     setObjectName("ws.palette");
     setFocusPolicy(Qt::StrongFocus);
+    // The palette stands over the window as a dialog of its own, named by its title, that Escape closes.
+    kit::readAs(staticMetaObject, {.role = QAccessible::Dialog});
     const Localizer& t = state.t();
     setAccessibleName(QString::fromStdString(t("ws.page.history")));
     panel_->setFixedWidth(panelWidth);

@@ -55,8 +55,8 @@ KitText* selectableText(const std::string& text, double size, double lineSpacing
 
 }  // namespace
 
-std::vector<std::string> quickTranslateKeycaps(const SettingsStore& settings) {
-    return Hotkey::keycaps(settings.text(SettingsKeys::hotkey));
+std::vector<std::string> quickTranslateKeycaps(const SettingsStore& settings, const Localizer& t) {
+    return Hotkey::keycaps(settings.text(SettingsKeys::hotkey), t);
 }
 
 AStrip* makeErrorBox(AppState& state, const std::string& title, const std::string& message, QWidget* parent) {
@@ -99,7 +99,7 @@ ResultPane::ResultPane(AppState& state, TranslateDesk& desk, QWidget* parent)
 }
 
 void ResultPane::followHotkey() {
-    std::vector<std::string> keys = quickTranslateKeycaps(state_.settings());
+    std::vector<std::string> keys = quickTranslateKeycaps(state_.settings(), state_.t());
     if (hint_ && keys == hintKeys_) return;
     delete hint_;
     hint_ = new KeysText(state_.t()("ws.quickHint"), keys, 13, A::muted);

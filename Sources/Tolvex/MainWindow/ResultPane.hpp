@@ -16,6 +16,7 @@ namespace tolvex {
 
 class ABar;
 class KeysText;
+class Localizer;
 class SettingsStore;
 class AButton;
 class AIconButton;
@@ -26,7 +27,7 @@ class KitText;
 class TranslateDesk;
 
 // The key caps of the quick-translate hotkey ("hotkey"); none when it is missing or not text.
-std::vector<std::string> quickTranslateKeycaps(const SettingsStore& settings);
+std::vector<std::string> quickTranslateKeycaps(const SettingsStore& settings, const Localizer& t);
 
 // A failure box: an AStrip of kind bad with the title over the message, and the button that opens the models
 // settings in the window. The correct page shows its own title in one.

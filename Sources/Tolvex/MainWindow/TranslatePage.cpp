@@ -107,14 +107,14 @@ PageHeader* TranslatePage::makeHeader() {
 void TranslatePage::followSettings() {
     if ((state_.translator().mainProvider() != "local") != headerCloud_)
         DeskPageFrame::replaceHeader(*this, header_, makeHeader());
-    if (panel_ && quickTranslateKeycaps(state_.settings()) != panelKeys_) {
+    if (panel_ && quickTranslateKeycaps(state_.settings(), state_.t()) != panelKeys_) {
         dropPanel();
         followPanel();
     }
 }
 
 RightPanel* TranslatePage::makePanel() {
-    panelKeys_ = quickTranslateKeycaps(state_.settings());
+    panelKeys_ = quickTranslateKeycaps(state_.settings(), state_.t());
     auto* hint = new HowItLooks(state_, state_.t()("ws.quickHint"), panelKeys_, "translate");
     auto* panel = new RightPanel(state_, state_.t()("ws.translateSettings"), SettingsSection::translate, hint,
                                  {makePanelCaption(state_.t()("ws.style")), makeStylePicker(state_, desk_)});

@@ -88,7 +88,8 @@ QWidget* WelcomeFinishStep::keyCard(const std::string& icon, const std::string& 
     top->addWidget(label(title, 17, FontWeight::semibold), 1);
     stack->addLayout(top);
     stack->addWidget(label(description, 13, FontWeight::regular, A::muted, true));
-    stack->addWidget(uiAnchor(new AKeys(Hotkey::keycaps(accelerator), false, 12), "welcome.keys"), 0, Qt::AlignLeft);
+    stack->addWidget(uiAnchor(new AKeys(Hotkey::keycaps(accelerator, state_.t()), false, 12), "welcome.keys"), 0,
+                     Qt::AlignLeft);
     if (!accelerator.empty() && state_.hotkeyHeld(hotkey))
         stack->addWidget(uiAnchor(label(state_.t()("hk.held"), 13, FontWeight::regular, A::dangerText, true),
                                   "welcome.held." + hotkey));

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "Kit/A/ABackground.hpp"
+#include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Onboarding/WelcomeFinishStep.hpp"
@@ -27,6 +28,8 @@ WelcomeView::WelcomeView(AppState& state, std::optional<WelcomeMode> mode, Welco
     : QWidget(parent), state_(state), flow_(state, mode, step, std::move(finish), std::move(saved), downloads) {
     using namespace WelcomeParts;
     setFocusPolicy(Qt::StrongFocus);
+    // The view holds the keyboard between its controls: a reader hears it as the welcome's pane.
+    kit::readAs(staticMetaObject, {.role = QAccessible::Pane});
     kit::setForeground(this, A::fg);
     background_ = new ABackground(this);
     background_->lower();
@@ -94,6 +97,7 @@ void WelcomeView::keyPressEvent(QKeyEvent* event) {
 }
 
 void WelcomeView::rebuild() {
+    setAccessibleName(QString::fromStdString(state_.t()("welcome.title")));
     WelcomeParts::clear(stack_);
     stack_->addWidget(new WelcomeStepsBar(state_.t(), flow_.step()));
     stack_->addSpacing(26);

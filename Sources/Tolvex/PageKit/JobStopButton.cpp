@@ -12,6 +12,9 @@ JobStopButton::JobStopButton(AppState& state, TranslationSession& session, AButt
     uiAnchor(this, "ws.stop");
     connect(this, &QAbstractButton::clicked, this, [this] { session_.cancel(); });
     connect(&session, &TranslationSession::changed, this, &JobStopButton::follow);
+    connect(&state, &AppState::tChanged, this, [this, &state] {
+        setLabel(CapsuleLabel{"stop", state.t()("ws.stop")});
+    });
     follow();
 }
 

@@ -142,7 +142,7 @@ bool recordingNow(const AppState& state) { return state.dictation() && state.dic
 }  // namespace
 
 std::vector<std::string> DictationPage::hotkey(const AppState& state) {
-    return Hotkey::keycaps(state.settings().text(SettingsKeys::dictationHotkey));
+    return Hotkey::keycaps(state.settings().text(SettingsKeys::dictationHotkey), state.t());
 }
 
 bool DictationPage::cloud(const AppState& state) {

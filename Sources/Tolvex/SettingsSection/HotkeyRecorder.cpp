@@ -81,7 +81,7 @@ std::uint32_t modifierBit(int qtKey) {
 }
 
 // The caps of the modifiers in an X11 state, in the order every hotkey shows them.
-std::vector<std::string> modifierCaps(std::uint32_t state) {
+std::vector<std::string> modifierCaps(std::uint32_t state, const Localizer& t) {
     std::string text;
     const auto add = [&](std::uint32_t bit, const char* word) {
         if (!(state & bit)) return;
@@ -92,7 +92,7 @@ std::vector<std::string> modifierCaps(std::uint32_t state) {
     add(Hotkey::x11Alt, "Alt");
     add(Hotkey::x11Shift, "Shift");
     add(Hotkey::x11Super, "Super");
-    return text.empty() ? std::vector<std::string>{} : Hotkey::keycaps(text);
+    return text.empty() ? std::vector<std::string>{} : Hotkey::keycaps(text, t);
 }
 
 QAbstractButton* iconButton(const char* icon, const std::string& tip) {
@@ -163,10 +163,10 @@ bool HotkeyRecorder::canReset() const {
 std::optional<std::string> HotkeyRecorder::error() const {
     const std::string mine = value();
     if (mine.empty()) return std::nullopt;
-    const auto caps = Hotkey::keycaps(mine);
+    const auto caps = Hotkey::keycaps(mine, state_.t());
     for (const auto& other : hotkeyLabels) {
         if (other.key == key_) continue;
-        if (Hotkey::keycaps(draft_.text(other.setting)) == caps)
+        if (Hotkey::keycaps(draft_.text(other.setting), state_.t()) == caps)
             return state_.t()("hk.duplicate", {{"name", state_.t()(other.label)}});
     }
     if (state_.settings().text(hotkeySetting(key_)) != mine) return std::nullopt;
@@ -223,7 +223,7 @@ void HotkeyRecorder::modifiersChanged(const QKeyEvent& event) {
     std::uint32_t state = event.nativeModifiers();
     const std::uint32_t bit = modifierBit(event.key());
     state = event.type() == QEvent::KeyRelease ? state & ~bit : state | bit;
-    held_ = modifierCaps(state);
+    held_ = modifierCaps(state, state_.t());
     refresh();
 }
 
@@ -263,7 +263,7 @@ void HotkeyRecorder::refresh() {
         delete item;
     }
     const auto& t = state_.t();
-    const auto caps = recording_ ? held_ : Hotkey::keycaps(value());
+    const auto caps = recording_ ? held_ : Hotkey::keycaps(value(), t);
     const auto text = [](const std::string& words, DynColor colour) {
         auto* label = new KitLabel(words);
         label->setFont(kit::font(12));

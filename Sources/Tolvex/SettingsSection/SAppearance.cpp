@@ -79,7 +79,12 @@ QWidget* SAppearance::languageGroup() {
     const auto& t = state_.t();
     auto* group = new AGroup;
     auto* language = new ADropdown<std::string>(
-        {[this] { return draft_.text(SettingsKeys::uiLanguage); },
+        {[this] {
+             // A stored language the app has no texts for shows the English texts: the row names English.
+             const std::string stored = draft_.text(SettingsKeys::uiLanguage);
+             const bool hasTexts = stored == "system" || state_.t().texts().contains(stored);
+             return hasTexts ? stored : std::string(rawValue(UILanguage::en));
+         },
          [this](const std::string& code) { draft_.setText("uiLanguage", code); }},
         AppearanceChoices::languageChoices(state_, "s.ap.asSystem", true), std::nullopt, t("settings.uiLanguage"));
     group->addRow(row("settings.uiLanguage", "s.ap.langs", language));

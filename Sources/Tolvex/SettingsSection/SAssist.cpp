@@ -77,7 +77,8 @@ void SAssist::build(QVBoxLayout* column) {
                 {"s.as.wordKey", "s.as.wordKeyDesc", SettingsKeys::inlineCompleteHotkey},
                 {"s.quickFix", "s.as.quickDesc", SettingsKeys::grammarHotkey}};
     for (const auto& hotkey : hotkeys)
-        keys->addRow(row(hotkey.title, hotkey.desc, new AKeys(Hotkey::keycaps(draft.text(hotkey.setting)), false, 12)));
+        keys->addRow(
+            row(hotkey.title, hotkey.desc, new AKeys(Hotkey::keycaps(draft.text(hotkey.setting), t), false, 12)));
     column->addWidget(keys);
 
     column->addWidget(new SNote(t("s.as.note1"), t("s.as.hkLink"), t("s.as.noPasswords"),

@@ -88,7 +88,7 @@ QWidget* SDictationPage::mainRows() {
     auto* keyRow = new QHBoxLayout(key);
     keyRow->setContentsMargins(0, 0, 0, 0);
     keyRow->setSpacing(keySpacing);
-    keyRow->addWidget(new AKeys(Hotkey::keycaps(draft.text(SettingsKeys::dictationHotkey)), false, 12), 0,
+    keyRow->addWidget(new AKeys(Hotkey::keycaps(draft.text(SettingsKeys::dictationHotkey), t), false, 12), 0,
                       Qt::AlignVCenter);
     // The hotkey is changed in the hotkeys section, not here.
     keyRow->addWidget(new SNest(t("s.change"), true,

@@ -137,7 +137,7 @@ QWidget* AssistantTab::promptCard() {
     heading->setFont(kit::font(13, kit::FontWeight::semibold));
     // The hotkey's name also stands inside sentences: as a label it starts with a capital.
     std::string label = text::withFirstUppercased(t("settings.hk.grammar"), state_.localeTag());
-    if (const std::string caps = keycapsText(draft_.text(SettingsKeys::grammarHotkey)); !caps.empty())
+    if (const std::string caps = keycapsText(draft_.text(SettingsKeys::grammarHotkey), state_.t()); !caps.empty())
         label += " (" + caps + ")";
     return assistCard({heading, new SettingsField(label, std::nullopt, nullptr,
                                                   new PromptEditor(state_, draft_,

@@ -18,10 +18,10 @@ void kbd(QTextCursor& cursor, const std::string& key, const std::function<QColor
     cursor.setCharFormat(around);
 }
 
-std::string keycapsText(std::string_view accelerator) {
+std::string keycapsText(std::string_view accelerator, const Localizer& t) {
     if (accelerator.empty()) return {};
     std::string text;
-    for (const auto& cap : Hotkey::keycaps(accelerator)) text += (text.empty() ? "" : "+") + cap;
+    for (const auto& cap : Hotkey::keycaps(accelerator, t)) text += (text.empty() ? "" : "+") + cap;
     return text;
 }
 

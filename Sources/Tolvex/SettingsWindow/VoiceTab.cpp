@@ -180,7 +180,7 @@ QWidget* VoiceTab::languageFields() {
 
 QWidget* VoiceTab::hintLine() const {
     const auto& t = state_.t();
-    const std::string caps = keycapsText(draft_.text(SettingsKeys::dictationHotkey));
+    const std::string caps = keycapsText(draft_.text(SettingsKeys::dictationHotkey), state_.t());
     return voiceTabText(
         t("voice.howTo", {{"hotkey", caps}}) + " " + t("hk.changeIn", {{"section", t("settings.tab.hotkeys")}}), 12,
         SkinColors::current().subtle);

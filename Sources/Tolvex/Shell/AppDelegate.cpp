@@ -298,7 +298,7 @@ void AppDelegate::tellHeldHotkeys() {
     for (const auto& hotkey : hotkeyLabels) {
         const std::string key(hotkey.key);
         if (!state_->hotkeyHeld(key)) continue;
-        held.push_back(text::joined(Hotkey::keycaps(state_->settings().text(hotkey.setting)), "+"));
+        held.push_back(text::joined(Hotkey::keycaps(state_->settings().text(hotkey.setting), state_->t()), "+"));
         debugLog("hotkeys", [&key] { return "held by another program: " + key; });
     }
     if (held.empty()) return;

@@ -111,9 +111,11 @@ SettingsMap SettingsDraft::changes() const {
 }
 
 bool SettingsDraft::hasDuplicateHotkeys() const {
+    // Compared as the keys are written: two hotkeys clash in every language alike.
+    static const Localizer asWritten(UITexts{}, UILanguage::en);
     std::set<std::string> seen;
     for (const auto& hotkey : hotkeyLabels) {
-        const auto caps = text::joined(Hotkey::keycaps(text(hotkey.setting)), " ");
+        const auto caps = text::joined(Hotkey::keycaps(text(hotkey.setting), asWritten), " ");
         if (!caps.empty() && !seen.insert(caps).second) return true;
     }
     return false;

@@ -57,7 +57,7 @@ KitLabel* panelLabel(const std::string& shown, double points, std::optional<DynC
 
 std::vector<std::string> hotkeyCaps(const AppState& state, std::string_view key) {
     const std::string accelerator = state.settings().text(hotkeySetting(key));
-    return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator);
+    return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator, state.t());
 }
 
 // A label's row inside a clickable row: 12 in from the highlight, which stands 6 in from the card.
@@ -484,7 +484,7 @@ QWidget* MenuPanelView::showWindowRow() {
     auto* layout = labelRow(button);
     button->add(panelLabel(state_.t()("s.tray.viewWindow"), 14, std::nullopt));
     layout->addStretch(1);
-    button->add(new AKeys(Hotkey::keycaps("Ctrl+1"), false, 12));
+    button->add(new AKeys(Hotkey::keycaps("Ctrl+1", state_.t()), false, 12));
     button->setAccessibleName(QString::fromStdString(state_.t()("s.tray.viewWindow")));
     connect(button, &QAbstractButton::clicked, this,
             [this] { InterpreterViews::show(InterpreterViews::Kind::window, state_); });

@@ -51,6 +51,11 @@ QuickHUDResult::QuickHUDResult(AppState& state, HUDModel& model, QWidget* parent
     column_->setContentsMargins(0, 0, 0, 0);
     connect(&model_, &HUDModel::changed, this, &QuickHUDResult::refresh);
     connect(&model_.session(), &TranslationSession::changed, this, &QuickHUDResult::refresh);
+    // Every text of the area is the language's: a new one makes it anew.
+    connect(&state_, &AppState::tChanged, this, [this] {
+        made_.reset();
+        refresh();
+    });
     refresh();
 }
 
@@ -167,7 +172,7 @@ void QuickHUDResult::showBusy() {
 std::vector<std::string> QuickHUDResult::emptySourceKeys(const AppState& state, HUDMode mode) {
     const auto& hotkey = mode == HUDMode::grammar ? SettingsKeys::grammarHotkey : SettingsKeys::hotkey;
     const std::string accelerator = state.settings().text(hotkey);
-    return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator);
+    return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator, state.t());
 }
 
 std::string QuickHUDResult::emptySource(const AppState& state, HUDMode mode) {

@@ -76,7 +76,8 @@ QuickHUDView::QuickHUDView(AppState& state, HUDModel& model, Actions actions, Cl
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(makeHeader());
+    header_ = makeHeader();
+    column->addWidget(header_);
     options_ = new QWidget(this);
     column->addWidget(options_);
     rebuildOptions();
@@ -87,6 +88,7 @@ QuickHUDView::QuickHUDView(AppState& state, HUDModel& model, Actions actions, Cl
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     kit::followTokenPalette(scroll_);
     scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setAccessibleName(QString::fromStdString(state_.t()("hud.resultArea")));
     auto* padding = new QWidget;
     auto* inside = new QVBoxLayout(padding);
     inside->setContentsMargins(18, 14, 18, 14);
@@ -113,7 +115,7 @@ QuickHUDView::QuickHUDView(AppState& state, HUDModel& model, Actions actions, Cl
 
     connect(&model_, &HUDModel::changed, this, &QuickHUDView::modelChanged);
     connect(&model_.session(), &TranslationSession::changed, this, &QuickHUDView::sessionChanged);
-    connect(&state_, &AppState::tChanged, this, &QuickHUDView::refresh);
+    connect(&state_, &AppState::tChanged, this, &QuickHUDView::relabel);
     connect(&state_, &AppState::settingsVersionChanged, this, [this] {
         showSource();
         update();
@@ -136,6 +138,7 @@ QWidget* QuickHUDView::makeHeader() {
                                    {{HUDMode::translate, state_.t()("ws.page.translate"), std::nullopt},
                                     {HUDMode::grammar, state_.t()("ws.page.correct"), std::nullopt}},
                                    "seg", {}, header);
+    mode->setAccessibleName(QString::fromStdString(state_.t()("hud.mode")));
     row->addWidget(mode);
     connect(&model_, &HUDModel::changed, mode, &ASegBase::refresh);
 
@@ -329,7 +332,20 @@ void QuickHUDView::replaceSource() {
     actions_.paste(text, replaceAll);
 }
 
-// --- Following the model ---
+// --- Following the model and the language ---
+
+// The mode switch, the pickers and the tooltips are built from the texts: a new language builds them again.
+void QuickHUDView::relabel() {
+    QWidget* old = header_;
+    header_ = makeHeader();
+    delete layout()->replaceWidget(old, header_);
+    delete old;
+    rebuildOptions();
+    setCopied(copied_);
+    replace_->setLabel(CapsuleLabel{{}, state_.t()("hud.replace")});
+    scroll_->setAccessibleName(QString::fromStdString(state_.t()("hud.resultArea")));
+    refresh();
+}
 
 void QuickHUDView::refresh() {
     const TranslationSession& session = model_.session();

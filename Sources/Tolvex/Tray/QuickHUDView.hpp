@@ -83,6 +83,7 @@ private:
     QWidget* makeOptions();
     QWidget* makeFooter();
     void rebuildOptions();
+    void relabel();
     void refresh();
     // The options row's label in translate mode: the fixed source language, else what is detected.
     void showSource();
@@ -97,6 +98,7 @@ private:
     HUDModel& model_;
     Actions actions_;
     Clock& clock_;
+    QWidget* header_ = nullptr;
     QWidget* spinner_ = nullptr;
     AChip* sourceChip_ = nullptr;
     AChipMenuBase* targetChip_ = nullptr;

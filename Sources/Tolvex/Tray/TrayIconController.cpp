@@ -170,7 +170,7 @@ std::string TrayIconController::keyCaps(const AppState& state, std::string_view 
     const std::string accelerator = state.settings().text(hotkeySetting(key));
     if (accelerator.empty()) return {};
     std::string caps;
-    for (const std::string& cap : Hotkey::keycaps(accelerator)) caps += (caps.empty() ? "" : " ") + cap;
+    for (const std::string& cap : Hotkey::keycaps(accelerator, state.t())) caps += (caps.empty() ? "" : " ") + cap;
     return caps;
 }
 

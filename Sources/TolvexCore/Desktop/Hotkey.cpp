@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 
+#include "Localization/Localizer.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
@@ -71,6 +72,20 @@ const std::map<std::string_view, std::string_view> keySymbols = {
     {"Enter", "⌤"},    {"Backspace", "⌫"}, {"Delete", "⌦"}, {"Tab", "⇥"},   {"PageUp", "⇞"},
     {"PageDown", "⇟"}, {"Home", "↖"},      {"End", "↘"},
 };
+
+// The named keys whose caps are words, and the texts that say them in the interface language, by written name.
+const std::map<std::string_view, std::string_view> keyWords = {{"Space", "hk.key.space"}, {"Escape", "hk.key.escape"}};
+
+// The cap of a key that is no modifier: its symbol, its name in the interface language, a single character upper-cased,
+// else the key as written. The keypad's digits ("num5") are named with the digit.
+std::string keyCap(std::string_view key, const Localizer& t) {
+    if (const auto symbol = keySymbols.find(key); symbol != keySymbols.end()) return std::string(symbol->second);
+    if (const auto word = keyWords.find(key); word != keyWords.end())
+        return t.text(word->second).value_or(std::string(key));
+    if (key.size() == 4 && key.starts_with("num") && key[3] >= '0' && key[3] <= '9' && t.has("hk.key.num"))
+        return t("hk.key.num", {{"n", std::string(1, key[3])}});
+    return text::graphemeCount(key) == 1 ? text::uppercased(key) : std::string(key);
+}
 
 struct Modifier {
     std::string_view word;  // lower case
@@ -201,16 +216,14 @@ Hotkey::Recorded Hotkey::record(std::uint32_t keyCode, std::uint32_t modifiers) 
     return Recorded::hotkey(accelerator + *name);
 }
 
-std::vector<std::string> Hotkey::keycaps(std::string_view accelerator) {
+std::vector<std::string> Hotkey::keycaps(std::string_view accelerator, const Localizer& t) {
     std::uint32_t modifiers = 0;
     std::string key;
     for (const auto part : parts(accelerator)) {
         if (const auto bit = modifierBit(part)) {
             modifiers |= *bit;
-        } else if (const auto symbol = keySymbols.find(part); symbol != keySymbols.end()) {
-            key = symbol->second;
         } else {
-            key = text::graphemeCount(part) == 1 ? text::uppercased(part) : std::string(part);
+            key = keyCap(part, t);
         }
     }
     std::vector<std::string> caps;

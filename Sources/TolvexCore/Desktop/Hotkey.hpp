@@ -8,6 +8,8 @@
 
 namespace tolvex {
 
+class Localizer;
+
 // A global hotkey: a key with its modifiers, stored in the settings as an accelerator text such as
 // "CommandOrControl+Shift+K". Key codes and modifier bits are those the stored texts were first written with
 // (the classic Mac key codes and event modifier flags); x11() and fromX11() are the one place where they meet
@@ -58,9 +60,10 @@ struct Hotkey {
     // than F1–F20 needs Ctrl, Alt or Super (Shift alone is not enough).
     static Recorded record(std::uint32_t keyCode, std::uint32_t modifiers);
 
-    // The key caps that show an accelerator text: "Ctrl", "Alt", "Shift", "Super" as present, then the key. Any
-    // text has caps, even one that does not parse.
-    static std::vector<std::string> keycaps(std::string_view accelerator);
+    // The key caps that show an accelerator text: "Ctrl", "Alt", "Shift", "Super" as present, then the key, whose
+    // name is a word in the language of `t` where the key has one ("Space"). Any text has caps, even one that does
+    // not parse. Only the shown form: the stored text is never made from caps.
+    static std::vector<std::string> keycaps(std::string_view accelerator, const Localizer& t);
 
     // The X server's key code of the key at this key's place on a US keyboard (evdev code + 8) and the modifier
     // state that holds these modifiers; nothing for a key outside the table.

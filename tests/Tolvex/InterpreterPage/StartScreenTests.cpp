@@ -345,14 +345,14 @@ TEST_F(StartScreenTest, TheHintShowsTheInterpreterHotkeyAndNoKeysWithout) {
         std::vector<std::string> keys;
     };
     screen->show();
-    for (const auto& row :
-         std::vector<Row>{{"Ctrl+Alt+I", Hotkey::keycaps("Ctrl+Alt+I")}, {"", {}}, {3, {}}, {nullptr, {}}}) {
+    for (const auto& row : std::vector<Row>{
+             {"Ctrl+Alt+I", Hotkey::keycaps("Ctrl+Alt+I", state->t())}, {"", {}}, {3, {}}, {nullptr, {}}}) {
         ASSERT_TRUE(state->save({{"interpreterHotkey", row.stored}}));
         auto* hint = find<KeysText>("interp.startHint");
         ASSERT_TRUE(hint);
         EXPECT_EQ(hint->items(), keysTextItems(text("ws.startAnywhere"), row.keys, std::nullopt)) << row.stored.dump();
     }
-    EXPECT_FALSE(Hotkey::keycaps("Ctrl+Alt+I").empty());
+    EXPECT_FALSE(Hotkey::keycaps("Ctrl+Alt+I", state->t()).empty());
 }
 
 // --- Following the service and the keyboard ---

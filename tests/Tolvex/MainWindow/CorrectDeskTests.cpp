@@ -299,7 +299,7 @@ TEST_F(CorrectDeskTest, TheHintTemplateFollowsTheTwoSwitches) {
         EXPECT_EQ(CorrectDesk::assistHintKey(state->settings()), key) << check << words;
     }
     state->save({{"inlineCheckHotkey", 3}});
-    EXPECT_TRUE(CorrectDesk::assistHintKeycaps(state->settings()).empty());
+    EXPECT_TRUE(CorrectDesk::assistHintKeycaps(state->settings(), state->t()).empty());
 }
 
 // The title of the one correction between two texts.

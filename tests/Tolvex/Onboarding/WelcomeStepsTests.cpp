@@ -420,8 +420,9 @@ TEST_F(WelcomeSteps, TheFinishStepShowsTheFourKeysFromTheHotkeySettings) {
         const char* setting;
         std::vector<std::string> caps;
     };
-    for (const auto& c : {Case{"hotkey", Hotkey::keycaps("CommandOrControl+Alt+Y")}, Case{"inlineCheckHotkey", {}},
-                          Case{"dictationHotkey", Hotkey::keycaps("Alt+Space")}, Case{"interpreterHotkey", {}}}) {
+    for (const auto& c :
+         {Case{"hotkey", Hotkey::keycaps("CommandOrControl+Alt+Y", state->t())}, Case{"inlineCheckHotkey", {}},
+          Case{"dictationHotkey", Hotkey::keycaps("Alt+Space", state->t())}, Case{"interpreterHotkey", {}}}) {
         SCOPED_TRACE(c.setting);
         auto* card = find("welcome.key." + std::string(c.setting));
         ASSERT_NE(card, nullptr);
@@ -429,7 +430,7 @@ TEST_F(WelcomeSteps, TheFinishStepShowsTheFourKeysFromTheHotkeySettings) {
         ASSERT_NE(keys, nullptr);
         EXPECT_EQ(keys->keys(), c.caps);
     }
-    EXPECT_FALSE(Hotkey::keycaps("Alt+Space").empty());
+    EXPECT_FALSE(Hotkey::keycaps("Alt+Space", state->t()).empty());
     // Row by row, two a row.
     auto* quick = find("welcome.key.hotkey");
     auto* check = find("welcome.key.inlineCheckHotkey");

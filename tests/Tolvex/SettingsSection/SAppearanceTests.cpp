@@ -278,6 +278,19 @@ TEST_F(SAppearanceTest, TheLanguageRowOffersTheSharedDataListAfterTheSystemsLang
     EXPECT_EQ(language()->title(), "Русский");
 }
 
+// A stored language the app has no texts for (a profile from a build with more languages, a hand edit) shows the
+// English texts, and the row names English rather than nothing; its numbers keep the stored language's form.
+TEST_F(SAppearanceTest, AStoredLanguageWithoutTextsShowsTheEnglishTextsAndTheRowSaysSo) {
+    const auto system = systemPreferring("en_US.UTF-8");
+    start(json{{"uiLanguage", "de"}}, withLocales(offered({{"en", "English"}, {"ru", "Русский"}})));
+    const Localizer english(state->t().texts(), UILanguage::en);
+    EXPECT_EQ(state->t()("settings.uiLanguage"), english("settings.uiLanguage"));
+    EXPECT_EQ(state->decimal(4.5, 1, 1), "4,5");
+    page<SAppearance>();
+    EXPECT_EQ(language()->title(), "English");
+    EXPECT_EQ(config()["uiLanguage"], "de") << "only what is shown changes";
+}
+
 // The note says when a choice turns the layout between left to right and right to left, which takes a restart.
 TEST_F(SAppearanceTest, TheRestartNoteShowsWhenTheChoiceWouldTurnTheLayoutsDirection) {
     struct Row {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Desktop/Hotkey.hpp"
+#include "Localization/Localizer.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "State/SettingsDraft.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
@@ -233,14 +234,16 @@ TEST_F(SettingsDraftTest, ClashingHotkeysWaitUntilTheWriteThatEndsTheClash) {
 
 TEST_F(SettingsDraftTest, HotkeysClashByTheirKeyCaps) {
     // On this desktop Command and Control are both the Ctrl key.
-    EXPECT_EQ(Hotkey::keycaps("CommandOrControl+K"), (std::vector<std::string>{"Ctrl", "K"}));
-    EXPECT_EQ(Hotkey::keycaps("Control+K"), (std::vector<std::string>{"Ctrl", "K"}));
+    const Localizer english(UITexts{}, UILanguage::en);
+    EXPECT_EQ(Hotkey::keycaps("CommandOrControl+K", english), (std::vector<std::string>{"Ctrl", "K"}));
+    EXPECT_EQ(Hotkey::keycaps("Control+K", english), (std::vector<std::string>{"Ctrl", "K"}));
     struct Row {
         json first, second;
         bool clash;
     };
     const std::vector<Row> rows{
         {"CommandOrControl+K", "Control+K", true},
+        {"CommandOrControl+Shift+Space", "Control+Shift+Space", true},
         {"Shift+Alt+K", "Alt+Shift+K", true},
         {"Cmd+Shift+k", "Command+Shift+K", true},
         {"CommandOrControl+Alt+K", "CommandOrControl+K", false},

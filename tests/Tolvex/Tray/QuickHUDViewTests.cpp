@@ -383,6 +383,64 @@ TEST_F(QuickHUDViewTest, TheSegmentSwitchesTheJobAndTheChipsFollowTheModel) {
     EXPECT_EQ(target->title(), LanguageNames::inInterface("ja", *state));
 }
 
+// Every text the panel shows or a reader hears, sorted: the controls' names and tooltips, labels, texts and caps.
+std::vector<std::string> panelTexts(const QWidget& panel) {
+    std::vector<std::string> texts;
+    const auto add = [&](const QString& text) {
+        if (!text.isEmpty()) texts.push_back(text.toStdString());
+    };
+    for (const QWidget* widget : panel.findChildren<QWidget*>()) {
+        add(widget->accessibleName());
+        add(widget->toolTip());
+    }
+    for (const auto* label : panel.findChildren<KitLabel*>()) add(QString::fromStdString(label->text()));
+    for (const auto* text : panel.findChildren<KitText*>()) add(text->document().toPlainText());
+    for (const auto* keys : panel.findChildren<KeysText*>())
+        for (const KeysTextItem& item : keys->items()) {
+            add(QString::fromStdString(item.text));
+            for (const std::string& cap : item.keys) add(QString::fromStdString(cap));
+        }
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+// A language switch while the panel is built gives it the texts of a panel built in the new language: the mode switch,
+// the pickers' languages and styles, the tooltips, the footer's buttons and the result area alike.
+TEST_F(QuickHUDViewTest, ALanguageSwitchRelabelsThePanelAsIfItWereBuiltInTheNewLanguage) {
+    struct Case {
+        const char* name;
+        HUDMode mode;
+        std::string source;
+    };
+    for (const auto& [name, mode, source] : std::vector<Case>{{"translated", HUDMode::translate, "Guten Morgen"},
+                                                              {"corrected", HUDMode::grammar, "Helo there"},
+                                                              {"hint", HUDMode::translate, ""}}) {
+        SCOPED_TRACE(name);
+        // The hint's caps name a key in words.
+        state->save({{"uiLanguage", "en"}, {"hotkey", "Ctrl+Alt+Space"}});
+        state->reloadLocale();
+        model->session().setResult("");
+        if (source.empty()) {
+            model->setMode(mode);
+            model->setShown({" ", false});
+        } else {
+            show(source, mode);
+        }
+        build();
+        if (mode == HUDMode::translate && !source.empty()) view->copyResult();
+        const auto english = panelTexts(*view);
+
+        state->save({{"uiLanguage", "ru"}});
+        state->reloadLocale();
+        const auto relabelled = panelTexts(*view);
+        EXPECT_NE(relabelled, english);
+        QuickHUDView fresh(*state, *model, {}, manual);
+        if (view->copied()) fresh.copyResult();
+        EXPECT_EQ(relabelled, panelTexts(fresh));
+        view.reset();
+    }
+}
+
 TEST_F(QuickHUDViewTest, TheButtonsCallTheirActions) {
     build();
     for (const char* name : {"hud.openMain", "hud.source", "common.close"}) {

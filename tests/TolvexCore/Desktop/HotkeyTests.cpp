@@ -3,6 +3,8 @@
 #include <set>
 
 #include "Desktop/Hotkey.hpp"
+#include "Localization/Localizer.hpp"
+#include "Settings/SharedData.hpp"
 
 namespace tolvex {
 
@@ -13,6 +15,12 @@ void PrintTo(const Hotkey& hotkey, std::ostream* out) {
 namespace {
 
 using Recorded = Hotkey::Recorded;
+
+// The shipped texts in one interface language.
+Localizer shippedIn(UILanguage language) {
+    const SharedData data(SharedData::resourceFile());
+    return Localizer(data.texts(), language);
+}
 
 // Every key code of the table, in code order.
 std::vector<std::uint32_t> tableCodes() {
@@ -107,6 +115,7 @@ TEST(Hotkey, KeycapsUseTheDesktopsModifierNames) {
         std::string text;
         Caps caps;
     };
+    const Localizer english = shippedIn(UILanguage::en);
     for (const auto& [text, caps] : {
              Case{"CommandOrControl+Shift+K", {"Ctrl", "Shift", "K"}},
              Case{"Control+Shift+K", {"Ctrl", "Shift", "K"}},  // the same key as Command here
@@ -121,8 +130,37 @@ TEST(Hotkey, KeycapsUseTheDesktopsModifierNames) {
              Case{"", {}},
          }) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(Hotkey::keycaps(text), caps);
+        EXPECT_EQ(Hotkey::keycaps(text, english), caps);
     }
+}
+
+// A key whose cap is a word reads in the interface language; symbols, letters and the modifiers printed on the keys
+// read alike in every language, and the stored text a key records is the same whatever the language.
+TEST(Hotkey, KeycapsNameKeysInTheInterfaceLanguage) {
+    using Caps = std::vector<std::string>;
+    struct Case {
+        std::string text;
+        Caps english, russian;
+    };
+    const Localizer english = shippedIn(UILanguage::en);
+    const Localizer russian = shippedIn(UILanguage::ru);
+    const Localizer noTexts(UITexts{}, UILanguage::ru);
+    for (const auto& [text, inEnglish, inRussian] : {
+             Case{"CommandOrControl+Shift+Space", {"Ctrl", "Shift", "Space"}, {"Ctrl", "Shift", "Пробел"}},
+             Case{"Shift+Escape", {"Shift", "Escape"}, {"Shift", "Esc"}},
+             Case{"Alt+num5", {"Alt", "num5"}, {"Alt", "Num 5"}}, Case{"Ctrl+Return", {"Ctrl", "↩"}, {"Ctrl", "↩"}},
+             Case{"Alt+F5", {"Alt", "F5"}, {"Alt", "F5"}}, Case{"Super+k", {"Super", "K"}, {"Super", "K"}},
+             Case{"Cmd+space", {"Ctrl", "space"}, {"Ctrl", "space"}},  // by exact name, as the symbols
+             Case{"Alt+num12", {"Alt", "num12"}, {"Alt", "num12"}},    // no key of the keypad
+         }) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Hotkey::keycaps(text, english), inEnglish);
+        EXPECT_EQ(Hotkey::keycaps(text, russian), inRussian);
+        // Without the texts, as the keys are written.
+        EXPECT_EQ(Hotkey::keycaps(text, noTexts), inEnglish);
+    }
+    EXPECT_EQ(Hotkey::record(49, Hotkey::cmd), Recorded::hotkey("CommandOrControl+Space"));
+    EXPECT_EQ(Hotkey::parse("CommandOrControl+Space"), (Hotkey{49, Hotkey::cmd}));
 }
 
 TEST(Hotkey, KeysHaveTheirX11KeyCodesByPlace) {

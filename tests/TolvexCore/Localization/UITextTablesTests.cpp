@@ -118,6 +118,8 @@ const std::map<std::string, std::string, std::less<>> latinInRussian{
     {"Super", "a key's name as printed on it"},
     {"Tab", "a key's name as printed on it"},
     {"Escape", "a key's name as printed on it"},
+    {"Esc", "a key's name as printed on it"},
+    {"Num", "the keypad's keys, named as their Num Lock key is"},
     {"Backspace", "a key's name as printed on it"},
     {"EPUB", "a book file's format"},
     {"FB2", "a book file's format"},

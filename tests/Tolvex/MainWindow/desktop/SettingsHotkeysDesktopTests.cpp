@@ -141,7 +141,7 @@ TEST_F(SettingsDesktop, TheHotkeysSectionWithAClash) {
 TEST_F(HotkeysInTheApp, ARecordedHotkeyIsTheUSOneAndWorksAtOnceAndAfterARestart) {
     XKeyboard keyboard;
     ASSERT_TRUE(keyboard.russianWithCapsLock()) << readFile(openbox->desktop().folder() / "setxkbmap.log");
-    const std::vector<std::string> newCaps = Hotkey::keycaps("CommandOrControl+Shift+D");
+    const std::vector<std::string> newCaps = Hotkey::keycaps("CommandOrControl+Shift+D", delegate->state()->t());
     ASSERT_NE(trayDictationCaps(), newCaps);
     delegate->trayIcon()->panel().close();
     openHotkeys();

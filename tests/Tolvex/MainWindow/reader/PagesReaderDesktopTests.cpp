@@ -142,7 +142,8 @@ TEST_F(PagesReader, EveryPageIsInAFrameAndNamesEachOfItsStops) {
 // keyboard reaches.
 TEST_F(PagesReader, AHintReadsAsOneSentenceAndItsLinkAsOneLink) {
     std::string sentence = text("ws.quickHint");
-    sentence.replace(sentence.find("{keys}"), 6, text::joined(quickTranslateKeycaps(state->settings()), " "));
+    sentence.replace(sentence.find("{keys}"), 6,
+                     text::joined(quickTranslateKeycaps(state->settings(), state->t()), " "));
     go(WorkspacePage::translate);
     const Tree translate =
         read("the quick hint", [&](const Tree& tree) { return !showing(tree, "label", sentence).empty(); });
