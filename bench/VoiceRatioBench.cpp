@@ -31,6 +31,7 @@
 #include "ModelFiles/LocalCapacity.hpp"
 #include "Platform/PipeWrite.hpp"
 #include "Platform/ThreadPlacement.hpp"
+#include "Processes/EngineThreads.hpp"
 #include "SpeechOutput/SpeechLine.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
@@ -90,11 +91,13 @@ public:
         options.AddConfigEntry("session.intra_op.allow_spinning", "0");
         options.AddConfigEntry("session.inter_op.allow_spinning", "0");
         const auto open = [&](const std::filesystem::path& path) { return Ort::Session(env_, path.c_str(), options); };
+        // The watermark generator keeps ONNX Runtime's own thread count; the graphs that speak get the app's.
+        generator_ = open(modelDir / std::string(AudioSeal::generatorPath));
+        options.SetIntraOpNumThreads(EngineThreads::count());
         dp_ = open(modelDir / "onnx/duration_predictor.onnx");
         encoder_ = open(modelDir / "onnx/text_encoder.onnx");
         estimator_ = open(modelDir / "onnx/vector_estimator.onnx");
         vocoder_ = open(modelDir / "onnx/vocoder.onnx");
-        generator_ = open(modelDir / std::string(AudioSeal::generatorPath));
 
         const auto config = readJson(modelDir / "onnx/tts.json");
         rate_ = config["ae"]["sample_rate"].get<int>();
