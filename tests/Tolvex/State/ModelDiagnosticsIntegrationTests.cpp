@@ -2,6 +2,7 @@
 // soloexec, on the tiny random-weight models installed as the downloads of a fresh user.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "support/FreePort.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/ProcessorCut.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex {
 namespace {
@@ -148,8 +150,21 @@ TEST_F(ModelDiagnosticsIntegration, TheRecognitionRunsServerHasTheThreadsOfThePr
     const test::ProcessorCut two(2);
     auto run =
         RecognitionRun::open(EngineDevice::cpu, state->whisperModels().modelPath(), state->whisperModels().vadPath());
-    EXPECT_EQ(run->server().threads(),
-              EngineThreads::countFor(two.count(), EngineThreads::physicalCores(two.processors())));
+    const int threads = EngineThreads::countFor(two.count(), EngineThreads::physicalCores(two.processors()));
+    EXPECT_EQ(run->server().threads(), threads);
+    // The process itself runs with them: the one of this test's own model file.
+    const std::string model = " -m " + state->whisperModels().modelPath() + " ";
+    bool found = false;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::string cmdline = test::readFile(entry.path() / "cmdline");
+        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+        if (!cmdline.starts_with((test::helperDir() / "whisper-server").string()) ||
+            cmdline.find(model) == std::string::npos)
+            continue;
+        found = true;
+        EXPECT_NE(cmdline.find(" -t " + std::to_string(threads) + " "), std::string::npos) << cmdline;
+    }
+    EXPECT_TRUE(found);
     run->close();
 }
 
