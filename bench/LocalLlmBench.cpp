@@ -5,10 +5,13 @@
 // the family alone listens on its port (read from the kernel's tables, so it grows with llama-server's threads).
 //
 //   bench_local_llm [requests] [model.gguf] [threads]
+//   bench_local_llm --busy [requests] [model.gguf]
 //
-// `threads` caps llama-server's generation threads (by default it starts as the app starts it, one for each core):
-// on a machine busy with other work, a thread for each core spins against the others' load and makes every request
-// slow and erratic, for both ways alike.
+// `threads` sets llama-server's threads for both ways (by default it starts as the app starts it, with the threads
+// every engine gets). `--busy` measures the thread count instead: the direct request to llama-server as the app
+// starts it against each count of a small sweep, first with the machine as it is, then with one other process
+// spinning on one of the processors this one may use; it prints the medians and, for each load, the app's against
+// the best of the sweep.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,8 +31,10 @@
 #include "LanguageModels/LocalLlmClient.hpp"
 #include "LanguageModels/LocalLlmServer.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
+#include "Processes/EngineThreads.hpp"
 #include "Processes/FreePort.hpp"
 #include "Processes/Subprocess.hpp"
+#include "ThreadSweep.hpp"
 
 namespace {
 
@@ -75,11 +81,12 @@ void postDirectly(int port, const std::string& key, const std::string& body) {
     if (status != 200) throw std::runtime_error("direct request failed with status " + std::to_string(status));
 }
 
-// The app's launch of llama-server, with at most `threads` generation threads when given.
-LocalLlmServer::Launcher launcher(std::optional<std::string> threads) {
+// The app's launch of llama-server, with `threads` in place of the app's count when given.
+LocalLlmServer::Launcher launcher(std::optional<int> threads) {
     return [threads](const std::filesystem::path& program, const std::vector<std::string>& arguments) {
         auto all = arguments;
-        if (threads) all.insert(all.end(), {"--threads", *threads});
+        for (std::size_t at = 0; threads && at + 1 < all.size(); ++at)
+            if (all[at] == "--threads" || all[at] == "--threads-batch") all[at + 1] = std::to_string(*threads);
         return Subprocess::disclaimed(program, all);
     };
 }
@@ -93,49 +100,80 @@ LocalLlmModel benchModel(const std::filesystem::path& file) {
     return model;
 }
 
-}  // namespace
+// The median of `requests` direct requests to llama-server started as the app starts it, with `threads` when given.
+double directMedian(const LocalLlmModel& model, const std::filesystem::path& file, int requests,
+                    std::optional<int> threads) {
+    LocalLlmServer server([] { return std::int64_t{-1}; }, 60s, freePort,
+                          [](const LocalLlmModel&) { return EngineDevice::cpu; }, {}, {}, launcher(threads));
+    const int port = server.ensureRunning(model, file);
+    const auto body = chatBody();
+    postDirectly(port, server.apiKey(), body);  // warms the caches: not measured
+    std::vector<double> times;
+    for (int round = 0; round < requests; ++round) {
+        std::this_thread::sleep_for(pauseBefore);
+        times.push_back(bench::milliseconds([&] { postDirectly(port, server.apiKey(), body); }));
+    }
+    server.stopAndWait();
+    return median(times);
+}
 
-int main(int argc, char** argv) {
+int compareThreads(int argc, char** argv) {
+    const int requests = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+    const std::filesystem::path file =
+        argc > 3 ? std::filesystem::path(argv[3]) : std::filesystem::path(TOLVEX_BENCH_MODELS_DIR) / "tiny-random.gguf";
+    const auto model = benchModel(file);
+    std::printf("chat request of %d tokens, %d requests, model %s\n", answerTokens, requests, file.filename().c_str());
+    bench::sweepUnderLoad(EngineThreads::count(),
+                          [&](std::optional<int> threads) { return directMedian(model, file, requests, threads); });
+    return 0;
+}
+
+// Our client against direct requests to the same server.
+int compareClients(int argc, char** argv) {
     const int requests = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const std::filesystem::path file =
         argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::path(TOLVEX_BENCH_MODELS_DIR) / "tiny-random.gguf";
-    const auto threads =
-        argc > 3 ? std::optional<std::string>(std::to_string(std::max(1, std::atoi(argv[3])))) : std::nullopt;
+    const auto threads = argc > 3 ? std::optional<int>(std::max(1, std::atoi(argv[3]))) : std::nullopt;
+    const auto model = benchModel(file);
+    const LocalLlmModelManager manager(LocalLlmCatalog({model}), file.parent_path(), HttpConfiguration{}, false);
+    LocalLlmServer server([] { return std::int64_t{-1}; }, 60s, freePort,
+                          [](const LocalLlmModel&) { return EngineDevice::cpu; }, {}, {}, launcher(threads));
+    LocalLlmClient client([] { return ModelSettings(); }, Prompts(), manager, server);
+    const int port = server.ensureRunning(model, file);  // starts llama-server and loads the model
+    const auto body = chatBody();
+    const auto ask = [&] {
+        client.chatCompletion(systemPrompt, userText, {}, answerTokens, 0.0, RequestPriority::user, {});
+    };
+
+    // The first request of each way warms caches and connections: not measured.
+    ask();
+    postDirectly(port, server.apiKey(), body);
+    const auto turns = timeInTurns(requests, pauseBefore, ask, [&] { postDirectly(port, server.apiKey(), body); });
+    std::vector<double> checks;
+    for (int round = 0; round < requests; ++round) {
+        std::this_thread::sleep_for(pauseBefore);
+        checks.push_back(bench::milliseconds([&] { server.ensureRunning(model, file); }));
+    }
+    const double ours = median(turns.ours);
+    const double direct = median(turns.direct);
+    std::printf("chat request of %d tokens, %d requests, model %s\n", answerTokens, requests, file.filename().c_str());
+    std::printf("  our client:          median %.2f ms\n", ours);
+    std::printf("  direct HTTP request: median %.2f ms\n", direct);
+    std::printf("  ratio: %.3f\n", ours / direct);
+    std::printf("  the server's port check before each request: median %.2f ms\n", median(checks));
+    server.stop();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-
     try {
-        const auto model = benchModel(file);
-        const LocalLlmModelManager manager(LocalLlmCatalog({model}), file.parent_path(), HttpConfiguration{}, false);
-        LocalLlmServer server([] { return std::int64_t{-1}; }, 60s, freePort,
-                              [](const LocalLlmModel&) { return EngineDevice::cpu; }, {}, {}, launcher(threads));
-        LocalLlmClient client([] { return ModelSettings(); }, Prompts(), manager, server);
-        const int port = server.ensureRunning(model, file);  // starts llama-server and loads the model
-        const auto body = chatBody();
-        const auto ask = [&] {
-            client.chatCompletion(systemPrompt, userText, {}, answerTokens, 0.0, RequestPriority::user, {});
-        };
-
-        // The first request of each way warms caches and connections: not measured.
-        ask();
-        postDirectly(port, server.apiKey(), body);
-        const auto turns = timeInTurns(requests, pauseBefore, ask, [&] { postDirectly(port, server.apiKey(), body); });
-        std::vector<double> checks;
-        for (int round = 0; round < requests; ++round) {
-            std::this_thread::sleep_for(pauseBefore);
-            checks.push_back(bench::milliseconds([&] { server.ensureRunning(model, file); }));
-        }
-        const double ours = median(turns.ours);
-        const double direct = median(turns.direct);
-        std::printf("chat request of %d tokens, %d requests, model %s\n", answerTokens, requests,
-                    file.filename().c_str());
-        std::printf("  our client:          median %.2f ms\n", ours);
-        std::printf("  direct HTTP request: median %.2f ms\n", direct);
-        std::printf("  ratio: %.3f\n", ours / direct);
-        std::printf("  the server's port check before each request: median %.2f ms\n", median(checks));
-        server.stop();
+        if (argc > 1 && std::string_view(argv[1]) == "--busy") return compareThreads(argc, argv);
+        return compareClients(argc, argv);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_local_llm: %s\n", error.what());
         return 1;
     }
-    return 0;
 }

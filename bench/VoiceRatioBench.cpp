@@ -5,6 +5,10 @@
 // against. Prints the medians, their ratio and our fixed cost in milliseconds, the same runs in a process of their own
 // (the floor of any engine kept apart), then where that cost goes: each step of ours made again in this process on
 // the same sentence, by the functions the server and its client use.
+//
+// bench_voice_ratio --busy [runs] [model-dir]: the voice's engine as the server runs it, with the threads the app
+// gives it, against each count of a small sweep, with the machine as it is and with one other process spinning on
+// one of the processors this one may use.
 
 #include <fcntl.h>
 #include <onnxruntime_cxx_api.h>
@@ -20,8 +24,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -31,6 +37,7 @@
 #include "ModelFiles/LocalCapacity.hpp"
 #include "Platform/PipeWrite.hpp"
 #include "Platform/ThreadPlacement.hpp"
+#include "Processes/EngineThreads.hpp"
 #include "SpeechOutput/SpeechLine.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
@@ -41,6 +48,7 @@
 #include "SupertonicEngine/Watermark.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/LineSplitter.hpp"
+#include "ThreadSweep.hpp"
 #include "support/TestPaths.hpp"
 
 using namespace tolvex;
@@ -90,11 +98,13 @@ public:
         options.AddConfigEntry("session.intra_op.allow_spinning", "0");
         options.AddConfigEntry("session.inter_op.allow_spinning", "0");
         const auto open = [&](const std::filesystem::path& path) { return Ort::Session(env_, path.c_str(), options); };
+        // The watermark generator keeps ONNX Runtime's own thread count; the graphs that speak get the app's.
+        generator_ = open(modelDir / std::string(AudioSeal::generatorPath));
+        options.SetIntraOpNumThreads(EngineThreads::count());
         dp_ = open(modelDir / "onnx/duration_predictor.onnx");
         encoder_ = open(modelDir / "onnx/text_encoder.onnx");
         estimator_ = open(modelDir / "onnx/vector_estimator.onnx");
         vocoder_ = open(modelDir / "onnx/vocoder.onnx");
-        generator_ = open(modelDir / std::string(AudioSeal::generatorPath));
 
         const auto config = readJson(modelDir / "onnx/tts.json");
         rate_ = config["ae"]["sample_rate"].get<int>();
@@ -298,7 +308,7 @@ std::pair<double, double> placement(int runs, const cpu_set_t& own, const cpu_se
 // Our steps, each timed `runs` times in this process and given as its median in milliseconds.
 void printSteps(int runs, const cpu_set_t& own, const cpu_set_t& left, const std::filesystem::path& modelDir,
                 const std::string& sentence, DirectRuns& direct, double ourCost) {
-    Engine engine(modelDir.string(), false, std::nullopt, std::nullopt, "CPUAndGPU");
+    Engine engine(modelDir.string(), false, std::nullopt, EngineThreads::count(), "CPUAndGPU");
     auto samples = engine.speak(sentence, lang, "F1", 1.0F, steps, 0.2);
     const auto median = [&](const auto& work) {
         std::vector<double> times;
@@ -359,10 +369,32 @@ void printSteps(int runs, const cpu_set_t& own, const cpu_set_t& left, const std
 
 }  // namespace
 
+// The median of `runs` sentences of the engine in this process, with `threads` for each graph that speaks.
+double engineMedian(const std::filesystem::path& modelDir, const std::string& sentence, int runs, int threads) {
+    Engine engine(modelDir.string(), false, std::nullopt, threads, "CPUAndGPU");
+    engine.speak(sentence, lang, "F1", 1.0F, steps, 0.2);  // warms the sessions: not measured
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        times.push_back(bench::milliseconds([&] { engine.speak(sentence, lang, "F1", 1.0F, steps, 0.2); }));
+    }
+    return bench::median(times);
+}
+
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
-    const std::filesystem::path modelDir = argc > 2 ? argv[2] : TOLVEX_BENCH_WIDE_VOICE;
+    const bool busy = argc > 1 && std::string_view(argv[1]) == "--busy";
+    const int first = busy ? 2 : 1;
+    const int runs = argc > first ? std::atoi(argv[first]) : 20;
+    const std::filesystem::path modelDir = argc > first + 1 ? argv[first + 1] : TOLVEX_BENCH_WIDE_VOICE;
     const std::string sentence = "The first sound of a translated sentence should follow its text at once.";
+    if (busy) {
+        const int app = EngineThreads::count();
+        std::printf("sentence: %zu characters, %d steps, %d runs\n", sentence.size(), steps, runs);
+        bench::sweepUnderLoad(app, [&](std::optional<int> threads) {
+            return engineMedian(modelDir, sentence, runs, threads.value_or(app));
+        });
+        return 0;
+    }
 
     DirectChild child(modelDir, sentence);
     DirectRuns direct(modelDir, sentence);

@@ -3,6 +3,11 @@
 // multipart request. Prints the medians and their ratio.
 //
 //   bench_whisper [runs] [model.bin] [vad.bin]
+//   bench_whisper --busy [runs] [model.bin] [vad.bin]
+//
+// `--busy` measures the thread count instead: the direct request to whisper-server with the threads the app gives
+// it against each count of a small sweep, with the machine as it is and with one other process spinning on one of
+// the processors this one may use.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -12,7 +17,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "App/HelperBinaries.hpp"
@@ -21,6 +29,7 @@
 #include "Processes/FreePort.hpp"
 #include "Recognition/Dictation.hpp"
 #include "Recognition/WhisperServerPool.hpp"
+#include "ThreadSweep.hpp"
 
 namespace {
 
@@ -75,19 +84,46 @@ void postDirectly(int port, const std::string& key, const std::string& wav) {
     if (status != 200) throw std::runtime_error("direct request failed with status " + std::to_string(status));
 }
 
+// The median of `runs` direct requests to a whisper-server of `threads` threads.
+double directMedian(const std::filesystem::path& binary, const std::string& model, const std::string& vad, int runs,
+                    int threads) {
+    WhisperServerPool pool([] { return -1; }, [] { return false; });
+    auto server = pool.acquire(binary, model, vad, threads);
+    const int port = server->start();
+    const std::string wav = Dictation::encodeWav(clip(5.0), 16000);
+    postDirectly(port, server->apiKey(), wav);  // the first request loads caches: not measured
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        std::this_thread::sleep_for(pauseBefore);
+        times.push_back(bench::milliseconds([&] { postDirectly(port, server->apiKey(), wav); }));
+    }
+    pool.stop();
+    return median(times);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const bool busy = argc > 1 && std::string_view(argv[1]) == "--busy";
+    const int first = busy ? 2 : 1;
+    const int runs = argc > first ? std::max(1, std::atoi(argv[first])) : 9;
     const std::filesystem::path models = TOLVEX_BENCH_MODELS_DIR;
-    const std::string model = argc > 2 ? argv[2] : (models / "ggml-tiny-random.bin").string();
-    const std::string vad = argc > 3 ? argv[3] : (models / "ggml-silero-vad.bin").string();
+    const std::string model = argc > first + 1 ? argv[first + 1] : (models / "ggml-tiny-random.bin").string();
+    const std::string vad = argc > first + 2 ? argv[first + 2] : (models / "ggml-silero-vad.bin").string();
     MainQueue::install(std::make_shared<ManualMainQueue>());
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
     try {
         const auto binary = HelperBinaries::path("whisper-server");
         if (!binary) throw std::runtime_error("whisper-server is not in the helper folder");
+        if (busy) {
+            std::printf("5 s clip, %d runs, model %s\n", runs, std::filesystem::path(model).filename().c_str());
+            const int app = WhisperServer::recognitionThreads();
+            bench::sweepUnderLoad(app, [&](std::optional<int> threads) {
+                return directMedian(*binary, model, vad, runs, threads.value_or(app));
+            });
+            return 0;
+        }
         WhisperServerPool pool([] { return -1; }, [] { return false; });
         auto server = pool.acquire(*binary, model, vad, 4);
         const int port = server->start();

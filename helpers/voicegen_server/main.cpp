@@ -1,7 +1,7 @@
 // voicegen_server: turns text into watermarked 48 kHz speech with the Supertonic voice model, one JSON request per
 // line of standard input and one JSON reply per line of standard output.
 //
-//   voicegen_server --model-dir DIR [--device gpu|cpu] [--cache-dir DIR]   speak and mark requests
+//   voicegen_server --model-dir DIR [--device gpu|cpu] [--cache-dir DIR] [--threads N]   speak and mark requests
 //   voicegen_server --model-dir DIR --mark-only                            mark requests only
 //   voicegen_server --detect WAV --detector ONNX                           one detection report, then exit
 //
@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -44,6 +45,16 @@ std::optional<std::string> option(std::span<char*> arguments, std::string_view n
         }
     }
     return std::nullopt;
+}
+
+// The positive whole number given for --threads; none when it is absent or anything else, and ONNX Runtime chooses.
+std::optional<int> threadsOption(std::span<char*> arguments) {
+    const auto text = option(arguments, "--threads");
+    int value = 0;
+    if (!text || std::from_chars(text->data(), text->data() + text->size(), value).ptr != text->data() + text->size() ||
+        value < 1)
+        return std::nullopt;
+    return value;
 }
 
 bool flag(std::span<char*> arguments, std::string_view name) {
@@ -115,7 +126,7 @@ int run(std::span<char*> arguments) {
                 std::make_unique<Watermark>(*markEnv, *modelDir + "/" + std::string(AudioSeal::generatorPath));
         } else {
             engine = std::make_unique<Engine>(*modelDir, option(arguments, "--device") == "gpu",
-                                              option(arguments, "--cache-dir"), std::nullopt, "CPUAndGPU");
+                                              option(arguments, "--cache-dir"), threadsOption(arguments), "CPUAndGPU");
         }
     } catch (const std::exception& error) {
         writeLine(errorLine(error.what()));

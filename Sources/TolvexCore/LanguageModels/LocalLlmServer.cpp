@@ -6,6 +6,7 @@
 #include "App/HelperBinaries.hpp"
 #include "Localization/ModelError.hpp"
 #include "Processes/EngineEnvironment.hpp"
+#include "Processes/EngineThreads.hpp"
 #include "Processes/ServerPort.hpp"
 #include "Processes/ServerProcess.hpp"
 
@@ -37,9 +38,11 @@ LocalLlmServer::LocalLlmServer(std::function<std::int64_t()> idleMinutes, std::c
 LocalLlmServer::~LocalLlmServer() { stop(); }
 
 std::vector<std::string> LocalLlmServer::arguments(const std::filesystem::path& path, int port, EngineDevice device,
-                                                   bool instruct) {
+                                                   bool instruct, int threads) {
     std::vector<std::string> args{"-m", path.string(), "--host",     "127.0.0.1", "--port", std::to_string(port),
                                   "-c", "8192",        "--no-webui", "--no-slots"};
+    // Left to itself, llama-server runs a thread on every core of the machine, whatever the app may use.
+    args.insert(args.end(), {"--threads", std::to_string(threads), "--threads-batch", std::to_string(threads)});
     if (device == EngineDevice::gpu)
         args.insert(args.end(), {"-ngl", "99"});
     else
@@ -145,7 +148,8 @@ std::shared_ptr<platform::Process> LocalLlmServer::spawn(const LocalLlmModel& mo
                                                          int port) {
     const auto program = llamaServer_();
     if (!program) throw ModelError::keyed("err.helperMissing", {{"name", "llama-server"}});
-    const auto command = disclaim_(*program, arguments(path, port, launchDevice_, model.instruct));
+    const auto command =
+        disclaim_(*program, arguments(path, port, launchDevice_, model.instruct, EngineThreads::count()));
     auto environment = EngineEnvironment::of(environment_());
     environment["LLAMA_API_KEY"] = apiKey_;
     environment[std::string(EngineEnvironment::serverMarker)] = "1";

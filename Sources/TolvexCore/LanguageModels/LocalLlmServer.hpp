@@ -78,9 +78,10 @@ public:
     // As stop(), then waits until the process has exited, so that the model's file can go.
     void stopAndWait();
 
-    // The program's arguments for one start (without the program itself).
+    // The program's arguments for one start (without the program itself), with `threads` for generation and for
+    // prompts alike.
     static std::vector<std::string> arguments(const std::filesystem::path& path, int port, EngineDevice device,
-                                              bool instruct);
+                                              bool instruct, int threads);
 
 private:
     std::shared_ptr<platform::Process> spawn(const LocalLlmModel& model, const std::filesystem::path& path, int port);

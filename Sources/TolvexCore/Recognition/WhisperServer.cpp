@@ -1,10 +1,7 @@
 #include "Recognition/WhisperServer.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "App/DebugEnvironment.hpp"
 #include "Concurrency/Errors.hpp"
@@ -14,6 +11,7 @@
 #include "Net/HTTP.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Processes/EngineEnvironment.hpp"
+#include "Processes/EngineThreads.hpp"
 #include "Processes/ServerPort.hpp"
 #include "Processes/ServerProcess.hpp"
 #include "Recognition/DictationTerms.hpp"
@@ -116,14 +114,7 @@ std::shared_ptr<platform::Process> WhisperServer::spawn(int port) {
     return Subprocess::spawn(command.executable, command.arguments, environment);
 }
 
-int WhisperServer::threadsFor(int processors) { return std::clamp(processors - 2, 2, 8); }
-
-int WhisperServer::usableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
+int WhisperServer::recognitionThreads() { return EngineThreads::count(); }
 
 int WhisperServer::start(std::stop_token stop) {
     if (stop.stop_requested()) throw CancellationError();

@@ -67,12 +67,8 @@ public:
 
     bool gpu() const { return gpu_; }
     int threads() const { return threads_; }
-    // The threads for this many usable processors: two left free, between 2 and 8.
-    static int threadsFor(int processors);
-    // The processors this process may run on.
-    static int usableProcessors();
-    // The threads recognition takes here: threadsFor(usableProcessors()).
-    static int recognitionThreads() { return threadsFor(usableProcessors()); }
+    // The threads recognition takes here: those of every engine (EngineThreads::count()).
+    static int recognitionThreads();
     bool isCloud() const override { return false; }
     // The bearer key (72 characters); never logged.
     const std::string& apiKey() const { return apiKey_; }

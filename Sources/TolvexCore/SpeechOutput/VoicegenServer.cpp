@@ -12,6 +12,7 @@
 #include "Platform/PipeWrite.hpp"
 #include "Processes/ChildOutput.hpp"
 #include "Processes/EngineEnvironment.hpp"
+#include "Processes/EngineThreads.hpp"
 #include "Processes/HelperLines.hpp"
 #include "Processes/ProcessWork.hpp"
 #include "Processes/ServerProcess.hpp"
@@ -175,7 +176,10 @@ void VoicegenServer::launchLocked(Supertonic::Device device) {
     std::vector<std::string> arguments{"--model-dir", modelDir_.string(),
                                        "--device",    device == Supertonic::Device::gpu ? "gpu" : "cpu",
                                        "--cache-dir", cacheDir_.string()};
-    if (markOnly_) arguments.emplace_back("--mark-only");
+    if (markOnly_)
+        arguments.emplace_back("--mark-only");
+    else
+        arguments.insert(arguments.end(), {"--threads", std::to_string(EngineThreads::count())});
     const auto command = hooks_.disclaim(*program, arguments);
     Process::Pipes pipes;
     auto process =

@@ -200,13 +200,6 @@ TEST_F(SessionStart, RecogniserChoice) {
     }
 }
 
-TEST_F(SessionStart, ThreadsLeaveTwoProcessorsFree) {
-    const std::vector<std::pair<int, int>> cases = {{1, 2}, {2, 2}, {4, 2}, {6, 4}, {8, 6}, {10, 8}, {12, 8}, {64, 8}};
-    for (const auto& [processors, threads] : cases)
-        EXPECT_EQ(WhisperServer::threadsFor(processors), threads) << processors;
-    EXPECT_GE(WhisperServer::usableProcessors(), 1);
-}
-
 // A server that exits at once: the session goes on without it, silently, and gives it back.
 TEST_F(SessionStart, AServerThatExitsAtOnce) {
     standInServer(true);

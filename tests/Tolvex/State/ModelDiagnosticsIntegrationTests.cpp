@@ -2,14 +2,14 @@
 // soloexec, on the tiny random-weight models installed as the downloads of a fresh user.
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "App/HelperBinaries.hpp"
 #include "Files/FileBytes.hpp"
 #include "Localization/ModelError.hpp"
+#include "Processes/EngineThreads.hpp"
 #include "Processes/Subprocess.hpp"
 #include "Recognition/RecognitionRun.hpp"
 #include "State/AppState.hpp"
@@ -18,6 +18,8 @@
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/FreePort.hpp"
 #include "support/ProcessWatch.hpp"
+#include "support/ProcessorCut.hpp"
+#include "support/TestPaths.hpp"
 
 namespace tolvex {
 namespace {
@@ -143,21 +145,26 @@ TEST_F(ModelDiagnosticsIntegration, TheRecognitionRunStartsAServerOfItsOwnForThe
 }
 
 // The run's server has the threads that recognition's servers get for the processors the app may run on, not for
-// all those online: on two of them it would otherwise crowd them with up to eight threads.
+// all those online: on two of them it would otherwise crowd them with a thread for each processor online.
 TEST_F(ModelDiagnosticsIntegration, TheRecognitionRunsServerHasTheThreadsOfTheProcessorsTheAppMayRunOn) {
-    struct Affinity {
-        Affinity() { EXPECT_EQ(sched_getaffinity(0, sizeof all, &all), 0); }
-        ~Affinity() { sched_setaffinity(0, sizeof all, &all); }
-        cpu_set_t all{};
-    } affinity;
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
-        if (CPU_ISSET(cpu, &affinity.all)) CPU_SET(cpu, &two);
-    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    const test::ProcessorCut two(2);
     auto run =
         RecognitionRun::open(EngineDevice::cpu, state->whisperModels().modelPath(), state->whisperModels().vadPath());
-    EXPECT_EQ(run->server().threads(), WhisperServer::threadsFor(CPU_COUNT(&two)));
+    const int threads = EngineThreads::countFor(two.count(), EngineThreads::physicalCores(two.processors()));
+    EXPECT_EQ(run->server().threads(), threads);
+    // The process itself runs with them: the one of this test's own model file.
+    const std::string model = " -m " + state->whisperModels().modelPath() + " ";
+    bool found = false;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::string cmdline = test::readFile(entry.path() / "cmdline");
+        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+        if (!cmdline.starts_with((test::helperDir() / "whisper-server").string()) ||
+            cmdline.find(model) == std::string::npos)
+            continue;
+        found = true;
+        EXPECT_NE(cmdline.find(" -t " + std::to_string(threads) + " "), std::string::npos) << cmdline;
+    }
+    EXPECT_TRUE(found);
     run->close();
 }
 

@@ -18,10 +18,13 @@
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "Net/HTTP.hpp"
 #include "Platform/ProcessTable.hpp"
+#include "Processes/EngineThreads.hpp"
 #include "Processes/FreePort.hpp"
 #include "support/CheckMeeting.hpp"
 #include "support/ModelClientChecks.hpp"
 #include "support/ProcessWatch.hpp"
+#include "support/ProcessorCut.hpp"
+#include "support/ScopedDebugEnvironment.hpp"
 #include "support/TestPaths.hpp"
 #include "support/VirtualTime.hpp"
 
@@ -130,7 +133,7 @@ TEST_F(LlamaServerTest, StartsThroughSoloexecWithTheKeyAndReusesTheProcess) {
     const auto commands = launched();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].executable.filename(), "soloexec");
-    Args expected = LocalLlmServer::arguments(model_, port, EngineDevice::cpu, true);
+    Args expected = LocalLlmServer::arguments(model_, port, EngineDevice::cpu, true, EngineThreads::count());
     expected.insert(expected.begin(), (test::helperDir() / "llama-server").string());
     EXPECT_EQ(commands[0].arguments, expected);
 
@@ -155,6 +158,35 @@ TEST_F(LlamaServerTest, StartsThroughSoloexecWithTheKeyAndReusesTheProcess) {
     EXPECT_FALSE(server->isRunning());
     EXPECT_EQ(server->runningDevice(), std::nullopt);
     EXPECT_TRUE(test::waitFor([&] { return test::processGone(*pid); }));
+}
+
+// The value that follows `name` on a command line; none when it is absent or last.
+std::optional<std::string> valueAfter(const Args& args, const std::string& name) {
+    const auto at = std::find(args.begin(), args.end(), name);
+    if (at == args.end() || at + 1 == args.end()) return std::nullopt;
+    return *(at + 1);
+}
+
+// The server runs with the engines' threads for the processors the app may use, for generation and for prompts, and
+// the development switch sets them outright.
+TEST_F(LlamaServerTest, RunsWithTheEnginesThreadsForTheProcessorsItMayUse) {
+    const test::ProcessorCut three(3);
+    const int chosen = EngineThreads::countFor(three.count(), EngineThreads::physicalCores(three.processors()));
+    const struct {
+        std::optional<std::string> forced;
+        int threads;
+    } cases[]{{std::nullopt, chosen}, {"5", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.forced.value_or("chosen"));
+        const test::ScopedDebugEnvironment environment{{std::string(EngineThreads::overrideVariable), c.forced}};
+        auto server = make();
+        const auto pid = llamaServerOn(server->ensureRunning(modelWith(true), model_));
+        ASSERT_TRUE(pid);
+        const Args args = procList(*pid, "cmdline");
+        EXPECT_EQ(valueAfter(args, "--threads"), std::to_string(c.threads));
+        EXPECT_EQ(valueAfter(args, "--threads-batch"), std::to_string(c.threads));
+        server->stopAndWait();
+    }
 }
 
 TEST_F(LlamaServerTest, TwoConcurrentCallersShareOneProcess) {

@@ -6,6 +6,7 @@
 
 #include "LanguageModels/LocalLlmServer.hpp"
 #include "Localization/ModelError.hpp"
+#include "Processes/EngineThreads.hpp"
 #include "Text/Regex.hpp"
 
 namespace tolvex {
@@ -20,9 +21,9 @@ LocalLlmModel modelWith(bool instruct) {
     return model;
 }
 
-TEST(LocalLlmServer, ArgumentsFollowTheDeviceAndTheInstructFlag) {
-    const Args common{"-m",   "/models/a b.gguf", "--host",    "127.0.0.1", "--port", "41234", "-c",
-                      "8192", "--no-webui",       "--no-slots"};
+TEST(LocalLlmServer, ArgumentsFollowTheDeviceTheInstructFlagAndTheThreads) {
+    const Args common{"-m",   "/models/a b.gguf", "--host",     "127.0.0.1", "--port", "41234",           "-c",
+                      "8192", "--no-webui",       "--no-slots", "--threads", "3",      "--threads-batch", "3"};
     auto with = [&common](Args tail) {
         Args all = common;
         all.insert(all.end(), tail.begin(), tail.end());
@@ -39,7 +40,7 @@ TEST(LocalLlmServer, ArgumentsFollowTheDeviceAndTheInstructFlag) {
         {EngineDevice::cpu, true, with({"-ngl", "0", "--device", "none", "--reasoning", "off"})},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LocalLlmServer::arguments("/models/a b.gguf", 41234, c.device, c.instruct), c.expected)
+        EXPECT_EQ(LocalLlmServer::arguments("/models/a b.gguf", 41234, c.device, c.instruct, 3), c.expected)
             << (c.device == EngineDevice::gpu ? "gpu" : "cpu") << " instruct " << c.instruct;
 }
 
@@ -105,7 +106,7 @@ TEST_F(LocalLlmLaunchTest, LaunchFailureIsThrownUnchangedAndTheNextCallStartsAfr
     EXPECT_FALSE(server->isRunning());
     EXPECT_THROW(server->ensureRunning(modelWith(true), "/models/a.gguf"), std::system_error);
     ASSERT_EQ(launched_.size(), 2u);
-    Args expected = LocalLlmServer::arguments("/models/a.gguf", 40001, EngineDevice::cpu, true);
+    Args expected = LocalLlmServer::arguments("/models/a.gguf", 40001, EngineDevice::cpu, true, EngineThreads::count());
     expected.insert(expected.begin(), "/helpers/llama-server");
     EXPECT_EQ(launched_[0], expected);
     EXPECT_EQ(launched_[1][6], "40002");  // a new port for the new start

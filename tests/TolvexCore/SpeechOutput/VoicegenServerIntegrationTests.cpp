@@ -13,6 +13,7 @@
 #include "Concurrency/Task.hpp"
 #include "Localization/ModelError.hpp"
 #include "Platform/ProcessInfo.hpp"
+#include "Processes/EngineThreads.hpp"
 #include "Processes/ProcessUsageMonitor.hpp"
 #include "SpeechOutput/CloudVoice.hpp"
 #include "SpeechOutput/VoicegenServer.hpp"
@@ -125,7 +126,12 @@ TEST_F(VoicegenStandInTest, TheServerGetsItsCommandLineAndAFilteredEnvironment) 
         }
         ASSERT_EQ(starts().size(), 1u);
         json expected{"--model-dir", modelDir.string(), "--device", "cpu", "--cache-dir", cacheDir.string()};
-        if (markOnly) expected.push_back("--mark-only");
+        if (markOnly) {
+            expected.push_back("--mark-only");
+        } else {
+            expected.push_back("--threads");
+            expected.push_back(std::to_string(EngineThreads::count()));
+        }
         EXPECT_EQ(starts()[0]["arguments"], expected);
         EXPECT_TRUE(std::filesystem::is_directory(cacheDir));
         const auto environment = starts()[0]["environment"];

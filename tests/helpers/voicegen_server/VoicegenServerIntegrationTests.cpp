@@ -319,6 +319,27 @@ TEST(VoicegenServer, RoundsAndLimitsTheSteps) {
     }
 }
 
+// The threads of the running server.
+std::size_t voicegenThreads(pid_t pid) {
+    const auto tasks = fs::directory_iterator("/proc/" + std::to_string(pid) + "/task");
+    return static_cast<std::size_t>(std::distance(fs::begin(tasks), fs::end(tasks)));
+}
+
+// The count given reaches each of the four graphs that speak: one thread more for each makes four more workers.
+TEST(VoicegenServer, RunsEachSpeakingGraphWithTheThreadsItIsGiven) {
+    const auto threadsWith = [](const std::string& count) {
+        auto arguments = serving();
+        arguments.insert(arguments.end(), {"--threads", count});
+        VoicegenRun server(arguments);
+        EXPECT_EQ(server.readReply()["type"], "ready");
+        EXPECT_EQ(server.ask({{"id", 1}, {"text", "Hello there."}}).value("ok", false), true);
+        return voicegenThreads(server.pid());
+    };
+    const std::size_t two = threadsWith("2");
+    EXPECT_EQ(threadsWith("3"), two + 4);
+    EXPECT_EQ(threadsWith("5"), two + 12);
+}
+
 // ONNX Runtime pins each worker of its pools to a processor of its own; the thread that runs the requests keeps to
 // the processors no worker is pinned to, where it holds none of them off its share.
 TEST(VoicegenServer, RunsItsRequestsOffTheProcessorsItsWorkersArePinnedTo) {
