@@ -258,22 +258,27 @@ TEST_F(InterpreterTranslation, FinishedSentencesAreSpokenOnceAndOnlyWithAText) {
     EXPECT_EQ(service->voiceFeed().spokenIds(), (std::set<std::int64_t>{service->sentences()[1].id}));
 }
 
-TEST_F(InterpreterTranslation, AMegabyteAnswerIsReadAndAppliedWhileTheMainThreadAnswers) {
+// The answer is read on the turn's worker. Four megabytes, as a looping model may give, keep the main thread at
+// work 150 ms in one go if it reads them, and 60 ms to take the read reply; the bound is on the processor time the
+// main thread spends between two pings, which a loaded machine does not stretch as it stretches the waits.
+TEST_F(InterpreterTranslation, FourMegabytesOfAnswerAreReadAndAppliedWhileTheMainThreadAnswers) {
     startRun();
-    const std::string megabyte = repeated(
+    const std::string megabytes = repeated(
         "When we finally reached the old station in the rain, the last train had already left, and nobody on the "
         "platform knew when the next one would come. ",
-        7'000);
-    answers({{replyOf({{"Good morning.", megabyte, true}})}});
-    MainQueuePing::Duration longest{};
+        28'000);
+    answers({{replyOf({{"Good morning.", megabytes, true}})}});
+    MainQueuePing::Duration busy{}, waited{};
     {
         MainQueuePing ping(*main);
         say("Good morning.");
-        longest = ping.longestWait();
+        busy = ping.longestBusy();
+        waited = ping.longestWait();
     }
-    EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    EXPECT_LT(busy, 100ms) << std::chrono::duration_cast<std::chrono::milliseconds>(busy).count() << " ms";
+    EXPECT_LT(waited, 2s) << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
     ASSERT_EQ(translations().size(), 1u);
-    EXPECT_EQ(translations()[0].size(), megabyte.size() - 1) << "trimmed";
+    EXPECT_EQ(translations()[0].size(), megabytes.size() - 1) << "trimmed";
 }
 
 TEST_F(InterpreterTranslation, ClearWhileIdleMakesNoSessionRecord) {
