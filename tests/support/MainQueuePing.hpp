@@ -1,7 +1,5 @@
 #pragma once
 
-#include <time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -9,6 +7,7 @@
 #include <thread>
 
 #include "Concurrency/MainQueue.hpp"
+#include "support/ThreadTime.hpp"
 
 namespace tolvex::test {
 
@@ -45,14 +44,6 @@ private:
         std::atomic<Duration> longestBusy{};
         std::atomic<Duration> lastUsed;  // the main thread's processor time at the last ping
     };
-
-    // The processor time the calling thread has used.
-    static Duration threadTime() {
-        timespec now{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return std::chrono::duration_cast<Duration>(std::chrono::seconds(now.tv_sec) +
-                                                    std::chrono::nanoseconds(now.tv_nsec));
-    }
 
     std::shared_ptr<Times> times_;
     std::jthread thread_;
