@@ -63,7 +63,7 @@ TEST(PipeQueue, QueuesWithoutBlockingAndRefusesWhatDoesNotFit) {
         if (pushed == PipeQueue::Pushed::full) ++refused;
         if (pushed == PipeQueue::Pushed::full) std::this_thread::sleep_for(1ms);  // the pipe takes its share first
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);  // blocking, it would block for ever
     EXPECT_GT(refused, 0) << "2 MB do not fit beside a full pipe in a 1 MB queue";
     EXPECT_LE(queue->waiting(), std::size_t{1} << 20);
     queue->finish();

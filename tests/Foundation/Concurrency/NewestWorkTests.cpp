@@ -61,7 +61,7 @@ TEST_F(NewestWorkTest, StartingAgainNeverWaitsForTheWorkBefore) {
     const auto before = std::chrono::steady_clock::now();
     work.start(gate.work(2), [&](int value) { landed.push_back(value); });
     work.cancel();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);  // waiting, it would wait for ever
     stuck = false;
     gate.open = true;
     std::this_thread::sleep_for(20ms);

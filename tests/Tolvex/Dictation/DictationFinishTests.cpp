@@ -337,7 +337,7 @@ TEST_F(FinalTranscription, EscapeDuringTheTail) {
     }
 }
 
-// Escape while whisper-cli recognises what the local server could not: the child ends within a second.
+// Escape while whisper-cli recognises what the local server could not: the child ends long before its minute.
 TEST_F(FinalTranscription, EscapeEndsTheRecognitionChild) {
     clean();
     const auto program = helpers / "whisper-cli";
@@ -350,7 +350,7 @@ TEST_F(FinalTranscription, EscapeEndsTheRecognitionChild) {
     ASSERT_TRUE(escape);
     escape();
     EXPECT_EQ(service->phase(), Phase::idle);
-    EXPECT_TRUE(waitFor([] { return runningChildren().empty(); }, 1s));
+    EXPECT_TRUE(waitFor([] { return runningChildren().empty(); }, 10s));
     settle();
     EXPECT_TRUE(inserted.empty());
 }

@@ -15,6 +15,7 @@
 #include "Kit/Text/TextCap.hpp"
 #include "SpeechOutput/SpeechTextShownWords.hpp"
 #include "support/RepeatedText.hpp"
+#include "support/ThreadTime.hpp"
 #include "support/qt/KitFixture.hpp"
 
 namespace tolvex::test {
@@ -216,9 +217,9 @@ TEST_F(SpokenTextViewTest, ALongTextShowsThePageOfTheLitWordAndIsCutOnce) {
 // A megabyte's words are cut on a worker: meanwhile the text shows unlit, and the main thread goes on.
 TEST_F(SpokenTextViewTest, AMegabytesWordsAreCutAside) {
     const std::string text = repeated("Das ist ein sehr langer Satz. ", 35'000);
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = threadTime();
     speak(text, "de", 600'000);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 50ms);
+    EXPECT_LT(threadTime() - started, 50ms) << "of the main thread's processor time";
     EXPECT_TRUE(view.cutting());
     EXPECT_EQ(view.index(), -1);
     EXPECT_LT(view.document().characterCount(), TextCap::limit + 100);

@@ -6,11 +6,13 @@
 #include <set>
 #include <tuple>
 
+#include "Interpreter/InterpreterReply.hpp"
 #include "Localization/ModelError.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Tolvex/InterpreterService/PumpFixture.hpp"
 #include "support/MainQueuePing.hpp"
 #include "support/RepeatedText.hpp"
+#include "support/ThreadTime.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -258,22 +260,35 @@ TEST_F(InterpreterTranslation, FinishedSentencesAreSpokenOnceAndOnlyWithAText) {
     EXPECT_EQ(service->voiceFeed().spokenIds(), (std::set<std::int64_t>{service->sentences()[1].id}));
 }
 
-TEST_F(InterpreterTranslation, AMegabyteAnswerIsReadAndAppliedWhileTheMainThreadAnswers) {
+// The answer is read on the turn's worker. Four megabytes, as a looping model may give, take the main thread 150 ms
+// in one go if it reads them, and some 60 ms to take the read reply. A loaded machine stretches the time on the clock
+// by the waits for a processor, and the processor time too, less so: the bound is on the main thread's processor
+// time between two pings, against what reading the answer takes this machine at this time (90 ms here).
+TEST_F(InterpreterTranslation, FourMegabytesOfAnswerAreReadAndAppliedWhileTheMainThreadAnswers) {
     startRun();
-    const std::string megabyte = repeated(
+    const std::string megabytes = repeated(
         "When we finally reached the old station in the rain, the last train had already left, and nobody on the "
         "platform knew when the next one would come. ",
-        7'000);
-    answers({{replyOf({{"Good morning.", megabyte, true}})}});
-    MainQueuePing::Duration longest{};
+        28'000);
+    const std::string answer = replyOf({{"Good morning.", megabytes, true}});
+    const auto before = threadTime();
+    ASSERT_TRUE(Interpreter::parseInterpreterReply(answer));
+    const auto reading = threadTime() - before;
+    answers({{answer}});
+    MainQueuePing::Duration busy{}, waited{};
     {
         MainQueuePing ping(*main);
         say("Good morning.");
-        longest = ping.longestWait();
+        busy = ping.longestBusy();
+        waited = ping.longestWait();
     }
-    EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    const auto ms = [](MainQueuePing::Duration duration) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()) + " ms";
+    };
+    EXPECT_LT(busy, reading) << ms(busy) << " at work, reading takes " << ms(reading);
+    EXPECT_LT(waited, 2s) << ms(waited);
     ASSERT_EQ(translations().size(), 1u);
-    EXPECT_EQ(translations()[0].size(), megabyte.size() - 1) << "trimmed";
+    EXPECT_EQ(translations()[0].size(), megabytes.size() - 1) << "trimmed";
 }
 
 TEST_F(InterpreterTranslation, ClearWhileIdleMakesNoSessionRecord) {

@@ -81,6 +81,21 @@ protected:
         }
         return found;
     }
+    // The bursts once `count` have come and the recording has gone on quietly past the last, so that none is still
+    // on its way through the sound server; as they are at the wait's limit otherwise.
+    std::vector<std::pair<int, int>> burstsOnceQuiet(std::size_t count) const {
+        const auto recordedMs = [&] {
+            return static_cast<int>(readFile(dir.path() / "heard.raw").size() / sizeof(float) / 16);
+        };
+        waitFor(
+            [&] {
+                const auto found = bursts();
+                return found.size() >= count &&
+                       recordedMs() >= found.back().first + found.back().second + 2 * withinBurstMs;
+            },
+            std::chrono::seconds(30));
+        return bursts();
+    }
 
     // The volume of the first channel of the stream of the program called `name`; none without one.
     std::optional<pa_volume_t> volumeOf(const std::string& name) const {
@@ -118,8 +133,7 @@ TEST_F(SpeechOutsound, EnqueuedSentencesComeOutOfTheSinkInOrderWithTheirPause) {
     EXPECT_EQ(events_, (std::vector<bool>{true, false, true, false, true, false}));
     EXPECT_EQ(speakingAtEvents_, events_);
     EXPECT_EQ(started, (std::vector<int>{1, 2, 3}));
-    std::this_thread::sleep_for(300ms);
-    const auto heard = bursts();
+    const auto heard = burstsOnceQuiet(3);
     ASSERT_EQ(heard.size(), 3u) << testing::PrintToString(heard);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(heard[i].second, 400 * (i + 1), 40) << i;
     for (std::size_t i = 1; i < 3; ++i) {
@@ -161,8 +175,7 @@ TEST_F(SpeechRealVoice, RussianSentencesAreSynthesisedByTheServerAndHeardInOrder
     EXPECT_EQ(speakingAtEvents_, events_);
     EXPECT_EQ(started, (std::vector<int>{1, 2, 3}));
     ASSERT_EQ(played.size(), 3u);
-    std::this_thread::sleep_for(300ms);
-    const auto heard = bursts();
+    const auto heard = burstsOnceQuiet(3);
     ASSERT_EQ(heard.size(), 3u) << testing::PrintToString(heard);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(heard[i].second, played[i] / 48.0, 40) << i;
     EXPECT_LT(played[0], played[1]);
@@ -184,7 +197,7 @@ TEST_F(SpeechRealVoice, APreviewWithoutARunPlaysOnTheLocalPlayerAndEndsOnceWithT
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(main->drain(), 0u) << "the end is told once";
     EXPECT_TRUE(events_.empty()) << "the helper is not used";
-    const auto heard = bursts();
+    const auto heard = burstsOnceQuiet(1);
     ASSERT_EQ(heard.size(), 1u) << testing::PrintToString(heard);
     EXPECT_GT(heard[0].second, 1000);
 }

@@ -38,7 +38,9 @@ TEST_F(SpeechQueue, LongTranslationsAreCutAndSpokenWhileTheMainThreadAnswers) {
     ASSERT_GE(queueMegabyte.size(), 1'000'000u);
     ASSERT_GE(text::graphemeCount(queueRunOn), 60'000u);
     speech->saysPieces = true;
-    std::chrono::steady_clock::duration longest{};
+    // The bound is on the processor time the main thread spends between two pings, which a loaded machine does not
+    // stretch as it stretches the waits; the waits only have to stay short of a stall.
+    MainQueuePing::Duration busy{}, waited{};
     {
         MainQueuePing ping(*main);
         speech->enqueue(1, queueMegabyte, "en");
@@ -46,9 +48,11 @@ TEST_F(SpeechQueue, LongTranslationsAreCutAndSpokenWhileTheMainThreadAnswers) {
         speech->enqueue(3, "We went home.", "en");
         runUntil([&] { return !speech->cutting() && !helper->plays.empty(); });
         main->drain();
-        longest = ping.longestWait();
+        busy = ping.longestBusy();
+        waited = ping.longestWait();
     }
-    EXPECT_LT(longest, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    EXPECT_LT(busy, 50ms) << std::chrono::duration_cast<std::chrono::milliseconds>(busy).count() << " ms";
+    EXPECT_LT(waited, 2s) << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
     // The sentences follow one another in the order they came, each in pieces of at most 100 characters.
     const auto& queue = speech->queue();
     EXPECT_TRUE(std::ranges::is_sorted(queue, {}, &InterpreterSpeech::Waiting::id));

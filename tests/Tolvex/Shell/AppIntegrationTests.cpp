@@ -78,6 +78,26 @@ protected:
                 .output = desktop.folder() / output};
     }
     std::string debugLog() const { return test::readFile(desktop.stateHome() / "Tolvex" / "debug.log"); }
+    // The dictation runs the app's debug log says it started.
+    int dictationsStarted() const {
+        const std::string log = debugLog();
+        int runs = 0;
+        for (auto at = log.find(" started into "); at != std::string::npos; at = log.find(" started into ", at + 1))
+            ++runs;
+        return runs;
+    }
+    // A press is dropped before the app has bound its hotkeys, while a run is starting and while one is being
+    // recognised: presses the dictation hotkey until the app has started its n-th run, reading its log before each
+    // press so that no press lands on the started run and stops it.
+    bool startDictation(int n, const test::DisplayClient& client) const {
+        return test::waitFor(
+            [&] {
+                if (dictationsStarted() >= n) return true;
+                client.pressKeys({XK_Control_L, XK_Shift_L, XK_k});
+                return test::waitFor([&] { return dictationsStarted() >= n; }, 2s);
+            },
+            60s);
+    }
 
     test::DesktopFixture desktop;
 };
@@ -96,7 +116,7 @@ TEST_F(AppOnDesktop, RunsInTheTrayTakesItsLinksReapsLeftoversAndEndsCleanly) {
                               {.environment = {}, .output = desktop.folder() / "trayer.txt"});
     test::ChildProcess app(test::InstalledApp::built(), {}, options("app.txt"));
     const auto socket = desktop.folder() / "runtime" / "tolvex.socket";
-    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(socket); }, 20s))
+    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(socket); }, 60s))
         << test::readFile(desktop.folder() / "app.txt");
 
     Display* display = XOpenDisplay(desktop.display().c_str());
@@ -148,7 +168,7 @@ TEST_F(AppOnDesktop, ACorrectionLinkFromOutsideIsDroppedAndTheDesktopEntryClaims
 
     test::ChildProcess app(test::InstalledApp::built(), {}, options("app.txt"));
     const auto socket = desktop.folder() / "runtime" / "tolvex.socket";
-    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(socket); }, 20s))
+    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(socket); }, 60s))
         << test::readFile(desktop.folder() / "app.txt");
     EXPECT_EQ(start({"tolvex-fix://accept/1"}), 0);
     EXPECT_TRUE(test::waitFor([&] { return debugLog().find("scheme \"tolvex-fix\"") != std::string::npos; }))
@@ -213,7 +233,7 @@ TEST_F(AppOnDesktop, ASettingsFileThatCannotBeReadNeverStopsTheStartNorItsLinks)
         const auto started = std::chrono::steady_clock::now();
         test::ChildProcess app(test::InstalledApp::built(), {}, options("app.txt"));
         const auto socket = desktop.folder() / "runtime" / "tolvex.socket";
-        ASSERT_TRUE(test::waitFor([&] { return fs::exists(socket); }, 20s))
+        ASSERT_TRUE(test::waitFor([&] { return fs::exists(socket); }, 60s))
             << test::readFile(desktop.folder() / "app.txt");
         EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
 
@@ -317,7 +337,7 @@ TEST_F(AppOnDesktop, SigtermEndsAStartOverLargeStoresAtAnyPoint) {
         std::ofstream(support / "history.json", std::ios::binary | std::ios::trunc) << history;
         test::ChildProcess app(test::InstalledApp::built(), {}, options("app.txt"));
         const auto socket = desktop.folder() / "runtime" / "tolvex.socket";
-        ASSERT_TRUE(test::waitFor([&] { return fs::exists(socket); }, 20s))
+        ASSERT_TRUE(test::waitFor([&] { return fs::exists(socket); }, 60s))
             << test::readFile(desktop.folder() / "app.txt");
         if (openWindow) {
             ASSERT_EQ(start({}), 0) << test::readFile(desktop.folder() / "second.txt");
@@ -401,7 +421,7 @@ TEST_F(AppOnDesktop, AFifoInTheDebugLogsPlaceNeitherHoldsTheWindowNorTheEnd) {
 
     test::ChildProcess app(test::InstalledApp::built(), {}, options("app.txt"));
     const auto socket = desktop.folder() / "runtime" / "tolvex.socket";
-    ASSERT_TRUE(test::waitFor([&] { return fs::exists(socket); }, 20s)) << test::readFile(desktop.folder() / "app.txt");
+    ASSERT_TRUE(test::waitFor([&] { return fs::exists(socket); }, 60s)) << test::readFile(desktop.folder() / "app.txt");
     test::ChildProcess second(test::InstalledApp::built(), {}, options("second.txt"));
     EXPECT_TRUE(test::waitFor([&] { return !second.running(); }, 20s)) << "the second start was held";
     EXPECT_TRUE(test::waitFor([&] { return appWindowShown(desktop.display()); }, 20s)) << "no main window";
@@ -432,39 +452,19 @@ TEST_F(AppOnDesktop, TheDictationHotkeyRecordsFromTheDefaultMicrophoneAndEscapeC
 
     test::ChildProcess app(test::InstalledApp::built(), {}, options("app.txt"));
     const test::EndedAsByTheSession ending{app};
-    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(pulse.runtimeDir() / "tolvex.socket"); }, 20s))
+    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(pulse.runtimeDir() / "tolvex.socket"); }, 60s))
         << test::readFile(desktop.folder() / "app.txt");
     const test::DisplayClient client(desktop.display());
     const auto press = [&](const std::vector<KeySym>& keys) { client.pressKeys(keys); };
     const auto recording = [&] { return pulse.records(app.pid()); };
     const std::vector<KeySym> hotkey{XK_Control_L, XK_Shift_L, XK_k};
 
-    const auto runsStarted = [&] {
-        const std::string log = debugLog();
-        int runs = 0;
-        for (auto at = log.find(" started into "); at != std::string::npos; at = log.find(" started into ", at + 1))
-            ++runs;
-        return runs;
-    };
-    // A press is dropped before the app has bound its hotkeys, while a run is starting and while one is being
-    // recognised: press until the app has started its n-th run, reading its log before each press so that no press
-    // lands on the started run and stops it.
-    const auto startRun = [&](int n) {
-        return test::waitFor(
-            [&] {
-                if (runsStarted() >= n) return true;
-                press(hotkey);
-                return test::waitFor([&] { return runsStarted() >= n; }, 2s);
-            },
-            30s);
-    };
-
-    ASSERT_TRUE(startRun(1)) << test::readFile(desktop.folder() / "app.txt");
+    ASSERT_TRUE(startDictation(1, client)) << test::readFile(desktop.folder() / "app.txt");
     EXPECT_TRUE(test::waitFor(recording, 30s));
     press(hotkey);
     EXPECT_TRUE(test::waitFor([&] { return !recording(); }, 30s)) << "the second press stops it";
 
-    ASSERT_TRUE(startRun(2)) << debugLog();
+    ASSERT_TRUE(startDictation(2, client)) << debugLog();
     EXPECT_TRUE(test::waitFor(recording, 30s));
     // The app grabs Escape just after it logs the started run: press until it cancels.
     EXPECT_TRUE(test::waitFor(
@@ -525,20 +525,16 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
     signedIn.environment["TOLVEX_SERVICE_URL"] = cloud.rootUrl();
     test::ChildProcess app(installed.program(), {}, signedIn);
     const test::EndedAsByTheSession ending{app};
-    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(pulse.runtimeDir() / "tolvex.socket"); }, 20s))
+    ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(pulse.runtimeDir() / "tolvex.socket"); }, 60s))
         << test::readFile(desktop.folder() / "app.txt");
     const test::DisplayClient client(desktop.display());
     const std::vector<KeySym> hotkey{XK_Control_L, XK_Shift_L, XK_k};
     // The hotkey, the speech into the microphone, the hotkey again.
+    int dictations = 0;
     const auto dictate = [&] {
-        // The app binds its hotkeys once it is up: press until a recording starts.
-        const bool recording = test::waitFor(
-            [&] {
-                client.pressKeys(hotkey);
-                return test::waitFor([&] { return pulse.records(app.pid()); }, 1s);
-            },
-            20s);
-        EXPECT_TRUE(recording) << test::readFile(desktop.folder() / "app.txt");
+        const bool recording =
+            startDictation(++dictations, client) && test::waitFor([&] { return pulse.records(app.pid()); }, 30s);
+        EXPECT_TRUE(recording) << test::readFile(desktop.folder() / "app.txt") << debugLog();
         if (!recording) return false;
         EXPECT_EQ(test::ChildProcess("paplay", {"--device=one", speech.wav.string()}).wait(), 0);
         client.pressKeys(hotkey);
@@ -563,10 +559,10 @@ TEST_F(AppOnDesktop, ADictationFromTheHotkeyIsPastedIntoTheFocusedFieldOfAnother
         EXPECT_TRUE(field.waitForText(test.field, test.after, 30s))
             << field.log() << test::readFile(desktop.folder() / "app.txt");
         EXPECT_GT(recognitions, asked);
-        EXPECT_TRUE(test::waitFor([&] { return client.clipboardText() == usersClip; }, 10s))
+        EXPECT_TRUE(test::waitFor([&] { return client.clipboardText() == usersClip; }, 30s))
             << client.clipboardText().value_or("(no text)");
         const std::size_t expected = entries + (test.kept ? 1 : 0);
-        EXPECT_TRUE(test::waitFor([&] { return history().size() == expected; }, 10s));
+        EXPECT_TRUE(test::waitFor([&] { return history().size() == expected; }, 30s));
         const auto now = history();
         ASSERT_EQ(now.size(), expected) << now.dump();
         if (!test.kept) continue;

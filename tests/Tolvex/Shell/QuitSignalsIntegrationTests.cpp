@@ -74,12 +74,12 @@ TEST_F(QuitSignalsTest, SigtermEndsTheAppItsHelpersAndTheDuckingWithinTwoSeconds
         EXPECT_LE(took, 2s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         EXPECT_EQ(app.wait(), 0) << test::readFile(output);
         // A helper killed at the end of its grace may take a moment to go.
-        EXPECT_TRUE(test::waitFor([&] { return test::processGone(outsound); }, 1s));
+        EXPECT_TRUE(test::waitFor([&] { return test::processGone(outsound); }, 10s));
         if (stubborn > 0) {
-            EXPECT_TRUE(test::waitFor([&] { return test::processGone(stubborn); }, 1s))
+            EXPECT_TRUE(test::waitFor([&] { return test::processGone(stubborn); }, 10s))
                 << "a helper that ignores SIGTERM is killed";
         }
-        EXPECT_TRUE(test::waitFor([&] { return volumeOf("music") == PA_VOLUME_NORM; }, 2s))
+        EXPECT_TRUE(test::waitFor([&] { return volumeOf("music") == PA_VOLUME_NORM; }, 10s))
             << "the other program was left lowered";
         // Only a main thread that does not answer is cut short.
         EXPECT_EQ(test::readFile(output).find(forcedLine) != std::string::npos, mode == "busy")

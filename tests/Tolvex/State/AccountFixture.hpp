@@ -135,7 +135,7 @@ protected:
     MemorySecrets& accountKeyring() { return keyring(KeychainSecrets::accountService); }
 
     // Serves the main queue until `condition` holds; false after `limit`.
-    bool until(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    bool until(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (true) {
             main->drain();

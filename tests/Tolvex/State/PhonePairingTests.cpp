@@ -109,6 +109,8 @@ TEST_F(PhonePairingTest, AnExpiredCodeGoesAndTheNextIsAskedForAtOnce) {
     show();
     waitThenAdvance(2s);
     ASSERT_TRUE(until([&] { return cloud.count("pairStart") == 2; }));  // no clock moved
+    // The new code reaches the state by the main queue after the request that made it.
+    EXPECT_TRUE(until([&] { return shown.size() >= 3; }));
     EXPECT_EQ(shown, (std::vector<std::optional<std::string>>{"c1", std::nullopt, "c2"}));
     hidden.request_stop();
     EXPECT_TRUE(loopsEnded());

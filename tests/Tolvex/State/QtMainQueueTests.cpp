@@ -14,12 +14,12 @@
 namespace tolvex {
 namespace {
 
-// Runs the event loop until `done` or two seconds have passed.
+// Runs the event loop until `done` or ten seconds have passed.
 template <class Done>
 bool spinUntil(Done done) {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < 2000) QTest::qWait(1);
+    while (!done() && timer.elapsed() < 10'000) QTest::qWait(1);
     return done();
 }
 

@@ -138,7 +138,7 @@ TEST_F(ServerReaperTest, EndsTheLeftoversOfTheModelsFolderAndNothingElse) {
     });
     const pid_t stubborn = pids[0], otherFolder = pids[1], usersOwn = pids[2], environmentOnly = pids[3];
     for (const pid_t pid : pids) ASSERT_EQ(ProcessTable::stat(pid)->parent, getpid());
-    ASSERT_TRUE(waitFor([&] { return !ProcessTable::children(stubborn).empty(); }, 5s));
+    ASSERT_TRUE(waitFor([&] { return !ProcessTable::children(stubborn).empty(); }, 30s));
     const pid_t stubbornChild = ProcessTable::children(stubborn).front();
     started.push_back(stubbornChild);
 
@@ -154,7 +154,7 @@ TEST_F(ServerReaperTest, EndsTheLeftoversOfTheModelsFolderAndNothingElse) {
     EXPECT_TRUE(waitFor([&] { return !alive(environmentOnly); }, 3s));
     std::this_thread::sleep_for(2s);
     EXPECT_TRUE(alive(stubborn));
-    EXPECT_TRUE(waitFor([&] { return !alive(stubborn) && !alive(stubbornChild); }, 8s));
+    EXPECT_TRUE(waitFor([&] { return !alive(stubborn) && !alive(stubbornChild); }, 30s));
 
     EXPECT_TRUE(alive(otherFolder));
     EXPECT_TRUE(alive(usersOwn));

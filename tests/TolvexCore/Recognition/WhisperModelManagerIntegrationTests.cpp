@@ -265,12 +265,12 @@ TEST_F(WhisperDownloads, PausingStopsTheTransferAtOnceAndTheNextDownloadResumesT
     const auto large = bytesOf(64 * 1024, 'L');
     vad = entry("ggml-vad.bin", large);
     start();
-    // Pieces of 256 bytes, one every 40 ms: the whole body would take some ten seconds.
-    serve("ggml-vad.bin", large, {{.piece = 256, .pause = 40ms}});
+    // Pieces of 256 bytes, one every 80 ms: the whole body would take some twenty seconds.
+    serve("ggml-vad.bin", large, {{.piece = 256, .pause = 80ms}});
     auto task = downloadInBackground(true);
     ASSERT_TRUE(waitFor([&] { return manager->status().received >= 1024; }));
     manager->pause();
-    ASSERT_TRUE(waitFor([&] { return task.done(); }, 5s)) << "the transfer went on";
+    ASSERT_TRUE(waitFor([&] { return task.done(); }, 10s)) << "the transfer went on";
     task.get();
 
     const auto status = manager->status();

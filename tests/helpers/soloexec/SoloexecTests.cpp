@@ -159,14 +159,15 @@ TEST(Soloexec, AProgramIgnoringSigtermIsKilledFiveSecondsAfterTheFirstOne) {
     ASSERT_TRUE(test::readPid(folder / "pid"));
     const auto first = std::chrono::steady_clock::now();
     launcher->terminate();
-    std::this_thread::sleep_for(2s);
+    // Late in the five seconds, so that a restart would end it nine seconds after the first, far past the bound.
+    std::this_thread::sleep_for(4s);
     launcher->terminate();  // must not restart the five seconds
     const auto end = launcher->waitUntilExit();
     const auto took = std::chrono::steady_clock::now() - first;
     EXPECT_EQ(end.reason, Process::Reason::uncaughtSignal);
     EXPECT_EQ(end.status, SIGKILL);
     EXPECT_GE(took, 4900ms);
-    EXPECT_LT(took, 6900ms);
+    EXPECT_LT(took, 8500ms);
 }
 
 // A program that reports a SIGTERM in `folder`/term and says it is ready in `folder`/ready.

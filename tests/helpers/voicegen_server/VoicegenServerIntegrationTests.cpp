@@ -200,10 +200,11 @@ TEST(VoicegenServer, RefusesALineTooLongAsSoonAsItIsAndServesTheNext) {
     VoicegenRun server(serving());
     ASSERT_EQ(server.readReply()["type"], "ready");
     const double ready = voicegenMegabytes(server, "VmRSS");
+    const double readyOwn = voicegenMegabytes(server, "RssAnon");  // without the pages of its files
     const std::string megabyte(1 << 20, 'x');
     for (int i = 0; i < 200; ++i) server.write(megabyte);
     EXPECT_EQ(server.readReply(), voicegenFailure(0, "the request is too long"));
-    EXPECT_LT(voicegenMegabytes(server, "VmRSS") - ready, 64);
+    EXPECT_LT(voicegenMegabytes(server, "RssAnon") - readyOwn, 64);
     EXPECT_LT(voicegenMegabytes(server, "VmHWM") - ready, 2 * voicegenLongestLineMegabytes + 32);
     server.send(R"({"id": "skipped"})");
     EXPECT_EQ(server.ask({{"id", "next"}}), voicegenFailure("next", "text is required"));
@@ -211,16 +212,18 @@ TEST(VoicegenServer, RefusesALineTooLongAsSoonAsItIsAndServesTheNext) {
 
 // A 100 MB request is read and answered, and its memory goes back once it is: the reply to the next one finds the
 // server holding what it held when ready. Whether the allocator hands freed memory back by itself depends on what
-// it freed before, so the server runs with an allocator that keeps it all (as it does after some requests).
+// it freed before, so the server runs with an allocator that keeps it all (as it does after some requests). Kept, it
+// would be 70 MB more of the server's own memory; the pages of its libraries and model, which a busy machine takes
+// back and hands again as they are used, are not counted.
 TEST(VoicegenServer, GivesALongLinesMemoryBackOnceItIsAnswered) {
     auto environment = platform::ProcessInfo::environment();
     environment["GLIBC_TUNABLES"] = "glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=4294967295";
     VoicegenRun server(serving(), environment);
     ASSERT_EQ(server.readReply()["type"], "ready");
-    const double ready = voicegenMegabytes(server, "VmRSS");
+    const double ready = voicegenMegabytes(server, "RssAnon");
     EXPECT_EQ(server.ask({{"id", 1}, {"note", std::string(100 << 20, 'x')}}), voicegenFailure(1, "text is required"));
     EXPECT_EQ(server.ask({{"id", 2}}), voicegenFailure(2, "text is required"));
-    EXPECT_LT(voicegenMegabytes(server, "VmRSS") - ready, 32);
+    EXPECT_LT(voicegenMegabytes(server, "RssAnon") - ready, 32);
 }
 
 // Nesting deeper than any request is refused before the request is read; brackets in strings are only text.
