@@ -7,8 +7,8 @@
 namespace tolvex::InterpreterSources {
 
 std::vector<DSOption<std::string>> options(const AppState& state, const std::vector<AudioDevices::Input>& devices) {
-    std::vector<DSOption<std::string>> options{DSOption<std::string>::item("system", state.t()("ws.macSound")),
-                                               DSOption<std::string>::item("mic:default", state.t()("ws.macMic"))};
+    std::vector<DSOption<std::string>> options{DSOption<std::string>::item("system", state.t()("ws.systemSound")),
+                                               DSOption<std::string>::item("mic:default", state.t()("ws.microphone"))};
     if (!devices.empty()) options.push_back(DSOption<std::string>::separator());
     for (const auto& device : devices) options.push_back(DSOption<std::string>::item("mic:" + device.uid, device.name));
     return options;
@@ -17,8 +17,8 @@ std::vector<DSOption<std::string>> options(const AppState& state, const std::vec
 std::string sourceLabel(const AppState& state, const InterpreterService& service,
                         const std::vector<AudioDevices::Input>& devices) {
     const std::string& source = service.source();
-    if (source == "system") return state.t()("ws.macSound");
-    if (source == "mic:default") return state.t()("ws.macMic");
+    if (source == "system") return state.t()("ws.systemSound");
+    if (source == "mic:default") return state.t()("ws.microphone");
     for (const auto& device : devices)
         if ("mic:" + device.uid == source) return device.name;
     return state.t()("ws.otherDevice");

@@ -210,8 +210,9 @@ QWidget* StartScreen::sourceCards() {
         {[&service] { return service.source(); }, [&service](const std::string& id) { service.setSource(id); }},
         std::move(options), deviceLabel(state_, source, view_.devices), t("ws.otherDevice"));
     return cardRow(
-        {card("speaker", "ws.macSound", source == "system", nullptr, [&service] { service.setSource("system"); }),
-         card("mic", "ws.macMic", source == "mic:default", nullptr, [&service] { service.setSource("mic:default"); }),
+        {card("speaker", "ws.systemSound", source == "system", nullptr, [&service] { service.setSource("system"); }),
+         card("mic", "ws.microphone", source == "mic:default", nullptr,
+              [&service] { service.setSource("mic:default"); }),
          card("cpu", "ws.otherDevice", source != "system" && source != "mic:default", devices,
               [this] { chooseOtherDevice(); })});
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string_view>
 
 #include "App/DebugLog.hpp"
@@ -204,6 +205,11 @@ platform::AtspiElement focusedInFront(platform::Workspace& workspace, Clock::Ins
 bool operator==(const TextSystem::HistoryField& a, const TextSystem::HistoryField& b) {
     if (!a.element || !b.element) return a.element == b.element && a.window == b.window;
     return *a.element == *b.element;
+}
+
+std::ostream& operator<<(std::ostream& out, const TextSystem::HistoryField& field) {
+    out << (field.element ? "a field" : "no field");
+    return field.window ? out << " in window " << *field.window : out;
 }
 
 TextSystemCalls TextSystem::system = TextSystemCalls::live();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -107,6 +108,8 @@ public:
         Element element{};
         std::optional<unsigned long> window{};
         friend bool operator==(const HistoryField& a, const HistoryField& b);
+        // A readable form, for test failures: whether an element was found, and its window.
+        friend std::ostream& operator<<(std::ostream& out, const HistoryField& field);
     };
 
     // What the grammar hotkey reads from the focused field.

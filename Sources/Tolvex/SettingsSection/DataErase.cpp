@@ -54,7 +54,7 @@ std::vector<std::string> removeEverything(PendingReleases& releases, const std::
          {KeychainSecrets::apiKeysService, KeychainSecrets::settingsService, KeychainSecrets::accountService})
         KeychainSecrets(service).removeAll();
     if (releases.all().empty()) KeychainSecrets(KeychainSecrets::releaseService).removeAll();
-    RetiredMlx::remove(ModelPaths::models(), AppPaths::support() / "models", false);
+    RetiredEngine::remove(ModelPaths::models(), AppPaths::support() / "models", false);
     auto failed = AppData::deleteAll(DataCard::locations(), std::string(DataCard::defaultsDomain));
     // The entry itself goes, a link and never what it points to.
     for (const auto& part : parts) {

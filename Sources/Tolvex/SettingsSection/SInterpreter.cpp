@@ -139,8 +139,8 @@ QWidget* SInterpreter::listening() const {
              return draft.text(SettingsKeys::interpreterSource).starts_with("mic:") ? "mic:default" : "system";
          },
          [&draft](const std::string& source) { draft.setText("interpreterSource", source); }},
-        {DSOption<std::string>::item("system", t("ws.macSound")),
-         DSOption<std::string>::item("mic:default", t("ws.macMic"))},
+        {DSOption<std::string>::item("system", t("ws.systemSound")),
+         DSOption<std::string>::item("mic:default", t("ws.microphone"))},
         std::nullopt, t("ws.whatToTranslate"));
 }
 

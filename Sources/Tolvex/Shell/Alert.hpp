@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,9 @@ struct Alert {
     // Runs the alert as the app's own modal alert and answers the chosen button.
     static int runModal(const Alert& alert);
 };
+
+// Readable forms, for the debug log and for test failures.
+std::ostream& operator<<(std::ostream& out, const Alert::Button& button);
+std::ostream& operator<<(std::ostream& out, const Alert& alert);
 
 }  // namespace tolvex

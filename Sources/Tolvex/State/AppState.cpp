@@ -222,9 +222,10 @@ AppState::AppState(AppEnvironment environment)
     if (!snapshot && environment_.backgroundWork) {
         retiredRemoval_ = Task<void>::spawn(
             [models = localModels_.get(), dir = modelsDir_, support = AppPaths::support(),
-             keychain = environment_.keychain ? secretStore(std::string(KeychainSecrets::mlxService)) : nullptr] {
+             keychain =
+                 environment_.keychain ? secretStore(std::string(KeychainSecrets::retiredEngineService)) : nullptr] {
                 models->removeRetired();
-                RetiredMlx::remove(dir, support / "models", false, keychain.get());
+                RetiredEngine::remove(dir, support / "models", false, keychain.get());
             });
     }
     if (keyringLater) {

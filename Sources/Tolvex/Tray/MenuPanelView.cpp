@@ -455,7 +455,7 @@ QWidget* MenuPanelView::listening(InterpreterService& service) {
 
     const QPointer<InterpreterService> guarded(&service);
     layout->addWidget(
-        valueRow(t("ws.whatToTranslate"), t(service.source() == "system" ? "ws.macSound" : "ws.macMic"),
+        valueRow(t("ws.whatToTranslate"), t(service.source() == "system" ? "ws.systemSound" : "ws.microphone"),
                  [this, guarded] { return guarded ? sourceEntries(*guarded) : std::vector<AMenuEntry>{}; }));
 
     const std::string chosen = SpeechVoices::voice(state_.settings().text(SettingsKeys::interpreterTtsVoice));
@@ -500,8 +500,8 @@ std::vector<AMenuEntry> MenuPanelView::sourceEntries(InterpreterService& service
     };
     const std::string& source = service.source();
     std::vector<AMenuEntry> entries;
-    addEntry(entries, state_.t()("ws.macSound"), "speaker.wave.2", source == "system", setSource("system"));
-    addEntry(entries, state_.t()("ws.macMic"), "mic", source.starts_with("mic:"), setSource("mic:default"));
+    addEntry(entries, state_.t()("ws.systemSound"), "speaker.wave.2", source == "system", setSource("system"));
+    addEntry(entries, state_.t()("ws.microphone"), "mic", source.starts_with("mic:"), setSource("mic:default"));
     return entries;
 }
 

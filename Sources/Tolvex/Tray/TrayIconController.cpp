@@ -22,7 +22,7 @@ namespace {
 
 // The app's mark, from the resources beside the shared data.
 QIcon trayMark() {
-    return QIcon(QString::fromStdString((SharedData::resourceFile().parent_path() / "trayTemplate.svg").string()));
+    return QIcon(QString::fromStdString((SharedData::resourceFile().parent_path() / "tray.svg").string()));
 }
 
 }  // namespace

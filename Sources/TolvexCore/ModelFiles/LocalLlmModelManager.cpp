@@ -241,7 +241,7 @@ void LocalLlmModelManager::removePaused(const std::optional<std::string>& id) {
     if (state_.removeWhileIdle([&] { PausedDownload::remove(files(model)); })) emit(model.id, true);
 }
 
-namespace RetiredMlx {
+namespace RetiredEngine {
 
 void remove(const fs::path& models, const fs::path& own, bool development, SecretStorage* keychain) {
     const auto& folder = development ? own : models;
@@ -256,6 +256,6 @@ void remove(const fs::path& models, const fs::path& own, bool development) {
     remove(models, own, development, &keychain);
 }
 
-}  // namespace RetiredMlx
+}  // namespace RetiredEngine
 
 }  // namespace tolvex

@@ -120,10 +120,11 @@ private:
     DownloadState state_;  // named by the id of the model being downloaded
 };
 
-// What an earlier local engine based on MLX left behind: a folder and a digest file, and one keychain item.
-namespace RetiredMlx {
+// What an earlier local engine left behind: a folder and a digest file, and one keychain item. Their names stay as
+// that engine wrote them, so that they are found.
+namespace RetiredEngine {
 
-inline constexpr std::string_view digestService = KeychainSecrets::mlxService;
+inline constexpr std::string_view digestService = KeychainSecrets::retiredEngineService;
 
 // Removes "mlx_env" (with its contents) and "mlx_env.digest" from `own` in a development build, else from `models`,
 // and the item "venv" from `keychain` when one is given. Ignores every failure.
@@ -133,6 +134,6 @@ void remove(const std::filesystem::path& models, const std::filesystem::path& ow
 // The same with the keychain store of digestService.
 void remove(const std::filesystem::path& models, const std::filesystem::path& own, bool development);
 
-}  // namespace RetiredMlx
+}  // namespace RetiredEngine
 
 }  // namespace tolvex

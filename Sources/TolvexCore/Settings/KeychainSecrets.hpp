@@ -17,7 +17,7 @@ public:
     static constexpr std::string_view settingsService = "com.tolvex.app.settings";  // the settings seal key
     static constexpr std::string_view accountService = "com.tolvex.app.account";    // the cloud session
     static constexpr std::string_view releaseService = "com.tolvex.app.release";    // the sign-out outbox
-    static constexpr std::string_view mlxService = "com.tolvex.app.mlx";            // a retired engine's item
+    static constexpr std::string_view retiredEngineService = "com.tolvex.app.mlx";  // a retired engine's item
 
     explicit KeychainSecrets(std::string_view service = apiKeysService);
 

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <iterator>
+#include <ostream>
 #include <set>
 
 #include "LanguageModels/ModelClient.hpp"
@@ -210,6 +211,12 @@ WritingScript of(std::string_view code) {
 }
 
 }  // namespace WritingScripts
+
+std::ostream& operator<<(std::ostream& out, WritingScript script) {
+    static constexpr std::array names{"latin", "cyrillic", "greek", "arabic", "devanagari", "hangul", "japanese"};
+    const auto index = std::size_t(script);
+    return index < names.size() ? out << names[index] : out << "script " << index;
+}
 
 ScriptCounts scripts(std::string_view text) {
     ScriptCounts found;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iosfwd>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -27,6 +28,9 @@ namespace WritingScripts {
 WritingScript of(std::string_view code);
 
 }  // namespace WritingScripts
+
+// The script's name, for the debug log and for test failures.
+std::ostream& operator<<(std::ostream& out, WritingScript script);
 
 // The letters of a text (its scalars with the Unicode Alphabetic property) and how many of them each script holds;
 // letters outside every script are counted only as letters.

@@ -38,8 +38,8 @@ TEST_F(InterpreterSourcesTest, TheSourcesAreOfferedAndNamed) {
     };
     const Devices twins{{"usb-1", "Headset"}, {"usb-2", "Headset"}};
     const std::vector<Row> rows{
-        {"no devices: no separator", {}, "system", {"system", "mic:default"}, text("ws.macSound")},
-        {"the default microphone", {}, "mic:default", {"system", "mic:default"}, text("ws.macMic")},
+        {"no devices: no separator", {}, "system", {"system", "mic:default"}, text("ws.systemSound")},
+        {"the default microphone", {}, "mic:default", {"system", "mic:default"}, text("ws.microphone")},
         {"two devices of one name",
          twins,
          "mic:usb-2",
@@ -62,8 +62,8 @@ TEST_F(InterpreterSourcesTest, TheSourcesAreOfferedAndNamed) {
             }
         }
         EXPECT_EQ(values, row.values) << row.name;
-        EXPECT_EQ(options[0].title, text("ws.macSound"));
-        EXPECT_EQ(options[1].title, text("ws.macMic"));
+        EXPECT_EQ(options[0].title, text("ws.systemSound"));
+        EXPECT_EQ(options[1].title, text("ws.microphone"));
         if (row.devices.size() == 2) {
             EXPECT_EQ(options[3].title, options[4].title) << row.name;
         }

@@ -195,7 +195,7 @@ TEST_F(LiveScreenTest, TheChipsChangeTheSourceAndTheLanguages) {
 
     auto* source = chip("interp.source");
     ASSERT_TRUE(source);
-    EXPECT_EQ(source->title(), text("ws.macSound"));
+    EXPECT_EQ(source->title(), text("ws.systemSound"));
     EXPECT_FALSE(source->isSelected());
     pick(source, "Headset");
     EXPECT_EQ(service->calls, std::vector<std::string>{"setSource mic:usb-1"});

@@ -86,14 +86,14 @@ TEST_F(StartScreenTest, TheSourceCardsShowWhichSourceIsInUse) {
         const char* selected;
         std::string menu;
     };
-    const std::vector<Row> rows{{"system", "ws.macSound", text("ws.choose")},
-                                {"mic:default", "ws.macMic", text("ws.choose")},
+    const std::vector<Row> rows{{"system", "ws.systemSound", text("ws.choose")},
+                                {"mic:default", "ws.microphone", text("ws.choose")},
                                 {"mic:usb-2", "ws.otherDevice", "Desk mic"},
                                 {"mic:unplugged", "ws.otherDevice", text("ws.choose")}};
     screen->show();
     for (const auto& row : rows) {
         service->setSourceValue(row.source);
-        for (const char* key : {"ws.macSound", "ws.macMic", "ws.otherDevice"}) {
+        for (const char* key : {"ws.systemSound", "ws.microphone", "ws.otherDevice"}) {
             RadioCard* shown = card(key);
             ASSERT_TRUE(shown) << key;
             const bool selected = std::string(key) == row.selected;
@@ -106,14 +106,14 @@ TEST_F(StartScreenTest, TheSourceCardsShowWhichSourceIsInUse) {
         }
         EXPECT_EQ(deviceMenu()->title(), row.menu) << row.source;
         EXPECT_EQ(deviceMenu()->accessibleName().toStdString(), text("ws.otherDevice") + ": " + row.menu);
-        EXPECT_EQ(card("ws.macSound")->preview(), nullptr);
-        EXPECT_EQ(card("ws.macSound")->extra(), nullptr);
+        EXPECT_EQ(card("ws.systemSound")->preview(), nullptr);
+        EXPECT_EQ(card("ws.systemSound")->extra(), nullptr);
     }
 }
 
 TEST_F(StartScreenTest, ACardReadsAsOneChoiceButKeepsItsMenuWithinReach) {
     screen->show();
-    for (const char* key : {"ws.macSound", "ws.view.window", "ws.view.teleprompter"})
+    for (const char* key : {"ws.systemSound", "ws.view.window", "ws.view.teleprompter"})
         EXPECT_EQ(QAccessible::queryAccessibleInterface(card(key))->childCount(), 0) << key;
     QAccessibleInterface* other = QAccessible::queryAccessibleInterface(card("ws.otherDevice"));
     EXPECT_EQ(other->role(), QAccessible::RadioButton);
@@ -125,8 +125,8 @@ TEST_F(StartScreenTest, EachSourceCardSetsItsSource) {
     setDevices(twoDevices);
     service->setSourceValue("mic:usb-2");
     screen->show();
-    press(card("ws.macSound"));
-    press(card("ws.macMic"));
+    press(card("ws.systemSound"));
+    press(card("ws.microphone"));
     EXPECT_EQ(service->calls, (Calls{"setSource system", "setSource mic:default"}));
 }
 
@@ -362,13 +362,13 @@ TEST_F(StartScreenTest, APressedCardKeepsTheKeyboardFocusAcrossTheRebuild) {
     service->setSourceValue("system");
     screen->show();
     QApplication::setActiveWindow(screen.get());
-    card("ws.macMic")->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(card("ws.macMic"), Qt::Key_Space);
+    card("ws.microphone")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card("ws.microphone"), Qt::Key_Space);
     EXPECT_EQ(service->calls, Calls{"setSource mic:default"});
     service->setSourceValue("mic:default");  // what the service does then
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), card("ws.macMic"));
-    EXPECT_TRUE(card("ws.macMic")->selected());
+    EXPECT_EQ(QApplication::focusWidget(), card("ws.microphone"));
+    EXPECT_TRUE(card("ws.microphone")->selected());
 }
 
 TEST_F(StartScreenTest, TabGoesThroughTheChoicesInOrderBeforeTheRecentSessionsAlsoAfterARebuild) {
@@ -393,8 +393,8 @@ TEST_F(StartScreenTest, TabGoesThroughTheChoicesInOrderBeforeTheRecentSessionsAl
         return names;
     };
     const std::vector<std::string> expected{"before",
-                                            "ws.macSound",
-                                            "ws.macMic",
+                                            "ws.systemSound",
+                                            "ws.microphone",
                                             "ws.otherDevice",
                                             "select:" + text("ws.choose"),
                                             "interp.sourceLang",
@@ -417,7 +417,7 @@ TEST_F(StartScreenTest, CardsOfARowAreEquallyWideAndAsTallAsTheTallest) {
     screen->resize(620, 760);
     screen->show();
     QApplication::processEvents();
-    for (const auto& keys : std::vector<std::vector<const char*>>{{"ws.macSound", "ws.macMic", "ws.otherDevice"},
+    for (const auto& keys : std::vector<std::vector<const char*>>{{"ws.systemSound", "ws.microphone", "ws.otherDevice"},
                                                                   {"ws.view.window", "ws.view.teleprompter"}}) {
         RadioCard* first = card(keys.front());
         int tallest = 0;
@@ -428,7 +428,7 @@ TEST_F(StartScreenTest, CardsOfARowAreEquallyWideAndAsTallAsTheTallest) {
         }
     }
     // The device menu makes its card the tallest, so the others are stretched to it.
-    EXPECT_GT(card("ws.macSound")->height(), card("ws.macSound")->sizeHint().height());
+    EXPECT_GT(card("ws.systemSound")->height(), card("ws.systemSound")->sizeHint().height());
 }
 
 TEST_F(StartScreenTest, TheRecentSessionsFollowTheChoices) {
@@ -525,7 +525,7 @@ TEST_F(StartScreenTest, ItLooksRightInEverySkinAndAppearance) {
             EXPECT_TRUE(page.grab().toImage().save(QString::fromStdString((folder / (name + ".png")).string())));
 
             RadioCard* chosen = card("ws.otherDevice");
-            RadioCard* other = card("ws.macSound");
+            RadioCard* other = card("ws.systemSound");
             const int middle = chosen->height() / 2;
             EXPECT_TRUE(near(paintedAt(*chosen, {chosen->width() / 2, 0}), over(kit::resolve(A::accent, chosen))))
                 << name << " the border";

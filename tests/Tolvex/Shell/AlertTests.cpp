@@ -11,6 +11,16 @@ AButton* button(DialogPanel& panel, int index) {
     return panel.findChild<AButton*>(QString("dialog.button.%1").arg(index));
 }
 
+// A failed comparison of alerts shows their texts and buttons, not their bytes.
+TEST(ShellAlert, PrintsAsItsTextsAndButtons) {
+    const Alert alert{.message = "Delete the session?",
+                      .informative = "Это нельзя отменить.",
+                      .buttons = {{"Delete", true}, {"Cancel"}, {"Later", false, false}},
+                      .warning = true};
+    EXPECT_EQ(testing::PrintToString(alert), R"(warning alert "Delete the session?", "Это нельзя отменить.", buttons )"
+                                             R"(["Delete" destructive, "Cancel", "Later" disabled])");
+}
+
 TEST(ShellAlert, RunsAsTheKitsAlertWithItsButtonsInOrder) {
     const Alert alert{.message = "Tolvex needs accessibility access",
                       .informative = "Доступ нужен, чтобы читать выделенный текст.",

@@ -183,9 +183,9 @@ TEST_F(MenuPanelViewTest, TheSourceRowChecksTheSoundOrTheMicrophoneAndSetsWhatIs
         std::string value;
         std::vector<bool> checked;
     };
-    for (const Row& row : std::vector<Row>{{"system", text("ws.macSound"), {true, false}},
-                                           {"mic:usb-1", text("ws.macMic"), {false, true}},
-                                           {"line", text("ws.macMic"), {false, false}}}) {
+    for (const Row& row : std::vector<Row>{{"system", text("ws.systemSound"), {true, false}},
+                                           {"mic:usb-1", text("ws.microphone"), {false, true}},
+                                           {"line", text("ws.microphone"), {false, false}}}) {
         listen(row.source);
         const auto shown = view();
         const auto entries = shown->valueEntries().at(0);
@@ -246,7 +246,7 @@ TEST_F(MenuPanelViewTest, TheValueRowsReadAsMenuItemsWithTheirTitleAndValue) {
         read.push_back(reader->text(QAccessible::Name).toStdString());
     }
     ASSERT_EQ(read.size(), 3u);
-    EXPECT_EQ(read[0], text("ws.whatToTranslate") + ": " + text("ws.macSound"));
+    EXPECT_EQ(read[0], text("ws.whatToTranslate") + ": " + text("ws.systemSound"));
     for (const auto& name : read) EXPECT_NE(name.find(": "), std::string::npos) << name;
 }
 
@@ -394,7 +394,7 @@ TEST_F(MenuPanelViewTest, UpAndDownGoFromRowToRowAndRoundTheEnds) {
         std::vector<Qt::Key> keys;
         std::vector<std::string> reached;  // the row's accessible name after each key
     };
-    const std::string source = text("ws.whatToTranslate") + ": " + text("ws.macSound");
+    const std::string source = text("ws.whatToTranslate") + ": " + text("ws.systemSound");
     const std::string languages = text("ws.autoDetect") + " → " + name("de");
     for (const Case& row : std::vector<Case>{
              {"usual",

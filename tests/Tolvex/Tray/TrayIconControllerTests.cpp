@@ -195,7 +195,7 @@ TEST_F(TrayIconControllerTest, AHolderWithoutAClickHandlerShowsTheMenuAndTheMenu
         *state, [] { return std::nullopt; },
         [this](double seconds, std::function<void()>) { intervals.push_back(seconds); }, std::move(slot));
     EXPECT_EQ(intervals, std::vector<double>{5.0});
-    EXPECT_TRUE(noted.iconSet) << "the trayTemplate drawing";
+    EXPECT_TRUE(noted.iconSet) << "the tray drawing";
     EXPECT_EQ(noted.toolTip, text("tray.tooltip"));
     EXPECT_FALSE(noted.onClick);
     EXPECT_EQ(noted.menu, &tray.menu());

@@ -198,7 +198,7 @@ TEST_F(LocalLlmFiles, RetiredFilesGoOnceTheirReplacementHasItsOwnFiles) {
     EXPECT_TRUE(fs::exists(folder / "old-alpha.gguf"));
 }
 
-TEST(RetiredMlx, RemovesTheEnvironmentFolderTheDigestAndTheKeychainItem) {
+TEST(RetiredEngine, RemovesTheEnvironmentFolderTheDigestAndTheKeychainItem) {
     TempDir dir;
     const auto models = dir / "models";
     const auto own = dir / "own";
@@ -210,20 +210,20 @@ TEST(RetiredMlx, RemovesTheEnvironmentFolderTheDigestAndTheKeychainItem) {
     }
     MemorySecrets keychain({{"venv", "digest"}, {"other", "x"}});
 
-    RetiredMlx::remove(models, own, false, &keychain);
+    RetiredEngine::remove(models, own, false, &keychain);
     EXPECT_FALSE(fs::exists(models / "mlx_env"));
     EXPECT_FALSE(fs::exists(models / "mlx_env.digest"));
     EXPECT_TRUE(fs::exists(models / "keep.gguf"));
     EXPECT_TRUE(fs::exists(own / "mlx_env"));
     EXPECT_EQ(keychain.stored(), (Secrets{{"other", "x"}}));
 
-    RetiredMlx::remove(models, own, true, nullptr);
+    RetiredEngine::remove(models, own, true, nullptr);
     EXPECT_FALSE(fs::exists(own / "mlx_env"));
     EXPECT_FALSE(fs::exists(own / "mlx_env.digest"));
     EXPECT_TRUE(fs::exists(own / "keep.gguf"));
 
-    RetiredMlx::remove(dir / "nothing", dir / "nothing", false, nullptr);  // nothing there: nothing happens
-    EXPECT_EQ(RetiredMlx::digestService, "com.tolvex.app.mlx");
+    RetiredEngine::remove(dir / "nothing", dir / "nothing", false, nullptr);  // nothing there: nothing happens
+    EXPECT_EQ(RetiredEngine::digestService, "com.tolvex.app.mlx");
 }
 
 }  // namespace

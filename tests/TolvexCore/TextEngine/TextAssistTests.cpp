@@ -33,6 +33,13 @@ TEST(TextAssist, ScriptsCountLettersAndTheMainScriptHoldsMoreThanHalf) {
     }
 }
 
+// A failed comparison of scripts names them.
+TEST(TextAssist, ScriptsPrintAsTheirNames) {
+    EXPECT_EQ(testing::PrintToString(WritingScript::latin), "latin");
+    EXPECT_EQ(testing::PrintToString(WritingScript::japanese), "japanese");
+    EXPECT_EQ(testing::PrintToString(std::optional(WritingScript::cyrillic)), "(cyrillic)");
+}
+
 TEST(TextAssist, LanguageCodesHaveTheirScripts) {
     struct Case {
         std::string code;
