@@ -357,7 +357,9 @@ TEST(InterpreterCheck, TheToggleOpensTheMainWindowsPageWhileTheWindowStaysMinimi
 }
 
 // Without the toggle the window's lines stay: the last sentence is followed in the window, then the main window's
-// page shows the run's lines, the control bar and the settings panel, in each skin and appearance.
+// page shows the run's lines, the control bar and the settings panel, in each skin and appearance. It is the suite's
+// longest test (about 70 s on two busy cores): four whole runs of the installed app on a desktop, one per skin and
+// appearance, because each is chosen at the app's start.
 TEST(InterpreterCheck, TheFollowedSentenceAndTheMainWindowsPageArePicturedInEachSkinAndAppearance) {
     for (const std::string skin : {"aurora", "graphite"}) {
         for (const std::string theme : {"light", "dark"}) {
