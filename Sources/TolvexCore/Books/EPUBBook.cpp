@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "Books/BookHTML.hpp"
 #include "Books/BookLabels.hpp"
 #include "Books/BookParseError.hpp"
 #include "Books/BookTextBudget.hpp"
@@ -14,6 +13,7 @@
 #include "Books/EPUBChapters.hpp"
 #include "Books/EPUBContents.hpp"
 #include "Books/EPUBProtection.hpp"
+#include "Books/Markup/BookHTML.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/LossyUtf8.hpp"

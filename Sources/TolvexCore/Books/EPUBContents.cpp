@@ -4,10 +4,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "Books/BookHTML.hpp"
 #include "Books/BookTextDecoding.hpp"
 #include "Books/BookZip.hpp"
 #include "Books/EPUBXMLDelegates.hpp"
+#include "Books/Markup/BookHTML.hpp"
 #include "Text/CaseMapping.hpp"
 
 namespace tolvex::BookParsers {

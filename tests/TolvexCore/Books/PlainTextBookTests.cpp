@@ -7,7 +7,7 @@
 
 #include "Books/BookParseError.hpp"
 #include "Books/BookText.hpp"
-#include "Books/MarkdownInline.hpp"
+#include "Books/Markup/MarkdownInline.hpp"
 #include "Books/PlainTextBook.hpp"
 
 namespace tolvex::BookParsers {

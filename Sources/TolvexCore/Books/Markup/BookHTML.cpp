@@ -1,10 +1,10 @@
-#include "Books/BookHTML.hpp"
+#include "Books/Markup/BookHTML.hpp"
 
 #include <algorithm>
 #include <unordered_set>
 
-#include "Books/BookHTMLText.hpp"
-#include "Books/BookHTMLTokenizer.hpp"
+#include "Books/Markup/BookHTMLText.hpp"
+#include "Books/Markup/BookHTMLTokenizer.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/LossyUtf8.hpp"
 

@@ -1,4 +1,4 @@
-#include "Books/MarkdownLine.hpp"
+#include "Books/Markup/MarkdownLine.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Books/ForwardFinder.hpp"
+#include "Books/Markup/ForwardFinder.hpp"
 
 namespace tolvex::BookParsers {
 

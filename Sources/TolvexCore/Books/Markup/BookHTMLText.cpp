@@ -1,4 +1,4 @@
-#include "Books/BookHTMLText.hpp"
+#include "Books/Markup/BookHTMLText.hpp"
 
 #include <unicode/utf8.h>
 
@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Books/BookHTML.hpp"
+#include "Books/Markup/BookHTML.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/LossyUtf8.hpp"

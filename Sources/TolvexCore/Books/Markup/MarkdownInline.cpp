@@ -1,8 +1,8 @@
-#include "Books/MarkdownInline.hpp"
+#include "Books/Markup/MarkdownInline.hpp"
 
-#include "Books/BookHTML.hpp"
-#include "Books/ForwardFinder.hpp"
-#include "Books/MarkdownLine.hpp"
+#include "Books/Markup/BookHTML.hpp"
+#include "Books/Markup/ForwardFinder.hpp"
+#include "Books/Markup/MarkdownLine.hpp"
 #include "Text/Regex.hpp"
 #include "Text/Trim.hpp"
 

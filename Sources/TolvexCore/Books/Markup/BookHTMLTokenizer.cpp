@@ -1,4 +1,4 @@
-#include "Books/BookHTMLTokenizer.hpp"
+#include "Books/Markup/BookHTMLTokenizer.hpp"
 
 #include <algorithm>
 #include <string>

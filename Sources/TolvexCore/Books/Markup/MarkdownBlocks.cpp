@@ -1,12 +1,12 @@
-#include "Books/MarkdownBlocks.hpp"
+#include "Books/Markup/MarkdownBlocks.hpp"
 
 #include <algorithm>
 #include <iterator>
 #include <optional>
 #include <utility>
 
-#include "Books/ForwardFinder.hpp"
-#include "Books/MarkdownLine.hpp"
+#include "Books/Markup/ForwardFinder.hpp"
+#include "Books/Markup/MarkdownLine.hpp"
 #include "Text/Regex.hpp"
 
 namespace tolvex::BookParsers {
