@@ -6,10 +6,10 @@
 
 #include "Books/BookPageNumbering.hpp"
 #include "Books/BookPageSections.hpp"
-#include "Books/BookParsers.hpp"
 #include "Books/BookSegmenter.hpp"
 #include "Books/BookText.hpp"
 #include "Books/BookTranslationPieces.hpp"
+#include "Books/Formats/BookParsers.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Utf16.hpp"
 #include "support/ChildProcess.hpp"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
-#include "Books/DOCXBook.hpp"
-#include "Books/DOCXParserDelegate.hpp"
+#include "Books/Formats/BookParsers.hpp"
+#include "Books/Formats/DOCXBook.hpp"
+#include "Books/Formats/DOCXParserDelegate.hpp"
 #include "Text/Utf16.hpp"
 #include "support/BookInvariants.hpp"
 #include "support/BookPlainInput.hpp"

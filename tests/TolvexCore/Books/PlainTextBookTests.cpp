@@ -7,8 +7,8 @@
 
 #include "Books/BookParseError.hpp"
 #include "Books/BookText.hpp"
+#include "Books/Formats/PlainTextBook.hpp"
 #include "Books/Markup/MarkdownInline.hpp"
-#include "Books/PlainTextBook.hpp"
 
 namespace tolvex::BookParsers {
 namespace {

@@ -1,0 +1,77 @@
+#include "Books/Formats/DOCXBook.hpp"
+
+#include <optional>
+#include <vector>
+
+#include "Books/BookParseError.hpp"
+#include "Books/Formats/BookZip.hpp"
+#include "Books/Formats/CorePropsXMLDelegate.hpp"
+#include "Books/Formats/DOCXCollector.hpp"
+#include "Books/Formats/DOCXParserDelegate.hpp"
+#include "Books/Formats/DOCXStyles.hpp"
+
+namespace tolvex::BookParsers {
+
+namespace {
+
+constexpr std::int64_t docxMemberBytes = 64LL * 1024 * 1024;
+constexpr std::int64_t docxTotalBytes = 512LL * 1024 * 1024;
+
+struct CoreProperties {
+    std::string title;
+    std::optional<std::string> author;
+};
+
+// Missing, declaring entities or malformed properties cost nothing but the title and the author.
+CoreProperties coreProperties(const std::optional<std::string>& part) {
+    if (!part) return {};
+    CorePropsXMLDelegate receiver;
+    if (readXML(*part, receiver) == XMLReadEnd::declaresEntities) return {};
+    CoreProperties properties{receiver.title(), std::nullopt};
+    if (!receiver.creator().empty()) properties.author = receiver.creator();
+    return properties;
+}
+
+DOCXStyles stylesOf(const std::optional<std::string>& part) {
+    DOCXStyles styles;
+    // A styles part that declares entities is not read: headings then come from the style names.
+    if (part && readXML(*part, styles) == XMLReadEnd::declaresEntities) return {};
+    return styles;
+}
+
+// The normal notes of a notes part, read on from the text kept so far; `used` becomes what is kept after them.
+DOCXNotes notesOf(const std::optional<std::string>& part, std::int64_t& used) {
+    if (!part) return {};
+    DOCXParserDelegate receiver(used);
+    if (readXML(*part, receiver) == XMLReadEnd::declaresEntities)
+        throw BookParseError::corrupted(std::string(DOCXMessages::entities));
+    if (receiver.overBudget()) throw BookParseError::tooLarge(std::string(BookMessages::tooLarge));
+    used = receiver.usedUnits();
+    DOCXNotes notes;
+    for (const DOCXParserDelegate::Block& block : receiver.blocks())
+        if (!block.note.empty() && !block.text.empty()) notes[block.note].push_back(block.text);
+    return notes;
+}
+
+}  // namespace
+
+ParsedBook docx(std::string_view data, const std::string& fallbackTitle) {
+    BookZip zip(data, docxMemberBytes, docxTotalBytes);
+    const std::optional<std::string> document = zip.data("word/document.xml");
+    if (!document) throw BookParseError::corrupted(std::string(DOCXMessages::noDocument));
+    CoreProperties properties = coreProperties(zip.data("docProps/core.xml"));
+    DOCXParserDelegate receiver;
+    if (readXML(*document, receiver) == XMLReadEnd::declaresEntities)
+        throw BookParseError::corrupted(std::string(DOCXMessages::entities));
+    if (receiver.overBudget()) throw BookParseError::tooLarge(std::string(BookMessages::tooLarge));
+    std::int64_t used = receiver.usedUnits();
+    DOCXNotes footnotes = notesOf(zip.data("word/footnotes.xml"), used);
+    DOCXNotes endnotes = notesOf(zip.data("word/endnotes.xml"), used);
+    const DOCXStyles styles = stylesOf(zip.data("word/styles.xml"));
+    DOCXCollector collector(styles, std::move(footnotes), std::move(endnotes));
+    for (const DOCXParserDelegate::Block& block : receiver.blocks()) collector.add(block);
+    std::string title = properties.title.empty() ? fallbackTitle : std::move(properties.title);
+    return std::move(collector).book(std::move(title), std::move(properties.author));
+}
+
+}  // namespace tolvex::BookParsers
