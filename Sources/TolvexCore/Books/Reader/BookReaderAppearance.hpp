@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Books/BookPageStyles.hpp"
+#include "Books/Reader/BookPageStyles.hpp"
 
 namespace tolvex {
 

@@ -1,4 +1,4 @@
-#include "Books/BookTranslationPieces.hpp"
+#include "Books/Reader/BookTranslationPieces.hpp"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "Books/BookPageStyles.hpp"
+#include "Books/Reader/BookPageStyles.hpp"
 
 namespace tolvex {
 

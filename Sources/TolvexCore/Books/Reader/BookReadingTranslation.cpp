@@ -1,4 +1,4 @@
-#include "Books/BookReadingTranslation.hpp"
+#include "Books/Reader/BookReadingTranslation.hpp"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,4 +1,4 @@
-#include "Books/BookSearch.hpp"
+#include "Books/Reader/BookSearch.hpp"
 
 #include <algorithm>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "Books/BookReaderAppearance.hpp"
+#include "Books/Reader/BookReaderAppearance.hpp"
 
 #include <algorithm>
 #include <array>

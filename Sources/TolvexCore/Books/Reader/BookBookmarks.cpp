@@ -1,4 +1,4 @@
-#include "Books/BookBookmarks.hpp"
+#include "Books/Reader/BookBookmarks.hpp"
 
 #include <algorithm>
 #include <functional>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Books/BookModel.hpp"
-#include "Books/BookPosition.hpp"
+#include "Books/Reader/BookPosition.hpp"
 
 namespace tolvex {
 

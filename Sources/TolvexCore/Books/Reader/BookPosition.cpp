@@ -1,4 +1,4 @@
-#include "Books/BookPosition.hpp"
+#include "Books/Reader/BookPosition.hpp"
 
 #include <functional>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "Books/BookPageTap.hpp"
+#include "Books/Reader/BookPageTap.hpp"
 
 #include <algorithm>
 #include <array>

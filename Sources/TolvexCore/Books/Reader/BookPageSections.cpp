@@ -1,4 +1,4 @@
-#include "Books/BookPageSections.hpp"
+#include "Books/Reader/BookPageSections.hpp"
 
 #include "Books/BookArithmetic.hpp"
 #include "Text/Utf16.hpp"

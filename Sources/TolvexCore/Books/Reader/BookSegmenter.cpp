@@ -1,4 +1,4 @@
-#include "Books/BookSegmenter.hpp"
+#include "Books/Reader/BookSegmenter.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "Books/BookPageNumbering.hpp"
+#include "Books/Reader/BookPageNumbering.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Books/BookModel.hpp"
-#include "Books/BookPageSections.hpp"
+#include "Books/Reader/BookPageSections.hpp"
 
 namespace tolvex {
 
