@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "Concurrency/ManualClock.hpp"
-#include "Tolvex/Shell/DelegateFixture.hpp"
+#include "Tolvex/Shell/ShellFixture.hpp"
 #include "support/ProcessWatch.hpp"
 
-// The update checks of the delegate and the state, with a substitute feed, a manual clock and the dialogs
+// The update checks of the shell and the state, with a substitute feed, a manual clock and the dialogs
 // recorded as values.
 namespace tolvex {
 namespace {
@@ -48,7 +48,7 @@ const Alert noneAlert{.message = "Tolvex is up to date",
                       .buttons = {{.title = "OK"}}};
 const std::string security = "This update fixes security problems. Please install it soon.";
 
-class UpdateTest : public test::DelegateFixture {
+class UpdateTest : public test::ShellFixture {
 protected:
     UpdateTest() {
         feed = [this](const std::string& address) {
@@ -68,13 +68,13 @@ protected:
             alerts.push_back(alert);
             return answers.empty() ? Alert::firstButton + 1 : std::exchange(answers, {})[0];
         };
-        delegate = std::make_unique<test::ShellDelegate>(record, steps);
-        delegate->startUp();
+        shell = std::make_unique<test::RecordingShell>(record, steps);
+        shell->startUp();
         main->drain();
         QCoreApplication::processEvents();
         steps.clear();
     }
-    AppState& state() { return *delegate->state(); }
+    AppState& state() { return *shell->state(); }
 
     // Waits for the fetches still running, then runs what they left on the main queue.
     void finishChecks() {
@@ -102,10 +102,10 @@ protected:
         if (verb == "feed") {
             current = argument == "none" ? std::nullopt : std::optional(release(argument));
         } else if (verb == "scheduled") {
-            delegate->startBackgroundUpdate();
+            shell->startBackgroundUpdate();
             if (!hold) finishChecks();
         } else if (verb == "manual") {
-            delegate->checkForUpdates();
+            shell->checkForUpdates();
             main->drain();
             if (!hold) finishChecks();
         } else if (verb == "hold") {
@@ -121,7 +121,7 @@ protected:
         } else if (verb == "advance") {
             clock.advance(std::chrono::seconds(std::stoll(argument)));
         } else if (verb == "restart") {
-            delegate.reset();
+            shell.reset();
             start();
         } else if (verb == "set") {
             std::string value;
@@ -250,7 +250,7 @@ TEST_F(UpdateTest, ChecksAndOffersFollowTheirRules) {
         EXPECT_EQ(state().update() ? std::optional(state().update()->version) : std::nullopt, c.update);
         EXPECT_EQ(state().updateCheck(), c.check);
         for (const auto& address : fetches) EXPECT_EQ(address, site + "/updates.json");
-        delegate.reset();
+        shell.reset();
     }
 }
 
@@ -307,7 +307,7 @@ TEST_F(UpdateTest, TheDialogTextHoldsTheSecurityLineAndTheNotes) {
         SCOPED_TRACE(c.text);
         Localizer t = state().t();
         t.setLocale(c.language);
-        const auto alert = AppDelegate::updateAlert(t, release("99.0", c.security, c.notes), false, "1.0", true);
+        const auto alert = AppShell::updateAlert(t, release("99.0", c.security, c.notes), false, "1.0", true);
         EXPECT_EQ(alert.informative, c.text);
     }
 }

@@ -1,4 +1,4 @@
-#include "Tray/HUDPanel.hpp"
+#include "Tray/QuickPanelWindow.hpp"
 
 #include <QEvent>
 #include <QPainterPath>
@@ -8,14 +8,14 @@
 
 namespace tolvex {
 
-HUDPanel::HUDPanel()
+QuickPanelWindow::QuickPanelWindow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), glass_(kit::glassAvailable()) {
     if (glass_) setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QStringLiteral("Tolvex"));
     setObjectName("QuickPanel");
 }
 
-void HUDPanel::changeEvent(QEvent* event) {
+void QuickPanelWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || isActiveWindow() || !isVisible()) return;
     // The panel's own list has the keyboard for now; it tells the panel if it closes without giving it back.
@@ -23,7 +23,7 @@ void HUDPanel::changeEvent(QEvent* event) {
     onResigned();
 }
 
-void HUDPanel::resizeEvent(QResizeEvent* event) {
+void QuickPanelWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!glass_) {
         QPainterPath shape;

@@ -12,9 +12,9 @@ namespace tolvex {
 
 // The holder of the tray's status item, as the tray controller sees it: the icon, its tooltip, the menu it shows on
 // a click while no click handler is installed, and its notifications. Main thread only.
-class StatusItemSlot {
+class TrayIconSlot {
 public:
-    virtual ~StatusItemSlot() = default;
+    virtual ~TrayIconSlot() = default;
 
     virtual void setIcon(const QIcon& icon) = 0;
     virtual void setToolTip(const QString& text) = 0;

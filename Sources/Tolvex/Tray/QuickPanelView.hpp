@@ -23,9 +23,9 @@ class AButton;
 class AChip;
 class AChipMenuBase;
 class AppState;
-class HUDModel;
+class QuickPanelModel;
 class KitLabel;
-class QuickHUDResult;
+class QuickPanelResult;
 
 // The quick panel's content: the mode switch, the model-source chip, the activity spinner, open-main and close;
 // the source label with the target and style pickers; the result area; and the footer with the time taken, the
@@ -33,7 +33,7 @@ class QuickHUDResult;
 // the choice; a run that ends with a result goes into the history with the place "quick". The view never hides the
 // panel: `close` does. A terminal, where Replace only types the result after the line, gets it without line breaks,
 // which the footer then says.
-class QuickHUDView : public QWidget {
+class QuickPanelView : public QWidget {
     Q_OBJECT
 
 public:
@@ -45,9 +45,9 @@ public:
         std::function<void(const std::string& text, bool replaceAll)> paste;
     };
 
-    QuickHUDView(AppState& state, HUDModel& model, Actions actions, Clock& clock = Clock::real(),
-                 QWidget* parent = nullptr);
-    ~QuickHUDView() override;
+    QuickPanelView(AppState& state, QuickPanelModel& model, Actions actions, Clock& clock = Clock::real(),
+                   QWidget* parent = nullptr);
+    ~QuickPanelView() override;
 
     // The hint for an empty source as it reads, naming the hotkey of the panel's job.
     std::string emptySource() const;
@@ -58,7 +58,7 @@ public:
     static constexpr double copiedSeconds = 1.5;
 
     // --- What the tests look at ---
-    QuickHUDResult& result() const { return *result_; }
+    QuickPanelResult& result() const { return *result_; }
     AButton* runButton() const { return run_; }
     AButton* stopButton() const { return stop_; }
     AButton& copyButton() const { return *copy_; }
@@ -95,7 +95,7 @@ private:
     ReplaceEdges::Receiver receiver() const;
 
     AppState& state_;
-    HUDModel& model_;
+    QuickPanelModel& model_;
     Actions actions_;
     Clock& clock_;
     QWidget* header_ = nullptr;
@@ -107,7 +107,7 @@ private:
     KitLabel* sourceLabel_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* hairline_ = nullptr;
-    QuickHUDResult* result_ = nullptr;
+    QuickPanelResult* result_ = nullptr;
     KitLabel* took_ = nullptr;
     KitLabel* spacesNote_ = nullptr;
     AButton* stop_ = nullptr;

@@ -9,7 +9,7 @@
 
 #include "App/AppPaths.hpp"
 #include "App/DebugLog.hpp"
-#include "Tolvex/Shell/DelegateFixture.hpp"
+#include "Tolvex/Shell/ShellFixture.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 #include "support/TestPaths.hpp"
@@ -66,9 +66,9 @@ struct ScriptedText {
     }
 };
 
-class AppDelegateTextTest : public test::DelegateFixture {};
+class AppShellTextTest : public test::ShellFixture {};
 
-TEST_F(AppDelegateTextTest, TextHotkeysCaptureOnAWorkerAndShowTheQuickPanelOnTheMainThread) {
+TEST_F(AppShellTextTest, TextHotkeysCaptureOnAWorkerAndShowTheQuickPanelOnTheMainThread) {
     struct Case {
         const char* what;
         bool grammar;
@@ -168,24 +168,24 @@ TEST_F(AppDelegateTextTest, TextHotkeysCaptureOnAWorkerAndShowTheQuickPanelOnThe
         ScriptedText text{c.accessibility, c.web, c.copied, c.captured, c.clipboard, c.field};
         auto launchRecord = fakeLaunch();
         launchRecord.text = text.capture();
-        delegate = std::make_unique<test::ShellDelegate>(std::move(launchRecord), steps);
-        delegate->startUp();
-        delegate->runTextActions = true;
+        shell = std::make_unique<test::RecordingShell>(std::move(launchRecord), steps);
+        shell->startUp();
+        shell->runTextActions = true;
         steps.clear();
-        c.grammar ? delegate->grammar() : delegate->quickTranslate();
+        c.grammar ? shell->grammar() : shell->quickTranslate();
         ASSERT_TRUE(test::waitFor([&] {
             main->drain();
             return steps.size() == 2;
         }));
         EXPECT_EQ(steps, (Steps{c.grammar ? "grammar" : "quickTranslate", c.shown}));
-        delegate.reset();
+        shell.reset();
         EXPECT_EQ(text.calls, c.calls);
     }
 }
 
 // A quick translation that finds no text anywhere says so in the debug log; one that takes the clipboard's text
 // does not.
-TEST_F(AppDelegateTextTest, ATranslationWithoutTextSaysWhyInTheDebugLog) {
+TEST_F(AppShellTextTest, ATranslationWithoutTextSaysWhyInTheDebugLog) {
     test::TempDir folder;
     test::ScopedDebugEnvironment logging{{"TOLVEX_DEBUG", "1"}, {"XDG_STATE_HOME", (folder / "state").string()}};
     const auto log = AppPaths::logs() / debugLogFileName;
@@ -198,16 +198,16 @@ TEST_F(AppDelegateTextTest, ATranslationWithoutTextSaysWhyInTheDebugLog) {
         ScriptedText text{"", false, std::nullopt, "", clipboard, {}};
         auto launchRecord = fakeLaunch();
         launchRecord.text = text.capture();
-        delegate = std::make_unique<test::ShellDelegate>(std::move(launchRecord), steps);
-        delegate->startUp();
-        delegate->runTextActions = true;
+        shell = std::make_unique<test::RecordingShell>(std::move(launchRecord), steps);
+        shell->startUp();
+        shell->runTextActions = true;
         steps.clear();
-        delegate->quickTranslate();
+        shell->quickTranslate();
         ASSERT_TRUE(test::waitFor([&] {
             main->drain();
             return steps.size() == 2;
         }));
-        delegate.reset();
+        shell.reset();
         const std::string written = std::filesystem::exists(log) ? test::readFile(log) : "";
         if (line.empty()) {
             EXPECT_EQ(written.find("[read]"), std::string::npos) << written;

@@ -1,4 +1,4 @@
-#include "Tray/QuickHUDController.hpp"
+#include "Tray/QuickPanelController.hpp"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -12,9 +12,9 @@
 #include "Kit/Base/WindowDrag.hpp"
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
-#include "Tray/HUDModel.hpp"
-#include "Tray/HUDPanel.hpp"
-#include "Tray/QuickHUDView.hpp"
+#include "Tray/QuickPanelModel.hpp"
+#include "Tray/QuickPanelView.hpp"
+#include "Tray/QuickPanelWindow.hpp"
 
 namespace tolvex {
 
@@ -30,21 +30,21 @@ int storedSide(const SettingsStore& settings, const SettingsKeys::NumberSetting&
 
 }  // namespace
 
-QuickHUDController::QuickHUDController(AppState& state) : state_(state) {
+QuickPanelController::QuickPanelController(AppState& state) : state_(state) {
     sizeSave_.setSingleShot(true);
     sizeSave_.setInterval(sizeSaveDelay);
-    connect(&sizeSave_, &QTimer::timeout, this, &QuickHUDController::saveSize);
+    connect(&sizeSave_, &QTimer::timeout, this, &QuickPanelController::saveSize);
 }
 
-QuickHUDController::~QuickHUDController() = default;
+QuickPanelController::~QuickPanelController() = default;
 
-QSize QuickHUDController::panelSize(const SettingsStore& settings) {
+QSize QuickPanelController::panelSize(const SettingsStore& settings) {
     return {storedSide(settings, SettingsKeys::quickWidth, leastSize.width()),
             storedSide(settings, SettingsKeys::quickHeight, leastSize.height())};
 }
 
-std::optional<QPoint> QuickHUDController::position(QPoint pointer, QSize size, const std::vector<Screen>& screens,
-                                                   std::optional<std::size_t> primary) {
+std::optional<QPoint> QuickPanelController::position(QPoint pointer, QSize size, const std::vector<Screen>& screens,
+                                                     std::optional<std::size_t> primary) {
     const auto under = std::find_if(screens.begin(), screens.end(),
                                     [&](const Screen& screen) { return screen.frame.contains(pointer); });
     const Screen* screen = under != screens.end()                 ? &*under
@@ -66,26 +66,27 @@ std::optional<QPoint> QuickHUDController::position(QPoint pointer, QSize size, c
     return QPoint(x, y);
 }
 
-void QuickHUDController::showTranslation(const std::string& text, const std::optional<std::string>& target) {
+void QuickPanelController::showTranslation(const std::string& text, const std::optional<std::string>& target) {
     QuickWindowSource source;
     source.translation(text);
-    show(HUDMode::translate, std::move(source), target ? target : std::optional(state_.targetLanguage()));
+    show(QuickPanelMode::translate, std::move(source), target ? target : std::optional(state_.targetLanguage()));
 }
 
-void QuickHUDController::showClipboard(const std::string& text) {
+void QuickPanelController::showClipboard(const std::string& text) {
     QuickWindowSource source;
     source.translation(text);
     source.fromClipboard = true;
-    show(HUDMode::translate, std::move(source), state_.targetLanguage());
+    show(QuickPanelMode::translate, std::move(source), state_.targetLanguage());
 }
 
-void QuickHUDController::showGrammar(const GrammarSource& grammar) {
+void QuickPanelController::showGrammar(const GrammarSource& grammar) {
     QuickWindowSource source;
     source.grammar(grammar);
-    show(HUDMode::grammar, std::move(source), state_.targetLanguage());
+    show(QuickPanelMode::grammar, std::move(source), state_.targetLanguage());
 }
 
-void QuickHUDController::show(HUDMode mode, QuickWindowSource source, const std::optional<std::string>& target) {
+void QuickPanelController::show(QuickPanelMode mode, QuickWindowSource source,
+                                const std::optional<std::string>& target) {
     makePanel();
     place();
     X11PanelWindow::calls().showAbove(panel_.get());
@@ -106,28 +107,28 @@ void QuickHUDController::show(HUDMode mode, QuickWindowSource source, const std:
     if (!waits) model_->run(false);
 }
 
-void QuickHUDController::hide() {
+void QuickPanelController::hide() {
     if (panel_) panel_->hide();
     if (model_ && model_->session().isRunning()) model_->session().cancel();
 }
 
-void QuickHUDController::makePanel() {
+void QuickPanelController::makePanel() {
     if (panel_) return;
-    panel_ = std::make_unique<HUDPanel>();
-    model_ = std::make_unique<HUDModel>(state_);
-    QuickHUDView::Actions actions{.close = [this] { hide(); },
-                                  .openMain =
-                                      [this] {
-                                          hide();
-                                          onOpenMain();
-                                      },
-                                  .openSettings =
-                                      [this] {
-                                          hide();
-                                          onSettings();
-                                      },
-                                  .paste = {}};
-    view_ = new QuickHUDView(state_, *model_, std::move(actions), Clock::real(), panel_.get());
+    panel_ = std::make_unique<QuickPanelWindow>();
+    model_ = std::make_unique<QuickPanelModel>(state_);
+    QuickPanelView::Actions actions{.close = [this] { hide(); },
+                                    .openMain =
+                                        [this] {
+                                            hide();
+                                            onOpenMain();
+                                        },
+                                    .openSettings =
+                                        [this] {
+                                            hide();
+                                            onSettings();
+                                        },
+                                    .paste = {}};
+    view_ = new QuickPanelView(state_, *model_, std::move(actions), Clock::real(), panel_.get());
     auto* frame = new QVBoxLayout(panel_.get());
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(view_);
@@ -140,7 +141,7 @@ void QuickHUDController::makePanel() {
     panel_->resize(keptSize_);
 }
 
-void QuickHUDController::place() {
+void QuickPanelController::place() {
     std::vector<Screen> screens;
     std::optional<std::size_t> primary;
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -151,12 +152,12 @@ void QuickHUDController::place() {
 }
 
 // The size the panel was made at, shown the first time, is no change to save.
-void QuickHUDController::resized() {
+void QuickPanelController::resized() {
     if (panel_->size() == keptSize_) return;
     sizeSave_.start();  // a burst of resizes saves once, after the last
 }
 
-void QuickHUDController::saveSize() {
+void QuickPanelController::saveSize() {
     if (!panel_) return;
     keptSize_ = panel_->size();
     state_.save({{"quickWidth", keptSize_.width()}, {"quickHeight", keptSize_.height()}});

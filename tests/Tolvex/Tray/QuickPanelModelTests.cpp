@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include "QuickHUDFixture.hpp"
+#include "QuickPanelFixture.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "TextEngine/PromptSettings.hpp"
 
@@ -15,9 +15,9 @@ std::string emoji(std::size_t count) {
     return text;
 }
 
-class HUDModelTest : public QuickHUDFixture {};
+class QuickPanelModelTest : public QuickPanelFixture {};
 
-TEST_F(HUDModelTest, ALargeTextIsHeldUntilConfirmedAndTheConfirmationLastsUntilTheNextShow) {
+TEST_F(QuickPanelModelTest, ALargeTextIsHeldUntilConfirmedAndTheConfirmationLastsUntilTheNextShow) {
     struct Row {
         std::string text;
         bool held;
@@ -40,7 +40,7 @@ TEST_F(HUDModelTest, ALargeTextIsHeldUntilConfirmedAndTheConfirmationLastsUntilT
     finish();
     EXPECT_FALSE(model->heldLarge());
     EXPECT_EQ(model->session().result(), "Hello there");
-    model->setMode(HUDMode::grammar);
+    model->setMode(QuickPanelMode::grammar);
     model->run(false);
     finish();
     EXPECT_FALSE(model->heldLarge());
@@ -50,24 +50,24 @@ TEST_F(HUDModelTest, ALargeTextIsHeldUntilConfirmedAndTheConfirmationLastsUntilT
     EXPECT_EQ(model->session().result(), "") << "a held text empties the session";
 }
 
-TEST_F(HUDModelTest, RequestsNeededFollowTheModeAndTheProvider) {
+TEST_F(QuickPanelModelTest, RequestsNeededFollowTheModeAndTheProvider) {
     EXPECT_EQ(model->requestsNeeded(), 1u) << "an empty text";
     model->setShown({std::string(100001, 'a'), false});
     ASSERT_EQ(state->translator().mainProvider(), "cloud");
     EXPECT_EQ(model->requestsNeeded(), 11u);
-    model->setMode(HUDMode::grammar);
+    model->setMode(QuickPanelMode::grammar);
     EXPECT_EQ(model->requestsNeeded(), 27u);
     // Without the account's pass and without a local model the cloud's road waits for the sign-in; set to this
     // computer, the translation runs here, in smaller parts.
     CloudAccess::set("", std::nullopt);
-    model->setMode(HUDMode::translate);
+    model->setMode(QuickPanelMode::translate);
     ASSERT_EQ(state->translator().mainProvider(), "cloud");
     ASSERT_TRUE(state->save({{"apiProvider", "local"}}));
     ASSERT_EQ(state->translator().mainProvider(), "local");
     EXPECT_EQ(model->requestsNeeded(), 27u);
 }
 
-TEST_F(HUDModelTest, ABlankTextStartsNothingAndKeepsTheResult) {
+TEST_F(QuickPanelModelTest, ABlankTextStartsNothingAndKeepsTheResult) {
     show("Guten Tag");
     ASSERT_EQ(model->session().result(), "Hello there");
     const auto calls = client.calls().size();
@@ -78,7 +78,7 @@ TEST_F(HUDModelTest, ABlankTextStartsNothingAndKeepsTheResult) {
     EXPECT_EQ(model->session().result(), "Hello there");
 }
 
-TEST_F(HUDModelTest, TheJobFollowsTheModeTargetAndStyles) {
+TEST_F(QuickPanelModelTest, TheJobFollowsTheModeTargetAndStyles) {
     model->setTargetLang("de");
     model->setStyle(TranslationStyle::casual);
     model->setGrammarStyle(TranslationStyle::scientific);
@@ -89,7 +89,7 @@ TEST_F(HUDModelTest, TheJobFollowsTheModeTargetAndStyles) {
     EXPECT_EQ(translation->targetLang, "de");
     EXPECT_EQ(translation->style, TranslationStyle::casual);
     EXPECT_EQ(translation->sourceLang, std::nullopt);
-    show("Ich gehe gestern.", HUDMode::grammar);
+    show("Ich gehe gestern.", QuickPanelMode::grammar);
     EXPECT_EQ(model->session().error(), std::nullopt);
     EXPECT_EQ(client.calls().back().operation, ScriptedModelClient::Operation::chatAnswer);
     EXPECT_NE(client.calls().back().user.find("Ich gehe gestern."), std::string::npos);
@@ -98,8 +98,8 @@ TEST_F(HUDModelTest, TheJobFollowsTheModeTargetAndStyles) {
         std::string::npos);
 }
 
-TEST_F(HUDModelTest, ASetterGivenItsValueTellsNobody) {
-    QSignalSpy changes(model.get(), &HUDModel::changed);
+TEST_F(QuickPanelModelTest, ASetterGivenItsValueTellsNobody) {
+    QSignalSpy changes(model.get(), &QuickPanelModel::changed);
     model->setTargetLang(model->targetLang());
     model->setMode(model->mode());
     model->setStyle(model->style());
@@ -109,12 +109,12 @@ TEST_F(HUDModelTest, ASetterGivenItsValueTellsNobody) {
     EXPECT_EQ(changes.count(), 1);
 }
 
-TEST_F(HUDModelTest, ItStartsFromTheStoredTargetAndStyles) {
+TEST_F(QuickPanelModelTest, ItStartsFromTheStoredTargetAndStyles) {
     EXPECT_EQ(model->targetLang(), "ru");
     EXPECT_EQ(model->style(), TranslationStyle::formal);
     EXPECT_EQ(model->grammarStyle(), TranslationStyle::direct);
     state->save({{"targetLanguage", "ja"}, {"activeStyle", "casual"}, {"grammarStyle", "strict"}});
-    HUDModel stored(*state, main, manual);
+    QuickPanelModel stored(*state, main, manual);
     EXPECT_EQ(stored.targetLang(), "ja");
     EXPECT_EQ(stored.style(), TranslationStyle::casual);
     EXPECT_EQ(stored.grammarStyle(), TranslationStyle::strict);

@@ -12,13 +12,13 @@ namespace tolvex {
 // pager, that takes the keyboard (X11 gives keys only to the active window). Translucent where a compositor runs,
 // else cut to its rounded shape. It says when it stops being the active window, unless its own list took the
 // keyboard; the list's closing without giving it back says so one turn later.
-class HUDPanel : public QWidget, public PopupOwner {
+class QuickPanelWindow : public QWidget, public PopupOwner {
     Q_OBJECT
 
 public:
     static constexpr double radius = 22;
 
-    HUDPanel();
+    QuickPanelWindow();
 
     std::function<void()> onResigned = [] {};
     std::function<void()> onResized = [] {};

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Tray/StatusItemSlot.hpp"
+#include "Tray/TrayIconSlot.hpp"
 
 class QSystemTrayIcon;
 
@@ -11,10 +11,10 @@ namespace tolvex {
 // The status item in the desktop's tray (XEmbed or StatusNotifierItem), with no context menu of its own: a left or
 // right click is a click, a double or middle click nothing. Without a tray it says so once on standard error and
 // shows the icon as soon as a tray appears.
-class SystemStatusItem : public StatusItemSlot {
+class TrayIcon : public TrayIconSlot {
 public:
-    SystemStatusItem();
-    ~SystemStatusItem() override;
+    TrayIcon();
+    ~TrayIcon() override;
 
     void setIcon(const QIcon& icon) override;
     void setToolTip(const QString& text) override;

@@ -1,10 +1,10 @@
-#include "Tray/StatusItemSlot.hpp"
+#include "Tray/TrayIconSlot.hpp"
 
 #include <QMenu>
 
 namespace tolvex {
 
-void StatusItemSlot::clicked() {
+void TrayIconSlot::clicked() {
     const QRect icon = frame();
     if (onClick) return onClick(icon);
     if (menu) menu->popup(icon.bottomLeft());

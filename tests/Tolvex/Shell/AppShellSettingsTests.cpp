@@ -7,14 +7,14 @@
 
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
-#include "Tolvex/Shell/DelegateFixture.hpp"
+#include "Tolvex/Shell/ShellFixture.hpp"
 
 namespace tolvex {
 namespace {
 
 using test::Steps;
 
-class AppDelegateSettingsTest : public test::DelegateFixture {
+class AppShellSettingsTest : public test::ShellFixture {
 protected:
     // The steps that start with one of the prefixes.
     Steps only(std::initializer_list<std::string> prefixes) const {
@@ -26,10 +26,10 @@ protected:
     }
 };
 
-TEST_F(AppDelegateSettingsTest, ASaveRunsItsStepsInOrderAndRebindsEveryHotkey) {
+TEST_F(AppShellSettingsTest, ASaveRunsItsStepsInOrderAndRebindsEveryHotkey) {
     writeConfig({{"welcomeDone", true}, {"grammarHotkey", 5}});
     launch();
-    delegate->settingsSaved({"historyDays"});
+    shell->settingsSaved({"historyDays"});
     const Steps expected{
         "pruneHistory",
         "reloadLocale",
@@ -51,7 +51,7 @@ TEST_F(AppDelegateSettingsTest, ASaveRunsItsStepsInOrderAndRebindsEveryHotkey) {
     EXPECT_EQ(steps, expected);
 }
 
-TEST_F(AppDelegateSettingsTest, TheChangedKeysDecideThePruningTheWarmUpAndTheLocalServer) {
+TEST_F(AppShellSettingsTest, TheChangedKeysDecideThePruningTheWarmUpAndTheLocalServer) {
     struct Case {
         const char* what;
         std::set<std::string> keys;
@@ -83,7 +83,7 @@ TEST_F(AppDelegateSettingsTest, TheChangedKeysDecideThePruningTheWarmUpAndTheLoc
         steps.clear();
         dictation->available = c.dictationAvailable;
         localServerRuns = c.serverRuns;
-        delegate->settingsSaved(c.keys);
+        shell->settingsSaved(c.keys);
         steps.push_back("--");
         main->drain();
         Steps named =
@@ -94,29 +94,29 @@ TEST_F(AppDelegateSettingsTest, TheChangedKeysDecideThePruningTheWarmUpAndTheLoc
     }
 }
 
-TEST_F(AppDelegateSettingsTest, TheVoiceServerGetsTheIdleMinutesClamped) {
+TEST_F(AppShellSettingsTest, TheVoiceServerGetsTheIdleMinutesClamped) {
     launch();
-    VoicegenServer& voice = delegate->state()->supertonic();
+    VoicegenServer& voice = shell->state()->supertonic();
     struct Case {
         nlohmann::json stored;
         int handed;
     };
     for (const auto& c : {Case{20'000, 10'080}, Case{"soon", 10}, Case{-7, -1}, Case{45, 45}}) {
         SCOPED_TRACE(c.stored.dump());
-        delegate->state()->settings().save({{"supertonicIdleMinutes", c.stored}});
+        shell->state()->settings().save({{"supertonicIdleMinutes", c.stored}});
         voice.setIdleMinutes(0);
-        delegate->settingsSaved({"supertonicIdleMinutes"});
+        shell->settingsSaved({"supertonicIdleMinutes"});
         EXPECT_EQ(voice.idleMinutes(), 0) << "handed over later, on the main queue";
         main->drain();
         EXPECT_EQ(voice.idleMinutes(), c.handed);
     }
 }
 
-TEST_F(AppDelegateSettingsTest, HotkeysRouteToTheirActionsAndHoldTheDelegateWeakly) {
+TEST_F(AppShellSettingsTest, HotkeysRouteToTheirActionsAndHoldTheShellWeakly) {
     launch();
     dictation->available = false;  // the press still reaches the dictation, which says what is missing
     interpreter->muted = true;
-    delegate->applySettings();
+    shell->applySettings();
     struct Case {
         const char* name;
         std::string step;
@@ -130,26 +130,26 @@ TEST_F(AppDelegateSettingsTest, HotkeysRouteToTheirActionsAndHoldTheDelegateWeak
     }
     EXPECT_EQ(hotkeys.actions.size(), 7u);
     const auto action = hotkeys.actions.at("hotkey");
-    delegate.reset();
+    shell.reset();
     steps.clear();
     action();
     EXPECT_TRUE(steps.empty());
 }
 
-TEST_F(AppDelegateSettingsTest, APausedCentreLosesItsKeptBindingsAndOneFailedBindingStopsNoOther) {
+TEST_F(AppShellSettingsTest, APausedCentreLosesItsKeptBindingsAndOneFailedBindingStopsNoOther) {
     launch();
-    delegate->state()->settings().save({{"hotkey", "Nonsense+"}});
+    shell->state()->settings().save({{"hotkey", "Nonsense+"}});
     hotkeys.pause();
     hotkeys.HotkeyCenter::bind("hotkey", "CommandOrControl+K", [] {});
     ASSERT_EQ(hotkeys.pausedBindings().size(), 1u);
-    delegate->applySettings();
+    shell->applySettings();
     EXPECT_TRUE(hotkeys.pausedBindings().empty());
     EXPECT_EQ(hotkeys.problems(), (std::map<std::string, std::string>{{"hotkey", "invalid"}}));
     EXPECT_EQ(only({"bind"}).size(), 7u);
     EXPECT_TRUE(hotkeys.actions.contains("interpreterMuteHotkey"));
 }
 
-TEST_F(AppDelegateSettingsTest, DictationLanguagesComeFromTheSystemOnFirstUse) {
+TEST_F(AppShellSettingsTest, DictationLanguagesComeFromTheSystemOnFirstUse) {
     struct Case {
         const char* what;
         nlohmann::json config;
@@ -193,27 +193,27 @@ TEST_F(AppDelegateSettingsTest, DictationLanguagesComeFromTheSystemOnFirstUse) {
         for (const auto& [key, value] : c.expected.items()) {
             EXPECT_EQ(stored.contains(key) ? stored[key] : nullptr, value) << key;
         }
-        delegate.reset();
+        shell.reset();
     }
 }
 
-TEST_F(AppDelegateSettingsTest, APermissionIsAskedForOnlyWhenNothingElseAsksForIt) {
+TEST_F(AppShellSettingsTest, APermissionIsAskedForOnlyWhenNothingElseAsksForIt) {
     writeConfig({{"welcomeDone", true}});
     launch();
     bool trusted = false;
     TextSystem::system.isTrusted = [&] { return trusted; };
-    delegate->permissionNeeded();
-    delegate->permissionNeeded();
+    shell->permissionNeeded();
+    shell->permissionNeeded();
     EXPECT_EQ(steps, (Steps{"requestTrust", "requestTrust"})) << "asked each time while not trusted";
 
     steps.clear();
     trusted = true;
-    delegate->permissionNeeded();
-    delegate->permissionNeeded();
+    shell->permissionNeeded();
+    shell->permissionNeeded();
     EXPECT_EQ(steps, (Steps{"requestListenAccess", "show settings permissions"})) << "input monitoring once per run";
 }
 
-TEST_F(AppDelegateSettingsTest, APermissionIsNotAskedForWhileTheWelcomeIsDueOrAccessIsThere) {
+TEST_F(AppShellSettingsTest, APermissionIsNotAskedForWhileTheWelcomeIsDueOrAccessIsThere) {
     struct Case {
         const char* what;
         bool welcomeDone;
@@ -228,11 +228,11 @@ TEST_F(AppDelegateSettingsTest, APermissionIsNotAskedForWhileTheWelcomeIsDueOrAc
         snapshot = c.snapshot;
         launch();
         TextSystem::system.isTrusted = [] { return false; };
-        if (!c.welcomeDone) delegate->permissionNeeded();
+        if (!c.welcomeDone) shell->permissionNeeded();
         TextSystem::system.isTrusted = [] { return true; };
-        delegate->permissionNeeded();
+        shell->permissionNeeded();
         EXPECT_EQ(steps, Steps{});
-        delegate.reset();
+        shell.reset();
     }
 }
 

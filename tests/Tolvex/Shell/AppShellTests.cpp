@@ -9,7 +9,7 @@
 #include "ModelFiles/LocalCapacity.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "OtherApps/TextSystem.hpp"
-#include "Shell/AppDelegate.hpp"
+#include "Shell/AppShell.hpp"
 #include "State/AppState.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 
@@ -18,11 +18,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A delegate whose members of later work, and its pruning, say when they run.
-class RecordingDelegate : public AppDelegate {
+// A shell whose members of later work, and its pruning, say when they run.
+class StepRecordingShell : public AppShell {
 public:
-    RecordingDelegate(AppLaunch launch, std::vector<std::string>& steps)
-        : AppDelegate(std::move(launch)), steps_(steps) {}
+    StepRecordingShell(AppLaunch launch, std::vector<std::string>& steps)
+        : AppShell(std::move(launch)), steps_(steps) {}
 
     void resolveDictationLanguages() override { steps_.push_back("resolveDictationLanguages"); }
     void applySettings() override { steps_.push_back("applySettings"); }
@@ -31,7 +31,7 @@ public:
     void pruneHistory() override {
         steps_.push_back("pruneHistory");
         ++prunes;
-        AppDelegate::pruneHistory();
+        AppShell::pruneHistory();
     }
 
     int updates = 0;
@@ -41,27 +41,27 @@ private:
     std::vector<std::string>& steps_;
 };
 
-// A launch record whose every member used at start records its call, with the objects the delegate has made by
+// A launch record whose every member used at start records its call, with the objects the shell has made by
 // then in brackets: Main window, Hud, Settings, Welcome, Dictation, Interpreter, interpreter View, Teleprompter,
 // inline Assist, tray icon (B).
-class AppDelegateTest : public test::AppStateFixture {
+class AppShellTest : public test::AppStateFixture {
 protected:
-    AppDelegateTest() {
+    AppShellTest() {
         TextSystem::system.isTrusted = [] { return false; };
     }
-    ~AppDelegateTest() override { TextSystem::system = TextSystemCalls{}; }
+    ~AppShellTest() override { TextSystem::system = TextSystemCalls{}; }
 
     std::string made() const {
-        if (!delegate) return "";
+        if (!shell) return "";
         std::string made;
         const auto mark = [&](const void* object, char letter) {
             if (object) made += letter;
         };
-        mark(delegate->mainWindow(), 'M'), mark(delegate->hud(), 'H'), mark(delegate->settingsWindow(), 'S');
-        mark(delegate->welcomeWindow(), 'W'), mark(delegate->dictation(), 'D'), mark(delegate->interpreter(), 'I');
-        mark(delegate->interpreterWindow(), 'V');
-        mark(delegate->state() ? delegate->state()->teleprompter : nullptr, 'T');
-        mark(delegate->inlineAssist(), 'A'), mark(delegate->trayIcon(), 'B');
+        mark(shell->mainWindow(), 'M'), mark(shell->quickPanel(), 'H'), mark(shell->settingsWindow(), 'S');
+        mark(shell->welcomeWindow(), 'W'), mark(shell->dictation(), 'D'), mark(shell->interpreter(), 'I');
+        mark(shell->interpreterWindow(), 'V');
+        mark(shell->state() ? shell->state()->teleprompter : nullptr, 'T');
+        mark(shell->inlineAssist(), 'A'), mark(shell->trayIcon(), 'B');
         return made.empty() ? "" : "[" + made + "]";
     }
     void record(const std::string& step) { steps.push_back(step + made()); }
@@ -102,7 +102,7 @@ protected:
             steps.push_back("snapshotDir");
             return snapshot;
         };
-        launch.debugMode = [this](AppDelegate&, const std::string& folder) { record("debugMode " + folder); };
+        launch.debugMode = [this](AppShell&, const std::string& folder) { record("debugMode " + folder); };
         launch.launchPause = 0ms;
         launch.warmUpDictation = [this](DictationService&) { record("warmUpDictation"); };
         launch.askForAccessibility = [this](AppState&) { record("askForAccessibility"); };
@@ -112,9 +112,9 @@ protected:
     }
 
     void launch() {
-        delegate = std::make_unique<RecordingDelegate>(recordingLaunch(), steps);
-        delegate->open({QUrl("tolvex://account?code=1")});
-        delegate->startUp();
+        shell = std::make_unique<StepRecordingShell>(recordingLaunch(), steps);
+        shell->open({QUrl("tolvex://account?code=1")});
+        shell->startUp();
     }
     // Runs the main queue's jobs and the launch task.
     void settle() {
@@ -126,15 +126,15 @@ protected:
 
     std::vector<std::string> steps;
     std::optional<std::string> snapshot;
-    std::unique_ptr<RecordingDelegate> delegate;
+    std::unique_ptr<StepRecordingShell> shell;
     AppLaunch::Action tick, later;
     std::chrono::system_clock::time_point now = std::chrono::system_clock::from_time_t(1'800'000'000);
 };
 
-TEST_F(AppDelegateTest, StartsInItsOrderAndHandlesEarlyLinksAfterIt) {
+TEST_F(AppShellTest, StartsInItsOrderAndHandlesEarlyLinksAfterIt) {
     writeConfig({{"welcomeDone", true}});
     launch();
-    EXPECT_EQ(delegate->launchLinks().size(), 0u);
+    EXPECT_EQ(shell->launchLinks().size(), 0u);
     settle();
     const std::vector<std::string> expected{
         "reapServers",
@@ -160,8 +160,8 @@ TEST_F(AppDelegateTest, StartsInItsOrderAndHandlesEarlyLinksAfterIt) {
     };
     EXPECT_EQ(steps, expected);
     EXPECT_TRUE(LocalCapacity::shared().onStrain());
-    EXPECT_EQ(delegate->state()->interpreter(), delegate->interpreter());
-    EXPECT_EQ(delegate->state()->inlineAssist(), delegate->inlineAssist());
+    EXPECT_EQ(shell->state()->interpreter(), shell->interpreter());
+    EXPECT_EQ(shell->state()->inlineAssist(), shell->inlineAssist());
 
     // The About panel opens the about section of the main window.
     steps.clear();
@@ -169,16 +169,16 @@ TEST_F(AppDelegateTest, StartsInItsOrderAndHandlesEarlyLinksAfterIt) {
     EXPECT_EQ(steps, std::vector<std::string>{"activate[MHSWDIVTAB]"});
 }
 
-TEST_F(AppDelegateTest, TheWelcomeWindowDueHoldsTheAccessibilityPromptBack) {
+TEST_F(AppShellTest, TheWelcomeWindowDueHoldsTheAccessibilityPromptBack) {
     launch();
     settle();
     EXPECT_EQ(steps.back(), "warmUpDictation[MHSWDIVTAB]");
     steps.clear();
-    delegate->welcomeWindow()->onClosed({});
+    shell->welcomeWindow()->onClosed({});
     EXPECT_EQ(steps, (std::vector<std::string>{"snapshotDir", "askForAccessibility[MHSWDIVTAB]"}));
 }
 
-TEST_F(AppDelegateTest, ASnapshotFolderMeansNoLaunchTaskAndNoDueChecks) {
+TEST_F(AppShellTest, ASnapshotFolderMeansNoLaunchTaskAndNoDueChecks) {
     snapshot = "/tmp/snapshots";
     launch();
     settle();
@@ -193,16 +193,16 @@ TEST_F(AppDelegateTest, ASnapshotFolderMeansNoLaunchTaskAndNoDueChecks) {
     EXPECT_EQ(std::vector<std::string>(steps.end() - tail.size(), steps.end()), tail);
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "removeOrphanRecordings[MHSWDI]"), 0)
         << "the user's sessions folder is left as it is";
-    EXPECT_FALSE(delegate->launchTaskStarted());
+    EXPECT_FALSE(shell->launchTaskStarted());
     EXPECT_FALSE(later);
     tick();
-    EXPECT_EQ(delegate->prunes, 0);
-    EXPECT_EQ(delegate->updates, 0);
+    EXPECT_EQ(shell->prunes, 0);
+    EXPECT_EQ(shell->updates, 0);
 }
 
-TEST_F(AppDelegateTest, TheDueChecksPruneOnEveryTickAndCheckForUpdatesAtTwentySecondsThenEveryFourHours) {
+TEST_F(AppShellTest, TheDueChecksPruneOnEveryTickAndCheckForUpdatesAtTwentySecondsThenEveryFourHours) {
     launch();
-    EXPECT_EQ(delegate->prunes, 1);
+    EXPECT_EQ(shell->prunes, 1);
     struct Step {
         const char* what;
         std::chrono::seconds clock;  // from the start
@@ -222,18 +222,18 @@ TEST_F(AppDelegateTest, TheDueChecksPruneOnEveryTickAndCheckForUpdatesAtTwentySe
          }) {
         SCOPED_TRACE(step.what);
         now = start + step.clock;
-        const int prunes = delegate->prunes;
+        const int prunes = shell->prunes;
         (step.tick ? tick : later)();
-        EXPECT_EQ(delegate->updates, step.updates);
-        EXPECT_EQ(delegate->prunes, prunes + (step.tick ? 1 : 0));
+        EXPECT_EQ(shell->updates, step.updates);
+        EXPECT_EQ(shell->prunes, prunes + (step.tick ? 1 : 0));
     }
 }
 
-TEST_F(AppDelegateTest, TheEndOfTheProcessEndsTheHelpers) {
+TEST_F(AppShellTest, TheEndOfTheProcessEndsTheHelpers) {
     AppLaunch launch;
     int ended = 0;
     launch.terminateHelpers = [&] { ++ended; };
-    AppDelegate before(launch);
+    AppShell before(launch);
     before.shutDown();
     EXPECT_EQ(ended, 1);
 }

@@ -14,7 +14,7 @@
 #include "Settings/MemorySecrets.hpp"
 #include "Storage/HistoryStore.hpp"
 #include "Text/InternetDate.hpp"
-#include "Tolvex/Shell/DelegateFixture.hpp"
+#include "Tolvex/Shell/ShellFixture.hpp"
 #include "support/AlertDriver.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
@@ -23,10 +23,10 @@ namespace tolvex {
 namespace {
 
 using namespace std::chrono_literals;
-using AccessGap = AppDelegate::AccessGap;
+using AccessGap = AppShell::AccessGap;
 
-// A delegate whose alerts are answered at once with the first button and kept.
-class AppDelegateNoticeTest : public test::DelegateFixture {
+// A shell whose alerts are answered at once with the first button and kept.
+class AppShellNoticeTest : public test::ShellFixture {
 protected:
     void launchKeepingAlerts() {
         auto launch = fakeLaunch();
@@ -34,12 +34,12 @@ protected:
             alerts.push_back(alert);
             return Alert::firstButton;
         };
-        delegate = std::make_unique<test::ShellDelegate>(std::move(launch), steps);
-        delegate->startUp();
+        shell = std::make_unique<test::RecordingShell>(std::move(launch), steps);
+        shell->startUp();
         // The history is first read on a worker; the views are told to reload once it is read.
         ASSERT_TRUE(test::waitFor([this] {
             main->drain();
-            return delegate->state()->historyVersion() > 0;
+            return shell->state()->historyVersion() > 0;
         }));
         QCoreApplication::processEvents();
     }
@@ -60,7 +60,7 @@ protected:
 
 // A settings file that cannot be read costs the user nothing more: the start says once where it went, and the
 // history is not pruned with the default that stands in for the lost choice.
-TEST_F(AppDelegateNoticeTest, AnUnreadableSettingsFileIsToldOnceAndPrunesNothing) {
+TEST_F(AppShellNoticeTest, AnUnreadableSettingsFileIsToldOnceAndPrunesNothing) {
     struct Case {
         const char* what;
         std::string config;
@@ -78,10 +78,10 @@ TEST_F(AppDelegateNoticeTest, AnUnreadableSettingsFileIsToldOnceAndPrunesNothing
         alerts.clear();
         launchKeepingAlerts();
 
-        EXPECT_EQ(delegate->state()->history().entries(365).size(), c.entryKept ? 1u : 0u);
+        EXPECT_EQ(shell->state()->history().entries(365).size(), c.entryKept ? 1u : 0u);
         ASSERT_EQ(alerts.size(), c.told ? 1u : 0u);
         if (c.told) {
-            const auto aside = delegate->state()->settings().setAsideAtLoad();
+            const auto aside = shell->state()->settings().setAsideAtLoad();
             ASSERT_TRUE(aside);
             EXPECT_EQ(alerts[0].message, "Tolvex could not read its settings");
             EXPECT_NE(alerts[0].informative.find(aside->string()), std::string::npos) << alerts[0].informative;
@@ -89,36 +89,36 @@ TEST_F(AppDelegateNoticeTest, AnUnreadableSettingsFileIsToldOnceAndPrunesNothing
         }
 
         // A dictation remembered meanwhile prunes nothing either.
-        delegate->state()->remember({.id = "new",
-                                     .kind = HistoryEntry::Kind::dictation,
-                                     .date = std::chrono::system_clock::now(),
-                                     .result = "Київ"});
-        EXPECT_EQ(delegate->state()->history().entries(365).size(), c.entryKept ? 2u : 1u);
-        delegate.reset();
+        shell->state()->remember({.id = "new",
+                                  .kind = HistoryEntry::Kind::dictation,
+                                  .date = std::chrono::system_clock::now(),
+                                  .result = "Київ"});
+        EXPECT_EQ(shell->state()->history().entries(365).size(), c.entryKept ? 2u : 1u);
+        shell.reset();
     }
 }
 
 // The next start with the damage behind it tells nothing, and still keeps the history until the user chooses.
-TEST_F(AppDelegateNoticeTest, TheStartAfterTheDamageTellsNothingAndPrunesOnlyOnceTheUserChooses) {
+TEST_F(AppShellNoticeTest, TheStartAfterTheDamageTellsNothingAndPrunesOnlyOnceTheUserChooses) {
     writeConfig(nlohmann::json::array());
     launchKeepingAlerts();
     ASSERT_EQ(alerts.size(), 1u);
-    delegate.reset();
+    shell.reset();
 
     addHistoryEntry(100 * 24h);
     alerts.clear();
     launchKeepingAlerts();
     EXPECT_TRUE(alerts.empty());
-    EXPECT_EQ(delegate->state()->history().entries(365).size(), 1u);
+    EXPECT_EQ(shell->state()->history().entries(365).size(), 1u);
 
-    delegate->state()->save({{"historyDays", 30}});
-    delegate->settingsSaved({"historyDays"});
-    EXPECT_EQ(delegate->state()->history().entries(365).size(), 0u);
+    shell->state()->save({{"historyDays", 30}});
+    shell->settingsSaved({"historyDays"});
+    EXPECT_EQ(shell->state()->history().entries(365).size(), 0u);
 }
 
 // A history that could not be read in full is told once, after the launch pause: which file, and where it was kept.
 // The start after it reads the entries written in its place and tells nothing.
-TEST_F(AppDelegateNoticeTest, ADamagedHistoryIsToldOnceWithWhereItWasKept) {
+TEST_F(AppShellNoticeTest, ADamagedHistoryIsToldOnceWithWhereItWasKept) {
     const std::string date = InternetDate::format(std::chrono::system_clock::now() - 1h, false);
     struct Case {
         const char* what;
@@ -143,7 +143,7 @@ TEST_F(AppDelegateNoticeTest, ADamagedHistoryIsToldOnceWithWhereItWasKept) {
         launchKeepingAlerts();
 
         ASSERT_EQ(alerts.size(), 1u);
-        const std::filesystem::path aside = delegate->state()->history().setAside();
+        const std::filesystem::path aside = shell->state()->history().setAside();
         ASSERT_FALSE(aside.empty());
         EXPECT_EQ(alerts[0].message, "Tolvex could not read all of its history");
         EXPECT_NE(alerts[0].informative.find(file.string()), std::string::npos) << alerts[0].informative;
@@ -151,37 +151,37 @@ TEST_F(AppDelegateNoticeTest, ADamagedHistoryIsToldOnceWithWhereItWasKept) {
         if (c.file) {
             EXPECT_EQ(test::readFile(aside), *c.file);
         }
-        EXPECT_EQ(delegate->state()->history().entries(30).size(), c.kept);
-        delegate.reset();
+        EXPECT_EQ(shell->state()->history().entries(30).size(), c.kept);
+        shell.reset();
 
         alerts.clear();
         launchKeepingAlerts();
         EXPECT_TRUE(alerts.empty()) << "the next start";
-        EXPECT_EQ(delegate->state()->history().entries(30).size(), c.kept);
+        EXPECT_EQ(shell->state()->history().entries(30).size(), c.kept);
         EXPECT_TRUE(std::filesystem::exists(aside));
-        delegate.reset();
+        shell.reset();
     }
 }
 
 // The accessibility prompt switches accessibility on and shows an alert only when something is still missing,
 // says what, and does not come back once the user answered that same alert.
-TEST_F(AppDelegateNoticeTest, TheAccessibilityAlertShowsOnlyWhatIsStillMissingAndOnlyUntilAnswered) {
+TEST_F(AppShellNoticeTest, TheAccessibilityAlertShowsOnlyWhatIsStillMissingAndOnlyUntilAnswered) {
     launch();
-    AppState& state = *delegate->state();
+    AppState& state = *shell->state();
     int requests = 0;
     std::vector<Alert> shown;
     AccessGap gap = AccessGap::none;
     int answer = Alert::firstButton;
-    const AppDelegate::AccessibilityPrompt prompt{.request = [&] { ++requests; },
-                                                  .gap = [&] { return gap; },
-                                                  .run =
-                                                      [&](const Alert& alert) {
-                                                          shown.push_back(alert);
-                                                          return answer;
-                                                      }};
+    const AppShell::AccessibilityPrompt prompt{.request = [&] { ++requests; },
+                                               .gap = [&] { return gap; },
+                                               .run =
+                                                   [&](const Alert& alert) {
+                                                       shown.push_back(alert);
+                                                       return answer;
+                                                   }};
 
     // Switched on by the request: nothing to tell.
-    AppDelegate::showAccessibilityAlert(state, prompt);
+    AppShell::showAccessibilityAlert(state, prompt);
     EXPECT_EQ(requests, 1);
     EXPECT_TRUE(shown.empty());
 
@@ -193,13 +193,13 @@ TEST_F(AppDelegateNoticeTest, TheAccessibilityAlertShowsOnlyWhatIsStillMissingAn
                           Case{AccessGap::accessibilityOff, "stayed off"}, Case{AccessGap::noXTest, "XTEST"}}) {
         gap = c.gap;
         shown.clear();
-        AppDelegate::showAccessibilityAlert(state, prompt);
+        AppShell::showAccessibilityAlert(state, prompt);
         ASSERT_EQ(shown.size(), 1u) << c.says;
         EXPECT_NE(shown[0].informative.find(c.says), std::string::npos) << shown[0].informative;
         EXPECT_EQ(shown[0].informative.find("has switched accessibility on"), std::string::npos);
 
         // Answered: the next start does not ask again, unless something else is missing then.
-        AppDelegate::showAccessibilityAlert(state, prompt);
+        AppShell::showAccessibilityAlert(state, prompt);
         EXPECT_EQ(shown.size(), 1u) << c.says;
     }
 
@@ -207,50 +207,48 @@ TEST_F(AppDelegateNoticeTest, TheAccessibilityAlertShowsOnlyWhatIsStillMissingAn
     gap = AccessGap::noAccessibilityBus;
     answer = Alert::firstButton + 1;
     requests = 0;
-    AppDelegate::showAccessibilityAlert(state, prompt);
+    AppShell::showAccessibilityAlert(state, prompt);
     EXPECT_EQ(requests, 2);
 }
 
 // The app's quit closes an accessibility alert that is still open: that is no answer, so the next start asks again,
 // and an answer then is kept.
-TEST_F(AppDelegateNoticeTest, AnAccessibilityAlertClosedByTheQuitIsAskedAgainAtTheNextStart) {
+TEST_F(AppShellNoticeTest, AnAccessibilityAlertClosedByTheQuitIsAskedAgainAtTheNextStart) {
     int requests = 0;
     int shown = 0;
-    const AppDelegate::AccessibilityPrompt prompt{.request = [&] { ++requests; },
-                                                  .gap = [] { return AccessGap::accessibilityOff; },
-                                                  .run =
-                                                      [&](const Alert& alert) {
-                                                          ++shown;
-                                                          return Alert::runModal(alert);
-                                                      }};
-    const auto answered = [this] {
-        return delegate->state()->settings().string(AppDelegate::accessibilityAnsweredKey);
-    };
+    const AppShell::AccessibilityPrompt prompt{.request = [&] { ++requests; },
+                                               .gap = [] { return AccessGap::accessibilityOff; },
+                                               .run =
+                                                   [&](const Alert& alert) {
+                                                       ++shown;
+                                                       return Alert::runModal(alert);
+                                                   }};
+    const auto answered = [this] { return shell->state()->settings().string(AppShell::accessibilityAnsweredKey); };
     // As in the app, which lives on in the tray, the last window closed is no quit of its own.
     QApplication::setQuitOnLastWindowClosed(false);
     launch();
     QTimer::singleShot(0, [&] {
         test::whenAlertShown([](DialogPanel&) { QCoreApplication::quit(); });
-        AppDelegate::showAccessibilityAlert(*delegate->state(), prompt);
+        AppShell::showAccessibilityAlert(*shell->state(), prompt);
     });
     QApplication::exec();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(requests, 1) << "the quit chose no button, \"Ask Again\" neither";
     EXPECT_EQ(answered(), std::nullopt);
-    delegate.reset();
+    shell.reset();
 
     launch();
     test::whenAlertShown([](DialogPanel& panel) { panel.alert()->press(0); });
-    AppDelegate::showAccessibilityAlert(*delegate->state(), prompt);
+    AppShell::showAccessibilityAlert(*shell->state(), prompt);
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(answered(), "accessibilityOff");
     QApplication::setQuitOnLastWindowClosed(true);
 }
 
 // A save that fails is said in the tray's menu until a later one succeeds.
-TEST_F(AppDelegateNoticeTest, ASaveProblemStaysInTheTrayMenuUntilASaveSucceeds) {
+TEST_F(AppShellNoticeTest, ASaveProblemStaysInTheTrayMenuUntilASaveSucceeds) {
     launch();
-    AppState& state = *delegate->state();
+    AppState& state = *shell->state();
     const auto menuItems = [] {
         std::vector<std::string> items;
         for (QWidget* widget : QApplication::allWidgets()) {

@@ -20,7 +20,7 @@
 namespace tolvex {
 
 class MainWindowController;
-class QuickHUDController;
+class QuickPanelController;
 class WelcomeWindowController;
 class InterpreterWindowController;
 
@@ -28,7 +28,7 @@ class InterpreterWindowController;
 // and service, wires them to each other, starts the periodic checks and applies the settings. It lives as long as
 // the process and owns everything it creates. Main thread only; every callback it installs elsewhere holds it
 // weakly. Its calls outside itself go through the launch record.
-class AppDelegate : public QObject {
+class AppShell : public QObject {
     Q_OBJECT
 
 public:
@@ -38,8 +38,8 @@ public:
     // The same release is offered again in one run only after this long.
     static constexpr double offerAgainSeconds = 86'400;
 
-    explicit AppDelegate(AppLaunch launch);
-    ~AppDelegate() override;
+    explicit AppShell(AppLaunch launch);
+    ~AppShell() override;
 
     // The start-up sequence; runs once.
     void startUp();
@@ -62,7 +62,7 @@ public:
     AppState* state() const { return state_.get(); }
     TrayIconController* trayIcon() const { return trayIcon_.get(); }
     MainWindowController* mainWindow() const { return mainWindow_.get(); }
-    QuickHUDController* hud() const { return hud_.get(); }
+    QuickPanelController* quickPanel() const { return quickPanel_.get(); }
     SettingsWindowController* settingsWindow() const { return settingsWindow_.get(); }
     WelcomeWindowController* welcomeWindow() const { return welcomeWindow_.get(); }
     DictationService* dictation() const { return dictation_.get(); }
@@ -121,7 +121,7 @@ public:
                                        const std::filesystem::path& aside);
     // Asks whether to quit though the latest settings changes could not be written: staying is the first button.
     static Alert unsavedSettingsAlert(const Localizer& t);
-    // The source of the system's memory-pressure reports, kept alive by the delegate; `record` runs on its thread.
+    // The source of the system's memory-pressure reports, kept alive by the shell; `record` runs on its thread.
     static std::unique_ptr<QObject> memoryPressureSource(std::function<void(bool critical)> record);
 
 protected:
@@ -130,8 +130,8 @@ protected:
 
 private:
     // Reads text on a worker and gives what the quick panel shows of it.
-    using TextAction = std::function<std::function<void(QuickHUDController& hud)>(const AppLaunch::TextCapture& text,
-                                                                                  std::stop_token stop)>;
+    using TextAction = std::function<std::function<void(QuickPanelController& hud)>(const AppLaunch::TextCapture& text,
+                                                                                    std::stop_token stop)>;
 
     // Runs the action on a worker of its own and shows its result on the main thread; a later press does not stop
     // an earlier one.
@@ -158,7 +158,7 @@ private:
     std::unique_ptr<AppState> state_;
     std::unique_ptr<TrayIconController> trayIcon_;
     std::unique_ptr<MainWindowController> mainWindow_;
-    std::unique_ptr<QuickHUDController> hud_;
+    std::unique_ptr<QuickPanelController> quickPanel_;
     std::unique_ptr<SettingsWindowController> settingsWindow_;
     std::unique_ptr<WelcomeWindowController> welcomeWindow_;
     std::unique_ptr<DictationService> dictation_;

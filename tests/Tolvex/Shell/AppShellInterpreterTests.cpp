@@ -5,23 +5,23 @@
 #include <vector>
 
 #include "Teleprompter/TeleprompterController.hpp"
-#include "Tolvex/Shell/DelegateFixture.hpp"
+#include "Tolvex/Shell/ShellFixture.hpp"
 
 namespace tolvex {
 namespace {
 
 using test::Steps;
 
-class AppDelegateInterpreterTest : public test::DelegateFixture {};
+class AppShellInterpreterTest : public test::ShellFixture {};
 
 // The hotkey shows the interpreter in the view the user chose instead of its own window.
-TEST_F(AppDelegateInterpreterTest, TheHotkeyOpensTheMainWindowOnItsInterpreterPageAndBegins) {
+TEST_F(AppShellInterpreterTest, TheHotkeyOpensTheMainWindowOnItsInterpreterPageAndBegins) {
     launch();
-    ASSERT_TRUE(delegate->interpreterWindow()->openInMainWindow);
+    ASSERT_TRUE(shell->interpreterWindow()->openInMainWindow);
     hotkeys.actions.at("interpreterHotkey")();
     EXPECT_EQ(steps, (Steps{"settingsVersion", "show main", "begin"}));
-    EXPECT_EQ(delegate->state()->workspace().page(), WorkspacePage::interpreter);
-    EXPECT_FALSE(delegate->interpreterWindow()->window()) << "no own window";
+    EXPECT_EQ(shell->state()->workspace().page(), WorkspacePage::interpreter);
+    EXPECT_FALSE(shell->interpreterWindow()->window()) << "no own window";
 
     // A pending offer to resume stays for the user to answer.
     steps.clear();
@@ -34,9 +34,9 @@ TEST_F(AppDelegateInterpreterTest, TheHotkeyOpensTheMainWindowOnItsInterpreterPa
 
 // The hotkey's descriptions, in the main window's and the settings window's hotkey lists, promise what a press does:
 // the interpreter shown and started, a second press bringing it forward (above), never a hidden or ended one.
-TEST_F(AppDelegateInterpreterTest, TheHotkeysDescriptionsSayWhatAPressDoes) {
+TEST_F(AppShellInterpreterTest, TheHotkeysDescriptionsSayWhatAPressDoes) {
     launch();
-    const Localizer& t = delegate->state()->t();
+    const Localizer& t = shell->state()->t();
     for (const char* key : {"s.hk.interpreterHotkey.desc", "settings.hk.interpreterDesc"}) {
         SCOPED_TRACE(key);
         EXPECT_EQ(t(key), "Shows the interpreter in the view you chose and starts it when it is not running.");
@@ -44,32 +44,32 @@ TEST_F(AppDelegateInterpreterTest, TheHotkeysDescriptionsSayWhatAPressDoes) {
 }
 
 // With the teleprompter chosen, the hotkey puts its panel up in place of the main window, and the choice stays.
-TEST_F(AppDelegateInterpreterTest, WithTheTeleprompterChosenTheHotkeyShowsThePanel) {
+TEST_F(AppShellInterpreterTest, WithTheTeleprompterChosenTheHotkeyShowsThePanel) {
     launch();
-    ASSERT_TRUE(delegate->state()->save({{"interpreterView", "teleprompter"}}));
+    ASSERT_TRUE(shell->state()->save({{"interpreterView", "teleprompter"}}));
     steps.clear();
     hotkeys.actions.at("interpreterHotkey")();
     EXPECT_EQ(steps, (Steps{"settingsVersion", "begin"}));
-    const auto* teleprompter = dynamic_cast<const TeleprompterController*>(delegate->state()->teleprompter);
+    const auto* teleprompter = dynamic_cast<const TeleprompterController*>(shell->state()->teleprompter);
     ASSERT_TRUE(teleprompter && teleprompter->panel);
     EXPECT_TRUE(teleprompter->panel->isVisible());
-    EXPECT_EQ(delegate->state()->settings().string("interpreterView"), "teleprompter");
+    EXPECT_EQ(shell->state()->settings().string("interpreterView"), "teleprompter");
 }
 
 // The teleprompter's way back to the full view leads to the main window's interpreter page, where the shell sends
 // the interpreter's own window.
-TEST_F(AppDelegateInterpreterTest, TheTeleprompterHandsTheFullViewBackToTheMainWindow) {
+TEST_F(AppShellInterpreterTest, TheTeleprompterHandsTheFullViewBackToTheMainWindow) {
     launch();
-    ASSERT_TRUE(delegate->state()->save({{"interpreterView", "teleprompter"}}));
+    ASSERT_TRUE(shell->state()->save({{"interpreterView", "teleprompter"}}));
     hotkeys.actions.at("interpreterHotkey")();
-    auto* teleprompter = dynamic_cast<TeleprompterController*>(delegate->state()->teleprompter);
+    auto* teleprompter = dynamic_cast<TeleprompterController*>(shell->state()->teleprompter);
     ASSERT_TRUE(teleprompter && teleprompter->panel);
-    delegate->state()->workspace().go(WorkspacePage::translate);
+    shell->state()->workspace().go(WorkspacePage::translate);
     steps.clear();
     teleprompter->showFullWindow();
     EXPECT_EQ(teleprompter->panel, nullptr);
-    EXPECT_EQ(delegate->state()->settings().string("interpreterView"), "window");
-    EXPECT_EQ(delegate->state()->workspace().page(), WorkspacePage::interpreter);
+    EXPECT_EQ(shell->state()->settings().string("interpreterView"), "window");
+    EXPECT_EQ(shell->state()->workspace().page(), WorkspacePage::interpreter);
     EXPECT_NE(std::find(steps.begin(), steps.end(), "show main"), steps.end());
 }
 

@@ -1,4 +1,4 @@
-#include "Shell/AppDelegate.hpp"
+#include "Shell/AppShell.hpp"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -39,7 +39,7 @@
 #include "Teleprompter/TeleprompterController.hpp"
 #include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
-#include "Tray/QuickHUDController.hpp"
+#include "Tray/QuickPanelController.hpp"
 #include "Tray/TrayIconController.hpp"
 
 namespace tolvex {
@@ -78,23 +78,23 @@ TextToTranslate selectionToTranslate(const AppLaunch::TextCapture& text, std::st
 }
 
 // The name under which an answered accessibility alert is kept.
-std::string_view gapName(AppDelegate::AccessGap gap) {
+std::string_view gapName(AppShell::AccessGap gap) {
     switch (gap) {
-        case AppDelegate::AccessGap::noAccessibilityBus:
+        case AppShell::AccessGap::noAccessibilityBus:
             return "noAccessibilityBus";
-        case AppDelegate::AccessGap::accessibilityOff:
+        case AppShell::AccessGap::accessibilityOff:
             return "accessibilityOff";
-        case AppDelegate::AccessGap::noXTest:
+        case AppShell::AccessGap::noXTest:
             return "noXTest";
-        case AppDelegate::AccessGap::none:
+        case AppShell::AccessGap::none:
             break;
     }
     return "none";
 }
 
-// A call of `member` on the delegate while it lives; nothing once it is gone.
+// A call of `member` on the shell while it lives; nothing once it is gone.
 template <typename Member>
-auto weakly(const QPointer<AppDelegate>& self, Member member) {
+auto weakly(const QPointer<AppShell>& self, Member member) {
     return [self, member](auto&&... arguments) {
         if (self) ((*self).*member)(std::forward<decltype(arguments)>(arguments)...);
     };
@@ -102,16 +102,16 @@ auto weakly(const QPointer<AppDelegate>& self, Member member) {
 
 }  // namespace
 
-AppDelegate::AppDelegate(AppLaunch launch) : launch_(std::move(launch)) {}
+AppShell::AppShell(AppLaunch launch) : launch_(std::move(launch)) {}
 
 // The main window and the tray go first: their views listen to the services below them (the dictation's phase)
 // and give their listening back to those services as they go.
-AppDelegate::~AppDelegate() {
+AppShell::~AppShell() {
     mainWindow_.reset();
     trayIcon_.reset();
 }
 
-void AppDelegate::startUp() {
+void AppShell::startUp() {
     launch_.reapServers();
     state_ = launch_.makeState();
     AppState& state = *state_;
@@ -148,11 +148,11 @@ void AppDelegate::startUp() {
     launchTaskStarted_ = true;
     // The first start's window is on screen at once; the warm-up and the prompts wait for the launch pause.
     if (welcomeWindow_->isDue()) welcomeWindow_->show(std::nullopt, WelcomeWindowController::Step::mode, false);
-    QTimer::singleShot(launch_.launchPause, this, &AppDelegate::runLaunchTask);
+    QTimer::singleShot(launch_.launchPause, this, &AppShell::runLaunchTask);
 }
 
-// The windows and the panels over them, each told how to reach the others through the delegate.
-void AppDelegate::makeWindows() {
+// The windows and the panels over them, each told how to reach the others through the shell.
+void AppShell::makeWindows() {
     const QPointer self(this);
     AppState& state = *state_;
     mainWindow_ = launch_.makeMainWindow(state);
@@ -160,15 +160,15 @@ void AppDelegate::makeWindows() {
     mainWindow_->requestTrust = [self] {
         if (self) self->launch_.requestTrust();
     };
-    hud_ = launch_.makeHud(state);
-    hud_->onOpenMain = weakly(self, &AppDelegate::showMainWindow);
+    quickPanel_ = launch_.makeQuickPanel(state);
+    quickPanel_->onOpenMain = weakly(self, &AppShell::showMainWindow);
     settingsWindow_ = launch_.makeSettingsWindow(state);
-    settingsWindow_->onSaved = weakly(self, &AppDelegate::settingsSaved);
+    settingsWindow_->onSaved = weakly(self, &AppShell::settingsSaved);
     settingsWindow_->requestTrust = [self] {
         if (self) self->launch_.requestTrust();
     };
-    state.onSettingsSaved = weakly(self, &AppDelegate::settingsSaved);
-    state.mainWindowOpener = weakly(self, &AppDelegate::showMainWindow);
+    state.onSettingsSaved = weakly(self, &AppShell::settingsSaved);
+    state.mainWindowOpener = weakly(self, &AppShell::showMainWindow);
     AboutPanel::shared().present = [self](const QTextDocument&) {
         if (!self) return;
         self->launch_.activate();
@@ -191,7 +191,7 @@ void AppDelegate::makeWindows() {
 }
 
 // Dictation, the interpreter with its views and the inline assistant, as the windows reach them.
-void AppDelegate::makeServices() {
+void AppShell::makeServices() {
     const QPointer self(this);
     AppState& state = *state_;
     dictation_ = launch_.makeDictation(state);
@@ -235,11 +235,11 @@ void AppDelegate::makeServices() {
     inlineAssist_ = std::make_unique<InlineAssistService>(state);
     state.setInlineAssist(inlineAssist_.get());
     inlineAssist_->ownEditorFocused = [self] { return self && editorFocused(self->mainWindow_->window()); };
-    inlineAssist_->onPermissionNeeded = weakly(self, &AppDelegate::permissionNeeded);
+    inlineAssist_->onPermissionNeeded = weakly(self, &AppShell::permissionNeeded);
 }
 
 // The tray icon and its menu, the way to everything while no window shows.
-void AppDelegate::makeTray() {
+void AppShell::makeTray() {
     const QPointer self(this);
     AppState& state = *state_;
     trayIcon_ = launch_.makeTrayIcon(state);
@@ -248,14 +248,14 @@ void AppDelegate::makeTray() {
         if (self) self->settingsWindow_->show(std::nullopt, false, std::nullopt);
     };
     trayIcon_->onSettings = showSettings;
-    hud_->onSettings = showSettings;
+    quickPanel_->onSettings = showSettings;
     mainWindow_->onSettings = [self](SettingsTab tab) {
         if (self) self->settingsWindow_->show(tab, false, std::nullopt);
     };
-    trayIcon_->onOpenMain = weakly(self, &AppDelegate::showMainWindow);
-    trayIcon_->onQuit = weakly(self, &AppDelegate::quit);
-    trayIcon_->onQuickTranslate = weakly(self, &AppDelegate::quickTranslate);
-    trayIcon_->onGrammar = weakly(self, &AppDelegate::grammar);
+    trayIcon_->onOpenMain = weakly(self, &AppShell::showMainWindow);
+    trayIcon_->onQuit = weakly(self, &AppShell::quit);
+    trayIcon_->onQuickTranslate = weakly(self, &AppShell::quickTranslate);
+    trayIcon_->onGrammar = weakly(self, &AppShell::grammar);
     trayIcon_->onInterpreter = [self] {
         if (self) self->interpreterWindow_->toggle();
     };
@@ -264,7 +264,7 @@ void AppDelegate::makeTray() {
     };
 }
 
-void AppDelegate::installMenu() {
+void AppShell::installMenu() {
     const QPointer self(this);
     const auto settings = [self] {
         if (self) self->openSettings();
@@ -281,7 +281,7 @@ void AppDelegate::installMenu() {
                          }});
 }
 
-void AppDelegate::runLaunchTask() {
+void AppShell::runLaunchTask() {
     launch_.warmUpDictation(*dictation_);
     tellHeldHotkeys();
     if (const auto aside = state_->settings().setAsideAtLoad())
@@ -293,7 +293,7 @@ void AppDelegate::runLaunchTask() {
     if (!welcomeWindow_->isDue() && !TextSystem::system.isTrusted()) launch_.askForAccessibility(*state_);
 }
 
-void AppDelegate::tellHeldHotkeys() {
+void AppShell::tellHeldHotkeys() {
     std::vector<std::string> held;
     for (const auto& hotkey : hotkeyLabels) {
         const std::string key(hotkey.key);
@@ -305,7 +305,7 @@ void AppDelegate::tellHeldHotkeys() {
     trayIcon_->announce(state_->t()("hk.heldAtStart", {{"keys", text::joined(held, ", ")}}));
 }
 
-void AppDelegate::startDueChecks() {
+void AppShell::startDueChecks() {
     launch_.every(dueCheckSeconds, [self = QPointer(this)] {
         if (self && self->runDueChecks_) self->runDueChecks_();
     });
@@ -324,7 +324,7 @@ void AppDelegate::startDueChecks() {
     });
 }
 
-void AppDelegate::pruneHistory() {
+void AppShell::pruneHistory() {
     if (!state_) return;
     // Until the history is in memory, a prune would read it here: on a worker instead.
     if (!historyRead_) {
@@ -334,7 +334,7 @@ void AppDelegate::pruneHistory() {
     if (state_->history().prune(state_->historyDays())) state_->setHistoryVersion(state_->historyVersion() + 1);
 }
 
-void AppDelegate::readHistory(std::optional<int> pruneDays) {
+void AppShell::readHistory(std::optional<int> pruneDays) {
     historyRead_ = std::make_unique<HistoryFirstRead>(state_->history(), pruneDays, [this](bool unread) {
         // The views showed no history while it was read.
         state_->setHistoryVersion(state_->historyVersion() + 1);
@@ -348,9 +348,9 @@ void AppDelegate::readHistory(std::optional<int> pruneDays) {
     });
 }
 
-void AppDelegate::showMainWindow() { mainWindow_->show(); }
+void AppShell::showMainWindow() { mainWindow_->show(); }
 
-void AppDelegate::open(const std::vector<QUrl>& links) {
+void AppShell::open(const std::vector<QUrl>& links) {
     if (!state_) {
         launchLinks_.insert(launchLinks_.end(), links.begin(), links.end());
         return;
@@ -358,7 +358,7 @@ void AppDelegate::open(const std::vector<QUrl>& links) {
     for (const auto& link : links) openLink(link);
 }
 
-void AppDelegate::shutDown() {
+void AppShell::shutDown() {
     if (interpreter_) interpreter_->stop();
     if (inlineAssist_) inlineAssist_->stop();
     launch_.terminateHelpers();
@@ -366,7 +366,7 @@ void AppDelegate::shutDown() {
 
 // --- Members of later work ---
 
-void AppDelegate::resolveDictationLanguages() {
+void AppShell::resolveDictationLanguages() {
     SettingsStore& settings = state_->settings();
     if (settings.isStored("dictationLanguage") || launch_.snapshotDir()) return;
     if (settings.text(SettingsKeys::dictationLanguage) != "auto") return;
@@ -385,29 +385,29 @@ void AppDelegate::resolveDictationLanguages() {
     }
 }
 
-void AppDelegate::applySettings() {
+void AppShell::applySettings() {
     HotkeyCenter& hotkeys = launch_.hotkeys();
     hotkeys.unbindAll();
     if (!inlineAssist_->isRunning()) launch_.startWatcher(*inlineAssist_);
     inlineAssist_->syncAutomatic();
 
     const QPointer self(this);
-    const auto bind = [&](const char* name, std::function<void(AppDelegate&)> action) {
+    const auto bind = [&](const char* name, std::function<void(AppShell&)> action) {
         hotkeys.bind(name, state_->settings().text(hotkeySetting(name)), [self, action = std::move(action)] {
             if (self) action(*self);
         });
     };
     // Bound also while dictation cannot start, so that a press says what is missing.
-    bind("dictationHotkey", [](AppDelegate& d) { d.dictation_->toggle(std::nullopt); });
-    bind("hotkey", [](AppDelegate& d) { d.quickTranslate(); });
-    bind("grammarHotkey", [](AppDelegate& d) { d.grammar(); });
-    bind("inlineCheckHotkey", [](AppDelegate& d) { d.inlineAssist_->requestOnDemand("proofread"); });
-    bind("inlineCompleteHotkey", [](AppDelegate& d) { d.inlineAssist_->requestOnDemand("complete"); });
-    bind("interpreterHotkey", [](AppDelegate& d) { d.interpreterWindow_->toggle(); });
-    bind("interpreterMuteHotkey", [](AppDelegate& d) { d.interpreter_->setInputMuted(!d.interpreter_->inputMuted()); });
+    bind("dictationHotkey", [](AppShell& d) { d.dictation_->toggle(std::nullopt); });
+    bind("hotkey", [](AppShell& d) { d.quickTranslate(); });
+    bind("grammarHotkey", [](AppShell& d) { d.grammar(); });
+    bind("inlineCheckHotkey", [](AppShell& d) { d.inlineAssist_->requestOnDemand("proofread"); });
+    bind("inlineCompleteHotkey", [](AppShell& d) { d.inlineAssist_->requestOnDemand("complete"); });
+    bind("interpreterHotkey", [](AppShell& d) { d.interpreterWindow_->toggle(); });
+    bind("interpreterMuteHotkey", [](AppShell& d) { d.interpreter_->setInputMuted(!d.interpreter_->inputMuted()); });
 }
 
-void AppDelegate::settingsSaved(const std::set<std::string>& keys) {
+void AppShell::settingsSaved(const std::set<std::string>& keys) {
     AppState& state = *state_;
     if (keys.contains("historyDays")) pruneHistory();
     state.reloadLocale();
@@ -433,9 +433,9 @@ void AppDelegate::settingsSaved(const std::set<std::string>& keys) {
     }
 }
 
-void AppDelegate::openSettings() { settingsWindow_->show(std::nullopt, false, std::nullopt); }
+void AppShell::openSettings() { settingsWindow_->show(std::nullopt, false, std::nullopt); }
 
-void AppDelegate::permissionNeeded() {
+void AppShell::permissionNeeded() {
     if (welcomeWindow_->isDue()) return;
     if (!TextSystem::system.isTrusted()) {
         launch_.requestTrust();
@@ -447,9 +447,9 @@ void AppDelegate::permissionNeeded() {
     settingsWindow_->show(SettingsTab::permissions, false, std::nullopt);
 }
 
-void AppDelegate::quickTranslate() {
+void AppShell::quickTranslate() {
     startTextAction([](const AppLaunch::TextCapture& text, std::stop_token stop) {
-        return [selected = selectionToTranslate(text, stop)](QuickHUDController& hud) {
+        return [selected = selectionToTranslate(text, stop)](QuickPanelController& hud) {
             if (selected.fromClipboard)
                 hud.showClipboard(selected.text);
             else
@@ -458,33 +458,33 @@ void AppDelegate::quickTranslate() {
     });
 }
 
-void AppDelegate::grammar() {
+void AppShell::grammar() {
     startTextAction([](const AppLaunch::TextCapture& text, std::stop_token stop) {
         const auto field = text.readActiveInputContext(stop);
         const auto source =
             GrammarSource::of(field.whole ? std::optional<std::string_view>(field.text) : std::nullopt, field.selected);
-        return [source](QuickHUDController& hud) { hud.showGrammar(source); };
+        return [source](QuickPanelController& hud) { hud.showGrammar(source); };
     });
 }
 
-void AppDelegate::startTextAction(TextAction action) {
+void AppShell::startTextAction(TextAction action) {
     std::erase_if(textActions_, [](const Task<void>& task) { return task.done(); });
     textActions_.push_back(Task<void>::spawn([this, self = QPointer(this), action](std::stop_token stop) {
         auto show = action(launch_.text, stop);
         if (stop.stop_requested()) return;
         MainQueue::shared()->post([self, show = std::move(show)] {
-            if (self) show(*self->hud_);
+            if (self) show(*self->quickPanel_);
         });
     }));
 }
 
-void AppDelegate::checkForUpdates() {
+void AppShell::checkForUpdates() {
     MainQueue::shared()->post([self = QPointer(this)] {
         if (self) self->checkForUpdatesNow();
     });
 }
 
-void AppDelegate::checkForUpdatesNow() {
+void AppShell::checkForUpdatesNow() {
     if (state_->updateCheck() == AppState::UpdateCheck::checking) return;
     state_->checkForUpdates(true, [self = QPointer(this)] {
         if (!self) return;
@@ -497,7 +497,7 @@ void AppDelegate::checkForUpdatesNow() {
     });
 }
 
-void AppDelegate::startBackgroundUpdate() {
+void AppShell::startBackgroundUpdate() {
     state_->checkForUpdates(false, [self = QPointer(this), before = state_->update()] {
         if (!self) return;
         if (self->state_->update() != before) self->trayIcon_->rebuild();
@@ -505,7 +505,7 @@ void AppDelegate::startBackgroundUpdate() {
     });
 }
 
-void AppDelegate::offerFoundUpdate() {
+void AppShell::offerFoundUpdate() {
     AppState& state = *state_;
     if (!state.update()) return;
     if (!state.settings().flag(SettingsKeys::welcomeDone)) return;
@@ -524,8 +524,8 @@ void AppDelegate::offerFoundUpdate() {
     if (launch_.showAlert(alert) == Alert::firstButton) state.openUpdate();
 }
 
-Alert AppDelegate::updateAlert(const Localizer& t, const std::optional<UpdateFeed>& update, bool failed,
-                               const std::string& version, bool offered) {
+Alert AppShell::updateAlert(const Localizer& t, const std::optional<UpdateFeed>& update, bool failed,
+                            const std::string& version, bool offered) {
     if (update) {
         std::string text = update->security.value_or(false) ? t("upd.security") : "";
         const auto notes = update->notesFor(rawValue(t.locale())).value_or("");
@@ -541,12 +541,12 @@ Alert AppDelegate::updateAlert(const Localizer& t, const std::optional<UpdateFee
             .buttons = {{.title = "OK"}}};
 }
 
-void AppDelegate::openLink(const QUrl& link) {
+void AppShell::openLink(const QUrl& link) {
     // Only the cloud sign-in comes back to the app; the system hands over no scheme but ours.
     if (link.host() == "account") state_->finishAccountSignIn(link.toString().toStdString());
 }
 
-void AppDelegate::reopen() {
+void AppShell::reopen() {
     if (!state_) return;
     launch_.showHiddenApp();
     std::vector<QWidget*> windows;
@@ -560,18 +560,18 @@ void AppDelegate::reopen() {
         launch_.bringBack(windows);
 }
 
-bool AppDelegate::settingsUnsaved() {
+bool AppShell::settingsUnsaved() {
     const SettingsDraft* draft = settingsWindow_ ? settingsWindow_->draft() : nullptr;
     return draft && settingsWindow_->window() && !draft->changes().empty();
 }
 
-void AppDelegate::askToCloseSettings(std::function<void(bool quit)> then) {
+void AppShell::askToCloseSettings(std::function<void(bool quit)> then) {
     launch_.activate();
     launch_.raiseAndFocus(settingsWindow_->window());
     launch_.askToCloseSettings(*settingsWindow_, std::move(then));
 }
 
-bool AppDelegate::unsavedSettingsMayGo(bool mayAsk) {
+bool AppShell::unsavedSettingsMayGo(bool mayAsk) {
     if (!state_ || !state_->settingsUnsaved() || state_->save({})) return true;
     if (!mayAsk) return true;
     launch_.activate();
@@ -580,14 +580,14 @@ bool AppDelegate::unsavedSettingsMayGo(bool mayAsk) {
     return answer != Alert::firstButton;
 }
 
-Alert AppDelegate::unsavedSettingsAlert(const Localizer& t) {
+Alert AppShell::unsavedSettingsAlert(const Localizer& t) {
     return {.message = t("settings.quitUnsaved"),
             .informative = t("settings.quitUnsavedInfo"),
             .buttons = {{.title = t("settings.keepOpen")}, {.title = t("settings.quitAnyway"), .destructive = true}},
             .warning = true};
 }
 
-AppDelegate::QuitReply AppDelegate::askToQuit() {
+AppShell::QuitReply AppShell::askToQuit() {
     const bool mayAsk = !launch_.snapshotDir() && !launch_.quitAskedByAnotherProgram();
     if (!unsavedSettingsMayGo(mayAsk)) {
         launch_.replyToQuit(false);
@@ -598,7 +598,7 @@ AppDelegate::QuitReply AppDelegate::askToQuit() {
     return QuitReply::later;
 }
 
-bool AppDelegate::sessionMayEnd(bool mayAsk) {
+bool AppShell::sessionMayEnd(bool mayAsk) {
     if (!unsavedSettingsMayGo(mayAsk && !launch_.snapshotDir())) return false;
     if (mayAsk && settingsUnsaved() && !launch_.snapshotDir()) {
         // The session manager waits for this answer; a quit signal meanwhile ends the wait and the app.
@@ -615,18 +615,18 @@ bool AppDelegate::sessionMayEnd(bool mayAsk) {
     return true;
 }
 
-void AppDelegate::quit() {
+void AppShell::quit() {
     if (askToQuit() == QuitReply::now) launch_.replyToQuit(true);
 }
 
-AppDelegate::AccessGap AppDelegate::accessGap() {
+AppShell::AccessGap AppShell::accessGap() {
     if (!platform::AccessibilityBus::reachable()) return AccessGap::noAccessibilityBus;
     if (!platform::AccessibilityBus::enabled().value_or(false)) return AccessGap::accessibilityOff;
     if (!platform::Trust::xtestPresent()) return AccessGap::noXTest;
     return AccessGap::none;
 }
 
-Alert AppDelegate::accessibilityAlert(const Localizer& t, AccessGap gap) {
+Alert AppShell::accessibilityAlert(const Localizer& t, AccessGap gap) {
     const std::string why = t("dialog.permMessage");
     std::string informative = why;
     switch (gap) {
@@ -648,7 +648,7 @@ Alert AppDelegate::accessibilityAlert(const Localizer& t, AccessGap gap) {
             .warning = true};
 }
 
-void AppDelegate::showAccessibilityAlert(AppState& state, const AccessibilityPrompt& prompt) {
+void AppShell::showAccessibilityAlert(AppState& state, const AccessibilityPrompt& prompt) {
     prompt.request();
     const AccessGap gap = prompt.gap();
     if (gap == AccessGap::none) return;
@@ -663,10 +663,10 @@ void AppDelegate::showAccessibilityAlert(AppState& state, const AccessibilityPro
     if (answer == Alert::firstButton + 1) prompt.request();
 }
 
-void AppDelegate::showAccessibilityAlert(AppState& state) { showAccessibilityAlert(state, AccessibilityPrompt{}); }
+void AppShell::showAccessibilityAlert(AppState& state) { showAccessibilityAlert(state, AccessibilityPrompt{}); }
 
-Alert AppDelegate::settingsSetAsideAlert(const Localizer& t, const std::filesystem::path& file,
-                                         const std::filesystem::path& aside) {
+Alert AppShell::settingsSetAsideAlert(const Localizer& t, const std::filesystem::path& file,
+                                      const std::filesystem::path& aside) {
     return {.message = t("settings.setAsideTitle"),
             .informative =
                 t("settings.setAside", {{"file", lossyUtf8(file.string())}, {"aside", lossyUtf8(aside.string())}}),
@@ -674,7 +674,7 @@ Alert AppDelegate::settingsSetAsideAlert(const Localizer& t, const std::filesyst
             .warning = true};
 }
 
-std::unique_ptr<QObject> AppDelegate::memoryPressureSource(std::function<void(bool critical)> record) {
+std::unique_ptr<QObject> AppShell::memoryPressureSource(std::function<void(bool critical)> record) {
     return MemoryPressureWatch::start(std::move(record));
 }
 

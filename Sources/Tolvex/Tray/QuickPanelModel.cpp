@@ -1,4 +1,4 @@
-#include "Tray/HUDModel.hpp"
+#include "Tray/QuickPanelModel.hpp"
 
 #include "Kit/Text/TextCap.hpp"
 #include "State/AppState.hpp"
@@ -8,9 +8,9 @@
 
 namespace tolvex {
 
-std::string_view rawValue(HUDMode mode) { return mode == HUDMode::translate ? "translate" : "grammar"; }
+std::string_view rawValue(QuickPanelMode mode) { return mode == QuickPanelMode::translate ? "translate" : "grammar"; }
 
-HUDModel::HUDModel(AppState& state, std::shared_ptr<MainQueue> queue, Clock& clock)
+QuickPanelModel::QuickPanelModel(AppState& state, std::shared_ptr<MainQueue> queue, Clock& clock)
     : state_(state),
       targetLang_(state.targetLanguage()),
       style_(state.activeStyle()),
@@ -18,21 +18,21 @@ HUDModel::HUDModel(AppState& state, std::shared_ptr<MainQueue> queue, Clock& clo
       session_(state.translator(), std::move(queue), clock) {}
 
 template <class T>
-void HUDModel::assign(T& field, T value) {
+void QuickPanelModel::assign(T& field, T value) {
     if (field == value) return;
     field = std::move(value);
     Q_EMIT changed();
 }
 
-void HUDModel::setMode(HUDMode mode) { assign(mode_, mode); }
-void HUDModel::setShown(QuickWindowSource shown) { assign(shown_, std::move(shown)); }
-void HUDModel::setTargetLang(std::string code) { assign(targetLang_, std::move(code)); }
-void HUDModel::setStyle(TranslationStyle style) { assign(style_, style); }
-void HUDModel::setGrammarStyle(TranslationStyle style) { assign(grammarStyle_, style); }
+void QuickPanelModel::setMode(QuickPanelMode mode) { assign(mode_, mode); }
+void QuickPanelModel::setShown(QuickWindowSource shown) { assign(shown_, std::move(shown)); }
+void QuickPanelModel::setTargetLang(std::string code) { assign(targetLang_, std::move(code)); }
+void QuickPanelModel::setStyle(TranslationStyle style) { assign(style_, style); }
+void QuickPanelModel::setGrammarStyle(TranslationStyle style) { assign(grammarStyle_, style); }
 
-std::optional<std::string> HUDModel::sourceLang() const { return SourceLanguage::fixed(state_.settings()); }
+std::optional<std::string> QuickPanelModel::sourceLang() const { return SourceLanguage::fixed(state_.settings()); }
 
-void HUDModel::showing() {
+void QuickPanelModel::showing() {
     assign(largeConfirmed_, false);
     assign(heldLarge_, false);
     assign(sourceIsLarge_, LargeText::isLarge(shown_.text));
@@ -40,7 +40,7 @@ void HUDModel::showing() {
     assign(sourceLength_, sourceIsLarge_ ? std::size_t(TextCap::characters(shown_.text)) : std::size_t(0));
 }
 
-void HUDModel::run(bool confirmed) {
+void QuickPanelModel::run(bool confirmed) {
     if (confirmed) assign(largeConfirmed_, true);
     if (!LargeText::sendsNow(shown_.text, largeConfirmed_)) {
         session_.cancel();
@@ -50,7 +50,7 @@ void HUDModel::run(bool confirmed) {
         return;
     }
     assign(heldLarge_, false);
-    if (mode_ == HUDMode::grammar) {
+    if (mode_ == QuickPanelMode::grammar) {
         session_.fixGrammar(shown_.text, grammarStyle_);
     } else {
         session_.translate(TranslationRequest{
@@ -58,8 +58,8 @@ void HUDModel::run(bool confirmed) {
     }
 }
 
-std::size_t HUDModel::requestsNeeded() const {
-    const bool translation = mode_ == HUDMode::translate;
+std::size_t QuickPanelModel::requestsNeeded() const {
+    const bool translation = mode_ == QuickPanelMode::translate;
     const Translator& translator = state_.translator();
     const std::string provider = translation ? translator.mainProvider() : translator.assistProvider();
     return LargeText::requests(shown_.text, LargeText::chunkTokens(translation, provider == "local"));

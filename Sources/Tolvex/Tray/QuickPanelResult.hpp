@@ -17,14 +17,14 @@ class QVBoxLayout;
 namespace tolvex {
 
 class AppState;
-class HUDModel;
-enum class HUDMode;
+class QuickPanelModel;
+enum class QuickPanelMode;
 
 // The quick panel's result area: the hold on a large text with its confirmation, an error with a retry, the spinner
 // while the answer is awaited (saying so while a busy provider makes it wait), the hint while there is nothing, or the
 // answer (a finished correction marked against the original, once the changes of a long one are found off the main
 // thread). Rebuilt from the model at every change; it changes the model only through its two buttons.
-class QuickHUDResult : public QWidget {
+class QuickPanelResult : public QWidget {
     Q_OBJECT
 
 public:
@@ -33,17 +33,17 @@ public:
 
     enum class Shown { held, error, busy, hint, result };
 
-    QuickHUDResult(AppState& state, HUDModel& model, QWidget* parent = nullptr);
+    QuickPanelResult(AppState& state, QuickPanelModel& model, QWidget* parent = nullptr);
 
     Shown shown() const { return shown_; }
     // The case the model is in now; the hold comes before an error, an error before a result.
-    static Shown caseOf(const HUDModel& model);
+    static Shown caseOf(const QuickPanelModel& model);
     // An integer with the interface language's grouping ("123,456" in English).
     static std::string grouped(const AppState& state, std::int64_t value);
     // The hint for a source of white space only names the hotkey of the mode: drawn as its caps, else by its name.
-    static std::vector<std::string> emptySourceKeys(const AppState& state, HUDMode mode);
+    static std::vector<std::string> emptySourceKeys(const AppState& state, QuickPanelMode mode);
     // The hint as it reads, its caps apart.
-    static std::string emptySource(const AppState& state, HUDMode mode);
+    static std::string emptySource(const AppState& state, QuickPanelMode mode);
 
 private:
     void refresh();
@@ -59,7 +59,7 @@ private:
     std::shared_ptr<const std::vector<DiffOp>> markedRuns(const std::string& original, const std::string& corrected);
 
     AppState& state_;
-    HUDModel& model_;
+    QuickPanelModel& model_;
     QVBoxLayout* column_;
     Shown shown_ = Shown::hint;
     // What the area was last made from: a report that changes none of it (a job's progress) makes nothing anew.

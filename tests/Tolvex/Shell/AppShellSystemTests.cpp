@@ -7,31 +7,31 @@
 #include <string>
 #include <vector>
 
-#include "Tolvex/Shell/DelegateFixture.hpp"
+#include "Tolvex/Shell/ShellFixture.hpp"
 
 namespace tolvex {
 namespace {
 
 using test::Steps;
 
-class AppDelegateSystemTest : public test::DelegateFixture {};
+class AppShellSystemTest : public test::ShellFixture {};
 
-TEST_F(AppDelegateSystemTest, ASignInLinkFromAColdStartIsHandledOnceAfterStartUpAndAtOnceWhileRunning) {
+TEST_F(AppShellSystemTest, ASignInLinkFromAColdStartIsHandledOnceAfterStartUpAndAtOnceWhileRunning) {
     const QUrl signIn("tolvex://account?code=Ключ");
-    delegate = std::make_unique<test::ShellDelegate>(fakeLaunch(), steps);
-    delegate->open({signIn, QUrl("tolvex://elsewhere?x=1")});
-    delegate->startUp();
+    shell = std::make_unique<test::RecordingShell>(fakeLaunch(), steps);
+    shell->open({signIn, QUrl("tolvex://elsewhere?x=1")});
+    shell->startUp();
     steps.clear();
     main->drain();
     main->drain();
     EXPECT_EQ(steps, Steps{"signIn " + signIn.toString().toStdString()});
 
     steps.clear();
-    delegate->open({QUrl("tolvex://other"), signIn});
+    shell->open({QUrl("tolvex://other"), signIn});
     EXPECT_EQ(steps, Steps{"signIn " + signIn.toString().toStdString()});
 }
 
-TEST_F(AppDelegateSystemTest, ReopenBringsBackTheWindowsThatExistElseOpensTheMainWindow) {
+TEST_F(AppShellSystemTest, ReopenBringsBackTheWindowsThatExistElseOpensTheMainWindow) {
     struct Case {
         std::set<std::string> made;
         Steps expected;
@@ -45,12 +45,12 @@ TEST_F(AppDelegateSystemTest, ReopenBringsBackTheWindowsThatExistElseOpensTheMai
          }) {
         steps.clear();
         windows.made = c.made;
-        delegate->reopen();
+        shell->reopen();
         EXPECT_EQ(steps, c.expected);
     }
 }
 
-TEST_F(AppDelegateSystemTest, UnsavedSettingsEditsHoldAQuitUntilTheUserAnswers) {
+TEST_F(AppShellSystemTest, UnsavedSettingsEditsHoldAQuitUntilTheUserAnswers) {
     struct Case {
         const char* what;
         bool window;
@@ -86,17 +86,17 @@ TEST_F(AppDelegateSystemTest, UnsavedSettingsEditsHoldAQuitUntilTheUserAnswers) 
         launch();
         windows.made = c.window ? std::set<std::string>{"settings"} : std::set<std::string>{};
         if (c.edited) settingsWindow->edits.set("theme", "dark");
-        delegate->quit();
+        shell->quit();
         if (c.answer) answerSettings(*c.answer);
         EXPECT_EQ(steps, c.expected);
-        delegate.reset();
+        shell.reset();
         answerSettings = nullptr;
     }
 }
 
 // Settings the store could not write are written once more when the app is asked to quit; when the disk still takes
 // nothing, the user chooses between staying and quitting without them, unless nobody may be asked.
-TEST_F(AppDelegateSystemTest, SettingsThatCouldNotBeWrittenAreTriedAgainAtQuitAndAskedAboutWhenThatFails) {
+TEST_F(AppShellSystemTest, SettingsThatCouldNotBeWrittenAreTriedAgainAtQuitAndAskedAboutWhenThatFails) {
     struct Case {
         const char* what;
         bool mended;  // the disk takes the file again before the quit
@@ -121,10 +121,10 @@ TEST_F(AppDelegateSystemTest, SettingsThatCouldNotBeWrittenAreTriedAgainAtQuitAn
             asked = alert;
             return c.answer;
         };
-        delegate = std::make_unique<test::ShellDelegate>(std::move(record), steps);
-        delegate->startUp();
+        shell = std::make_unique<test::RecordingShell>(std::move(record), steps);
+        shell->startUp();
         main->drain();
-        AppState& state = *delegate->state();
+        AppState& state = *shell->state();
         ASSERT_TRUE(state.save({{"theme", "light"}}));
         // A folder with something in it where the file goes: not even root can replace it.
         std::filesystem::remove(support() / "config.json");
@@ -133,26 +133,26 @@ TEST_F(AppDelegateSystemTest, SettingsThatCouldNotBeWrittenAreTriedAgainAtQuitAn
         if (c.mended) std::filesystem::remove_all(support() / "config.json");
         steps.clear();
 
-        delegate->quit();
+        shell->quit();
         std::erase(steps, "settingsVersion");
         EXPECT_EQ(steps, c.expected);
         if (asked) {
-            EXPECT_EQ(*asked, AppDelegate::unsavedSettingsAlert(state.t()));
+            EXPECT_EQ(*asked, AppShell::unsavedSettingsAlert(state.t()));
             EXPECT_EQ(asked->buttons.at(1).title, "Quit without saving");
         }
         if (c.mended) {
             EXPECT_EQ(config().value("theme", ""), "dark") << "the quit wrote what waited";
         }
         std::filesystem::remove_all(support() / "config.json");
-        delegate.reset();
+        shell.reset();
     }
 }
 
-TEST_F(AppDelegateSystemTest, TheSessionsQuitAsksOnlyWhenItAllowsInteraction) {
+TEST_F(AppShellSystemTest, TheSessionsQuitAsksOnlyWhenItAllowsInteraction) {
     launch();
     windows.made = {"settings"};
     settingsWindow->edits.set("theme", "dark");
-    EXPECT_TRUE(delegate->sessionMayEnd(false));
+    EXPECT_TRUE(shell->sessionMayEnd(false));
     EXPECT_EQ(steps, Steps{"quit"});
 
     const Steps asked{"activate", "front settings", "askToCloseSettings"};
@@ -161,7 +161,7 @@ TEST_F(AppDelegateSystemTest, TheSessionsQuitAsksOnlyWhenItAllowsInteraction) {
         steps.clear();
         // The question is answered while the session manager waits.
         QTimer::singleShot(0, [this, quit] { answerSettings(quit); });
-        EXPECT_EQ(delegate->sessionMayEnd(true), quit);
+        EXPECT_EQ(shell->sessionMayEnd(true), quit);
         Steps expected = asked;
         if (quit) expected.push_back("quit");
         EXPECT_EQ(steps, expected);
@@ -174,7 +174,7 @@ TEST_F(AppDelegateSystemTest, TheSessionsQuitAsksOnlyWhenItAllowsInteraction) {
 namespace tolvex {
 namespace {
 
-TEST_F(AppDelegateSystemTest, TheTraysUpdateItemNamesAKnownUpdateAndRestsWhileACheckRuns) {
+TEST_F(AppShellSystemTest, TheTraysUpdateItemNamesAKnownUpdateAndRestsWhileACheckRuns) {
     using Check = AppState::UpdateCheck;
     struct Case {
         std::optional<std::string> version;
@@ -182,7 +182,7 @@ TEST_F(AppDelegateSystemTest, TheTraysUpdateItemNamesAKnownUpdateAndRestsWhileAC
         TrayIconController::UpdateItem item;
     };
     launch();
-    AppState& state = *delegate->state();
+    AppState& state = *shell->state();
     for (const auto& c : {
              Case{std::nullopt, Check::idle, {"Check for Updates…", true}},
              Case{std::nullopt, Check::checking, {"Check for Updates…", false}},
@@ -203,7 +203,7 @@ TEST_F(AppDelegateSystemTest, TheTraysUpdateItemNamesAKnownUpdateAndRestsWhileAC
 namespace tolvex {
 namespace {
 
-TEST_F(AppDelegateSystemTest, TheAccessibilityAlertSaysWhatIsMissingWithTwoPlainButtons) {
+TEST_F(AppShellSystemTest, TheAccessibilityAlertSaysWhatIsMissingWithTwoPlainButtons) {
     launch();
     const Alert expected{
         .message = "Tolvex needs accessibility access",
@@ -214,8 +214,7 @@ TEST_F(AppDelegateSystemTest, TheAccessibilityAlertSaysWhatIsMissingWithTwoPlain
         .buttons = {{"OK", false, true}, {"Ask Again", false, true}},
         .warning = true,
     };
-    EXPECT_EQ(AppDelegate::accessibilityAlert(delegate->state()->t(), AppDelegate::AccessGap::noAccessibilityBus),
-              expected);
+    EXPECT_EQ(AppShell::accessibilityAlert(shell->state()->t(), AppShell::AccessGap::noAccessibilityBus), expected);
 }
 
 }  // namespace

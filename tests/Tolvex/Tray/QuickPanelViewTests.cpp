@@ -26,12 +26,12 @@
 #include "Localization/ModelError.hpp"
 #include "Net/HTTP.hpp"
 #include "OtherApps/TextSystem.hpp"
-#include "QuickHUDFixture.hpp"
+#include "QuickPanelFixture.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "TextEngine/ReplaceEdges.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
-#include "Tray/QuickHUDResult.hpp"
-#include "Tray/QuickHUDView.hpp"
+#include "Tray/QuickPanelResult.hpp"
+#include "Tray/QuickPanelView.hpp"
 #include "support/FakeChatServer.hpp"
 #include "support/LongAnswers.hpp"
 #include "support/ProcessWatch.hpp"
@@ -42,14 +42,14 @@
 namespace tolvex::test {
 namespace {
 
-using Shown = QuickHUDResult::Shown;
+using Shown = QuickPanelResult::Shown;
 
-class QuickHUDViewTest : public QuickHUDFixture {
+class QuickPanelViewTest : public QuickPanelFixture {
 protected:
-    QuickHUDView& build() {
-        view = std::make_unique<QuickHUDView>(
+    QuickPanelView& build() {
+        view = std::make_unique<QuickPanelView>(
             *state, *model,
-            QuickHUDView::Actions{
+            QuickPanelView::Actions{
                 .close = [this] { calls.push_back("close"); },
                 .openMain = [this] { calls.push_back("openMain"); },
                 .openSettings = [this] { calls.push_back("openSettings"); },
@@ -67,11 +67,11 @@ protected:
     }
     std::vector<HistoryEntry> history() { return state->history().entries(365); }
 
-    std::unique_ptr<QuickHUDView> view;
+    std::unique_ptr<QuickPanelView> view;
     std::vector<std::string> calls;
 };
 
-TEST_F(QuickHUDViewTest, TheResultAreaShowsTheHoldBeforeAnErrorAndAnErrorBeforeAResult) {
+TEST_F(QuickPanelViewTest, TheResultAreaShowsTheHoldBeforeAnErrorAndAnErrorBeforeAResult) {
     build();
     EXPECT_EQ(view->result().shown(), Shown::hint);
     const auto* hint = view->result().findChild<KeysText*>("hud.hint");
@@ -86,7 +86,7 @@ TEST_F(QuickHUDViewTest, TheResultAreaShowsTheHoldBeforeAnErrorAndAnErrorBeforeA
     EXPECT_EQ(view->result().shown(), Shown::held);
     EXPECT_NE(shownText("hud.large").find("150,000"), std::string::npos) << shownText("hud.large");
     EXPECT_EQ(shownText("hud.preview"), std::string(600, 'x') + "…");
-    model->setMode(HUDMode::grammar);
+    model->setMode(QuickPanelMode::grammar);
     model->run(false);
     EXPECT_EQ(view->result().shown(), Shown::held);
     EXPECT_EQ(shownText("hud.preview"), "<none>") << "no preview for a correction";
@@ -105,10 +105,10 @@ TEST_F(QuickHUDViewTest, TheResultAreaShowsTheHoldBeforeAnErrorAndAnErrorBeforeA
     EXPECT_TRUE(history().empty());
 }
 
-TEST_F(QuickHUDViewTest, ACorrectionIsMarkedOnlyOnceItEndedAndEachTextTakesItsOwnDirection) {
+TEST_F(QuickPanelViewTest, ACorrectionIsMarkedOnlyOnceItEndedAndEachTextTakesItsOwnDirection) {
     build();
     client.enqueue({ScriptedModelClient::Reply::answer("I went yesterday.")});
-    show("I go yesterday.", HUDMode::grammar);
+    show("I go yesterday.", QuickPanelMode::grammar);
     EXPECT_TRUE(qobject_cast<CorrectedText*>(view->result().findChild<KitText*>("hud.result")));
     model->session().setResult("Partly");
     // While a correction still runs its text is plain.
@@ -124,7 +124,7 @@ TEST_F(QuickHUDViewTest, ACorrectionIsMarkedOnlyOnceItEndedAndEachTextTakesItsOw
     std::string arabic;
     while (arabic.size() < 200100) arabic += "مرحبا بالعالم ";
     client.enqueue({ScriptedModelClient::Reply::answer("Hello world")});
-    model->setMode(HUDMode::translate);
+    model->setMode(QuickPanelMode::translate);
     model->setShown({arabic, false});
     model->showing();
     model->run(false);
@@ -134,12 +134,12 @@ TEST_F(QuickHUDViewTest, ACorrectionIsMarkedOnlyOnceItEndedAndEachTextTakesItsOw
     EXPECT_EQ(view->result().findChild<KitText*>("hud.result")->layoutDirection(), Qt::LeftToRight);
 }
 
-TEST_F(QuickHUDViewTest, NumbersAreGroupedInTheInterfaceLanguage) {
-    EXPECT_EQ(QuickHUDResult::grouped(*state, 123456), "123,456");
-    EXPECT_EQ(QuickHUDResult::grouped(*state, 7), "7");
+TEST_F(QuickPanelViewTest, NumbersAreGroupedInTheInterfaceLanguage) {
+    EXPECT_EQ(QuickPanelResult::grouped(*state, 123456), "123,456");
+    EXPECT_EQ(QuickPanelResult::grouped(*state, 7), "7");
 }
 
-TEST_F(QuickHUDViewTest, TheFooterFollowsTheResultTheJobAndTheSource) {
+TEST_F(QuickPanelViewTest, TheFooterFollowsTheResultTheJobAndTheSource) {
     build();
     struct Row {
         std::string source;
@@ -175,7 +175,7 @@ TEST_F(QuickHUDViewTest, TheFooterFollowsTheResultTheJobAndTheSource) {
     }
 }
 
-TEST_F(QuickHUDViewTest, KeysRunAndClose) {
+TEST_F(QuickPanelViewTest, KeysRunAndClose) {
     build();
     QApplication::setActiveWindow(view.get());
     show("Guten Morgen");
@@ -187,7 +187,7 @@ TEST_F(QuickHUDViewTest, KeysRunAndClose) {
     EXPECT_EQ(calls, std::vector<std::string>{"close"});
 }
 
-TEST_F(QuickHUDViewTest, ChoicesOtherThanTheStoredOnesAreSavedAndRunAgain) {
+TEST_F(QuickPanelViewTest, ChoicesOtherThanTheStoredOnesAreSavedAndRunAgain) {
     build();
     show("Guten Morgen");
     const auto runs = [&] { return client.calls().size(); };
@@ -207,14 +207,14 @@ TEST_F(QuickHUDViewTest, ChoicesOtherThanTheStoredOnesAreSavedAndRunAgain) {
     finish();
     EXPECT_EQ(state->settings().string("activeStyle"), "casual");
     EXPECT_EQ(runs(), before + 2);
-    model->setMode(HUDMode::grammar);
+    model->setMode(QuickPanelMode::grammar);
     model->setGrammarStyle(TranslationStyle::strict);
     finish();
     EXPECT_EQ(state->settings().string("grammarStyle"), "strict");
     EXPECT_EQ(runs(), before + 3);
 }
 
-TEST_F(QuickHUDViewTest, ARunWithAResultIsRememberedOnceWithThePlaceQuick) {
+TEST_F(QuickPanelViewTest, ARunWithAResultIsRememberedOnceWithThePlaceQuick) {
     state->save({{"historyOtherApps", true}});
     build();
     show("Guten Morgen");
@@ -222,7 +222,7 @@ TEST_F(QuickHUDViewTest, ARunWithAResultIsRememberedOnceWithThePlaceQuick) {
     model->run(false);
     finish();
     client.enqueue({ScriptedModelClient::Reply::answer("I go yesterday, corrected")});
-    show("I go yesterday", HUDMode::grammar);
+    show("I go yesterday", QuickPanelMode::grammar);
     const auto entries = history();
     ASSERT_EQ(entries.size(), 2u);
     const auto& correction = entries[0].kind == HistoryEntry::Kind::correction ? entries[0] : entries[1];
@@ -237,7 +237,7 @@ TEST_F(QuickHUDViewTest, ARunWithAResultIsRememberedOnceWithThePlaceQuick) {
     EXPECT_EQ(correction.place, "quick");
 }
 
-TEST_F(QuickHUDViewTest, TheSourceLabelNamesADetectedLanguageOfTwelveCharactersOrMore) {
+TEST_F(QuickPanelViewTest, TheSourceLabelNamesADetectedLanguageOfTwelveCharactersOrMore) {
     build();
     struct Row {
         std::string source;
@@ -252,19 +252,19 @@ TEST_F(QuickHUDViewTest, TheSourceLabelNamesADetectedLanguageOfTwelveCharactersO
         EXPECT_EQ(label.substr(label.size() - 3), "\u2192") << label;
         EXPECT_EQ(label.find(text("ws.autoDetect")) != std::string::npos, !row.detected) << label;
     }
-    model->setMode(HUDMode::grammar);
+    model->setMode(QuickPanelMode::grammar);
     model->setShown({"x", true});
     EXPECT_EQ(view->sourceLabel().text(), text("hud.wholeField"));
 }
 
-TEST_F(QuickHUDViewTest, ReplaceClosesThenPastesKeepingTheSourcesEdges) {
+TEST_F(QuickPanelViewTest, ReplaceClosesThenPastesKeepingTheSourcesEdges) {
     build();
     client.enqueue({ScriptedModelClient::Reply::answer("Corrected text")});
-    show("  Korrektur text  ", HUDMode::grammar, true);
+    show("  Korrektur text  ", QuickPanelMode::grammar, true);
     view->replaceSource();
     EXPECT_EQ(calls, (std::vector<std::string>{"close", "paste   Corrected text   all"}));
     calls.clear();
-    show("  Korrektur text  ", HUDMode::translate, true);
+    show("  Korrektur text  ", QuickPanelMode::translate, true);
     view->replaceSource();
     EXPECT_EQ(calls, (std::vector<std::string>{"close", "paste   Hello there  "}));
 }
@@ -272,7 +272,7 @@ TEST_F(QuickHUDViewTest, ReplaceClosesThenPastesKeepingTheSourcesEdges) {
 // A terminal gets the answer typed after its line, where a line break runs the line: neither the triple-clicked
 // line's nor the answer's own line breaks reach it, and the footer says so. The window the paste goes to decides: an
 // editor keeps them, and a terminal read for another application than the one pasted into counts as unknown.
-TEST_F(QuickHUDViewTest, ReplaceIntoATerminalTypesNoLineBreakAndTheFooterSaysSo) {
+TEST_F(QuickPanelViewTest, ReplaceIntoATerminalTypesNoLineBreakAndTheFooterSaysSo) {
     const TextSystemCalls saved = TextSystem::system;
     const pid_t savedTarget = TextSystem::lastTargetPid;
     constexpr pid_t xterm = 4242, editor = 4343, other = 4444;
@@ -302,7 +302,7 @@ TEST_F(QuickHUDViewTest, ReplaceIntoATerminalTypesNoLineBreakAndTheFooterSaysSo)
     TextSystem::lastTargetPid = savedTarget;
 }
 
-TEST_F(QuickHUDViewTest, CopyPutsTheResultOnTheClipboardAndSaysSoForASecondAndAHalf) {
+TEST_F(QuickPanelViewTest, CopyPutsTheResultOnTheClipboardAndSaysSoForASecondAndAHalf) {
     build();
     show("Привет, мир 😀");
     view->copyResult();
@@ -317,30 +317,30 @@ TEST_F(QuickHUDViewTest, CopyPutsTheResultOnTheClipboardAndSaysSoForASecondAndAH
     EXPECT_EQ(view->copyButton().label().title, text("common.copy"));
 }
 
-TEST_F(QuickHUDViewTest, TheEmptySourceHintNamesTheTranslateHotkey) {
+TEST_F(QuickPanelViewTest, TheEmptySourceHintNamesTheTranslateHotkey) {
     state->save({{"hotkey", ""}});
-    EXPECT_NE(QuickHUDView(*state, *model, {}, manual).emptySource().find(text("settings.hk.translate")),
+    EXPECT_NE(QuickPanelView(*state, *model, {}, manual).emptySource().find(text("settings.hk.translate")),
               std::string::npos);
     state->save({{"hotkey", "Ctrl+Alt+T"}});
-    const std::string hint = QuickHUDView(*state, *model, {}, manual).emptySource();
+    const std::string hint = QuickPanelView(*state, *model, {}, manual).emptySource();
     EXPECT_NE(hint.find("Ctrl"), std::string::npos) << hint;
     EXPECT_EQ(hint.find(text("settings.hk.translate")), std::string::npos) << hint;
 }
 
 // Each job's hint names its own hotkey, drawn as key caps; without one, by the key's name.
-TEST_F(QuickHUDViewTest, TheEmptySourceHintNamesTheHotkeyOfThePanelsJobAsKeyCaps) {
+TEST_F(QuickPanelViewTest, TheEmptySourceHintNamesTheHotkeyOfThePanelsJobAsKeyCaps) {
     struct Case {
-        HUDMode mode;
+        QuickPanelMode mode;
         std::string hotkey;
         std::string grammarHotkey;
         std::vector<std::string> caps;  // none: the hint is a text naming the key
         std::string reads;
     };
     for (const auto& [mode, hotkey, grammarHotkey, caps, reads] : std::vector<Case>{
-             {HUDMode::translate, "Ctrl+Alt+Y", "Ctrl+Alt+G", {"Ctrl", "Alt", "Y"}, "Ctrl Alt Y"},
-             {HUDMode::grammar, "Ctrl+Alt+Y", "Ctrl+Alt+G", {"Ctrl", "Alt", "G"}, "Ctrl Alt G"},
-             {HUDMode::grammar, "Ctrl+Alt+Y", "", {}, text("settings.hk.grammar")},
-             {HUDMode::translate, "", "Ctrl+Alt+G", {}, text("settings.hk.translate")},
+             {QuickPanelMode::translate, "Ctrl+Alt+Y", "Ctrl+Alt+G", {"Ctrl", "Alt", "Y"}, "Ctrl Alt Y"},
+             {QuickPanelMode::grammar, "Ctrl+Alt+Y", "Ctrl+Alt+G", {"Ctrl", "Alt", "G"}, "Ctrl Alt G"},
+             {QuickPanelMode::grammar, "Ctrl+Alt+Y", "", {}, text("settings.hk.grammar")},
+             {QuickPanelMode::translate, "", "Ctrl+Alt+G", {}, text("settings.hk.translate")},
          }) {
         SCOPED_TRACE(std::string(rawValue(mode)) + " " + hotkey + " " + grammarHotkey);
         state->save({{"hotkey", hotkey}, {"grammarHotkey", grammarHotkey}});
@@ -361,14 +361,14 @@ TEST_F(QuickHUDViewTest, TheEmptySourceHintNamesTheHotkeyOfThePanelsJobAsKeyCaps
     }
 }
 
-TEST_F(QuickHUDViewTest, TheSegmentSwitchesTheJobAndTheChipsFollowTheModel) {
+TEST_F(QuickPanelViewTest, TheSegmentSwitchesTheJobAndTheChipsFollowTheModel) {
     build();
     show("Guten Morgen");
     const auto runs = client.calls().size();
     const auto segments = view->findChildren<ASegment*>();
     ASSERT_EQ(segments.size(), 2u);
     QTest::mouseClick(segments[1], Qt::LeftButton, {}, segments[1]->rect().center());
-    EXPECT_EQ(model->mode(), HUDMode::grammar);
+    EXPECT_EQ(model->mode(), QuickPanelMode::grammar);
     finish();
     EXPECT_EQ(client.calls().size(), runs + 1) << "the switch runs the new job at once";
     EXPECT_TRUE(segments[1]->selected()) << "the segment the user pressed is still the one shown";
@@ -406,15 +406,15 @@ std::vector<std::string> panelTexts(const QWidget& panel) {
 
 // A language switch while the panel is built gives it the texts of a panel built in the new language: the mode switch,
 // the pickers' languages and styles, the tooltips, the footer's buttons and the result area alike.
-TEST_F(QuickHUDViewTest, ALanguageSwitchRelabelsThePanelAsIfItWereBuiltInTheNewLanguage) {
+TEST_F(QuickPanelViewTest, ALanguageSwitchRelabelsThePanelAsIfItWereBuiltInTheNewLanguage) {
     struct Case {
         const char* name;
-        HUDMode mode;
+        QuickPanelMode mode;
         std::string source;
     };
-    for (const auto& [name, mode, source] : std::vector<Case>{{"translated", HUDMode::translate, "Guten Morgen"},
-                                                              {"corrected", HUDMode::grammar, "Helo there"},
-                                                              {"hint", HUDMode::translate, ""}}) {
+    for (const auto& [name, mode, source] : std::vector<Case>{{"translated", QuickPanelMode::translate, "Guten Morgen"},
+                                                              {"corrected", QuickPanelMode::grammar, "Helo there"},
+                                                              {"hint", QuickPanelMode::translate, ""}}) {
         SCOPED_TRACE(name);
         // The hint's caps name a key in words.
         state->save({{"uiLanguage", "en"}, {"hotkey", "Ctrl+Alt+Space"}});
@@ -427,21 +427,21 @@ TEST_F(QuickHUDViewTest, ALanguageSwitchRelabelsThePanelAsIfItWereBuiltInTheNewL
             show(source, mode);
         }
         build();
-        if (mode == HUDMode::translate && !source.empty()) view->copyResult();
+        if (mode == QuickPanelMode::translate && !source.empty()) view->copyResult();
         const auto english = panelTexts(*view);
 
         state->save({{"uiLanguage", "ru"}});
         state->reloadLocale();
         const auto relabelled = panelTexts(*view);
         EXPECT_NE(relabelled, english);
-        QuickHUDView fresh(*state, *model, {}, manual);
+        QuickPanelView fresh(*state, *model, {}, manual);
         if (view->copied()) fresh.copyResult();
         EXPECT_EQ(relabelled, panelTexts(fresh));
         view.reset();
     }
 }
 
-TEST_F(QuickHUDViewTest, TheButtonsCallTheirActions) {
+TEST_F(QuickPanelViewTest, TheButtonsCallTheirActions) {
     build();
     for (const char* name : {"hud.openMain", "hud.source", "common.close"}) {
         auto* button = view->findChild<QAbstractButton*>(name);
@@ -454,7 +454,7 @@ TEST_F(QuickHUDViewTest, TheButtonsCallTheirActions) {
 // The panel with a correction and with a held text, in two skins and both appearances: its ground and the line above
 // its footer in the appearance's colours, the correction's Replace in the skin's accent. The pictures go next to the
 // test programs' folder for a person to look at.
-TEST_F(QuickHUDViewTest, ItLooksRightInEverySkinAndAppearance) {
+TEST_F(QuickPanelViewTest, ItLooksRightInEverySkinAndAppearance) {
     const std::filesystem::path folder = looksDir();
     build();
     // Seen over black, as the panel's clear pixels show without a compositor.
@@ -487,14 +487,14 @@ TEST_F(QuickHUDViewTest, ItLooksRightInEverySkinAndAppearance) {
             Skins::setCurrent(skin);
             ThemeHub::shared().setAppearance(appearance);
             client.enqueue({ScriptedModelClient::Reply::answer("Ich bin gestern nach Hause gegangen.")});
-            show("Ich gehe gestern nach Hause gegangen.", HUDMode::grammar);
+            show("Ich gehe gestern nach Hause gegangen.", QuickPanelMode::grammar);
             const std::string name = std::string("quick-panel-") + std::string(rawValue(skin)) + "-" +
                                      (appearance == Appearance::dark ? "dark" : "light");
             SCOPED_TRACE(name);
             QApplication::processEvents();
             EXPECT_TRUE(view->grab().save(QString::fromStdString((folder / (name + ".png")).string())));
             expectPainted(true);
-            model->setMode(HUDMode::translate);
+            model->setMode(QuickPanelMode::translate);
             model->setShown({std::string(120000, 'a'), false});
             model->showing();
             model->run(false);
@@ -508,13 +508,13 @@ TEST_F(QuickHUDViewTest, ItLooksRightInEverySkinAndAppearance) {
 }
 
 // The panel over the app's own cloud client, with the Tolvex cloud's chat models at a stand-in server.
-class QuickHUDCloudTest : public QuickHUDViewTest {
+class QuickPanelCloudTest : public QuickPanelViewTest {
 protected:
-    QuickHUDCloudTest() {
+    QuickPanelCloudTest() {
         CloudAccess::set(chat.rootUrl(), "pass");
         state->translator().setClientOverride({});
     }
-    ~QuickHUDCloudTest() override { HTTP::shared().renewSession(); }
+    ~QuickPanelCloudTest() override { HTTP::shared().renewSession(); }
 
     // Runs the main queue and the event loop until `done` holds, for at most 20 s.
     bool until(const std::function<bool()>& done) {
@@ -531,7 +531,7 @@ protected:
     FakeChatServer chat{"/model/v1"};
 };
 
-TEST_F(QuickHUDCloudTest, StopEndsARequestTheProviderNeverAnswersAndThePanelIsReadyAgain) {
+TEST_F(QuickPanelCloudTest, StopEndsARequestTheProviderNeverAnswersAndThePanelIsReadyAgain) {
     build();
     chat.enqueue({FakeChatServer::Answer::text({"Hallo"})});
     show("Hello");
@@ -556,7 +556,7 @@ TEST_F(QuickHUDCloudTest, StopEndsARequestTheProviderNeverAnswersAndThePanelIsRe
 
 // While the language is detected the panel names no source, as before; a language fixed in the settings shows on the
 // panel at once and is named in the next request.
-TEST_F(QuickHUDCloudTest, TheSourceLanguageFixedInTheSettingsIsTheOneThePanelSends) {
+TEST_F(QuickPanelCloudTest, TheSourceLanguageFixedInTheSettingsIsTheOneThePanelSends) {
     build();
     const std::string source = "Good evening to everyone in the room";
     const auto named = [this](const std::string& code) { return LanguageNames::inInterface(code, *state); };
@@ -586,7 +586,7 @@ TEST_F(QuickHUDCloudTest, TheSourceLanguageFixedInTheSettingsIsTheOneThePanelSen
     }
 }
 
-TEST_F(QuickHUDCloudTest, ABusyProviderMakesThePanelSayItWaits) {
+TEST_F(QuickPanelCloudTest, ABusyProviderMakesThePanelSayItWaits) {
     build();
     chat.enqueue({FakeChatServer::Answer::busy("20")});
     model->setShown({"Hello", false});
@@ -601,7 +601,7 @@ TEST_F(QuickHUDCloudTest, ABusyProviderMakesThePanelSayItWaits) {
 
 // The cloud chosen (the shipped default) and no account: the chip asks for the sign-in and a click starts it, and a
 // run says to sign in rather than send the text or point to a local download.
-TEST_F(QuickHUDCloudTest, SignedOutTheChipAndAFailedRunAskForTheSignIn) {
+TEST_F(QuickPanelCloudTest, SignedOutTheChipAndAFailedRunAskForTheSignIn) {
     CloudAccess::set(chat.rootUrl(), std::nullopt);
     std::vector<std::string> asked;
     state->accountOperations.signInWithAccount = [&] { asked.push_back("signIn"); };
@@ -628,13 +628,13 @@ TEST_F(QuickHUDCloudTest, SignedOutTheChipAndAFailedRunAskForTheSignIn) {
 
 // However long the answer, the panel shows it (a correction marked against its original), scrolls it, and Copy and
 // Replace give all of it, while the panel keeps answering.
-TEST_F(QuickHUDViewTest, ALongAnswerIsShownCopiedAndPastedBackWhileThePanelAnswers) {
+TEST_F(QuickPanelViewTest, ALongAnswerIsShownCopiedAndPastedBackWhileThePanelAnswers) {
     using namespace std::chrono_literals;
     build();
-    for (const HUDMode mode : {HUDMode::translate, HUDMode::grammar})
+    for (const QuickPanelMode mode : {QuickPanelMode::translate, QuickPanelMode::grammar})
         for (const auto& [name, sentences] : longLengths("She went to school yesterday and ate lunch. ")) {
             SCOPED_TRACE(std::string(rawValue(mode)) + ", " + name);
-            const std::string source = mode == HUDMode::grammar
+            const std::string source = mode == QuickPanelMode::grammar
                                            ? numbered("She go to school yesterday and eat lunch. ", sentences)
                                            : std::string("Sie ging gestern zur Schule.");
             const std::string answer = numbered("She went to school yesterday and ate lunch. ", sentences);
@@ -662,8 +662,9 @@ TEST_F(QuickHUDViewTest, ALongAnswerIsShownCopiedAndPastedBackWhileThePanelAnswe
             run(100ms);
             EXPECT_TRUE(TextSystem::system.clipboard().data(0, "text/plain") == result);
             view->replaceSource();
-            EXPECT_TRUE(calls == (std::vector<std::string>{"close", "paste " + ReplaceEdges::keep(source, result) +
-                                                                        (mode == HUDMode::grammar ? " all" : "")}));
+            EXPECT_TRUE(calls ==
+                        (std::vector<std::string>{"close", "paste " + ReplaceEdges::keep(source, result) +
+                                                               (mode == QuickPanelMode::grammar ? " all" : "")}));
             const auto longest = ping.longestStep();
             EXPECT_LT(longest, answeringBound)
                 << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";

@@ -5,27 +5,27 @@
 
 #include "Kit/A/AButton.hpp"
 #include "Kit/Text/KitText.hpp"
-#include "QuickHUDFixture.hpp"
+#include "QuickPanelFixture.hpp"
 #include "Settings/SettingsStore.hpp"
-#include "Tray/HUDModel.hpp"
-#include "Tray/HUDPanel.hpp"
-#include "Tray/QuickHUDController.hpp"
-#include "Tray/QuickHUDResult.hpp"
-#include "Tray/QuickHUDView.hpp"
+#include "Tray/QuickPanelController.hpp"
+#include "Tray/QuickPanelModel.hpp"
+#include "Tray/QuickPanelResult.hpp"
+#include "Tray/QuickPanelView.hpp"
+#include "Tray/QuickPanelWindow.hpp"
 
 namespace tolvex::test {
 namespace {
 
-using Screen = QuickHUDController::Screen;
+using Screen = QuickPanelController::Screen;
 
 // A job that a test leaves running would outlive the scripted client: every test lets its jobs end.
-class QuickHUDControllerTest : public QuickHUDFixture {
+class QuickPanelControllerTest : public QuickPanelFixture {
 protected:
-    ~QuickHUDControllerTest() override { hud.reset(); }
-    std::unique_ptr<QuickHUDController> hud = std::make_unique<QuickHUDController>(*state);
+    ~QuickPanelControllerTest() override { hud.reset(); }
+    std::unique_ptr<QuickPanelController> hud = std::make_unique<QuickPanelController>(*state);
 };
 
-TEST_F(QuickHUDControllerTest, TheStoredSizeIsKeptWithinItsBounds) {
+TEST_F(QuickPanelControllerTest, TheStoredSizeIsKeptWithinItsBounds) {
     struct Row {
         nlohmann::json width, height;
         QSize size;
@@ -37,12 +37,12 @@ TEST_F(QuickHUDControllerTest, TheStoredSizeIsKeptWithinItsBounds) {
                                 {nullptr, 400, {520, 400}}};
     for (const Row& row : rows) {
         ASSERT_TRUE(state->save({{"quickWidth", row.width}, {"quickHeight", row.height}}));
-        EXPECT_EQ(QuickHUDController::panelSize(state->settings()), row.size) << row.width << " " << row.height;
+        EXPECT_EQ(QuickPanelController::panelSize(state->settings()), row.size) << row.width << " " << row.height;
     }
 }
 
 // Screens in y-down coordinates: a 1366 × 768 screen with a 32-high panel on top, and a second one to its right.
-TEST_F(QuickHUDControllerTest, ThePanelOpensBesideThePointerInsideTheVisibleFrame) {
+TEST_F(QuickPanelControllerTest, ThePanelOpensBesideThePointerInsideTheVisibleFrame) {
     const std::vector<Screen> screens{{{0, 0, 1366, 768}, {0, 32, 1366, 736}},
                                       {{1366, 0, 1920, 1080}, {1366, 0, 1920, 1080}}};
     const QSize size(520, 290);
@@ -64,13 +64,13 @@ TEST_F(QuickHUDControllerTest, ThePanelOpensBesideThePointerInsideTheVisibleFram
         {"off every screen: the primary", {-500, -500}, size, QPoint(10, 42)},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(QuickHUDController::position(row.pointer, row.size, screens, 0), row.origin) << row.what;
-    EXPECT_EQ(QuickHUDController::position({1, 1}, size, {}, std::nullopt), std::nullopt);
+        EXPECT_EQ(QuickPanelController::position(row.pointer, row.size, screens, 0), row.origin) << row.what;
+    EXPECT_EQ(QuickPanelController::position({1, 1}, size, {}, std::nullopt), std::nullopt);
 }
 
-TEST_F(QuickHUDControllerTest, ABurstOfResizesSavesTheLastSizeOnce) {
+TEST_F(QuickPanelControllerTest, ABurstOfResizesSavesTheLastSizeOnce) {
     hud->showTranslation(" ", std::nullopt);
-    HUDPanel* panel = hud->panel();
+    QuickPanelWindow* panel = hud->panel();
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->size(), QSize(520, 290));
     QApplication::processEvents();
@@ -80,14 +80,14 @@ TEST_F(QuickHUDControllerTest, ABurstOfResizesSavesTheLastSizeOnce) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->settings()["quickWidth"].has_value(); }, 5000));
     EXPECT_EQ(state->settings()["quickWidth"], 640);
     EXPECT_EQ(state->settings()["quickHeight"], 300);
-    QTest::qWait(2 * int(QuickHUDController::sizeSaveDelay.count()));
+    QTest::qWait(2 * int(QuickPanelController::sizeSaveDelay.count()));
     EXPECT_EQ(saves.count(), 1);
 }
 
-TEST_F(QuickHUDControllerTest, HidingStopsARunningJobAndKeepsAFinishedOne) {
+TEST_F(QuickPanelControllerTest, HidingStopsARunningJobAndKeepsAFinishedOne) {
     client.closeGate();
     hud->showTranslation("Guten Tag", "de");
-    HUDModel* model = hud->model();
+    QuickPanelModel* model = hud->model();
     ASSERT_TRUE(model && model->session().isRunning());
     EXPECT_EQ(model->targetLang(), "de");
     hud->hide();
@@ -100,7 +100,7 @@ TEST_F(QuickHUDControllerTest, HidingStopsARunningJobAndKeepsAFinishedOne) {
 
     hud->showGrammar({"Ich gehe gestern.", true});
     ASSERT_TRUE(main->runUntil([&] { return !model->session().isRunning(); }));
-    EXPECT_EQ(model->mode(), HUDMode::grammar);
+    EXPECT_EQ(model->mode(), QuickPanelMode::grammar);
     EXPECT_TRUE(model->shown().wholeField);
     // The target the translation was asked for differed from the stored one: the panel stored it.
     EXPECT_EQ(state->settings().string("targetLanguage"), "de");
@@ -109,9 +109,9 @@ TEST_F(QuickHUDControllerTest, HidingStopsARunningJobAndKeepsAFinishedOne) {
     EXPECT_EQ(model->session().result(), "Hello there");
 }
 
-TEST_F(QuickHUDControllerTest, AShowReplacesTheTextAndClearsTheOldResult) {
+TEST_F(QuickPanelControllerTest, AShowReplacesTheTextAndClearsTheOldResult) {
     hud->showTranslation("Erster Text", std::nullopt);
-    HUDModel* model = hud->model();
+    QuickPanelModel* model = hud->model();
     ASSERT_TRUE(main->runUntil([&] { return !model->session().isRunning(); }));
     ASSERT_EQ(model->session().result(), "Hello there");
     hud->showTranslation("   ", std::nullopt);
@@ -122,13 +122,13 @@ TEST_F(QuickHUDControllerTest, AShowReplacesTheTextAndClearsTheOldResult) {
 
 // With nothing selected the panel shows the clipboard's text, with a word of where it came from, and sends it only
 // when Translate is pressed; with no text there it says that nothing is selected, and sends nothing.
-TEST_F(QuickHUDControllerTest, TheClipboardsTextIsShownAndSentOnlyWhenAsked) {
+TEST_F(QuickPanelControllerTest, TheClipboardsTextIsShownAndSentOnlyWhenAsked) {
     const auto shownText = [&](const char* name) {
         auto* text = hud->view()->result().findChild<KitText*>(name);
         return text ? text->document().toPlainText().toStdString() : "<none>";
     };
     hud->showClipboard("Guten Morgen\nzusammen");
-    HUDModel* model = hud->model();
+    QuickPanelModel* model = hud->model();
     main->drain();
     EXPECT_FALSE(model->session().isRunning()) << "nothing is sent unasked";
     EXPECT_EQ(client.calls().size(), 0u);
@@ -152,7 +152,7 @@ TEST_F(QuickHUDControllerTest, TheClipboardsTextIsShownAndSentOnlyWhenAsked) {
     EXPECT_EQ(client.calls().size(), 1u);
 }
 
-TEST_F(QuickHUDControllerTest, AHundredShowsKeepOnePanel) {
+TEST_F(QuickPanelControllerTest, AHundredShowsKeepOnePanel) {
     for (int i = 0; i < 100; ++i) {
         hud->showTranslation(std::string(std::size_t(i % 3), ' '), std::nullopt);
         hud->hide();
@@ -164,9 +164,9 @@ TEST_F(QuickHUDControllerTest, AHundredShowsKeepOnePanel) {
     EXPECT_EQ(panels, 1);
 }
 
-TEST_F(QuickHUDControllerTest, AnotherActiveWindowHidesThePanel) {
+TEST_F(QuickPanelControllerTest, AnotherActiveWindowHidesThePanel) {
     hud->showTranslation("", std::nullopt);
-    HUDPanel* panel = hud->panel();
+    QuickPanelWindow* panel = hud->panel();
     QApplication::setActiveWindow(panel);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isActiveWindow(); }, 5000));
     QWidget other;

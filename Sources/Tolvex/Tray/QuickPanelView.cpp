@@ -1,4 +1,4 @@
-#include "Tray/QuickHUDView.hpp"
+#include "Tray/QuickPanelView.hpp"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -32,8 +32,8 @@
 #include "TextEngine/LanguageRecognizer.hpp"
 #include "TextEngine/StyleOrder.hpp"
 #include "TextEngine/Translator.hpp"
-#include "Tray/HUDModel.hpp"
-#include "Tray/QuickHUDResult.hpp"
+#include "Tray/QuickPanelModel.hpp"
+#include "Tray/QuickPanelResult.hpp"
 
 namespace tolvex {
 
@@ -57,7 +57,7 @@ QHBoxLayout* panelRow(QWidget* owner, int sides, int top, int spacing) {
 
 }  // namespace
 
-QuickHUDView::QuickHUDView(AppState& state, HUDModel& model, Actions actions, Clock& clock, QWidget* parent)
+QuickPanelView::QuickPanelView(AppState& state, QuickPanelModel& model, Actions actions, Clock& clock, QWidget* parent)
     : QWidget(parent), state_(state), model_(model), actions_(std::move(actions)), clock_(clock) {
     if (!actions_.paste) {
         actions_.paste = [this](const std::string& text, bool replaceAll) {
@@ -92,7 +92,7 @@ QuickHUDView::QuickHUDView(AppState& state, HUDModel& model, Actions actions, Cl
     auto* padding = new QWidget;
     auto* inside = new QVBoxLayout(padding);
     inside->setContentsMargins(18, 14, 18, 14);
-    result_ = new QuickHUDResult(state_, model_, padding);
+    result_ = new QuickPanelResult(state_, model_, padding);
     inside->addWidget(result_);
     inside->addStretch(1);
     scroll_->setWidget(padding);
@@ -113,9 +113,9 @@ QuickHUDView::QuickHUDView(AppState& state, HUDModel& model, Actions actions, Cl
         connect(run, &QShortcut::activated, this, [this] { model_.run(false); });
     }
 
-    connect(&model_, &HUDModel::changed, this, &QuickHUDView::modelChanged);
-    connect(&model_.session(), &TranslationSession::changed, this, &QuickHUDView::sessionChanged);
-    connect(&state_, &AppState::tChanged, this, &QuickHUDView::relabel);
+    connect(&model_, &QuickPanelModel::changed, this, &QuickPanelView::modelChanged);
+    connect(&model_.session(), &TranslationSession::changed, this, &QuickPanelView::sessionChanged);
+    connect(&state_, &AppState::tChanged, this, &QuickPanelView::relabel);
     connect(&state_, &AppState::settingsVersionChanged, this, [this] {
         showSource();
         update();
@@ -123,24 +123,24 @@ QuickHUDView::QuickHUDView(AppState& state, HUDModel& model, Actions actions, Cl
     refresh();
 }
 
-QuickHUDView::~QuickHUDView() = default;
+QuickPanelView::~QuickPanelView() = default;
 
 // --- Header ---
 
-QWidget* QuickHUDView::makeHeader() {
+QWidget* QuickPanelView::makeHeader() {
     auto* header = new QWidget(this);
     auto* row = panelRow(header, 12, 12, 10);
-    auto* mode = new ASeg<HUDMode>({[this] { return model_.mode(); },
-                                    [this](const HUDMode& chosen) {
-                                        if (chosen != model_.mode()) model_.setMode(chosen);
-                                        model_.run(false);
-                                    }},
-                                   {{HUDMode::translate, state_.t()("ws.page.translate"), std::nullopt},
-                                    {HUDMode::grammar, state_.t()("ws.page.correct"), std::nullopt}},
-                                   "seg", {}, header);
+    auto* mode = new ASeg<QuickPanelMode>({[this] { return model_.mode(); },
+                                           [this](const QuickPanelMode& chosen) {
+                                               if (chosen != model_.mode()) model_.setMode(chosen);
+                                               model_.run(false);
+                                           }},
+                                          {{QuickPanelMode::translate, state_.t()("ws.page.translate"), std::nullopt},
+                                           {QuickPanelMode::grammar, state_.t()("ws.page.correct"), std::nullopt}},
+                                          "seg", {}, header);
     mode->setAccessibleName(QString::fromStdString(state_.t()("hud.mode")));
     row->addWidget(mode);
-    connect(&model_, &HUDModel::changed, mode, &ASegBase::refresh);
+    connect(&model_, &QuickPanelModel::changed, mode, &ASegBase::refresh);
 
     sourceChip_ = uiAnchor(new AChip(providerLabel(), AButtonStyle::Size::m, false, false, header), "hud.source");
     connect(sourceChip_, &QAbstractButton::clicked, this, [this] {
@@ -171,20 +171,20 @@ QWidget* QuickHUDView::makeHeader() {
 }
 
 // The resolved provider of the mode's job.
-std::string QuickHUDView::providerId() const {
+std::string QuickPanelView::providerId() const {
     const Translator& translator = state_.translator();
-    return model_.mode() == HUDMode::grammar ? translator.assistProvider() : translator.mainProvider();
+    return model_.mode() == QuickPanelMode::grammar ? translator.assistProvider() : translator.mainProvider();
 }
 
 // Where the mode's job runs: this computer's model or the cloud, or the sign-in the cloud waits for.
-CapsuleLabel QuickHUDView::providerLabel() const {
+CapsuleLabel QuickPanelView::providerLabel() const {
     const std::string provider = providerId();
     return {provider == "local" ? "cpu" : "cloud", CloudSignIn::sourceName(state_, provider) + " \u203A"};
 }
 
 // --- Options ---
 
-void QuickHUDView::rebuildOptions() {
+void QuickPanelView::rebuildOptions() {
     delete options_->layout();
     for (QWidget* child : options_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
     auto* row = panelRow(options_, 16, 12, 8);
@@ -193,7 +193,7 @@ void QuickHUDView::rebuildOptions() {
     sourceLabel_->setColour(A::subtle);
     row->addWidget(sourceLabel_);
 
-    const bool grammar = model_.mode() == HUDMode::grammar;
+    const bool grammar = model_.mode() == QuickPanelMode::grammar;
     targetChip_ = nullptr;
     if (!grammar) {
         // No label of its own: the chip names the target chosen now, also one the next show brings.
@@ -208,9 +208,9 @@ void QuickHUDView::rebuildOptions() {
         styles.push_back(
             DSOption<TranslationStyle>::item(style, state_.t()("style." + std::string(rawValue(style)) + ".short")));
     styleChip_ = new AChipMenu<TranslationStyle>(
-        {[this] { return model_.mode() == HUDMode::grammar ? model_.grammarStyle() : model_.style(); },
+        {[this] { return model_.mode() == QuickPanelMode::grammar ? model_.grammarStyle() : model_.style(); },
          [this](const TranslationStyle& style) {
-             if (model_.mode() == HUDMode::grammar) {
+             if (model_.mode() == QuickPanelMode::grammar) {
                  model_.setGrammarStyle(style);
              } else {
                  model_.setStyle(style);
@@ -221,12 +221,12 @@ void QuickHUDView::rebuildOptions() {
     row->addStretch(1);
 }
 
-std::optional<std::string> QuickHUDView::detected() const {
+std::optional<std::string> QuickPanelView::detected() const {
     return detectedSource(model_.shown().text, state_.languages(), defaultLanguageRecognizer());
 }
 
-void QuickHUDView::showSource() {
-    if (model_.mode() != HUDMode::translate) return;
+void QuickPanelView::showSource() {
+    if (model_.mode() != QuickPanelMode::translate) return;
     std::string from;
     if (const auto fixed = model_.sourceLang()) {
         from = LanguageNames::inInterface(*fixed, state_);
@@ -238,11 +238,11 @@ void QuickHUDView::showSource() {
     sourceLabel_->setText(from + " \u2192");
 }
 
-std::string QuickHUDView::emptySource() const { return QuickHUDResult::emptySource(state_, model_.mode()); }
+std::string QuickPanelView::emptySource() const { return QuickPanelResult::emptySource(state_, model_.mode()); }
 
 // --- Footer ---
 
-QWidget* QuickHUDView::makeFooter() {
+QWidget* QuickPanelView::makeFooter() {
     auto* footer = new QWidget(this);
     footer->setFixedHeight(56);
     auto* row = new QHBoxLayout(footer);
@@ -269,16 +269,16 @@ QWidget* QuickHUDView::makeFooter() {
     copy_ = new AButton(CapsuleLabel{"copy", state_.t()("common.copy")},
                         {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}, footer);
     copy_->setObjectName("hud.copy");
-    connect(copy_, &AButton::clicked, this, &QuickHUDView::copyResult);
+    connect(copy_, &AButton::clicked, this, &QuickPanelView::copyResult);
     row->addWidget(copy_);
     replace_ = new AButton(state_.t()("hud.replace"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}, footer);
     replace_->setObjectName("hud.replace");
-    connect(replace_, &AButton::clicked, this, &QuickHUDView::replaceSource);
+    connect(replace_, &AButton::clicked, this, &QuickPanelView::replaceSource);
     row->addWidget(replace_);
     return footer;
 }
 
-void QuickHUDView::copyResult() {
+void QuickPanelView::copyResult() {
     Clipboard& clipboard = TextSystem::system.clipboard();
     clipboard.clear();
     clipboard.write({{{"text/plain", model_.session().result()}}});
@@ -295,24 +295,24 @@ void QuickHUDView::copyResult() {
     }));
 }
 
-void QuickHUDView::setCopied(bool copied) {
+void QuickPanelView::setCopied(bool copied) {
     copied_ = copied;
     copy_->setLabel(CapsuleLabel{"copy", state_.t()(copied ? "common.copied" : "common.copy")});
 }
 
 // Whether the application Replace pastes into is a terminal; none until that is read for it.
-std::optional<bool> QuickHUDView::targetIsTerminal() const {
+std::optional<bool> QuickPanelView::targetIsTerminal() const {
     if (!target_ || target_->pid != TextSystem::lastTargetPid) return std::nullopt;
     return target_->terminal;
 }
 
 // Until the target's kind is known, the terminal's form, which types no line break into a window that might run it.
-ReplaceEdges::Receiver QuickHUDView::receiver() const {
+ReplaceEdges::Receiver QuickPanelView::receiver() const {
     return targetIsTerminal() == false ? ReplaceEdges::Receiver::editor : ReplaceEdges::Receiver::terminal;
 }
 
 // The window's kind takes X round trips for each of the desktop's windows: a worker reads it.
-void QuickHUDView::readTarget() {
+void QuickPanelView::readTarget() {
     std::erase_if(targetReads_, [](const Task<void>& read) { return read.done(); });
     const pid_t pid = TextSystem::lastTargetPid;
     targetReads_.push_back(Task<void>::spawn([self = QPointer(this), pid](std::stop_token) {
@@ -325,9 +325,9 @@ void QuickHUDView::readTarget() {
     }));
 }
 
-void QuickHUDView::replaceSource() {
+void QuickPanelView::replaceSource() {
     const std::string text = ReplaceEdges::keep(model_.shown().text, model_.session().result(), receiver());
-    const bool replaceAll = model_.mode() == HUDMode::grammar && model_.shown().wholeField;
+    const bool replaceAll = model_.mode() == QuickPanelMode::grammar && model_.shown().wholeField;
     actions_.close();
     actions_.paste(text, replaceAll);
 }
@@ -335,7 +335,7 @@ void QuickHUDView::replaceSource() {
 // --- Following the model and the language ---
 
 // The mode switch, the pickers and the tooltips are built from the texts: a new language builds them again.
-void QuickHUDView::relabel() {
+void QuickPanelView::relabel() {
     QWidget* old = header_;
     header_ = makeHeader();
     delete layout()->replaceWidget(old, header_);
@@ -347,14 +347,14 @@ void QuickHUDView::relabel() {
     refresh();
 }
 
-void QuickHUDView::refresh() {
+void QuickPanelView::refresh() {
     const TranslationSession& session = model_.session();
     const bool running = session.isRunning();
     spinner_->setVisible(running);
     sourceChip_->setLabel(providerLabel());
     if (targetChip_) targetChip_->refresh();
     styleChip_->refresh();
-    if (model_.mode() == HUDMode::grammar) {
+    if (model_.mode() == QuickPanelMode::grammar) {
         sourceLabel_->setText(state_.t()(model_.shown().wholeField ? "hud.wholeField" : "hud.selection"));
     } else {
         showSource();
@@ -370,7 +370,7 @@ void QuickHUDView::refresh() {
     replace_->setEnabled(!empty && !running);
 }
 
-void QuickHUDView::modelChanged() {
+void QuickPanelView::modelChanged() {
     if (int(model_.mode()) != seenMode_) {
         seenMode_ = int(model_.mode());
         rebuildOptions();
@@ -399,13 +399,13 @@ void QuickHUDView::modelChanged() {
     refresh();
 }
 
-void QuickHUDView::sessionChanged() {
+void QuickPanelView::sessionChanged() {
     const TranslationSession& session = model_.session();
     const bool ended = seenRunning_ && !session.isRunning();
     if (!seenRunning_ && session.isRunning()) readTarget();
     seenRunning_ = session.isRunning();
     if (ended && !session.error() && !session.result().empty() && !model_.shown().text.empty()) {
-        const bool grammar = model_.mode() == HUDMode::grammar;
+        const bool grammar = model_.mode() == QuickPanelMode::grammar;
         state_.remember(HistoryEntry{.id = crypto::randomUuid(),
                                      .kind = grammar ? HistoryEntry::Kind::correction : HistoryEntry::Kind::translation,
                                      .date = clock_.date(),
@@ -418,7 +418,7 @@ void QuickHUDView::sessionChanged() {
     refresh();
 }
 
-void QuickHUDView::paintEvent(QPaintEvent*) {
+void QuickPanelView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double opacity = state_.settings().number(SettingsKeys::hudOpacity);

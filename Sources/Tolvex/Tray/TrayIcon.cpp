@@ -1,4 +1,4 @@
-#include "Tray/SystemStatusItem.hpp"
+#include "Tray/TrayIcon.hpp"
 
 #include <QCursor>
 #include <QSystemTrayIcon>
@@ -7,7 +7,7 @@
 
 namespace tolvex {
 
-SystemStatusItem::SystemStatusItem() : tray_(std::make_unique<QSystemTrayIcon>()) {
+TrayIcon::TrayIcon() : tray_(std::make_unique<QSystemTrayIcon>()) {
     QObject::connect(tray_.get(), &QSystemTrayIcon::activated, tray_.get(),
                      [this](QSystemTrayIcon::ActivationReason why) {
                          if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::Context) clicked();
@@ -16,22 +16,22 @@ SystemStatusItem::SystemStatusItem() : tray_(std::make_unique<QSystemTrayIcon>()
         std::fprintf(stderr, "Tolvex: the desktop has no system tray yet; the icon shows when one appears\n");
 }
 
-SystemStatusItem::~SystemStatusItem() = default;
+TrayIcon::~TrayIcon() = default;
 
 // The icon shows once it has its image.
-void SystemStatusItem::setIcon(const QIcon& icon) {
+void TrayIcon::setIcon(const QIcon& icon) {
     tray_->setIcon(icon);
     tray_->show();
 }
 
-void SystemStatusItem::setToolTip(const QString& text) { tray_->setToolTip(text); }
+void TrayIcon::setToolTip(const QString& text) { tray_->setToolTip(text); }
 
-QRect SystemStatusItem::frame() const {
+QRect TrayIcon::frame() const {
     const QRect slot = tray_->geometry();
     return slot.isValid() ? slot : QRect(QCursor::pos(), QSize(1, 1));
 }
 
-void SystemStatusItem::announce(const QString& title, const QString& text) {
+void TrayIcon::announce(const QString& title, const QString& text) {
     tray_->showMessage(title, text, QSystemTrayIcon::Warning);
 }
 

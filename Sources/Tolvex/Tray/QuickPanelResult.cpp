@@ -1,4 +1,4 @@
-#include "Tray/QuickHUDResult.hpp"
+#include "Tray/QuickPanelResult.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -21,7 +21,7 @@
 #include "Text/Trim.hpp"
 #include "TextEngine/LargeText.hpp"
 #include "TextEngine/WordDiff.hpp"
-#include "Tray/HUDModel.hpp"
+#include "Tray/QuickPanelModel.hpp"
 
 namespace tolvex {
 
@@ -40,17 +40,17 @@ KitText* quickText(const std::string& text, double size, DynColor colour,
 }
 
 // The mode's own text for one of "anyway", "busy", "empty" and "run".
-std::string modeText(const AppState& state, const HUDModel& model, std::string_view ending) {
+std::string modeText(const AppState& state, const QuickPanelModel& model, std::string_view ending) {
     return state.t()("hud." + std::string(rawValue(model.mode())) + "." + std::string(ending));
 }
 
 }  // namespace
 
-QuickHUDResult::QuickHUDResult(AppState& state, HUDModel& model, QWidget* parent)
+QuickPanelResult::QuickPanelResult(AppState& state, QuickPanelModel& model, QWidget* parent)
     : QWidget(parent), state_(state), model_(model), column_(new QVBoxLayout(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
-    connect(&model_, &HUDModel::changed, this, &QuickHUDResult::refresh);
-    connect(&model_.session(), &TranslationSession::changed, this, &QuickHUDResult::refresh);
+    connect(&model_, &QuickPanelModel::changed, this, &QuickPanelResult::refresh);
+    connect(&model_.session(), &TranslationSession::changed, this, &QuickPanelResult::refresh);
     // Every text of the area is the language's: a new one makes it anew.
     connect(&state_, &AppState::tChanged, this, [this] {
         made_.reset();
@@ -59,7 +59,7 @@ QuickHUDResult::QuickHUDResult(AppState& state, HUDModel& model, QWidget* parent
     refresh();
 }
 
-QuickHUDResult::Shown QuickHUDResult::caseOf(const HUDModel& model) {
+QuickPanelResult::Shown QuickPanelResult::caseOf(const QuickPanelModel& model) {
     const TranslationSession& session = model.session();
     if (model.heldLarge()) return Shown::held;
     if (session.error()) return Shown::error;
@@ -67,12 +67,12 @@ QuickHUDResult::Shown QuickHUDResult::caseOf(const HUDModel& model) {
     return Shown::result;
 }
 
-std::string QuickHUDResult::grouped(const AppState& state, std::int64_t value) {
+std::string QuickPanelResult::grouped(const AppState& state, std::int64_t value) {
     return NumberFormatter(tag(state.t().locale())).format(value).value_or(std::to_string(value));
 }
 
 // The old content goes at once from view, and later from memory: it may be the button whose click changed the model.
-void QuickHUDResult::clear() {
+void QuickPanelResult::clear() {
     const auto discard = [](QWidget* widget) {
         widget->hide();
         widget->setParent(nullptr);
@@ -90,7 +90,7 @@ void QuickHUDResult::clear() {
     }
 }
 
-void QuickHUDResult::refresh() {
+void QuickPanelResult::refresh() {
     const TranslationSession& session = model_.session();
     Made now{caseOf(model_),
              int(model_.mode()),
@@ -120,7 +120,7 @@ void QuickHUDResult::refresh() {
     }
 }
 
-void QuickHUDResult::showHeld() {
+void QuickPanelResult::showHeld() {
     column_->setSpacing(8);
     const auto chars = static_cast<std::int64_t>(model_.sourceLength());
     const auto parts = static_cast<std::int64_t>(model_.requestsNeeded());
@@ -128,7 +128,7 @@ void QuickHUDResult::showHeld() {
         state_.t()("hud.large", {{"chars", grouped(state_, chars)}, {"parts", grouped(state_, parts)}}), 13, A::warn);
     notice->setObjectName("hud.large");
     column_->addWidget(notice);
-    if (model_.mode() == HUDMode::translate) {
+    if (model_.mode() == QuickPanelMode::translate) {
         const std::string text = LargeText::preview(model_.shown().text, previewLimit);
         KitText* preview = quickText(text, 12, A::subtle);
         preview->setObjectName("hud.preview");
@@ -143,7 +143,7 @@ void QuickHUDResult::showHeld() {
     column_->addWidget(anyway, 0, Qt::AlignLeft);
 }
 
-void QuickHUDResult::showError() {
+void QuickPanelResult::showError() {
     column_->setSpacing(6);
     column_->addWidget(quickText(state_.t()("common.error"), 13, A::dangerText, kit::FontWeight::semibold));
     const std::string& message = *model_.session().error();
@@ -156,7 +156,7 @@ void QuickHUDResult::showError() {
     column_->addWidget(retry, 0, Qt::AlignLeft);
 }
 
-void QuickHUDResult::showBusy() {
+void QuickPanelResult::showBusy() {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(new Spinner(13, SkinColors::current().accent), 0, Qt::AlignVCenter);
@@ -169,20 +169,21 @@ void QuickHUDResult::showBusy() {
     column_->addLayout(row);
 }
 
-std::vector<std::string> QuickHUDResult::emptySourceKeys(const AppState& state, HUDMode mode) {
-    const auto& hotkey = mode == HUDMode::grammar ? SettingsKeys::grammarHotkey : SettingsKeys::hotkey;
+std::vector<std::string> QuickPanelResult::emptySourceKeys(const AppState& state, QuickPanelMode mode) {
+    const auto& hotkey = mode == QuickPanelMode::grammar ? SettingsKeys::grammarHotkey : SettingsKeys::hotkey;
     const std::string accelerator = state.settings().text(hotkey);
     return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator, state.t());
 }
 
-std::string QuickHUDResult::emptySource(const AppState& state, HUDMode mode) {
+std::string QuickPanelResult::emptySource(const AppState& state, QuickPanelMode mode) {
     std::string keys = text::joined(emptySourceKeys(state, mode), " ");
-    if (keys.empty()) keys = state.t()(mode == HUDMode::grammar ? "settings.hk.grammar" : "settings.hk.translate");
+    if (keys.empty())
+        keys = state.t()(mode == QuickPanelMode::grammar ? "settings.hk.grammar" : "settings.hk.translate");
     return state.t()("hud.emptySource", {{"keys", keys}});
 }
 
-void QuickHUDResult::showHint() {
-    if (model_.shown().fromClipboard && model_.mode() == HUDMode::translate) return showClipboard();
+void QuickPanelResult::showHint() {
+    if (model_.shown().fromClipboard && model_.mode() == QuickPanelMode::translate) return showClipboard();
     QWidget* hint = nullptr;
     const auto keys = emptySourceKeys(state_, model_.mode());
     if (!text::isBlank(model_.shown().text)) {
@@ -196,9 +197,9 @@ void QuickHUDResult::showHint() {
     column_->addWidget(hint);
 }
 
-void QuickHUDResult::showClipboard() {
+void QuickPanelResult::showClipboard() {
     const std::string& text = model_.shown().text;
-    const auto keys = emptySourceKeys(state_, HUDMode::translate);
+    const auto keys = emptySourceKeys(state_, QuickPanelMode::translate);
     if (text::isBlank(text)) {
         QWidget* hint = keys.empty()
                             ? static_cast<QWidget*>(quickText(
@@ -222,8 +223,8 @@ void QuickHUDResult::showClipboard() {
     column_->addWidget(shown);
 }
 
-std::shared_ptr<const std::vector<DiffOp>> QuickHUDResult::markedRuns(const std::string& original,
-                                                                      const std::string& corrected) {
+std::shared_ptr<const std::vector<DiffOp>> QuickPanelResult::markedRuns(const std::string& original,
+                                                                        const std::string& corrected) {
     using Runs = std::vector<DiffOp>;
     if (original.empty()) return std::make_shared<const Runs>(Runs{{DiffOp::Kind::same, corrected}});
     if (original.size() + corrected.size() <= diffedAtOnce)
@@ -245,11 +246,11 @@ std::shared_ptr<const std::vector<DiffOp>> QuickHUDResult::markedRuns(const std:
     return nullptr;
 }
 
-void QuickHUDResult::showResult() {
+void QuickPanelResult::showResult() {
     const TranslationSession& session = model_.session();
     const std::string& result = session.result();
     KitText* shown = nullptr;
-    if (model_.mode() == HUDMode::grammar && !session.isRunning()) {
+    if (model_.mode() == QuickPanelMode::grammar && !session.isRunning()) {
         // Until the changes of a long correction are found, it shows plain.
         if (auto runs = markedRuns(model_.shown().text, result)) {
             shown = new CorrectedText(std::move(runs));

@@ -19,10 +19,10 @@
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
-#include "Shell/AppDelegate.hpp"
+#include "Shell/AppShell.hpp"
 #include "State/AppState.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
-#include "Tray/QuickHUDController.hpp"
+#include "Tray/QuickPanelController.hpp"
 #include "Tray/TrayIconController.hpp"
 
 namespace tolvex::test {
@@ -103,9 +103,9 @@ private:
 };
 
 // A quick panel that notes what it shows, and whether on the main thread.
-class FakeHud : public QuickHUDController {
+class FakeQuickPanel : public QuickPanelController {
 public:
-    FakeHud(AppState& state, Steps& steps) : QuickHUDController(state), steps_(steps) {}
+    FakeQuickPanel(AppState& state, Steps& steps) : QuickPanelController(state), steps_(steps) {}
     void showTranslation(const std::string& text, const std::optional<std::string>& target) override {
         steps_.push_back("translate [" + text + "]" + (target ? " to " + *target : "") + thread());
     }
@@ -182,21 +182,21 @@ private:
     Windows& windows_;
 };
 
-// The real delegate, with its pruning and its text actions recorded.
-class ShellDelegate : public AppDelegate {
+// The real shell, with its pruning and its text actions recorded.
+class RecordingShell : public AppShell {
 public:
-    ShellDelegate(AppLaunch launch, Steps& steps) : AppDelegate(std::move(launch)), steps_(steps) {}
+    RecordingShell(AppLaunch launch, Steps& steps) : AppShell(std::move(launch)), steps_(steps) {}
     void quickTranslate() override {
         steps_.push_back("quickTranslate");
-        if (runTextActions) AppDelegate::quickTranslate();
+        if (runTextActions) AppShell::quickTranslate();
     }
     void grammar() override {
         steps_.push_back("grammar");
-        if (runTextActions) AppDelegate::grammar();
+        if (runTextActions) AppShell::grammar();
     }
     void pruneHistory() override {
         steps_.push_back("pruneHistory");
-        AppDelegate::pruneHistory();
+        AppShell::pruneHistory();
     }
     bool runTextActions = false;
 
@@ -204,12 +204,12 @@ private:
     Steps& steps_;
 };
 
-// A launched delegate whose services and launch-record members are fakes that record into `steps`.
-class DelegateFixture : public AppStateFixture {
+// A launched shell whose services and launch-record members are fakes that record into `steps`.
+class ShellFixture : public AppStateFixture {
 protected:
-    DelegateFixture() = default;
-    ~DelegateFixture() override {
-        delegate.reset();
+    ShellFixture() = default;
+    ~ShellFixture() override {
+        shell.reset();
         windows.widgets.clear();
         TextSystem::system = TextSystemCalls{};
     }
@@ -238,7 +238,7 @@ protected:
             return made;
         };
         launch.makeTrayIcon = [this](AppState& state) { return std::make_unique<FakeTrayIcon>(state, steps); };
-        launch.makeHud = [this](AppState& state) { return std::make_unique<FakeHud>(state, steps); };
+        launch.makeQuickPanel = [this](AppState& state) { return std::make_unique<FakeQuickPanel>(state, steps); };
         launch.makeMainWindow = [this](AppState& state) {
             return std::make_unique<FakeMainWindow>(state, windows, steps);
         };
@@ -281,7 +281,7 @@ protected:
         launch.every = [](double, AppLaunch::Action) {};
         launch.after = [](double, AppLaunch::Action) {};
         launch.snapshotDir = [this] { return snapshot; };
-        launch.debugMode = [](AppDelegate&, const std::string&) {};
+        launch.debugMode = [](AppShell&, const std::string&) {};
         launch.launchPause = std::chrono::milliseconds(0);
         launch.askForAccessibility = [](AppState&) {};
         launch.requestTrust = [this] { steps.push_back("requestTrust"); };
@@ -290,10 +290,10 @@ protected:
         return launch;
     }
 
-    // Launches the delegate, runs its start-up work and forgets the steps it took.
+    // Launches the shell, runs its start-up work and forgets the steps it took.
     void launch() {
-        delegate = std::make_unique<ShellDelegate>(fakeLaunch(), steps);
-        delegate->startUp();
+        shell = std::make_unique<RecordingShell>(fakeLaunch(), steps);
+        shell->startUp();
         main->drain();
         QCoreApplication::processEvents();
         steps.clear();
@@ -310,7 +310,7 @@ protected:
     bool localServerRuns = false;
     bool listenGranted = false;
     std::optional<std::string> snapshot;
-    std::unique_ptr<ShellDelegate> delegate;
+    std::unique_ptr<RecordingShell> shell;
 };
 
 }  // namespace tolvex::test

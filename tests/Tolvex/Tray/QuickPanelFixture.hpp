@@ -6,23 +6,23 @@
 #include "Concurrency/ManualClock.hpp"
 #include "TextEngine/Translator.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
-#include "Tray/HUDModel.hpp"
+#include "Tray/QuickPanelModel.hpp"
 #include "support/ScriptedModelClient.hpp"
 
 namespace tolvex::test {
 
 // A quick panel's model over a real app state whose translator answers from a scripted client. The account's cloud
 // has a pass, so that both jobs go to the cloud (no local model is installed here), which the client stands for.
-class QuickHUDFixture : public AppStateFixture {
+class QuickPanelFixture : public AppStateFixture {
 protected:
-    QuickHUDFixture() {
+    QuickPanelFixture() {
         CloudAccess::set("http://127.0.0.1:9", "test-pass");
         state->translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
     }
-    ~QuickHUDFixture() override { CloudAccess::set("", std::nullopt); }
+    ~QuickPanelFixture() override { CloudAccess::set("", std::nullopt); }
 
     // Shows `text` as the controller does and waits for the job to end.
-    void show(const std::string& text, HUDMode mode = HUDMode::translate, bool wholeField = false) {
+    void show(const std::string& text, QuickPanelMode mode = QuickPanelMode::translate, bool wholeField = false) {
         model->setMode(mode);
         model->setShown({text, wholeField});
         model->showing();
@@ -37,7 +37,7 @@ protected:
     ManualClock manual{std::chrono::system_clock::now()};
     std::unique_ptr<CountingState> state = make();
     ScriptedModelClient client{"Hello there"};
-    std::unique_ptr<HUDModel> model = std::make_unique<HUDModel>(*state, main, manual);
+    std::unique_ptr<QuickPanelModel> model = std::make_unique<QuickPanelModel>(*state, main, manual);
 };
 
 }  // namespace tolvex::test

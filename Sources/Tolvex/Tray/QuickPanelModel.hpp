@@ -19,21 +19,21 @@ namespace tolvex {
 class AppState;
 
 // The quick panel's job; the raw values also build text keys ("hud.translate.busy").
-enum class HUDMode { translate, grammar };
-std::string_view rawValue(HUDMode mode);
+enum class QuickPanelMode { translate, grammar };
+std::string_view rawValue(QuickPanelMode mode);
 
 // The state behind the quick panel: its job, the text worked on, the target and both styles, the session that
 // produces the answer, and the hold that keeps a large text back until the user confirms it. Every setter tells
 // `changed` only for a new value. Main thread only.
-class HUDModel : public QObject {
+class QuickPanelModel : public QObject {
     Q_OBJECT
 
 public:
-    explicit HUDModel(AppState& state, std::shared_ptr<MainQueue> queue = MainQueue::shared(),
-                      Clock& clock = Clock::real());
+    explicit QuickPanelModel(AppState& state, std::shared_ptr<MainQueue> queue = MainQueue::shared(),
+                             Clock& clock = Clock::real());
 
-    HUDMode mode() const { return mode_; }
-    void setMode(HUDMode mode);
+    QuickPanelMode mode() const { return mode_; }
+    void setMode(QuickPanelMode mode);
     const QuickWindowSource& shown() const { return shown_; }
     void setShown(QuickWindowSource shown);
     const std::string& targetLang() const { return targetLang_; }
@@ -69,7 +69,7 @@ private:
     void assign(T& field, T value);
 
     AppState& state_;
-    HUDMode mode_ = HUDMode::translate;
+    QuickPanelMode mode_ = QuickPanelMode::translate;
     QuickWindowSource shown_;
     std::string targetLang_;
     TranslationStyle style_;

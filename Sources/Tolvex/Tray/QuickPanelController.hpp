@@ -18,21 +18,21 @@
 namespace tolvex {
 
 class AppState;
-class HUDModel;
-class HUDPanel;
-class QuickHUDView;
+class QuickPanelModel;
+class QuickPanelWindow;
+class QuickPanelView;
 class SettingsStore;
-enum class HUDMode;
+enum class QuickPanelMode;
 
 // The quick panel that translates or corrects a text of another application beside the pointer. The panel, its
 // model and its view are made at the first show and kept; each show moves the panel to the pointer, reads the
 // target and styles from the settings again, replaces the text and starts the job. Main thread only.
-class QuickHUDController : public QObject {
+class QuickPanelController : public QObject {
     Q_OBJECT
 
 public:
-    explicit QuickHUDController(AppState& state);
-    ~QuickHUDController() override;
+    explicit QuickPanelController(AppState& state);
+    ~QuickPanelController() override;
 
     // Run after the panel hides, when the user asks for the main window or the settings.
     std::function<void()> onOpenMain = [] {};
@@ -45,9 +45,9 @@ public:
     // Hides the panel and stops a job in flight; a finished result stays until the next show.
     void hide();
 
-    HUDPanel* panel() const { return panel_.get(); }
-    HUDModel* model() const { return model_.get(); }
-    QuickHUDView* view() const { return view_; }
+    QuickPanelWindow* panel() const { return panel_.get(); }
+    QuickPanelModel* model() const { return model_.get(); }
+    QuickPanelView* view() const { return view_; }
 
     static constexpr QSize leastSize{380, 220};
     static constexpr std::chrono::milliseconds sizeSaveDelay{250};
@@ -67,16 +67,16 @@ public:
                                           std::optional<std::size_t> primary);
 
 private:
-    void show(HUDMode mode, QuickWindowSource source, const std::optional<std::string>& target);
+    void show(QuickPanelMode mode, QuickWindowSource source, const std::optional<std::string>& target);
     void makePanel();
     void place();
     void resized();
     void saveSize();
 
     AppState& state_;
-    std::unique_ptr<HUDPanel> panel_;
-    std::unique_ptr<HUDModel> model_;
-    QuickHUDView* view_ = nullptr;
+    std::unique_ptr<QuickPanelWindow> panel_;
+    std::unique_ptr<QuickPanelModel> model_;
+    QuickPanelView* view_ = nullptr;
     QTimer sizeSave_;
     QSize keptSize_;  // made at, or saved last
 };
