@@ -32,18 +32,6 @@
 #include "support/ScriptedModelClient.hpp"
 #include "support/TestPaths.hpp"
 
-namespace tolvex {
-
-// Reaches the service's dispatch, as the tests do.
-class InlineAssistChecks {
-public:
-    static void handle(InlineAssistService& service, const std::string& line) {
-        service.handle(nlohmann::json::parse(line));
-    }
-};
-
-}  // namespace tolvex
-
 namespace {
 
 using namespace tolvex;
@@ -62,10 +50,10 @@ std::string contextLine(const std::string& text) {
 // Milliseconds from the context line of `text` to the ghost on screen, after a keystroke line has cleared the last
 // one (and made the context one that follows typing).
 double toGhost(InlineAssistService& service, const std::string& text) {
-    InlineAssistChecks::handle(service, R"({"type":"keystroke"})");
+    service.handle(nlohmann::json::parse(R"({"type":"keystroke"})"));
     const std::string line = contextLine(text);
     return bench::milliseconds([&] {
-        InlineAssistChecks::handle(service, line);
+        service.handle(nlohmann::json::parse(line));
         const auto limit = std::chrono::steady_clock::now() + 5s;
         while (!service.surface.ghostVisible()) {
             if (std::chrono::steady_clock::now() > limit) throw std::runtime_error("no ghost for \"" + text + "\"");

@@ -2,10 +2,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
-#include "Concurrency/Errors.hpp"
-#include "Concurrency/OnMain.hpp"
+#include "App/HelperBinaries.hpp"
 #include "InlineAssist/GhostOverlay.hpp"
 #include "InlineAssist/GrammarCardOverlay.hpp"
 #include "InlineAssist/WatcherProcess.hpp"
@@ -18,7 +19,10 @@ namespace tolvex {
 
 namespace {
 
-constexpr std::size_t mostDismissed = 100;
+using namespace std::chrono_literals;
+
+constexpr Clock::Duration restartAfterExit = 1500ms;
+constexpr Clock::Duration restartAfterStop = 400ms;
 
 }  // namespace
 
@@ -29,7 +33,16 @@ InlineAssistService::InlineAssistService(AppState& state, Clock& clock)
       life_(this, [](InlineAssistService*) {}),
       ghostWindow_(std::make_unique<GhostOverlay>()),
       card_(std::make_unique<GrammarCardOverlay>(state)),
-      indicator_(std::make_unique<ProofreadIndicator>(state)) {
+      indicator_(std::make_unique<ProofreadIndicator>(state)),
+      ghost_(
+          state, field_, workers_, surface, [this](const std::string& command) { send(command); },
+          [this] { syncNativeState(); }),
+      grammar_(state, clock, field_, workers_, surface, ghost_,
+               {.send = [this](const std::string& command) { send(command); },
+                .onScreenChanged = [this] { syncNativeState(); },
+                .dismissAll = [this] { dismiss(); }}),
+      onDemand_(state, clock, field_, workers_, surface, ghost_, grammar_,
+                {.ownPid = ownPid, .clearAll = [this] { clearAll(); }}) {
     surface = AssistSurface::overlays(*ghostWindow_, *card_, *indicator_);
     state_.assist().setOnStatusChange([life = std::weak_ptr(life_)](const AssistStatus& status) {
         MainQueue::shared()->post([life, status] {
@@ -44,40 +57,85 @@ InlineAssistService::InlineAssistService(AppState& state, Clock& clock)
 InlineAssistService::~InlineAssistService() {
     state_.assist().setOnStatusChange({});
     life_.reset();
-    for (Task<void>* slot : {&restartTask_, &ghostTask_, &grammarTask_, &indicatorTask_, &fixTask_}) cancel(*slot);
-    for (Task<void>& worker : workers_) worker.cancel();
-    workers_.clear();  // joins them: a worker waiting for the main thread is released by its stop
+    workers_.retire();
     if (process_) process_->terminate();
 }
 
-// --- Slots ---
+// --- The helper's launch, stop, restart and end ---
 
-void InlineAssistService::replace(Task<void>& slot, Work work) {
-    cancel(slot);
-    std::erase_if(workers_, [](const Task<void>& worker) { return worker.done(); });
-    slot = Task<void>::spawn([life = std::weak_ptr(life_), work = std::move(work)](std::stop_token stop) {
-        try {
-            work(life, stop);
-        } catch (const CancellationError&) {
-        }
-    });
+void InlineAssistService::start() {
+    if (process_) return;
+    const auto program = HelperBinaries::path("fieldwatch");
+    if (!program) return;
+    stopping_ = false;
+    workers_.cancel(AssistWorkers::Slot::restart);
+    const std::weak_ptr life(life_);
+    WatcherProcess::Receivers receivers{
+        .output =
+            [life](std::uint64_t from, const std::vector<nlohmann::json>& events) {
+                if (const auto service = life.lock()) service->received(from, events);
+            },
+        .ended =
+            [life](std::uint64_t from) {
+                if (const auto service = life.lock()) service->exited(from);
+            },
+    };
+    try {
+        process_ = WatcherProcess::launch(*program, std::move(receivers));
+    } catch (const std::system_error&) {
+        return;  // tried again when the settings are next applied
+    }
+    setRunning(true);
+    toldAutomatic_.reset();
+    syncAutomatic();
 }
 
-void InlineAssistService::cancel(Task<void>& slot) {
-    slot.cancel();
-    if (!slot.done()) workers_.push_back(std::move(slot));
-    slot = {};
+void InlineAssistService::stop() {
+    stopping_ = true;
+    workers_.cancel(AssistWorkers::Slot::restart);
+    field_.onDemandText.reset();
+    workers_.cancel(AssistWorkers::Slot::ghost);
+    grammar_.stop();
+    ghost_.hide();
+    grammar_.hideCard();
+    grammar_.hideIndicator();
+    field_.context.reset();
+    field_.copiedCheck.reset();
+    send("QUIT");
+    if (process_) process_->terminate();
+    process_.reset();  // what it still says is dropped
+    setRunning(false);
+    toldAutomatic_.reset();
 }
 
-bool InlineAssistService::onMainIfLive(const std::weak_ptr<InlineAssistService>& life, std::stop_token stop,
-                                       std::function<void(InlineAssistService&)> job) {
-    // The stop is asked on the main thread, so a job that finds none there still belongs to its slot.
-    const auto ran = onMain(life, stop, [stop, job = std::move(job)](InlineAssistService& service) {
-        if (stop.stop_requested()) return false;
-        job(service);
-        return true;
-    });
-    return ran.value_or(false);
+void InlineAssistService::restart() {
+    stop();
+    stopping_ = false;
+    startLater(restartAfterStop);
+}
+
+void InlineAssistService::exited(std::uint64_t from) {
+    if (!process_ || process_->serial() != from) return;
+    process_.reset();
+    setRunning(false);
+    toldAutomatic_.reset();
+    if (!stopping_) startLater(restartAfterExit);
+}
+
+void InlineAssistService::startLater(Clock::Duration delay) {
+    workers_.replace(AssistWorkers::Slot::restart,
+                     [this, &clock = clock_, life = workers_.life(), delay](std::stop_token stop) {
+                         clock.sleepFor(delay, stop);
+                         AssistWorkers::onMainIfLive(life, stop, [this] {
+                             if (!stopping_) start();
+                         });
+                     });
+}
+
+void InlineAssistService::setRunning(bool running) {
+    if (isRunning_ == running) return;
+    isRunning_ = running;
+    Q_EMIT changed();
 }
 
 // --- The line protocol ---
@@ -106,67 +164,80 @@ void InlineAssistService::handle(const nlohmann::json& event) {
     if (kind == "need_permission" || kind == "tap_failed") {
         onPermissionNeeded();
     } else if (kind == "tab") {
-        acceptGhost();
+        ghost_.accept();
     } else if (kind == "dismiss") {
         dismiss();
     } else if (kind == "replace_failed") {
         const auto reason = event.find("reason");
-        fixNotApplied(reason != event.end() && reason->is_string() ? reason->get<std::string>() : "");
+        grammar_.fixNotApplied(reason != event.end() && reason->is_string() ? reason->get<std::string>() : "");
     } else if (kind == "keystroke") {
-        copiedCheck_.reset();
-        sentFix_.reset();  // the user goes on: a late refusal brings no card back
-        typedSinceContext_ = true;
+        field_.copiedCheck.reset();
+        grammar_.forgetSentFix();  // the user goes on: a late refusal brings no card back
+        field_.typedSinceContext = true;
         clearAll();
     } else if (kind == "mouse") {
-        hideGhost();
+        ghost_.hide();
     } else if (kind == "context") {
         const auto context = WatcherContext::from(event);
         if (!context) return;
         if (context->pid == ownPid && !ownEditorFocused()) {
             clearAll();
         } else if (context->request && context->request->starts_with("fix-")) {
-            onFixContext(*context);
+            grammar_.onFixContext(*context);
         } else if (context->request) {
-            onDemandContext(*context);
+            onDemand_.answer(*context);
         } else {
             onContext(*context);
         }
     }
 }
 
+void InlineAssistService::onContext(const WatcherContext& context) {
+    if (field_.copiedCheck) {
+        // The application whose selection is being copied reports its blank field meanwhile.
+        const bool copying = clock_.now() < field_.copiedCheck->until && field_.copiedCheck->pid == context.pid;
+        if (copying && text::isBlank(context.text)) return;
+        field_.copiedCheck.reset();
+    }
+    if (field_.onDemandText) {
+        if (*field_.onDemandText == context.text) {
+            field_.context = context;  // an on-demand answer stays while the text is unchanged
+            return;
+        }
+        field_.onDemandText.reset();
+    }
+    field_.context = context;
+    ghost_.follow(context);
+    grammar_.follow(context);
+    workers_.cancel(AssistWorkers::Slot::ghost);
+    if (context.text.empty() || context.cursor <= 0 || context.selLength > 0) {
+        clearAll();
+        return;
+    }
+    if (field_.typedSinceContext) {
+        field_.typedSinceContext = false;
+        if (ghost_.wanted()) ghost_.ask(context);
+    }
+    if (state_.settings().flag(SettingsKeys::enableGrammarFix)) grammar_.schedule(context);
+}
+
 void InlineAssistService::clearAll() {
-    cancel(grammarTask_);
-    hideIndicator();
-    onDemandText_.reset();
-    cancel(ghostTask_);
-    hideGhost();
-    hideCard();
-    hideIndicator();
+    workers_.cancel(AssistWorkers::Slot::grammar);
+    grammar_.hideIndicator();
+    field_.onDemandText.reset();
+    workers_.cancel(AssistWorkers::Slot::ghost);
+    ghost_.hide();
+    grammar_.hideCard();
+    grammar_.hideIndicator();
 }
 
 void InlineAssistService::dismiss() {
-    if (issue_) {
-        std::string fragment = text::trimmed(issue_->fragment.text);
-        dismissed_.push_back(fragment);
-        if (dismissed_.size() > mostDismissed) dismissed_.pop_front();
-        state_.assist().markCorrect(fragment);
-    }
+    grammar_.rememberDismissed();
     clearAll();
 }
 
-void InlineAssistService::hideGhost() {
-    if (!ghost_ && !surface.ghostVisible()) return;
-    ghost_.reset();
-    surface.hideGhost();
-    syncNativeState();
-}
-
 void InlineAssistService::syncNativeState() {
-    send(std::string("STATE:") + (ghost_ ? "1" : "0") + ":" + (issue_ ? "1" : "0"));
-}
-
-bool InlineAssistService::completionOn() const {
-    return state_.settings().flag(SettingsKeys::enableNextWordPrediction) && state_.assist().canComplete();
+    send(std::string("STATE:") + (ghost_.shown() ? "1" : "0") + ":" + (grammar_.hasIssue() ? "1" : "0"));
 }
 
 bool InlineAssistService::automatic() const {

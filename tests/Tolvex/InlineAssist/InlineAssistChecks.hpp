@@ -127,9 +127,9 @@ protected:
 
     // --- What the service holds ---
 
-    std::optional<int> issueId() const { return service->issue_ ? std::optional(service->issue_->id) : std::nullopt; }
-    bool copyGuarded() const { return service->copiedCheck_.has_value(); }
-    bool holdsContext() const { return service->context_.has_value(); }
+    std::optional<int> issueId() const { return service->cardId(); }
+    bool copyGuarded() const { return service->field().copiedCheck.has_value(); }
+    bool holdsContext() const { return service->field().context.has_value(); }
     // The user texts of the model's requests.
     std::vector<std::string> asked() const {
         std::vector<std::string> users;
@@ -199,17 +199,9 @@ private:
     }
 
     // The work in the slots that has not ended.
-    std::size_t running() const {
-        std::size_t count = 0;
-        for (const Task<void>* slot : {&service->ghostTask_, &service->grammarTask_, &service->indicatorTask_,
-                                       &service->fixTask_, &service->restartTask_})
-            count += slot->done() ? 0 : 1;
-        return count;
-    }
+    std::size_t running() const { return service->workers().busySlots(); }
     // Cancelled work, and pastes, that have not ended; a cancelled request may still count as waiting at the gate.
-    std::size_t endingStill() const {
-        return std::ranges::count_if(service->workers_, [](const Task<void>& worker) { return !worker.done(); });
-    }
+    std::size_t endingStill() const { return service->workers().ending(); }
     // Requests held at the closed gate. Behind an open one, a request that has not woken yet still counts there.
     std::size_t waitingForModel() const {
         if (gateOpen) return 0;
