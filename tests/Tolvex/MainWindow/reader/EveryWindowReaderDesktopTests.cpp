@@ -109,6 +109,7 @@ protected:
             << "stops a reader cannot announce";
         EXPECT_EQ(stopsOfOneName(tree, allowedBy(WalkCheck::ownName)), "") << "stops a reader cannot tell apart";
         EXPECT_EQ(misreadChoices(tree, allowedBy(WalkCheck::roleOfChoice)), "") << "toggles and choices misread";
+        EXPECT_EQ(dialogsWithoutName(tree), "") << "dialogs a reader cannot name";
         EXPECT_TRUE(current.empty() || showsCurrentChoice(tree, current)) << "\"" << current << "\" is not current";
     }
 

@@ -94,7 +94,8 @@ inline std::string misreadChoices(const WalkedTree& tree, const Allowed& allowed
         const AccessibleNode& node = tree[i];
         if (!node.has(ATSPI_STATE_SHOWING) || allowed.contains(std::pair{node.role, node.name})) continue;
         const bool toggles = node.has(ATSPI_STATE_CHECKABLE) || node.has(ATSPI_STATE_CHECKED);
-        if (toggles && !toggleRoles.contains(node.role) && !node.role.starts_with("radio"))
+        // A list's item is checked while it is the current choice.
+        if (toggles && !toggleRoles.contains(node.role) && !node.role.starts_with("radio") && node.role != "list item")
             found << "\n " << walkedName(node) << " is on or off";
         if (node.has(ATSPI_STATE_SELECTED) && !choiceRoles.contains(node.role))
             found << "\n " << walkedName(node) << " is selected";
@@ -112,13 +113,24 @@ inline std::string misreadChoices(const WalkedTree& tree, const Allowed& allowed
     return found.str();
 }
 
-// Whether the choice of that name that shows reads as the current one: a radio button checked, a page tab or an
-// item selected.
+// Whether the choice of that name that shows reads as the current one: a radio button checked, a page tab selected,
+// an item checked or selected.
 inline bool showsCurrentChoice(const WalkedTree& tree, const std::string& name) {
     return std::ranges::any_of(tree, [&](const AccessibleNode& node) {
-        return node.name == name && node.has(ATSPI_STATE_SHOWING) && choiceRoles.contains(node.role) &&
-               node.has(node.role == "radio button" ? ATSPI_STATE_CHECKED : ATSPI_STATE_SELECTED);
+        if (node.name != name || !node.has(ATSPI_STATE_SHOWING) || !choiceRoles.contains(node.role)) return false;
+        if (node.role == "radio button") return node.has(ATSPI_STATE_CHECKED);
+        if (node.role == "page tab") return node.has(ATSPI_STATE_SELECTED);
+        return node.has(ATSPI_STATE_CHECKED) || node.has(ATSPI_STATE_SELECTED);
     });
+}
+
+// Dialogs and alerts that show without a name: a reader says nothing of what they ask.
+inline std::string dialogsWithoutName(const WalkedTree& tree) {
+    std::ostringstream found;
+    for (const AccessibleNode& node : tree)
+        if (node.has(ATSPI_STATE_SHOWING) && (node.role == "dialog" || node.role == "alert") && node.name.empty())
+            found << "\n " << walkedName(node);
+    return found.str();
 }
 
 }  // namespace tolvex::test::readerwalk
