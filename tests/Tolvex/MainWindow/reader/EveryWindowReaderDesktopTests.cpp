@@ -209,13 +209,23 @@ protected:
         interpreterWindow.window()->close();
     }
 
+    // Each step in a window of its own, known by its subtitle; the mode step's chosen card is its current choice.
     void walkWelcome() {
-        for (const WelcomeStep step : welcomeSteps) {
+        // Done already, so that a step's window closes without asking whether to finish later.
+        state->save({{"welcomeDone", true}});
+        const std::pair<WelcomeStep, const char*> steps[] = {{WelcomeStep::mode, "welcome.subtitleA"},
+                                                             {WelcomeStep::languages, "welcome.langSubA"},
+                                                             {WelcomeStep::models, "welcome.speedSub"},
+                                                             {WelcomeStep::finish, "welcome.doneSubA"}};
+        for (const auto& [step, subtitleKey] : steps) {
             welcome.show(WelcomeMode::hybrid, step, true);
             ASSERT_TRUE(welcome.window());
-            walk("welcome " + std::string(rawValue(step)), "", welcome.window()->windowTitle().toStdString());
+            walk("welcome " + std::string(rawValue(step)), "", text(subtitleKey),
+                 step == WelcomeStep::mode ? text("welcome.mode.hybrid") : "");
+            welcome.window()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(welcome.window());
         }
-        welcome.window()->close();
     }
 
     ScriptedModelClient client{"Hallo, wie geht's?"};
