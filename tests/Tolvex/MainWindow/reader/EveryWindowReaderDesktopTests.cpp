@@ -97,7 +97,8 @@ protected:
     void walk(const std::string& what, const std::string& role, const std::string& shows,
               const std::string& current = {}) {
         SCOPED_TRACE(what);
-        WalkedTree tree;
+        WalkedTree& tree = walked;
+        tree.clear();
         const bool ready = servedUntil(
             [&] {
                 tree = served([] { return processTree(getpid()); });
@@ -200,6 +201,10 @@ protected:
         teleprompter.defaultsFile = dir / "teleprompter.ini";
         teleprompter.show();
         walk("teleprompter", "push button", text("common.close"));
+        // Its voice is a toggle, as on the interpreter page.
+        EXPECT_TRUE(std::ranges::any_of(walked, [&](const AccessibleNode& node) {
+            return toggleRoles.contains(node.role) && node.name == text("ws.voice");
+        }));
         teleprompter.discardPanel();
     }
 
@@ -228,6 +233,7 @@ protected:
         }
     }
 
+    WalkedTree walked;  // what the last walk read
     ScriptedModelClient client{"Hallo, wie geht's?"};
     std::unique_ptr<MainWindowController> main;
     InterpreterWindowController interpreterWindow{*state, *service};
