@@ -67,7 +67,14 @@ InterpreterVoiceRound::InterpreterVoiceRound(AppState& state, InterpreterService
       state_(state),
       actions_(std::make_unique<InterpreterActions>(state, service)) {
     uiAnchor(this, anchorName);
-    connect(this, &QAbstractButton::clicked, this, [this] { actions_->setSpeaksAloud(!on()); });
+    // A toggle to a reader, as on the interpreter page: a check box named "Voice", checked while the translation is
+    // spoken.
+    setCheckable(true);
+    // The check follows the setting, also when it could not be stored.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        actions_->setSpeaksAloud(!on());
+        refresh();
+    });
     connect(&state, &AppState::settingsVersionChanged, this, &InterpreterVoiceRound::refresh);
     connect(&state, &AppState::tChanged, this, &InterpreterVoiceRound::refresh);
     refresh();
@@ -81,8 +88,8 @@ void InterpreterVoiceRound::refresh() {
     const bool now = on();
     setIconName(now ? "speaker" : "speakeroff");
     setButtonStyle({buttonSize, false, now});
-    describe(this, state_.t()("tp.voiceHelp"), state_.t()(now ? "tp.voiceOn" : "tp.voiceOff"));
-    setAccessibleDescription(now ? "1" : "0");
+    setChecked(now);
+    describe(this, state_.t()("tp.voiceHelp"), state_.t()("ws.voice"));
 }
 
 // --- Stop ---

@@ -170,6 +170,7 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     QWidget* previous = query_;
     for (const std::string& filter : HistorySearch::filters) {
         auto* chip = new AChip({}, AButtonStyle::Size::m, filter == kind_, false, chips_);
+        chip->readAsChoice();
         uiAnchor(chip, "ws.kind." + filter);
         connect(chip, &QAbstractButton::clicked, this, [this, filter] { choose(filter); });
         chipRow->addWidget(chip);

@@ -161,6 +161,8 @@ QWidget* ResultPane::makeEmptyState() {
     paste_ = uiAnchor(new AButton(CapsuleLabel{"paste", state_.t()("ws.pasteClipboard")},
                                   {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}),
                       "main.pasteClipboard");
+    // It translates too, unlike the source's paste button of the same title.
+    paste_->setAccessibleName(QString::fromStdString(state_.t()("ws.pasteAndTranslate")));
     connect(paste_, &QAbstractButton::clicked, this, &ResultPane::pasteAndTranslate);
     column->addWidget(paste_, 0, Qt::AlignHCenter);
     column->addStretch(1);

@@ -225,6 +225,7 @@ void SettingsNav::backToWork() {
 
 void SettingsNav::rebuild() {
     built_ = facts();
+    const auto& t = state_.t();
     // The keyboard stays on the entry it was on, in the entries made anew.
     const auto* focused = qobject_cast<SettingsNavItem*>(QApplication::focusWidget());
     const QString focusedAnchor = focused && body_ && focused->parent() == body_ ? focused->objectName() : QString();
@@ -235,11 +236,12 @@ void SettingsNav::rebuild() {
         body_->deleteLater();
     }
     body_ = new QWidget(this);
+    // A reader hears the entries as the settings' own, apart from the controls of the same name in a section.
+    body_->setAccessibleName(QString::fromStdString(t("common.settings")));
     layout()->addWidget(body_);
     auto* items = new QVBoxLayout(body_);
     items->setContentsMargins(10, 52, 10, 14);
     items->setSpacing(2);
-    const auto& t = state_.t();
 
     auto* back = uiAnchor(new SettingsNavItem({SettingsNavItem::Kind::back, "back", t("ws.backToWork")}, body_),
                           "settings.back");

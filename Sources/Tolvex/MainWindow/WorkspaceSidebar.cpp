@@ -11,6 +11,7 @@
 #include "Kit/A/AIcon.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/A/AKeys.hpp"
+#include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"
 #include "Kit/Style/A.hpp"
@@ -37,9 +38,19 @@ QVBoxLayout* column(QWidget* owner, QMargins margins, int spacing) {
     return layout;
 }
 
+// A screen reader hears the task pages as the tabs of the window, the one shown selected.
+kit::Reading pageItemReading() {
+    return {.role = QAccessible::PageTab, .state = [](const QWidget& widget, QAccessible::State& state) {
+                state.selectable = true;
+                state.selected = static_cast<const SidebarItem&>(widget).look().selected;
+            }};
+}
+
 }  // namespace
 
 SidebarItem::SidebarItem(Look look, QWidget* parent) : QAbstractButton(parent), look_(std::move(look)) {
+    // Before anything a reader may see, which would fix the reading.
+    if (look_.page) kit::readAs(*this, "tolvex::SidebarPageItem", pageItemReading());
     kit::followTheme(this);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QString::fromStdString(look_.title));
@@ -279,9 +290,10 @@ SidebarItem* WorkspaceSidebar::pageItem(WorkspacePage page, bool rail) {
     const bool selected = !route.settings() && route.page() == page;
     const bool live = page == WorkspacePage::interpreter && interpreterLive();
     const bool muted = live && interpreterMuted();
-    auto* item = new SidebarItem({std::string(WorkspacePages::icon(page)), state_.t()(pageTitleKey(page)), selected,
-                                  live, rail, state_.t()(muted ? "ws.notListening" : "ws.listening"), false, muted},
-                                 body_);
+    auto* item =
+        new SidebarItem({std::string(WorkspacePages::icon(page)), state_.t()(pageTitleKey(page)), selected, live, rail,
+                         state_.t()(muted ? "ws.notListening" : "ws.listening"), false, muted, true},
+                        body_);
     uiAnchor(item, "ws.nav." + std::string(WorkspacePages::rawValue(page)));
     connect(item, &QAbstractButton::clicked, this, [this, page] { state_.workspace().go(page); });
     return item;

@@ -19,7 +19,8 @@ class AppState;
 class SessionListLoad;
 
 // One item of the sidebar: a 32-high row of icon and title (and the live mark) in the column, or a 44 × 40 icon
-// target in the rail, whose title is its tooltip. A selected item sits on the selection fill.
+// target in the rail, whose title is its tooltip. A selected item sits on the selection fill. The task pages' items
+// read as the tabs of the window's pages.
 class SidebarItem : public QAbstractButton {
     Q_OBJECT
 
@@ -33,6 +34,7 @@ public:
         std::string liveText{};  // "ws.listening", or "ws.notListening" while muted, in the column
         bool search = false;     // the search entry: soft fill, muted, the key caps at its end
         bool liveMuted = false;  // the live mark in the muted tone: the run goes on without hearing
+        bool page = false;       // one of the task pages: a reader hears a tab, selected while its page shows
     };
 
     explicit SidebarItem(Look look, QWidget* parent = nullptr);

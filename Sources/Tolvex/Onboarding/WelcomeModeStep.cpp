@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Onboarding/WelcomeCard.hpp"
@@ -33,6 +34,11 @@ QWidget* WelcomeModeStep::card(WelcomeMode mode) {
     const auto& t = state_.t();
     const std::string key = "welcome.mode." + std::string(rawValue(mode));
     auto* card = new WelcomeCard(A::surface, 14);
+    // One mode of three: a reader hears radio buttons, the chosen one checked. Before anything a reader may see,
+    // which would fix the reading.
+    kit::readAs(*card, "tolvex::WelcomeModeCard", kit::segmentReading([](const QWidget& chosen) {
+        return static_cast<const WelcomeCard&>(chosen).isChecked();
+    }));
     card->select(flow_.choice().mode == mode, A::sel);
     card->setAccessibleName(QString::fromStdString(t(key)));
     auto* stack = bare(new QVBoxLayout(card), 8);

@@ -174,6 +174,7 @@ void LicensesPage::showNotices(LoadedNotices& loaded) {
     inset->setContentsMargins(documentPadding, documentPadding, documentPadding, documentPadding);
     LicenseDocumentView* view = makeDocument(std::move(loaded.prepared), box);
     view->setFixedHeight(documentHeight);
+    view->setAccessibleName(QString::fromStdString(state_.t()("s.licenses")));
     inset->addWidget(view);
     body_->addWidget(box);
     connect(view, &LicenseDocumentView::hitsChanged, this, &LicensesPage::showHits);

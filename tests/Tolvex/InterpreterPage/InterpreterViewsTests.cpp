@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -280,8 +281,11 @@ TEST_F(InterpreterViewsTest, MuteShowsItsStateAndTurnsIt) {
 TEST_F(InterpreterViewsTest, VoiceGoesThroughTheSharedSwitch) {
     InterpreterVoiceRound voice(*state, *service, "v");
     EXPECT_EQ(voice.iconName(), "speakeroff");
-    EXPECT_EQ(voice.accessibleName().toStdString(), text("tp.voiceOff"));
-    EXPECT_EQ(voice.accessibleDescription(), "0");
+    // A toggle named by what it turns, its state in whether it is checked.
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&voice);
+    EXPECT_EQ(read->role(), QAccessible::CheckBox);
+    EXPECT_EQ(read->text(QAccessible::Name).toStdString(), text("ws.voice"));
+    EXPECT_FALSE(read->state().checked);
     EXPECT_EQ(kit::plainToolTip(voice).toStdString(), text("tp.voiceHelp"));
     service->setMessage("kept");
     QTest::mouseClick(&voice, Qt::LeftButton, {}, voice.rect().center());
@@ -289,8 +293,8 @@ TEST_F(InterpreterViewsTest, VoiceGoesThroughTheSharedSwitch) {
     EXPECT_EQ(service->message(), "kept") << "no run: the message is left alone";
     EXPECT_EQ(voice.iconName(), "speaker");
     EXPECT_TRUE(voice.buttonStyle().on);
-    EXPECT_EQ(voice.accessibleName().toStdString(), text("tp.voiceOn"));
-    EXPECT_EQ(voice.accessibleDescription(), "1");
+    EXPECT_EQ(read->text(QAccessible::Name).toStdString(), text("ws.voice"));
+    EXPECT_TRUE(read->state().checked);
     ASSERT_TRUE(state->save({{"interpreterTtsEnabled", "yes"}}));  // not a Boolean: off
     EXPECT_EQ(voice.iconName(), "speakeroff");
 }

@@ -220,6 +220,30 @@ TEST_F(AButtons, ChipSizesAndLooks) {
               AChip({{}, "Selected chip"}, Size::m, false, true).sizeHint().width());
 }
 
+// A chip made one of a row of choices reads as a radio button, checked and selected while it is the chosen one, and
+// follows a change of the choice; a plain chip stays a button.
+TEST_F(AButtons, AChipMadeAChoiceReadsAsARadioButtonCheckedWhileChosen) {
+    AChip chosen({{}, "All"}, Size::m, true, false);
+    AChip other({{}, "Sessions"}, Size::m, false, false);
+    for (AChip* chip : {&chosen, &other}) chip->readAsChoice();
+    QAccessibleInterface* chosenRead = QAccessible::queryAccessibleInterface(&chosen);
+    QAccessibleInterface* otherRead = QAccessible::queryAccessibleInterface(&other);
+    for (QAccessibleInterface* read : {chosenRead, otherRead}) {
+        EXPECT_EQ(read->role(), QAccessible::RadioButton);
+        EXPECT_TRUE(read->state().checkable);
+    }
+    EXPECT_TRUE(chosenRead->state().checked);
+    EXPECT_TRUE(chosenRead->state().selected);
+    EXPECT_FALSE(otherRead->state().checked);
+    EXPECT_FALSE(otherRead->state().selected);
+    chosen.setSelected(false);
+    other.setSelected(true);
+    EXPECT_FALSE(chosenRead->state().checked);
+    EXPECT_TRUE(otherRead->state().checked);
+    AChip plain({{}, "Plain"}, Size::m, false, false);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&plain)->role(), QAccessible::Button);
+}
+
 TEST_F(AButtons, KeyCapsAreTwentyHighAtLeastTwentyWideThreeApart) {
     AKeys none({}, false, 12);
     EXPECT_EQ(none.sizeHint(), QSize(0, 0));

@@ -7,19 +7,26 @@ namespace tolvex {
 
 AChip::AChip(CapsuleLabel label, AButtonStyle::Size size, bool selected, bool ghost, QWidget* parent)
     : ACapsuleButton(parent), size_(size), selected_(selected), ghost_(ghost) {
-    // A reader hears which chip of a row of choices is the chosen one; a checkable chip is a toggle and says whether
-    // it is checked instead.
+    // A reader hears which chip of a row is the chosen one, as a radio button once the chip is made a choice; a
+    // checkable chip is a toggle and says whether it is checked instead.
     kit::readAs(staticMetaObject,
-                {.role = QAccessible::Button, .state = [](const QWidget& chip, QAccessible::State& state) {
-                     const auto& self = static_cast<const AChip&>(chip);
-                     state.selected = self.selected_ && !self.isCheckable();
-                 }});
+                {.role = QAccessible::Button,
+                 .state =
+                     [](const QWidget& chip, QAccessible::State& state) {
+                         const auto& self = static_cast<const AChip&>(chip);
+                         state.selected = self.selected_ && !self.isCheckable();
+                         if (!self.choice_) return;
+                         state.checkable = state.selectable = true;
+                         state.checked = self.selected_;
+                     },
+                 .choice = [](const QWidget& chip) { return static_cast<const AChip&>(chip).choice_; }});
     setLabel(std::move(label));
 }
 
 void AChip::setSelected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
+    if (choice_) kit::announceChecked(this);
     updateGeometry();
     update();
 }

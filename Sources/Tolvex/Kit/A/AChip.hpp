@@ -8,7 +8,8 @@ namespace tolvex {
 
 // A capsule chip around a label: soft, or sel when selected, or clear when ghost (ghost wins); selected labels are
 // semibold, ghost ones muted. It has no pressed or disabled look; a click on the capsule reports `clicked`. Made
-// checkable, it is a toggle to a screen reader, checked or not and never selected.
+// checkable, it is a toggle to a screen reader, checked or not and never selected; made a choice, one of a row of
+// radio buttons, checked and selected while it is selected.
 class AChip : public ACapsuleButton {
     Q_OBJECT
 
@@ -18,6 +19,8 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
     void setGhost(bool ghost);
+    // Makes the chip one of a row of choices to a reader.
+    void readAsChoice() { choice_ = true; }
 
 protected:
     const kit::metrics::CapsuleSize& capsuleSize() const override;
@@ -29,6 +32,7 @@ private:
     AButtonStyle::Size size_;
     bool selected_;
     bool ghost_;
+    bool choice_ = false;
 };
 
 }  // namespace tolvex

@@ -28,6 +28,7 @@ public:
 
     QAccessible::Role role() const override {
         if (reading_.heading && reading_.heading(*widget())) return QAccessible::Heading;
+        if (reading_.choice && reading_.choice(*widget())) return QAccessible::RadioButton;
         // A checkable button is a toggle. No role of Qt reaches AT-SPI as a toggle button; a reader says whether a
         // check box is checked.
         const auto* button = this->button();

@@ -34,6 +34,8 @@ struct Reading {
     std::function<ValueRange(const QWidget&)> value = nullptr;
     // Whether the widget reads as a heading now, whatever its role.
     std::function<bool(const QWidget&)> heading = nullptr;
+    // Whether the widget reads as one of a row of choices now (a radio button), whatever its role.
+    std::function<bool(const QWidget&)> choice = nullptr;
     // The widget's children are drawn parts of the one control (a switch inside its row), not read on their own.
     bool leaf = false;
     // The child widgets read on their own, in order, when only some are (a sentence's link, not its drawn words);

@@ -1,7 +1,7 @@
-// Every window of the app as a screen reader reads it, in English and in Russian: the main window's pages and settings
-// sections, an alert, the quick panel, the tray's panel, the interpreter's window, the teleprompter and the welcome
-// window's steps, each opened in turn in one process on a private desktop with openbox and the accessibility bridge
-// on, and read over AT-SPI as Orca does.
+// Every window of the app as a screen reader reads it, in English and in Russian: the main window's pages, settings
+// sections and every kind of settings subpage, an alert, the quick panel, the tray's panel, the interpreter's window,
+// the teleprompter and the welcome window's steps, each opened in turn in one process on a private desktop with openbox
+// and the accessibility bridge on, and read over AT-SPI as Orca does.
 #include <QApplication>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -9,10 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +17,9 @@
 #include "Concurrency/MainQueue.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "Kit/A/AAlert.hpp"
+#include "Kit/A/Spinner.hpp"
 #include "MainWindow/MainWindowController.hpp"
+#include "MainWindow/SettingsPage.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "State/QtMainQueue.hpp"
 #include "State/SettingsSection.hpp"
@@ -28,6 +27,7 @@
 #include "Teleprompter/TeleprompterController.hpp"
 #include "TextEngine/Translator.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
+#include "Tolvex/MainWindow/reader/ReaderWalkChecks.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
 #include "Tray/MenuPanelView.hpp"
 #include "Tray/QuickPanelModel.hpp"
@@ -40,40 +40,24 @@ namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
-using WalkedTree = std::vector<AccessibleNode>;
+using namespace readerwalk;
 
-// Roles a reader cannot announce as a control.
-const std::set<std::string, std::less<>> rolesWithoutMeaning{"", "unknown", "invalid", "filler", "redundant object"};
+// What each check of the walk looks for.
+enum class WalkCheck { nameAndRole, ownName, roleOfChoice };
 
-// The stops allowed a role of no meaning, by the text that names them, each with its reason.
-struct AllowedStop {
+// The objects a check lets through, by their role and the text that names them, each with its reason.
+struct AllowedObject {
+    WalkCheck check;
     const char* role;
     const char* nameKey;
     const char* reason;
 };
-const AllowedStop allowedStops[] = {
-    {"filler", "hud.resultArea",
+const AllowedObject allowedObjects[] = {
+    {WalkCheck::nameAndRole, "filler", "hud.resultArea",
      "the quick panel's scrolled result takes the keyboard to scroll; Qt reads every scroll area as a filler"},
-    {"filler", "interp.transcriptArea",
+    {WalkCheck::nameAndRole, "filler", "interp.transcriptArea",
      "the interpreter's scrolled lines take the keyboard to scroll; Qt reads every scroll area as a filler"},
 };
-
-// The keyboard's stops that show and that a reader cannot announce, each with the three objects before it in the tree;
-// `allowed` holds the role and name of each allowed one.
-std::string stopsWithoutNameOrRole(const WalkedTree& tree,
-                                   const std::set<std::pair<std::string, std::string>>& allowed) {
-    std::ostringstream found;
-    for (std::size_t i = 0; i < tree.size(); ++i) {
-        const AccessibleNode& node = tree[i];
-        if (!node.has(ATSPI_STATE_FOCUSABLE) || !node.has(ATSPI_STATE_SHOWING)) continue;
-        if (!node.name.empty() && !rolesWithoutMeaning.contains(node.role)) continue;
-        if (!node.name.empty() && allowed.contains({node.role, node.name})) continue;
-        found << "\n " << node.role << " \"" << node.name << "\" after";
-        for (std::size_t j = i >= 3 ? i - 3 : 0; j < i; ++j)
-            found << " " << tree[j].role << " \"" << tree[j].name << "\"";
-    }
-    return found.str();
-}
 
 // Whether an object of that name shows, of that role unless it is empty.
 bool showsNamed(const WalkedTree& tree, const std::string& role, const std::string& name) {
@@ -101,10 +85,20 @@ protected:
         CloudAccess::set("", std::nullopt);
     }
 
+    Allowed allowedBy(WalkCheck check) const {
+        Allowed allowed;
+        for (const AllowedObject& object : allowedObjects)
+            if (object.check == check) allowed.emplace(object.role, text(object.nameKey));
+        return allowed;
+    }
+
     // Reads the app's tree once `shows` names a showing object of `role`, and checks its stops.
-    void walk(const std::string& what, const std::string& role, const std::string& shows) {
+    // `current` names the choice that led there (a sidebar's entry), which must read as the current one.
+    void walk(const std::string& what, const std::string& role, const std::string& shows,
+              const std::string& current = {}) {
         SCOPED_TRACE(what);
-        WalkedTree tree;
+        WalkedTree& tree = walked;
+        tree.clear();
         const bool ready = servedUntil(
             [&] {
                 tree = served([] { return processTree(getpid()); });
@@ -112,28 +106,66 @@ protected:
             },
             20s);
         ASSERT_TRUE(ready) << what << ": no " << role << " \"" << shows << "\"";
-        std::set<std::pair<std::string, std::string>> allowed;
-        for (const AllowedStop& stop : allowedStops) allowed.emplace(stop.role, text(stop.nameKey));
-        EXPECT_EQ(stopsWithoutNameOrRole(tree, allowed), "") << "stops a reader cannot announce";
+        EXPECT_EQ(stopsWithoutNameOrRole(tree, allowedBy(WalkCheck::nameAndRole)), "")
+            << "stops a reader cannot announce";
+        EXPECT_EQ(stopsOfOneName(tree, allowedBy(WalkCheck::ownName)), "") << "stops a reader cannot tell apart";
+        EXPECT_EQ(misreadChoices(tree, allowedBy(WalkCheck::roleOfChoice)), "") << "toggles and choices misread";
+        EXPECT_EQ(dialogsWithoutName(tree), "") << "dialogs a reader cannot name";
+        EXPECT_TRUE(current.empty() || showsCurrentChoice(tree, current)) << "\"" << current << "\" is not current";
     }
 
     void walkMainWindow() {
         main->show();
         ASSERT_TRUE(servedUntil([&] { return main->window()->isActiveWindow(); }, 20s));
-        // Each page with what shows that it is there: its heading, or the history's search field.
-        for (const auto& [page, shows] : {std::pair{WorkspacePage::translate, "ws.page.translate"},
-                                          std::pair{WorkspacePage::correct, "ws.page.correct"},
-                                          std::pair{WorkspacePage::dictation, "ws.page.dictation"},
-                                          std::pair{WorkspacePage::interpreter, "ws.page.interpreter"},
-                                          std::pair{WorkspacePage::sessions, "s.se.title"},
-                                          std::pair{WorkspacePage::history, "ws.searchHistory"}}) {
-            state->workspace().go(page);
-            walk(std::string(WorkspacePages::rawValue(page)), "", text(shows));
+        // Each page with what shows that it is there (its heading, or the history's search field) and the sidebar's
+        // entry that is current on it.
+        struct Page {
+            WorkspacePage page;
+            const char* showsKey;
+            const char* entryKey;
+        };
+        for (const Page& page :
+             {Page{WorkspacePage::translate, "ws.page.translate", "ws.page.translate"},
+              Page{WorkspacePage::correct, "ws.page.correct", "ws.page.correct"},
+              Page{WorkspacePage::dictation, "ws.page.dictation", "ws.page.dictation"},
+              Page{WorkspacePage::interpreter, "ws.page.interpreter", "ws.page.interpreter"},
+              Page{WorkspacePage::sessions, "s.se.title", ""}, Page{WorkspacePage::history, "ws.searchHistory", ""}}) {
+            state->workspace().go(page.page);
+            walk(std::string(WorkspacePages::rawValue(page.page)), "", text(page.showsKey),
+                 *page.entryKey ? text(page.entryKey) : "");
         }
         for (const SettingsSection section : SettingsSections::allCases) {
             state->workspace().openSettings(section, std::nullopt);
             const std::string raw(SettingsSections::rawValue(section));
-            walk("settings " + raw, "heading", text("ws.set." + raw));
+            walk("settings " + raw, "heading", text("ws.set." + raw), text("ws.set." + raw));
+        }
+        walkSubpages();
+    }
+
+    // Every kind of subpage, each from the section that opens it; one style's instruction stands for all five.
+    void walkSubpages() {
+        using Kind = SettingsSubpage::Kind;
+        const std::pair<SettingsSection, SettingsSubpage> subpages[] = {
+            {SettingsSection::translate,
+             SettingsSubpage::instruction(EditablePrompt::forStyle(TranslationStyle::formal))},
+            {SettingsSection::assist, SettingsSubpage::instruction({EditablePrompt::Kind::grammar})},
+            {SettingsSection::interpreter, SettingsSubpage::instruction({EditablePrompt::Kind::interpreter})},
+            {SettingsSection::dictation, SettingsSubpage::of(Kind::words)},
+            {SettingsSection::dictation, SettingsSubpage::of(Kind::wishes)},
+            {SettingsSection::about, SettingsSubpage::of(Kind::licenses)},
+        };
+        for (const auto& [section, subpage] : subpages) {
+            state->workspace().openSettings(section, std::nullopt);
+            auto* settings = main->window()->findChild<SettingsPage*>();
+            ASSERT_TRUE(settings);
+            settings->openSubpage(subpage);
+            // The notices are read on a worker; their text comes in place of a spinner.
+            ASSERT_TRUE(servedUntil(
+                [&] { return std::ranges::none_of(settings->findChildren<Spinner*>(), &QWidget::isVisible); }, 20s));
+            // Its subtitle tells one instruction from another.
+            walk("subpage of " + std::string(SettingsSections::rawValue(section)) + ": " + settings->title(), "",
+                 settings->subtitle());
+            settings->closeSubpage();
         }
     }
 
@@ -169,6 +201,10 @@ protected:
         teleprompter.defaultsFile = dir / "teleprompter.ini";
         teleprompter.show();
         walk("teleprompter", "push button", text("common.close"));
+        // Its voice is a toggle, as on the interpreter page.
+        EXPECT_TRUE(std::ranges::any_of(walked, [&](const AccessibleNode& node) {
+            return toggleRoles.contains(node.role) && node.name == text("ws.voice");
+        }));
         teleprompter.discardPanel();
     }
 
@@ -178,23 +214,36 @@ protected:
         interpreterWindow.window()->close();
     }
 
+    // Each step in a window of its own, known by its subtitle; the mode step's chosen card is its current choice.
     void walkWelcome() {
-        for (const WelcomeStep step : welcomeSteps) {
+        // Done already, so that a step's window closes without asking whether to finish later.
+        state->save({{"welcomeDone", true}});
+        const std::pair<WelcomeStep, const char*> steps[] = {{WelcomeStep::mode, "welcome.subtitleA"},
+                                                             {WelcomeStep::languages, "welcome.langSubA"},
+                                                             {WelcomeStep::models, "welcome.speedSub"},
+                                                             {WelcomeStep::finish, "welcome.doneSubA"}};
+        for (const auto& [step, subtitleKey] : steps) {
             welcome.show(WelcomeMode::hybrid, step, true);
             ASSERT_TRUE(welcome.window());
-            walk("welcome " + std::string(rawValue(step)), "", welcome.window()->windowTitle().toStdString());
+            walk("welcome " + std::string(rawValue(step)), "", text(subtitleKey),
+                 step == WelcomeStep::mode ? text("welcome.mode.hybrid") : "");
+            welcome.window()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(welcome.window());
         }
-        welcome.window()->close();
     }
 
+    WalkedTree walked;  // what the last walk read
     ScriptedModelClient client{"Hallo, wie geht's?"};
     std::unique_ptr<MainWindowController> main;
     InterpreterWindowController interpreterWindow{*state, *service};
     WelcomeWindowController welcome{*state};
 };
 
-// In either language, every stop of the keyboard in every window has a name and a role a reader announces. One
-// language a test, so that the two run side by side.
+// In either language, every stop of the keyboard in every window has a name and a role a reader announces, and a name
+// no other stop of its group shares; every toggle and every choice reads in a role that says its state, one choice
+// of a group current, the one that led to the page shown among them. One language a test, so that the two run side
+// by side.
 class EveryWindowInALanguage : public WindowsReader, public testing::WithParamInterface<const char*> {};
 
 TEST_P(EveryWindowInALanguage, HasANameAndARoleOnEveryStop) {
