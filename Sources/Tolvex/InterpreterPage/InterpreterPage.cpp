@@ -61,9 +61,8 @@ void InterpreterPage::build() {
             [&route] { route.openSettings(SettingsSection::models, "local"); }, this);
         shown_ = view_;
         layout()->addWidget(shown_);
-        for (auto changed : {&InterpreterService::statusChanged, &InterpreterService::sentencesChanged,
-                             &InterpreterService::resumeOfferChanged})
-            connect(service, changed, view_, [this] { followBody(); });
+        onAnyChange(
+            view_, [this] { followBody(); }, service->status, service->sentences, service->resumeOffer);
         connect(&route, &WorkspaceRoute::changed, view_, [this] { followBody(); });
         connect(&state_, &AppState::skinChanged, view_, [this] { buildBody(); });
         buildBody();

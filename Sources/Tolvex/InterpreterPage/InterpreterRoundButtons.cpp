@@ -44,8 +44,8 @@ InterpreterMuteRound::InterpreterMuteRound(AppState& state, InterpreterService& 
       service_(service) {
     uiAnchor(this, anchorName);
     connect(this, &QAbstractButton::clicked, this, [this] { service_.setInputMuted(!service_.inputMuted()); });
-    connect(&service, &InterpreterService::inputMutedChanged, this, &InterpreterMuteRound::refresh);
-    connect(&service, &InterpreterService::statusChanged, this, &InterpreterMuteRound::refresh);
+    service.inputMuted.onChange(this, &InterpreterMuteRound::refresh);
+    service.status.onChange(this, &InterpreterMuteRound::refresh);
     connect(&state, &AppState::tChanged, this, &InterpreterMuteRound::refresh);
     refresh();
 }
@@ -98,7 +98,7 @@ InterpreterStopRound::InterpreterStopRound(AppState& state, InterpreterService& 
         service_.finishAndStop();
         InterpreterViews::show(InterpreterViews::Kind::window, state_);
     });
-    connect(&service, &InterpreterService::statusChanged, this, &InterpreterStopRound::refresh);
+    service.status.onChange(this, &InterpreterStopRound::refresh);
     connect(&state, &AppState::tChanged, this, &InterpreterStopRound::refresh);
     refresh();
 }

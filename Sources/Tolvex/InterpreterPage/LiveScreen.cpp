@@ -71,16 +71,12 @@ LiveScreen::LiveScreen(AppState& state, InterpreterService& service, Interpreter
     refreshStrip();
     refreshFooter();
 
-    for (const auto changed : {&InterpreterService::sourceChanged, &InterpreterService::sourceLangChanged,
-                               &InterpreterService::targetLangChanged, &InterpreterService::detectedLangChanged})
-        connect(&service, changed, this, &LiveScreen::refreshChips);
+    onAnyChange(this, &LiveScreen::refreshChips, service.source, service.sourceLang, service.targetLang,
+                service.detectedLang);
     connect(&view, &InterpreterView::devicesChanged, this, &LiveScreen::refreshChips);
-    for (const auto changed : {&InterpreterService::messageChanged, &InterpreterService::silentOutsoundChanged,
-                               &InterpreterService::modelMissingChanged, &InterpreterService::statusChanged})
-        connect(&service, changed, this, &LiveScreen::refreshStrip);
-    for (const auto changed : {&InterpreterService::statusChanged, &InterpreterService::inputMutedChanged,
-                               &InterpreterService::levelsChanged, &InterpreterService::lagChanged})
-        connect(&service, changed, this, &LiveScreen::refreshFooter);
+    onAnyChange(this, &LiveScreen::refreshStrip, service.message, service.silentOutsound, service.modelMissing,
+                service.status);
+    onAnyChange(this, &LiveScreen::refreshFooter, service.status, service.inputMuted, service.levels, service.lag);
     connect(&state, &AppState::tChanged, this, [this] {
         refreshChips();
         refreshStrip();

@@ -42,7 +42,7 @@ class AppState;
 // Main-thread object; its tasks run on workers that touch its state only in main-queue jobs, and only while the
 // object lives and the run (`session`) they began under still holds. The public operations are virtual so that views
 // can be tested against a service that runs nothing.
-class InterpreterService : public InterpreterObserved {
+class InterpreterService : public QObject, public InterpreterObserved {
     Q_OBJECT
 
 public:

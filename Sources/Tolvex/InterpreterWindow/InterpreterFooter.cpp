@@ -134,12 +134,8 @@ InterpreterFooter::InterpreterFooter(AppState& state, InterpreterService& servic
     }
     row->addLayout(marks);
 
-    for (auto changed : {&InterpreterService::statusChanged, &InterpreterService::levelsChanged,
-                         &InterpreterService::inputMutedChanged, &InterpreterService::sourceLangChanged,
-                         &InterpreterService::detectedLangChanged, &InterpreterService::lagChanged,
-                         &InterpreterService::recordingSpeechChanged, &InterpreterService::recordChanged}) {
-        connect(&service, changed, this, &InterpreterFooter::refresh);
-    }
+    onAnyChange(this, &InterpreterFooter::refresh, service.status, service.levels, service.inputMuted,
+                service.sourceLang, service.detectedLang, service.lag, service.recordingSpeech, service.record);
     connect(&state, &AppState::tChanged, this, &InterpreterFooter::refresh);
     connect(&state, &AppState::settingsVersionChanged, this, &InterpreterFooter::refresh);
     refresh();

@@ -92,10 +92,8 @@ TeleprompterToolbar::TeleprompterToolbar(AppState& state, InterpreterService& se
     kit::followTheme(this);
     auto* frame = new QHBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
-    for (const auto changed : {&InterpreterService::statusChanged, &InterpreterService::inputMutedChanged,
-                               &InterpreterService::sourceLangChanged, &InterpreterService::targetLangChanged,
-                               &InterpreterService::detectedLangChanged})
-        connect(&service, changed, this, &TeleprompterToolbar::rebuild);
+    onAnyChange(this, &TeleprompterToolbar::rebuild, service.status, service.inputMuted, service.sourceLang,
+                service.targetLang, service.detectedLang);
     connect(&state, &AppState::settingsVersionChanged, this, &TeleprompterToolbar::rebuild);
     connect(&state, &AppState::tChanged, this, &TeleprompterToolbar::rebuild);
     rebuild();

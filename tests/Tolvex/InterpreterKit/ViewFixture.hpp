@@ -19,24 +19,6 @@ namespace tolvex::test {
 class ViewService final : public InterpreterService {
 public:
     using InterpreterService::InterpreterService;
-    using InterpreterService::setDebugProvider;
-    using InterpreterService::setDetectedLang;
-    using InterpreterService::setDraft;
-    using InterpreterService::setLag;
-    using InterpreterService::setLevels;
-    using InterpreterService::setMessage;
-    using InterpreterService::setModelMissing;
-    using InterpreterService::setRecord;
-    using InterpreterService::setRecordingSpeech;
-    using InterpreterService::setResumeOffer;
-    using InterpreterService::setRunning;
-    using InterpreterService::setSentences;
-    using InterpreterService::setSilentOutsound;
-    using InterpreterService::setSourceLang;
-    using InterpreterService::setSourceValue;
-    using InterpreterService::setStatus;
-    using InterpreterService::setTargetLang;
-    using InterpreterService::setWorking;
 
     void start(std::optional<std::string> source, std::optional<std::string> sourceLang,
                std::optional<std::string> targetLang) override {
@@ -57,7 +39,7 @@ public:
     }
     void setInputMuted(bool muted) override {
         calls.push_back(muted ? "mute" : "unmute");
-        setInputMutedValue(muted);
+        inputMuted.set(muted);
     }
 
     std::vector<std::string> calls;

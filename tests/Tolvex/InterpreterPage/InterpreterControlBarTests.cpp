@@ -52,7 +52,7 @@ TEST_F(InterpreterSourcesTest, TheSourcesAreOfferedAndNamed) {
          text("ws.otherDevice")},
     };
     for (const auto& row : rows) {
-        service->setSourceValue(row.source);
+        service->source.set(row.source);
         const auto options = InterpreterSources::options(*state, row.devices);
         std::vector<std::string> values;
         for (const auto& option : options) {
@@ -72,12 +72,12 @@ TEST_F(InterpreterSourcesTest, TheSourcesAreOfferedAndNamed) {
 }
 
 TEST_F(InterpreterSourcesTest, TheHeardLanguageFollowsTheDetection) {
-    service->setSourceLang("auto");
+    service->sourceLang.set("auto");
     EXPECT_EQ(InterpreterSources::heardLabel(*state, *service), text("ws.autoDetect"));
-    service->setDetectedLang("de");
+    service->detectedLang.set("de");
     EXPECT_EQ(InterpreterSources::heardLabel(*state, *service),
               text("ws.detected", TextParams{{"lang", LanguageNames::inInterface("de", *state)}}));
-    service->setSourceLang("fr");
+    service->sourceLang.set("fr");
     EXPECT_EQ(InterpreterSources::heardLabel(*state, *service), LanguageNames::inInterface("fr", *state));
 }
 

@@ -283,7 +283,7 @@ TEST_F(InterpreterViewsTest, VoiceGoesThroughTheSharedSwitch) {
     EXPECT_EQ(voice.accessibleName().toStdString(), text("tp.voiceOff"));
     EXPECT_EQ(voice.accessibleDescription(), "0");
     EXPECT_EQ(kit::plainToolTip(voice).toStdString(), text("tp.voiceHelp"));
-    service->setMessage("kept");
+    service->message.set("kept");
     QTest::mouseClick(&voice, Qt::LeftButton, {}, voice.rect().center());
     EXPECT_EQ(state->settings().flag(SettingsKeys::interpreterTtsEnabled), true);
     EXPECT_EQ(service->message(), "kept") << "no run: the message is left alone";

@@ -115,7 +115,7 @@ TEST_F(AppDelegateSettingsTest, TheVoiceServerGetsTheIdleMinutesClamped) {
 TEST_F(AppDelegateSettingsTest, HotkeysRouteToTheirActionsAndHoldTheDelegateWeakly) {
     launch();
     dictation->available = false;  // the press still reaches the dictation, which says what is missing
-    interpreter->muted = true;
+    interpreter->inputMuted.set(true);
     delegate->applySettings();
     struct Case {
         const char* name;
