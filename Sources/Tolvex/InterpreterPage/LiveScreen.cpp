@@ -126,7 +126,7 @@ void LiveScreen::refreshChips() {
         InterpreterSources::options(state_, view_.devices),
         InterpreterSources::sourceLabel(state_, service, view_.devices), size, false,
         source == "system" ? "speaker" : "mic", "interp.source"));
-    addLanguageChips(*row, state_, service, size);
+    addLanguageChips(*row, state_, service, service, size);
     row->addStretch(1);
     column_->insertWidget(0, chips_);
 }

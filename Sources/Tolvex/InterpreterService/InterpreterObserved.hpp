@@ -51,7 +51,6 @@ public:
     Observed<std::optional<std::string>> notice;
     Observed<bool> modelMissing;
     Observed<bool> silentOutsound;
-    // The resume card clears the offer itself when the user starts a new session.
     Observed<std::optional<ResumeOffer>> resumeOffer;
     Observed<bool> inputMuted;
     // The run's number: every start and stop takes a new one, and work of an older run drops out.
@@ -72,6 +71,9 @@ public:
     Observed<std::optional<double>> lag;
     Observed<Levels> levels;
 
+    // The clock of the service's waits and of the times the views show, which also stamps when a spoken sentence
+    // started.
+    Clock& clock() const { return clock_; }
     bool isMicSource() const { return source().starts_with("mic:"); }
     // When the run's listening began: the first listening after idle sets it, idle clears it, and starting,
     // finishing and errors in between keep it, so a view opened at any time reads the same time listened.

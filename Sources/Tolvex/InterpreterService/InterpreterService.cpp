@@ -452,6 +452,8 @@ void InterpreterService::loadSession(const std::string& id) {
     draft.set("");
 }
 
+void InterpreterService::dropResumeOffer() { resumeOffer.set(std::nullopt); }
+
 void InterpreterService::newSession() {
     live_.closeRecorder();
     live_.flush();

@@ -160,12 +160,12 @@ QWidget* TeleprompterToolbar::body(bool compact) {
         divider->setFixedSize(1, 18);
         row->addWidget(divider);
     }
-    row->addWidget(new InterpreterMuteRound(state_, service_, "tp.mute"));
+    row->addWidget(new InterpreterMuteRound(state_, service_, service_, "tp.mute"));
     row->addWidget(new InterpreterVoiceRound(state_, service_, "tp.voice"));
     if (state_.settings().flag(SettingsKeys::interpreterTtsEnabled)) row->addWidget(voicePicker(compact));
     row->addWidget(new InterpreterViewMenu(state_, InterpreterViews::Kind::teleprompter, "macwindow", compact,
                                            fullWindow_, "tp.full"));
-    row->addWidget(new InterpreterStopRound(state_, service_, "tp.stop"));
+    row->addWidget(new InterpreterStopRound(state_, service_, service_, "tp.stop"));
     auto* close = uiAnchor(new AIconButton("close", 14, {.size = 30, .ghost = true, .on = false}), "tp.close");
     describe(close, state_.t()("common.close"));
     connect(close, &QAbstractButton::clicked, this,
