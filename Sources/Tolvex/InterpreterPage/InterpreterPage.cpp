@@ -42,9 +42,9 @@ InterpreterPage::InterpreterPage(AppState& state, QWidget* parent) : QWidget(par
     build();
 }
 
-bool InterpreterPage::live(const InterpreterService& service) {
-    return service.status() != InterpreterService::Status::idle || !service.sentences().empty() ||
-           service.resumeOffer().has_value();
+bool InterpreterPage::live(const InterpreterObserved& observed) {
+    return observed.status() != InterpreterObserved::Status::idle || !observed.sentences().empty() ||
+           observed.resumeOffer().has_value();
 }
 
 void InterpreterPage::build() {

@@ -95,18 +95,18 @@ std::optional<LiveScreen::Strip> LiveScreen::strip(const AppState& state, const 
                  .retryButton = retry};
 }
 
-std::string LiveScreen::stateText(const AppState& state, const InterpreterService& service) {
-    if (service.inputMuted()) return state.t()("ws.notListening");
-    return state.t()(service.status() == Status::listening ? "ws.listening" : "s.in.stopped");
+std::string LiveScreen::stateText(const AppState& state, const InterpreterObserved& observed) {
+    if (observed.inputMuted()) return state.t()("ws.notListening");
+    return state.t()(observed.status() == Status::listening ? "ws.listening" : "s.in.stopped");
 }
 
-bool LiveScreen::barsLive(const InterpreterService& service) {
-    return service.status() == Status::listening && !service.inputMuted();
+bool LiveScreen::barsLive(const InterpreterObserved& observed) {
+    return observed.status() == Status::listening && !observed.inputMuted();
 }
 
-std::optional<std::string> LiveScreen::lagText(const AppState& state, const InterpreterService& service) {
-    if (!service.lag()) return std::nullopt;
-    return state.t()("ws.lag", {{"s", state.decimal(*service.lag(), 1, 1)}});
+std::optional<std::string> LiveScreen::lagText(const AppState& state, const InterpreterObserved& observed) {
+    if (!observed.lag()) return std::nullopt;
+    return state.t()("ws.lag", {{"s", state.decimal(*observed.lag(), 1, 1)}});
 }
 
 // The chips are built again: the old row may be running the pick that changed the service, so it goes a turn later.

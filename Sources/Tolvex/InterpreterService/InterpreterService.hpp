@@ -42,8 +42,8 @@ class AppState;
 // and the reader of what a run uses, each told what it needs of the others through callbacks set in wireParts() and
 // wireSpeech().
 // Main-thread object; its tasks run on workers that touch its state only in main-queue jobs, and only while the
-// object lives and the run (`session`) they began under still holds. The few operations left virtual let the tests of
-// the shell and of the pumps stand in for them.
+// object lives and the run (`session`) they began under still holds. Besides the commands, the few operations left
+// virtual let the tests of the shell and of the pumps stand in for them.
 class InterpreterService : public QObject, public InterpreterObserved, public InterpreterCommands {
     Q_OBJECT
 

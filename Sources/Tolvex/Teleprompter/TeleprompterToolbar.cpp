@@ -113,9 +113,9 @@ double TeleprompterToolbar::steppedSize(const SettingsStore& settings, bool larg
                       TeleprompterFocus::maxFontSize);
 }
 
-std::string TeleprompterToolbar::sourceLabel(const InterpreterService& service) {
-    if (service.sourceLang() != "auto") return upper(service.sourceLang());
-    return upper(service.detectedLang().value_or("auto"));
+std::string TeleprompterToolbar::sourceLabel(const InterpreterObserved& observed) {
+    if (observed.sourceLang() != "auto") return upper(observed.sourceLang());
+    return upper(observed.detectedLang().value_or("auto"));
 }
 
 std::vector<DSOption<std::string>> TeleprompterToolbar::voiceOptions(bool extra) {
