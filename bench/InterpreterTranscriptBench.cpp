@@ -35,7 +35,6 @@ constexpr double sentenceMs = 10000;
 class HeardService : public InterpreterService {
 public:
     using InterpreterService::InterpreterService;
-    using InterpreterService::setSentences;
 };
 
 double cpuSeconds() {
@@ -60,7 +59,7 @@ int main(int argc, char** argv) {
                              .translation = "Sentence " + std::to_string(id) +
                                             ", which is long enough to fill a whole line of the window.",
                              .done = true});
-    service.setSentences(sentences);
+    service.sentences.set(sentences);
     InterpreterViewState view(Clock::real());
     TranscriptView transcript(state, service, view);
     transcript.resize(700, 800);

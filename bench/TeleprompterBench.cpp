@@ -36,7 +36,6 @@ constexpr double spanMs = 10000;
 class HeardService : public InterpreterService {
 public:
     using InterpreterService::InterpreterService;
-    using InterpreterService::setSentences;
 };
 
 double cpuSeconds() {
@@ -71,7 +70,7 @@ int main(int argc, char** argv) {
                              .source = "Satz " + std::to_string(id) + ".",
                              .translation = "Sentence " + std::to_string(id) + ", long enough to fill a line.",
                              .done = true});
-    service.setSentences(sentences);
+    service.sentences.set(sentences);
     TeleprompterView view(state, service, [] {});
     view.resize(760, 210);
     view.show();

@@ -14,7 +14,7 @@ InterpreterView::InterpreterView(AppState& state, InterpreterService& service,
     : InterpreterView(state, service, std::move(openSettings), std::move(openModels), true, parent) {
     // The page places the screens it asks for; the view keeps their devices and the clock of the time listened.
     watchDevices();
-    connect(&service, &InterpreterService::statusChanged, this, &InterpreterView::followListening);
+    service.status.onChange(this, &InterpreterView::followListening);
     followListening();
 }
 

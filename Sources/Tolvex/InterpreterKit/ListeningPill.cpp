@@ -1,13 +1,13 @@
 #include "InterpreterKit/ListeningPill.hpp"
 
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex::ListeningPill {
 
-APill* make(const AppState& state, const InterpreterService& service, const std::string& after) {
-    if (service.inputMuted()) return new APill(APill::Kind::neu, state.t()("ws.notListening") + after);
+APill* make(const AppState& state, const InterpreterObserved& observed, const std::string& after) {
+    if (observed.inputMuted()) return new APill(APill::Kind::neu, state.t()("ws.notListening") + after);
     return new APill(APill::Kind::live, state.t()("ws.listening") + after);
 }
 

@@ -6,14 +6,14 @@ namespace tolvex {
 
 class APill;
 class AppState;
-class InterpreterService;
+class InterpreterObserved;
 
 // The pill that says whether a running interpreter hears, for every view that shows one: live "Listening" while the
 // input is heard, neutral "Not listening" while the user has muted it, the run going on either way.
 namespace ListeningPill {
 
 // The pill, its text followed by `after` (the page adds the time listened).
-APill* make(const AppState& state, const InterpreterService& service, const std::string& after = {});
+APill* make(const AppState& state, const InterpreterObserved& observed, const std::string& after = {});
 
 }  // namespace ListeningPill
 

@@ -70,7 +70,7 @@ ResumeCard::ResumeCard(AppState& state, InterpreterService& service, const Inter
 // As continuing does for the offered session: the offer goes, the session is new and empty, and listening starts
 // in a later job with the service's own source and languages.
 void ResumeCard::startNew() {
-    service_.setResumeOffer(std::nullopt);
+    service_.dropResumeOffer();
     service_.newSession();
     MainQueue::shared()->post([service = QPointer(&service_)] {
         if (service) service->start();

@@ -27,9 +27,7 @@ std::optional<std::int64_t> TranscriptFollow::readLine(const std::vector<std::ve
 TranscriptFollow::TranscriptFollow(AppState& state, InterpreterService& service, InterpreterViewState& view,
                                    QObject* parent)
     : QObject(parent), state_(state), service_(service), view_(view) {
-    for (const auto signal : {&InterpreterService::sentencesChanged, &InterpreterService::draftChanged,
-                              &InterpreterService::resumeOfferChanged})
-        connect(&service_, signal, this, &TranscriptFollow::hear);
+    onAnyChange(this, &TranscriptFollow::hear, service_.sentences, service_.draft, service_.resumeOffer);
     connect(&service_.speech(), &InterpreterSpeech::speakingSentenceChanged, this, &TranscriptFollow::hear);
     connect(&service_.speech(), &InterpreterSpeech::workingChanged, this, &TranscriptFollow::hear);
     connect(&state_, &AppState::settingsVersionChanged, this, &TranscriptFollow::hear);

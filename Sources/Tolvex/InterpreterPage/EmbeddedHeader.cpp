@@ -49,16 +49,15 @@ EmbeddedHeader::EmbeddedHeader(AppState& state, InterpreterService& service, Int
       row_(kit::bareRow(this, 0)) {
     setObjectName("interp.embeddedHeader");
     setFixedHeight(height);
-    for (auto changed : {&InterpreterService::statusChanged, &InterpreterService::recordChanged})
-        connect(&service, changed, this, &EmbeddedHeader::rebuild);
+    onAnyChange(this, &EmbeddedHeader::rebuild, service.status, service.record);
     connect(&state, &AppState::settingsVersionChanged, this, &EmbeddedHeader::rebuild);
     connect(&state, &AppState::tChanged, this, &EmbeddedHeader::rebuild);
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &EmbeddedHeader::rebuild);
     connect(&view, &InterpreterView::clockChanged, this, &EmbeddedHeader::refreshPill);
-    connect(&service, &InterpreterService::inputMutedChanged, this, &EmbeddedHeader::refreshPill);
+    service.inputMuted.onChange(this, &EmbeddedHeader::refreshPill);
     // The source chip names where the translations really go: a forced provider, the account and the local models
     // move that too.
-    connect(&service, &InterpreterService::debugProviderChanged, this, &EmbeddedHeader::rebuild);
+    service.debugProvider.onChange(this, &EmbeddedHeader::rebuild);
     for (auto changed : {&AppState::accountChanged, &AppState::localStatusChanged})
         connect(&state, changed, this, &EmbeddedHeader::followSource);
     rebuild();

@@ -71,8 +71,7 @@ InterpreterControlBar::InterpreterControlBar(AppState& state, InterpreterService
     connect(toWindow_, &QShortcut::activated, this, [this] { InterpreterViews::show(Kind::window, state_); });
     connect(toTeleprompter_, &QShortcut::activated, this,
             [this] { InterpreterViews::show(Kind::teleprompter, state_); });
-    for (const auto changed : {&InterpreterService::statusChanged, &InterpreterService::inputMutedChanged})
-        connect(&service, changed, this, &InterpreterControlBar::rebuild);
+    onAnyChange(this, &InterpreterControlBar::rebuild, service.status, service.inputMuted);
     connect(&state, &AppState::settingsVersionChanged, this, &InterpreterControlBar::rebuild);
     connect(&state, &AppState::tChanged, this, &InterpreterControlBar::rebuild);
     kit::followTheme(this);

@@ -3,7 +3,8 @@
 #include <QBoxLayout>
 
 #include "InterpreterPage/InterpreterSources.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterCommands.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Text/KitLabel.hpp"
@@ -12,11 +13,12 @@
 
 namespace tolvex {
 
-void addLanguageChips(QBoxLayout& row, const AppState& state, InterpreterService& service, AButtonStyle::Size size) {
+void addLanguageChips(QBoxLayout& row, const AppState& state, const InterpreterObserved& observed,
+                      InterpreterCommands& commands, AButtonStyle::Size size) {
     auto* heard = new AChipMenu<std::string>(
-        {[&service] { return service.sourceLang(); },
-         [&service](const std::string& code) { service.setLanguages(code, std::nullopt); }},
-        languageOptions(state, state.t()("ws.autoDetect"), {}), InterpreterSources::heardLabel(state, service), size,
+        {[&observed] { return observed.sourceLang(); },
+         [&commands](const std::string& code) { commands.setLanguages(code, std::nullopt); }},
+        languageOptions(state, state.t()("ws.autoDetect"), {}), InterpreterSources::heardLabel(state, observed), size,
         false, std::nullopt, "interp.sourceLang");
     heard->setAccessibility(state.t()("interp.spokenLanguage"));
     row.addWidget(heard);
@@ -24,9 +26,9 @@ void addLanguageChips(QBoxLayout& row, const AppState& state, InterpreterService
     arrow->setColour(A::subtle);
     row.addWidget(arrow);
     auto* target = new AChipMenu<std::string>(
-        {[&service] { return service.targetLang(); },
-         [&service](const std::string& code) { service.setLanguages(std::nullopt, code); }},
-        languageOptions(state, std::nullopt, {}), LanguageNames::inInterface(service.targetLang(), state), size, true,
+        {[&observed] { return observed.targetLang(); },
+         [&commands](const std::string& code) { commands.setLanguages(std::nullopt, code); }},
+        languageOptions(state, std::nullopt, {}), LanguageNames::inInterface(observed.targetLang(), state), size, true,
         std::nullopt, "interp.targetLang");
     target->setAccessibility(state.t()("interp.translateInto"));
     row.addWidget(target);

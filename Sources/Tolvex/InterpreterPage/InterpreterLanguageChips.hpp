@@ -7,11 +7,13 @@ class QBoxLayout;
 namespace tolvex {
 
 class AppState;
-class InterpreterService;
+class InterpreterCommands;
+class InterpreterObserved;
 
 // The heard language and the target language as two chips with an arrow between them, added to `row`: the heard
 // one offers the automatic choice and names the detected language, the target one is drawn selected. A pick goes
-// straight to the service. Main thread only.
-void addLanguageChips(QBoxLayout& row, const AppState& state, InterpreterService& service, AButtonStyle::Size size);
+// straight to `commands`. Main thread only.
+void addLanguageChips(QBoxLayout& row, const AppState& state, const InterpreterObserved& observed,
+                      InterpreterCommands& commands, AButtonStyle::Size size);
 
 }  // namespace tolvex

@@ -42,9 +42,9 @@ InterpreterPage::InterpreterPage(AppState& state, QWidget* parent) : QWidget(par
     build();
 }
 
-bool InterpreterPage::live(const InterpreterService& service) {
-    return service.status() != InterpreterService::Status::idle || !service.sentences().empty() ||
-           service.resumeOffer().has_value();
+bool InterpreterPage::live(const InterpreterObserved& observed) {
+    return observed.status() != InterpreterObserved::Status::idle || !observed.sentences().empty() ||
+           observed.resumeOffer().has_value();
 }
 
 void InterpreterPage::build() {
@@ -61,9 +61,8 @@ void InterpreterPage::build() {
             [&route] { route.openSettings(SettingsSection::models, "local"); }, this);
         shown_ = view_;
         layout()->addWidget(shown_);
-        for (auto changed : {&InterpreterService::statusChanged, &InterpreterService::sentencesChanged,
-                             &InterpreterService::resumeOfferChanged})
-            connect(service, changed, view_, [this] { followBody(); });
+        onAnyChange(
+            view_, [this] { followBody(); }, service->status, service->sentences, service->resumeOffer);
         connect(&route, &WorkspaceRoute::changed, view_, [this] { followBody(); });
         connect(&state_, &AppState::skinChanged, view_, [this] { buildBody(); });
         buildBody();

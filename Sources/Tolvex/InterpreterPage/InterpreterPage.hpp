@@ -7,6 +7,7 @@ namespace tolvex {
 
 class AppState;
 class EmbeddedHeader;
+class InterpreterObserved;
 class InterpreterService;
 class InterpreterView;
 
@@ -22,7 +23,7 @@ public:
     explicit InterpreterPage(AppState& state, QWidget* parent = nullptr);
 
     // Live while the service is not idle, has heard something or offers to resume a session.
-    static bool live(const InterpreterService& service);
+    static bool live(const InterpreterObserved& observed);
 
     QWidget* shown() const { return shown_; }
     // --- What the tests look at (with a service) ---

@@ -21,9 +21,9 @@ namespace {
 constexpr double buttonSize = 30;
 constexpr double roundIconSize = 16;
 
-bool steerable(const InterpreterService& service) {
-    using Status = InterpreterService::Status;
-    return service.status() == Status::starting || service.status() == Status::listening;
+bool steerable(const InterpreterObserved& observed) {
+    using Status = InterpreterObserved::Status;
+    return observed.status() == Status::starting || observed.status() == Status::listening;
 }
 
 // The tooltip and the name a screen reader reads.
@@ -36,27 +36,29 @@ void describe(QWidget* button, const std::string& tip, const std::string& name) 
 
 // --- Mute ---
 
-InterpreterMuteRound::InterpreterMuteRound(AppState& state, InterpreterService& service, const std::string& anchorName,
+InterpreterMuteRound::InterpreterMuteRound(AppState& state, const InterpreterObserved& observed,
+                                           InterpreterCommands& commands, const std::string& anchorName,
                                            QWidget* parent)
-    : AIconButton(service.inputMuted() ? "micoff" : "mic", roundIconSize, {buttonSize, false, service.inputMuted()},
+    : AIconButton(observed.inputMuted() ? "micoff" : "mic", roundIconSize, {buttonSize, false, observed.inputMuted()},
                   parent),
       state_(state),
-      service_(service) {
+      observed_(observed),
+      commands_(commands) {
     uiAnchor(this, anchorName);
-    connect(this, &QAbstractButton::clicked, this, [this] { service_.setInputMuted(!service_.inputMuted()); });
-    connect(&service, &InterpreterService::inputMutedChanged, this, &InterpreterMuteRound::refresh);
-    connect(&service, &InterpreterService::statusChanged, this, &InterpreterMuteRound::refresh);
+    connect(this, &QAbstractButton::clicked, this, [this] { commands_.setInputMuted(!observed_.inputMuted()); });
+    observed.inputMuted.onChange(this, &InterpreterMuteRound::refresh);
+    observed.status.onChange(this, &InterpreterMuteRound::refresh);
     connect(&state, &AppState::tChanged, this, &InterpreterMuteRound::refresh);
     refresh();
 }
 
 void InterpreterMuteRound::refresh() {
-    const bool muted = service_.inputMuted();
+    const bool muted = observed_.inputMuted();
     setIconName(muted ? "micoff" : "mic");
     setButtonStyle({buttonSize, false, muted});
     const std::string text = state_.t()(muted ? "ws.listenAgain" : "ws.dontListen");
     describe(this, text, text);
-    setEnabled(steerable(service_));
+    setEnabled(steerable(observed_));
 }
 
 // --- Voice ---
@@ -94,18 +96,19 @@ void InterpreterVoiceRound::refresh() {
 
 // --- Stop ---
 
-InterpreterStopRound::InterpreterStopRound(AppState& state, InterpreterService& service, const std::string& anchorName,
+InterpreterStopRound::InterpreterStopRound(AppState& state, const InterpreterObserved& observed,
+                                           InterpreterCommands& commands, const std::string& anchorName,
                                            QWidget* parent)
-    : QAbstractButton(parent), state_(state), service_(service) {
+    : QAbstractButton(parent), state_(state), observed_(observed), commands_(commands) {
     uiAnchor(this, anchorName);
     setCursor(Qt::PointingHandCursor);
     kit::takeKeyboardFocus(this);
     kit::followTheme(this);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        service_.finishAndStop();
+        commands_.finishAndStop();
         InterpreterViews::show(InterpreterViews::Kind::window, state_);
     });
-    connect(&service, &InterpreterService::statusChanged, this, &InterpreterStopRound::refresh);
+    observed.status.onChange(this, &InterpreterStopRound::refresh);
     connect(&state, &AppState::tChanged, this, &InterpreterStopRound::refresh);
     refresh();
 }
@@ -113,7 +116,7 @@ InterpreterStopRound::InterpreterStopRound(AppState& state, InterpreterService& 
 void InterpreterStopRound::refresh() {
     const std::string text = state_.t()("ws.stop");
     describe(this, text, text);
-    setEnabled(steerable(service_));
+    setEnabled(steerable(observed_));
 }
 
 bool InterpreterStopRound::hitButton(const QPoint& position) const {

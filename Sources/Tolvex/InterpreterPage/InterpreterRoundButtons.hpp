@@ -11,24 +11,27 @@ namespace tolvex {
 
 class AppState;
 class InterpreterActions;
+class InterpreterCommands;
+class InterpreterObserved;
 class InterpreterService;
 
 // The small round buttons that steer a running interpreter from compact surfaces (the teleprompter's toolbar):
-// each reads the service and the settings and acts on them directly. Main thread only.
+// each reads the interpreter and the settings and acts on them directly. Main thread only.
 
 // Mutes or resumes listening; only while a run starts or listens.
 class InterpreterMuteRound : public AIconButton {
     Q_OBJECT
 
 public:
-    InterpreterMuteRound(AppState& state, InterpreterService& service, const std::string& anchorName,
-                         QWidget* parent = nullptr);
+    InterpreterMuteRound(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                         const std::string& anchorName, QWidget* parent = nullptr);
 
 private:
     void refresh();
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterObserved& observed_;
+    InterpreterCommands& commands_;
 };
 
 // Switches the spoken translation on or off, always enabled.
@@ -60,8 +63,8 @@ public:
     static constexpr double squareRadius = 2;
     static constexpr double squareLine = 1.6;
 
-    InterpreterStopRound(AppState& state, InterpreterService& service, const std::string& anchorName,
-                         QWidget* parent = nullptr);
+    InterpreterStopRound(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                         const std::string& anchorName, QWidget* parent = nullptr);
 
     QSize sizeHint() const override { return {int(size), int(size)}; }
 
@@ -73,7 +76,8 @@ private:
     void refresh();
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterObserved& observed_;
+    InterpreterCommands& commands_;
 };
 
 }  // namespace tolvex

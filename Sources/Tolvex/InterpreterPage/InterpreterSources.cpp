@@ -1,6 +1,6 @@
 #include "InterpreterPage/InterpreterSources.hpp"
 
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "State/AppState.hpp"
 
@@ -14,9 +14,9 @@ std::vector<DSOption<std::string>> options(const AppState& state, const std::vec
     return options;
 }
 
-std::string sourceLabel(const AppState& state, const InterpreterService& service,
+std::string sourceLabel(const AppState& state, const InterpreterObserved& observed,
                         const std::vector<AudioDevices::Input>& devices) {
-    const std::string& source = service.source();
+    const std::string& source = observed.source();
     if (source == "system") return state.t()("ws.systemSound");
     if (source == "mic:default") return state.t()("ws.microphone");
     for (const auto& device : devices)
@@ -24,9 +24,9 @@ std::string sourceLabel(const AppState& state, const InterpreterService& service
     return state.t()("ws.otherDevice");
 }
 
-std::string heardLabel(const AppState& state, const InterpreterService& service) {
-    if (service.sourceLang() != "auto") return LanguageNames::inInterface(service.sourceLang(), state);
-    if (const auto& detected = service.detectedLang())
+std::string heardLabel(const AppState& state, const InterpreterObserved& observed) {
+    if (observed.sourceLang() != "auto") return LanguageNames::inInterface(observed.sourceLang(), state);
+    if (const auto& detected = observed.detectedLang())
         return state.t()("ws.detected", {{"lang", LanguageNames::inInterface(*detected, state)}});
     return state.t()("ws.autoDetect");
 }

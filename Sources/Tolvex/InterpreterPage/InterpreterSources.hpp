@@ -9,19 +9,19 @@
 namespace tolvex {
 
 class AppState;
-class InterpreterService;
+class InterpreterObserved;
 
-// How the interpreter page offers and names what it listens to, from the service and the view's device list; they
-// change nothing.
+// How the interpreter page offers and names what it listens to, from what the interpreter shows and the view's device
+// list; they change nothing.
 namespace InterpreterSources {
 
 // The computer's sound, the default microphone, then after a separator each device by its own name.
 std::vector<DSOption<std::string>> options(const AppState& state, const std::vector<AudioDevices::Input>& devices);
-// The name of the service's source; "ws.otherDevice" for a device no longer in the list.
-std::string sourceLabel(const AppState& state, const InterpreterService& service,
+// The name of the interpreter's source; "ws.otherDevice" for a device no longer in the list.
+std::string sourceLabel(const AppState& state, const InterpreterObserved& observed,
                         const std::vector<AudioDevices::Input>& devices);
 // The language being heard: the detected one while detecting, else the chosen one.
-std::string heardLabel(const AppState& state, const InterpreterService& service);
+std::string heardLabel(const AppState& state, const InterpreterObserved& observed);
 
 }  // namespace InterpreterSources
 

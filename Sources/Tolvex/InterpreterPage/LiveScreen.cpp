@@ -71,16 +71,12 @@ LiveScreen::LiveScreen(AppState& state, InterpreterService& service, Interpreter
     refreshStrip();
     refreshFooter();
 
-    for (const auto changed : {&InterpreterService::sourceChanged, &InterpreterService::sourceLangChanged,
-                               &InterpreterService::targetLangChanged, &InterpreterService::detectedLangChanged})
-        connect(&service, changed, this, &LiveScreen::refreshChips);
+    onAnyChange(this, &LiveScreen::refreshChips, service.source, service.sourceLang, service.targetLang,
+                service.detectedLang);
     connect(&view, &InterpreterView::devicesChanged, this, &LiveScreen::refreshChips);
-    for (const auto changed : {&InterpreterService::messageChanged, &InterpreterService::silentOutsoundChanged,
-                               &InterpreterService::modelMissingChanged, &InterpreterService::statusChanged})
-        connect(&service, changed, this, &LiveScreen::refreshStrip);
-    for (const auto changed : {&InterpreterService::statusChanged, &InterpreterService::inputMutedChanged,
-                               &InterpreterService::levelsChanged, &InterpreterService::lagChanged})
-        connect(&service, changed, this, &LiveScreen::refreshFooter);
+    onAnyChange(this, &LiveScreen::refreshStrip, service.message, service.silentOutsound, service.modelMissing,
+                service.status);
+    onAnyChange(this, &LiveScreen::refreshFooter, service.status, service.inputMuted, service.levels, service.lag);
     connect(&state, &AppState::tChanged, this, [this] {
         refreshChips();
         refreshStrip();
@@ -99,18 +95,18 @@ std::optional<LiveScreen::Strip> LiveScreen::strip(const AppState& state, const 
                  .retryButton = retry};
 }
 
-std::string LiveScreen::stateText(const AppState& state, const InterpreterService& service) {
-    if (service.inputMuted()) return state.t()("ws.notListening");
-    return state.t()(service.status() == Status::listening ? "ws.listening" : "s.in.stopped");
+std::string LiveScreen::stateText(const AppState& state, const InterpreterObserved& observed) {
+    if (observed.inputMuted()) return state.t()("ws.notListening");
+    return state.t()(observed.status() == Status::listening ? "ws.listening" : "s.in.stopped");
 }
 
-bool LiveScreen::barsLive(const InterpreterService& service) {
-    return service.status() == Status::listening && !service.inputMuted();
+bool LiveScreen::barsLive(const InterpreterObserved& observed) {
+    return observed.status() == Status::listening && !observed.inputMuted();
 }
 
-std::optional<std::string> LiveScreen::lagText(const AppState& state, const InterpreterService& service) {
-    if (!service.lag()) return std::nullopt;
-    return state.t()("ws.lag", {{"s", state.decimal(*service.lag(), 1, 1)}});
+std::optional<std::string> LiveScreen::lagText(const AppState& state, const InterpreterObserved& observed) {
+    if (!observed.lag()) return std::nullopt;
+    return state.t()("ws.lag", {{"s", state.decimal(*observed.lag(), 1, 1)}});
 }
 
 // The chips are built again: the old row may be running the pick that changed the service, so it goes a turn later.
@@ -130,7 +126,7 @@ void LiveScreen::refreshChips() {
         InterpreterSources::options(state_, view_.devices),
         InterpreterSources::sourceLabel(state_, service, view_.devices), size, false,
         source == "system" ? "speaker" : "mic", "interp.source"));
-    addLanguageChips(*row, state_, service, size);
+    addLanguageChips(*row, state_, service, service, size);
     row->addStretch(1);
     column_->insertWidget(0, chips_);
 }

@@ -17,6 +17,7 @@ namespace tolvex {
 class AppState;
 class InterpreterControlBar;
 class InterpreterLevelBars;
+class InterpreterObserved;
 class InterpreterService;
 class InterpreterView;
 class KitLabel;
@@ -45,11 +46,11 @@ public:
     // The message, else the silent computer sound; none without either.
     static std::optional<Strip> strip(const AppState& state, const InterpreterService& service);
     // "ws.notListening" while muted, "ws.listening" while listening, "s.in.stopped" otherwise.
-    static std::string stateText(const AppState& state, const InterpreterService& service);
+    static std::string stateText(const AppState& state, const InterpreterObserved& observed);
     // The level bars move only while listening and not muted.
-    static bool barsLive(const InterpreterService& service);
+    static bool barsLive(const InterpreterObserved& observed);
     // "ws.lag" with the lag to one decimal in the interface language; none without a lag.
-    static std::optional<std::string> lagText(const AppState& state, const InterpreterService& service);
+    static std::optional<std::string> lagText(const AppState& state, const InterpreterObserved& observed);
 
     // --- What the tests look at ---
     QWidget* chipRow() const { return chips_; }

@@ -92,10 +92,8 @@ StartScreen::StartScreen(AppState& state, InterpreterService& service, Interpret
     column_->addStretch(1);
     bareColumn(this, 0)->addWidget(kit::groundScroll(content, this));
 
-    for (const auto changed : {&InterpreterService::sourceChanged, &InterpreterService::sourceLangChanged,
-                               &InterpreterService::targetLangChanged, &InterpreterService::detectedLangChanged,
-                               &InterpreterService::statusChanged, &InterpreterService::sessionChanged})
-        connect(&service, changed, this, &StartScreen::rebuild);
+    onAnyChange(this, &StartScreen::rebuild, service.source, service.sourceLang, service.targetLang,
+                service.detectedLang, service.status, service.session);
     connect(&view, &InterpreterView::devicesChanged, this, &StartScreen::rebuild);
     connect(&state, &AppState::settingsVersionChanged, this, &StartScreen::rebuild);
     connect(&state, &AppState::tChanged, this, &StartScreen::rebuild);
@@ -222,7 +220,7 @@ QWidget* StartScreen::languageRow() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(screenLanguageSpacing);
-    addLanguageChips(*layout, state_, service_, AButtonStyle::Size::l);
+    addLanguageChips(*layout, state_, service_, service_, AButtonStyle::Size::l);
     layout->addStretch(1);
     return row;
 }

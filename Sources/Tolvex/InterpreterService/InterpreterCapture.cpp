@@ -93,7 +93,7 @@ bool InterpreterCapture::listen(std::int64_t token, const std::string& id, const
             return false;
         }
         if (!current || !microphone_ || !microphone_->running()) return false;
-        shown_.setMicRunning(true);
+        shown_.micRunning.set(true);
         try {
             startTap(token, false);
         } catch (const std::exception& error) {
@@ -118,7 +118,7 @@ void InterpreterCapture::startTap(std::int64_t token, bool capture) {
             if (tapGeneration_ == generation) tapEvent(event, token, capture);
         });
     };
-    shown_.setTap(makeOutsound(*binary, capture, std::move(audio), std::move(events)));
+    shown_.tap.assign(makeOutsound(*binary, capture, std::move(audio), std::move(events)));
     speech_.syncDuck();
 }
 
@@ -128,13 +128,13 @@ void InterpreterCapture::stop() {
     InterpreterRun::cancel(tapRestart_);
     if (shown_.tap()) {
         shown_.tap()->stop();
-        shown_.setTap(nullptr);
+        shown_.tap.assign(nullptr);
     }
     speech_.helperGone();
     ++micAttempt_;
     if (microphone_ && (shown_.micRunning() || micStarting_)) microphone_->stop();
     micStarting_ = false;
-    shown_.setMicRunning(false);
+    shown_.micRunning.set(false);
 }
 
 void InterpreterCapture::restart() {
@@ -153,8 +153,8 @@ void InterpreterCapture::switchTo(const std::string& id, std::stop_token stop) {
         state_.save({{"interpreterSource", id}});
         dropHeard(true, false);
         this->stop();
-        shown_.setSourceValue(id);
-        shown_.setSilentOutsound(false);
+        shown_.source.set(id);
+        shown_.silentOutsound.set(false);
         intake_.restartPeak();
         restart();
         if (id == "system") {
@@ -193,7 +193,7 @@ void InterpreterCapture::tapEvent(const OutsoundTap::Event& event, std::int64_t 
     } else if (const auto* error = std::get_if<OutsoundTap::Error>(&event)) {
         tapFailed(capture, error->message);
     } else if (const auto* exited = std::get_if<OutsoundTap::Exited>(&event)) {
-        shown_.setTap(nullptr);
+        shown_.tap.assign(nullptr);
         speech_.helperGone();
         const auto& end = exited->termination;
         const bool killed = end.reason == platform::Process::Reason::uncaughtSignal;
@@ -222,7 +222,7 @@ void InterpreterCapture::replaceKilledTap(bool capture, const std::string& death
 void InterpreterCapture::restartTap(bool capture) {
     const std::int64_t token = shown_.session();
     if (shown_.tap()) shown_.tap()->stop();
-    shown_.setTap(nullptr);
+    shown_.tap.assign(nullptr);
     speech_.helperGone();
     if (!tapRestarts_.allow(run_.clock().now())) return tapFailed(capture, text("err.inputKeepsChanging"));
     InterpreterRun::cancel(tapRestart_);
@@ -282,7 +282,7 @@ void InterpreterCapture::restartMicrophone(std::int64_t token, std::stop_token s
     } catch (const std::exception& error) {
         run_.onMain(stop, [this, token, failure = std::string(error.what())]() {
             if (shown_.session() != token || !shown_.running()) return false;
-            shown_.setMicRunning(false);
+            shown_.micRunning.set(false);
             failRun(text("interp.micError", {{"error", failure}}));
             return true;
         });

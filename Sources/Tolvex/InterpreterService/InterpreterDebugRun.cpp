@@ -87,9 +87,9 @@ void InterpreterDebugRun::run(const std::filesystem::path& file, const std::stri
     const auto values = DebugEnvironment::values();
     const bool realtime = values.contains("TOLVEX_INTERPRET_REALTIME");
     const auto runStart = service_.run().onMain(stop, [values, realtime, provider, &service = service_]() {
-        service.setDebugNoCapture(true);
-        service.setDebugProvider(provider == "local" ? "local" : "cloud");
-        service.setDebugLatency(realtime);
+        service.debugNoCapture.set(true);
+        service.debugProvider.set(provider == "local" ? "local" : "cloud");
+        service.debugLatency.set(realtime);
         service.intake().setMaxPhraseSeconds(decimal(values, "TOLVEX_INTERPRET_MAX_SECONDS"));
         service.translation().setFinishAfterMs(decimal(values, "TOLVEX_INTERPRET_FINISH_MS"));
         service.newSession();
@@ -278,9 +278,9 @@ void InterpreterDebugRun::stopEarly(const std::string& provider, double stopAt, 
 }
 
 void InterpreterDebugRun::restore(InterpreterService& service) {
-    service.setDebugNoCapture(false);
-    service.setDebugProvider(std::nullopt);
-    service.setDebugLatency(false);
+    service.debugNoCapture.set(false);
+    service.debugProvider.set(std::nullopt);
+    service.debugLatency.set(false);
     service.translation().setFinishAfterMs(std::nullopt);
     service.intake().setMaxPhraseSeconds(std::nullopt);
 }
@@ -292,9 +292,9 @@ void InterpreterDebugRun::append(InterpreterObserved& shown, const std::optional
         for (const auto& line : shown.sentences()) id = std::max(id, line.id);
         auto sentences = shown.sentences();
         sentences.push_back({id + 1, "", *sentence, 0, done, std::nullopt});
-        shown.setSentences(std::move(sentences));
+        shown.sentences.set(std::move(sentences));
     }
-    shown.setDraft(draft);
+    shown.draft.set(draft);
 }
 
 void InterpreterDebugRun::revise(InterpreterObserved& shown, const std::string& text, bool done) {
@@ -304,7 +304,7 @@ void InterpreterDebugRun::revise(InterpreterObserved& shown, const std::string& 
     last.translation = text;
     ++last.rev;
     last.done = done;
-    shown.setSentences(std::move(sentences));
+    shown.sentences.set(std::move(sentences));
 }
 
 }  // namespace tolvex

@@ -39,7 +39,7 @@ void InterpreterDraftPass::run(std::stop_token stop) {
         if (cloud && !intake_.queue().empty()) return std::nullopt;
         auto phrase = intake_.segmenter().current();
         if (!phrase) {
-            shown_.setDraft(translation_.localPending());
+            shown_.draft.set(translation_.localPending());
             at_ = 0;
             return std::nullopt;
         }
@@ -48,7 +48,7 @@ void InterpreterDraftPass::run(std::stop_token stop) {
         if (cloud)
             cloudBusy_ = true;
         else
-            shown_.setAsrBusy(true);
+            shown_.asrBusy.set(true);
         at_ = phrase->size();
         if (phrase->size() > limit) phrase->erase(phrase->begin(), phrase->end() - limit);
         WhisperOptions options{.language = *shown_.language(), .fast = true, .vad = true, .greedy = false};
@@ -71,12 +71,12 @@ void InterpreterDraftPass::run(std::stop_token stop) {
         const bool current = shown_.session() == token;
         if (heard && current && intake_.segmenter().current() && intake_.phraseCount() == phrases &&
             !isLikelyHallucination(*heard))
-            shown_.setDraft(CJK::join({translation_.localPending(), *heard}));
+            shown_.draft.set(CJK::join({translation_.localPending(), *heard}));
         if (!current) return false;
         if (cloud)
             cloudBusy_ = false;
         else
-            shown_.setAsrBusy(false);
+            shown_.asrBusy.set(false);
         return true;
     });
     if (!asked.cloud) pumpAsr(stop);

@@ -62,7 +62,7 @@ void InterpreterIntake::noteLevel(std::span<const float> samples) {
     next.back() = levelPeak_;
     levelPeak_ = 0;
     levelSamples_ = 0;
-    shown_.setLevels(next);
+    shown_.levels.assign(next);
 }
 
 void InterpreterIntake::queuePhrase(std::vector<float> phrase) {

@@ -24,7 +24,7 @@ void InterpreterLagWatch::noteHeard(std::optional<Clock::Date> at) {
     }
     if (!noted || state_.settings().flag(SettingsKeys::interpreterTtsEnabled)) return;
     const double seconds = std::chrono::duration<double>(run_.clock().date() - *at).count();
-    shown_.setLag(std::max(seconds, 0.0));
+    shown_.lag.set(std::max(seconds, 0.0));
     watch();
     if (provider() == "local" || state_.speechSource("interpreterAsrProvider") == SpeechSource::local)
         LocalCapacity::shared().recordInterpreterLag(*shown_.lag());
@@ -34,13 +34,13 @@ void InterpreterLagWatch::noteSpoken(int id) {
     const auto heard = heardAt_.find(id);
     if (heard == heardAt_.end()) return;
     const double seconds = std::chrono::duration<double>(run_.clock().date() - heard->second).count();
-    shown_.setLag(seconds > 0 ? seconds : 0);
+    shown_.lag.set(seconds > 0 ? seconds : 0);
     watch();
 }
 
 void InterpreterLagWatch::forget() {
     heardAt_.clear();
-    shown_.setLag(std::nullopt);
+    shown_.lag.set(std::nullopt);
     InterpreterRun::cancel(watch_);
 }
 
@@ -61,7 +61,7 @@ void InterpreterLagWatch::watch() {
                 }
                 if (!*caughtUpSince) *caughtUpSince = clock.now();
                 if (clock.now() - **caughtUpSince < caughtUpTime) return false;
-                shown_.setLag(std::nullopt);
+                shown_.lag.set(std::nullopt);
                 return true;
             });
             ended = !over || *over;

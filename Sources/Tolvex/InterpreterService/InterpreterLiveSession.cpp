@@ -74,7 +74,7 @@ std::optional<InterpreterSession> InterpreterLiveSession::last() {
 
 void InterpreterLiveSession::take(std::optional<InterpreterSession> record) {
     recordUnsaved_ = false;
-    shown_.setRecord(std::move(record));
+    shown_.record.set(std::move(record));
 }
 
 void InterpreterLiveSession::cancelSave() { InterpreterRun::cancel(saveTask_); }
@@ -95,12 +95,12 @@ std::optional<InterpreterSession> InterpreterLiveSession::flush() {
     if (merged.empty()) return shown_.record();
     if (merged == shown_.record()->sentences && !shown_.record()->title.empty() && !recordUnsaved_)
         return shown_.record();
-    shown_.editRecord([&](InterpreterSession& record) {
-        if (!record.titleEdited.value_or(false)) record.title = Sessions::autoTitle(merged);
-        record.updatedAt = InterpreterSessionStore::now(run_.clock());
-        record.sourceLang = shown_.sourceLang();
-        record.targetLang = shown_.targetLang();
-        record.sentences = std::move(merged);
+    shown_.record.edit([&](std::optional<InterpreterSession>& record) {
+        if (!record->titleEdited.value_or(false)) record->title = Sessions::autoTitle(merged);
+        record->updatedAt = InterpreterSessionStore::now(run_.clock());
+        record->sourceLang = shown_.sourceLang();
+        record->targetLang = shown_.targetLang();
+        record->sentences = std::move(merged);
     });
     recordUnsaved_ = false;
     if (!saves()) {
@@ -139,7 +139,7 @@ void InterpreterLiveSession::flushSoon() {
 void InterpreterLiveSession::closeRecorder() {
     if (!recorder_) return;
     const auto recorder = std::move(recorder_);
-    shown_.setRecordingSpeech(false);
+    shown_.recordingSpeech.set(false);
     recorder->close();
     bumpVersion();
 }
@@ -161,7 +161,7 @@ void InterpreterLiveSession::record(std::span<const float> samples, bool gated) 
             std::cout << "[interpreter] could not start recording: " << error.what() << std::endl;
             return recordingFailed(id, std::current_exception());
         }
-        shown_.setRecordingSpeech(true);
+        shown_.recordingSpeech.set(true);
         recordingResumed();
     }
     if (gated)
@@ -217,9 +217,9 @@ void InterpreterLiveSession::rename(const std::string& id, const std::string& ti
     flush();
     const auto renamed = state_.sessions().rename(id, title);
     if (renamed && shown_.record() && shown_.record()->id == id)
-        shown_.editRecord([&](InterpreterSession& record) {
-            record.title = renamed->title;
-            record.titleEdited = renamed->titleEdited;
+        shown_.record.edit([&](std::optional<InterpreterSession>& record) {
+            record->title = renamed->title;
+            record->titleEdited = renamed->titleEdited;
         });
     bumpVersion();
 }
@@ -255,7 +255,7 @@ InterpreterSession InterpreterLiveSession::translate(const std::string& id, cons
         translations[target] = {text::trimmed(answer), InterpreterSessionStore::now(run_.clock()),
                                 static_cast<std::int64_t>(count)};
         current->translations = std::move(translations);
-        if (shown_.record() && shown_.record()->id == id) shown_.setRecord(current);
+        if (shown_.record() && shown_.record()->id == id) shown_.record.set(current);
         // A live session kept only in memory stays there.
         if (saves() || state_.sessions().get(id)) state_.sessions().save(*current);
         bumpVersion();

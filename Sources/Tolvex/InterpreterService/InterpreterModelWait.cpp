@@ -12,14 +12,14 @@ namespace tolvex {
 void InterpreterModelWait::begin(bool cloud) {
     cloud_ = cloud;
     if (cloud) state_.ensureSpeechDetector();
-    shown_.setMessage(text());
+    shown_.message.set(text());
 }
 
 bool InterpreterModelWait::follow() {
     if (!waiting()) return false;
     const WhisperModelManager& models = state_.whisperModels();
     if (cloud_ ? models.vadInstalled() : models.isInstalled()) return true;
-    shown_.setMessage(text());
+    shown_.message.set(text());
     return false;
 }
 

@@ -94,7 +94,7 @@ std::shared_ptr<SpeechRecognizer> InterpreterRecognition::acquireServer() {
 void InterpreterRecognition::releaseServer() {
     if (const auto local = std::dynamic_pointer_cast<WhisperServer>(shown_.server()))
         state_.whisperPool().release(local);
-    shown_.setServer(nullptr);
+    shown_.server.assign(nullptr);
 }
 
 double InterpreterRecognition::transcribeTimeout() {
@@ -271,8 +271,8 @@ std::string InterpreterRecognition::withMarks(std::string text, SpeechRecognizer
 
 void InterpreterRecognition::accept(const std::string& language, std::stop_token stop) {
     run_.onMainOrCancel(stop, [this, language]() {
-        shown_.setLanguage(language);
-        shown_.setDetectedLang(language);
+        shown_.language.set(language);
+        shown_.detectedLang.set(language);
         return true;
     });
 }
@@ -288,8 +288,8 @@ void InterpreterRecognition::pump(std::stop_token stop) {
     };
     auto begun = run_.onMainOrCancel(stop, [this]() -> std::optional<Begun> {
         if (shown_.asrBusy() || intake_.queue().empty() || !shown_.server()) return std::nullopt;
-        shown_.setAsrBusy(true);
-        shown_.setWorking(true);
+        shown_.asrBusy.set(true);
+        shown_.working.set(true);
         recognising_ = true;
         auto phrase = intake_.take();
         return Begun{shown_.server(), shown_.session(), Taken{std::move(*phrase), currentTalk()}};
@@ -311,8 +311,8 @@ void InterpreterRecognition::pump(std::stop_token stop) {
     // A pump of an earlier run leaves the flags to the run that replaced it.
     run_.onMainOrCancel(stop, [this, session]() {
         if (shown_.session() != session) return false;
-        shown_.setAsrBusy(false);
-        shown_.setWorking(shown_.llmBusy());
+        shown_.asrBusy.set(false);
+        shown_.working.set(shown_.llmBusy());
         return true;
     });
 }
@@ -335,9 +335,9 @@ InterpreterRecognition::Next InterpreterRecognition::accepted(const Phrase& phra
         const auto lostMessage = translation_.lost().countAgain();
         if (shown_.message() &&
             (*shown_.message() == this->text("interp.cloudRetrying") || shown_.message() == lostMessage))
-            shown_.setMessage(shown_.notice());
+            shown_.message.set(shown_.notice());
         if (shown_.session() != session) return Next::end;
-        shown_.setDraft(translation_.localPending());
+        shown_.draft.set(translation_.localPending());
         if (text.empty() || isLikelyHallucination(text)) return Next::goOn;
         if (shown_.debugLatency() && phrase.times)
             std::cout << "[latency] heard " << text::shortestDecimal(phrase.times->first) << " "
@@ -359,7 +359,7 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
         const Next next = run_.onMainOrCancel(stop, [&]() {
             settled(session);
             if (shown_.session() != session) return Next::end;
-            shown_.setMessage(text("interp.cloudRetrying"));
+            shown_.message.set(text("interp.cloudRetrying"));
             if (++cloudRetries_ >= cloudTriesPerPhrase) {
                 cloudRetries_ = 0;
                 logDropped(samples, "cloud recognition failed " + std::to_string(cloudTriesPerPhrase) + " times (" +
@@ -379,7 +379,7 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
             ++asrTimeouts_;
             logDropped(samples, "recognition timed out");
             if (shown_.session() == session) {
-                shown_.setMessage(text("interp.asrTooSlow"));
+                shown_.message.set(text("interp.asrTooSlow"));
                 lost(why);
             }
             if (asrTimeouts_ < timeoutsBeforeRestart || recognizer.isCloud()) return false;
@@ -399,7 +399,7 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
         if (shown_.session() == session) {
             stopRun();
             shown_.setStatus(InterpreterObserved::Status::error);
-            shown_.setMessage(text("interp.recognitionFailing", {{"error", why}}));
+            shown_.message.set(text("interp.recognitionFailing", {{"error", why}}));
         }
         return Next::end;
     });
@@ -416,7 +416,7 @@ void InterpreterRecognition::lost(const std::string& why) {
     if (inRow < lossesWorthAMessage) return;
     const std::string message = text("interp.phrasesUnrecognised", {{"error", why}});
     translation_.lost().showing(message);
-    shown_.setMessage(message);
+    shown_.message.set(message);
 }
 
 }  // namespace tolvex

@@ -56,10 +56,10 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
       draft_(run_, *this, state, intake_, translation_),
       tick_(run_, *this, state, intake_, draft_, translation_) {
     const SettingsStore& settings = state.settings();
-    setSourceValue(settings.text(SettingsKeys::interpreterSource));
-    setSourceLang(settings.text(SettingsKeys::interpreterSourceLang));
+    source.set(settings.text(SettingsKeys::interpreterSource));
+    sourceLang.set(settings.text(SettingsKeys::interpreterSourceLang));
     const std::string target = settings.text(SettingsKeys::interpreterTargetLang);
-    setTargetLang(target.empty() ? settings.text(SettingsKeys::targetLanguage) : target);
+    targetLang.set(target.empty() ? settings.text(SettingsKeys::targetLanguage) : target);
     wireSpeech();
     wireParts();
     // A start that waits for a model follows its download, and starts again once the file is there.
@@ -67,7 +67,7 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
         if (modelWait_.follow()) start();
     });
     // The speed checks wait while a run starts, listens or finishes.
-    connect(this, &InterpreterObserved::statusChanged, this, [this] {
+    status.onChange(this, [this] {
         state_.interpreterAtWork =
             status() == Status::starting || status() == Status::listening || status() == Status::finishing;
     });
@@ -97,9 +97,9 @@ void InterpreterService::wireSpeech() {
         if (life.expired()) return;
         const std::string told = text("interp.voiceLate");
         if (late)
-            setMessage(told);
+            message.set(told);
         else if (message() == told)
-            setMessage(notice());
+            message.set(notice());
     };
 }
 
@@ -144,7 +144,7 @@ std::string InterpreterService::text(std::string_view key, const TextParams& par
 void InterpreterService::failRun(const std::string& message) {
     stop();
     setStatus(Status::error);
-    setMessage(message);
+    this->message.set(message);
 }
 
 // --- Runs ---
@@ -205,8 +205,8 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
                      {"interpreterTargetLang", targetLang}});
     capture_.stop();
     if (resumeOffer()) loadSession(resumeOffer()->id);
-    setResumeOffer(std::nullopt);
-    if (!record()) setRecord(state_.sessions().create(sourceLang, targetLang));
+    resumeOffer.set(std::nullopt);
+    if (!record()) record.set(state_.sessions().create(sourceLang, targetLang));
     advanceSession();
     const std::int64_t token = session();
     capture_.restart();
@@ -215,24 +215,24 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     draft_.restart();
     recognition_.releaseServer();
     tick_.stop();
-    setAsrBusy(false);
-    setLlmBusy(false);
+    asrBusy.set(false);
+    llmBusy.set(false);
     speech_->stop();
-    setRunning(true);
+    running.set(true);
     voice_.reset(Interpreter::allSentences(transcript()));
     setStatus(Status::starting);
-    setMessage(std::nullopt);
-    setModelMissing(false);
-    setSilentOutsound(false);
-    setSourceValue(source);
-    setSourceLang(sourceLang);
-    setTargetLang(targetLang);
+    message.set(std::nullopt);
+    modelMissing.set(false);
+    silentOutsound.set(false);
+    this->source.set(source);
+    this->sourceLang.set(sourceLang);
+    this->targetLang.set(targetLang);
     speech_->warmUp(targetLang);
     translation_.warmUp();
-    setDetectedLang(std::nullopt);
-    setDraft("");
-    setWorking(false);
-    setLanguage(sourceLang == "auto" ? std::nullopt : std::optional(sourceLang));
+    detectedLang.set(std::nullopt);
+    draft.set("");
+    working.set(false);
+    language.set(sourceLang == "auto" ? std::nullopt : std::optional(sourceLang));
     dropHeardAudio(false, false);
     translation_.restart();
     intake_.restartCounts();
@@ -241,9 +241,9 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     const bool cloud = state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud;
     const WhisperModelManager& models = state_.whisperModels();
     if (!recognition_.recognizerForTesting && !(cloud ? models.vadInstalled() : models.isInstalled())) {
-        setRunning(false);
+        running.set(false);
         setStatus(Status::error);
-        setModelMissing(true);
+        modelMissing.set(true);
         modelWait_.begin(cloud);
         return std::nullopt;
     }
@@ -252,7 +252,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
         failRun(text("err.helperMissing", {{"name", "whisper-server"}}));
         return std::nullopt;
     }
-    setServer(server);
+    this->server.assign(server);
     Starting starting{token, server};
     if (debugNoCapture()) return starting;
     if (source == "system") {
@@ -272,17 +272,17 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
 void InterpreterService::retryModelDownload() { modelWait_.retry(); }
 
 void InterpreterService::setInputMuted(bool muted) {
-    setInputMutedValue(muted);
+    inputMuted.set(muted);
     if (!muted) return;
     intake_.keepNoise();
-    setDraft("");
+    draft.set("");
 }
 
 void InterpreterService::stop() {
     InterpreterRun::cancel(finishing_);
     InterpreterRun::cancel(finishLimit_);
     advanceSession();
-    setRunning(false);
+    running.set(false);
     speech_->stop();
     live_.closeRecorder();
     capture_.stop();
@@ -294,13 +294,13 @@ void InterpreterService::stop() {
     InterpreterTranscript transcript = Interpreter::freezeTranscript(this->transcript());
     translation_.giveUp(transcript);
     Interpreter::keepRecentFinal(transcript);
-    setAsrBusy(false);
-    setLlmBusy(false);
-    setTranscript(std::move(transcript));
+    asrBusy.set(false);
+    llmBusy.set(false);
+    this->transcript.set(std::move(transcript));
     setStatus(Status::idle);
-    setDraft("");
-    setWorking(false);
-    setSentences(Interpreter::allSentences(this->transcript()));
+    draft.set("");
+    working.set(false);
+    sentences.set(Interpreter::allSentences(this->transcript()));
     live_.flush();
 }
 
@@ -372,16 +372,16 @@ bool InterpreterService::isIdle() const { return status() == Status::idle; }
 
 void InterpreterService::setLanguages(std::optional<std::string> source, std::optional<std::string> target) {
     if (source) {
-        setSourceLang(*source);
-        setDetectedLang(std::nullopt);
-        setLanguage(*source == "auto" ? std::nullopt : source);
+        sourceLang.set(*source);
+        detectedLang.set(std::nullopt);
+        language.set(*source == "auto" ? std::nullopt : source);
         state_.save({{"interpreterSourceLang", *source}});
     }
     if (target) {
-        setTargetLang(*target);
+        targetLang.set(*target);
         state_.save({{"interpreterTargetLang", *target}});
         // Answers asked for in the old language are dropped and their phrases translated again.
-        setTranscript(Interpreter::freezeTranscript(transcript()));
+        transcript.set(Interpreter::freezeTranscript(transcript()));
         translation_.retranslate();
         if (running()) speech_->warmUp(*target);
     }
@@ -394,8 +394,8 @@ void InterpreterService::clear() {
     live_.fixSaves(std::nullopt);
     speech_->stop();
     newSession();
-    setResumeOffer(std::nullopt);
-    if (running()) setRecord(state_.sessions().create(sourceLang(), targetLang()));
+    resumeOffer.set(std::nullopt);
+    if (running()) record.set(state_.sessions().create(sourceLang(), targetLang()));
 }
 
 // --- The live session ---
@@ -405,13 +405,13 @@ void InterpreterService::begin() {
     const auto last = live_.last();
     if (!last || last->sentences.empty()) return start();
     const auto summary = Sessions::summarizeSession(*last);
-    setResumeOffer(ResumeOffer{last->id, summary.title.empty() ? Sessions::autoTitle(last->sentences) : summary.title,
-                               summary.count, summary.updatedAt});
+    resumeOffer.set(ResumeOffer{last->id, summary.title.empty() ? Sessions::autoTitle(last->sentences) : summary.title,
+                                summary.count, summary.updatedAt});
 }
 
 void InterpreterService::resume(bool continueLast) {
     const auto offer = resumeOffer();
-    setResumeOffer(std::nullopt);
+    resumeOffer.set(std::nullopt);
     if (continueLast && offer)
         loadSession(offer->id);
     else
@@ -420,7 +420,7 @@ void InterpreterService::resume(bool continueLast) {
 }
 
 void InterpreterService::continueSession(const std::string& id) {
-    setResumeOffer(std::nullopt);
+    resumeOffer.set(std::nullopt);
     loadSession(id);
     start();
 }
@@ -447,20 +447,22 @@ void InterpreterService::loadSession(const std::string& id) {
         transcript.final.push_back(
             {sentence->id, sentence->source, sentence->translation, 0, true, sentence->joins, sentence->lost});
     voice_.reset(transcript.final);
-    setTranscript(std::move(transcript));
-    setSentences(Interpreter::allSentences(this->transcript()));
-    setDraft("");
+    this->transcript.set(std::move(transcript));
+    sentences.set(Interpreter::allSentences(this->transcript()));
+    draft.set("");
 }
+
+void InterpreterService::dropResumeOffer() { resumeOffer.set(std::nullopt); }
 
 void InterpreterService::newSession() {
     live_.closeRecorder();
     live_.flush();
     live_.take(std::nullopt);
     forgetPending();
-    setTranscript(Interpreter::emptyTranscript());
+    transcript.set(Interpreter::emptyTranscript());
     voice_.reset({});
-    setSentences({});
-    setDraft("");
+    sentences.set({});
+    draft.set("");
     translation_.forgetHeardEnds();
     lagWatch_.forget();
 }
@@ -471,14 +473,14 @@ void InterpreterService::deleteSession(const std::string& id) {
     if (record() && record()->id == id) {
         live_.cancelSave();
         live_.take(std::nullopt);
-        setResumeOffer(std::nullopt);
+        resumeOffer.set(std::nullopt);
         forgetPending();
         speech_->stop();
-        setTranscript(Interpreter::emptyTranscript());
+        transcript.set(Interpreter::emptyTranscript());
         voice_.reset({});
-        setSentences({});
-        setDraft("");
-        if (running()) setRecord(state_.sessions().create(sourceLang(), targetLang()));
+        sentences.set({});
+        draft.set("");
+        if (running()) record.set(state_.sessions().create(sourceLang(), targetLang()));
     }
     if (state_.settings().text(SettingsKeys::interpreterLastSessionId) == id)
         state_.save({{"interpreterLastSessionId", ""}});
@@ -501,7 +503,7 @@ void InterpreterService::setSource(const std::string& id) {
     } else if (status() == Status::listening || status() == Status::starting) {
         start(id);
     } else {
-        setSourceValue(id);
+        source.set(id);
         state_.save({{"interpreterSource", id}});
     }
 }

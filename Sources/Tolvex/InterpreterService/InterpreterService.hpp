@@ -13,6 +13,7 @@
 #include "Audio/MicrophoneCapture.hpp"
 #include "Concurrency/Clock.hpp"
 #include "InterpreterService/InterpreterCapture.hpp"
+#include "InterpreterService/InterpreterCommands.hpp"
 #include "InterpreterService/InterpreterDraftPass.hpp"
 #include "InterpreterService/InterpreterIntake.hpp"
 #include "InterpreterService/InterpreterLagWatch.hpp"
@@ -35,56 +36,50 @@ class AppState;
 
 // The simultaneous interpreter: one run at a time listens to the computer's sound or a microphone, cuts the heard
 // audio into phrases, recognises and translates them and speaks the translations. The service starts, steers and
-// ends runs and is the model the views read; its parts own the rest: the capture sources, the intake, the draft pass,
+// ends runs, is the model the views read (InterpreterObserved) and takes what they send (InterpreterCommands); its
+// parts own the rest: the capture sources, the intake, the draft pass,
 // the recognition, the translation, the voice and what it is fed, the run's beat, the lag watch, the live session
 // and the reader of what a run uses, each told what it needs of the others through callbacks set in wireParts() and
 // wireSpeech().
 // Main-thread object; its tasks run on workers that touch its state only in main-queue jobs, and only while the
-// object lives and the run (`session`) they began under still holds. The public operations are virtual so that views
-// can be tested against a service that runs nothing.
-class InterpreterService : public InterpreterObserved {
+// object lives and the run (`session`) they began under still holds. Besides the commands, the few operations left
+// virtual let the tests of the shell and of the pumps stand in for them.
+class InterpreterService : public QObject, public InterpreterObserved, public InterpreterCommands {
     Q_OBJECT
 
 public:
     InterpreterService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock = Clock::real());
     ~InterpreterService() override;
 
-    // The clock of the service's waits, which also stamps when a spoken sentence started.
-    Clock& clock() const { return clock_; }
-
     // --- Runs (main thread) ---
-    // Starts a run; an absent value keeps the current one. Returns at once.
-    virtual void start(std::optional<std::string> source = std::nullopt,
-                       std::optional<std::string> sourceLang = std::nullopt,
-                       std::optional<std::string> targetLang = std::nullopt);
+    void start(std::optional<std::string> source = std::nullopt, std::optional<std::string> sourceLang = std::nullopt,
+               std::optional<std::string> targetLang = std::nullopt) override;
     // Blocking, on a worker: starts a run and returns once it listens, or could not start.
     void startSession(std::string source, std::string sourceLang, std::string targetLang, std::stop_token stop);
-    virtual void finishAndStop();
-    // Ends the run at once, in any state.
-    virtual void stop();
+    void finishAndStop() override;
+    void stop() override;
     // Applies the current settings; safe while idle.
     virtual void syncSettings();
     // Whether no interpretation runs and no error of one is shown.
     virtual bool isIdle() const;
-    virtual void setInputMuted(bool muted);
-    virtual void setSource(const std::string& id);
-    virtual void setLanguages(std::optional<std::string> source, std::optional<std::string> target);
-    virtual void clear();
-    // Tries the failed download of the model a start waits for once more; the run starts once the file is there.
-    virtual void retryModelDownload();
+    void setInputMuted(bool muted) override;
+    void setSource(const std::string& id) override;
+    void setLanguages(std::optional<std::string> source, std::optional<std::string> target) override;
+    void clear() override;
+    void retryModelDownload() override;
 
     // --- The live session (main thread) ---
-    virtual void begin();
-    virtual void resume(bool continueLast);
-    virtual void continueSession(const std::string& id);
+    void begin() override;
+    void resume(bool continueLast) override;
+    void continueSession(const std::string& id) override;
     // Makes the stored session the live one without starting a run; an id not stored starts a new session.
     void loadSession(const std::string& id);
-    virtual void newSession();
-    virtual void renameSession(const std::string& id, const std::string& title);
-    virtual void deleteSession(const std::string& id);
-    // Blocking, on a worker.
-    virtual InterpreterSession translateSession(const std::string& id, const std::string& target,
-                                                std::function<void(double percent)> onProgress, std::stop_token stop);
+    void newSession() override;
+    void dropResumeOffer() override;
+    void renameSession(const std::string& id, const std::string& title) override;
+    void deleteSession(const std::string& id) override;
+    InterpreterSession translateSession(const std::string& id, const std::string& target,
+                                        std::function<void(double percent)> onProgress, std::stop_token stop) override;
     virtual void recordSpeech(std::span<const float> samples, bool gated);
 
     // --- Audio intake, lag and pumps ---

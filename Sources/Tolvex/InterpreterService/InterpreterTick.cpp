@@ -29,8 +29,8 @@ void InterpreterTick::stop() { InterpreterRun::cancel(task_); }
 void InterpreterTick::beat() {
     if (!shown_.running()) return;
     intake_.logSources(shown_.source());
-    shown_.setSilentOutsound(shown_.source() == "system" && intake_.samples() > silenceTestSamples &&
-                             intake_.peak() == 0);
+    shown_.silentOutsound.set(shown_.source() == "system" && intake_.samples() > silenceTestSamples &&
+                              intake_.peak() == 0);
     // The draft pass does nothing with the draft off: no worker for it then.
     if (state_.settings().flag(SettingsKeys::interpreterShowDraft))
         run_.spawn([this](std::stop_token stop) { draft_.run(stop); });

@@ -139,8 +139,8 @@ std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool f
     turn.session = shown_.session();
     turn.transcriptGeneration = transcriptGeneration_;
     turn.languageGeneration = languageGeneration_;
-    shown_.setLlmBusy(true);
-    shown_.setWorking(true);
+    shown_.llmBusy.set(true);
+    shown_.working.set(true);
 
     const std::string waiting = CJK::join(queue_);
     queue_.clear();
@@ -156,10 +156,10 @@ std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool f
         const std::string all = CJK::join({localPending_, waiting});
         const auto split = finish ? Interpreter::ReadySpeech{all, ""} : Interpreter::completeSentences(all);
         localPending_ = split.rest;
-        shown_.setDraft(split.rest);
+        shown_.draft.set(split.rest);
         if (split.ready.empty()) {
-            shown_.setLlmBusy(false);
-            shown_.setWorking(shown_.asrBusy());
+            shown_.llmBusy.set(false);
+            shown_.working.set(shown_.asrBusy());
             return std::nullopt;
         }
         turn.phrase = split.ready;
@@ -207,8 +207,8 @@ bool InterpreterTranslation::stale(const Turn& turn) {
         InterpreterTranscript transcript = shown_.transcript();
         putBack(turn, transcript);  // translated again into the new language
         if (transcript != shown_.transcript()) {
-            shown_.setTranscript(std::move(transcript));
-            shown_.setSentences(Interpreter::allSentences(shown_.transcript()));
+            shown_.transcript.set(std::move(transcript));
+            shown_.sentences.set(Interpreter::allSentences(shown_.transcript()));
         }
         close(turn);
         return true;
@@ -266,13 +266,13 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) {
         transcript = Interpreter::applyInterpreterReply(transcript, *turn.reply);
         if (shown_.source() == "system" || state_.settings().flag(SettingsKeys::interpreterTtsEnabled))
             transcript = Interpreter::freezeFinished(transcript);
-        shown_.setMessage(shown_.notice());
+        shown_.message.set(shown_.notice());
     } else if (!answer.text) {
         waits = missing(turn, answer, transcript);
     } else if (!turn.local) {
         const bool nothing = Interpreter::nothingToTranslate(turn.phrase);
         if ((!turn.reply || !nothing) && !turn.phrase.empty()) {
-            shown_.setMessage(text("interp.modelFailed"));
+            shown_.message.set(text("interp.modelFailed"));
             // Once more, in case the model stumbled; the same phrase failing twice in a row is let go as it was heard.
             if (retriedSpeech_ != turn.phrase) {
                 retriedSpeech_ = turn.phrase;
@@ -282,19 +282,19 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) {
                 Interpreter::LostPhrases::untranslated(transcript, turn.phrase);
             }
         } else if (turn.reply && nothing) {
-            shown_.setMessage(shown_.notice());
+            shown_.message.set(shown_.notice());
         }
     } else {
         // The local model gave no text for it, asked twice: the phrase stays as it was heard.
         Interpreter::LostPhrases::untranslated(transcript, turn.phrase);
         const bool nothing = Interpreter::nothingToTranslate(turn.phrase);
-        shown_.setMessage(nothing ? shown_.notice() : text("interp.modelFailed"));
+        shown_.message.set(nothing ? shown_.notice() : text("interp.modelFailed"));
     }
     if (answer.text) failedTries_ = 0;
     if (!waits) lost_.place(transcript, turn.heard);
     Interpreter::keepRecentFinal(transcript);
-    shown_.setTranscript(std::move(transcript));
-    shown_.setSentences(Interpreter::allSentences(shown_.transcript()));
+    shown_.transcript.set(std::move(transcript));
+    shown_.sentences.set(Interpreter::allSentences(shown_.transcript()));
     answered(turn.heardEnd);
     close(turn);
 }
@@ -310,15 +310,15 @@ bool InterpreterTranslation::missing(const Turn& turn, const Answer& answer, Int
     if (counts && ++failedTries_ > retriesPerPhrase) {
         failedTries_ = 0;
         Interpreter::LostPhrases::untranslated(transcript, turn.phrase);
-        shown_.setMessage(text("interp.modelFailed"));
+        shown_.message.set(text("interp.modelFailed"));
         return false;
     }
     putBack(turn, transcript);
     const auto shown = Interpreter::missingAnswerText(why, run_.clock().now());
     if (shown.key == "interp.modelFailed" && !turn.phrase.empty())
-        shown_.setMessage(text("interp.modelRetrying", {{"seconds", std::to_string(retryPause().count())}}));
+        shown_.message.set(text("interp.modelRetrying", {{"seconds", std::to_string(retryPause().count())}}));
     else
-        shown_.setMessage(text(shown.key, shown.params));
+        shown_.message.set(text(shown.key, shown.params));
     return true;
 }
 
@@ -330,7 +330,7 @@ void InterpreterTranslation::putBack(const Turn& turn, InterpreterTranscript& tr
     if (turn.phrase.empty()) return;
     if (turn.local) {
         localPending_ = Interpreter::heldBack(turn.phrase, localPending_);
-        shown_.setDraft(localPending_);
+        shown_.draft.set(localPending_);
         finishSent_ = false;
         return;
     }
@@ -342,8 +342,8 @@ void InterpreterTranslation::putBack(const Turn& turn, InterpreterTranscript& tr
 void InterpreterTranslation::close(const Turn& turn) {
     if (shown_.session() != turn.session) return;
     lost_.settle();
-    shown_.setLlmBusy(false);
-    shown_.setWorking(shown_.asrBusy());
+    shown_.llmBusy.set(false);
+    shown_.working.set(shown_.asrBusy());
     if (!textWaits()) return;
     if (shown_.message() == shown_.notice()) {
         run_.spawn([this](std::stop_token stop) { pump(false, stop); });
@@ -429,8 +429,8 @@ void InterpreterTranslation::placeLost(std::int64_t upTo) {
     InterpreterTranscript transcript = shown_.transcript();
     if (!lost_.place(transcript, upTo)) return;
     Interpreter::keepRecentFinal(transcript);
-    shown_.setTranscript(std::move(transcript));
-    shown_.setSentences(Interpreter::allSentences(shown_.transcript()));
+    shown_.transcript.set(std::move(transcript));
+    shown_.sentences.set(Interpreter::allSentences(shown_.transcript()));
     saveSoon();
 }
 

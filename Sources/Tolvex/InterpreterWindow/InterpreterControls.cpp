@@ -32,11 +32,8 @@ InterpreterControls::InterpreterControls(AppState& state, InterpreterService& se
     : QWidget(parent), state_(state), service_(service) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (auto changed : {&InterpreterService::statusChanged, &InterpreterService::sourceChanged,
-                         &InterpreterService::sourceLangChanged, &InterpreterService::targetLangChanged,
-                         &InterpreterService::inputMutedChanged}) {
-        connect(&service, changed, this, &InterpreterControls::rebuild);
-    }
+    onAnyChange(this, &InterpreterControls::rebuild, service.status, service.source, service.sourceLang,
+                service.targetLang, service.inputMuted);
     connect(&state, &AppState::settingsVersionChanged, this, &InterpreterControls::rebuild);
     connect(&state, &AppState::tChanged, this, &InterpreterControls::rebuild);
     rebuild();

@@ -134,12 +134,8 @@ InterpreterFooter::InterpreterFooter(AppState& state, InterpreterService& servic
     }
     row->addLayout(marks);
 
-    for (auto changed : {&InterpreterService::statusChanged, &InterpreterService::levelsChanged,
-                         &InterpreterService::inputMutedChanged, &InterpreterService::sourceLangChanged,
-                         &InterpreterService::detectedLangChanged, &InterpreterService::lagChanged,
-                         &InterpreterService::recordingSpeechChanged, &InterpreterService::recordChanged}) {
-        connect(&service, changed, this, &InterpreterFooter::refresh);
-    }
+    onAnyChange(this, &InterpreterFooter::refresh, service.status, service.levels, service.inputMuted,
+                service.sourceLang, service.detectedLang, service.lag, service.recordingSpeech, service.record);
     connect(&state, &AppState::tChanged, this, &InterpreterFooter::refresh);
     connect(&state, &AppState::settingsVersionChanged, this, &InterpreterFooter::refresh);
     refresh();
@@ -150,22 +146,22 @@ double InterpreterFooter::barHeight(float level) {
     return std::clamp(static_cast<double>(level) * meterHeight, 3.0, meterHeight);
 }
 
-std::string InterpreterFooter::heard(const AppState& state, const InterpreterService& service, bool running) {
+std::string InterpreterFooter::heard(const AppState& state, const InterpreterObserved& observed, bool running) {
     const auto& t = state.t();
-    const Status status = service.status();
+    const Status status = observed.status();
     if (status == Status::finishing) return t("interp.finishing");
-    if (status == Status::listening && service.inputMuted()) return t("interp.inputMuted");
+    if (status == Status::listening && observed.inputMuted()) return t("interp.inputMuted");
     if (status == Status::starting) return t("interp.starting");
     if (!running) return t("interp.idle");
     std::vector<std::string> parts;
     const std::optional<std::string> code =
-        service.sourceLang() == "auto" ? service.detectedLang() : std::optional(service.sourceLang());
+        observed.sourceLang() == "auto" ? observed.detectedLang() : std::optional(observed.sourceLang());
     if (code) {
         const auto& languages = state.languages();
         const auto named = std::ranges::find(languages, *code, &AppState::Language::code);
         parts.push_back(named == languages.end() ? *code : named->name);
     }
-    if (service.lag()) parts.push_back(t("interp.lag", {{"seconds", state.decimal(*service.lag(), 1, 1)}}));
+    if (observed.lag()) parts.push_back(t("interp.lag", {{"seconds", state.decimal(*observed.lag(), 1, 1)}}));
     if (parts.empty()) return t("interp.listening");
     std::string text = parts.front();
     for (std::size_t i = 1; i < parts.size(); ++i) text += " · " + parts[i];

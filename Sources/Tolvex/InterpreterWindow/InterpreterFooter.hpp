@@ -11,6 +11,7 @@
 namespace tolvex {
 
 class AppState;
+class InterpreterObserved;
 class InterpreterService;
 class KitLabel;
 
@@ -27,7 +28,7 @@ public:
                       QWidget* parent = nullptr);
 
     // The status text: the run's state, or while listening the heard language and the lag.
-    static std::string heard(const AppState& state, const InterpreterService& service, bool running);
+    static std::string heard(const AppState& state, const InterpreterObserved& observed, bool running);
     // A running meter's bar for a level: level × 18 within 3 ... 18; a level that is not a number draws 3.
     static double barHeight(float level);
 

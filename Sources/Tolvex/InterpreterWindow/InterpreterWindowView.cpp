@@ -39,10 +39,8 @@ InterpreterWindowView::InterpreterWindowView(AppState& state, InterpreterService
     buildBody();
     // Skin colours and sizes are read while building: a new skin builds the column again.
     connect(&state, &AppState::skinChanged, this, &InterpreterWindowView::buildBody);
-    for (auto changed : {&InterpreterService::messageChanged, &InterpreterService::silentOutsoundChanged,
-                         &InterpreterService::modelMissingChanged, &InterpreterService::statusChanged}) {
-        connect(&service, changed, this, &InterpreterWindowView::refreshBanner);
-    }
+    onAnyChange(this, &InterpreterWindowView::refreshBanner, service.message, service.silentOutsound,
+                service.modelMissing, service.status);
     connect(&state, &AppState::tChanged, this, &InterpreterWindowView::refreshBanner);
     connect(this, &InterpreterView::devicesChanged, this, [this] {
         if (controls_) controls_->setDevices(devices);

@@ -62,13 +62,13 @@ ModelBadge::ModelBadge(AppState& state, InterpreterService& service, Interpreter
     kit::followTheme(this);
     connect(this, &QAbstractButton::clicked, this, [open = std::move(open)] { open(); });
     connect(&state, &AppState::settingsVersionChanged, this, &ModelBadge::readProvider);
-    connect(&service, &InterpreterService::debugProviderChanged, this, &ModelBadge::readProvider);
+    service.debugProvider.onChange(this, &ModelBadge::readProvider);
     // The translator's road also turns on the account and on whether the local model is installed.
     for (auto changed : {&AppState::accountChanged, &AppState::localStatusChanged})
         connect(&state, changed, this, [this] {
             if (service_.usage().provider() != view_.badge.id) readProvider();
         });
-    connect(&service, &InterpreterService::workingChanged, this, &ModelBadge::rebuild);
+    service.working.onChange(this, &ModelBadge::rebuild);
     connect(&state, &AppState::tChanged, this, &ModelBadge::rebuild);
     readProvider();
 }

@@ -160,7 +160,7 @@ SettingsNav::SettingsNav(AppState& state, SettingsSection section, QWidget* pare
     connect(&state, &AppState::settingsSaveErrorChanged, this, &SettingsNav::showSaved);
     const auto follow = [this] {
         if (InterpreterService* service = state_.interpreter())
-            connect(service, &InterpreterService::statusChanged, this, &SettingsNav::refresh, Qt::UniqueConnection);
+            service->status.onChange(this, &SettingsNav::refresh, Qt::UniqueConnection);
     };
     connect(&state, &AppState::interpreterChanged, this, [this, follow] {
         follow();

@@ -144,8 +144,8 @@ WorkspaceSidebar::WorkspaceSidebar(AppState& state, QWidget* parent) : QWidget(p
         state, [renew](const SessionListLoad::Loaded&) { renew(); }, this, recentLimit);
     const auto follow = [this] {
         if (InterpreterService* service = state_.interpreter())
-            for (auto changed : {&InterpreterService::statusChanged, &InterpreterService::inputMutedChanged})
-                connect(service, changed, this, &WorkspaceSidebar::refresh, Qt::UniqueConnection);
+            for (const ObservedSignal* changes : {&service->status.changes(), &service->inputMuted.changes()})
+                connect(changes, &ObservedSignal::changed, this, &WorkspaceSidebar::refresh, Qt::UniqueConnection);
     };
     connect(&state, &AppState::interpreterChanged, this, [this, follow] {
         follow();

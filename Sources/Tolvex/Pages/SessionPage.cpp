@@ -152,7 +152,7 @@ void SessionPage::followService() {
     if (followed_) disconnect(followed_);
     followed_ = {};
     if (InterpreterService* service = state_.interpreter())
-        followed_ = connect(service, &InterpreterService::statusChanged, this, &SessionPage::refreshPanel);
+        followed_ = service->status.onChange(this, &SessionPage::refreshPanel);
     refreshPanel();
 }
 

@@ -39,7 +39,7 @@ void openSessions(AppState& state, const Values& values) {
     if (!live && !session) return;
     const auto saved = state.sessions().list();
     if (live && !saved.empty() && state.interpreter()) {
-        state.interpreter()->setResumeOffer(std::nullopt);
+        state.interpreter()->resumeOffer.set(std::nullopt);
         state.interpreter()->loadSession(saved.front().id);
     }
     if (session && *session != "first")

@@ -70,8 +70,7 @@ bool SInterpreter::inCloud() const { return InterpreterModelSource::inCloud(stat
 
 void SInterpreter::watchSource() {
     if (InterpreterService* service = state_.interpreter())
-        connect(service, &InterpreterService::debugProviderChanged, this, &SInterpreter::followSource,
-                Qt::UniqueConnection);
+        service->debugProvider.onChange(this, &SInterpreter::followSource, Qt::UniqueConnection);
 }
 
 void SInterpreter::followSource() {

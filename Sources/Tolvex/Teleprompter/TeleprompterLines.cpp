@@ -61,7 +61,7 @@ TeleprompterLines::TeleprompterLines(AppState& state, InterpreterService& servic
     motion_.setEasingCurve(QEasingCurve::InOutCubic);
 
     InterpreterSpeech& speech = service.speech();
-    connect(&service, &InterpreterService::sentencesChanged, this, [this] {
+    service.sentences.onChange(this, [this] {
         lines_ = Interpreter::lines(service_.sentences());
         watchDone();
         refresh();

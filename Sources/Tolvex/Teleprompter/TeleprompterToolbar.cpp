@@ -92,10 +92,8 @@ TeleprompterToolbar::TeleprompterToolbar(AppState& state, InterpreterService& se
     kit::followTheme(this);
     auto* frame = new QHBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
-    for (const auto changed : {&InterpreterService::statusChanged, &InterpreterService::inputMutedChanged,
-                               &InterpreterService::sourceLangChanged, &InterpreterService::targetLangChanged,
-                               &InterpreterService::detectedLangChanged})
-        connect(&service, changed, this, &TeleprompterToolbar::rebuild);
+    onAnyChange(this, &TeleprompterToolbar::rebuild, service.status, service.inputMuted, service.sourceLang,
+                service.targetLang, service.detectedLang);
     connect(&state, &AppState::settingsVersionChanged, this, &TeleprompterToolbar::rebuild);
     connect(&state, &AppState::tChanged, this, &TeleprompterToolbar::rebuild);
     rebuild();
@@ -115,9 +113,9 @@ double TeleprompterToolbar::steppedSize(const SettingsStore& settings, bool larg
                       TeleprompterFocus::maxFontSize);
 }
 
-std::string TeleprompterToolbar::sourceLabel(const InterpreterService& service) {
-    if (service.sourceLang() != "auto") return upper(service.sourceLang());
-    return upper(service.detectedLang().value_or("auto"));
+std::string TeleprompterToolbar::sourceLabel(const InterpreterObserved& observed) {
+    if (observed.sourceLang() != "auto") return upper(observed.sourceLang());
+    return upper(observed.detectedLang().value_or("auto"));
 }
 
 std::vector<DSOption<std::string>> TeleprompterToolbar::voiceOptions(bool extra) {
@@ -162,12 +160,12 @@ QWidget* TeleprompterToolbar::body(bool compact) {
         divider->setFixedSize(1, 18);
         row->addWidget(divider);
     }
-    row->addWidget(new InterpreterMuteRound(state_, service_, "tp.mute"));
+    row->addWidget(new InterpreterMuteRound(state_, service_, service_, "tp.mute"));
     row->addWidget(new InterpreterVoiceRound(state_, service_, "tp.voice"));
     if (state_.settings().flag(SettingsKeys::interpreterTtsEnabled)) row->addWidget(voicePicker(compact));
     row->addWidget(new InterpreterViewMenu(state_, InterpreterViews::Kind::teleprompter, "macwindow", compact,
                                            fullWindow_, "tp.full"));
-    row->addWidget(new InterpreterStopRound(state_, service_, "tp.stop"));
+    row->addWidget(new InterpreterStopRound(state_, service_, service_, "tp.stop"));
     auto* close = uiAnchor(new AIconButton("close", 14, {.size = 30, .ghost = true, .on = false}), "tp.close");
     describe(close, state_.t()("common.close"));
     connect(close, &QAbstractButton::clicked, this,

@@ -13,6 +13,7 @@ namespace tolvex {
 
 class AppState;
 class FirstThatFits;
+class InterpreterObserved;
 class InterpreterService;
 class SettingsStore;
 
@@ -41,7 +42,7 @@ public:
     // The text size a size button stores.
     static double steppedSize(const SettingsStore& settings, bool larger);
     // The source picker's label: the detected language while the source is automatic, upper-cased.
-    static std::string sourceLabel(const InterpreterService& service);
+    static std::string sourceLabel(const InterpreterObserved& observed);
     // The voices to pick from, titled by the cloud's names with `extra` (the cloud voice in use).
     static std::vector<DSOption<std::string>> voiceOptions(bool extra);
 

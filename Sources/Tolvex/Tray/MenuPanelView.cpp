@@ -223,10 +223,10 @@ void MenuPanelView::watchInterpreter() {
     interpreterWatch_.clear();
     watched_ = state_.interpreter();
     if (!watched_) return;
-    for (auto changed : {&InterpreterService::statusChanged, &InterpreterService::sourceChanged,
-                         &InterpreterService::sourceLangChanged, &InterpreterService::targetLangChanged,
-                         &InterpreterService::detectedLangChanged})
-        interpreterWatch_.push_back(connect(watched_, changed, this, &MenuPanelView::rebuildSoon));
+    for (const ObservedSignal* changes :
+         {&watched_->status.changes(), &watched_->source.changes(), &watched_->sourceLang.changes(),
+          &watched_->targetLang.changes(), &watched_->detectedLang.changes()})
+        interpreterWatch_.push_back(connect(changes, &ObservedSignal::changed, this, &MenuPanelView::rebuildSoon));
 }
 
 void MenuPanelView::setHover(std::string id) {

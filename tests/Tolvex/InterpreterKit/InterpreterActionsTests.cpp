@@ -46,7 +46,7 @@ private:
 class InterpreterActionsTest : public ViewFixture {
 protected:
     InterpreterActionsTest() {
-        service->setTargetLang("ru");
+        service->targetLang.set("ru");
         state->save({{"interpreterDuckVolume", 0.5}});
     }
 
@@ -71,8 +71,8 @@ TEST_F(InterpreterActionsTest, TheVoiceSwitchSavesDucksWarmsUpShowsTheNoticeWhil
              {false, false, {"syncDuck", "stop"}, earlier},
          }) {
         speech.calls.clear();
-        service->setMessage(earlier);
-        service->setRunning(row.running);
+        service->message.set(earlier);
+        service->running.set(row.running);
         const auto version = state->settingsVersion();
         actions.speaksAloud(!row.on).set(row.on);
         EXPECT_EQ(saved("interpreterTtsEnabled"), nlohmann::json(row.on)) << row.on << row.running;
@@ -190,7 +190,7 @@ TEST_F(InterpreterActionsTest, ThePreviewSpeaksTheChosenVoiceInTheTargetLanguage
     {
         InterpreterActions previewing(*state, *service, speech);
         previewing.previewVoice();
-        service->setTargetLang("de");
+        service->targetLang.set("de");
         previewing.previewVoice();
     }  // the actions' end waits for their previews
     auto previews = speech.previews();
@@ -236,8 +236,8 @@ protected:
     InterpreterCopyTest() {
         service.reset();
         service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>(), clock);
-        service->setSentences({{.id = 1, .source = "Good morning.", .translation = "Доброе утро.", .done = true},
-                               {.id = 2, .source = "How are you?", .translation = "Как дела?", .done = true}});
+        service->sentences.set({{.id = 1, .source = "Good morning.", .translation = "Доброе утро.", .done = true},
+                                {.id = 2, .source = "How are you?", .translation = "Как дела?", .done = true}});
     }
     // Waits until this many copy timers sleep on the clock.
     void sleepers(std::size_t count) {

@@ -31,9 +31,9 @@ TEST_F(InterpreterBannerTest, TheBannerSaysTheMessageOrTheSilenceWithItsButton) 
              {"Failed", false, false, Status::error, Content{"Failed", Button::none, true}},
              {"Both", true, true, Status::error, Content{"Both", Button::openModels, true}},
          }) {
-        service->setMessage(row.message);
-        service->setSilentOutsound(row.silent);
-        service->setModelMissing(row.modelMissing);
+        service->message.set(row.message);
+        service->silentOutsound.set(row.silent);
+        service->modelMissing.set(row.modelMissing);
         service->setStatus(row.status);
         EXPECT_EQ(InterpreterBanner::content(*state, *service), row.content) << row.message.value_or("-");
     }

@@ -88,19 +88,19 @@ TEST_F(TranscriptFollowTest, ALookSaysWhatMovedSinceTheLastOne) {
         {"what it was made with is no move", {}, [](TranscriptFollow&) {}, "read 5, 5 sentences, auto-scroll on"},
         {"a finished sentence comes",
          {},
-         [&](TranscriptFollow&) { service->setSentences(numbered(6)); },
+         [&](TranscriptFollow&) { service->sentences.set(numbered(6)); },
          "read 6, 6 sentences, auto-scroll on; sentences changed; read line moved"},
         {"an open sentence comes",
          {},
          [&](TranscriptFollow&) {
              Sentences sentences = numbered(5);
              sentences.push_back(sentence(6, "And", "Und", false));
-             service->setSentences(sentences);
+             service->sentences.set(sentences);
          },
          "read 5, 6 sentences, auto-scroll on; sentences changed"},
         {"the sentences reopen, as many as before",
          {},
-         [&](TranscriptFollow&) { service->setSentences(numbered(5, false)); },
+         [&](TranscriptFollow&) { service->sentences.set(numbered(5, false)); },
          "read none, 5 sentences, auto-scroll on; read line moved"},
         {"the voice reads a line", voice, [&](TranscriptFollow&) { speak(2); },
          "read 2, 5 sentences, auto-scroll on; read line moved"},
@@ -146,7 +146,7 @@ TEST_F(TranscriptFollowTest, ALookSaysWhatMovedSinceTheLastOne) {
         {"a look after a look sees no move",
          {},
          [&](TranscriptFollow& follow) {
-             service->setSentences(numbered(7));
+             service->sentences.set(numbered(7));
              follow.look();
          },
          "read 7, 7 sentences, auto-scroll on"},
@@ -159,7 +159,7 @@ TEST_F(TranscriptFollowTest, ALookSaysWhatMovedSinceTheLastOne) {
         set(settings);
         speak(std::nullopt);
         service->speech().setBusy(false);
-        service->setSentences(numbered(5));
+        service->sentences.set(numbered(5));
         InterpreterViewState fresh{time};
         TranscriptFollow follow(*state, *service, fresh);
         c.change(follow);
@@ -169,7 +169,7 @@ TEST_F(TranscriptFollowTest, ALookSaysWhatMovedSinceTheLastOne) {
 
 // Every change a transcript shows is told, with the sentence the voice speaks already kept as the last one spoken.
 TEST_F(TranscriptFollowTest, EveryChangeIsToldWithTheSpokenSentenceKept) {
-    service->setSentences(numbered(5));
+    service->sentences.set(numbered(5));
     TranscriptFollow follow(*state, *service, view);
     int told = 0;
     std::optional<std::int64_t> keptWhenTold;
@@ -182,11 +182,11 @@ TEST_F(TranscriptFollowTest, EveryChangeIsToldWithTheSpokenSentenceKept) {
         std::function<void()> change;
     };
     const std::vector<Case> cases{
-        {"the sentences", [&] { service->setSentences(numbered(6)); }},
-        {"the draft", [&] { service->setDraft("and"); }},
+        {"the sentences", [&] { service->sentences.set(numbered(6)); }},
+        {"the draft", [&] { service->draft.set("and"); }},
         {"the resume offer",
          [&] {
-             service->setResumeOffer(InterpreterService::ResumeOffer{"s", "Talk", 2, "x"});
+             service->resumeOffer.set(InterpreterService::ResumeOffer{"s", "Talk", 2, "x"});
          }},
         {"the sentence spoken", [&] { speak(3); }},
         {"the voice's queue", [&] { service->speech().setBusy(true); }},

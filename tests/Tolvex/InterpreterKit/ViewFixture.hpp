@@ -8,62 +8,41 @@
 #include <vector>
 
 #include "InterpreterService/InterpreterService.hpp"
+#include "Tolvex/InterpreterKit/ViewCommands.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/StandInRecorder.hpp"
 #include "support/qt/KitFixture.hpp"
 
 namespace tolvex::test {
 
-// A service whose runs are only written down: the views are tested against the state the test sets. Muting is
-// kept, since the views read it back.
+// A service whose runs are only written down, as ViewCommands writes them: the views that still take the whole
+// service are tested against the state the test sets.
 class ViewService final : public InterpreterService {
 public:
     using InterpreterService::InterpreterService;
-    using InterpreterService::setDebugProvider;
-    using InterpreterService::setDetectedLang;
-    using InterpreterService::setDraft;
-    using InterpreterService::setLag;
-    using InterpreterService::setLevels;
-    using InterpreterService::setMessage;
-    using InterpreterService::setModelMissing;
-    using InterpreterService::setRecord;
-    using InterpreterService::setRecordingSpeech;
-    using InterpreterService::setResumeOffer;
-    using InterpreterService::setRunning;
-    using InterpreterService::setSentences;
-    using InterpreterService::setSilentOutsound;
-    using InterpreterService::setSourceLang;
-    using InterpreterService::setSourceValue;
-    using InterpreterService::setStatus;
-    using InterpreterService::setTargetLang;
-    using InterpreterService::setWorking;
 
     void start(std::optional<std::string> source, std::optional<std::string> sourceLang,
                std::optional<std::string> targetLang) override {
-        calls.push_back("start " + source.value_or("-") + " " + sourceLang.value_or("-") + " " +
-                        targetLang.value_or("-"));
+        sent.start(std::move(source), std::move(sourceLang), std::move(targetLang));
     }
-    void finishAndStop() override { calls.push_back("finishAndStop"); }
-    void stop() override { calls.push_back("stop"); }
-    void clear() override { calls.push_back("clear"); }
-    void retryModelDownload() override { calls.push_back("retryModelDownload"); }
-    void begin() override { calls.push_back("begin"); }
-    void setSource(const std::string& id) override { calls.push_back("setSource " + id); }
+    void finishAndStop() override { sent.finishAndStop(); }
+    void stop() override { sent.stop(); }
+    void clear() override { sent.clear(); }
+    void retryModelDownload() override { sent.retryModelDownload(); }
+    void begin() override { sent.begin(); }
+    void setSource(const std::string& id) override { sent.setSource(id); }
     void setLanguages(std::optional<std::string> source, std::optional<std::string> target) override {
-        calls.push_back("setLanguages " + source.value_or("-") + " " + target.value_or("-"));
+        sent.setLanguages(std::move(source), std::move(target));
     }
-    void renameSession(const std::string& id, const std::string& title) override {
-        calls.push_back("renameSession " + id + " " + title);
-    }
-    void setInputMuted(bool muted) override {
-        calls.push_back(muted ? "mute" : "unmute");
-        setInputMutedValue(muted);
-    }
+    void renameSession(const std::string& id, const std::string& title) override { sent.renameSession(id, title); }
+    void setInputMuted(bool muted) override { sent.setInputMuted(muted); }
 
-    std::vector<std::string> calls;
+    ViewCommands sent{*this};
+    std::vector<std::string>& calls = sent.calls;
 };
 
-// An app state over a fresh folder and a view service over it, with the kit as its tests leave it.
+// An app state over a fresh folder and a view service over it, with the kit as its tests leave it; the views that
+// take only what they read and send get `model` and `commands`.
 class ViewFixture : public AppStateFixture {
 protected:
     ViewFixture() {
@@ -80,6 +59,8 @@ protected:
 
     std::unique_ptr<CountingState> state;
     std::unique_ptr<ViewService> service;
+    InterpreterObserved model{Clock::real()};
+    ViewCommands commands{model};
 };
 
 }  // namespace tolvex::test

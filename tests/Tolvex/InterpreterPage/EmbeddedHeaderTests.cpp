@@ -52,7 +52,7 @@ protected:
         InterpreterSession session;
         session.id = id;
         session.title = title;
-        service->setRecord(session);
+        service->record.set(session);
     }
 
     // The entries of the more menu, as it opens now.
@@ -141,7 +141,7 @@ TEST_F(EmbeddedHeaderTest, TheElementsFollowTheLiveFlagTheStatusAndTheSessionOnS
         if (c.session)
             onScreen("s1", *c.session);
         else
-            service->setRecord(std::nullopt);
+            service->record.set(std::nullopt);
         make(c.live);
         EXPECT_EQ(control("interp.back") != nullptr, c.back);
         EXPECT_EQ(control("interp.rename") != nullptr, c.rename);

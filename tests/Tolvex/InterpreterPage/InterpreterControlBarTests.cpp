@@ -52,7 +52,7 @@ TEST_F(InterpreterSourcesTest, TheSourcesAreOfferedAndNamed) {
          text("ws.otherDevice")},
     };
     for (const auto& row : rows) {
-        service->setSourceValue(row.source);
+        model.source.set(row.source);
         const auto options = InterpreterSources::options(*state, row.devices);
         std::vector<std::string> values;
         for (const auto& option : options) {
@@ -67,18 +67,18 @@ TEST_F(InterpreterSourcesTest, TheSourcesAreOfferedAndNamed) {
         if (row.devices.size() == 2) {
             EXPECT_EQ(options[3].title, options[4].title) << row.name;
         }
-        EXPECT_EQ(InterpreterSources::sourceLabel(*state, *service, row.devices), row.label) << row.name;
+        EXPECT_EQ(InterpreterSources::sourceLabel(*state, model, row.devices), row.label) << row.name;
     }
 }
 
 TEST_F(InterpreterSourcesTest, TheHeardLanguageFollowsTheDetection) {
-    service->setSourceLang("auto");
-    EXPECT_EQ(InterpreterSources::heardLabel(*state, *service), text("ws.autoDetect"));
-    service->setDetectedLang("de");
-    EXPECT_EQ(InterpreterSources::heardLabel(*state, *service),
+    model.sourceLang.set("auto");
+    EXPECT_EQ(InterpreterSources::heardLabel(*state, model), text("ws.autoDetect"));
+    model.detectedLang.set("de");
+    EXPECT_EQ(InterpreterSources::heardLabel(*state, model),
               text("ws.detected", TextParams{{"lang", LanguageNames::inInterface("de", *state)}}));
-    service->setSourceLang("fr");
-    EXPECT_EQ(InterpreterSources::heardLabel(*state, *service), LanguageNames::inInterface("fr", *state));
+    model.sourceLang.set("fr");
+    EXPECT_EQ(InterpreterSources::heardLabel(*state, model), LanguageNames::inInterface("fr", *state));
 }
 
 // --- The control bar ---

@@ -133,8 +133,8 @@ TEST_F(InterpreterPageTest, TheLiveFlagChoosesTheLiveScreenOverTheStartScreen) {
          }) {
         SCOPED_TRACE(c.name);
         service->setStatus(c.status);
-        service->setSentences(c.sentences ? oneSentence() : std::vector<InterpretedSentence>{});
-        service->setResumeOffer(c.offer ? std::optional(anOffer()) : std::nullopt);
+        service->sentences.set(c.sentences ? oneSentence() : std::vector<InterpretedSentence>{});
+        service->resumeOffer.set(c.offer ? std::optional(anOffer()) : std::nullopt);
         EXPECT_EQ(InterpreterPage::live(*service), c.live);
         open();
         EXPECT_EQ(qobject_cast<LiveScreen*>(page->main()) != nullptr, c.live);
@@ -148,7 +148,7 @@ TEST_F(InterpreterPageTest, TheScreenFollowsTheServiceWhileThePageShows) {
     ASSERT_TRUE(qobject_cast<StartScreen*>(page->main()));
     service->setStatus(Status::starting);
     EXPECT_TRUE(qobject_cast<LiveScreen*>(page->main())) << "before anything is heard";
-    service->setSentences(oneSentence());
+    service->sentences.set(oneSentence());
     service->setStatus(Status::idle);
     EXPECT_TRUE(qobject_cast<LiveScreen*>(page->main())) << "a stop keeps what was heard on screen";
     EXPECT_FALSE(service->listeningSince());
@@ -158,7 +158,7 @@ TEST_F(InterpreterPageTest, TheScreenFollowsTheServiceWhileThePageShows) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     page->header()->findChild<QAbstractButton*>("interp.back")->click();
     EXPECT_EQ(service->calls, std::vector<std::string>{"clear"});
-    service->setSentences({});
+    service->sentences.set({});
     EXPECT_TRUE(qobject_cast<LiveScreen*>(page->main()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(page->header()->findChild<QAbstractButton*>("interp.back"));
@@ -289,11 +289,11 @@ TEST_F(InterpreterPageTest, TheRenameSavesATrimmedNameOfTheSessionOnScreenAndNot
          }) {
         SCOPED_TRACE(c.name);
         service->calls.clear();
-        service->setSentences(oneSentence());
+        service->sentences.set(oneSentence());
         InterpreterSession session;
         session.id = "s1";
         session.title = "Old";
-        service->setRecord(session);
+        service->record.set(session);
         open().show();
         bool asked = false;
         whenAlertShown([&](DialogPanel& panel) {
@@ -303,7 +303,7 @@ TEST_F(InterpreterPageTest, TheRenameSavesATrimmedNameOfTheSessionOnScreenAndNot
             EXPECT_EQ(field->text().toStdString(), "Old");
             field->selectAll();
             field->insert(QString::fromStdString(c.typed));
-            if (!c.sessionAtSave) service->setRecord(std::nullopt);
+            if (!c.sessionAtSave) service->record.set(std::nullopt);
             panel.findChild<QAbstractButton*>("dialog.button.0")->click();
             // A blank name does not close the prompt: it is cancelled.
             if (panel.isVisible()) panel.findChild<QAbstractButton*>("dialog.button.1")->click();

@@ -53,7 +53,7 @@ protected:
         };
         state = make(std::move(environment));
         service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>());
-        service->setTargetLang("ru");
+        service->targetLang.set("ru");
         voices.install(service->speech());
         service->speech().makePlayer = [] { return std::make_unique<SilentPlayer>(); };
         service->speech().warmVoice = [](bool, Supertonic::Device, std::stop_token) {};

@@ -240,9 +240,9 @@ TEST_F(InterpreterViewsTest, APickSwitchesUnlessTheWindowHasItsOwnAction) {
 // --- Round buttons ---
 
 TEST_F(InterpreterViewsTest, TheRoundButtonsAreEnabledPerStatus) {
-    InterpreterMuteRound mute(*state, *service, "tp.mute");
+    InterpreterMuteRound mute(*state, model, commands, "tp.mute");
     InterpreterVoiceRound voice(*state, *service, "tp.voice");
-    InterpreterStopRound stop(*state, *service, "tp.stop");
+    InterpreterStopRound stop(*state, model, commands, "tp.stop");
     struct Row {
         Status status;
         bool steerable;
@@ -252,7 +252,8 @@ TEST_F(InterpreterViewsTest, TheRoundButtonsAreEnabledPerStatus) {
                                             {Status::listening, true},
                                             {Status::finishing, false},
                                             {Status::error, false}}) {
-        service->setStatus(row.status);
+        model.setStatus(row.status);
+        service->setStatus(row.status);  // the voice round reads the whole service
         EXPECT_EQ(mute.isEnabled(), row.steerable) << int(row.status);
         EXPECT_EQ(stop.isEnabled(), row.steerable) << int(row.status);
         EXPECT_TRUE(voice.isEnabled()) << int(row.status);
@@ -263,14 +264,14 @@ TEST_F(InterpreterViewsTest, TheRoundButtonsAreEnabledPerStatus) {
 }
 
 TEST_F(InterpreterViewsTest, MuteShowsItsStateAndTurnsIt) {
-    service->setStatus(Status::starting);
-    InterpreterMuteRound mute(*state, *service, "m");
+    model.setStatus(Status::starting);
+    InterpreterMuteRound mute(*state, model, commands, "m");
     EXPECT_EQ(mute.iconName(), "mic");
     EXPECT_FALSE(mute.buttonStyle().on);
     EXPECT_EQ(kit::plainToolTip(mute).toStdString(), text("ws.dontListen"));
     EXPECT_EQ(mute.accessibleName().toStdString(), text("ws.dontListen"));
     QTest::mouseClick(&mute, Qt::LeftButton, {}, mute.rect().center());
-    EXPECT_EQ(service->calls, std::vector<std::string>{"mute"});
+    EXPECT_EQ(commands.calls, std::vector<std::string>{"mute"});
     EXPECT_EQ(mute.iconName(), "micoff");
     EXPECT_TRUE(mute.buttonStyle().on);
     EXPECT_EQ(mute.buttonStyle().size, 30);
@@ -287,7 +288,7 @@ TEST_F(InterpreterViewsTest, VoiceGoesThroughTheSharedSwitch) {
     EXPECT_EQ(read->text(QAccessible::Name).toStdString(), text("ws.voice"));
     EXPECT_FALSE(read->state().checked);
     EXPECT_EQ(kit::plainToolTip(voice).toStdString(), text("tp.voiceHelp"));
-    service->setMessage("kept");
+    service->message.set("kept");
     QTest::mouseClick(&voice, Qt::LeftButton, {}, voice.rect().center());
     EXPECT_EQ(state->settings().flag(SettingsKeys::interpreterTtsEnabled), true);
     EXPECT_EQ(service->message(), "kept") << "no run: the message is left alone";
@@ -304,12 +305,13 @@ TEST_F(InterpreterViewsTest, StopFinishesAndGoesBackToTheWindow) {
     teleprompter.panel = std::make_unique<QWidget>();
     state->teleprompter = &teleprompter;
     ASSERT_TRUE(state->save({{"interpreterView", "teleprompter"}}));
-    service->setStatus(Status::listening);
-    InterpreterStopRound stop(*state, *service, "s");
+    model.setStatus(Status::listening);
+    InterpreterStopRound stop(*state, model, commands, "s");
     EXPECT_EQ(kit::plainToolTip(stop).toStdString(), text("ws.stop"));
     EXPECT_EQ(stop.accessibleName().toStdString(), text("ws.stop"));
     QTest::mouseClick(&stop, Qt::LeftButton, {}, stop.rect().center());
-    EXPECT_EQ(service->calls, std::vector<std::string>{"finishAndStop"});
+    EXPECT_EQ(commands.calls, std::vector<std::string>{"finishAndStop"});
+    EXPECT_TRUE(service->calls.empty());
     EXPECT_EQ(stored(), "window");
     EXPECT_FALSE(teleprompter.panel);
     EXPECT_EQ(opened, 1);

@@ -87,9 +87,9 @@ TEST_F(LiveScreenTest, TheStripShowsTheMessageElseTheSilentSoundAndItsButtonOnly
         {"bad only in error", "Failed", false, false, Status::error, Strip{"Failed", StripKind::bad, false}},
     };
     for (const auto& row : rows) {
-        service->setMessage(row.message);
-        service->setSilentOutsound(row.silent);
-        service->setModelMissing(row.modelMissing);
+        service->message.set(row.message);
+        service->silentOutsound.set(row.silent);
+        service->modelMissing.set(row.modelMissing);
         service->setStatus(row.status);
         EXPECT_EQ(LiveScreen::strip(*state, *service), row.strip) << row.name;
         AStrip* strip = screen->warningStrip();
@@ -103,8 +103,8 @@ TEST_F(LiveScreenTest, TheStripShowsTheMessageElseTheSilentSoundAndItsButtonOnly
 // The model a start waits for could not be downloaded: the strip offers to try again in the models' button's place.
 TEST_F(LiveScreenTest, AFailedDownloadOfTheAwaitedModelOffersToTryAgain) {
     state->setWhisperStatus({.error = "The server answered with an error (HTTP 404)."});
-    service->setMessage("Could not download");
-    service->setModelMissing(true);
+    service->message.set("Could not download");
+    service->modelMissing.set(true);
     service->setStatus(Status::error);
     EXPECT_EQ(LiveScreen::strip(*state, *service),
               (Strip{.text = "Could not download", .kind = StripKind::bad, .retryButton = true}));
@@ -126,8 +126,8 @@ TEST_F(LiveScreenTest, AFailedDownloadOfTheAwaitedModelOffersToTryAgain) {
 }
 
 TEST_F(LiveScreenTest, TheModelsButtonOpensTheModelsAndNothingElse) {
-    service->setMessage("No model");
-    service->setModelMissing(true);
+    service->message.set("No model");
+    service->modelMissing.set(true);
     screen->show();
     auto* open = screen->warningStrip()->findChild<AButton*>("models.open");
     ASSERT_TRUE(open);
@@ -141,7 +141,7 @@ TEST_F(LiveScreenTest, TheModelsButtonOpensTheModelsAndNothingElse) {
 TEST_F(LiveScreenTest, TheFooterSaysWhetherItListensAndTheBarsMoveOnlyThen) {
     InterpreterService::Levels levels;
     levels.fill(0.5f);
-    service->setLevels(levels);
+    service->levels.assign(levels);
     struct Row {
         Status status;
         bool muted;
@@ -175,7 +175,7 @@ TEST_F(LiveScreenTest, TheLagHasOneDecimalInTheInterfaceLanguage) {
                                             {std::nullopt, std::nullopt, std::nullopt},
                                             {"de", 2.34, "2,3"}}) {
         remake(row.language);
-        service->setLag(row.lag);
+        service->lag.set(row.lag);
         const auto expected = row.digits ? std::optional(text("ws.lag", TextParams{{"s", *row.digits}})) : std::nullopt;
         EXPECT_EQ(LiveScreen::lagText(*state, *service), expected) << row.language.value_or("en");
         EXPECT_EQ(screen->lagLabel().isVisibleTo(screen.get()), row.lag.has_value());
@@ -188,9 +188,9 @@ TEST_F(LiveScreenTest, TheLagHasOneDecimalInTheInterfaceLanguage) {
 TEST_F(LiveScreenTest, TheChipsChangeTheSourceAndTheLanguages) {
     view->devices = {{"usb-1", "Headset"}};
     Q_EMIT view->devicesChanged();
-    service->setSourceValue("system");
-    service->setSourceLang("en");
-    service->setTargetLang("de");
+    service->source.set("system");
+    service->sourceLang.set("en");
+    service->targetLang.set("de");
     screen->show();
 
     auto* source = chip("interp.source");
@@ -218,7 +218,7 @@ TEST_F(LiveScreenTest, TheChipsChangeTheSourceAndTheLanguages) {
     EXPECT_EQ(service->calls, std::vector<std::string>{"setLanguages - fr"});
 
     // The chips follow the service.
-    service->setSourceValue("mic:usb-1");
+    service->source.set("mic:usb-1");
     EXPECT_EQ(chip("interp.source")->title(), "Headset");
 }
 
@@ -228,7 +228,7 @@ TEST_F(LiveScreenTest, TheChipsChangeTheSourceAndTheLanguages) {
 // appearance; the pictures go next to the test programs' folder for a person to look at.
 TEST_F(LiveScreenTest, ItLooksRightInEverySkinAndAppearance) {
     ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}}));
-    service->setSentences(
+    service->sentences.set(
         {{.id = 1, .source = "Доброе утро всем.", .translation = "Good morning, everyone.", .done = true, .joins = {}},
          {.id = 2,
           .source = "今日は新しい計画について話します。",
@@ -242,10 +242,10 @@ TEST_F(LiveScreenTest, ItLooksRightInEverySkinAndAppearance) {
          {.id = 6, .source = "Да.", .translation = "Yes.", .done = true, .joins = {}}});
     service->speech().setSpeakingSentence(InterpreterSpeech::SpeakingSentence{
         .id = 2, .startedAt = service->clock().date(), .durationMs = 4000, .lang = "en"});
-    service->setDraft("and the budget for");
-    service->setMessage("The translation server stopped answering.");
+    service->draft.set("and the budget for");
+    service->message.set("The translation server stopped answering.");
     service->setStatus(Status::error);
-    service->setLag(2.34);
+    service->lag.set(2.34);
     const std::filesystem::path folder = looksDir();
     // The page's ground under the screen, as the main window gives it.
     QWidget page;

@@ -89,16 +89,16 @@ TEST_F(LiveTranscriptTest, ShowsTheHintTheDraftTheCardOrTheLines) {
     EXPECT_EQ(inkOf(*transcript->emptyText()), colour(A::subtle));
     EXPECT_TRUE(transcript->lines().empty());
 
-    service->setDraft("and then we");
+    service->draft.set("and then we");
     EXPECT_FALSE(transcript->emptyText());
     ASSERT_TRUE(transcript->draft());
     EXPECT_EQ(shown(*transcript->draft()), "and then we");
     EXPECT_TRUE(transcript->draft()->document().defaultFont().italic());
     EXPECT_EQ(pixels(*transcript->draft()), 19);
 
-    service->setDraft("");
-    service->setSentences(numbered(2));
-    service->setResumeOffer(InterpreterService::ResumeOffer{"s", "Talk", 2, "x"});
+    service->draft.set("");
+    service->sentences.set(numbered(2));
+    service->resumeOffer.set(InterpreterService::ResumeOffer{"s", "Talk", 2, "x"});
     ASSERT_TRUE(transcript->resumeCard());
     ASSERT_EQ(transcript->lines().size(), 2u) << "the card stands above the lines";
     transcript->show();
@@ -110,7 +110,7 @@ TEST_F(LiveTranscriptTest, ShowsTheHintTheDraftTheCardOrTheLines) {
 
 TEST_F(LiveTranscriptTest, TheCurrentLineIsLargerOnASoftGround) {
     set({{"interpreterFontSize", 18}});
-    service->setSentences(
+    service->sentences.set(
         {sentence(1, "One.", "Eins."), sentence(2, "Two.", "Zwei."), sentence(3, "Three", "Drei", false)});
     build().show();
     ASSERT_EQ(transcript->follow().readLine(), 2);
@@ -141,7 +141,7 @@ TEST_F(LiveTranscriptTest, TheCurrentLineIsLargerOnASoftGround) {
 }
 
 TEST_F(LiveTranscriptTest, TheTopQuarterFadesOverTheScrollingLines) {
-    service->setSentences(numbered(12));
+    service->sentences.set(numbered(12));
     build({600, 500}).show();
     const QWidget& fade = transcript->topFade();
     EXPECT_TRUE(fade.isVisible());
@@ -154,7 +154,7 @@ TEST_F(LiveTranscriptTest, TheTopQuarterFadesOverTheScrollingLines) {
 }
 
 TEST_F(LiveTranscriptTest, SourcesFollowTheSetting) {
-    service->setSentences({sentence(1, "One.", "Eins."), sentence(2, "Two.", "")});
+    service->sentences.set({sentence(1, "One.", "Eins."), sentence(2, "Two.", "")});
     build();
     EXPECT_TRUE(transcript->line(1)->row().source());
     EXPECT_FALSE(transcript->line(2)->row().source()) << "an empty source shows none";
@@ -168,9 +168,9 @@ TEST_F(LiveTranscriptTest, ALostPhraseIsALineOfItsOwnThatSaysWhatWasLost) {
         line.lost = loss;
         return line;
     };
-    service->setSentences({sentence(1, "Wir beginnen.", "We begin."), lost(2, "", PhraseLoss::unrecognised),
-                           lost(3, "and then the budget", PhraseLoss::untranslated),
-                           sentence(4, "und mehr.", "and more.")});
+    service->sentences.set({sentence(1, "Wir beginnen.", "We begin."), lost(2, "", PhraseLoss::unrecognised),
+                            lost(3, "and then the budget", PhraseLoss::untranslated),
+                            sentence(4, "und mehr.", "and more.")});
     set({{"interpreterShowSource", false}});
     build();
     ASSERT_EQ(transcript->lines().size(), 4u) << "no sentence joins a lost one or is joined by it";
@@ -189,12 +189,12 @@ TEST_F(LiveTranscriptTest, ALostPhraseIsALineOfItsOwnThatSaysWhatWasLost) {
 
 TEST_F(LiveTranscriptTest, TheSpokenPieceStandsBetweenItsNeighbours) {
     set({{"interpreterTtsEnabled", true}, {"interpreterFontSize", 18}});
-    service->setSentences(
+    service->sentences.set(
         {sentence(1, "First.", "", true), sentence(2, "Second.", "", true), sentence(3, "Third.", "", true)});
     // One line of three sentences.
-    service->setSentences({{.id = 1, .source = "", .translation = "First", .done = true, .joins = {}},
-                           {.id = 2, .source = "", .translation = "second", .done = true, .joins = true},
-                           {.id = 3, .source = "", .translation = "third.", .done = true, .joins = true}});
+    service->sentences.set({{.id = 1, .source = "", .translation = "First", .done = true, .joins = {}},
+                            {.id = 2, .source = "", .translation = "second", .done = true, .joins = true},
+                            {.id = 3, .source = "", .translation = "third.", .done = true, .joins = true}});
     build();
     ASSERT_EQ(transcript->lines().size(), 1u);
     speak(2);
@@ -213,7 +213,7 @@ TEST_F(LiveTranscriptTest, TheSpokenPieceStandsBetweenItsNeighbours) {
 }
 
 TEST_F(LiveTranscriptTest, NoClosedLineAndNotFollowingMeansNoCurrentLine) {
-    service->setSentences(numbered(3, false));
+    service->sentences.set(numbered(3, false));
     build();
     EXPECT_EQ(transcript->follow().readLine(), std::nullopt);
     for (const auto* line : transcript->lines()) EXPECT_FALSE(line->current());
@@ -221,10 +221,10 @@ TEST_F(LiveTranscriptTest, NoClosedLineAndNotFollowingMeansNoCurrentLine) {
 
 TEST_F(LiveTranscriptTest, LinesThatCameBeforeTheFirstShowAreNoChangeAfterIt) {
     build({400, 500});
-    service->setSentences(numbered(40));
+    service->sentences.set(numbered(40));
     transcript->show();
     QApplication::processEvents();
-    service->setDraft("and");
+    service->draft.set("and");
     EXPECT_EQ(view.scroller->timer(), nullptr);
 }
 
@@ -232,7 +232,7 @@ TEST_F(LiveTranscriptTest, LinesThatCameBeforeTheFirstShowAreNoChangeAfterIt) {
 class LiveScrolling : public LiveTranscriptTest {
 protected:
     void SetUp() override {
-        service->setSentences(numbered(40));
+        service->sentences.set(numbered(40));
         build({400, 500}).show();
         QApplication::processEvents();
     }
@@ -266,7 +266,7 @@ TEST_F(LiveScrolling, ANewReadLineIsCentredInFourTenthsOfASecond) {
 
 TEST_F(LiveScrolling, ANewSentenceScrollsToTheEnd) {
     bar().setValue(0);
-    service->setSentences(numbered(41, true));
+    service->sentences.set(numbered(41, true));
     ASSERT_NE(view.scroller->timer(), nullptr);
     finishScroll();
     EXPECT_TRUE(endAtBottom());
@@ -275,7 +275,7 @@ TEST_F(LiveScrolling, ANewSentenceScrollsToTheEnd) {
 TEST_F(LiveScrolling, AutoScrollOffMovesNothingAfterTheFirstScroll) {
     set({{"interpreterAutoScroll", false}, {"interpreterTtsEnabled", true}});
     bar().setValue(100);
-    service->setSentences(numbered(45));
+    service->sentences.set(numbered(45));
     speak(10);
     QApplication::processEvents();
     EXPECT_EQ(bar().value(), 100);
@@ -334,7 +334,7 @@ TEST_F(LiveScrolling, AfterTheUserScrolledOrWithAutoScrollOffAnotherHeightMovesN
     QApplication::processEvents();
     EXPECT_EQ(bar().value(), read) << "the user's place";
     // The next scroll of its own is held again.
-    service->setSentences(numbered(41));
+    service->sentences.set(numbered(41));
     finishScroll();
     transcript->resize(400, 300);
     QApplication::processEvents();
@@ -358,7 +358,7 @@ TEST_F(LiveTranscriptTest, ALineOfAnyLengthIsReadAlongWhileThePageAnswers) {
         QApplication::processEvents();
         const auto longest = longLines::readAlong(
             [&] {
-                service->setSentences({sentence(1, *text, *text)});
+                service->sentences.set({sentence(1, *text, *text)});
                 service->speech().setSpeakingSentence(longLines::speaking(1, time.date()));
             },
             [&] { return transcript->line(1) ? transcript->line(1)->row().spoken() : nullptr; },

@@ -92,7 +92,7 @@ TEST_F(StartScreenTest, TheSourceCardsShowWhichSourceIsInUse) {
                                 {"mic:unplugged", "ws.otherDevice", text("ws.choose")}};
     screen->show();
     for (const auto& row : rows) {
-        service->setSourceValue(row.source);
+        service->source.set(row.source);
         for (const char* key : {"ws.systemSound", "ws.microphone", "ws.otherDevice"}) {
             RadioCard* shown = card(key);
             ASSERT_TRUE(shown) << key;
@@ -123,7 +123,7 @@ TEST_F(StartScreenTest, ACardReadsAsOneChoiceButKeepsItsMenuWithinReach) {
 
 TEST_F(StartScreenTest, EachSourceCardSetsItsSource) {
     setDevices(twoDevices);
-    service->setSourceValue("mic:usb-2");
+    service->source.set("mic:usb-2");
     screen->show();
     press(card("ws.systemSound"));
     press(card("ws.microphone"));
@@ -131,7 +131,7 @@ TEST_F(StartScreenTest, EachSourceCardSetsItsSource) {
 }
 
 TEST_F(StartScreenTest, TheOtherDeviceCardTakesTheFirstDeviceAndNothingWithoutOne) {
-    service->setSourceValue("system");
+    service->source.set("system");
     screen->show();
     press(card("ws.otherDevice"));
     EXPECT_TRUE(service->calls.empty()) << "no device listed";
@@ -145,7 +145,7 @@ TEST_F(StartScreenTest, TheOtherDeviceCardTakesTheFirstDeviceAndNothingWithoutOn
 
 TEST_F(StartScreenTest, TheDeviceMenuOffersEachDeviceByItsNameAndPicksIt) {
     setDevices({{"usb-1", "Headset"}, {"usb-2", "Headset"}, {"usb-3", "Desk mic"}});
-    service->setSourceValue("system");
+    service->source.set("system");
     screen->show();
     EXPECT_EQ(popupTitles(*deviceMenu()), (Calls{"Headset", "Headset", "Desk mic"}));
     ASSERT_TRUE(pickInPopup(*deviceMenu(), "Desk mic"));
@@ -159,7 +159,7 @@ TEST_F(StartScreenTest, TheDeviceMenuOffersEachDeviceByItsNameAndPicksIt) {
 
 TEST_F(StartScreenTest, APickFromAMenuWhoseScreenWasBuiltAnewStillReachesTheService) {
     setDevices(twoDevices);
-    service->setSourceValue("system");
+    service->source.set("system");
     screen->show();
     ADropdownBase* menu = deviceMenu();
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rect().center());
@@ -189,8 +189,8 @@ TEST_F(StartScreenTest, TheDeviceLabelNamesTheFirstMatchingDevice) {
 // --- The languages ---
 
 TEST_F(StartScreenTest, TheLanguageChipsOfferAndSetTheLanguages) {
-    service->setSourceLang("auto");
-    service->setTargetLang("de");
+    service->sourceLang.set("auto");
+    service->targetLang.set("de");
     screen->show();
     auto* heard = find<AChipMenuBase>("interp.sourceLang");
     auto* target = find<AChipMenuBase>("interp.targetLang");
@@ -210,10 +210,10 @@ TEST_F(StartScreenTest, TheLanguageChipsOfferAndSetTheLanguages) {
     EXPECT_EQ(service->calls, (Calls{"setLanguages fr -", "setLanguages - en"}));
 
     // The chips follow the service, the detected language included.
-    service->setDetectedLang("ja");
+    service->detectedLang.set("ja");
     EXPECT_EQ(find<AChipMenuBase>("interp.sourceLang")->title(),
               text("ws.detected", {{"lang", LanguageNames::inInterface("ja", *state)}}));
-    service->setTargetLang("it");
+    service->targetLang.set("it");
     EXPECT_EQ(find<AChipMenuBase>("interp.targetLang")->title(), LanguageNames::inInterface("it", *state));
 }
 
@@ -359,13 +359,13 @@ TEST_F(StartScreenTest, TheHintShowsTheInterpreterHotkeyAndNoKeysWithout) {
 
 TEST_F(StartScreenTest, APressedCardKeepsTheKeyboardFocusAcrossTheRebuild) {
     setDevices(twoDevices);
-    service->setSourceValue("system");
+    service->source.set("system");
     screen->show();
     QApplication::setActiveWindow(screen.get());
     card("ws.microphone")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(card("ws.microphone"), Qt::Key_Space);
     EXPECT_EQ(service->calls, Calls{"setSource mic:default"});
-    service->setSourceValue("mic:default");  // what the service does then
+    service->source.set("mic:default");  // what the service does then
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), card("ws.microphone"));
     EXPECT_TRUE(card("ws.microphone")->selected());
@@ -406,7 +406,7 @@ TEST_F(StartScreenTest, TabGoesThroughTheChoicesInOrderBeforeTheRecentSessionsAl
                                             "after",
                                             "before"};
     EXPECT_EQ(order(), expected);
-    service->setSourceValue("system");
+    service->source.set("system");
     QApplication::processEvents();
     EXPECT_EQ(order(), expected) << "after a rebuild";
     screen->setParent(nullptr);
@@ -436,7 +436,7 @@ TEST_F(StartScreenTest, TheRecentSessionsFollowTheChoices) {
     ASSERT_TRUE(recent);
     EXPECT_FALSE(screen->choices()->isAncestorOf(recent)) << "a change does not read the sessions again";
     QWidget* before = screen->choices();
-    service->setSourceValue("mic:default");
+    service->source.set("mic:default");
     EXPECT_NE(screen->choices(), before);
     EXPECT_EQ(screen->findChild<RecentSessionsList*>(), recent);
 }
@@ -501,9 +501,9 @@ TEST_F(StartScreenTest, AViewCardHoldsItsPreviewAcrossItsWidth) {
 // programs' folder for a person to look at. The selected card shows sel inside an accent border, the others surface.
 TEST_F(StartScreenTest, ItLooksRightInEverySkinAndAppearance) {
     setDevices({{"usb-1", "Jabra Evolve2 65"}});
-    service->setSourceValue("mic:usb-1");
-    service->setSourceLang("auto");
-    service->setTargetLang("de");
+    service->source.set("mic:usb-1");
+    service->sourceLang.set("auto");
+    service->targetLang.set("de");
     ASSERT_TRUE(state->save({{"interpreterView", "teleprompter"}, {"interpreterSaveSessions", true}}));
     const std::filesystem::path folder = looksDir();
     QWidget page;

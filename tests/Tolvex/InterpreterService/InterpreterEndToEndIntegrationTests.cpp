@@ -43,7 +43,7 @@ protected:
         // Recognition runs locally; the translations are sent to the cloud, as a development run forces them (a local
         // choice stays local, with or without its model).
         build({{"interpreterTtsEnabled", true}, {"interpreterProvider", "local"}});
-        service->setDebugProvider("cloud");
+        service->debugProvider.set("cloud");
         service->speech().saysPieces = false;
         service->speech().synthesizeForTesting = [this](const std::string& text, const std::string&, double,
                                                         std::stop_token) {
@@ -249,7 +249,7 @@ protected:
                {"interpreterRecordAudio", true},
                {"interpreterOneChoiceOnce", true}},
               true);
-        service->setDebugProvider("cloud");  // local recognition, translations in the cloud
+        service->debugProvider.set("cloud");  // local recognition, translations in the cloud
     }
 
     void SetUp() override {

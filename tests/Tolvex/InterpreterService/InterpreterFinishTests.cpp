@@ -19,7 +19,7 @@ TEST_F(InterpreterFinish, ARunThatIsNotListeningStopsAtOnce) {
     service->finishAndStop();
     EXPECT_EQ(service->status(), Status::finishing);
     EXPECT_TRUE(service->running());
-    service->setAsrBusy(true);  // keeps the first finish waiting
+    service->asrBusy.set(true);  // keeps the first finish waiting
     service->finishAndStop();
     EXPECT_EQ(service->status(), Status::idle) << "a second finish stops the run";
     EXPECT_FALSE(service->running());
@@ -42,7 +42,7 @@ TEST_F(InterpreterFinish, TheRunStopsOnceNothingIsLeftToTranslate) {
         startListening();
         InterpreterTranscript transcript{{}, {sentenceOf(1, "Hello", "Привет")}, 2};
         transcript.open.back().done = test.lastOpenDone;
-        service->setTranscript(transcript);
+        service->transcript.set(transcript);
         service->finishAndStop();
         settle();
         EXPECT_EQ(service->status(), Status::idle);
@@ -62,10 +62,10 @@ TEST_F(InterpreterFinish, TheClosingRequestIsAskedOnceAndAwaitedUntilTheLimit) {
         SCOPED_TRACE(name);
         build({{"interpreterSaveSessions", true}});
         startListening();
-        service->setTranscript({{}, {sentenceOf(1, "Hello", "Привет")}, 2});
+        service->transcript.set({{}, {sentenceOf(1, "Hello", "Привет")}, 2});
         auto transcript = service->transcript();
         transcript.open.back().done = false;
-        service->setTranscript(transcript);
+        service->transcript.set(transcript);
         service->closing = [this, wait = answersAfter](std::stop_token stop) { time.sleepFor(wait, stop); };
         service->finishAndStop();
         pass(stopsAfter - 100ms, 100ms);
@@ -78,7 +78,7 @@ TEST_F(InterpreterFinish, TheClosingRequestIsAskedOnceAndAwaitedUntilTheLimit) {
 
 TEST_F(InterpreterFinish, AHangingRecogniserStopsTheRunWithinTwoSecondsOfTheFinish) {
     startListening();
-    service->setAsrBusy(true);
+    service->asrBusy.set(true);
     service->finishAndStop();
     pass(1400ms, 100ms);
     EXPECT_EQ(service->status(), Status::finishing);

@@ -84,11 +84,9 @@ public:
 };
 
 // The service with its pumps and its recorder hook writing down their calls instead of running: the tests of the
-// intake look at the phrase queue as it fills. Its setters are open to the tests.
+// intake look at the phrase queue as it fills.
 class RecordingService final : public InterpreterService {
 public:
-    using InterpreterService::advanceSession;
-    using InterpreterService::editRecord;
     // Every recognition of the pumps notes its outcome.
     RecordingService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock = Clock::real())
         : InterpreterService(state, std::move(microphone), clock) {
@@ -107,22 +105,6 @@ public:
             }
         };
     }
-    using InterpreterService::setAsrBusy;
-    using InterpreterService::setDebugLatency;
-    using InterpreterService::setDebugProvider;
-    using InterpreterService::setDraft;
-    using InterpreterService::setLag;
-    using InterpreterService::setLevels;
-    using InterpreterService::setLlmBusy;
-    using InterpreterService::setMessage;
-    using InterpreterService::setRecord;
-    using InterpreterService::setResumeOffer;
-    using InterpreterService::setSentences;
-    using InterpreterService::setServer;
-    using InterpreterService::setStatus;
-    using InterpreterService::setTap;
-    using InterpreterService::setTranscript;
-    using InterpreterService::setWorking;
 
     void pumpAsr(std::stop_token stop) override {
         ++asrPumps;

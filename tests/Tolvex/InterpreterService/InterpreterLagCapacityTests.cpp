@@ -39,11 +39,11 @@ TEST_F(LagCapacity, TheLagIsRecordedWhenTranslationOrRecognitionRunsLocally) {
                {"interpreterOneChoiceOnce", true},
                {"interpreterProvider", test.settingsProvider},
                {"interpreterTtsEnabled", test.voice}});
-        service->setDebugProvider(test.runProvider);
+        service->debugProvider.set(test.runProvider);
         std::vector<InterpretedSentence> sentences;
         for (std::int64_t id = 1; id <= 5; ++id) {
             sentences.push_back(sentenceOf(id, "Hello.", "Привет."));
-            service->setSentences(sentences);
+            service->sentences.set(sentences);
             service->lagWatch().noteHeard(time.date() - 2500ms);
         }
         const auto medians = LocalCapacity::shared().medians();

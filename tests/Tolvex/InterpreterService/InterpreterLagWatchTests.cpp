@@ -13,7 +13,7 @@ protected:
     void answered(const std::vector<std::int64_t>& ids, Clock::Duration ago) {
         std::vector<InterpretedSentence> sentences;
         for (const auto id : ids) sentences.push_back(sentenceOf(id, "Hello.", "Привет."));
-        service->setSentences(sentences);
+        service->sentences.set(sentences);
         service->lagWatch().noteHeard(time.date() - ago);
     }
 };
@@ -38,7 +38,7 @@ TEST_F(LagWatch, TheFirstAnswerThatFinishesASentenceMeasuresTheLag) {
         EXPECT_EQ(service->lagWatch().heardAt(), (std::map<std::int64_t, Clock::Date>{{5, at}, {6, at}}));
         EXPECT_EQ(service->lag(), test.lag);
 
-        service->setLag(std::nullopt);
+        service->lag.set(std::nullopt);
         time.advance(1s);
         answered({5, 6}, 0s);
         EXPECT_EQ(service->lagWatch().heardAt().at(6), at) << "a revised sentence keeps its first time";
@@ -77,17 +77,17 @@ TEST_F(LagWatch, OnlyTheNewestHeardTimesAreKept) {
 }
 
 TEST_F(LagWatch, TheLagGoesTwoSecondsAfterTheServiceCaughtUp) {
-    service->setAsrBusy(true);
+    service->asrBusy.set(true);
     answered({1}, 1s);
     ASSERT_EQ(service->lag(), 1.0);
     pass(5s);
     EXPECT_EQ(service->lag(), 1.0) << "still behind";
 
-    service->setAsrBusy(false);
+    service->asrBusy.set(false);
     pass(1500ms);
-    service->setLlmBusy(true);  // work arrives 1.5 s into a caught-up stretch
+    service->llmBusy.set(true);  // work arrives 1.5 s into a caught-up stretch
     pass(250ms);
-    service->setLlmBusy(false);
+    service->llmBusy.set(false);
     answered({1, 2}, 3s);  // a second measurement while the watch runs
     EXPECT_EQ(service->lag(), 3.0);
     pass(1750ms);

@@ -32,8 +32,7 @@ protected:
         state->downloads = true;
         service->recognition().recognizerForTesting = nullptr;
         installModels(false, false);
-        QObject::connect(service.get(), &InterpreterObserved::messageChanged,
-                         [this] { messages.push_back(service->message().value_or("")); });
+        service->message.onChange(service.get(), [this] { messages.push_back(service->message().value_or("")); });
     }
 
     bool saw(const std::string& message) const { return std::ranges::find(messages, message) != messages.end(); }

@@ -279,7 +279,7 @@ TEST_F(InterpreterRecognition, AnUnpunctuatedPhraseIsAskedAgainWithAPunctuatedEx
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         runWith(false, "en");
-        service->setDebugProvider(test.provider);
+        service->debugProvider.set(test.provider);
         recognizer->script({Answer(example)});
         EXPECT_EQ(recognize(), example);
         service->setLanguages(test.language, std::nullopt);

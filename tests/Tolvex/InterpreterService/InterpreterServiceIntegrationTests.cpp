@@ -228,7 +228,7 @@ TEST_F(InterpreterOnPulseAudio, ACloudStartMakesTheCloudRecogniserWithTheVoiceAc
     std::ofstream(models.dir() / models.vad().name, std::ios::binary)
         << std::string(static_cast<std::size_t>(std::max<std::int64_t>(models.vad().size, 16)), '\0');
     std::shared_ptr<SpeechRecognizer> made;
-    QObject::connect(service.get(), &Service::serverChanged, [&] {
+    service->server.onChange(service.get(), [&] {
         if (service->server()) made = service->server();
     });
     service->start("system", "en", "ru");

@@ -419,7 +419,7 @@ TEST_F(InterpreterSessions, AFailedRecordingIsToldOnceAndOnlyForTheLiveRun) {
         std::ofstream(state->sessions().dir() / (id + ".audio"));
         if (!running) service->stop();
         int notices = 0;
-        QObject::connect(service.get(), &InterpreterService::noticeChanged, [&] { ++notices; });
+        service->notice.onChange(service.get(), [&] { ++notices; });
         testing::internal::CaptureStdout();
         service->recordSpeech(std::vector<float>(1'600, 0.1f), false);
         service->recordSpeech(std::vector<float>(1'600, 0.1f), false);

@@ -60,7 +60,7 @@ TEST_F(InterpreterSource, TheHelpersEventsEndOrKeepTheRunByItsRole) {
         SCOPED_TRACE(row.what);
         build({{"interpreterTtsEnabled", true}});
         startRun(row.source);
-        service->setMessage(std::nullopt);
+        service->message.set(std::nullopt);
         tapEvent(row.event);
         EXPECT_EQ(service->status(), row.status);
         EXPECT_EQ(service->message(), row.message());
@@ -138,7 +138,7 @@ TEST_F(InterpreterSource, AKilledHelperIsReplacedAtOnceTenTimesAMinuteAndThenNam
         SCOPED_TRACE(row.source);
         build({{"interpreterTtsEnabled", true}});
         startRun(row.source);
-        service->setMessage(std::nullopt);
+        service->message.set(std::nullopt);
         const bool capture = row.source == "system";
         for (std::size_t restart = 1; restart <= 10; ++restart) {
             SCOPED_TRACE(restart);

@@ -170,7 +170,7 @@ TEST_F(InterpreterStart, AStartDuringARunKeepsTheTranscriptAndTheSession) {
     InterpreterTranscript transcript = Interpreter::emptyTranscript();
     transcript.final = {{1, "One.", "Один.", 0, true, std::nullopt}};
     transcript.nextId = 2;
-    service->setTranscript(transcript);
+    service->transcript.set(transcript);
     const auto record = service->record();
     service->start();
     settle();
@@ -275,7 +275,7 @@ TEST_F(InterpreterStart, TheTickAsksForTheClosingTurnOnceAfterAPauseInAnUnfinish
     InterpreterTranscript transcript = Interpreter::emptyTranscript();
     transcript.open = {{1, "And then", "А потом", 0, false, std::nullopt}};
     transcript.nextId = 2;
-    service->setTranscript(transcript);
+    service->transcript.set(transcript);
     hear(toneOf(16000));
     hear(silenceOf(16000));
     ASSERT_EQ(service->intake().queue().size(), 1u);

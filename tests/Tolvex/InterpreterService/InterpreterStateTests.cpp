@@ -45,10 +45,17 @@ TEST_F(InterpreterState, TakesItsSourceAndLanguagesFromSettingsOfTheRightKindOnl
     }
 }
 
-// How often a signal was told while `change` ran.
-int told(RecordingService& service, void (Service::*signal)(), const std::function<void(RecordingService&)>& change) {
+// The change signal of one observed value of the service.
+using ChangesOf = const ObservedSignal& (*)(const Service&);
+template <auto value>
+const ObservedSignal& changesOf(const Service& service) {
+    return (service.*value).changes();
+}
+
+// How often a value's change was told while `change` ran.
+int told(RecordingService& service, ChangesOf signal, const std::function<void(RecordingService&)>& change) {
     int count = 0;
-    const auto connection = QObject::connect(&service, signal, [&count] { ++count; });
+    const auto connection = QObject::connect(&signal(service), &ObservedSignal::changed, [&count] { ++count; });
     change(service);
     QObject::disconnect(connection);
     return count;
@@ -65,50 +72,54 @@ TEST_F(InterpreterState, TellsAChangeOnlyWhenTheValueDiffersExceptForTheRunningC
     const auto helper = std::make_shared<FakeOutsound>(true, nullptr, nullptr);
     struct Row {
         std::string what;
-        void (Service::*signal)();
+        ChangesOf signal;
         std::function<void(RecordingService&)> before, change;
         int expected;
     };
     const auto nothing = [](RecordingService&) {};
     const std::vector<Row> rows{
-        {"the same status", &Service::statusChanged, nothing, [](auto& s) { s.setStatus(Service::Status::idle); }, 0},
-        {"another status", &Service::statusChanged, nothing, [](auto& s) { s.setStatus(Service::Status::error); }, 1},
-        {"the same text", &Service::draftChanged, [](auto& s) { s.setDraft("a"); }, [](auto& s) { s.setDraft("a"); },
+        {"the same status", &changesOf<&Service::status>, nothing, [](auto& s) { s.setStatus(Service::Status::idle); },
          0},
-        {"another text", &Service::draftChanged, [](auto& s) { s.setDraft("a"); }, [](auto& s) { s.setDraft("b"); }, 1},
-        {"the message shown again", &Service::messageChanged, [](auto& s) { s.setMessage("x"); },
-         [](auto& s) { s.setMessage("x"); }, 0},
-        {"a message and none again", &Service::messageChanged, nothing,
+        {"another status", &changesOf<&Service::status>, nothing, [](auto& s) { s.setStatus(Service::Status::error); },
+         1},
+        {"the same text", &changesOf<&Service::draft>, [](auto& s) { s.draft.set("a"); },
+         [](auto& s) { s.draft.set("a"); }, 0},
+        {"another text", &changesOf<&Service::draft>, [](auto& s) { s.draft.set("a"); },
+         [](auto& s) { s.draft.set("b"); }, 1},
+        {"the message shown again", &changesOf<&Service::message>, [](auto& s) { s.message.set("x"); },
+         [](auto& s) { s.message.set("x"); }, 0},
+        {"a message and none again", &changesOf<&Service::message>, nothing,
          [](auto& s) {
-             s.setMessage("x");
-             s.setMessage(std::nullopt);
+             s.message.set("x");
+             s.message.set(std::nullopt);
          },
          2},
-        {"the same flag", &Service::workingChanged, nothing, [](auto& s) { s.setWorking(false); }, 0},
-        {"another flag", &Service::workingChanged, nothing, [](auto& s) { s.setWorking(true); }, 1},
-        {"the same lag", &Service::lagChanged, [](auto& s) { s.setLag(1.5); }, [](auto& s) { s.setLag(1.5); }, 0},
-        {"another lag", &Service::lagChanged, [](auto& s) { s.setLag(1.5); }, [](auto& s) { s.setLag(2.0); }, 1},
-        {"an equal list of sentences", &Service::sentencesChanged, [&](auto& s) { s.setSentences({sentence}); },
-         [&](auto& s) { s.setSentences({sentence}); }, 0},
-        {"a sentence revised", &Service::sentencesChanged, [&](auto& s) { s.setSentences({sentence}); },
-         [&](auto& s) { s.setSentences({revised}); }, 1},
-        {"an equal transcript", &Service::transcriptChanged, nothing,
-         [](auto& s) { s.setTranscript(Interpreter::emptyTranscript()); }, 0},
-        {"an equal offer", &Service::resumeOfferChanged, [&](auto& s) { s.setResumeOffer(offer); },
-         [&](auto& s) { s.setResumeOffer(offer); }, 0},
-        {"an offer of one more sentence", &Service::resumeOfferChanged, [&](auto& s) { s.setResumeOffer(offer); },
-         [&](auto& s) { s.setResumeOffer(moreSentences); }, 1},
-        {"the same recogniser", &Service::serverChanged, [&](auto& s) { s.setServer(recognizer); },
-         [&](auto& s) { s.setServer(recognizer); }, 1},
-        {"the same helper", &Service::tapChanged, [&](auto& s) { s.setTap(helper); },
-         [&](auto& s) { s.setTap(helper); }, 1},
-        {"the run counter", &Service::sessionChanged, nothing, [](auto& s) { s.advanceSession(); }, 1},
-        {"the level bars, unchanged", &Service::levelsChanged, nothing, [](auto& s) { s.setLevels({}); }, 1},
-        {"the record edited in place", &Service::recordChanged,
-         [](auto& s) { s.setRecord(InterpreterSession{.id = "s1"}); },
-         [](auto& s) { s.editRecord([](InterpreterSession&) {}); }, 1},
-        {"an equal record", &Service::recordChanged, [](auto& s) { s.setRecord(InterpreterSession{.id = "s1"}); },
-         [](auto& s) { s.setRecord(InterpreterSession{.id = "s1"}); }, 0},
+        {"the same flag", &changesOf<&Service::working>, nothing, [](auto& s) { s.working.set(false); }, 0},
+        {"another flag", &changesOf<&Service::working>, nothing, [](auto& s) { s.working.set(true); }, 1},
+        {"the same lag", &changesOf<&Service::lag>, [](auto& s) { s.lag.set(1.5); }, [](auto& s) { s.lag.set(1.5); },
+         0},
+        {"another lag", &changesOf<&Service::lag>, [](auto& s) { s.lag.set(1.5); }, [](auto& s) { s.lag.set(2.0); }, 1},
+        {"an equal list of sentences", &changesOf<&Service::sentences>, [&](auto& s) { s.sentences.set({sentence}); },
+         [&](auto& s) { s.sentences.set({sentence}); }, 0},
+        {"a sentence revised", &changesOf<&Service::sentences>, [&](auto& s) { s.sentences.set({sentence}); },
+         [&](auto& s) { s.sentences.set({revised}); }, 1},
+        {"an equal transcript", &changesOf<&Service::transcript>, nothing,
+         [](auto& s) { s.transcript.set(Interpreter::emptyTranscript()); }, 0},
+        {"an equal offer", &changesOf<&Service::resumeOffer>, [&](auto& s) { s.resumeOffer.set(offer); },
+         [&](auto& s) { s.resumeOffer.set(offer); }, 0},
+        {"an offer of one more sentence", &changesOf<&Service::resumeOffer>, [&](auto& s) { s.resumeOffer.set(offer); },
+         [&](auto& s) { s.resumeOffer.set(moreSentences); }, 1},
+        {"the same recogniser", &changesOf<&Service::server>, [&](auto& s) { s.server.assign(recognizer); },
+         [&](auto& s) { s.server.assign(recognizer); }, 1},
+        {"the same helper", &changesOf<&Service::tap>, [&](auto& s) { s.tap.assign(helper); },
+         [&](auto& s) { s.tap.assign(helper); }, 1},
+        {"the run counter", &changesOf<&Service::session>, nothing, [](auto& s) { s.advanceSession(); }, 1},
+        {"the level bars, unchanged", &changesOf<&Service::levels>, nothing, [](auto& s) { s.levels.assign({}); }, 1},
+        {"the record edited in place", &changesOf<&Service::record>,
+         [](auto& s) { s.record.set(InterpreterSession{.id = "s1"}); },
+         [](auto& s) { s.record.edit([](std::optional<InterpreterSession>&) {}); }, 1},
+        {"an equal record", &changesOf<&Service::record>, [](auto& s) { s.record.set(InterpreterSession{.id = "s1"}); },
+         [](auto& s) { s.record.set(InterpreterSession{.id = "s1"}); }, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -123,10 +134,10 @@ TEST_F(InterpreterState, StopOnAnIdleServiceAdvancesTheRunAndKeepsEverySentenceA
     transcript.final = {{1, "One.", "Один.", 0, true, std::nullopt}};
     transcript.open = {{2, "Two", "Два", 0, false, std::nullopt}};
     transcript.nextId = 3;
-    service->setTranscript(transcript);
-    service->setMessage("an earlier failure");
+    service->transcript.set(transcript);
+    service->message.set("an earlier failure");
     const auto before = service->session();
-    const int statusTold = told(*service, &Service::statusChanged, [](auto& s) { s.stop(); });
+    const int statusTold = told(*service, &changesOf<&Service::status>, [](auto& s) { s.stop(); });
     EXPECT_EQ(service->session(), before + 1);
     EXPECT_EQ(statusTold, 0);
     EXPECT_EQ(service->status(), Service::Status::idle);
@@ -224,7 +235,7 @@ TEST_F(InterpreterState, AVoiceThatRunsOutOfTimeIsToldUntilItAnswersAgain) {
     late(false);
     EXPECT_EQ(service->message(), "the standing notice");
     late(true);
-    service->setMessage("another message");
+    service->message.set("another message");
     late(false);
     EXPECT_EQ(service->message(), "another message");
 }
@@ -233,7 +244,7 @@ TEST_F(InterpreterState, AForcedProviderOtherThanLocalIsTheCloud) {
     const std::vector<std::pair<std::string, std::string>> rows{
         {"local", "local"}, {"cloud", "cloud"}, {"openai", "cloud"}};
     for (const auto& [forced, used] : rows) {
-        service->setDebugProvider(forced);
+        service->debugProvider.set(forced);
         EXPECT_EQ(service->usage().provider(), used) << forced;
     }
 }

@@ -436,12 +436,12 @@ TEST_F(InterpreterTranslation, FinishedSentencesFreezeWithTheSystemSourceOrTheVo
 
 TEST_F(InterpreterTranslation, PhrasesWaitForARecogniser) {
     startRun();
-    service->setServer(nullptr);
+    service->server.assign(nullptr);
     answers({{replyOf({{"Hello there.", "Привет.", true}})}});
     say("Hello there.");
     EXPECT_EQ(service->intake().queue().size(), 1u);
     EXPECT_TRUE(recognizer->calls().empty());
-    service->setServer(recognizer);
+    service->server.assign(recognizer);
     phrase();
     EXPECT_EQ(recognizer->calls().size(), 2u);
     EXPECT_TRUE(service->intake().queue().empty());

@@ -56,7 +56,7 @@ protected:
             calls.clear();
         }
         service->pumps = true;
-        service->setDebugProvider("cloud");
+        service->debugProvider.set("cloud");
         service->translation().interpretForTesting = [this](const std::string& text, bool local, std::stop_token stop) {
             ModelReply reply{fallback};
             {
@@ -128,7 +128,7 @@ protected:
     }
 
     // Translation goes to the local model from now on.
-    void useLocalModel() { service->setDebugProvider("local"); }
+    void useLocalModel() { service->debugProvider.set("local"); }
 
     std::vector<std::string> translations() const {
         std::vector<std::string> texts;

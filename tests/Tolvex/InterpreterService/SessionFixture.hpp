@@ -52,7 +52,7 @@ protected:
         auto transcript = service->transcript();
         for (const auto& [source, translation] : texts)
             transcript.final.push_back(sentenceOf(transcript.nextId++, source, translation));
-        service->setTranscript(std::move(transcript));
+        service->transcript.set(std::move(transcript));
     }
 
     std::optional<std::string> lastSessionId() const { return state->settings().string("interpreterLastSessionId"); }

@@ -84,7 +84,7 @@ TEST_F(InterpreterControlsTest, SourcesOfferTheComputerTheDefaultMicrophoneAndEa
 }
 
 TEST_F(InterpreterControlsTest, AVanishedDeviceLeavesTheMenuWhileTheSourceKeepsIt) {
-    service->setSourceValue("mic:usb-1");
+    service->source.set("mic:usb-1");
     controls.setDevices({{"usb-1", "USB Mic"}, {"hdmi", "HDMI"}});
     EXPECT_EQ(selects().front()->shownText(), "USB Mic");
     EXPECT_EQ(selects().front()->shownIcon(), "mic");
@@ -92,7 +92,7 @@ TEST_F(InterpreterControlsTest, AVanishedDeviceLeavesTheMenuWhileTheSourceKeepsI
     EXPECT_NE(selects().front()->shownText(), "USB Mic");
     EXPECT_EQ(service->source(), "mic:usb-1");
     EXPECT_TRUE(service->calls.empty());
-    service->setSourceValue("system");
+    service->source.set("system");
     EXPECT_EQ(selects().front()->shownIcon(), "speaker.wave.2");
 }
 
@@ -110,10 +110,10 @@ TEST_F(InterpreterControlsTest, TheMuteTooltipNamesTheHotkeyWhenThereIsOne) {
 }
 
 TEST_F(InterpreterControlsTest, OnlyTheSourceLanguageCanBeDetected) {
-    service->setSourceLang("auto");
+    service->sourceLang.set("auto");
     EXPECT_EQ(selects()[1]->shownText(), text("interp.auto"));
     // The target menu has no automatic entry: "auto" matches nothing there.
-    service->setTargetLang("auto");
+    service->targetLang.set("auto");
     EXPECT_NE(selects()[2]->shownText(), text("interp.auto"));
 }
 

@@ -42,9 +42,9 @@ TEST_F(InterpreterFooterTest, TheStatusTextSaysWhatIsHeard) {
          }) {
         service->setStatus(row.status);
         service->setInputMuted(row.muted);
-        service->setSourceLang(row.sourceLang);
-        service->setDetectedLang(row.detected);
-        service->setLag(row.lag);
+        service->sourceLang.set(row.sourceLang);
+        service->detectedLang.set(row.detected);
+        service->lag.set(row.lag);
         const bool running = row.status == Status::listening || row.status == Status::starting;
         EXPECT_EQ(InterpreterFooter::heard(*state, *service, running), row.text) << int(row.status) << row.sourceLang;
     }
@@ -63,7 +63,7 @@ TEST_F(InterpreterFooterTest, TheMeterReadsAsAProgressBarHoldingTheLatestLevel) 
     EXPECT_EQ(meter->text(QAccessible::Name).toStdString(), text("interp.inputLevel"));
     InterpreterService::Levels levels{};
     levels.back() = 0.4F;
-    service->setLevels(levels);
+    service->levels.assign(levels);
     QAccessibleValueInterface* value = meter->valueInterface();
     ASSERT_NE(value, nullptr);
     EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 0);
@@ -88,7 +88,7 @@ TEST_F(InterpreterFooterTest, TheFooterShowsTheStatusAndItsMarksOpenTheSettings)
     EXPECT_EQ(recorded->symbol(), "record.circle");
     EXPECT_EQ(recorded->accessibleName().toStdString(), text("interp.recordOff"));
     // Recording now wins over a setting switched off since.
-    service->setRecordingSpeech(true);
+    service->recordingSpeech.set(true);
     EXPECT_TRUE(recorded->on());
     EXPECT_EQ(recorded->symbol(), "record.circle.fill");
     EXPECT_EQ(recorded->accessibleName().toStdString(), text("interp.recordingNow"));

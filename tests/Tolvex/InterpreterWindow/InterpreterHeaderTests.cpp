@@ -84,7 +84,7 @@ TEST_F(InterpreterHeaderTest, ThePinDropsTheInterpretersWindowFromTheTop) {
 }
 
 TEST_F(InterpreterHeaderTest, CopyPutsTheWholeTranslationOnTheClipboardWithItsMark) {
-    service->setSentences({{.id = 1, .source = "Good evening.", .translation = "Добрый вечер.", .done = true}});
+    service->sentences.set({{.id = 1, .source = "Good evening.", .translation = "Добрый вечер.", .done = true}});
     auto* copy = tool<DSIconButton>("interp.copy");
     EXPECT_EQ(copy->symbol(), "doc.on.doc");
     EXPECT_EQ(copy->accessibleName().toStdString(), text("interp.copy"));

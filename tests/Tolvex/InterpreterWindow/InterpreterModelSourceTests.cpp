@@ -79,9 +79,9 @@ TEST_F(InterpreterModelSourceTest, AForcedProviderMovesThePageHeaderToo) {
     signIn(true);
     show();
     EXPECT_EQ(headerSource(), "Tolvex Offline \u203A");
-    service->setDebugProvider("cloud");
+    service->debugProvider.set("cloud");
     EXPECT_EQ(headerSource(), "Tolvex Cloud \u203A");
-    service->setDebugProvider("local");
+    service->debugProvider.set("local");
     EXPECT_EQ(headerSource(), "Tolvex Offline \u203A");
 }
 

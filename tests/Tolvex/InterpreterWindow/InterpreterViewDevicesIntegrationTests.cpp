@@ -69,7 +69,7 @@ TEST_F(InterpreterViewDevices, AMicrophoneThatGoesLeavesTheMenuWhileTheWindowSta
     view.show();
     ASSERT_TRUE(offers(view, "usbmic"));
     ASSERT_TRUE(offers(view, "headset"));
-    service->setSourceValue("mic:usbmic");
+    service->source.set("mic:usbmic");
     EXPECT_EQ(shownSource(view), "USB Mic");
 
     pulse.pactl({"unload-module", module});
@@ -88,7 +88,7 @@ TEST_F(InterpreterViewDevices, AMicrophonePluggedInWhileThePageShowsIsOffered) {
     InterpretedSentence heard;
     heard.id = 1;
     heard.translation = "Привет.";
-    service->setSentences({heard});
+    service->sentences.set({heard});
     state->setInterpreter(service.get());
     {
         InterpreterPage page(*state);

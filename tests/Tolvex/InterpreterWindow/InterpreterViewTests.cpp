@@ -59,7 +59,7 @@ TEST_F(InterpreterViewTest, ASkinSwappedTwiceLeavesOneFormAndTheReadLine) {
         sentences[i].translation = "said " + std::to_string(i);
         sentences[i].done = true;
     }
-    service->setSentences(sentences);
+    service->sentences.set(sentences);
     const auto readLine = view.transcript()->follow().readLine();
     ASSERT_TRUE(readLine);
 
@@ -76,14 +76,14 @@ TEST_F(InterpreterViewTest, ASkinSwappedTwiceLeavesOneFormAndTheReadLine) {
 }
 
 TEST_F(InterpreterViewTest, TheBannerComesAndGoesWithTheNotice) {
-    service->setMessage("No model");
-    service->setModelMissing(true);
+    service->message.set("No model");
+    service->modelMissing.set(true);
     settle();
     ASSERT_NE(view.banner(), nullptr);
     EXPECT_EQ(count<InterpreterBanner>(), 1);
     view.banner()->findChild<QAbstractButton*>("interp.openModels")->click();
     EXPECT_EQ(modelsOpened, 1);
-    service->setMessage(std::nullopt);
+    service->message.set(std::nullopt);
     settle();
     EXPECT_EQ(view.banner(), nullptr);
     EXPECT_EQ(count<InterpreterBanner>(), 0);

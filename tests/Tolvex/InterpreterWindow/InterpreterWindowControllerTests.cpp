@@ -110,7 +110,7 @@ TEST_F(InterpreterWindowTest, WithAnOpenerShowingRunsItAndBeginsOnlyWhenIdleWith
                                            {Status::finishing, false, false}}) {
         service->calls.clear();
         service->setStatus(row.status);
-        service->setResumeOffer(
+        service->resumeOffer.set(
             row.offer ? std::optional(InterpreterService::ResumeOffer{.id = "s1", .title = "", .updatedAt = ""})
                       : std::nullopt);
         const int before = opened;

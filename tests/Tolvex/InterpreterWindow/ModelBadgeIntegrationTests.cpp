@@ -64,7 +64,7 @@ TEST_F(ModelBadgeOverHttp, AnAnsweringProviderIsOnlineAndANewSaveTestsOnlyANewPr
     EXPECT_EQ(badge->testsStarted(), 1) << "the same provider and model";
     EXPECT_EQ(view.online, true);
 
-    service->setDebugProvider("local");
+    service->debugProvider.set("local");
     EXPECT_EQ(view.badge.id, "local");
     EXPECT_EQ(badge->testsStarted(), 2) << "a new provider";
     answered();
@@ -84,7 +84,7 @@ TEST_F(ModelBadgeOverHttp, AnAnswerForAProviderMovedOnIsDropped) {
     badge = std::make_unique<ModelBadge>(*state, *service, view, [] {});
     // The provider changes before the cloud's answer is taken from the main queue.
     runMainUntil(*main, [&] { return modelRequests() == 1; });
-    service->setDebugProvider("local");
+    service->debugProvider.set("local");
     answered();
     EXPECT_EQ(badge->testsStarted(), 2);
     const auto local = view.online;

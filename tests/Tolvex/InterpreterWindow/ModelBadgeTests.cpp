@@ -70,16 +70,16 @@ TEST_F(ModelBadgeTest, TheBadgeReadsTheProviderAndShowsTheSpinnerWhileBusy) {
     EXPECT_EQ(badge.height, 26);
     EXPECT_EQ(badge.sizeHint().height(), 26);
     EXPECT_EQ(badge.findChild<Spinner*>(), nullptr);
-    service->setWorking(true);
+    service->working.set(true);
     EXPECT_NE(badge.findChild<Spinner*>(), nullptr);
-    service->setWorking(false);
+    service->working.set(false);
     EXPECT_EQ(badge.findChild<Spinner*>(), nullptr);
     EXPECT_EQ(badge.findChild<DSSymbol*>()->name(), "lock.laptopcomputer");
 
     // A run forced onto the local model while the settings choose the cloud: cloud recognition makes the badge a
     // cloud one, and the local provider is still the one tested.
     state->save({{"interpreterProvider", "cloud"}});
-    service->setDebugProvider("local");
+    service->debugProvider.set("local");
     EXPECT_EQ(view.badge.id, "local");
     EXPECT_EQ(badge.objectName(), "interp.source.cloud");
     EXPECT_EQ(badge.findChild<DSSymbol*>()->name(), "cloud.fill");

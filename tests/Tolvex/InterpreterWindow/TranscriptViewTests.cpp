@@ -41,8 +41,6 @@ using Offer = InterpreterService::ResumeOffer;
 class RecordingService : public InterpreterService {
 public:
     using InterpreterService::InterpreterService;
-    using InterpreterService::setDraft;
-    using InterpreterService::setSentences;
 
     void start(std::optional<std::string> source, std::optional<std::string> sourceLang,
                std::optional<std::string> targetLang) override {
@@ -196,9 +194,9 @@ TEST_F(Transcript, ShowsTheLinesTheDraftTheHintOrTheOfferAlone) {
         SettingsMap settings{{"interpreterShowSource", true}};
         for (const auto& [key, value] : c.settings) settings[key] = value;
         set(settings);
-        service->setSentences(c.sentences);
-        service->setDraft(c.draft);
-        service->setResumeOffer(c.offer);
+        service->sentences.set(c.sentences);
+        service->draft.set(c.draft);
+        service->resumeOffer.set(c.offer);
         c.check(build());
     }
 }
@@ -208,8 +206,8 @@ TEST_F(Transcript, TheFontSizeIsHeldToItsRangeAndSizesTheSourceAndDraft) {
         nlohmann::json stored;
         int text, source, draft;
     };
-    service->setSentences(numbered(1));
-    service->setDraft("and");
+    service->sentences.set(numbered(1));
+    service->draft.set("and");
     for (const Case& c : std::vector<Case>{{40, 34, 21, 26}, {10, 13, 11, 12}, {"big", 18, 11, 14}, {18, 18, 11, 14}}) {
         SCOPED_TRACE(c.stored.dump());
         set({{"interpreterFontSize", c.stored}, {"interpreterShowSource", true}});
@@ -223,7 +221,7 @@ TEST_F(Transcript, TheFontSizeIsHeldToItsRangeAndSizesTheSourceAndDraft) {
 }
 
 TEST_F(Transcript, LinesAndSourcesAreSelectedByDragging) {
-    service->setSentences(numbered(2));
+    service->sentences.set(numbered(2));
     build().show();
     QApplication::processEvents();
     for (KitText* text : {&transcript->row(2)->translation(), transcript->row(2)->source()}) {
@@ -239,7 +237,7 @@ TEST_F(Transcript, LinesAndSourcesAreSelectedByDragging) {
 
 TEST_F(Transcript, OnlyTheLineBeingReadLightsItsSpokenWord) {
     set({{"interpreterTtsEnabled", true}});
-    service->setSentences(numbered(3));
+    service->sentences.set(numbered(3));
     build();
     speak(2);
     ASSERT_TRUE(transcript->row(2)->spoken());
@@ -261,7 +259,7 @@ TEST_F(Transcript, OnlyTheLineBeingReadLightsItsSpokenWord) {
 // The spoken word's row is painted again at each step of the light; the other rows are left alone.
 TEST_F(Transcript, AHighlightStepRepaintsTheSpokenRowOnly) {
     set({{"interpreterTtsEnabled", true}});
-    service->setSentences(numbered(6));
+    service->sentences.set(numbered(6));
     build({500, 600}).show();
     speak(3);
     // The first painting of the window, whenever the platform asks for it, is over before the count.
@@ -302,7 +300,7 @@ class TranscriptScrolling : public Transcript {
 protected:
     void SetUp() override {
         set({{"interpreterTtsEnabled", true}});
-        service->setSentences(numbered(40));
+        service->sentences.set(numbered(40));
         build({400, 500}).show();
         main->drain();
     }
@@ -348,7 +346,7 @@ TEST_F(TranscriptScrolling, ANewReadLineIsScrolledToWithAnimation) {
 
 // The scroll comes in the same turn as the new lines, before Qt would lay them out: it lays them out first.
 TEST_F(TranscriptScrolling, LinesAddedJustBeforeTheScrollAreLaidOutForIt) {
-    service->setSentences(numbered(60));
+    service->sentences.set(numbered(60));
     EXPECT_EQ(transcript->follow().readLine(), 60);
     main->drain();
     finishScroll();
@@ -378,7 +376,7 @@ TEST_F(TranscriptScrolling, AReadLineTooTallForTheRoomBelowRisesToEndAtTheBottom
         std::string text;
         for (int i = 0; i < c.repeats; ++i) text += "The plan for next year keeps the budget. ";
         sentences.push_back(sentence(c.id, text));
-        service->setSentences(sentences);
+        service->sentences.set(sentences);
         main->drain();
         finishScroll();
         const QWidget& row = *transcript->row(c.id);
@@ -434,7 +432,7 @@ class TranscriptEnd : public TranscriptScrolling {
 protected:
     void SetUp() override {
         set({{"interpreterTtsEnabled", true}});
-        service->setSentences(numbered(40, false));
+        service->sentences.set(numbered(40, false));
         build({400, 500}).show();
         main->drain();
     }
@@ -461,7 +459,7 @@ TEST_F(TranscriptEnd, TheEndIsShownAtOnceAndAgainLater) {
 TEST_F(TranscriptEnd, ALineThatGrewJustBeforeTheScrollIsLaidOutForIt) {
     Sentences sentences = numbered(40, false);
     for (int i = 0; i < 30; ++i) sentences.back().translation += " and it goes on";
-    service->setSentences(sentences);
+    service->sentences.set(sentences);
     transcript->scrollToEnd(false);
     main->drain();
     EXPECT_EQ(laidOutTop(transcript->endMarker()) + 1, visible());
@@ -470,7 +468,7 @@ TEST_F(TranscriptEnd, ALineThatGrewJustBeforeTheScrollIsLaidOutForIt) {
 TEST_F(TranscriptEnd, AReadLineThatCameMeanwhileKeepsItsPlace) {
     Sentences sentences = numbered(40, false);
     sentences[29].done = true;
-    service->setSentences(sentences);
+    service->sentences.set(sentences);
     main->drain();
     ASSERT_TRUE(transcript->endRetryPending());
     finishScroll();  // past the second look's time
@@ -501,7 +499,7 @@ TEST(ResumeCardDate, ReadsBothInternetFormsAndKeepsAnyOtherText) {
 
 TEST_F(Transcript, TheCardNamesTheSessionItsSizeAndItsLastChange) {
     const ScopedTimeZone berlin("Europe/Berlin");
-    service->setResumeOffer(Offer{"s1", "", 1, "2026-12-17T23:30:00Z"});
+    service->resumeOffer.set(Offer{"s1", "", 1, "2026-12-17T23:30:00Z"});
     const ResumeCard& card = *build().resumeCard();
     EXPECT_EQ(shown(card.title()), t("sessions.untitled"));
     EXPECT_EQ(shown(card.info()), state->t()("interp.resumeInfo", {{"count", "1"}, {"date", "Dec 18, 00:30"}}));
@@ -510,7 +508,7 @@ TEST_F(Transcript, TheCardNamesTheSessionItsSizeAndItsLastChange) {
 }
 
 TEST_F(Transcript, ContinueResumesTheOfferedSession) {
-    service->setResumeOffer(Offer{"s1", "Talk", 3, ""});
+    service->resumeOffer.set(Offer{"s1", "Talk", 3, ""});
     build().show();
     QApplication::processEvents();
     QTest::mouseClick(&transcript->resumeCard()->continueButton(), Qt::LeftButton);
@@ -519,7 +517,7 @@ TEST_F(Transcript, ContinueResumesTheOfferedSession) {
 }
 
 TEST_F(Transcript, ANewSessionClearsTheOfferThenStartsListeningInALaterJob) {
-    service->setResumeOffer(Offer{"s1", "Talk", 3, ""});
+    service->resumeOffer.set(Offer{"s1", "Talk", 3, ""});
     build().show();
     QApplication::processEvents();
     QTest::mouseClick(&transcript->resumeCard()->newSessionButton(), Qt::LeftButton);
@@ -533,7 +531,7 @@ TEST_F(Transcript, ANewSessionClearsTheOfferThenStartsListeningInALaterJob) {
 TEST_F(Transcript, ALongTitleWrapsInsideTheCardAndNarrowTheButtonsWrap) {
     std::string title;
     for (int i = 0; i < 12; ++i) title += "A long session title ";
-    service->setResumeOffer(Offer{"s1", title, 3, ""});
+    service->resumeOffer.set(Offer{"s1", title, 3, ""});
     build({800, 500}).show();
     QApplication::processEvents();
     ResumeCard* card = transcript->resumeCard();
@@ -558,7 +556,7 @@ TEST_F(Transcript, ALineOfAnyLengthIsReadAlongWhileTheWindowAnswers) {
         QApplication::processEvents();
         const auto longest = longLines::readAlong(
             [&] {
-                service->setSentences({sentence(1, *text, *text)});
+                service->sentences.set({sentence(1, *text, *text)});
                 service->speech().setSpeakingSentence(longLines::speaking(1, time.date()));
             },
             [&] { return transcript->row(1) ? transcript->row(1)->spoken() : nullptr; },

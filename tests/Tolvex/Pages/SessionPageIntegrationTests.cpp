@@ -230,7 +230,7 @@ TEST_F(SessionPageOverTheService, ContinueTakesTheSessionIntoTheInterpreter) {
     WorkspaceRoute& route = state->workspace();
     route.setOpenSessionId(saved.id);
     route.go(WorkspacePage::sessions);
-    service->setResumeOffer(InterpreterService::ResumeOffer{saved.id, saved.title, 3, saved.updatedAt});
+    service->resumeOffer.set(InterpreterService::ResumeOffer{saved.id, saved.title, 3, saved.updatedAt});
     open(saved.id);
     control<QAbstractButton>("session.continue")->click();
     EXPECT_FALSE(route.openSessionId());

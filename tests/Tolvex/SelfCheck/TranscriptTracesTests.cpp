@@ -105,7 +105,7 @@ InterpretedSentence finished(std::int64_t id) {
 TEST(TranscriptTraces, TheScriptFeedsDraftsProvisionalSentencesAndRevisions) {
     ManualClock clock;
     InterpreterObserved shown(clock);
-    shown.setSentences({finished(1), finished(2), finished(3), finished(4), finished(5)});
+    shown.sentences.set({finished(1), finished(2), finished(3), finished(4), finished(5)});
     std::vector<std::string> words;
     std::vector<std::string> events;
     std::vector<std::int64_t> movedTo;
@@ -150,7 +150,7 @@ TEST(TranscriptTraces, TheVoiceStaysWithFewerThanTwoFinishedSentences) {
     std::vector<std::string> words;
     for (int n = 1; n <= 7; ++n) TranscriptTraces::scriptStep(n, words, shown);
     EXPECT_EQ(TranscriptTraces::movesOnTo(7, shown), std::nullopt);
-    shown.setSentences({finished(1), finished(2)});
+    shown.sentences.set({finished(1), finished(2)});
     EXPECT_EQ(TranscriptTraces::movesOnTo(7, shown), 1);
     EXPECT_EQ(TranscriptTraces::movesOnTo(6, shown), std::nullopt);
 }

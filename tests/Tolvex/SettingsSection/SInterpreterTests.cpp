@@ -249,7 +249,7 @@ TEST_F(SInterpreterTest, TheSourceNamesWhereTheTranslationsReallyGo) {
         EXPECT_EQ(state->translator().interpreterProvider(), "local");
         EXPECT_EQ(source(), "Tolvex Offline");
     }
-    run->setDebugProvider("cloud");
+    run->debugProvider.set("cloud");
     EXPECT_EQ(source(), "Tolvex Cloud");
     state->setAccount(std::nullopt);
     EXPECT_EQ(source(), state->t()("ws.signInToUse"));

@@ -27,7 +27,7 @@ TEST_F(AppShellInterpreterTest, TheHotkeyOpensTheMainWindowOnItsInterpreterPageA
     steps.clear();
     InterpreterService::ResumeOffer offer;
     offer.id = "s1";
-    interpreter->setResumeOffer(offer);
+    interpreter->resumeOffer.set(offer);
     hotkeys.actions.at("interpreterHotkey")();
     EXPECT_EQ(steps, (Steps{"settingsVersion", "show main"}));
 }

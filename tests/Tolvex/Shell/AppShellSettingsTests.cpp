@@ -115,7 +115,7 @@ TEST_F(AppShellSettingsTest, TheVoiceServerGetsTheIdleMinutesClamped) {
 TEST_F(AppShellSettingsTest, HotkeysRouteToTheirActionsAndHoldTheShellWeakly) {
     launch();
     dictation->available = false;  // the press still reaches the dictation, which says what is missing
-    interpreter->muted = true;
+    interpreter->inputMuted.set(true);
     shell->applySettings();
     struct Case {
         const char* name;

@@ -71,12 +71,10 @@ private:
 class FakeInterpreter : public InterpreterService {
 public:
     FakeInterpreter(AppState& state, Steps& steps) : InterpreterService(state, nullptr), steps_(steps) {}
-    bool inputMuted() const override { return muted; }
     void setInputMuted(bool value) override { steps_.push_back(value ? "mute" : "unmute"); }
     void syncSettings() override { steps_.push_back("syncSettings"); }
     bool isIdle() const override { return idle; }
     void begin() override { steps_.push_back("begin"); }
-    bool muted = false;
     bool idle = true;
 
 private:

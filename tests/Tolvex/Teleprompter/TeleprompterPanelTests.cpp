@@ -114,7 +114,7 @@ TEST_F(TeleprompterPanelTest, TheFrameIsKeptAcrossARebuildAndANewStart) {
 }
 
 TEST_F(TeleprompterPanelTest, ASecondShowKeepsThePanelAndItsViewState) {
-    service->setSentences({{.id = 1, .translation = "First line.", .done = true}});
+    service->sentences.set({{.id = 1, .translation = "First line.", .done = true}});
     controller->show();
     QWidget* first = controller->panel.get();
     TeleprompterView* shown = controller->view();
@@ -192,7 +192,7 @@ TEST_F(TeleprompterPanelTest, TheGroundIsRoundedPerSkinAndFilledAtTheChosenOpaci
 }
 
 TEST_F(TeleprompterPanelTest, AnArabicRowReadsRightToLeftAndTheGripStaysBottomRight) {
-    service->setSentences({{.id = 1, .translation = "مرحبا بكم في الاجتماع", .done = true}});
+    service->sentences.set({{.id = 1, .translation = "مرحبا بكم في الاجتماع", .done = true}});
     // A right-to-left interface from the start.
     QApplication::setLayoutDirection(Qt::RightToLeft);
     controller->show();
@@ -289,8 +289,8 @@ TEST_F(TeleprompterPanelTest, TheVoicePickerShowsOnlyWithTheVoiceOn) {
 }
 
 TEST_F(TeleprompterPanelTest, EachLanguagePickerSetsItsOwnSide) {
-    service->setSourceLang("auto");
-    service->setTargetLang("en");
+    service->sourceLang.set("auto");
+    service->targetLang.set("en");
     controller->show();
     QApplication::processEvents();
     auto* source = view().toolbar()->shown()->findChild<QWidget*>("tp.source")->findChild<DSSelectBase*>();
@@ -304,11 +304,11 @@ TEST_F(TeleprompterPanelTest, EachLanguagePickerSetsItsOwnSide) {
 }
 
 TEST_F(TeleprompterPanelTest, TheSourceLabelFollowsTheDetectedLanguage) {
-    service->setSourceLang("auto");
+    service->sourceLang.set("auto");
     EXPECT_EQ(TeleprompterToolbar::sourceLabel(*service), "AUTO");
-    service->setDetectedLang("de");
+    service->detectedLang.set("de");
     EXPECT_EQ(TeleprompterToolbar::sourceLabel(*service), "DE");
-    service->setSourceLang("fr");
+    service->sourceLang.set("fr");
     EXPECT_EQ(TeleprompterToolbar::sourceLabel(*service), "FR");
 }
 
@@ -356,7 +356,7 @@ TEST_F(TeleprompterPanelTest, TheWaitingTextStandsAtTheMiddleWithoutLines) {
     ASSERT_TRUE(lines.waiting());
     EXPECT_EQ(lines.waiting()->y(), lines.height() / 2);
     EXPECT_TRUE(lines.rows().empty());
-    service->setSentences({{.id = 1, .translation = "Hello there.", .done = true}});
+    service->sentences.set({{.id = 1, .translation = "Hello there.", .done = true}});
     QApplication::processEvents();
     EXPECT_EQ(lines.waiting(), nullptr);
     ASSERT_EQ(lines.rows().size(), 1U);
@@ -367,7 +367,7 @@ TEST_F(TeleprompterPanelTest, RowsAroundTheFocusAreNamedAndFaded) {
     std::vector<InterpretedSentence> sentences;
     for (int id = 1; id <= 6; ++id)
         sentences.push_back({.id = id, .source = "Line", .translation = "Line " + std::to_string(id), .done = id <= 4});
-    service->setSentences(sentences);
+    service->sentences.set(sentences);
     controller->show();
     QApplication::processEvents();
     const auto& rows = view().lines()->rows();
@@ -426,7 +426,7 @@ TEST_F(TeleprompterPanelTest, FollowingTheVoiceBringsTheSpokenLineToTheMiddle) {
     std::vector<InterpretedSentence> sentences;
     for (int id = 1; id <= 5; ++id)
         sentences.push_back({.id = id, .source = "Line", .translation = "Line " + std::to_string(id), .done = true});
-    service->setSentences(sentences);
+    service->sentences.set(sentences);
     ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}}));
     controller->show();
     QApplication::processEvents();
@@ -455,16 +455,16 @@ TEST_F(TeleprompterPanelTest, ALineOfAnyLengthIsReadAlongWhileThePanelAnswers) {
     ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}}));
     controller->show();
     // A short line read first: its font is loaded before anything is measured.
-    service->setSentences({{.id = 1, .source = "Kurz.", .translation = "Kurz.", .done = true}});
+    service->sentences.set({{.id = 1, .source = "Kurz.", .translation = "Kurz.", .done = true}});
     service->speech().setSpeakingSentence(longLines::speaking(1, Clock::real().date()));
     QTest::qWait(100);
     for (const std::string* text : {&longLines::sixtyThousand(), &longLines::megabyte()}) {
         SCOPED_TRACE(text->size());
-        service->setSentences({});
+        service->sentences.set({});
         QApplication::processEvents();
         const auto longest = longLines::readAlong(
             [&] {
-                service->setSentences({{.id = 1, .source = *text, .translation = *text, .done = true}});
+                service->sentences.set({{.id = 1, .source = *text, .translation = *text, .done = true}});
                 service->speech().setSpeakingSentence(longLines::speaking(1, Clock::real().date()));
             },
             [&]() -> SpokenTextView* {

@@ -77,9 +77,9 @@ protected:
         return made;
     }
     void listen(std::string source = "system") {
-        service->setSourceValue(std::move(source));
-        service->setSourceLang("auto");
-        service->setTargetLang("de");
+        service->source.set(std::move(source));
+        service->sourceLang.set("auto");
+        service->targetLang.set("de");
         service->setStatus(Status::listening);
         state->setInterpreter(service.get());
     }
@@ -143,11 +143,11 @@ TEST_F(MenuPanelViewTest, TheLanguagesRowNamesTheDetectedLanguageOnceKnownAndRun
     const QAbstractButton* languages = rowOf(*shown, "tray.langs");
     ASSERT_TRUE(languages);
     EXPECT_EQ(texts(*languages), std::vector<std::string>{text("ws.autoDetect") + " → " + name("de")});
-    service->setDetectedLang("fr");
+    service->detectedLang.set("fr");
     settle();
     languages = rowOf(*shown, "tray.langs");
     EXPECT_EQ(texts(*languages), std::vector<std::string>{name("fr") + " → " + name("de")});
-    service->setSourceLang("en");
+    service->sourceLang.set("en");
     settle();
     EXPECT_EQ(texts(*rowOf(*shown, "tray.langs")), std::vector<std::string>{name("en") + " → " + name("de")})
         << "a chosen language wins over the detected one";

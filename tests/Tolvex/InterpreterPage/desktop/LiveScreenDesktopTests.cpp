@@ -39,7 +39,7 @@ protected:
 
 TEST_F(LiveScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
     ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}}));
-    service->setSentences(
+    service->sentences.set(
         {{.id = 1, .source = "Good morning, everyone.", .translation = "Доброе утро всем.", .done = true, .joins = {}},
          {.id = 2,
           .source = "Today we talk about the new plan.",
@@ -49,9 +49,9 @@ TEST_F(LiveScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
          {.id = 3, .source = "It matters.", .translation = "Это важно.", .done = true, .joins = {}}});
     service->speech().setSpeakingSentence(InterpreterSpeech::SpeakingSentence{
         .id = 2, .startedAt = service->clock().date(), .durationMs = 6000, .lang = "ja"});
-    service->setDraft("и бюджет на");
-    service->setMessage("Сервер перевода не отвечает.");
-    service->setLag(1.5);
+    service->draft.set("и бюджет на");
+    service->message.set("Сервер перевода не отвечает.");
+    service->lag.set(1.5);
     service->setStatus(InterpreterService::Status::listening);
 
     makePage();
@@ -84,8 +84,8 @@ TEST_F(LiveScreenDesktop, TheNewestLineStaysWholeInViewWhenTheWarningChangesAndA
     for (int i = 0; i < 6; ++i)
         sentences.back().translation += "The plan for next year keeps the budget and adds two more teams. ";
     sentences.back().done = false;
-    service->setSentences(sentences);
-    service->setDraft("und dann noch");
+    service->sentences.set(sentences);
+    service->draft.set("und dann noch");
     service->setStatus(InterpreterService::Status::listening);
     makePage();
     auto* screenWidget = new LiveScreen(*state, *service, *view);
@@ -108,11 +108,11 @@ TEST_F(LiveScreenDesktop, TheNewestLineStaysWholeInViewWhenTheWarningChangesAndA
             "The translation server answers slowly, so the phrases wait for it; the run goes on and every "
             "phrase is translated once the server answers again, or marked when it does not. ";
     for (const std::string& warning : {longWarning, std::string("The server is slow."), longWarning}) {
-        service->setMessage(warning);
+        service->message.set(warning);
         serveFor(300ms);
         whole(warning.size() > 40 ? "a long warning" : "a short warning");
     }
-    service->setMessage(std::nullopt);
+    service->message.set(std::nullopt);
     serveFor(300ms);
     whole("no warning");
 
@@ -120,11 +120,11 @@ TEST_F(LiveScreenDesktop, TheNewestLineStaysWholeInViewWhenTheWarningChangesAndA
     // warning about the run's end over the transcript.
     service->setStatus(InterpreterService::Status::finishing);
     sentences.back().done = true;
-    service->setSentences(sentences);
+    service->sentences.set(sentences);
     serveFor(600ms);
     service->setStatus(InterpreterService::Status::idle);
-    service->setDraft("");
-    service->setMessage(longWarning);
+    service->draft.set("");
+    service->message.set(longWarning);
     serveFor(300ms);
     whole("after Stop");
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();

@@ -21,8 +21,8 @@ using namespace std::chrono_literals;
 class StartScreenDesktop : public PageDesktop {};
 
 TEST_F(StartScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
-    service->setSourceValue("mic:usb-1");
-    service->setTargetLang("de");
+    service->source.set("mic:usb-1");
+    service->targetLang.set("de");
     ASSERT_TRUE(state->save({{"interpreterView", "teleprompter"}, {"interpreterSaveSessions", true}}));
     makePage();
     view->devices = {{"usb-1", "Jabra Evolve2 65"}};

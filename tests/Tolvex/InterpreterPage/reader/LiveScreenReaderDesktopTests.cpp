@@ -31,8 +31,8 @@ class LiveScreenReader : public PageDesktop {
 protected:
     void SetUp() override {
         ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}}));
-        service->setSourceLang("en");
-        service->setTargetLang("de");
+        service->sourceLang.set("en");
+        service->targetLang.set("de");
         service->setStatus(Status::listening);
         makePage();
         screen = new LiveScreen(*state, *service, *view);
@@ -88,7 +88,7 @@ TEST_F(LiveScreenReader, TheLevelMeterReadsAsAProgressBarHoldingTheLatestLevel) 
         InterpreterService::Levels levels{};
         levels.fill(0.5F);
         levels.back() = latest;
-        service->setLevels(levels);
+        service->levels.assign(levels);
         const auto meter = read("progress bar", text("interp.inputLevel"),
                                 [&](const AccessibleNode& node) { return node.value && *node.value == 100 * latest; });
         ASSERT_TRUE(meter);

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Concurrency/MainQueue.hpp"
@@ -35,7 +36,7 @@ using namespace std::chrono_literals;
 
 constexpr unsigned long allDesktops = 0xFFFFFFFF;
 // Xlib's macro takes the service's own name for it.
-using RunStatus = decltype(std::declval<InterpreterService>().status());
+using RunStatus = std::remove_cvref_t<decltype(std::declval<InterpreterService>().status())>;
 
 // The controller over a service that only writes down its calls, its work served by Qt's loop.
 class InterpreterWindowDesktop : public ViewFixture {
@@ -134,8 +135,8 @@ TEST_F(InterpreterWindowDesktop, TheNewestLineStaysWholeInViewWhenTheWarningChan
                              .translation = "Sentence " + std::to_string(id) + ".",
                              .done = id < 30,
                              .joins = {}});
-    service->setSentences(sentences);
-    service->setDraft("und dann noch");
+    service->sentences.set(sentences);
+    service->draft.set("und dann noch");
     service->setStatus(RunStatus::listening);
     shown();
     controller.window()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
@@ -158,7 +159,7 @@ TEST_F(InterpreterWindowDesktop, TheNewestLineStaysWholeInViewWhenTheWarningChan
             "The translation server answers slowly, so the phrases wait for it; the run goes on and every "
             "phrase is translated once the server answers again, or marked when it does not. ";
     for (const std::string& warning : {longWarning, std::string("The server is slow."), longWarning}) {
-        service->setMessage(warning);
+        service->message.set(warning);
         serveFor(300ms);
         whole(warning.size() > 40 ? "a long warning" : "a short warning");
     }
@@ -169,11 +170,11 @@ TEST_F(InterpreterWindowDesktop, TheNewestLineStaysWholeInViewWhenTheWarningChan
     for (int i = 0; i < 40; ++i)
         sentences.back().translation += " The plan for next year keeps the budget and adds two more teams.";
     sentences.back().done = true;
-    service->setSentences(sentences);
+    service->sentences.set(sentences);
     serveFor(800ms);
     service->setStatus(RunStatus::idle);
-    service->setDraft("");
-    service->setMessage(std::nullopt);
+    service->draft.set("");
+    service->message.set(std::nullopt);
     serveFor(800ms);
     whole("after Stop");
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();

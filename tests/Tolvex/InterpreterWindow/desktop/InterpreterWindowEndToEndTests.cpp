@@ -65,7 +65,7 @@ protected:
               true);
         // Recognition runs locally; the translations go to the cloud stand-in, as a development run forces them (a
         // local choice stays local).
-        service->setDebugProvider("cloud");
+        service->debugProvider.set("cloud");
         controller = std::make_unique<InterpreterWindowController>(*state, *service);
         controller->defaultsFile = dir / "defaults.ini";
     }

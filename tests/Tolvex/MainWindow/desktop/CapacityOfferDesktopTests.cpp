@@ -69,7 +69,7 @@ TEST_F(CapacityOfferDesktop, SlowRecognitionsOfferTheCloudInBothWindowsUntilTheU
     // The interpreter page's live screen, here for the session it offers to resume.
     InterpreterService::ResumeOffer resume;
     resume.id = "s1";
-    state().interpreter()->setResumeOffer(resume);
+    state().interpreter()->resumeOffer.set(resume);
     showPage(WorkspacePage::interpreter);
     EXPECT_TRUE(showsOne(window())) << "interpreter page";
 

@@ -50,7 +50,7 @@ protected:
         controller = std::make_unique<TeleprompterController>(*state, *service);
         controller->defaultsFile = dir / "tolvex.conf";
         state->teleprompter = controller.get();
-        service->setSentences(
+        service->sentences.set(
             {{.id = 1, .source = "Hi", .translation = "Good morning, everyone.", .done = true},
              {.id = 2, .source = "Today", .translation = "Today we look at the plans.", .done = true}});
     }

@@ -1,0 +1,7 @@
+#include "Kit/Base/ObservedSignal.hpp"
+
+namespace tolvex {
+
+ObservedSignal::~ObservedSignal() = default;
+
+}  // namespace tolvex
