@@ -13,8 +13,8 @@
 
 #include "BenchSupport.hpp"
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
-#include "Books/BookZip.hpp"
+#include "Books/Formats/BookParsers.hpp"
+#include "Books/Formats/BookZip.hpp"
 #include "RawInflate.hpp"
 #include "support/BookEPUBInput.hpp"
 #include "support/ZipWriter.hpp"

@@ -14,7 +14,7 @@
 
 #include "BenchSupport.hpp"
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
+#include "Books/Formats/BookParsers.hpp"
 
 namespace {
 

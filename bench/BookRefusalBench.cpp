@@ -15,7 +15,7 @@
 
 #include "BenchSupport.hpp"
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
+#include "Books/Formats/BookParsers.hpp"
 #include "Files/FileBytes.hpp"
 
 namespace {

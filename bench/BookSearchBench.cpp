@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "BenchSupport.hpp"
-#include "Books/BookSearch.hpp"
+#include "Books/Reader/BookSearch.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Utf16.hpp"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "BenchSupport.hpp"
-#include "Books/BookZip.hpp"
+#include "Books/Formats/BookZip.hpp"
 #include "RawInflate.hpp"
 #include "support/TestPaths.hpp"
 #include "support/ZipWriter.hpp"

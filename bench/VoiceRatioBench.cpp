@@ -308,7 +308,7 @@ std::pair<double, double> placement(int runs, const cpu_set_t& own, const cpu_se
 // Our steps, each timed `runs` times in this process and given as its median in milliseconds.
 void printSteps(int runs, const cpu_set_t& own, const cpu_set_t& left, const std::filesystem::path& modelDir,
                 const std::string& sentence, DirectRuns& direct, double ourCost) {
-    Engine engine(modelDir.string(), false, std::nullopt, EngineThreads::count(), "CPUAndGPU");
+    Engine engine(modelDir.string(), EngineThreads::count());
     auto samples = engine.speak(sentence, lang, "F1", 1.0F, steps, 0.2);
     const auto median = [&](const auto& work) {
         std::vector<double> times;
@@ -371,7 +371,7 @@ void printSteps(int runs, const cpu_set_t& own, const cpu_set_t& left, const std
 
 // The median of `runs` sentences of the engine in this process, with `threads` for each graph that speaks.
 double engineMedian(const std::filesystem::path& modelDir, const std::string& sentence, int runs, int threads) {
-    Engine engine(modelDir.string(), false, std::nullopt, threads, "CPUAndGPU");
+    Engine engine(modelDir.string(), threads);
     engine.speak(sentence, lang, "F1", 1.0F, steps, 0.2);  // warms the sessions: not measured
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {

@@ -27,8 +27,8 @@
 #include "OffscreenApp.hpp"
 #include "PageKit/TextCardTools.hpp"
 #include "SettingsSection/WishesPage.hpp"
-#include "Shell/AppDelegate.hpp"
 #include "Shell/AppLaunch.hpp"
+#include "Shell/AppShell.hpp"
 #include "State/AppState.hpp"
 #include "support/TestPaths.hpp"
 
@@ -81,13 +81,13 @@ int main(int argc, char** argv) {
     std::ofstream(dir / "support" / "config.json") << nlohmann::json{{"welcomeDone", true}}.dump();
     HotkeyCenter hotkeys;
     {
-        AppDelegate delegate(launchIn(dir.path(), hotkeys));
-        delegate.startUp();
-        AppState& state = *delegate.state();
+        AppShell shell(launchIn(dir.path(), hotkeys));
+        shell.startUp();
+        AppState& state = *shell.state();
         state.workspace().openSettings(SettingsSection::dictation, std::nullopt);
-        delegate.mainWindow()->show();
+        shell.mainWindow()->show();
         QApplication::processEvents();
-        auto* view = qobject_cast<MainView*>(delegate.mainWindow()->host()->rootView());
+        auto* view = qobject_cast<MainView*>(shell.mainWindow()->host()->rootView());
         auto* page = view ? qobject_cast<SettingsPage*>(view->content()) : nullptr;
         if (!page) {
             std::fprintf(stderr, "the settings page did not open\n");
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
             "alone\n",
             keystrokes.size(), median(keystrokes), *std::ranges::max_element(keystrokes), goalMs, median(handled),
             median(queued), median(writes));
-        delegate.shutDown();
+        shell.shutDown();
     }
     MainQueue::install(nullptr);
     return 0;

@@ -14,7 +14,6 @@
 #include <numbers>
 #include <span>
 #include <system_error>
-#include <unordered_map>
 
 #include "Files/FileBytes.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
@@ -150,9 +149,7 @@ std::vector<float> ones(std::int64_t count) { return std::vector<float>(static_c
 
 }  // namespace
 
-Engine::Engine(const std::string& modelDir, bool wantGPU, const std::optional<std::string>& cacheDir,
-               std::optional<int> threads, const std::string& units)
-    : modelDir_(modelDir) {
+Engine::Engine(const std::string& modelDir, std::optional<int> threads) : modelDir_(modelDir) {
     const auto config = readJson(modelDir + "/onnx/tts.json");
     if (!config.is_object()) throw Failure(notTheConfig);
     const auto ae = config.value("ae", nlohmann::json());
@@ -174,23 +171,11 @@ Engine::Engine(const std::string& modelDir, bool wantGPU, const std::optional<st
     auto dp = load("duration_predictor");
     auto textEnc = load("text_encoder");
     auto vocoder = load("vocoder");
+    auto estimator = load("vector_estimator");
     auto watermark = std::async(std::launch::async, [&] {
         return std::make_unique<Watermark>(env_, modelDir + "/" + std::string(AudioSeal::generatorPath));
     });
-    if (wantGPU) {
-        try {
-            auto options = cpuOptions(threads);
-            std::unordered_map<std::string, std::string> provider{
-                {"MLComputeUnits", units}, {"ModelFormat", "NeuralNetwork"}, {"RequireStaticInputShapes", "0"}};
-            if (cacheDir) provider["ModelCacheDirectory"] = *cacheDir;
-            options.AppendExecutionProvider("CoreML", provider);
-            estimator_ = Ort::Session(env_, graph("vector_estimator").c_str(), options);
-            device_ = "gpu";
-        } catch (const Ort::Exception&) {
-            // No GPU provider here: the estimator runs on the CPU like the others.
-        }
-    }
-    if (!estimator_) estimator_ = Ort::Session(env_, graph("vector_estimator").c_str(), cpuOptions(threads));
+    estimator_ = estimator.get();
     dp_ = dp.get();
     textEnc_ = textEnc.get();
     vocoder_ = vocoder.get();

@@ -21,11 +21,10 @@ namespace tolvex {
 // model folder. Used from one thread at a time.
 class Engine {
 public:
-    // Loads tts.json, the token table, the four graphs and the watermark generator from `modelDir`. With `wantGPU`
-    // the vector estimator is offered to the CoreML provider first and falls back to the CPU when that fails.
-    // Throws Failure, a file or JSON error, or ONNX Runtime's error.
-    Engine(const std::string& modelDir, bool wantGPU, const std::optional<std::string>& cacheDir,
-           std::optional<int> threads, const std::string& units);
+    // Loads tts.json, the token table, the four graphs and the watermark generator from `modelDir`, every graph on
+    // the processor with `threads` workers (ONNX Runtime's own count when absent). Throws Failure, a file or JSON
+    // error, or ONNX Runtime's error.
+    Engine(const std::string& modelDir, std::optional<int> threads);
 
     // The text spoken chunk by chunk with `pause` seconds between chunks that made sound, resampled to 48 kHz and
     // watermarked; no samples when nothing made sound. The voice is checked before anything else. Speeds above
@@ -43,8 +42,6 @@ public:
     int chunkSize() const { return chunkSize_; }
     int latentChannels() const { return latentChannels_; }
     const std::string& modelDir() const { return modelDir_; }
-    // "gpu" when the vector estimator runs with the GPU provider, else "cpu".
-    const std::string& device() const { return device_; }
     Watermark& watermark() { return *watermark_; }
     // Milliseconds the last successful speak() spent resampling to 48 kHz and watermarking.
     double lastMarkMs() const { return lastMarkMs_; }
@@ -84,7 +81,6 @@ private:
     std::unique_ptr<Watermark> watermark_;
     double lastMarkMs_ = 0;
     std::string modelDir_;
-    std::string device_ = "cpu";
     std::map<std::string, Style> styles_;
 };
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "Concurrency/MainQueue.hpp"
-#include "Shell/AppDelegate.hpp"
+#include "Shell/AppShell.hpp"
 #include "Shell/CommandLine.hpp"
 #include "Shell/LaunchLinks.hpp"
 #include "Shell/ProcessStart.hpp"
@@ -65,21 +65,21 @@ int main(int argc, char** argv) {
     AppLaunch launch;
     launch.snapshotDir = SelfCheckEntry::folder;
     launch.debugMode = SelfCheckEntry::start;
-    AppDelegate delegate{std::move(launch)};
-    QObject::connect(&instance, &SingleInstance::received, &delegate, [&delegate](const QStringList& received) {
+    AppShell shell{std::move(launch)};
+    QObject::connect(&instance, &SingleInstance::received, &shell, [&shell](const QStringList& received) {
         if (received.isEmpty())
-            delegate.reopen();
+            shell.reopen();
         else if (const auto links = LaunchLinks::from(received); !links.empty())
-            delegate.open(links);
+            shell.open(links);
     });
-    if (const auto links = LaunchLinks::from(arguments); !links.empty()) delegate.open(links);
-    const auto commitData = [&delegate](QSessionManager& session) {
-        if (!delegate.sessionMayEnd(session.allowsInteraction())) session.cancel();
+    if (const auto links = LaunchLinks::from(arguments); !links.empty()) shell.open(links);
+    const auto commitData = [&shell](QSessionManager& session) {
+        if (!shell.sessionMayEnd(session.allowsInteraction())) session.cancel();
         session.release();
     };
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, commitData);
-    QMetaObject::invokeMethod(&delegate, &AppDelegate::startUp, Qt::QueuedConnection);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &shell, commitData);
+    QMetaObject::invokeMethod(&shell, &AppShell::startUp, Qt::QueuedConnection);
     TolvexApplication::exec();
-    delegate.shutDown();
+    shell.shutDown();
     return 0;
 }

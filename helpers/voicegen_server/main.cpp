@@ -125,8 +125,7 @@ int run(std::span<char*> arguments) {
             markOnlyMarker =
                 std::make_unique<Watermark>(*markEnv, *modelDir + "/" + std::string(AudioSeal::generatorPath));
         } else {
-            engine = std::make_unique<Engine>(*modelDir, option(arguments, "--device") == "gpu",
-                                              option(arguments, "--cache-dir"), threadsOption(arguments), "CPUAndGPU");
+            engine = std::make_unique<Engine>(*modelDir, threadsOption(arguments));
         }
     } catch (const std::exception& error) {
         writeLine(errorLine(error.what()));
@@ -136,7 +135,9 @@ int run(std::span<char*> arguments) {
     // the thread that runs the session: this one. Woken by each request's line, it would otherwise land on any idle
     // processor, most often a worker's, and hold that worker off its share of every step of the request.
     platform::ThreadPlacement::keepOffPinnedProcessors();
-    writeLine({{"type", "ready"}, {"device", engine ? engine->device() : "cpu"}});
+    // Linux builds of ONNX Runtime carry no GPU provider, so a server asked for the GPU runs on the processor and
+    // says so; the cache folder, which only a GPU provider would fill, stays unused.
+    writeLine({{"type", "ready"}, {"device", "cpu"}});
     return serve(engine.get(), engine ? engine->watermark() : *markOnlyMarker);
 }
 

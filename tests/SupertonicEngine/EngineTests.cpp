@@ -43,7 +43,7 @@ public:
     void write(const std::string& file, const nlohmann::json& content) const {
         std::ofstream(path() / file) << content.dump();
     }
-    Engine load(bool wantGPU = false) const { return Engine(path().string(), wantGPU, std::nullopt, 1, "CPUAndGPU"); }
+    Engine load() const { return Engine(path().string(), 1); }
 
 private:
     test::TempDir dir_;
@@ -103,16 +103,13 @@ TEST(Engine, TestModelsFileListMatchesItsFolder) {
     EXPECT_EQ(listed.size(), 17u);  // tts.json, the token table, four graphs, ten styles and the generator
 }
 
-TEST(Engine, LoadsTheConfigAndRunsOnTheCPUEvenWhenTheGPUIsWanted) {
+TEST(Engine, LoadsTheConfigAndSpeaks) {
     const EngineModelFolder folder;
-    for (const bool wantGPU : {false, true}) {
-        auto engine = folder.load(wantGPU);
-        EXPECT_EQ(engine.device(), "cpu");
-        EXPECT_EQ(engine.sampleRate(), 48000);
-        EXPECT_EQ(engine.chunkSize(), 960);
-        EXPECT_EQ(engine.latentChannels(), 8);
-        EXPECT_FALSE(speakWith(engine, "Hello there.").empty());
-    }
+    auto engine = folder.load();
+    EXPECT_EQ(engine.sampleRate(), 48000);
+    EXPECT_EQ(engine.chunkSize(), 960);
+    EXPECT_EQ(engine.latentChannels(), 8);
+    EXPECT_FALSE(speakWith(engine, "Hello there.").empty());
 }
 
 TEST(Engine, RefusesAConfigWithoutFourPositiveIntegersThatFit) {

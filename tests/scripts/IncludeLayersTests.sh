@@ -100,6 +100,21 @@ source_file Sources/Tolvex/Gadgets/Gadget.hpp
 grep -qF 'Sources/Tolvex/Gadgets: a source folder' "$out" ||
     { fail "the unplaced folder is not named"; sed 's/^/    /' "$out"; }
 
+# The books' folders by role are folders of their own: the readers include the model at the root, and the root
+# including a reader back is a pair.
+rm "$work/tree/Sources/Tolvex/Gadgets/Gadget.hpp"
+source_file Sources/TolvexCore/Books/BookModel.hpp
+source_file Sources/TolvexCore/Books/Formats/EPUBBook.hpp "Books/BookModel.hpp" "Books/Markup/BookHTML.hpp"
+source_file Sources/TolvexCore/Books/Markup/BookHTML.hpp
+source_file Sources/TolvexCore/Books/Reader/BookSearch.hpp "Books/BookModel.hpp"
+"$repo/scripts/include-layers" --root "$work/tree" >"$out" 2>&1 ||
+    { fail "the books' folders including their root and the markup were refused"; sed 's/^/    /' "$out"; }
+source_file Sources/TolvexCore/Books/BookModel.hpp "Books/Formats/EPUBBook.hpp"
+"$repo/scripts/include-layers" --root "$work/tree" >"$out" 2>&1 &&
+    fail "the books' root and a reader that include each other passed"
+grep -qF 'Sources/TolvexCore/Books and Sources/TolvexCore/Books/Formats include each other' "$out" ||
+    { fail "the pair of the books' root and its readers is not named"; sed 's/^/    /' "$out"; }
+
 if [ "$failures" -ne 0 ]; then
     printf '%d failure(s)\n' "$failures"
     exit 1

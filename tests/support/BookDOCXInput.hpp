@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
+#include "Books/Formats/BookParsers.hpp"
 #include "support/BookInvariants.hpp"
 #include "support/BookPlainInput.hpp"
 #include "support/ZipWriter.hpp"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
-#include "Books/BookZip.hpp"
-#include "Books/EPUBProtection.hpp"
+#include "Books/Formats/BookParsers.hpp"
+#include "Books/Formats/BookZip.hpp"
+#include "Books/Formats/EPUBProtection.hpp"
 #include "support/BookInvariants.hpp"
 #include "support/BookPlainInput.hpp"
 #include "support/ZipWriter.hpp"

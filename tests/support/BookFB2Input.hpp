@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
-#include "Books/FB2Book.hpp"
-#include "Books/FB2CoverDelegate.hpp"
+#include "Books/Formats/BookParsers.hpp"
+#include "Books/Formats/FB2Book.hpp"
+#include "Books/Formats/FB2CoverDelegate.hpp"
 #include "support/BookInvariants.hpp"
 #include "support/BookPlainInput.hpp"
 #include "support/ZipWriter.hpp"

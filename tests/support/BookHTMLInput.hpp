@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Books/BookHTML.hpp"
-#include "Books/BookHTMLTokenizer.hpp"
+#include "Books/Markup/BookHTML.hpp"
+#include "Books/Markup/BookHTMLTokenizer.hpp"
 
 namespace tolvex::test {
 

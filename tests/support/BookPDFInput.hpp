@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
-#include "Books/PDFBook.hpp"
+#include "Books/Formats/BookParsers.hpp"
+#include "Books/Formats/PDFBook.hpp"
 #include "support/BookInvariants.hpp"
 #include "support/BookPlainInput.hpp"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
+#include "Books/Formats/BookParsers.hpp"
 #include "support/BookInvariants.hpp"
 
 namespace tolvex::test {

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "Books/BookBookmarks.hpp"
 #include "Books/BookJSON.hpp"
-#include "Books/BookReaderAppearance.hpp"
+#include "Books/Reader/BookBookmarks.hpp"
+#include "Books/Reader/BookReaderAppearance.hpp"
 #include "support/BookStoredArguments.hpp"
 #include "support/BookStoredPageChecks.hpp"
 #include "support/BookStoredTextChecks.hpp"

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "Books/BookArithmetic.hpp"
-#include "Books/BookBookmarks.hpp"
 #include "Books/BookDuration.hpp"
 #include "Books/BookModel.hpp"
-#include "Books/BookPageNumbering.hpp"
-#include "Books/BookPageSections.hpp"
-#include "Books/BookPageTap.hpp"
-#include "Books/BookReadingTranslation.hpp"
+#include "Books/Reader/BookBookmarks.hpp"
+#include "Books/Reader/BookPageNumbering.hpp"
+#include "Books/Reader/BookPageSections.hpp"
+#include "Books/Reader/BookPageTap.hpp"
+#include "Books/Reader/BookReadingTranslation.hpp"
 #include "support/BookStoredArguments.hpp"
 
 // The page side of the reader model driven by one fuzz input (see BookStoredInput.hpp): each check runs its

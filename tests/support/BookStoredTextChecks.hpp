@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "Books/BookModel.hpp"
-#include "Books/BookPosition.hpp"
-#include "Books/BookSearch.hpp"
-#include "Books/BookSegmenter.hpp"
 #include "Books/BookText.hpp"
-#include "Books/BookTranslationPieces.hpp"
+#include "Books/Reader/BookPosition.hpp"
+#include "Books/Reader/BookSearch.hpp"
+#include "Books/Reader/BookSegmenter.hpp"
+#include "Books/Reader/BookTranslationPieces.hpp"
 #include "support/BookStoredArguments.hpp"
 
 // The text side of the reader model driven by one fuzz input (see BookStoredInput.hpp): each check runs its

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "Books/BookTextDecoding.hpp"
-#include "Books/BookXMLInput.hpp"
-#include "Books/BookXMLReader.hpp"
+#include "Books/Formats/BookXMLInput.hpp"
+#include "Books/Formats/BookXMLReader.hpp"
 #include "Text/LossyUtf8.hpp"
 #include "Text/Regex.hpp"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookZip.hpp"
+#include "Books/Formats/BookZip.hpp"
 
 namespace tolvex::test {
 

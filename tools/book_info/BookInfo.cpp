@@ -13,7 +13,7 @@
 #include "Books/BookFormat.hpp"
 #include "Books/BookJSON.hpp"
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
+#include "Books/Formats/BookParsers.hpp"
 #include "Files/FileBytes.hpp"
 
 namespace {

@@ -4,6 +4,6 @@ namespace tolvex {
 
 std::optional<std::string> SelfCheckEntry::folder() { return std::nullopt; }
 
-void SelfCheckEntry::start(AppDelegate&, const std::string&) {}
+void SelfCheckEntry::start(AppShell&, const std::string&) {}
 
 }  // namespace tolvex

@@ -6,7 +6,7 @@
 #include "SelfCheck/DebugDriver.hpp"
 #include "SelfCheck/DebugFacts.hpp"
 #include "SelfCheck/DebugSystem.hpp"
-#include "Shell/AppDelegate.hpp"
+#include "Shell/AppShell.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -14,9 +14,9 @@ namespace tolvex {
 std::optional<std::string> SelfCheckEntry::folder() { return DebugEnvironment::value("TOLVEX_SNAPSHOT"); }
 
 // From the event loop, once start-up is done: the checks wait while the app runs.
-void SelfCheckEntry::start(AppDelegate& delegate, const std::string& folder) {
-    QTimer::singleShot(0, &delegate, [&delegate, folder] {
-        runDebugMode(folder, DebugSystem::live(delegate, AppLaunch::liveActivate), DebugFacts::live(*delegate.state()));
+void SelfCheckEntry::start(AppShell& shell, const std::string& folder) {
+    QTimer::singleShot(0, &shell, [&shell, folder] {
+        runDebugMode(folder, DebugSystem::live(shell, AppLaunch::liveActivate), DebugFacts::live(*shell.state()));
     });
 }
 

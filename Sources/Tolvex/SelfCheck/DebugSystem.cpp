@@ -31,7 +31,7 @@
 #include "SelfCheck/WelcomeSnapshots.hpp"
 #include "SelfCheck/WindowCapture.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
-#include "Shell/AppDelegate.hpp"
+#include "Shell/AppShell.hpp"
 #include "State/AppState.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
 
@@ -47,15 +47,15 @@ constexpr double demoSettle = 1.0;
 
 // The runs block, so they go on a thread of their own while the app's event loop goes on. A quit meanwhile (a
 // SIGTERM, say) stops them and waits for them before the service they use goes.
-DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activate) {
-    auto checks = std::make_shared<DictationChecks>(*delegate.dictation(), *delegate.dictationOverlay());
-    AppState& state = *delegate.state();
-    InterpreterService& interpreter = *delegate.interpreter();
-    InterpreterWindowController& window = *delegate.interpreterWindow();
-    MainWindowController& mainWindow = *delegate.mainWindow();
-    SettingsWindowController& settings = *delegate.settingsWindow();
-    WelcomeWindowController& welcome = *delegate.welcomeWindow();
-    const auto quit = [&delegate] { delegate.quit(); };
+DebugSystem DebugSystem::live(AppShell& shell, std::function<void()> activate) {
+    auto checks = std::make_shared<DictationChecks>(*shell.dictation(), *shell.dictationOverlay());
+    AppState& state = *shell.state();
+    InterpreterService& interpreter = *shell.interpreter();
+    InterpreterWindowController& window = *shell.interpreterWindow();
+    MainWindowController& mainWindow = *shell.mainWindow();
+    SettingsWindowController& settings = *shell.settingsWindow();
+    WelcomeWindowController& welcome = *shell.welcomeWindow();
+    const auto quit = [&shell] { shell.quit(); };
     DebugSystem system{
         .terminate = quit,
         .print = DictationChecks::livePrint,
@@ -126,18 +126,18 @@ DebugSystem DebugSystem::live(AppDelegate& delegate, std::function<void()> activ
                                                                     DebugSystem::Then then) {
         InterpreterWindowCheck::run(window, interpreter, values, system.pause, system.print, std::move(then));
     };
-    system.demoScene = [&delegate, system](const DebugEnvironment::Values& values, const std::string& scene) {
-        DemoSceneCheck::run(values, scene, system, DemoSceneCalls::live(delegate), *delegate.inlineAssist());
+    system.demoScene = [&shell, system](const DebugEnvironment::Values& values, const std::string& scene) {
+        DemoSceneCheck::run(values, scene, system, DemoSceneCalls::live(shell), *shell.inlineAssist());
     };
-    system.assistCheck = [&delegate, &state, &mainWindow, system](const std::string& folder) {
+    system.assistCheck = [&shell, &state, &mainWindow, system](const std::string& folder) {
         const auto showMain = [&state, &mainWindow] {
             state.workspace().go(WorkspacePage::translate);
             mainWindow.show();
             return mainWindow.window();
         };
-        AssistCheck::run(folder, system, DemoSceneCalls::live(delegate), showMain, state.clock());
+        AssistCheck::run(folder, system, DemoSceneCalls::live(shell), showMain, state.clock());
     };
-    system.snapshotSet = [&delegate, system](const std::string& folder) { SnapshotSet::run(delegate, folder, system); };
+    system.snapshotSet = [&shell, system](const std::string& folder) { SnapshotSet::run(shell, folder, system); };
     system.settingsSnapshots = [&state, &mainWindow, system](const std::string& folder) {
         SettingsSnapshots::run(state.workspace(), mainWindow, folder, system);
     };

@@ -22,7 +22,7 @@ class QWidget;
 
 namespace tolvex {
 
-class AppDelegate;
+class AppShell;
 class AppState;
 class DictationChecks;
 class InterpreterService;
@@ -138,8 +138,8 @@ struct DebugSystem {
     // The primary screen's available geometry; none without a screen.
     std::function<std::optional<QRect>()> screen{};
 
-    // The running app's, for as long as the delegate lives.
-    static DebugSystem live(AppDelegate& delegate, std::function<void()> activate);
+    // The running app's, for as long as the shell lives.
+    static DebugSystem live(AppShell& shell, std::function<void()> activate);
 };
 
 // The harness's dictation branch, run once after start-up while TOLVEX_SNAPSHOT names an output folder:

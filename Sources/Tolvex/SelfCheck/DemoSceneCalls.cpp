@@ -6,19 +6,19 @@
 #include "Dictation/DictationService.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
 #include "OtherApps/TextSystem.hpp"
-#include "Shell/AppDelegate.hpp"
+#include "Shell/AppShell.hpp"
 #include "State/AppState.hpp"
-#include "Tray/HUDModel.hpp"
-#include "Tray/HUDPanel.hpp"
-#include "Tray/QuickHUDController.hpp"
+#include "Tray/QuickPanelController.hpp"
+#include "Tray/QuickPanelModel.hpp"
+#include "Tray/QuickPanelWindow.hpp"
 
 namespace tolvex {
 
-DemoSceneCalls DemoSceneCalls::live(AppDelegate& delegate) {
-    DictationService& dictation = *delegate.dictation();
-    DictationOverlay& overlay = *delegate.dictationOverlay();
-    QuickHUDController& hud = *delegate.hud();
-    InlineAssistService& assist = *delegate.inlineAssist();
+DemoSceneCalls DemoSceneCalls::live(AppShell& shell) {
+    DictationService& dictation = *shell.dictation();
+    DictationOverlay& overlay = *shell.dictationOverlay();
+    QuickPanelController& hud = *shell.quickPanel();
+    InlineAssistService& assist = *shell.inlineAssist();
     return {
         .samples = [](const std::filesystem::path& file) -> std::optional<std::vector<float>> {
             try {
@@ -45,13 +45,13 @@ DemoSceneCalls DemoSceneCalls::live(AppDelegate& delegate) {
                 hud.model()->run(false);
             },
         .translation = [&hud]() -> Translation {
-            const HUDModel* model = hud.model();
+            const QuickPanelModel* model = hud.model();
             if (!model) return {};
             const auto& session = model->session();
             return {session.isRunning(), session.result(), session.error(), model->targetLang()};
         },
         .assistRunning = [&assist] { return assist.isRunning(); },
-        .startWatcher = [&delegate, &assist] { delegate.launch().startWatcher(assist); },
+        .startWatcher = [&shell, &assist] { shell.launch().startWatcher(assist); },
         .requestOnDemand = [&assist](const std::string& kind) { return assist.requestOnDemand(kind); },
         .cardVisible = [&assist] { return assist.surface.cardVisible && assist.surface.cardVisible(); },
         .ghostVisible = [&assist] { return assist.surface.ghostVisible && assist.surface.ghostVisible(); },

@@ -10,7 +10,7 @@
 
 namespace tolvex {
 
-class AppDelegate;
+class AppShell;
 
 // What the demo scenes ask of the app's services: the scripted dictation, the quick panel's translation, the
 // inline assistant, and the windows they show. `live` binds them to the running app. Main thread but where told;
@@ -50,7 +50,7 @@ struct DemoSceneCalls {
     // text and the grammar card; none while not made.
     std::function<QWidget*()> pill, quickPanel, indicator, ghost, card;
 
-    static DemoSceneCalls live(AppDelegate& delegate);
+    static DemoSceneCalls live(AppShell& shell);
 };
 
 }  // namespace tolvex

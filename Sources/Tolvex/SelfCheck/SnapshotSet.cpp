@@ -11,13 +11,13 @@
 #include "SelfCheck/DebugSystem.hpp"
 #include "SelfCheck/SnapshotSize.hpp"
 #include "SelfCheck/WindowCapture.hpp"
-#include "Shell/AppDelegate.hpp"
+#include "Shell/AppShell.hpp"
 #include "State/AppState.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 #include "TextEngine/GrammarSource.hpp"
-#include "Tray/HUDPanel.hpp"
 #include "Tray/MenuPanelView.hpp"
-#include "Tray/QuickHUDController.hpp"
+#include "Tray/QuickPanelController.hpp"
+#include "Tray/QuickPanelWindow.hpp"
 #include "Tray/TrayIconController.hpp"
 
 namespace tolvex {
@@ -48,9 +48,9 @@ void openSessions(AppState& state, const Values& values) {
         state.workspace().setOpenSessionId(saved.empty() ? std::nullopt : std::optional(saved.front().id));
 }
 
-void prepareSurfaces(AppDelegate& delegate, const Values& values) {
-    AppState& state = *delegate.state();
-    MainWindowController& main = *delegate.mainWindow();
+void prepareSurfaces(AppShell& shell, const Values& values) {
+    AppState& state = *shell.state();
+    MainWindowController& main = *shell.mainWindow();
     main.initialText = valueOf(values, "TOLVEX_SNAPSHOT_TEXT").value_or(SnapshotSet::mainText);
     main.targetOverride = valueOf(values, "TOLVEX_SNAPSHOT_TARGET");
     main.initialGrammar = valueOf(values, "TOLVEX_SNAPSHOT_GRAMMAR").value_or("");
@@ -58,18 +58,18 @@ void prepareSurfaces(AppDelegate& delegate, const Values& values) {
     openSessions(state, values);
     main.show();
     SnapshotSize::resize(main.window(), values);
-    const auto hudText = valueOf(values, "TOLVEX_SNAPSHOT_HUD_TEXT");
+    const auto quickPanelText = valueOf(values, "TOLVEX_SNAPSHOT_HUD_TEXT");
     if (valueOf(values, "TOLVEX_SNAPSHOT_HUD") == "grammar")
-        delegate.hud()->showGrammar(GrammarSource::of(hudText.value_or(SnapshotSet::grammarSample), ""));
+        shell.quickPanel()->showGrammar(GrammarSource::of(quickPanelText.value_or(SnapshotSet::grammarSample), ""));
     else
-        delegate.hud()->showTranslation(hudText.value_or(SnapshotSet::translateSample),
-                                        valueOf(values, "TOLVEX_SNAPSHOT_TARGET"));
+        shell.quickPanel()->showTranslation(quickPanelText.value_or(SnapshotSet::translateSample),
+                                            valueOf(values, "TOLVEX_SNAPSHOT_TARGET"));
 }
 
 // The tray's menu panel, built off screen in the dark look whatever the app's.
-void captureTray(AppDelegate& delegate, const std::string& folder) {
-    const TrayIconController* tray = delegate.trayIcon();
-    MenuPanelView view(*delegate.state(), tray ? tray->latest() : std::nullopt, {});
+void captureTray(AppShell& shell, const std::string& folder) {
+    const TrayIconController* tray = shell.trayIcon();
+    MenuPanelView view(*shell.state(), tray ? tray->latest() : std::nullopt, {});
     kit::forceAppearance(&view, Appearance::dark);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
@@ -79,20 +79,19 @@ void captureTray(AppDelegate& delegate, const std::string& folder) {
 
 }  // namespace
 
-void SnapshotSet::run(AppDelegate& delegate, const std::string& folder, const DebugSystem& system) {
+void SnapshotSet::run(AppShell& shell, const std::string& folder, const DebugSystem& system) {
     const Values values = system.environment();
-    prepareSurfaces(delegate, values);
+    prepareSurfaces(shell, values);
     const auto wait = valueOf(values, "TOLVEX_SNAPSHOT_WAIT");
-    system.pause(wait ? SnapshotSize::number(*wait).value_or(settleSeconds) : settleSeconds,
-                 [&delegate, folder, system] {
-                     std::string translation = delegate.state()->mainDraft.result;
-                     std::ranges::replace(translation, '\n', ' ');
-                     system.print("[snapshot] translation: " + translation);
-                     WindowCapture::save(delegate.mainWindow()->window(), folder, "main.png");
-                     WindowCapture::save(delegate.hud()->panel(), folder, "hud.png");
-                     captureTray(delegate, folder);
-                     system.terminate();
-                 });
+    system.pause(wait ? SnapshotSize::number(*wait).value_or(settleSeconds) : settleSeconds, [&shell, folder, system] {
+        std::string translation = shell.state()->mainDraft.result;
+        std::ranges::replace(translation, '\n', ' ');
+        system.print("[snapshot] translation: " + translation);
+        WindowCapture::save(shell.mainWindow()->window(), folder, "main.png");
+        WindowCapture::save(shell.quickPanel()->panel(), folder, "hud.png");
+        captureTray(shell, folder);
+        system.terminate();
+    });
 }
 
 }  // namespace tolvex

@@ -4,7 +4,7 @@
 
 namespace tolvex {
 
-class AppDelegate;
+class AppShell;
 struct DebugSystem;
 
 // The harness's default pictures, taken when no check switch is set: the main window, the quick panel and the tray's
@@ -20,7 +20,7 @@ inline constexpr double settleSeconds = 12;
 // Opens the surfaces, lets them settle for TOLVEX_SNAPSHOT_WAIT seconds (12 when unset or not a number), prints the
 // main window's translation on one line, writes main.png, hud.png and tray.png (always dark) into the folder and
 // ends the app. Main thread.
-void run(AppDelegate& delegate, const std::string& folder, const DebugSystem& system);
+void run(AppShell& shell, const std::string& folder, const DebugSystem& system);
 
 }  // namespace SnapshotSet
 

@@ -19,7 +19,7 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "State/AppState.hpp"
 #include "Text/Graphemes.hpp"
-#include "Tray/QuickHUDResult.hpp"
+#include "Tray/QuickPanelResult.hpp"
 
 namespace tolvex {
 
@@ -156,8 +156,8 @@ std::string LicensesPage::hitsText() const {
     const auto& t = state_.t();
     const auto current = view->currentHit();
     if (!current) return t("s.li.none");
-    return t("s.li.count", {{"n", QuickHUDResult::grouped(state_, std::int64_t(*current + 1))},
-                            {"total", QuickHUDResult::grouped(state_, std::int64_t(view->hitCount()))}});
+    return t("s.li.count", {{"n", QuickPanelResult::grouped(state_, std::int64_t(*current + 1))},
+                            {"total", QuickPanelResult::grouped(state_, std::int64_t(view->hitCount()))}});
 }
 
 void LicensesPage::showMissing() {

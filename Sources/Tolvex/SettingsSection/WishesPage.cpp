@@ -17,7 +17,7 @@
 #include "State/SettingsDraft.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
-#include "Tray/QuickHUDResult.hpp"
+#include "Tray/QuickPanelResult.hpp"
 
 namespace tolvex {
 
@@ -96,8 +96,8 @@ void WishesPage::follow() {
 void WishesPage::showCount() {
     const auto count = static_cast<std::int64_t>(text::graphemeCount(draft_.text(SettingsKeys::dictationWishes)));
     const auto max = static_cast<std::int64_t>(DictationWishes::maxLength);
-    counter_->setText(state_.t()(
-        "s.chars", {{"count", QuickHUDResult::grouped(state_, count)}, {"max", QuickHUDResult::grouped(state_, max)}}));
+    counter_->setText(state_.t()("s.chars", {{"count", QuickPanelResult::grouped(state_, count)},
+                                             {"max", QuickPanelResult::grouped(state_, max)}}));
 }
 
 }  // namespace tolvex

@@ -22,7 +22,7 @@
 #include "State/SettingsDraft.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
-#include "Tray/QuickHUDResult.hpp"
+#include "Tray/QuickPanelResult.hpp"
 
 namespace tolvex {
 
@@ -116,7 +116,7 @@ void WordsPage::keepTyped() {
 void WordsPage::showRoom() {
     const auto& t = state_.t();
     const std::int64_t left = room();
-    const TextParams limit{{"max", QuickHUDResult::grouped(state_, std::int64_t(DictationTerms::maxLength))}};
+    const TextParams limit{{"max", QuickPanelResult::grouped(state_, std::int64_t(DictationTerms::maxLength))}};
     const bool cut = DictationTerms::cuts(field_->text().toStdString());
     if (left < 0)
         room_->setText(t.plural("s.wo.over", -left, limit));

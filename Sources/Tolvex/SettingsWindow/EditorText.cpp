@@ -11,7 +11,7 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "State/AppState.hpp"
 #include "Text/Graphemes.hpp"
-#include "Tray/QuickHUDResult.hpp"
+#include "Tray/QuickPanelResult.hpp"
 
 namespace tolvex::EditorText {
 
@@ -27,8 +27,8 @@ bool cut(QTextEdit& field, std::size_t limit) {
 }
 
 void showCount(KitLabel& line, const AppState& state, std::size_t count, std::size_t limit) {
-    line.setText(state.t()("settings.promptLength", {{"count", QuickHUDResult::grouped(state, std::int64_t(count))},
-                                                     {"max", QuickHUDResult::grouped(state, std::int64_t(limit))}}));
+    line.setText(state.t()("settings.promptLength", {{"count", QuickPanelResult::grouped(state, std::int64_t(count))},
+                                                     {"max", QuickPanelResult::grouped(state, std::int64_t(limit))}}));
     const auto& colours = SkinColors::current();
     line.setColour(count >= limit ? colours.warning : colours.subtle);
 }

@@ -23,7 +23,7 @@
 #include "Processes/ServerReaper.hpp"
 #include "Processes/Subprocess.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
-#include "Shell/AppDelegate.hpp"
+#include "Shell/AppShell.hpp"
 #include "Shell/QuitSignals.hpp"
 #include "State/AppState.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
@@ -45,8 +45,8 @@ std::unique_ptr<TrayIconController> AppLaunch::liveMakeTrayIcon(AppState& state)
     return std::make_unique<TrayIconController>(state);
 }
 
-std::unique_ptr<QuickHUDController> AppLaunch::liveMakeHud(AppState& state) {
-    return std::make_unique<QuickHUDController>(state);
+std::unique_ptr<QuickPanelController> AppLaunch::liveMakeQuickPanel(AppState& state) {
+    return std::make_unique<QuickPanelController>(state);
 }
 
 std::unique_ptr<MainWindowController> AppLaunch::liveMakeMainWindow(AppState& state) {
@@ -91,7 +91,7 @@ void AppLaunch::liveRemoveOrphanRecordings(InterpreterSessionStore& sessions) {
     std::thread([&sessions] { sessions.removeOrphanRecordings(); }).detach();
 }
 
-void AppLaunch::liveAskForAccessibility(AppState& state) { AppDelegate::showAccessibilityAlert(state); }
+void AppLaunch::liveAskForAccessibility(AppState& state) { AppShell::showAccessibilityAlert(state); }
 
 int AppLaunch::liveShowAlert(const Alert& alert) {
     liveActivate();

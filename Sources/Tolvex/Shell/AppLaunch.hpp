@@ -17,22 +17,22 @@
 #include "SettingsWindow/SettingsWindowController.hpp"
 #include "Shell/Alert.hpp"
 #include "Shell/AppMenu.hpp"
-#include "Tray/QuickHUDController.hpp"
+#include "Tray/QuickPanelController.hpp"
 #include "Tray/TrayIconController.hpp"
 
 class QWidget;
 
 namespace tolvex {
 
-class AppDelegate;
+class AppShell;
 class AppState;
 class HotkeyCenter;
 class InlineAssistService;
 class InterpreterSessionStore;
 
-// Every call the app delegate makes outside itself at start, for the periodic checks, the permission prompts and
+// Every call the app shell makes outside itself at start, for the periodic checks, the permission prompts and
 // at quit, each replaceable: a record built with its defaults does the real work, and a caller that builds the
-// delegate may replace any member. Every member is called on the main thread.
+// shell may replace any member. Every member is called on the main thread.
 struct AppLaunch {
     using Action = std::function<void()>;
 
@@ -51,7 +51,7 @@ struct AppLaunch {
 
     std::function<std::unique_ptr<AppState>()> makeState = liveMakeState;
     std::function<std::unique_ptr<TrayIconController>(AppState& state)> makeTrayIcon = liveMakeTrayIcon;
-    std::function<std::unique_ptr<QuickHUDController>(AppState& state)> makeHud = liveMakeHud;
+    std::function<std::unique_ptr<QuickPanelController>(AppState& state)> makeQuickPanel = liveMakeQuickPanel;
     std::function<std::unique_ptr<MainWindowController>(AppState& state)> makeMainWindow = liveMakeMainWindow;
     std::function<std::unique_ptr<SettingsWindowController>(AppState& state)> makeSettingsWindow =
         liveMakeSettingsWindow;
@@ -75,8 +75,7 @@ struct AppLaunch {
     // The folder of a self-check run, and the harness that takes the started app over: the program sets both to its
     // flavour's (SelfCheckEntry); by default there is no such run.
     std::function<std::optional<std::string>()> snapshotDir = [] { return std::optional<std::string>(); };
-    std::function<void(AppDelegate& delegate, const std::string& folder)> debugMode = [](AppDelegate&,
-                                                                                         const std::string&) {};
+    std::function<void(AppShell& shell, const std::string& folder)> debugMode = [](AppShell&, const std::string&) {};
     std::chrono::milliseconds launchPause = std::chrono::seconds(1);
     // Switches the desktop's accessibility on, through which other applications' text is read.
     Action requestTrust = liveRequestTrust;
@@ -108,7 +107,7 @@ struct AppLaunch {
 
     static std::unique_ptr<AppState> liveMakeState();
     static std::unique_ptr<TrayIconController> liveMakeTrayIcon(AppState& state);
-    static std::unique_ptr<QuickHUDController> liveMakeHud(AppState& state);
+    static std::unique_ptr<QuickPanelController> liveMakeQuickPanel(AppState& state);
     static std::unique_ptr<MainWindowController> liveMakeMainWindow(AppState& state);
     static std::unique_ptr<SettingsWindowController> liveMakeSettingsWindow(AppState& state);
     static std::unique_ptr<WelcomeWindowController> liveMakeWelcomeWindow(AppState& state);

@@ -34,7 +34,7 @@ public:
         QString title;
         std::vector<Item> items;
     };
-    // What the application menu's items do that the app delegate answers.
+    // What the application menu's items do that the app shell answers.
     struct Actions {
         std::function<void()> settings = [] {};
         std::function<void()> checkForUpdates = [] {};
@@ -61,7 +61,7 @@ public:
 
     std::string contact;
     std::vector<Link> links;
-    // Shows the credits; the app delegate replaces it, and by default nothing is shown.
+    // Shows the credits; the app shell replaces it, and by default nothing is shown.
     std::function<void(const QTextDocument& credits)> present = [](const QTextDocument&) {};
 
     // The About item's action: present() with the credits.

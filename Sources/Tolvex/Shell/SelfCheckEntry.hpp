@@ -5,7 +5,7 @@
 
 namespace tolvex {
 
-class AppDelegate;
+class AppShell;
 
 // The self-check mode's way in, which each flavour of the program brings: the development program runs the harness,
 // the shipped one has none, finds no folder and so runs as any other start.
@@ -15,7 +15,7 @@ namespace SelfCheckEntry {
 std::optional<std::string> folder();
 
 // Hands the started app to the harness, which takes over from the event loop.
-void start(AppDelegate& delegate, const std::string& folder);
+void start(AppShell& shell, const std::string& folder);
 
 }  // namespace SelfCheckEntry
 

@@ -28,7 +28,7 @@ QIcon trayMark() {
 }  // namespace
 
 TrayIconController::TrayIconController(AppState& state, Sampler sample, Scheduler every,
-                                       std::unique_ptr<StatusItemSlot> item)
+                                       std::unique_ptr<TrayIconSlot> item)
     : onQuit([] { QCoreApplication::quit(); }),
       state_(state),
       menu_(std::make_unique<QMenu>()),
@@ -45,7 +45,7 @@ TrayIconController::TrayIconController(AppState& state, Sampler sample, Schedule
         return;
     }
     // The tray's own item opens the panel; another holder shows the menu.
-    if (dynamic_cast<SystemStatusItem*>(item_.get()))
+    if (dynamic_cast<TrayIcon*>(item_.get()))
         item_->onClick = [this, alive = std::weak_ptr<bool>(alive_)](const QRect& icon) {
             if (alive.lock()) showPanel(icon);
         };

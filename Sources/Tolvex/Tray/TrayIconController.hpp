@@ -10,7 +10,7 @@
 #include "Concurrency/SerialQueue.hpp"
 #include "Processes/ProcessUsageMonitor.hpp"
 #include "Tray/MenuPanel.hpp"
-#include "Tray/SystemStatusItem.hpp"
+#include "Tray/TrayIcon.hpp"
 
 class QAction;
 class QMenu;
@@ -33,7 +33,7 @@ public:
 
     // Without an item the menu is built once and nothing is sampled.
     explicit TrayIconController(AppState& state, Sampler sample = {}, Scheduler every = {},
-                                std::unique_ptr<StatusItemSlot> item = std::make_unique<SystemStatusItem>());
+                                std::unique_ptr<TrayIconSlot> item = std::make_unique<TrayIcon>());
     virtual ~TrayIconController();
 
     std::function<void()> onOpenMain = [] {};
@@ -61,7 +61,7 @@ public:
     const std::optional<UsageSample>& latest() const { return latest_; }
     bool menuOpen() const { return menuOpen_; }
     MenuPanel& panel() { return panel_; }
-    StatusItemSlot* item() const { return item_.get(); }
+    TrayIconSlot* item() const { return item_.get(); }
     // One round of sampling, as the timer runs it.
     void refresh();
 
@@ -88,7 +88,7 @@ private:
     void showSaveProblem(bool announce);
 
     std::unique_ptr<QMenu> menu_;
-    std::unique_ptr<StatusItemSlot> item_;
+    std::unique_ptr<TrayIconSlot> item_;
     QAction* update_ = nullptr;
     QAction* saveProblem_ = nullptr;
     bool announced_ = false;  // the settings' write problem on show has had its balloon

@@ -1,4 +1,4 @@
-// The interface language chosen in the appearance section, in the app as it starts: the real delegate's start-up over
+// The interface language chosen in the appearance section, in the app as it starts: the real shell's start-up over
 // a test environment and the real main window offscreen, with the tray's panel open beside it.
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
     }
     // Opens the tray's panel (a pick in another window closes it) and reads its row.
     std::string tray() {
-        TrayIconController& icon = *delegate->trayIcon();
+        TrayIconController& icon = *shell->trayIcon();
         if (!icon.panel().isShown()) icon.showPanel(QRect(600, 0, 24, 24));
         settle();
         QWidget* card = icon.panel().menuCard();

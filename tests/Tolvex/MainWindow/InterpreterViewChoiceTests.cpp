@@ -1,4 +1,4 @@
-// The interpreter's choice of view in the app as it starts: the real delegate's start-up over a test environment,
+// The interpreter's choice of view in the app as it starts: the real shell's start-up over a test environment,
 // the real main window and the app's own teleprompter offscreen, over an interpreter that starts listening at once.
 #include <QAbstractButton>
 #include <QApplication>

@@ -12,23 +12,23 @@
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/MainWindowController.hpp"
 #include "Net/HTTP.hpp"
-#include "Tolvex/Shell/DelegateFixture.hpp"
+#include "Tolvex/Shell/ShellFixture.hpp"
 #include "support/FakeChatServer.hpp"
 #include "support/ScriptedRecognizer.hpp"
 #include "support/StandInRecorder.hpp"
 
 namespace tolvex::test {
 
-// The app as it starts: the real delegate's start-up over a test environment, the real main window offscreen, and
+// The app as it starts: the real shell's start-up over a test environment, the real main window offscreen, and
 // the Tolvex cloud's chat models at a stand-in server on 127.0.0.1, with history on.
-class MainWindowAppFixture : public DelegateFixture {
+class MainWindowAppFixture : public ShellFixture {
 protected:
     MainWindowAppFixture() {
         writeConfig({{"historyEnabled", true}, {"apiProvider", "cloud"}, {"targetLanguage", "de"}});
     }
     ~MainWindowAppFixture() override {
         gate->open();
-        delegate.reset();
+        shell.reset();
         CloudAccess::set("", std::nullopt);
         HTTP::shared().renewSession();
     }
@@ -57,16 +57,16 @@ protected:
             mainWindow = made.get();
             return made;
         };
-        delegate = std::make_unique<ShellDelegate>(std::move(launch), steps);
-        delegate->startUp();
+        shell = std::make_unique<RecordingShell>(std::move(launch), steps);
+        shell->startUp();
         CloudAccess::set(chat.rootUrl(), "pass");
         settle();
     }
 
-    AppState& app() { return *delegate->state(); }
+    AppState& app() { return *shell->state(); }
     // Opens the main window, as the tray's entry does, on a page.
     void openOn(WorkspacePage page) {
-        if (!delegate) launchApp();
+        if (!shell) launchApp();
         app().workspace().go(page);
         app().mainWindowOpener();
         settle();

@@ -1,4 +1,4 @@
-// The models section in the app as it starts: the real delegate's start-up over a test environment, the real main
+// The models section in the app as it starts: the real shell's start-up over a test environment, the real main
 // window offscreen, the Tolvex cloud's chat models at a stand-in server and the default language model's file in
 // place, run by a stand-in llama-server (the forwarder in front of a scripted server inside the test).
 #include <QTest>
@@ -47,7 +47,7 @@ protected:
         chat.respond([](const nlohmann::json&) { return FakeChatServer::Answer::text({"In der Wolke übersetzt"}); });
     }
     ~ModelsSectionEndToEnd() override {
-        delegate.reset();  // ends the stand-in llama-server before its backend goes
+        shell.reset();  // ends the stand-in llama-server before its backend goes
         HelperBinaries::directory.reset();
     }
 

@@ -1,4 +1,4 @@
-// The translate page in the app as it starts: the real delegate's start-up over a test environment, the real main
+// The translate page in the app as it starts: the real shell's start-up over a test environment, the real main
 // window offscreen, and the Tolvex cloud's chat models at a stand-in server on 127.0.0.1 as the main provider.
 #include <QTest>
 #include <QTextEdit>

@@ -9,7 +9,7 @@
 
 #include "SelfCheck/WelcomeSnapshots.hpp"
 #include "Tolvex/Onboarding/WelcomeFixture.hpp"
-#include "Tolvex/Shell/DelegateFixture.hpp"
+#include "Tolvex/Shell/ShellFixture.hpp"
 
 namespace tolvex {
 namespace {
@@ -190,13 +190,13 @@ TEST_F(WelcomeFetches, ASnapshotRunPicturesEveryStepAndLeavesTheStoredStateAlone
     EXPECT_FALSE(state->diagnostics().afterDownloads());
 }
 
-class WelcomeAtStart : public test::DelegateFixture {
+class WelcomeAtStart : public test::ShellFixture {
 protected:
     void launchWithWelcome() {
         auto launch = fakeLaunch();
         launch.makeWelcomeWindow = AppLaunch::liveMakeWelcomeWindow;
-        delegate = std::make_unique<test::ShellDelegate>(std::move(launch), steps);
-        delegate->startUp();
+        shell = std::make_unique<test::RecordingShell>(std::move(launch), steps);
+        shell->startUp();
         main->drain();
         QCoreApplication::processEvents();
         main->drain();
@@ -208,7 +208,7 @@ TEST_F(WelcomeAtStart, ANewDataFolderShowsTheWindowUntilTheFlowReachesItsEnd) {
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
         launchWithWelcome();
-        auto* welcome = delegate->welcomeWindow();
+        auto* welcome = shell->welcomeWindow();
         ASSERT_NE(welcome->window(), nullptr);
         EXPECT_TRUE(welcome->window()->isVisible());
         ASSERT_NE(welcome->view(), nullptr);
@@ -216,11 +216,11 @@ TEST_F(WelcomeAtStart, ANewDataFolderShowsTheWindowUntilTheFlowReachesItsEnd) {
         welcome->window()->close();
         main->drain();
         EXPECT_FALSE(config().contains("welcomeDone")) << config().dump();
-        delegate.reset();
+        shell.reset();
     }
 
     launchWithWelcome();
-    auto* welcome = delegate->welcomeWindow();
+    auto* welcome = shell->welcomeWindow();
     welcome->window()->close();
     welcome->show(std::nullopt, WelcomeStep::finish, true);
     auto* open = welcome->window()->findChild<QAbstractButton*>("welcome.openApp");
@@ -230,9 +230,9 @@ TEST_F(WelcomeAtStart, ANewDataFolderShowsTheWindowUntilTheFlowReachesItsEnd) {
     EXPECT_EQ(welcome->window(), nullptr);
     EXPECT_EQ(config()["welcomeDone"], true);
 
-    delegate.reset();
+    shell.reset();
     launchWithWelcome();
-    EXPECT_EQ(delegate->welcomeWindow()->window(), nullptr);
+    EXPECT_EQ(shell->welcomeWindow()->window(), nullptr);
 }
 
 // The first start's window does not wait for the launch pause; the dictation's warm-up does.
@@ -240,10 +240,10 @@ TEST_F(WelcomeAtStart, TheWindowIsOnScreenBeforeTheLaunchPauseEnds) {
     auto launch = fakeLaunch();
     launch.makeWelcomeWindow = AppLaunch::liveMakeWelcomeWindow;
     launch.launchPause = std::chrono::hours(1);
-    delegate = std::make_unique<test::ShellDelegate>(std::move(launch), steps);
-    delegate->startUp();
-    ASSERT_NE(delegate->welcomeWindow()->window(), nullptr);
-    EXPECT_TRUE(delegate->welcomeWindow()->window()->isVisible());
+    shell = std::make_unique<test::RecordingShell>(std::move(launch), steps);
+    shell->startUp();
+    ASSERT_NE(shell->welcomeWindow()->window(), nullptr);
+    EXPECT_TRUE(shell->welcomeWindow()->window()->isVisible());
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "warmUpDictation"), 0);
 }
 

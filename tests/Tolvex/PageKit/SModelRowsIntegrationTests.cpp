@@ -19,7 +19,7 @@
 #include "PageKit/SModelLine.hpp"
 #include "PageKit/SModelStatus.hpp"
 #include "SpeechOutput/Supertonic.hpp"
-#include "Tolvex/Shell/DelegateFixture.hpp"
+#include "Tolvex/Shell/ShellFixture.hpp"
 #include "support/ModelFileFixtures.hpp"
 #include "support/RangeFileServer.hpp"
 
@@ -29,7 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class SModelRowsIntegration : public test::DelegateFixture {
+class SModelRowsIntegration : public test::ShellFixture {
 protected:
     SModelRowsIntegration() {
         // Downloads go to the stand-in hub alone.
@@ -39,7 +39,7 @@ protected:
         HelperBinaries::directory = test::helperDir();
     }
     ~SModelRowsIntegration() override {
-        delegate.reset();
+        shell.reset();
         HelperBinaries::directory.reset();
     }
 
@@ -51,8 +51,8 @@ protected:
         launch.makeState = [this]() -> std::unique_ptr<AppState> {
             return std::make_unique<test::RecordingState>(hubEnvironment(), steps);
         };
-        delegate = std::make_unique<test::ShellDelegate>(std::move(launch), steps);
-        delegate->startUp();
+        shell = std::make_unique<test::RecordingShell>(std::move(launch), steps);
+        shell->startUp();
         settle();
     }
 
@@ -100,7 +100,7 @@ protected:
         return files;
     }
 
-    AppState& app() { return *delegate->state(); }
+    AppState& app() { return *shell->state(); }
 
     void settle() {
         main->drain();

@@ -1,4 +1,4 @@
-// The self-check mode over the real delegate and its real windows offscreen: what it prints, the pictures it writes
+// The self-check mode over the real shell and its real windows offscreen: what it prints, the pictures it writes
 // and that it ends the app.
 
 #include <QImage>
@@ -20,7 +20,7 @@
 #include "State/QtMainQueue.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 #include "Tolvex/MainWindow/MainWindowAppFixture.hpp"
-#include "Tray/HUDPanel.hpp"
+#include "Tray/QuickPanelWindow.hpp"
 #include "support/ScriptedHttpServer.hpp"
 
 namespace tolvex::test {
@@ -63,12 +63,12 @@ protected:
             mainWindow = made.get();
             return made;
         };
-        launch.makeHud = AppLaunch::liveMakeHud;
+        launch.makeQuickPanel = AppLaunch::liveMakeQuickPanel;
         if (liveInterpreterWindow) launch.makeInterpreterWindow = AppLaunch::liveMakeInterpreterWindow;
         launch.debugMode = SelfCheckEntry::start;
         testing::internal::CaptureStdout();
-        delegate = std::make_unique<ShellDelegate>(std::move(launch), steps);
-        delegate->startUp();
+        shell = std::make_unique<RecordingShell>(std::move(launch), steps);
+        shell->startUp();
         CloudAccess::set(chat.rootUrl(), "pass");
         if (beforeTheRun) beforeTheRun();
         // Resting between the turns of the loop, since the checks mostly wait out their pauses.
@@ -121,7 +121,7 @@ TEST_F(SelfCheckRunTest, TheDefaultSetPrintsTheTranslationOnOneLineAndPicturesTh
     EXPECT_EQ(main.size(), mainWindow->window()->size());
     EXPECT_GT(lightness(main.pixelColor(main.width() / 2, main.height() - 20)), 0.6);
     ASSERT_FALSE(picture("hud.png").isNull());
-    EXPECT_EQ(picture("hud.png").size(), delegate->hud()->panel()->size());
+    EXPECT_EQ(picture("hud.png").size(), shell->quickPanel()->panel()->size());
     // The menu panel is dark although the app is light.
     const QImage tray = picture("tray.png");
     ASSERT_FALSE(tray.isNull());
@@ -134,7 +134,7 @@ TEST_F(SelfCheckRunTest, TheQuickPanelChecksTheGrammarSampleOnlyForExactlyGramma
         SCOPED_TRACE(mode);
         const std::string printed = run({{"TOLVEX_SNAPSHOT_WAIT", "0.2"}, {"TOLVEX_SNAPSHOT_HUD", mode}});
         EXPECT_NE(asked().find(sample), std::string::npos) << asked();
-        delegate.reset();
+        shell.reset();
         steps.clear();
     }
 }
@@ -210,7 +210,7 @@ TEST_F(SelfCheckRunTest, ANamedSectionIsTheOnlyOnePicturedAndTheNameIsExact) {
     EXPECT_TRUE(std::ranges::all_of(files, [](const std::string& file) {
         return file.starts_with("settings-hotkeys");
     })) << testing::PrintToString(files);
-    delegate.reset();
+    shell.reset();
     steps.clear();
     std::filesystem::remove_all(shots);
     run({{"TOLVEX_SNAPSHOT_SETTINGS", "Hotkeys"}});
@@ -246,11 +246,11 @@ TEST_F(SelfCheckRunTest, TheDefaultSetAndTheSettingsRunStoreNothing) {
     const std::string printed =
         run({{"TOLVEX_SNAPSHOT_WAIT", "0.5"}, {"TOLVEX_SNAPSHOT_SIZE", "1000x700"}, {"TOLVEX_SNAPSHOT_TARGET", "fr"}});
     ASSERT_NE(printed.find("[snapshot] translation: Hallo\n"), std::string::npos) << printed;
-    delegate.reset();
+    shell.reset();
     EXPECT_EQ(storedFiles(support(), defaults), before);
     steps.clear();
     run({{"TOLVEX_SNAPSHOT_SETTINGS", "appearance"}, {"TOLVEX_SNAPSHOT_SIZE", "1000x700"}});
-    delegate.reset();
+    shell.reset();
     EXPECT_EQ(storedFiles(support(), defaults), before);
 }
 
@@ -324,7 +324,7 @@ TEST_F(CpuCheckRunTest, TheLiveTrafficIsTracedAndLeavesTheStoredFilesAlone) {
     EXPECT_TRUE(std::regex_search(printed, std::regex(R"(\[scroll\] \d+\.\d{3} y=\d+\.\d d=-?\d+\.\d\n)"))) << printed;
     EXPECT_TRUE(std::regex_search(printed, std::regex(R"(\[row\] \d+\.\d{3} id=\d+ top=-?\d+\.\d d=-?\d+\.\d\n)")))
         << printed;
-    delegate.reset();
+    shell.reset();
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(readFile(support() / "config.json"), config);
 }

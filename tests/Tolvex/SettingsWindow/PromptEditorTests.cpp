@@ -12,7 +12,7 @@
 #include "State/SettingsDraft.hpp"
 #include "Text/Graphemes.hpp"
 #include "Tolvex/SettingsSection/RowKitFixture.hpp"
-#include "Tray/QuickHUDResult.hpp"
+#include "Tray/QuickPanelResult.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -56,8 +56,8 @@ protected:
         return strongestIn(*window, QRect(line->mapTo(window.get(), QPoint()), line->size()), colour);
     }
     std::string counted(std::int64_t count, std::int64_t max) const {
-        return state->t()("settings.promptLength", {{"count", QuickHUDResult::grouped(*state, count)},
-                                                    {"max", QuickHUDResult::grouped(*state, max)}});
+        return state->t()("settings.promptLength", {{"count", QuickPanelResult::grouped(*state, count)},
+                                                    {"max", QuickPanelResult::grouped(*state, max)}});
     }
     // The colour painted on the middle of the field's top border.
     QColor border(PromptEditor& editor) {

@@ -8,17 +8,17 @@
 
 #include "Kit/A/AAlert.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
-#include "Tolvex/Shell/DelegateFixture.hpp"
+#include "Tolvex/Shell/ShellFixture.hpp"
 
 namespace tolvex {
 namespace {
 
 // The shell over the real settings window (no forwarder), whose unsaved-edits question goes to a recorder: it
 // answers at once when `reply` is set, else keeps the answer for later.
-class SettingsWindowQuit : public test::DelegateFixture {
+class SettingsWindowQuit : public test::ShellFixture {
 public:
     ~SettingsWindowQuit() override {
-        delegate.reset();
+        shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -39,8 +39,8 @@ public:
         launch.askToCloseSettings = [](SettingsWindowController& settings, std::function<void(bool)> then) {
             settings.requestClose(std::move(then));
         };
-        delegate = std::make_unique<test::ShellDelegate>(std::move(launch), steps);
-        delegate->startUp();
+        shell = std::make_unique<test::RecordingShell>(std::move(launch), steps);
+        shell->startUp();
         main->drain();
         QCoreApplication::processEvents();
         controller->openInMain.reset();
@@ -77,12 +77,12 @@ TEST_F(SettingsWindowQuit, AQuitWithUnsavedEditsGoesThroughTheQuestion) {
         quitByAnotherProgram = c.byAnotherProgram;
         reply = c.reply;
         start();
-        delegate->quit();
+        shell->quit();
         EXPECT_EQ(asked, c.expectAsked);
         ASSERT_FALSE(steps.empty());
         EXPECT_EQ(steps.back(), c.expectReply);
         EXPECT_EQ(controller->window() != nullptr, c.expectWindow);
-        delegate.reset();
+        shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -93,7 +93,7 @@ TEST_F(SettingsWindowQuit, ASessionEndWaitsForTheAnswer) {
         ASSERT_TRUE(later);
         later(1001);
     });
-    EXPECT_TRUE(delegate->sessionMayEnd(true));
+    EXPECT_TRUE(shell->sessionMayEnd(true));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(controller->window(), nullptr);
 }

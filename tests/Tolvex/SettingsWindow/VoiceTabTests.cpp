@@ -15,7 +15,7 @@
 #include "SettingsWindow/VoiceTab.hpp"
 #include "Text/Graphemes.hpp"
 #include "Tolvex/SettingsWindow/TabFixture.hpp"
-#include "Tray/QuickHUDResult.hpp"
+#include "Tray/QuickPanelResult.hpp"
 
 namespace tolvex {
 namespace {
@@ -25,8 +25,8 @@ using nlohmann::json;
 class VoiceTabTest : public test::TabFixture {
 protected:
     std::string counted(std::size_t count, std::size_t max) const {
-        return text("settings.promptLength", {{"count", QuickHUDResult::grouped(*state, std::int64_t(count))},
-                                              {"max", QuickHUDResult::grouped(*state, std::int64_t(max))}});
+        return text("settings.promptLength", {{"count", QuickPanelResult::grouped(*state, std::int64_t(count))},
+                                              {"max", QuickPanelResult::grouped(*state, std::int64_t(max))}});
     }
     bool countIn(DictationTextEditor& editor, const DynColor& colour) {
         KitLabel* line = editor.countLine();

@@ -6,7 +6,7 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "Processes/Subprocess.hpp"
-#include "Tolvex/Shell/DelegateFixture.hpp"
+#include "Tolvex/Shell/ShellFixture.hpp"
 #include "support/ProcessWatch.hpp"
 #include "support/TestPaths.hpp"
 
@@ -16,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The launched app's two voice clients with the real speech server over the test voice model, on a manual clock.
-class AppVoiceTest : public test::DelegateFixture {
+class AppVoiceTest : public test::ShellFixture {
 protected:
     AppVoiceTest() {
         clock = &manual;
@@ -30,7 +30,7 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
     }
     ~AppVoiceTest() override {
-        delegate.reset();  // the state's voice clients wait on the clock, which goes first
+        shell.reset();  // the state's voice clients wait on the clock, which goes first
         Subprocess::terminateAll();
     }
 
@@ -40,12 +40,12 @@ protected:
 TEST_F(AppVoiceTest, ASavedIdleValueReachesTheRunningServer) {
     launch();
     main->drain();
-    VoicegenServer& voice = delegate->state()->supertonic();
+    VoicegenServer& voice = shell->state()->supertonic();
     voice.start(Supertonic::Device::cpu);
     ASSERT_TRUE(voice.isRunning());
 
-    delegate->state()->settings().save({{"supertonicIdleMinutes", 2}});
-    delegate->settingsSaved({"supertonicIdleMinutes"});
+    shell->state()->settings().save({{"supertonicIdleMinutes", 2}});
+    shell->settingsSaved({"supertonicIdleMinutes"});
     main->drain();
     manual.advance(119s);
     std::this_thread::sleep_for(100ms);
@@ -58,11 +58,11 @@ TEST_F(AppVoiceTest, TheMarkerMarksWithItsOwnServer) {
     launch();
     main->drain();
     const std::vector<float> samples(48'000, 0.1f);
-    const auto marked = delegate->state()->voiceMarker().mark(samples, {});
+    const auto marked = shell->state()->voiceMarker().mark(samples, {});
     ASSERT_EQ(marked.size(), samples.size());
     EXPECT_GT(marked[24'000], samples[24'000] + 0.1f);
-    EXPECT_TRUE(delegate->state()->voiceMarker().isRunning());
-    EXPECT_FALSE(delegate->state()->supertonic().isRunning());
+    EXPECT_TRUE(shell->state()->voiceMarker().isRunning());
+    EXPECT_FALSE(shell->state()->supertonic().isRunning());
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST_F(TrayIconControllerTest, TheUpdateRowShowsOnlyWhileAnUpdateIsKnownAndEachR
 }
 
 // A holder that notes what the controller shows through it.
-class NotedSlot final : public StatusItemSlot {
+class NotedSlot final : public TrayIconSlot {
 public:
     void setIcon(const QIcon& icon) override { iconSet = !icon.isNull(); }
     void setToolTip(const QString& text) override { toolTip = text.toStdString(); }

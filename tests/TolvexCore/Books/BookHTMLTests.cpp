@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Books/BookHTML.hpp"
+#include "Books/Markup/BookHTML.hpp"
 
 namespace tolvex::BookHTML {
 namespace {

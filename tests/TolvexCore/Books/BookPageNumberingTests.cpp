@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Books/BookJSON.hpp"
-#include "Books/BookPageNumbering.hpp"
-#include "Books/BookPageSections.hpp"
+#include "Books/Reader/BookPageNumbering.hpp"
+#include "Books/Reader/BookPageSections.hpp"
 
 namespace tolvex {
 namespace {

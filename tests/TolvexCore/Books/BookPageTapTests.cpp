@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Books/BookPageTap.hpp"
-#include "Books/BookReadingTranslation.hpp"
+#include "Books/Reader/BookPageTap.hpp"
+#include "Books/Reader/BookReadingTranslation.hpp"
 
 namespace tolvex {
 namespace {

@@ -5,9 +5,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Books/BookBookmarks.hpp"
 #include "Books/BookJSON.hpp"
-#include "Books/BookPosition.hpp"
+#include "Books/Reader/BookBookmarks.hpp"
+#include "Books/Reader/BookPosition.hpp"
 
 namespace tolvex {
 namespace {

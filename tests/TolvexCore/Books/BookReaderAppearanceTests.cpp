@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Books/BookJSON.hpp"
-#include "Books/BookReaderAppearance.hpp"
+#include "Books/Reader/BookReaderAppearance.hpp"
 #include "Text/RawValue.hpp"
 
 namespace tolvex {

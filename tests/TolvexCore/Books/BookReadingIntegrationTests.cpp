@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "Books/BookPageNumbering.hpp"
-#include "Books/BookPageSections.hpp"
-#include "Books/BookParsers.hpp"
-#include "Books/BookSegmenter.hpp"
 #include "Books/BookText.hpp"
-#include "Books/BookTranslationPieces.hpp"
+#include "Books/Formats/BookParsers.hpp"
+#include "Books/Reader/BookPageNumbering.hpp"
+#include "Books/Reader/BookPageSections.hpp"
+#include "Books/Reader/BookSegmenter.hpp"
+#include "Books/Reader/BookTranslationPieces.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Utf16.hpp"
 #include "support/ChildProcess.hpp"

@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Books/BookSearch.hpp"
+#include "Books/Reader/BookSearch.hpp"
 
 namespace tolvex {
 namespace {

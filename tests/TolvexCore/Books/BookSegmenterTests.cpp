@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Books/BookJSON.hpp"
-#include "Books/BookSegmenter.hpp"
+#include "Books/Reader/BookSegmenter.hpp"
 
 namespace tolvex {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
 #include "Books/BookTextCap.hpp"
+#include "Books/Formats/BookParsers.hpp"
 #include "support/FakeLanguageRecognizer.hpp"
 
 namespace tolvex {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Books/BookTranslationPieces.hpp"
+#include "Books/Reader/BookTranslationPieces.hpp"
 
 namespace tolvex {
 namespace {

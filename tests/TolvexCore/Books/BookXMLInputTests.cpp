@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Books/BookXMLInput.hpp"
+#include "Books/Formats/BookXMLInput.hpp"
 #include "support/BookXMLInput.hpp"
 
 namespace tolvex::BookParsers {

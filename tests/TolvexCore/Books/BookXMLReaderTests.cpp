@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Books/BookXMLReader.hpp"
+#include "Books/Formats/BookXMLReader.hpp"
 #include "support/BookXMLInput.hpp"
 
 namespace tolvex::BookParsers {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookZip.hpp"
+#include "Books/Formats/BookZip.hpp"
 #include "support/ZipWriter.hpp"
 
 namespace tolvex {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookZip.hpp"
+#include "Books/Formats/BookZip.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TestPaths.hpp"
 

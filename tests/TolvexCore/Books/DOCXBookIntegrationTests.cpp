@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
+#include "Books/Formats/BookParsers.hpp"
 #include "support/BookInvariants.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TestPaths.hpp"

@@ -7,9 +7,9 @@
 
 #include "Books/BookNotices.hpp"
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
-#include "Books/DOCXBook.hpp"
-#include "Books/DOCXParserDelegate.hpp"
+#include "Books/Formats/BookParsers.hpp"
+#include "Books/Formats/DOCXBook.hpp"
+#include "Books/Formats/DOCXParserDelegate.hpp"
 #include "Settings/SharedData.hpp"
 #include "Text/Utf16.hpp"
 #include "support/BookInvariants.hpp"

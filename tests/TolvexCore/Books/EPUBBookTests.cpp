@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
-#include "Books/EPUBBook.hpp"
-#include "Books/EPUBPackage.hpp"
+#include "Books/Formats/BookParsers.hpp"
+#include "Books/Formats/EPUBBook.hpp"
+#include "Books/Formats/EPUBPackage.hpp"
 #include "support/BookEPUBInput.hpp"
 
 namespace tolvex {

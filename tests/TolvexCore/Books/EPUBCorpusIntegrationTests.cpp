@@ -8,9 +8,9 @@
 #include <string>
 
 #include "Books/BookLanguage.hpp"
-#include "Books/BookParsers.hpp"
-#include "Books/BookZip.hpp"
-#include "Books/EPUBBook.hpp"
+#include "Books/Formats/BookParsers.hpp"
+#include "Books/Formats/BookZip.hpp"
+#include "Books/Formats/EPUBBook.hpp"
 #include "Text/Regex.hpp"
 #include "support/BookInvariants.hpp"
 #include "support/TestPaths.hpp"

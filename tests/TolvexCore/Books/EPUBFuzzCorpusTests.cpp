@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Books/BookParsers.hpp"
+#include "Books/Formats/BookParsers.hpp"
 #include "support/BookEPUBInput.hpp"
 #include "support/TestPaths.hpp"
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
-#include "Books/BookZip.hpp"
-#include "Books/EPUBBook.hpp"
-#include "Books/EPUBPackage.hpp"
-#include "Books/EPUBXMLDelegates.hpp"
+#include "Books/Formats/BookParsers.hpp"
+#include "Books/Formats/BookZip.hpp"
+#include "Books/Formats/EPUBBook.hpp"
+#include "Books/Formats/EPUBPackage.hpp"
+#include "Books/Formats/EPUBXMLDelegates.hpp"
 #include "Text/Utf16.hpp"
 #include "support/BookEPUBInput.hpp"
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
-#include "Books/BookZip.hpp"
-#include "Books/EPUBBook.hpp"
-#include "Books/EPUBProtection.hpp"
+#include "Books/Formats/BookParsers.hpp"
+#include "Books/Formats/BookZip.hpp"
+#include "Books/Formats/EPUBBook.hpp"
+#include "Books/Formats/EPUBProtection.hpp"
 #include "Text/CaseMapping.hpp"
 #include "support/BookEPUBInput.hpp"
 

@@ -5,8 +5,8 @@
 
 #include "Books/BookParseError.hpp"
 #include "Books/BookStructure.hpp"
-#include "Books/FB2Book.hpp"
-#include "Books/FB2TextBuffer.hpp"
+#include "Books/Formats/FB2Book.hpp"
+#include "Books/Formats/FB2TextBuffer.hpp"
 
 namespace tolvex {
 namespace {

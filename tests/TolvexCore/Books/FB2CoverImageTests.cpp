@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Books/BookXMLReader.hpp"
-#include "Books/FB2Book.hpp"
-#include "Books/FB2CoverDelegate.hpp"
+#include "Books/Formats/BookXMLReader.hpp"
+#include "Books/Formats/FB2Book.hpp"
+#include "Books/Formats/FB2CoverDelegate.hpp"
 #include "Text/Base64.hpp"
 #include "support/ZipWriter.hpp"
 

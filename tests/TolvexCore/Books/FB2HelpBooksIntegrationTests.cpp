@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
-#include "Books/FB2Book.hpp"
+#include "Books/Formats/BookParsers.hpp"
+#include "Books/Formats/FB2Book.hpp"
 #include "support/BookInvariants.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TestPaths.hpp"

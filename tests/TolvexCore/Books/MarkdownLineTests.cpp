@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Books/MarkdownLine.hpp"
+#include "Books/Markup/MarkdownLine.hpp"
 
 namespace tolvex::BookParsers::MarkdownLine {
 namespace {

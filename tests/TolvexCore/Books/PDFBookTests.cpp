@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "Books/BookParseError.hpp"
-#include "Books/BookParsers.hpp"
 #include "Books/BookText.hpp"
-#include "Books/PDFBook.hpp"
-#include "Books/PDFPageText.hpp"
-#include "Books/PDFRunningLines.hpp"
+#include "Books/Formats/BookParsers.hpp"
+#include "Books/Formats/PDFBook.hpp"
+#include "Books/Formats/PDFPageText.hpp"
+#include "Books/Formats/PDFRunningLines.hpp"
 #include "Text/Regex.hpp"
 #include "support/BookInvariants.hpp"
 #include "support/BookPlainInput.hpp"

@@ -7,8 +7,8 @@
 
 #include "Books/BookParseError.hpp"
 #include "Books/BookText.hpp"
-#include "Books/MarkdownInline.hpp"
-#include "Books/PlainTextBook.hpp"
+#include "Books/Formats/PlainTextBook.hpp"
+#include "Books/Markup/MarkdownInline.hpp"
 
 namespace tolvex::BookParsers {
 namespace {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "Books/RTFText.hpp"
+#include "Books/Formats/RTFText.hpp"
 
 namespace tolvex {
 namespace {

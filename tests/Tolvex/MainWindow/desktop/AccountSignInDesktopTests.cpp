@@ -70,7 +70,7 @@ protected:
         // As the program does: later starts hand their links to this one.
         EXPECT_EQ(listener.start({}), SingleInstance::Outcome::first);
         QObject::connect(&listener, &SingleInstance::received, [this](const QStringList& received) {
-            if (delegate) delegate->open(LaunchLinks::from(received));
+            if (shell) shell->open(LaunchLinks::from(received));
         });
     }
     ~AccountInTheApp() override { stop(); }

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "MainWindow/MainWindowController.hpp"
-#include "Shell/AppDelegate.hpp"
+#include "Shell/AppShell.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsSection.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
@@ -21,7 +21,7 @@
 
 namespace tolvex::test {
 
-// The app as it starts in this process on the run's desktop: its settings file written first, then the delegate
+// The app as it starts in this process on the run's desktop: its settings file written first, then the shell
 // over the real launch record, which a test may adjust before each start.
 class AppOnOpenbox : public testing::Test {
 protected:
@@ -40,27 +40,27 @@ protected:
         // Its modal alert would wait for a person: the private desktop's accessibility is off.
         launch.askForAccessibility = [](AppState&) {};
         adjust(launch);
-        delegate = std::make_unique<AppDelegate>(std::move(launch));
-        delegate->startUp();
+        shell = std::make_unique<AppShell>(std::move(launch));
+        shell->startUp();
     }
     void stop() {
-        if (delegate) delegate->shutDown();
-        delegate.reset();
+        if (shell) shell->shutDown();
+        shell.reset();
         serveFor(std::chrono::milliseconds(100));
     }
-    AppState& state() const { return *delegate->state(); }
+    AppState& state() const { return *shell->state(); }
 
     // Shows the main window on the settings section and waits until it has the keyboard.
     void showSettings(SettingsSection section) {
         state().workspace().openSettings(section, std::nullopt);
         state().mainWindowOpener();
-        QWidget* window = delegate->mainWindow()->window();
+        QWidget* window = shell->mainWindow()->window();
         ASSERT_TRUE(servedUntil([&] { return window && window->isActiveWindow(); }));
     }
-    QWidget* window() const { return delegate->mainWindow()->window(); }
+    QWidget* window() const { return shell->mainWindow()->window(); }
 
     std::function<void(AppLaunch& launch)> adjust = [](AppLaunch&) {};
-    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<AppShell> shell;
 };
 
 }  // namespace tolvex::test

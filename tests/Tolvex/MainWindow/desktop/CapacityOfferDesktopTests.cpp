@@ -73,8 +73,8 @@ TEST_F(CapacityOfferDesktop, SlowRecognitionsOfferTheCloudInBothWindowsUntilTheU
     showPage(WorkspacePage::interpreter);
     EXPECT_TRUE(showsOne(window())) << "interpreter page";
 
-    delegate->interpreterWindow()->open();
-    QWidget* own = delegate->interpreterWindow()->window();
+    shell->interpreterWindow()->open();
+    QWidget* own = shell->interpreterWindow()->window();
     ASSERT_TRUE(own);
     ASSERT_TRUE(servedUntil([&] { return own->isActiveWindow(); }));
     ASSERT_TRUE(showsOne(own)) << "interpreter window";

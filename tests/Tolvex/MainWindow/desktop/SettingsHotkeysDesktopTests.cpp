@@ -105,7 +105,7 @@ protected:
 
     void openHotkeys() { showSettings(SettingsSection::hotkeys); }
     HotkeyRecorder* field(const std::string& key) const {
-        QWidget* window = delegate->mainWindow()->window();
+        QWidget* window = shell->mainWindow()->window();
         for (auto* found : window->findChildren<HotkeyRecorder*>())
             if (found->isVisible() && found->keyButton()->objectName().toStdString() == "hk." + key) return found;
         return nullptr;
@@ -118,7 +118,7 @@ protected:
     }
     // The keycaps the tray's menu panel shows on its dictation row.
     std::vector<std::string> trayDictationCaps() const {
-        TrayIconController& tray = *delegate->trayIcon();
+        TrayIconController& tray = *shell->trayIcon();
         if (!tray.panel().isShown()) tray.showPanel(QRect(1300, 0, 24, 24));
         if (!servedUntil([&] { return tray.panel().menuCard() != nullptr; })) return {};
         const auto* row = tray.panel().menuCard()->findChild<QWidget*>("tray.dictation");
@@ -141,9 +141,9 @@ TEST_F(SettingsDesktop, TheHotkeysSectionWithAClash) {
 TEST_F(HotkeysInTheApp, ARecordedHotkeyIsTheUSOneAndWorksAtOnceAndAfterARestart) {
     XKeyboard keyboard;
     ASSERT_TRUE(keyboard.russianWithCapsLock()) << readFile(openbox->desktop().folder() / "setxkbmap.log");
-    const std::vector<std::string> newCaps = Hotkey::keycaps("CommandOrControl+Shift+D", delegate->state()->t());
+    const std::vector<std::string> newCaps = Hotkey::keycaps("CommandOrControl+Shift+D", shell->state()->t());
     ASSERT_NE(trayDictationCaps(), newCaps);
-    delegate->trayIcon()->panel().close();
+    shell->trayIcon()->panel().close();
     openHotkeys();
 
     ASSERT_TRUE(startRecording("dictationHotkey"));
@@ -159,7 +159,7 @@ TEST_F(HotkeysInTheApp, ARecordedHotkeyIsTheUSOneAndWorksAtOnceAndAfterARestart)
     EXPECT_TRUE(servedUntil([&] { return dictations == 1; }));
     EXPECT_TRUE(keyboard.canGrab(XK_space, ControlMask | ShiftMask));
     EXPECT_EQ(trayDictationCaps(), newCaps);
-    delegate->trayIcon()->panel().close();
+    shell->trayIcon()->panel().close();
 
     // The translate hotkey pressed while recording is recorded, not run, and shown as a clash that is not saved.
     ASSERT_TRUE(startRecording("dictationHotkey"));

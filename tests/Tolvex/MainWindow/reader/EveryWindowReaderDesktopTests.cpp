@@ -29,9 +29,9 @@
 #include "TextEngine/Translator.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
-#include "Tray/HUDModel.hpp"
 #include "Tray/MenuPanelView.hpp"
-#include "Tray/QuickHUDView.hpp"
+#include "Tray/QuickPanelModel.hpp"
+#include "Tray/QuickPanelView.hpp"
 #include "support/AccessibleTree.hpp"
 #include "support/ScriptedModelClient.hpp"
 
@@ -149,8 +149,8 @@ protected:
     }
 
     void walkQuickPanel() {
-        HUDModel model(*state);
-        QuickHUDView panel(*state, model, {});
+        QuickPanelModel model(*state);
+        QuickPanelView panel(*state, model, {});
         panel.setWindowTitle("Tolvex");
         panel.resize(520, 290);
         panel.show();

@@ -12,7 +12,7 @@
 
 #include "MainWindow/MainWindowController.hpp"
 #include "SelfCheck/DebugSystem.hpp"
-#include "Shell/AppDelegate.hpp"
+#include "Shell/AppShell.hpp"
 #include "State/AppState.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
 
@@ -28,15 +28,15 @@ TEST(AssistCheckDesktop, WithTheMainWindowsEditorsReadOnlyTheCheckFindsNoEditorA
     AppLaunch launch;
     launch.askForAccessibility = [](AppState&) {};
     launch.replyToQuit = [&ended](bool quit) { ended = ended || quit; };
-    auto delegate = std::make_unique<AppDelegate>(std::move(launch));
-    delegate->startUp();
+    auto shell = std::make_unique<AppShell>(std::move(launch));
+    shell->startUp();
     testing::internal::CaptureStdout();
-    DebugSystem::live(*delegate, [] {}).assistCheck((test::desktop().folder() / "assist").string());
+    DebugSystem::live(*shell, [] {}).assistCheck((test::desktop().folder() / "assist").string());
     // The check looks for the editor once the main window has been shown for a while: every editor is read-only
     // by then.
     QWidget* window = nullptr;
     ASSERT_TRUE(servedUntil([&] {
-        window = delegate->mainWindow()->window();
+        window = shell->mainWindow()->window();
         return window && window->isVisible();
     }));
     for (auto* plain : window->findChildren<QPlainTextEdit*>()) plain->setReadOnly(true);
@@ -47,8 +47,8 @@ TEST(AssistCheckDesktop, WithTheMainWindowsEditorsReadOnlyTheCheckFindsNoEditorA
     EXPECT_EQ(printed, "[assist] no editor\n");
     EXPECT_FALSE(ended);
     EXPECT_TRUE(window->isVisible());
-    delegate->shutDown();
-    delegate.reset();
+    shell->shutDown();
+    shell.reset();
     test::serveFor(100ms);
 }
 

@@ -14,14 +14,14 @@
 #include "MainWindow/MainWindowController.hpp"
 #include "MainWindow/SettingsPage.hpp"
 #include "Platform/AccessibilityBus.hpp"
-#include "Shell/AppDelegate.hpp"
 #include "Shell/AppLaunch.hpp"
+#include "Shell/AppShell.hpp"
 #include "State/AppState.hpp"
 #include "State/PermissionsStatus.hpp"
 #include "Text/Utf16.hpp"
-#include "Tray/HUDModel.hpp"
-#include "Tray/HUDPanel.hpp"
-#include "Tray/QuickHUDController.hpp"
+#include "Tray/QuickPanelController.hpp"
+#include "Tray/QuickPanelModel.hpp"
+#include "Tray/QuickPanelWindow.hpp"
 #include "Tray/TrayIconController.hpp"
 #include "Tray/UsageTexts.hpp"
 #include "support/ChildProcess.hpp"
@@ -83,16 +83,16 @@ protected:
                 state, [] { return std::optional(fixed); },
                 [this](double, std::function<void()> tick) { this->tick = std::move(tick); });
         };
-        delegate = std::make_unique<AppDelegate>(std::move(launch));
-        delegate->startUp();
+        shell = std::make_unique<AppShell>(std::move(launch));
+        shell->startUp();
     }
     ~TrayPanelOnDesktop() override {
-        if (delegate) delegate->shutDown();
-        delegate.reset();
+        if (shell) shell->shutDown();
+        shell.reset();
         serveFor(100ms);
     }
 
-    TrayIconController& tray() const { return *delegate->trayIcon(); }
+    TrayIconController& tray() const { return *shell->trayIcon(); }
     MenuPanel& panel() const { return tray().panel(); }
 
     // The icon's window inside the tray, where the X server has it.
@@ -201,11 +201,12 @@ protected:
         x.click(onScreen(row("tray.quick")).center());
         EXPECT_TRUE(servedUntil([&] { return !panel().isShown(); }));
         const auto shown = [&] {
-            const HUDModel* model = delegate->hud()->model();
+            const QuickPanelModel* model = shell->quickPanel()->model();
             return model ? model->shown().text : std::string("(no panel)");
         };
         EXPECT_TRUE(servedUntil([&] { return shown() == selected; }, 20s)) << shown() << field.log();
-        EXPECT_TRUE(servedUntil([&] { return delegate->hud()->panel() && delegate->hud()->panel()->isVisible(); }));
+        EXPECT_TRUE(
+            servedUntil([&] { return shell->quickPanel()->panel() && shell->quickPanel()->panel()->isVisible(); }));
     }
 
     // The open panel as a screen reader finds it in the app's tree: the showing popup menu of that name and, in
@@ -240,7 +241,7 @@ protected:
 
     XView x;
     std::function<void()> tick;
-    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<AppShell> shell;
 };
 
 TEST_F(TrayPanelOnDesktop, TheIconOpensThePanelBesideItWhereverTheTrayStands) {
@@ -270,7 +271,7 @@ TEST_F(TrayPanelOnDesktop, AScreenReaderReadsThePanelAsAMenuThatTheArrowKeysGoTh
     ASSERT_TRUE(servedUntil([&] { return (at = settledIcon()).has_value(); }, 20s)) << openbox->desktop().logs();
     ASSERT_TRUE(clickOpens(*at));
 
-    const AppState& state = *delegate->state();
+    const AppState& state = *shell->state();
     const auto text = [&](const char* key) { return state.t()(key); };
     const std::vector<std::string> names{text("ws.menuQuick"),
                                          text("ws.menuGrammar"),
@@ -302,7 +303,7 @@ TEST_F(TrayPanelOnDesktop, AScreenReaderReadsThePanelAsAMenuThatTheArrowKeysGoTh
     EXPECT_TRUE(readMenu([&](const ReadMenu& menu) { return menu.focused() == text("ws.menuOpen"); }));
     x.type(XK_Return);
     EXPECT_TRUE(servedUntil([&] { return !panel().isShown(); }));
-    EXPECT_TRUE(servedUntil([&] { return delegate->mainWindow()->window()->isVisible(); }));
+    EXPECT_TRUE(servedUntil([&] { return shell->mainWindow()->window()->isVisible(); }));
 }
 
 // The panel's settings row opens the settings in the main window: the window shows, framed by the window manager,
@@ -316,15 +317,15 @@ TEST_F(TrayPanelOnDesktop, TheSettingsRowShowsTheMainWindowOnTheSettings) {
     ASSERT_TRUE(row("tray.settings"));
     x.click(onScreen(row("tray.settings")).center());
     EXPECT_TRUE(servedUntil([&] { return !panel().isShown(); }));
-    QWidget* window = delegate->mainWindow()->window();
+    QWidget* window = shell->mainWindow()->window();
     ASSERT_TRUE(servedUntil([&] { return window && window->isVisible() && !window->visibleRegion().isEmpty(); }));
-    EXPECT_EQ(delegate->state()->workspace().settings(), SettingsSection::translate);
+    EXPECT_EQ(shell->state()->workspace().settings(), SettingsSection::translate);
     const auto* view = window->findChild<MainView*>();
     ASSERT_TRUE(view);
     ASSERT_TRUE(servedUntil([&] { return qobject_cast<SettingsPage*>(view->content()) != nullptr; }));
     auto* page = qobject_cast<SettingsPage*>(view->content());
     EXPECT_TRUE(page->isVisible());
-    EXPECT_EQ(page->title(), delegate->state()->t()("ws.set.translate"));
+    EXPECT_EQ(page->title(), shell->state()->t()("ws.set.translate"));
     // The area reads the permissions as it opens; the answers land on the main thread before the app ends.
     EXPECT_TRUE(servedUntil([&] { return page->permissions().loaded() && !page->permissions().checking(); }));
 }

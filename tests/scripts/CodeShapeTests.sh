@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Runs scripts/code-shape over small made-up trees: a core folder of more than 30 features fails, a header over 150
+# lines fails unless listed and no longer than listed, a class defined in another .cpp file than its own fails unless
+# listed with that file; a listed header or class that is no longer an offender fails until its entry goes.
+set -u
+
+source "$(dirname "${BASH_SOURCE[0]}")/../support/ScriptChecks.sh"
+
+tree=$work/tree
+out=$work/out
+check() { "$repo/scripts/code-shape" --root "$tree" "$1" >"$out" 2>&1; }
+passes() { check "$1" || { fail "$2"; sed 's/^/    /' "$out"; }; }
+fails_naming() {
+    if check "$1"; then fail "$3 passed"; fi
+    grep -qF -- "$2" "$out" || { fail "$3: not named as \"$2\""; sed 's/^/    /' "$out"; }
+}
+# lines FILE N: a file of N lines.
+lines() {
+    mkdir -p "$(dirname "$tree/$1")"
+    seq "$2" | sed 's|^|// |' >"$tree/$1"
+}
+write() {
+    mkdir -p "$(dirname "$tree/$1")"
+    printf '%s\n' "$2" >"$tree/$1"
+}
+
+# Today's listed offenders as they are, read from the script's own lists: every listed header at its listed length,
+# every listed class declared in a header named after it, beside its first file, with a member in each listed file.
+python3 - "$repo/scripts/code-shape" "$tree" <<'EOF'
+import importlib.machinery, importlib.util, pathlib, sys
+loader = importlib.machinery.SourceFileLoader("code_shape", sys.argv[1])
+spec = importlib.util.spec_from_loader("code_shape", loader)
+shape = importlib.util.module_from_spec(spec)
+loader.exec_module(shape)
+tree = pathlib.Path(sys.argv[2])
+for name, count in shape.LONG_HEADERS.items():
+    path = tree / name
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text("".join(f"// {n}\n" for n in range(count)))
+for owner, files in shape.SPREAD_CLASSES.items():
+    header = tree / files[0]
+    header = header.parent / f"{owner}.hpp"
+    header.parent.mkdir(parents=True, exist_ok=True)
+    # A listed long header keeps its length: the declaration takes its first lines.
+    declaration = [f"class {owner} {{", "    void member();", "};"]
+    kept = header.read_text().splitlines()[len(declaration):] if header.exists() else []
+    header.write_text("".join(line + "\n" for line in declaration + kept))
+    for number, name in enumerate(files):
+        with open(tree / name, "a") as source:
+            source.write(f"void {owner}::member{number}() {{}}\n")
+EOF
+for name in folders headers classes; do passes "$name" "today's tree with its listed offenders fails the $name check"; done
+
+# Folders: 30 features pass, 31 fail; a header and its .cpp are one feature; a subfolder counts on its own, and a
+# folder outside the core is not counted.
+for n in $(seq 30); do
+    write "Sources/TolvexCore/Books/Part$n.hpp" ""
+    write "Sources/TolvexCore/Books/Part$n.cpp" ""
+    write "Sources/TolvexCore/Books/Reader/Page$n.hpp" ""
+    write "Sources/Tolvex/Pages/Page$n.hpp" ""
+    write "Sources/Tolvex/Pages/Other$n.hpp" ""
+done
+passes folders "30 features in a core folder, 30 in its subfolder and 60 in an app folder were refused"
+write Sources/TolvexCore/Books/Extra.cpp ""
+fails_naming folders "Sources/TolvexCore/Books: 31 features, more than 30" "a core folder of 31 features"
+[ "$(wc -l <"$out")" -eq 1 ] || { fail "more than the one folder was named"; sed 's/^/    /' "$out"; }
+rm "$tree/Sources/TolvexCore/Books/Extra.cpp"
+
+# Headers: 150 lines pass, 151 fail; a listed one may not grow, and goes from the list when no longer long.
+cp "$tree/Sources/Tolvex/State/AppState.hpp" "$work/AppState.hpp"
+lines Sources/TolvexCore/Net/Short.hpp 150
+passes headers "a header of 150 lines was refused"
+lines Sources/TolvexCore/Net/Long.hpp 151
+fails_naming headers "Sources/TolvexCore/Net/Long.hpp: 151 lines, more than 150" "a header of 151 lines"
+rm "$tree/Sources/TolvexCore/Net/Long.hpp"
+lines Sources/Tolvex/State/AppState.hpp 394
+fails_naming headers "Sources/Tolvex/State/AppState.hpp: 394 lines, grown past the 393" "a listed header that grew"
+lines Sources/Tolvex/State/AppState.hpp 200
+passes headers "a listed header that shrank but is still long was refused"
+lines Sources/Tolvex/State/AppState.hpp 150
+fails_naming headers "Sources/Tolvex/State/AppState.hpp: 150 lines, no longer over 150: remove it" \
+    "a listed header that is no longer long"
+rm "$tree/Sources/Tolvex/State/AppState.hpp"
+fails_naming headers "Sources/Tolvex/State/AppState.hpp: listed in LONG_HEADERS but gone" "a listed header that is gone"
+cp "$work/AppState.hpp" "$tree/Sources/Tolvex/State/AppState.hpp"
+
+# Classes: members in the class's own .cpp pass, also nested classes' and those after a return type on a line of its
+# own; a call inside a body, an initialiser or a namespace's functions in another file are no definitions.
+write Sources/TolvexCore/Net/Session.hpp $'class Session {\n    struct Part {\n        void run();\n    };\n};'
+write Sources/TolvexCore/Net/Session.cpp $'Session::Session() {}\nSession::Part::Part() {}\nstd::function<void()>\nSession::hook() {}\nvoid Session::Part::run() {}'
+write Sources/TolvexCore/Net/Words.hpp $'namespace tolvex::Words {\nint count();\n}'
+write Sources/TolvexCore/Net/Words.cpp 'int Words::count() { return 0; }'
+write Sources/TolvexCore/Net/Counting.hpp $'namespace tolvex::Words {\nint more();\n}'
+write Sources/TolvexCore/Net/Counting.cpp $'int Words::more() {\n    return Session::count(1);\n}\nconst auto made = Session::make();\nreturn Session::other(2);\n// Session::later() is not called here.'
+# A struct of a namespace's name in another file does not make the namespace's functions its members.
+write Sources/TolvexCore/Cloud/Local.cpp $'namespace {\nstruct Words {\n    int n;\n};\n}  // namespace'
+passes classes "a class in its own .cpp file, calls and a namespace across files were refused"
+# A member in another .cpp file, after a return type that holds "()".
+write Sources/TolvexCore/Net/Counting.cpp $'std::function<void()> Session::spread() {}'
+fails_naming classes "Session: defined in Sources/TolvexCore/Net/Counting.cpp, Sources/TolvexCore/Net/Session.cpp: one class" \
+    "a class defined in two .cpp files"
+write Sources/TolvexCore/Net/Counting.cpp $'Session::Part::Part(int) {}'
+fails_naming classes "Session: defined in Sources/TolvexCore/Net/Counting.cpp" "a nested class defined in another file"
+write Sources/TolvexCore/Net/Counting.cpp ""
+
+# A listed class in a file more fails, and so does one that is no longer spread.
+write Sources/TolvexCore/TextEngine/AssistMore.cpp 'bool AssistEngine::more() const { return true; }'
+fails_naming classes "AssistEngine: defined in Sources/TolvexCore/TextEngine/AssistMore.cpp beside its listed files" \
+    "a listed class in a file more"
+rm "$tree/Sources/TolvexCore/TextEngine/AssistMore.cpp"
+write Sources/TolvexCore/TextEngine/TranslatorJobs.cpp ""
+fails_naming classes "Translator: listed in SPREAD_CLASSES but no longer spread" "a listed class no longer spread"
+
+if [ "$failures" -ne 0 ]; then
+    printf '%d failure(s)\n' "$failures"
+    exit 1
+fi
+echo "all code-shape checks passed"
