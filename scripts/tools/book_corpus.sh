@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Assembles a local corpus of real books nobody here wrote: the EPUB, DOCX and Markdown files that Debian's
+# Assembles a local corpus of real books nobody here wrote: the EPUB, DOCX, Markdown and PDF files that Debian's
 # documentation and test-suite packages ship, and FB2 copies of some of them. Each package is downloaded with
 # `apt-get download` (never installed, no dependency pulled, none of its programs run), unpacked into a scratch
 # folder, and its book files are copied to CORPUS/<format>/<package>--<name>; the scratch folder goes. The corpus
@@ -43,6 +43,8 @@ manifest=(
   "tmuxinator|*/CHANGELOG.md.gz"
   "afl-doc|*/README.md"
   "elpa-ivy|*/README.md*"
+  "debian-reference-en|*/debian-reference.en.pdf"
+  "gnuplot-doc|*/gnuplot.pdf"
 )
 
 scratch=$(mktemp -d /tmp/book-corpus-scratch.XXXXXX)
@@ -56,6 +58,7 @@ format_of() {
     *.epub) echo epub ;;
     *.docx) echo docx ;;
     *.md | *.md.gz) echo md ;;
+    *.pdf) echo pdf ;;
   esac
 }
 
