@@ -64,10 +64,9 @@ std::string epubRootFolder(const BookZip& zip) {
     constexpr std::string_view container = "/meta-inf/container.xml";
     std::optional<std::string> folder;
     for (const std::string& path : zip.orderedPaths()) {
-        const std::string folded = text::lowercased(path);
-        if (folded == container.substr(1)) return {};
-        const std::size_t slash = folded.find('/');
-        if (slash == 0 || slash == std::string::npos || folded.substr(slash) != container) continue;
+        if (text::lowercased(path) == container.substr(1)) return {};
+        const std::size_t slash = path.find('/');
+        if (slash == 0 || slash == std::string::npos || text::lowercased(path.substr(slash)) != container) continue;
         if (folder) return {};
         folder = path.substr(0, slash + 1);
     }

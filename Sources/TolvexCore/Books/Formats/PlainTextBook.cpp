@@ -26,7 +26,7 @@ constexpr std::size_t longestNotice = 320;
 constexpr std::size_t bodyParagraphCharacters = 120;
 // The most chapters one book gets: far above any real book's contents, and low enough that a file of nothing but
 // headings stays a book of a size the reader can hold; later headings stay headings inside the last chapter.
-constexpr std::ptrdiff_t maxChapters = 10'000;
+constexpr std::ptrdiff_t maxPlainTextChapters = 10'000;
 
 std::vector<std::string_view> piecesBetween(std::string_view text, std::string_view separator) {
     std::vector<std::string_view> pieces;
@@ -161,7 +161,7 @@ private:
 
     // Whether a chapter was opened: none past the cap.
     bool openChapter(const std::string& title) {
-        if (std::ssize(chapters_) >= maxChapters) return false;
+        if (std::ssize(chapters_) >= maxPlainTextChapters) return false;
         chapters_.push_back({std::ssize(chapters_), title, std::ssize(paragraphs_), false});
         return true;
     }
