@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Books/BookNotices.hpp"
 #include "Books/BookParseError.hpp"
 #include "Books/Formats/BookParsers.hpp"
 #include "Books/Formats/DOCXBook.hpp"
 #include "Books/Formats/DOCXParserDelegate.hpp"
+#include "Settings/SharedData.hpp"
 #include "Text/Utf16.hpp"
 #include "support/BookInvariants.hpp"
 #include "support/BookPlainInput.hpp"
@@ -316,6 +318,64 @@ TEST(DOCXBook, NotesShareTheDocumentsGuardsAndBudget) {
     const std::string over = notesXML("endnote", note("endnote", "1", docxParagraph("d")));
     EXPECT_EQ(docxError(packageWith(body, {{"word/footnotes.xml", fits}, {"word/endnotes.xml", over}})),
               "tooLarge: " + std::string(BookMessages::tooLarge));
+}
+
+struct DOCXCutCase {
+    std::string name;
+    std::string document;
+    std::vector<std::pair<std::string, std::string>> parts;
+    bool truncated;
+    std::string shape;
+};
+
+// A document or notes part whose XML breaks off before its end keeps what came before and says the book is cut,
+// with the notice the host shows for any cut book; a whole one, and one with only junk after its root, does not.
+TEST(DOCXBook, SaysWhenAPartBreaksOffBeforeItsEnd) {
+    const std::string whole = documentXML(docxParagraph("One") + referring("Two", {"f1"}));
+    const std::string notes = notesXML("footnote", note("footnote", "1", docxParagraph("A note.")));
+    const std::vector<DOCXCutCase> cases{
+        {"a whole package", whole, {{"word/footnotes.xml", notes}}, false, "# Fallback @0\np One\np Two\np A note.\n"},
+        {"the document cut inside a paragraph",
+         whole.substr(0, whole.find("Two") + 2),
+         {},
+         true,
+         "# Fallback @0\np One\n"},
+        {"the document cut after a paragraph",
+         whole.substr(0, whole.find("<w:p><w:r><w:t>Two")),
+         {},
+         true,
+         "# Fallback @0\np One\n"},
+        {"a malformed tag in the document",
+         documentXML(docxParagraph("One") + "<w:p <w:t>Two</w:p>"),
+         {},
+         true,
+         "# Fallback @0\np One\n"},
+        {"the notes part cut",
+         whole,
+         {{"word/footnotes.xml", notes.substr(0, notes.find("A note."))}},
+         true,
+         "# Fallback @0\np One\np Two\n"},
+        {"junk after the document's root",
+         whole + "<junk",
+         {{"word/footnotes.xml", notes}},
+         false,
+         "# Fallback @0\np One\np Two\np A note.\n"},
+    };
+    const test::SilentLanguageRecognizer recognizer;
+    const SharedData shared(SharedData::resourceFile());
+    const Localizer english(shared.texts(), UILanguage::en);
+    for (const DOCXCutCase& c : cases) {
+        const ParsedBook book =
+            BookParsers::parse(packageWith(c.document, c.parts), BookFormat::docx, "b.docx", recognizer);
+        EXPECT_EQ(book.isTruncated, c.truncated) << c.name;
+        EXPECT_EQ(shapeOf(BookParsers::docx(packageWith(c.document, c.parts), "Fallback")), c.shape) << c.name;
+        EXPECT_EQ(BookNotices::opening(book, english).has_value(), c.truncated) << c.name;
+    }
+    const ParsedBook cut =
+        BookParsers::parse(packageWith(whole.substr(0, whole.find("Two")), {}), BookFormat::docx, "b.docx", recognizer);
+    EXPECT_EQ(BookNotices::opening(cut, Localizer(shared.texts(), UILanguage::ru)),
+              "Файл книги повреждён, поэтому открыто только его начало. Чтобы прочитать книгу целиком, откройте "
+              "неповреждённую копию.");
 }
 
 TEST(DOCXBook, TitleAndAuthorFromTheCoreProperties) {

@@ -620,6 +620,39 @@ TEST(EPUBBook, RefusesABookWithoutAReadablePackage) {
               BookParseError::corrupted("Не найдена структура ZIP."));
 }
 
+// A book zipped with its folder (every member under "book/") is read from that folder, its protection included;
+// the archive's own root wins, and two such folders leave the book without a package.
+TEST(EPUBBook, ABookZippedWithItsFolderIsReadFromThatFolder) {
+    const std::string opf = test::epubPackageDocument(titleMetadata("Wrapped"), item("c1", "a.xhtml"), itemref("c1"));
+    const auto wrapped = [&](const std::string& folder) -> EPUBMembers {
+        return {{folder + "META-INF/container.xml", test::epubContainer("OEBPS/content.opf")},
+                {folder + "OEBPS/content.opf", opf},
+                {folder + "OEBPS/a.xhtml", chapter("In " + folder)}};
+    };
+    const auto joined = [](EPUBMembers members, const EPUBMembers& more) {
+        members.insert(members.end(), more.begin(), more.end());
+        return members;
+    };
+    const ParsedBook book = BookParsers::parse(test::epubArchive(wrapped("book/")), BookFormat::epub, "f.epub");
+    EXPECT_EQ(book.title, "Wrapped");
+    EXPECT_EQ(chapterTitles(book), std::vector<std::string>{"In book/"});
+    EXPECT_EQ(chapterTitles(BookParsers::epub(test::epubArchive(wrapped("Book/")), "F")),
+              std::vector<std::string>{"In Book/"});
+    EXPECT_EQ(chapterTitles(BookParsers::epub(test::epubArchive(joined(wrapped(""), wrapped("book/"))), "F")),
+              std::vector<std::string>{"In"});
+    for (const std::string folder : {"a/b/", "/"})
+        EXPECT_EQ(errorOf([&] { BookParsers::epub(test::epubArchive(wrapped(folder)), "F"); }), noPackage) << folder;
+    EXPECT_EQ(errorOf([&] { BookParsers::epub(test::epubArchive(joined(wrapped("a/"), wrapped("b/"))), "F"); }),
+              noPackage);
+    const std::string drm = R"(<encryption><EncryptionMethod Algorithm="http://www.w3.org/2001/04/xmlenc#aes128-cbc"/>)"
+                            R"(<CipherReference URI="OEBPS/a.xhtml"/></encryption>)";
+    EXPECT_EQ(errorOf([&] {
+                  BookParsers::epub(
+                      test::epubArchive(joined(wrapped("book/"), {{"book/META-INF/encryption.xml", drm}})), "F");
+              }),
+              BookParseError::drmProtected("Книга защищена DRM и не может быть прочитана."));
+}
+
 TEST(EPUBBook, TakesTheFirstRootfileWithAFullPath) {
     const std::string container = R"(<container><rootfiles><rootfile/><rootfile full-path="B/b.opf"/>)"
                                   R"(<rootfile full-path="A/a.opf"/></rootfiles></container>)";

@@ -350,6 +350,40 @@ TEST(PlainTextBook, TheBudgetCountsUtf16UnitsAndLeavesMarkdownHeadingsOut) {
     EXPECT_NO_THROW(plainText("# " + std::string(limit, 'h') + "\n\nc", true, "T"));
 }
 
+// A book gets at most 10,000 chapters: later headings stay heading paragraphs of the last chapter, nothing is lost,
+// and a Markdown heading past the cap counts against the budget like the text around it.
+TEST(PlainTextBook, ChaptersStopAtTheCapAndLaterHeadingsJoinTheLastChapter) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool markdown;
+        std::size_t paragraphs;
+    };
+    const std::vector<Case> cases{
+        {"Markdown headings, each with a paragraph",
+         lines(10'002, [](std::size_t at) { return "# Part " + std::to_string(at) + "\n\nText."; }), true, 20'004},
+        {"setext headings", lines(10'002, [](std::size_t at) { return "Part " + std::to_string(at) + "\n===\n"; }),
+         true, 10'002},
+        {"chapter headings in plain text",
+         lines(10'002, [](std::size_t at) { return "Chapter " + std::to_string(at + 1) + "\n\nText.\n"; }), false,
+         20'004},
+        {"a file of nothing but headings", lines(100'000, [](std::size_t) { return "# a"; }), true, 100'000},
+    };
+    for (const Case& c : cases) {
+        const ParsedBook book = plainText(c.text, c.markdown, "T");
+        ASSERT_EQ(book.chapters.size(), 10'000U) << c.what;
+        ASSERT_EQ(book.paragraphs.size(), c.paragraphs) << c.what;
+        const BookParagraph& last = book.paragraphs.back();
+        const BookParagraph& lastHeading = book.paragraphs[last.isHeading ? c.paragraphs - 1 : c.paragraphs - 2];
+        EXPECT_TRUE(lastHeading.isHeading) << c.what;
+        EXPECT_EQ(lastHeading.chapterIndex, 9'999) << c.what;
+        EXPECT_EQ(last.chapterIndex, 9'999) << c.what;
+    }
+    const std::string capped = lines(10'000, [](std::size_t) { return "# h"; });
+    EXPECT_THROW(plainText(capped + "\n# " + std::string(16'000'000, 'h') + "\n\nc", true, "T"), BookParseError);
+    EXPECT_NO_THROW(plainText(capped + "\n# " + std::string(15'999'999, 'h') + "\n\nc", true, "T"));
+}
+
 TEST(PlainTextBook, FrontMatterEnd) {
     const std::string ordinary(150, 'o');
     const ParsedBook book = plainText("ISBN 978-5-17-090000-0\n\nСодержание\n\n" + ordinary + "\n\nMore", false, "T");

@@ -39,13 +39,21 @@ DOCXStyles stylesOf(const std::optional<std::string>& part) {
     return styles;
 }
 
-// The normal notes of a notes part, read on from the text kept so far; `used` becomes what is kept after them.
-DOCXNotes notesOf(const std::optional<std::string>& part, std::int64_t& used) {
+// Reads one part of the text into `receiver`; whether the part was cut: malformed before its root element ended,
+// so what it held past that point is lost.
+bool readTextPart(const std::string& part, DOCXParserDelegate& receiver) {
+    const XMLReadEnd end = readXML(part, receiver);
+    if (end == XMLReadEnd::declaresEntities) throw BookParseError::corrupted(std::string(DOCXMessages::entities));
+    if (receiver.overBudget()) throw BookParseError::tooLarge(std::string(BookMessages::tooLarge));
+    return end == XMLReadEnd::malformed && !receiver.rootEnded();
+}
+
+// The normal notes of a notes part, read on from the text kept so far; `used` becomes what is kept after them, and
+// `cut` is set when the part was cut.
+DOCXNotes notesOf(const std::optional<std::string>& part, std::int64_t& used, bool& cut) {
     if (!part) return {};
     DOCXParserDelegate receiver(used);
-    if (readXML(*part, receiver) == XMLReadEnd::declaresEntities)
-        throw BookParseError::corrupted(std::string(DOCXMessages::entities));
-    if (receiver.overBudget()) throw BookParseError::tooLarge(std::string(BookMessages::tooLarge));
+    cut = readTextPart(*part, receiver) || cut;
     used = receiver.usedUnits();
     DOCXNotes notes;
     for (const DOCXParserDelegate::Block& block : receiver.blocks())
@@ -61,17 +69,17 @@ ParsedBook docx(std::string_view data, const std::string& fallbackTitle) {
     if (!document) throw BookParseError::corrupted(std::string(DOCXMessages::noDocument));
     CoreProperties properties = coreProperties(zip.data("docProps/core.xml"));
     DOCXParserDelegate receiver;
-    if (readXML(*document, receiver) == XMLReadEnd::declaresEntities)
-        throw BookParseError::corrupted(std::string(DOCXMessages::entities));
-    if (receiver.overBudget()) throw BookParseError::tooLarge(std::string(BookMessages::tooLarge));
+    bool cut = readTextPart(*document, receiver);
     std::int64_t used = receiver.usedUnits();
-    DOCXNotes footnotes = notesOf(zip.data("word/footnotes.xml"), used);
-    DOCXNotes endnotes = notesOf(zip.data("word/endnotes.xml"), used);
+    DOCXNotes footnotes = notesOf(zip.data("word/footnotes.xml"), used, cut);
+    DOCXNotes endnotes = notesOf(zip.data("word/endnotes.xml"), used, cut);
     const DOCXStyles styles = stylesOf(zip.data("word/styles.xml"));
     DOCXCollector collector(styles, std::move(footnotes), std::move(endnotes));
     for (const DOCXParserDelegate::Block& block : receiver.blocks()) collector.add(block);
     std::string title = properties.title.empty() ? fallbackTitle : std::move(properties.title);
-    return std::move(collector).book(std::move(title), std::move(properties.author));
+    ParsedBook book = std::move(collector).book(std::move(title), std::move(properties.author));
+    book.isTruncated = cut;
+    return book;
 }
 
 }  // namespace tolvex::BookParsers

@@ -18,7 +18,8 @@ inline constexpr std::string_view entities = "DOCX содержит недопу
 // footnotes after the chapter that refers to them and its endnotes at the end, and the title and author of its
 // core properties (the title falls back to `fallbackTitle`). Throws the archive's BookParseError, corrupted when
 // the main document is missing or it or a notes part declares entities, and tooLarge past the text budget. A
-// document without text gives a book without paragraphs.
+// document without text gives a book without paragraphs. A main document or notes part that is malformed before its
+// end (a cut or damaged file) keeps the text read up to the fault, and the book says it is truncated.
 ParsedBook docx(std::string_view data, const std::string& fallbackTitle);
 
 }  // namespace tolvex::BookParsers

@@ -9,6 +9,7 @@
 namespace tolvex::BookParsers {
 
 XMLNext DOCXParserDelegate::elementStarted(std::string_view name, const XMLAttributes& attributes) {
+    ++openElements_;
     const std::string local = localName(name);
     if (!branches_.started(local)) startElement(local, attributes);
     return XMLNext::goOn;
@@ -51,6 +52,7 @@ XMLNext DOCXParserDelegate::charactersFound(std::string_view text) {
 }
 
 XMLNext DOCXParserDelegate::elementEnded(std::string_view name) {
+    if (openElements_ > 0 && --openElements_ == 0) rootEnded_ = true;
     const std::string local = localName(name);
     if (branches_.ended(local)) return XMLNext::goOn;
     if (local == "t") inTextRun_ = false;

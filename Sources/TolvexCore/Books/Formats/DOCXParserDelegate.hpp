@@ -46,6 +46,8 @@ public:
     std::int64_t usedUnits() const { return budget_.used; }
     // The UTF-16 units held for the open paragraph: never more than the budget had left when it opened.
     std::int64_t heldUnits() const { return currentUnits_; }
+    // True once the part's root element has ended: a reading that fails before then lost the part's end.
+    bool rootEnded() const { return rootEnded_; }
 
 private:
     void append(std::string_view text);
@@ -57,6 +59,8 @@ private:
     std::vector<Block> blocks_;
     TextBudget budget_;
     std::int64_t depth_ = 0;
+    std::int64_t openElements_ = 0;
+    bool rootEnded_ = false;
     bool inTextRun_ = false;
     // The outermost open paragraph's text without its leading white space, and its length in UTF-16 units. It
     // never grows past what the budget has left: white space beyond that is withheld (it may yet be trailing),

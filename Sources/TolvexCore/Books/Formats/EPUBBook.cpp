@@ -131,7 +131,7 @@ void placeEPUBParagraphs(ParsedBook& book) {
 
 ParsedBook epub(std::string_view data, std::string_view fallbackTitle) {
     BookZip zip(data, epubMemberCap, epubTotalCap);
-    if (const std::optional<std::string> encryption = zip.data("META-INF/encryption.xml");
+    if (const std::optional<std::string> encryption = zip.data(epubRootFolder(zip) + "META-INF/encryption.xml");
         encryption && epubEncryptionIsDRM(lossyUtf8(*encryption)))
         throw BookParseError::drmProtected(std::string(EPUBMessages::drmProtected));
     const std::optional<EPUBPackage> package = epubPackage(zip);

@@ -2,6 +2,7 @@
 
 #include "Books/Formats/BookZip.hpp"
 #include "Books/Formats/EPUBXMLDelegates.hpp"
+#include "Text/CaseMapping.hpp"
 #include "Text/LossyUtf8.hpp"
 
 namespace tolvex::BookParsers {
@@ -59,12 +60,27 @@ const OPFItem* OPFManifest::find(std::string_view id) const {
     return held == indexById_.end() ? nullptr : &items_[held->second];
 }
 
+std::string epubRootFolder(const BookZip& zip) {
+    constexpr std::string_view container = "/meta-inf/container.xml";
+    std::optional<std::string> folder;
+    for (const std::string& path : zip.orderedPaths()) {
+        if (text::lowercased(path) == container.substr(1)) return {};
+        const std::size_t slash = path.find('/');
+        if (slash == 0 || slash == std::string::npos || text::lowercased(path.substr(slash)) != container) continue;
+        if (folder) return {};
+        folder = path.substr(0, slash + 1);
+    }
+    return folder.value_or("");
+}
+
 std::optional<EPUBPackage> epubPackage(BookZip& zip) {
+    const std::string root = epubRootFolder(zip);
     ContainerXMLDelegate container;
-    if (!readEPUBXML(zip, "META-INF/container.xml", container) || !container.fullPath) return std::nullopt;
+    if (!readEPUBXML(zip, root + "META-INF/container.xml", container) || !container.fullPath) return std::nullopt;
+    const std::string path = root + *container.fullPath;
     OPFXMLDelegate package;
-    if (!readEPUBXML(zip, *container.fullPath, package)) return std::nullopt;
-    return EPUBPackage{*container.fullPath, package.opf()};
+    if (!readEPUBXML(zip, path, package)) return std::nullopt;
+    return EPUBPackage{path, package.opf()};
 }
 
 std::optional<std::string> resolve(std::string_view reference, std::string_view baseDir) {

@@ -53,12 +53,16 @@ struct OPF {
 };
 
 struct EPUBPackage {
-    std::string path;  // exactly as the container names it
+    std::string path;  // its archive path: as the container names it, within the book's root folder
     OPF opf;
 };
 
-// The package the container "META-INF/container.xml" names, read; none when the container or the package is
-// missing, names no package or declares entities.
+// The folder the book is laid out in, with its "/": empty for a book at the archive's root; the one top-level folder
+// holding "META-INF/container.xml" when the root has none (a book zipped with its folder); empty otherwise.
+std::string epubRootFolder(const BookZip& zip);
+
+// The package the container "META-INF/container.xml" in the book's root folder names (its path within that
+// folder), read; none when the container or the package is missing, names no package or declares entities.
 std::optional<EPUBPackage> epubPackage(BookZip& zip);
 
 // A reference as a document writes it, against the folder `baseDir`, as a normalised archive path: its fragment

@@ -24,6 +24,9 @@ constexpr std::size_t longLineCharacters = 101;
 constexpr std::int64_t frontMatterScan = 20;
 constexpr std::size_t longestNotice = 320;
 constexpr std::size_t bodyParagraphCharacters = 120;
+// The most chapters one book gets: far above any real book's contents, and low enough that a file of nothing but
+// headings stays a book of a size the reader can hold; later headings stay headings inside the last chapter.
+constexpr std::ptrdiff_t maxPlainTextChapters = 10'000;
 
 std::vector<std::string_view> piecesBetween(std::string_view text, std::string_view separator) {
     std::vector<std::string_view> pieces;
@@ -148,15 +151,19 @@ private:
         append(std::move(paragraph), heading);
     }
 
-    // A Markdown heading is not counted against the budget.
+    // A Markdown heading that opens a chapter is not counted against the budget; past the chapter cap it is text
+    // of the last chapter like any other, and counted.
     void addMarkdownHeading(std::string title) {
         if (title.empty()) return;
-        openChapter(title);
+        if (!openChapter(title)) budget_.add(static_cast<std::int64_t>(text::utf16Length(title)));
         append(std::move(title), true);
     }
 
-    void openChapter(const std::string& title) {
+    // Whether a chapter was opened: none past the cap.
+    bool openChapter(const std::string& title) {
+        if (std::ssize(chapters_) >= maxPlainTextChapters) return false;
         chapters_.push_back({std::ssize(chapters_), title, std::ssize(paragraphs_), false});
+        return true;
     }
 
     void append(std::string paragraph, bool heading) {

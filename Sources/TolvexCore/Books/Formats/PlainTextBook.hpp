@@ -12,8 +12,9 @@ namespace tolvex::BookParsers {
 // A plain-text or Markdown book from its decoded text: the library boilerplate before and after the book cut
 // away; plain text gets its paragraph breaks repaired and makes paragraphs of blank-line separated blocks, Markdown
 // makes them of its blocks (markdownBlocks) as they read; chapters at the Markdown headings and at paragraphs that
-// read as chapter headings, and the body start after the front matter. The title is `fallbackTitle` as it is; a
-// text without paragraphs gives a book without paragraphs. Throws tooLarge past the text budget.
+// read as chapter headings, at most 10,000 (later headings stay heading paragraphs of the last chapter), and the
+// body start after the front matter. The title is `fallbackTitle` as it is; a text without paragraphs gives a book
+// without paragraphs. Throws tooLarge past the text budget, which Markdown headings that open a chapter leave out.
 ParsedBook plainText(std::string_view text, bool markdown, const std::string& fallbackTitle);
 
 // The text with a blank line before every indented line when indentation marks its paragraphs, or after every
