@@ -13,7 +13,7 @@
 //   chat          C2 - C1  the chat server's busy time
 //   ctrl+v        V - C2   until the target receives Ctrl+V (inside "paste")
 //   paste         F - C2
-//   overhead      (F - T0) - (R2 - R1) - (C2 - C1), the goal being under 150 ms
+//   overhead      (F - T0) - (R2 - R1) - (C2 - C1), the goal being at most 100 ms
 //   beyond waits  the overhead less "mic" and the fixed 30 ms pause before Ctrl+V
 // The stand-ins answer at once: what their answers spend in the sockets and the forwarder counts as ours.
 //
@@ -55,7 +55,7 @@ using namespace tolvex;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr double goalMs = 150;
+constexpr double goalMs = 100;
 
 // When a stand-in received a request and when it had its answer ready.
 struct Busy {
@@ -298,8 +298,8 @@ int main(int argc, char** argv) {
         }
         const Figures middle = medians(all);
         print("median", middle);
-        std::printf("Median overhead %.1f ms: %s the %.0f ms goal.\n", middle.overhead,
-                    middle.overhead < goalMs ? "under" : "NOT under", goalMs);
+        std::printf("Median overhead %.1f ms: %s the goal of at most %.0f ms.\n", middle.overhead,
+                    middle.overhead <= goalMs ? "meets" : "does NOT meet", goalMs);
         printDesignedWaits();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_dictation: %s\n", error.what());

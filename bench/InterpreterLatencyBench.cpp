@@ -13,7 +13,7 @@
 //   voice             the voice's call less the server's own time (soloexec, pipes, encoding)
 //   synthesis         voicegen_server's "synth_ms" (busy)
 //   hand-over         from the voice's samples until they are handed to outsound
-//   overhead          (S - E) less the busy times, the goal being at most 45 ms
+//   overhead          (S - E) less the busy times, the goal being at most 20 ms
 // Prints every phrase, the medians, each of our stages' share of the overhead before the hand-over, and the hand-over
 // apart. The stand-ins answer at once: what their answers spend in sockets and the forwarder counts as ours. The
 // fixture serves its main queue every 5 ms, so each main-thread job on the way may wait up to 5 ms here, where the
@@ -43,7 +43,7 @@ namespace {
 using namespace std::chrono_literals;
 using Wall = std::chrono::system_clock;
 
-constexpr double goalMs = 45;
+constexpr double goalMs = 20;
 int phrases = 10;
 
 double msBetween(Wall::time_point from, Wall::time_point to) {
@@ -75,6 +75,8 @@ public:
     InterpreterLatency() : InterpreterEndToEnd(script(phrases)) {
         pulse.pactl({"load-module", "module-remap-source", "master=two.monitor", "source_name=mic"});
         build({{"interpreterTtsEnabled", true}, {"interpreterProvider", "local"}}, true);
+        // The recognition stays local and the translations go to the stand-in cloud, as a development run forces them.
+        service->setDebugProvider("cloud");
         auto voice = service->speech().localVoice;
         service->speech().localVoice = [this, voice](const std::string& text, const std::string& lang,
                                                      const std::string& name, double speed, double pause, int steps,

@@ -3,6 +3,8 @@
 #include <gio/gio.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <string>
 
 namespace tolvex::platform {
 
@@ -13,9 +15,31 @@ constexpr char path[] = "/org/a11y/bus";
 constexpr char statusInterface[] = "org.a11y.Status";
 constexpr int timeoutMs = 1000;
 
+// The session bus, on a connection of our own kept for the next call (a reference to unref, or null): every paste
+// asks whether the accessibility bus is on, and connecting anew costs milliseconds. GLib's shared connection would
+// end the process should the bus close. A new one is made when the bus's address changed or the kept one closed.
+GDBusConnection* sessionBus() {
+    static std::mutex lock;
+    static std::string keptAddress;
+    static GDBusConnection* kept = nullptr;
+    gchar* found = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!found) return nullptr;
+    const std::string address = found;
+    g_free(found);
+    const std::lock_guard held(lock);
+    if (kept && (address != keptAddress || g_dbus_connection_is_closed(kept))) g_clear_object(&kept);
+    if (!kept) {
+        const auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+        kept = g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, nullptr);
+        keptAddress = address;
+    }
+    return kept ? G_DBUS_CONNECTION(g_object_ref(kept)) : nullptr;
+}
+
 // A call on the session bus; the reply (to unref) or null.
 GVariant* call(const char* interface, const char* method, GVariant* parameters) {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GDBusConnection* bus = sessionBus();
     if (!bus) {
         if (parameters) g_variant_unref(g_variant_ref_sink(parameters));
         return nullptr;

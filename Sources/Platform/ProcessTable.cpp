@@ -59,19 +59,20 @@ std::optional<Stat> parseStat(std::string_view text) {
     if (nameEnd == std::string_view::npos) return std::nullopt;
     std::vector<std::string_view> fields;  // fields[0] is field 3 of proc(5): the state
     std::size_t position = nameEnd + 1;
-    while (position < text.size() && fields.size() < 20) {
+    while (position < text.size() && fields.size() < 22) {
         while (position < text.size() && (text[position] == ' ' || text[position] == '\n')) ++position;
         const std::size_t start = position;
         while (position < text.size() && text[position] != ' ' && text[position] != '\n') ++position;
         if (position > start) fields.push_back(text.substr(start, position - start));
     }
-    if (fields.size() < 20 || fields[0].size() != 1) return std::nullopt;
+    if (fields.size() < 22 || fields[0].size() != 1) return std::nullopt;
     auto parent = parseNumber<pid_t>(fields[1]);
-    auto user = parseNumber<std::uint64_t>(fields[11]);    // field 14, utime
-    auto system = parseNumber<std::uint64_t>(fields[12]);  // field 15, stime
-    auto start = parseNumber<std::uint64_t>(fields[19]);   // field 22, starttime
-    if (!parent || !user || !system || !start) return std::nullopt;
-    return Stat{fields[0][0], *parent, *user, *system, *start};
+    auto user = parseNumber<std::uint64_t>(fields[11]);      // field 14, utime
+    auto system = parseNumber<std::uint64_t>(fields[12]);    // field 15, stime
+    auto start = parseNumber<std::uint64_t>(fields[19]);     // field 22, starttime
+    auto resident = parseNumber<std::uint64_t>(fields[21]);  // field 24, rss
+    if (!parent || !user || !system || !start || !resident) return std::nullopt;
+    return Stat{fields[0][0], *parent, *user, *system, *start, *resident};
 }
 
 std::optional<Stat> stat(pid_t pid) {

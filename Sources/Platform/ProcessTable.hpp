@@ -20,6 +20,7 @@ struct Stat {
     std::uint64_t userTicks = 0;  // CPU time in clock ticks (clockTicksPerSecond())
     std::uint64_t systemTicks = 0;
     std::uint64_t startTicks = 0;  // start time in clock ticks after boot
+    std::uint64_t residentPages = 0;
 };
 
 // Parses the text of /proc/<pid>/stat; absent when it is not in that form. The command name in parentheses

@@ -4,6 +4,11 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <string>
+
 #include "Platform/AccessibilityBus.hpp"
 
 namespace tolvex::platform {
@@ -22,7 +27,17 @@ bool Trust::xinput2Present() {
     return present;
 }
 
+// An X server's extensions are fixed when it starts, so the display that had XTest once has it still: every paste
+// asks, and opening a connection to ask costs milliseconds.
 bool Trust::xtestPresent() {
+    static std::mutex lock;
+    static std::set<std::string> seenOn;
+    const char* named = std::getenv("DISPLAY");
+    const std::string displayName = named ? named : "";
+    {
+        const std::lock_guard held(lock);
+        if (seenOn.contains(displayName)) return true;
+    }
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
     int event = 0;
@@ -31,6 +46,10 @@ bool Trust::xtestPresent() {
     int minor = 0;
     const bool present = XTestQueryExtension(display, &event, &error, &major, &minor);
     XCloseDisplay(display);
+    if (present) {
+        const std::lock_guard held(lock);
+        seenOn.insert(displayName);
+    }
     return present;
 }
 

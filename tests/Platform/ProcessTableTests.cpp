@@ -10,12 +10,12 @@
 namespace tolvex::platform {
 namespace {
 
-// Fields 1-22 of proc(5), with a command name that holds spaces and parentheses.
+// The fields of proc(5), with a command name that holds spaces and parentheses.
 constexpr const char* sleeperStat =
     "4242 (a (b) c) T 17 4242 17 0 -1 4194304 120 0 0 0 153 27 0 0 20 0 1 0 987654 8192000 200 "
     "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0\n";
 
-TEST(ProcessTableParse, ReadsStateParentTimesAndStartAfterTheLastParenthesis) {
+TEST(ProcessTableParse, ReadsStateParentTimesStartAndResidentPagesAfterTheLastParenthesis) {
     const auto stat = ProcessTable::parseStat(sleeperStat);
     ASSERT_TRUE(stat);
     EXPECT_EQ(stat->state, 'T');
@@ -23,6 +23,7 @@ TEST(ProcessTableParse, ReadsStateParentTimesAndStartAfterTheLastParenthesis) {
     EXPECT_EQ(stat->userTicks, 153u);
     EXPECT_EQ(stat->systemTicks, 27u);
     EXPECT_EQ(stat->startTicks, 987654u);
+    EXPECT_EQ(stat->residentPages, 200u);
 }
 
 TEST(ProcessTableParse, RefusesTextOfAnotherForm) {

@@ -52,6 +52,8 @@ void DictationInsertion::aim(bool mainWindow, std::int32_t pid) {
         TextSystem::lastTargetPid = pid;
     }
     context_.assign(target_, Target{pid, mainWindow});
+    if (beforeCaret_) beforeCaret_->cancel();
+    beforeCaret_.reset();
     historyField_.cancel();
     historyField_ =
         mainWindow
@@ -61,12 +63,21 @@ void DictationInsertion::aim(bool mainWindow, std::int32_t pid) {
               });
 }
 
+void DictationInsertion::readAhead() {
+    if (target_.mainWindow) return;
+    beforeCaret_ = SharedTask<std::string>::spawn([pid = target_.pid, field = historyField_](std::stop_token stop) {
+        const auto noted = field.wait(stop);
+        return TextSystem::textBeforeCaret(pid, noted ? noted->element : nullptr);
+    });
+}
+
 void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
     struct Begin {
         std::int64_t run = 0;
         pid_t pid = 0;
         std::optional<std::string> language;
         SharedTask<TextSystem::HistoryField> field;
+        std::optional<SharedTask<std::string>> beforeCaret;
         Clock::Date date;
     };
     const auto begin = onMain(life_, stop, [text](DictationInsertion& insertion) -> std::optional<Begin> {
@@ -82,8 +93,8 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         }
         context.assign(insertion.underWay_, true);
         insertion.notice_.reset();
-        return Begin{context.run(), insertion.target_.pid, context.lastLanguage(), insertion.historyField_,
-                     context.clock.date()};
+        return Begin{context.run(),           insertion.target_.pid,  context.lastLanguage(),
+                     insertion.historyField_, insertion.beforeCaret_, context.clock.date()};
     });
     if (!begin || !*begin) return;
     const Begin& run = **begin;
@@ -99,8 +110,9 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         const WindowKeys keys = TextSystem::system.windowKeys(run.pid);
         const auto field = run.field.wait(stop);
         // A target the user left before the stop answers for no focus until the paste brings it back: its field
-        // noted at the start, which gets the focus again, tells what the text joins.
-        const auto before = TextSystem::textBeforeCaret(run.pid, field ? field->element : nullptr);
+        // noted at the start, which gets the focus again, tells what the text joins. Read since the stop press.
+        const auto before = run.beforeCaret ? run.beforeCaret->wait(stop)
+                                            : TextSystem::textBeforeCaret(run.pid, field ? field->element : nullptr);
         const std::string pasted = Dictation::glue(before, text) + text;
         const auto current = onMain(
             life_, stop, [run = run.run](DictationInsertion& insertion) { return insertion.context_.run() == run; });

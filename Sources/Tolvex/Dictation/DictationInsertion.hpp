@@ -36,6 +36,9 @@ public:
     // Main thread, at a run's start: the target, and for another application (that of `pid`, else the one in
     // front) its focused field, read in the background for the history.
     void aim(bool mainWindow, std::int32_t pid = 0);
+    // Main thread, at the stop press: starts reading the characters before the target's caret, which the text is
+    // joined to, so that the insertion need not wait for them. Nothing for the main window.
+    void readAhead();
     // On a worker: hands the finished text to the run's target. Throws only CancellationError.
     void insert(const std::string& text, std::stop_token stop);
     // Main thread: the notice the insertion left (the text stayed on the clipboard, say), taken away.
@@ -57,6 +60,7 @@ private:
     const std::weak_ptr<DictationInsertion> life_;
     Target target_;
     SharedTask<TextSystem::HistoryField> historyField_;
+    std::optional<SharedTask<std::string>> beforeCaret_;  // read ahead for this run
     bool underWay_ = false;
     std::optional<std::string> notice_;
 };

@@ -274,6 +274,7 @@ void DictationService::stop() {
     clearRecordingGuards();
     setPhase(Phase::transcribing);
     context_.nextRun();
+    insertion_.readAhead();
     runStop_ = std::stop_source();
     spawn([run = context_.run(), recorder = context_.recorder, &clock = context_.clock,
            abandoned = runStop_.get_token()](Life life, std::stop_token serviceGone) {

@@ -55,14 +55,32 @@ std::optional<UsageSample> ProcessUsageMonitor::sample() {
         const std::uint64_t nanos = cpuNanosOf(*stat);
         cpuNow[pid] = nanos;
         const auto part = UsageParts::of(ProcessTable::executablePath(pid), pid == self ? "" : argumentsOf(pid));
-        readings.push_back({pid, nanos, part, memoryOf(pid, part)});
+        readings.push_back({pid, nanos, part, memoryOf(pid, part, *stat, now)});
     }
+    std::erase_if(kept_, [&](const auto& entry) { return !cpuNow.contains(entry.first); });
     last_ = Previous{now, std::move(cpuNow), gpu};
     if (!previous) return std::nullopt;
     return figures(readings, gpu, *previous, now, cores());
 }
 
-std::uint64_t ProcessUsageMonitor::memoryOf(pid_t pid, UsagePart part) const {
+std::uint64_t ProcessUsageMonitor::memoryOf(pid_t pid, UsagePart part, const ProcessTable::Stat& stat,
+                                            Clock::Instant now) {
+    static const auto pageBytes = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    const auto found = kept_.find(pid);
+    if (found != kept_.end()) {
+        const KeptMemory& kept = found->second;
+        const std::uint64_t moved =
+            std::max(kept.residentPages, stat.residentPages) - std::min(kept.residentPages, stat.residentPages);
+        if (kept.startTicks == stat.startTicks && moved * pageBytes < memoryMoveBytes &&
+            now - kept.readAt < memoryKeptFor)
+            return kept.bytes;
+    }
+    const std::uint64_t bytes = readMemory(pid, part);
+    kept_[pid] = KeptMemory{stat.startTicks, stat.residentPages, now, bytes};
+    return bytes;
+}
+
+std::uint64_t ProcessUsageMonitor::readMemory(pid_t pid, UsagePart part) const {
     const bool server = mapsModels(part);
     const auto totals = platform::MemoryMaps::read(pid, server ? std::string_view(modelsDir_) : std::string_view());
     if (!totals) return 0;

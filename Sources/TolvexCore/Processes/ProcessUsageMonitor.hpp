@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
+#include "Platform/ProcessTable.hpp"
 #include "Processes/UsagePart.hpp"
 
 namespace tolvex {
@@ -84,12 +85,26 @@ public:
     static UsageSample figures(const std::vector<Reading>& readings, const CpuTimes& gpuNow, const Previous& previous,
                                Clock::Instant now, int cores);
 
+    // A process's memory figure is read from its memory maps again only when its resident size has moved by
+    // `memoryMoveBytes` or more since the last reading, or `memoryKeptFor` has passed: walking the maps is most of
+    // what sampling costs, and at rest the figure barely moves.
+    static constexpr std::uint64_t memoryMoveBytes = 1 << 20;
+    static constexpr std::chrono::seconds memoryKeptFor{60};
+
 private:
-    std::uint64_t memoryOf(pid_t pid, UsagePart part) const;
+    struct KeptMemory {
+        std::uint64_t startTicks;  // the process it belongs to, should its id be given to another
+        std::uint64_t residentPages;
+        Clock::Instant readAt;
+        std::uint64_t bytes;
+    };
+    std::uint64_t memoryOf(pid_t pid, UsagePart part, const platform::ProcessTable::Stat& stat, Clock::Instant now);
+    std::uint64_t readMemory(pid_t pid, UsagePart part) const;
 
     std::string modelsDir_;
     Clock& clock_;
     std::optional<Previous> last_;
+    std::map<pid_t, KeptMemory> kept_;
 };
 
 }  // namespace tolvex

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
+#include "Concurrency/ManualClock.hpp"
 #include "Processes/ProcessUsageMonitor.hpp"
 #include "Processes/Subprocess.hpp"
 #include "support/ProcessWatch.hpp"
@@ -77,6 +79,37 @@ TEST(ProcessUsageMonitor, AModelServerCountsItsMappedModelFileOnce) {
     ASSERT_TRUE(llm);
     EXPECT_GE(llm->memoryBytes, 16 * MiB);
     EXPECT_LT(llm->memoryBytes, 24 * MiB);  // the file counted twice would be 32 MiB and more
+}
+
+// This process's own figure, held in memory written to, so that every page of it is resident.
+std::uint64_t appMemoryOf(const std::optional<UsageSample>& sample) {
+    const auto* app = sample ? partOf(*sample, UsagePart::app) : nullptr;
+    return app ? app->memoryBytes : 0;
+}
+
+std::vector<char> touched(std::uint64_t bytes) { return std::vector<char>(bytes, 'm'); }
+
+// Sampling at rest walks no memory maps: a figure is read again once the resident size has moved by a megabyte, or
+// after a minute.
+TEST(ProcessUsageMonitor, ReadsTheMemoryAgainWhenTheResidentSizeMovedOrAMinutePassed) {
+    TempDir models;
+    ManualClock clock;
+    ProcessUsageMonitor monitor(models.path(), clock);
+    monitor.sample();
+    clock.advance(5s);
+    const std::uint64_t atRest = appMemoryOf(monitor.sample());
+    ASSERT_GT(atRest, 0u);
+
+    const auto small = touched(ProcessUsageMonitor::memoryMoveBytes / 4);
+    clock.advance(5s);
+    EXPECT_EQ(appMemoryOf(monitor.sample()), atRest) << "a quarter of a megabyte more walked the maps again";
+    clock.advance(ProcessUsageMonitor::memoryKeptFor);
+    const std::uint64_t aMinuteOn = appMemoryOf(monitor.sample());
+    EXPECT_GE(aMinuteOn, atRest + small.size() / 2) << "a minute on, the figure was not read again";
+
+    const auto large = touched(16 * MiB);
+    clock.advance(5s);
+    EXPECT_GE(appMemoryOf(monitor.sample()), aMinuteOn + 15 * MiB) << "16 MiB more did not show at once";
 }
 
 TEST(ProcessUsageMonitor, ATreeListsParentsBeforeChildren) {
