@@ -149,6 +149,7 @@ WorkspaceSidebar::WorkspaceSidebar(AppState& state, QWidget* parent) : QWidget(p
 
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &WorkspaceSidebar::refresh);
     const auto renew = [this] {
+        setAccessibleName(QString::fromStdString(state_.t()("ws.sections")));
         built_.reset();
         refresh();
     };
