@@ -88,12 +88,19 @@ InterpreterHeader::InterpreterHeader(AppState& state, InterpreterService& servic
 
 QWidget* InterpreterHeader::teleprompterForms() {
     auto* forms = new FirstThatFits;
-    const std::string title = state_.t()("interp.teleprompter");
-    auto* labelled = new DSButton({DSVariant::secondary, DSSize::sm, false}, title, "pip");
+    auto* labelled = new DSButton({DSVariant::secondary, DSSize::sm, false}, {}, "pip");
     auto* icon = new DSIconButton({teleprompterIconSize, false}, "pip");
+    const auto name = [this, labelled, icon] {
+        const std::string title = state_.t()("interp.teleprompter");
+        labelled->setLabel(title, "pip");
+        for (QAbstractButton* form : std::initializer_list<QAbstractButton*>{labelled, icon}) {
+            kit::setToolTip(form, state_.t()("interp.teleprompterHelp"));
+            form->setAccessibleName(QString::fromStdString(title));
+        }
+    };
+    name();
+    connect(&state_, &AppState::tChanged, forms, name);
     for (QAbstractButton* form : std::initializer_list<QAbstractButton*>{labelled, icon}) {
-        kit::setToolTip(form, state_.t()("interp.teleprompterHelp"));
-        form->setAccessibleName(QString::fromStdString(title));
         connect(form, &QAbstractButton::clicked, this, [&state = state_] {
             if (state.teleprompter) state.teleprompter->show();
         });

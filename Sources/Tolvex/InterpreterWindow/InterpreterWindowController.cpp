@@ -69,7 +69,11 @@ void InterpreterWindowController::applyOnTop(QWidget* window, bool onTop) {
 void InterpreterWindowController::open() {
     if (!window_) {
         auto* window = new AppWindow;
-        window->setWindowTitle(QString::fromStdString(state_.t()("interp.title")));
+        const auto title = [this, window] {
+            window->setWindowTitle(QString::fromStdString(state_.t()("interp.title")));
+        };
+        title();
+        connect(&state_, &AppState::tChanged, window, title);
         SkinWindows::adopt(window);
         window->windowButtonsCenter = windowButtonsCenter;
         window->setMinimumSize(rules::minimumSize);

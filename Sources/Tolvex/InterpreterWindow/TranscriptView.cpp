@@ -59,7 +59,10 @@ TranscriptView::TranscriptView(AppState& state, InterpreterService& service, Int
     frame->addWidget(area_);
     // A keyboard user scrolls the lines, which a reader names.
     area_->setFocusPolicy(Qt::StrongFocus);
-    const auto name = [this] { area_->setAccessibleName(QString::fromStdString(state_.t()("interp.transcriptArea"))); };
+    const auto name = [this] {
+        area_->setAccessibleName(QString::fromStdString(state_.t()("interp.transcriptArea")));
+        if (empty_) empty_->setPlainText(state_.t()("interp.empty"), SkinColors::current().subtle);
+    };
     name();
     connect(&state_, &AppState::tChanged, area_, name);
 

@@ -108,14 +108,15 @@ private:
     QColor edge_;
 };
 
-// A key-cap group and its text, 4 apart.
-QWidget* keyHint(std::vector<std::string> keys, const std::string& text, QWidget* parent) {
+// A key-cap group and its text, 4 apart; the text is the caller's to write.
+QWidget* keyHint(std::vector<std::string> keys, KitLabel*& text, QWidget* parent) {
     auto* hint = new QWidget(parent);
     auto* row = new QHBoxLayout(hint);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     row->addWidget(new AKeys(std::move(keys), false, 12, hint));
-    row->addWidget(paletteText(text, 12, A::subtle, hint));
+    text = paletteText({}, 12, A::subtle, hint);
+    row->addWidget(text);
     return hint;
 }
 
@@ -133,8 +134,6 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     // The palette stands over the window as a dialog of its own, named by its title, that Escape closes.
     kit::readAs(staticMetaObject, {.role = QAccessible::Dialog});
-    const Localizer& t = state.t();
-    setAccessibleName(QString::fromStdString(t("ws.page.history")));
     panel_->setFixedWidth(panelWidth);
     auto* column = new QVBoxLayout(panel_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -150,8 +149,6 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     query_ = new QLineEdit(header);
     query_->setFrame(false);
     query_->setFont(kit::font(16));
-    query_->setPlaceholderText(QString::fromStdString(t("ws.searchHistory")));
-    query_->setAccessibleName(QString::fromStdString(t("ws.searchHistory")));
     query_->setStyleSheet("QLineEdit { background: transparent; }");
     kit::followTokenPalette(query_);
     query_->installEventFilter(this);
@@ -197,14 +194,15 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(18, 10, 18, 10);
     footerRow->setSpacing(14);
-    footerRow->addWidget(keyHint({"↑", "↓"}, t("ws.pick"), footer));
-    footerRow->addWidget(keyHint({"↵"}, t("ws.openIt"), footer));
+    footerRow->addWidget(keyHint({"↑", "↓"}, pickHint_, footer));
+    footerRow->addWidget(keyHint({"↵"}, openHint_, footer));
     auto* here = new QWidget(footer);
     auto* hereRow = new QHBoxLayout(here);
     hereRow->setContentsMargins(0, 0, 0, 0);
     hereRow->setSpacing(0);
-    hereRow->addWidget(paletteText(t("ws.onlyHere") + " · ", 12, A::subtle, here));
-    setUp_ = uiAnchor(new DSLink({A::accent}, t("ws.setUp"), {}, here), "ws.setUp");
+    onlyHere_ = paletteText({}, 12, A::subtle, here);
+    hereRow->addWidget(onlyHere_);
+    setUp_ = uiAnchor(new DSLink({A::accent}, {}, {}, here), "ws.setUp");
     setUp_->setFont(kit::font(12));
     connect(setUp_, &QAbstractButton::clicked, this, [this] {
         close();
@@ -213,7 +211,7 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     hereRow->addWidget(setUp_);
     footerRow->addWidget(here);
     footerRow->addStretch(1);
-    footerRow->addWidget(keyHint({"Esc"}, t("ws.closeIt"), footer));
+    footerRow->addWidget(keyHint({"Esc"}, closeHint_, footer));
     column->addWidget(footer);
     setTabOrder(previous, setUp_);
 
@@ -231,9 +229,27 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
             search();
         },
         this);
-    connect(&state, &AppState::tChanged, this, &HistoryPalette::search);
+    // A language switch relabels what is shown at once; the words of the hits come with the next search.
+    connect(&state, &AppState::tChanged, this, [this] {
+        writeTexts();
+        refresh();
+        search();
+    });
+    writeTexts();
     search();
     refresh();
+}
+
+void HistoryPalette::writeTexts() {
+    const Localizer& t = state_.t();
+    setAccessibleName(QString::fromStdString(t("ws.page.history")));
+    query_->setPlaceholderText(QString::fromStdString(t("ws.searchHistory")));
+    query_->setAccessibleName(QString::fromStdString(t("ws.searchHistory")));
+    pickHint_->setText(t("ws.pick"));
+    openHint_->setText(t("ws.openIt"));
+    onlyHere_->setText(t("ws.onlyHere") + " · ");
+    setUp_->setTitle(t("ws.setUp"));
+    closeHint_->setText(t("ws.closeIt"));
 }
 
 QRect HistoryPalette::card() const { return panel_->geometry(); }

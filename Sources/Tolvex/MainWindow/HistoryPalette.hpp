@@ -19,6 +19,7 @@ namespace tolvex {
 
 class AChip;
 class AppState;
+class DSLink;
 class HistoryPaletteResults;
 class KitLabel;
 class SessionListLoad;
@@ -64,6 +65,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void writeTexts();
     void search();
     void refresh();
     void choose(const std::string& kind);
@@ -86,7 +88,11 @@ private:
     std::vector<AChip*> filterChips_;  // in the order of the filters
     QScrollArea* scroll_;
     HistoryPaletteResults* results_;
-    QAbstractButton* setUp_;
+    DSLink* setUp_;
+    KitLabel* pickHint_;
+    KitLabel* openHint_;
+    KitLabel* onlyHere_;
+    KitLabel* closeHint_;
     SessionListLoad* sessions_ = nullptr;
     std::shared_ptr<const std::vector<InterpreterSessionSummary>> sessionList_ =
         std::make_shared<const std::vector<InterpreterSessionSummary>>();

@@ -66,6 +66,16 @@ MainView::MainView(AppState& state, std::function<void(SettingsTab tab)> openSet
         watchDictation();
         follow();
     });
+    // A task page is built in the interface language: a switch builds the page shown anew, as if it were opened now
+    // (what it shows lives in the desks and the state). The settings page relabels its own sections.
+    connect(&state, &AppState::tChanged, this, [this] {
+        if (state_.workspace().settings() || !content_) return;
+        content_->hide();
+        content_->deleteLater();
+        content_ = nullptr;
+        shownFor_.reset();
+        follow();
+    });
     watchDictation();
     if (!opening_.initialGrammar.empty()) state.workspace().setPage(WorkspacePage::correct);
     follow();

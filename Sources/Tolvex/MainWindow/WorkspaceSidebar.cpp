@@ -1,5 +1,6 @@
 #include "MainWindow/WorkspaceSidebar.hpp"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -60,10 +61,10 @@ SidebarItem::SidebarItem(Look look, QWidget* parent) : QAbstractButton(parent), 
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 0, 10, 0);
         row->addStretch(1);
-        auto* keys = new AKeys({"Ctrl", "K"}, false, 12, this);
-        keys->setAttribute(Qt::WA_TransparentForMouseEvents);
-        kit::setForeground(keys, A::muted);
-        row->addWidget(keys);
+        keys_ = new AKeys({"Ctrl", "K"}, false, 12, this);
+        keys_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        kit::setForeground(keys_, A::muted);
+        row->addWidget(keys_);
     }
 }
 
@@ -91,28 +92,54 @@ void SidebarItem::paintEvent(QPaintEvent*) {
     const double iconSize = look_.search ? 16 : 17;
     AIcon::paint(painter, QRectF(10, (height() - iconSize) / 2, iconSize, iconSize), look_.icon,
                  look_.search ? 1.8 : 1.7, kit::resolve(iconColour, this));
-    double right = width() - 10;
     if (look_.live) {
-        painter.setFont(kit::font(12, kit::FontWeight::medium));
+        painter.setFont(liveFont());
         const QString live = QString::fromStdString(look_.liveText);
         const double liveWidth = painter.fontMetrics().horizontalAdvance(live);
+        const double right = width() - 10;
         painter.setPen(kit::resolve(liveColour, this));
         painter.drawText(QRectF(right - liveWidth, 0, liveWidth, height()), Qt::AlignVCenter, live);
-        right -= liveWidth + 5 + 7;
         painter.setPen(Qt::NoPen);
         painter.setBrush(kit::resolve(liveColour, this));
-        painter.drawEllipse(QRectF(right, (height() - 7) / 2.0, 7, 7));
-        right -= 4;
+        painter.drawEllipse(QRectF(right - liveWidth - 5 - 7, (height() - 7) / 2.0, 7, 7));
     }
-    if (look_.search) right -= 60;
-    const double left = 10 + iconSize + 10;
-    painter.setFont(
-        kit::font(look_.search ? 13 : 14, look_.selected ? kit::FontWeight::semibold : kit::FontWeight::regular));
+    painter.setFont(titleFont());
     painter.setPen(kit::resolve(look_.selected ? A::fg : A::muted, this));
+    const QRectF room = titleRoom();
     const QString title = painter.fontMetrics().elidedText(QString::fromStdString(look_.title), Qt::ElideRight,
-                                                           static_cast<int>(std::max(0.0, right - left)));
-    painter.drawText(QRectF(left, 0, std::max(0.0, right - left), height()), Qt::AlignVCenter | Qt::AlignLeading,
-                     title);
+                                                           static_cast<int>(room.width()));
+    painter.drawText(room, Qt::AlignVCenter | Qt::AlignLeading, title);
+}
+
+QFont SidebarItem::titleFont() const {
+    return kit::font(look_.search ? 13 : 14, look_.selected ? kit::FontWeight::semibold : kit::FontWeight::regular);
+}
+
+QFont SidebarItem::liveFont() { return kit::font(12, kit::FontWeight::medium); }
+
+// The title runs from after the icon to the live mark, or to the key caps of the search entry.
+QRectF SidebarItem::titleRoom() const {
+    double right = width() - 10;
+    if (look_.live) {
+        right -= QFontMetricsF(liveFont()).horizontalAdvance(QString::fromStdString(look_.liveText)) + 5 + 7 + 4;
+    }
+    if (keys_ && !keys_->isHidden()) right = keys_->geometry().left() - 8;
+    const double left = 10 + (look_.search ? 16 : 17) + 10;
+    return {left, 0, std::max(0.0, right - left), double(height())};
+}
+
+// The search entry's key caps give way to a title that needs their room; Ctrl+K works all the same.
+void SidebarItem::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    if (!keys_) return;
+    const double room = width() - 10 - keys_->sizeHint().width() - 8 - (10 + 16 + 10);
+    keys_->setVisible(QFontMetricsF(titleFont()).horizontalAdvance(QString::fromStdString(look_.title)) <= room);
+}
+
+bool SidebarItem::isTitleElided() const {
+    if (look_.rail) return false;
+    const QString title = QString::fromStdString(look_.title);
+    return QFontMetrics(titleFont()).elidedText(title, Qt::ElideRight, static_cast<int>(titleRoom().width())) != title;
 }
 
 WorkspaceSidebar::WorkspaceSidebar(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFont>
+#include <QRectF>
 #include <QWidget>
 
 #include <cstdint>
@@ -41,12 +43,20 @@ public:
 
     const Look& look() const { return look_; }
     QSize sizeHint() const override;
+    // Whether the title is cut short for want of room in the column.
+    bool isTitleElided() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QFont titleFont() const;
+    static QFont liveFont();
+    QRectF titleRoom() const;
+
     Look look_;
+    QWidget* keys_ = nullptr;  // the search entry's key caps
 };
 
 // The main window's left column: the search entry, the four task pages, the recent work, the settings item and the

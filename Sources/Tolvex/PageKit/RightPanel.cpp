@@ -127,6 +127,8 @@ PanelOption::PanelOption(const std::string& title, const std::string& detail, bo
     if (!detail.empty()) {
         auto* detailLabel = label(detail, 12, kit::FontWeight::regular, this);
         detailLabel->setColour(A::subtle);
+        // A description longer than the panel's column (Russian ones are) goes on over a second line, never cut.
+        detailLabel->setWrapping(true);
         lines->addWidget(detailLabel);
     }
     row->addLayout(lines);

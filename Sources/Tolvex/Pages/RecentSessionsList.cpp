@@ -28,10 +28,11 @@ RecentSessionsList::RecentSessionsList(AppState& state, int limit, QWidget* pare
     auto* captionRow = new QHBoxLayout(caption);
     captionRow->setContentsMargins(0, 0, 0, 4);
     captionRow->setSpacing(4);
-    captionRow->addWidget(new ACap(state.t()("ws.lastSessions"), caption));
+    caption_ = new ACap({}, caption);
+    captionRow->addWidget(caption_);
     captionRow->addStretch(1);
-    auto* all =
-        uiAnchor(new DSLink({A::accent}, state.t()("ws.allSessions") + " \u203A", {}, caption), "interp.allSessions");
+    auto* all = uiAnchor(new DSLink({A::accent}, {}, {}, caption), "interp.allSessions");
+    all_ = all;
     all->setFont(kit::font(12));
     connect(all, &QAbstractButton::clicked, this, [&state] {
         WorkspaceRoute& route = state.workspace();
@@ -47,6 +48,17 @@ RecentSessionsList::RecentSessionsList(AppState& state, int limit, QWidget* pare
     column->addStretch(1);
     load_ = new SessionListLoad(
         state, [this](const SessionListLoad::Loaded&) { rebuild(); }, this, std::size_t(std::max(limit, 0)));
+    writeTexts();
+    // The caption, the link and the rows read in the language of the moment.
+    connect(&state, &AppState::tChanged, this, [this] {
+        writeTexts();
+        if (load_->loaded()) rebuild();
+    });
+}
+
+void RecentSessionsList::writeTexts() {
+    caption_->setText(state_.t()("ws.lastSessions"));
+    all_->setTitle(state_.t()("ws.allSessions") + " \u203A");
 }
 
 void RecentSessionsList::rebuild() {

@@ -7,6 +7,8 @@ class QVBoxLayout;
 namespace tolvex {
 
 class AppState;
+class ACap;
+class DSLink;
 class SessionListLoad;
 struct InterpreterSessionSummary;
 
@@ -27,12 +29,15 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    void writeTexts();
     QWidget* row(const InterpreterSessionSummary& summary, bool recorded);
     void open(const std::string& id, bool play);
 
     AppState& state_;
     int limit_;
     QVBoxLayout* rows_;
+    ACap* caption_;
+    DSLink* all_;
     SessionListLoad* load_;
 };
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "Kit/A/Spinner.hpp"
+#include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
@@ -28,7 +29,8 @@ PairQR::PairQR(AppState& state, int side, double radius, QWidget* failedMark, QW
       failed_(failedMark) {
     failed_->setParent(this);
     setFixedSize(side, side);
-    setAccessibleName(QString::fromStdString(state.t()("s.ac.qr")));
+    // A reader hears an image with what it is for, and what to do with it or why it is not there yet.
+    kit::readAs(staticMetaObject, {.role = QAccessible::Graphic});
     uiAnchor(this, "pair.qr");
     kit::setForeground(failed_, qrFailedGrey);
     for (QWidget* centred : {static_cast<QWidget*>(spinner_), failed_}) {
@@ -37,6 +39,7 @@ PairQR::PairQR(AppState& state, int side, double radius, QWidget* failedMark, QW
     }
     connect(&state, &AppState::pairCodeChanged, this, &PairQR::refresh);
     connect(&state, &AppState::pairFailedChanged, this, &PairQR::refresh);
+    connect(&state, &AppState::tChanged, this, &PairQR::refresh);
     connect(&state, &AppState::accountChanged, this, [this] {
         if (state_.account()) stopPairing();
     });
@@ -50,7 +53,18 @@ void PairQR::refresh() {
     image_ = code ? state_.accountOperations.pairImage(code->url) : QImage();
     spinner_->setVisible(image_.isNull() && !state_.pairFailed());
     failed_->setVisible(image_.isNull() && state_.pairFailed());
+    describe();
     update();
+}
+
+void PairQR::describe() {
+    const auto& t = state_.t();
+    const char* key = !image_.isNull()       ? "pair.text"
+                      : !state_.pairFailed() ? "s.ac.qrWaiting"
+                      : state_.pairOffline() ? "s.ac.noConnection"
+                                             : "pair.failed";
+    setAccessibleName(QString::fromStdString(t("s.ac.qr")));
+    setAccessibleDescription(QString::fromStdString(t(key)));
 }
 
 void PairQR::startPairing() {

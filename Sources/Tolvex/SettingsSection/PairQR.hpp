@@ -41,6 +41,7 @@ protected:
 
 private:
     void refresh();
+    void describe();
     void startPairing();
     void stopPairing();
 

@@ -80,10 +80,11 @@ QWidget* SAppearance::languageGroup() {
     auto* group = new AGroup;
     auto* language = new ADropdown<std::string>(
         {[this] {
-             // A stored language the app has no texts for shows the English texts: the row names English.
+             // A stored language the app does not translate fully shows in English: the row names English.
              const std::string stored = draft_.text(SettingsKeys::uiLanguage);
-             const bool hasTexts = stored == "system" || state_.t().texts().contains(stored);
-             return hasTexts ? stored : std::string(rawValue(UILanguage::en));
+             const auto asked = UILanguages::fromRawValue(stored);
+             const bool shown = stored == "system" || (asked && state_.t().translatesFully(*asked));
+             return shown ? stored : std::string(rawValue(UILanguage::en));
          },
          [this](const std::string& code) { draft_.setText("uiLanguage", code); }},
         AppearanceChoices::languageChoices(state_, "s.ap.asSystem", true), std::nullopt, t("settings.uiLanguage"));

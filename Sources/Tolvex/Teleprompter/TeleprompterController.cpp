@@ -82,6 +82,9 @@ void TeleprompterController::make() {
     shown->frameChanged = [this] { saveFrame(); };
     // The corners' radius is the skin's.
     QObject::connect(&state_, &AppState::skinChanged, shown, [shown] { shown->applyMask(); });
+    // The title names the panel to a reader, in the language of the moment.
+    QObject::connect(&state_, &AppState::tChanged, shown,
+                     [this, shown] { shown->setWindowTitle(QString::fromStdString(state_.t()("tp.title"))); });
     panel = std::move(made);
 }
 

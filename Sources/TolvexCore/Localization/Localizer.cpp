@@ -49,6 +49,29 @@ std::string fillPlaceholders(std::string_view templateText, const TextParams& pa
     return filled;
 }
 
+// An English plural form ("items.one") is covered by the language's own ".other" of that stem, since
+// each language writes only the forms its plural rules use.
+bool coversKey(const UITextTable& table, const std::string& key) {
+    if (table.contains(key)) return true;
+    const auto dot = key.rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string_view form = std::string_view(key).substr(dot + 1);
+    const bool pluralForm = form == "zero" || form == "one" || form == "two" || form == "few" || form == "many";
+    return pluralForm && table.contains(key.substr(0, dot) + ".other");
+}
+
+bool tableTranslates(const UITexts& texts, UILanguage language) {
+    if (language == UILanguage::en) return true;
+    const auto table = texts.find(rawValue(language));
+    if (table == texts.end()) return false;
+    const auto english = texts.find(rawValue(UILanguage::en));
+    if (english == texts.end()) return true;
+    for (const auto& [key, text] : english->second) {
+        if (!coversKey(table->second, key)) return false;
+    }
+    return true;
+}
+
 UITexts textsOf(const nlohmann::json& json) {
     UITexts texts;
     if (!json.is_object()) return texts;
@@ -65,7 +88,9 @@ UITexts textsOf(const nlohmann::json& json) {
 }  // namespace
 
 Localizer::Localizer(UITexts texts, UILanguage locale)
-    : texts_(std::make_shared<const UITexts>(std::move(texts))), locale_(locale) {}
+    : texts_(std::make_shared<const UITexts>(std::move(texts))), locale_(UILanguage::en) {
+    setLocale(locale);
+}
 
 Localizer::Localizer(const nlohmann::json& texts, UILanguage locale) : Localizer(textsOf(texts), locale) {}
 
@@ -73,6 +98,10 @@ std::optional<std::string> Localizer::text(std::string_view key) const {
     if (auto found = lookup(*texts_, rawValue(locale_), key)) return found;
     return lookup(*texts_, rawValue(UILanguage::en), key);
 }
+
+void Localizer::setLocale(UILanguage asked) { locale_ = translatesFully(asked) ? asked : UILanguage::en; }
+
+bool Localizer::translatesFully(UILanguage language) const { return tableTranslates(*texts_, language); }
 
 bool Localizer::has(std::string_view key) const { return text(key).has_value(); }
 

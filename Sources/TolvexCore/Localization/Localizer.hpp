@@ -23,6 +23,9 @@ using TextParams = std::map<std::string, std::string, std::less<>>;
 // Looks up UI texts by dotted key ("err.whisperStart") in the current interface language, then in
 // English, and shows the key itself when neither knows it. A value: copies share the text tables,
 // which never change, so copies are cheap and may be used on any thread.
+// The current language is the one asked for only when the texts translate it fully (every English
+// key, a plural form counting as there when the language has the key's ".other"); else it is
+// English, so texts, numbers and language names never mix two languages.
 class Localizer {
 public:
     Localizer(UITexts texts, UILanguage locale);
@@ -30,8 +33,11 @@ public:
     Localizer(const nlohmann::json& texts, UILanguage locale);
 
     const UITexts& texts() const { return *texts_; }
+    // The language in use: the one asked for when fully translated, else English.
     UILanguage locale() const { return locale_; }
-    void setLocale(UILanguage locale) { locale_ = locale; }
+    void setLocale(UILanguage asked);
+    // Whether the texts translate a language fully, so that asking for it makes it the language in use.
+    bool translatesFully(UILanguage language) const;
 
     // The raw text of a key in the current language, else in English; none when neither has it.
     std::optional<std::string> text(std::string_view key) const;

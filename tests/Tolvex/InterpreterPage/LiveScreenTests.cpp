@@ -165,6 +165,7 @@ TEST_F(LiveScreenTest, TheFooterSaysWhetherItListensAndTheBarsMoveOnlyThen) {
 }
 
 TEST_F(LiveScreenTest, TheLagHasOneDecimalInTheInterfaceLanguage) {
+    translatedAsEnglish = {"de"};  // German numbers, English words
     struct Row {
         std::optional<std::string> language;
         std::optional<double> lag;

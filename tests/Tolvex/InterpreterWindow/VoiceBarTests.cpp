@@ -148,6 +148,7 @@ TEST_F(VoiceBarTest, TheMenusOfferTheirChoicesInTheInterfaceLanguage) {
         std::optional<std::string> language;
         std::string rate12, adaptiveMax, gap150;
     };
+    translatedAsEnglish = {"de"};  // German numbers, English words
     for (const Row& row : std::vector<Row>{{"en", "1.2×", "1.8×", "0.15"}, {"de", "1,2×", "1,8×", "0,15"}}) {
         remake(row.language);
         const auto rates = VoiceBar::rateOptions(*state);

@@ -57,6 +57,7 @@ protected:
             mainWindow = made.get();
             return made;
         };
+        if (adjustLaunch) adjustLaunch(launch);
         shell = std::make_unique<RecordingShell>(std::move(launch), steps);
         shell->startUp();
         CloudAccess::set(chat.rootUrl(), "pass");
@@ -96,6 +97,8 @@ protected:
     std::shared_ptr<Gate> gate = chat.gate();
     MainWindowController* mainWindow = nullptr;
     bool realDictation = false;
+    // When set, changes the launch record last, before the app starts (real windows in place of the fakes).
+    std::function<void(AppLaunch& launch)> adjustLaunch;
     // When set, makes the app's interpreter in place of the one that only notes its steps.
     std::function<std::unique_ptr<FakeInterpreter>(AppState& state)> makeInterpreter;
     std::shared_ptr<StandInRecorder> recorder = std::make_shared<StandInRecorder>();

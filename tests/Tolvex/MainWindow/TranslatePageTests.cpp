@@ -121,12 +121,12 @@ TEST_F(TranslatePageTest, TheSourceCardFollowsItsText) {
 }
 
 TEST_F(TranslatePageTest, WordCountsUseThePluralFormsAndTheWordBreakerForChinese) {
-    // A Russian interface with Russian forms of "ws.words".
+    // A Russian interface with these Russian forms of "ws.words".
     auto shared = nlohmann::json::parse(std::ifstream(SharedData::resourceFile()));
-    shared["i18n"]["ru"] = {{"ws.words.one", "{n} слово"},
-                            {"ws.words.few", "{n} слова"},
-                            {"ws.words.many", "{n} слов"},
-                            {"ws.words.other", "{n} слова"}};
+    shared["i18n"]["ru"].update(nlohmann::json{{"ws.words.one", "{n} слово"},
+                                               {"ws.words.few", "{n} слова"},
+                                               {"ws.words.many", "{n} слов"},
+                                               {"ws.words.other", "{n} слова"}});
     switches({{"TOLVEX_UI_LANGUAGE", "ru"}});
     auto environment = this->environment();
     environment.shared = sharedOf(shared);
@@ -407,6 +407,7 @@ TEST_F(TranslatePageTest, ResultsReadInTheirOwnDirection) {
 }
 
 TEST_F(TranslatePageTest, TheTimeTakenIsWrittenInTheInterfaceLanguage) {
+    translatedAsEnglish = {"de"};  // German numbers, English words
     for (const auto& [language, shown] : {std::pair{"en", "Done in 1.5 s"}, std::pair{"de", "Done in 1,5 s"}}) {
         SCOPED_TRACE(language);
         page.reset();

@@ -37,6 +37,7 @@ TEST_F(SDictationTest, TheLabelNamesTheMainLanguageAndCountsTheOthers) {
 }
 
 TEST_F(SDictationTest, TheSentenceListsTheLanguagesAsTheInterfaceLanguageWritesThemInASentence) {
+    translatedAsEnglish = {"de", "tr"};  // their names and lists, with English words
     const SettingsMap three{{"dictationLanguage", "en"},
                             {"dictationExtraLanguages", nlohmann::json::array({"de", "fr", "en", "es"})}};
     struct Row {

@@ -3,6 +3,7 @@
 #include <unicode/locid.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 #include "Concurrency/ManualClock.hpp"
 #include "Localization/Localizer.hpp"
@@ -24,6 +25,13 @@ Clock::Date at(int year, unsigned month, unsigned day, int hour = 12, int minute
 
 Localizer texts(UILanguage language) { return Localizer(SharedData(SharedData::resourceFile()).texts(), language); }
 
+// German as if fully translated (its table the English one), so that dates follow the German locale.
+Localizer germanTexts() {
+    nlohmann::json texts = SharedData(SharedData::resourceFile()).texts();
+    texts["de"] = texts["en"];
+    return Localizer(texts, UILanguage::de);
+}
+
 // Berlin's time zone and weeks from Monday, whatever the machine says.
 class SessionDatesTest : public testing::Test {
 protected:
@@ -40,7 +48,7 @@ protected:
     icu::Locale before_;
     Localizer en = texts(UILanguage::en);
     Localizer ru = texts(UILanguage::ru);
-    Localizer de = texts(UILanguage::de);
+    Localizer de = germanTexts();
 };
 
 TEST_F(SessionDatesTest, BucketsByDayAndWeek) {

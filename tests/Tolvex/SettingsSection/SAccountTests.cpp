@@ -215,6 +215,35 @@ TEST_F(SAccountTest, SquareShowsTheCodeTheFailureOrTheSpinner) {
     EXPECT_EQ(shows(), "failed");
 }
 
+// A reader hears the square as an image named for what it is, described by what to do with it or why no code shows
+// yet, in the interface language of the moment.
+TEST_F(SAccountTest, SquareReadsAsANamedImageWithWhatToDoInEitherLanguage) {
+    page<SAccount>();
+    const auto description = [this] {
+        return QAccessible::queryAccessibleInterface(qr())->text(QAccessible::Description).toStdString();
+    };
+    for (const char* language : {"en", "ru", "en"}) {
+        SCOPED_TRACE(language);
+        state->settings().save({{"uiLanguage", language}});
+        state->reloadLocale();
+        ASSERT_EQ(rawValue(state->t().locale()), language);
+        ASSERT_TRUE(qr());
+        EXPECT_EQ(roleOf(qr()), QAccessible::Graphic);
+        EXPECT_EQ(nameOf(qr()).toStdString(), text("s.ac.qr"));
+        state->setPairCode(std::nullopt);
+        state->setPairFailed(false);
+        EXPECT_EQ(description(), text("s.ac.qrWaiting"));
+        state->setPairFailed(true);
+        EXPECT_EQ(description(), text("pair.failed"));
+        state->setPairFailed(true, true);
+        EXPECT_EQ(description(), text("s.ac.noConnection"));
+        qrImage = QImage(4, 4, QImage::Format_RGB32);
+        state->setPairCode(PairingClient::Code{"ABCD", "poll-1", "https://tolvex.example/pair#ABCD", ""});
+        EXPECT_EQ(description(), text("pair.text"));
+        qrImage = QImage();
+    }
+}
+
 TEST_F(SAccountTest, SquareDrawsTheModulesSharpInsideItsMargin) {
     // Four modules across, alternating black and white.
     qrImage = QImage(4, 4, QImage::Format_RGB32);

@@ -8,13 +8,16 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/ASeg.hpp"
+#include "Kit/Popups/APopupListView.hpp"
 #include "Kit/Text/KitText.hpp"
+#include "Kit/Text/LanguageNames.hpp"
 #include "MainWindow/MainView.hpp"
 #include "MainWindow/SettingsPage.hpp"
 #include "SettingsSection/AppearanceChoices.hpp"
 #include "SettingsSection/SAppearance.hpp"
 #include "SettingsSection/SNote.hpp"
 #include "SettingsSection/SSkinCard.hpp"
+#include "SettingsSection/STranslate.hpp"
 #include "Tolvex/InterpreterPage/PopupEntries.hpp"
 #include "Tolvex/SettingsSection/SettingsPageFixture.hpp"
 
@@ -278,17 +281,48 @@ TEST_F(SAppearanceTest, TheLanguageRowOffersTheSharedDataListAfterTheSystemsLang
     EXPECT_EQ(language()->title(), "Русский");
 }
 
-// A stored language the app has no texts for (a profile from a build with more languages, a hand edit) shows the
-// English texts, and the row names English rather than nothing; its numbers keep the stored language's form.
-TEST_F(SAppearanceTest, AStoredLanguageWithoutTextsShowsTheEnglishTextsAndTheRowSaysSo) {
+// A stored language the app does not translate fully (a profile from a build with more languages, a hand edit, a
+// table still missing texts) shows in English throughout: texts, numbers and language names, so that searching a
+// language by its English name finds it; the row names English rather than nothing.
+TEST_F(SAppearanceTest, AStoredLanguageNotFullyTranslatedShowsEnglishThroughout) {
     const auto system = systemPreferring("en_US.UTF-8");
-    start(json{{"uiLanguage", "de"}}, withLocales(offered({{"en", "English"}, {"ru", "Русский"}})));
-    const Localizer english(state->t().texts(), UILanguage::en);
-    EXPECT_EQ(state->t()("settings.uiLanguage"), english("settings.uiLanguage"));
-    EXPECT_EQ(state->decimal(4.5, 1, 1), "4,5");
-    page<SAppearance>();
-    EXPECT_EQ(language()->title(), "English");
-    EXPECT_EQ(config()["uiLanguage"], "de") << "only what is shown changes";
+    struct Row {
+        const char* what;
+        const char* stored;
+        const char* missingKey;  // dropped from the Russian table; none: the shipped table
+    };
+    for (const Row& row :
+         {Row{"a language without texts", "de", nullptr}, Row{"a partly translated language", "ru", "s.tr.target"}}) {
+        SCOPED_TRACE(row.what);
+        start(json{{"uiLanguage", row.stored}}, [&](AppEnvironment& made) {
+            json root = made.shared->root();
+            root["locales"] = offered({{"en", "English"}, {"ru", "Русский"}});
+            if (row.missingKey) root["i18n"]["ru"].erase(row.missingKey);
+            made.shared = sharedOf(root);
+        });
+        const Localizer english(state->t().texts(), UILanguage::en);
+        EXPECT_EQ(state->t().locale(), UILanguage::en);
+        EXPECT_EQ(state->t()("settings.uiLanguage"), english("settings.uiLanguage"));
+        EXPECT_EQ(state->t()("ws.set.appearance"), english("ws.set.appearance"));
+        EXPECT_EQ(state->decimal(4.5, 1, 1), "4.5");
+        EXPECT_EQ(LanguageNames::inInterface("ru", *state), "Russian");
+        page<SAppearance>();
+        EXPECT_EQ(language()->title(), "English");
+        EXPECT_EQ(config()["uiLanguage"], row.stored) << "only what is shown changes";
+
+        page<STranslate>();
+        ADropdownBase* target = controls<ADropdownBase>().at(0);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        auto* popup = QApplication::activePopupWidget();
+        ASSERT_TRUE(popup);
+        auto* list = popup->findChild<APopupListView*>();
+        ASSERT_TRUE(list && list->searchField());
+        QTest::keyClicks(list->searchField(), "germ");
+        std::vector<std::string> found;
+        for (const AMenuEntry* entry : list->model().shown()) found.push_back(entry->title);
+        popup->close();
+        EXPECT_EQ(found, std::vector<std::string>{"German"});
+    }
 }
 
 // The note says when a choice turns the layout between left to right and right to left, which takes a restart.

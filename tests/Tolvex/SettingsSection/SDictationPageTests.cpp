@@ -121,6 +121,7 @@ TEST_F(SDictationPageTest, TheLanguagesMenuKeepsTheExtraLanguagesInOrderWithoutT
 }
 
 TEST_F(SDictationPageTest, TheDescriptionWritesNamesAndListsAsTheInterfaceLanguageDoes) {
+    translatedAsEnglish = {"de", "tr"};  // their names and lists, with English words
     struct Row {
         const char* language;
         json config;

@@ -48,6 +48,7 @@ TEST_F(SettingsControls, LegalLinksUseTheLanguagesPagesOnlyWhereTheSiteHasThem) 
         const char* terms;
     } cases[] = {{"pl", "https://example.test/pl/privacy", "https://example.test/pl/terms"},
                  {"de", "https://example.test/privacy", "https://example.test/terms"}};
+    translatedAsEnglish = {"pl", "de"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         switches({{"TOLVEX_UI_LANGUAGE", c.language}, {"TOLVEX_SITE_URL", "https://example.test"}});

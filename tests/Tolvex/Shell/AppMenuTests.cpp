@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AboutPanel, LinksArePagesOfTheSiteInTheInterfaceLanguageThatParse) {
     const UITexts texts{{"en", {{"about.privacy", "Privacy"}, {"about.terms", "Terms"}}},
-                        {"pl", {{"about.privacy", "Prywatność"}}}};
+                        {"pl", {{"about.privacy", "Prywatność"}, {"about.terms", "Warunki"}}}};
     struct Case {
         UILanguage language;
         std::string site;
@@ -202,7 +202,7 @@ TEST(AboutPanel, LinksArePagesOfTheSiteInTheInterfaceLanguageThatParse) {
              Case{UILanguage::pl,
                   "https://tolvex.app",
                   {{"Prywatność", QUrl("https://tolvex.app/pl/privacy")},
-                   {"Terms", QUrl("https://tolvex.app/pl/terms")}}},
+                   {"Warunki", QUrl("https://tolvex.app/pl/terms")}}},
              Case{UILanguage::de,
                   "https://tolvex.app",
                   {{"Privacy", QUrl("https://tolvex.app/privacy")}, {"Terms", QUrl("https://tolvex.app/terms")}}},

@@ -97,6 +97,7 @@ TEST_F(AccountSessionTest, TheCallbacksOfTheLastFourStartsAreTakenAndTheFirstOfF
 }
 
 TEST_F(AccountSessionTest, TheSignInPageCarriesTheRequestAndTheLanguageOfTheSite) {
+    translatedAsEnglish = {"pl"};  // the one language of the site's own pages
     switches({{"TOLVEX_SITE_URL", "http://site.test/"}});
     start();
     const auto token = startSignIn();

@@ -53,6 +53,7 @@ public:
         environment.defaults = dir / "config" / "tolvex.conf";
         environment.keychain = false;
         environment.shared = SharedData(SharedData::resourceFile());
+        if (!translatedAsEnglish.empty()) environment.shared = withTranslations(*environment.shared);
         environment.backgroundWork = false;
         environment.clock = clock;
         environment.services.applyUILanguage = [this](const std::optional<std::string>& language) {
@@ -110,6 +111,15 @@ public:
         return SharedData(file);
     }
 
+    // The shared data with a full table of English words under each of translatedAsEnglish's languages: the app then
+    // takes them as translated, so that numbers, dates, names and site pages follow them as for a real translation.
+    SharedData withTranslations(const SharedData& shared) {
+        nlohmann::json root = shared.root();
+        for (const std::string& language : translatedAsEnglish) root["i18n"][language] = root["i18n"]["en"];
+        return sharedOf(root);
+    }
+
+    std::vector<std::string> translatedAsEnglish;
     TempDir dir;
     std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
     ServiceCalls calls;

@@ -396,7 +396,7 @@ protected:
         environment.shared =
             sharedOf({{"i18n",
                        {{"en", {{"ws.search", "Search"}, {"tray.gb", "{n} GB"}, {"voice.mb", "{n} MB"}}},
-                        {"de", {{"ws.search", "Suchen"}, {"tray.gb", "{n} GB"}}}}}});
+                        {"de", {{"ws.search", "Suchen"}, {"tray.gb", "{n} GB"}, {"voice.mb", "{n} MB"}}}}}});
         return make(std::move(environment));
     }
 };

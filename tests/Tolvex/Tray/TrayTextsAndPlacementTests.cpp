@@ -43,11 +43,11 @@ TEST_F(UsageTextsTest, TheFiguresFollowTheInterfaceLanguage) {
     EXPECT_NE(english.find("4.5"), std::string::npos) << english;
     EXPECT_NE(english.find("1.3 GB"), std::string::npos) << english;
     ASSERT_EQ(UsageTexts::partLines(*state, sample).size(), 1u);
-    state->save({{"uiLanguage", "de"}});
+    state->save({{"uiLanguage", "ru"}});
     state->reloadLocale();
-    const std::string german = UsageTexts::summary(*state, sample);
-    EXPECT_NE(german.find("4,5"), std::string::npos) << german;
-    EXPECT_NE(german.find("1,3 GB"), std::string::npos) << german;
+    const std::string russian = UsageTexts::summary(*state, sample);
+    EXPECT_NE(russian.find("4,5"), std::string::npos) << russian;
+    EXPECT_NE(russian.find(text("tray.gb", {{"n", "1,3"}})), std::string::npos) << russian;
     EXPECT_NE(UsageTexts::partLines(*state, sample)[0].find("2,5"), std::string::npos);
     EXPECT_TRUE(UsageTexts::partLines(*state, UsageSample{}).empty()) << "a sample without parts has no lines";
 }

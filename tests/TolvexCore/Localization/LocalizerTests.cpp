@@ -7,35 +7,85 @@
 namespace tolvex {
 namespace {
 
+// German and Russian translate every English text, a plural form counting as translated when the language has the
+// key's ".other" (German writes no "files.one" of its own).
 const UITexts sampleTexts{
     {"en",
      {{"greet", "Hello, {name}!"},
-      {"only.en", "English only"},
       {"items.one", "{n} item"},
       {"items.other", "{n} items"},
-      {"fallback.other", "{n} things"}}},
-    {"de", {{"greet", "Hallo, {name}!"}, {"items.one", "{n} Eintrag"}, {"items.other", "{n} Einträge"}}},
-    {"ru", {{"files.one", "{n} файл"}, {"files.few", "{n} файла"}, {"files.many", "{n} файлов"}}},
+      {"fallback.other", "{n} things"},
+      {"files.one", "{n} file"},
+      {"files.other", "{n} files"}}},
+    {"de",
+     {{"greet", "Hallo, {name}!"},
+      {"items.one", "{n} Eintrag"},
+      {"items.other", "{n} Einträge"},
+      {"fallback.other", "{n} Dinge"},
+      {"files.other", "{n} Dateien"}}},
+    {"ru",
+     {{"greet", "Привет, {name}!"},
+      {"items.one", "{n} предмет"},
+      {"items.other", "{n} шт."},
+      {"fallback.other", "{n} вещей"},
+      {"files.one", "{n} файл"},
+      {"files.few", "{n} файла"},
+      {"files.many", "{n} файлов"},
+      {"files.other", "{n} файла"}}},
+    {"ja", {{"greet", "こんにちは、{name}さん"}}},
 };
 
 TEST(Localizer, LooksUpTheCurrentLanguageThenEnglishThenTheKey) {
     Localizer german(sampleTexts, UILanguage::de);
+    EXPECT_EQ(german.locale(), UILanguage::de);
     EXPECT_EQ(german.text("greet"), "Hallo, {name}!");
-    EXPECT_EQ(german.text("only.en"), "English only");
+    EXPECT_EQ(german.text("files.one"), "{n} file");
     EXPECT_EQ(german.text("nowhere"), std::nullopt);
-    EXPECT_TRUE(german.has("only.en"));
+    EXPECT_TRUE(german.has("files.one"));
     EXPECT_FALSE(german.has("nowhere"));
-    EXPECT_EQ(german("only.en"), "English only");
+    EXPECT_EQ(german("files.one"), "{n} file");
     EXPECT_EQ(german("nowhere"), "nowhere");
     EXPECT_EQ(german("nowhere.{name}", {{"name", "x"}}), "nowhere.x");
 
     // A language without a table of its own reads English.
-    Localizer japanese(sampleTexts, UILanguage::ja);
-    EXPECT_EQ(japanese("greet", {{"name", "Aiko"}}), "Hello, Aiko!");
+    Localizer french(sampleTexts, UILanguage::fr);
+    EXPECT_EQ(french.locale(), UILanguage::en);
+    EXPECT_EQ(french("greet", {{"name", "Aiko"}}), "Hello, Aiko!");
 
     german.setLocale(UILanguage::en);
     EXPECT_EQ(german.locale(), UILanguage::en);
     EXPECT_EQ(german("greet", {{"name", "Ann"}}), "Hello, Ann!");
+}
+
+// A language asked for is the language in use only when its table translates every English text; a partial table
+// would mix English texts with that language's numbers and language names, so the whole interface is English.
+TEST(Localizer, APartlyTranslatedLanguageIsEnglishThroughout) {
+    Localizer japanese(sampleTexts, UILanguage::ja);
+    EXPECT_FALSE(japanese.translatesFully(UILanguage::ja));
+    EXPECT_EQ(japanese.locale(), UILanguage::en);
+    EXPECT_EQ(japanese("greet", {{"name", "Aiko"}}), "Hello, Aiko!");
+    EXPECT_EQ(japanese.plural("items", 1234), "1,234 items");
+
+    struct Case {
+        const char* what;
+        UITextTable german;
+        UILanguage inUse;
+    };
+    const UITextTable english{{"a", "A"}, {"b.one", "one B"}, {"b.other", "{n} Bs"}};
+    for (const Case& c : {Case{"every text", {{"a", "Ä"}, {"b.one", "ein B"}, {"b.other", "{n} Bs"}}, UILanguage::de},
+                          Case{"a plural form through its .other", {{"a", "Ä"}, {"b.other", "{n} Bs"}}, UILanguage::de},
+                          Case{"a form but no .other", {{"a", "Ä"}, {"b.one", "ein B"}}, UILanguage::en},
+                          Case{"a text missing", {{"b.one", "ein B"}, {"b.other", "{n} Bs"}}, UILanguage::en},
+                          Case{"an empty table", {}, UILanguage::en}}) {
+        SCOPED_TRACE(c.what);
+        const Localizer localizer(UITexts{{"en", english}, {"de", c.german}}, UILanguage::de);
+        EXPECT_EQ(localizer.locale(), c.inUse);
+        EXPECT_EQ(localizer.translatesFully(UILanguage::de), c.inUse == UILanguage::de);
+        EXPECT_EQ(localizer.plural("b", 1500), c.inUse == UILanguage::de ? "1.500 Bs" : "1,500 Bs");
+    }
+    // Without English texts to compare with, any table of the language counts.
+    EXPECT_EQ(Localizer(UITexts{{"de", {{"a", "Ä"}}}}, UILanguage::de).locale(), UILanguage::de);
+    EXPECT_EQ(Localizer(UITexts{}, UILanguage::de).locale(), UILanguage::en);
 }
 
 TEST(Localizer, ReadsTheSharedDataShapeAndSkipsEntriesThatAreNotTexts) {
@@ -103,7 +153,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Plurals,
                                          // A missing form falls back to ".other", then to that key's name.
                                          PluralCase{UILanguage::en, "fallback", 1, {}, "1 things"},
                                          PluralCase{UILanguage::en, "missing", 1, {}, "missing.other"},
-                                         PluralCase{UILanguage::ru, "items", 3, {}, "3 items"}));
+                                         PluralCase{UILanguage::ru, "items", 3, {}, "3 шт."},
+                                         // Japanese is not fully translated: English forms and numbers.
+                                         PluralCase{UILanguage::ja, "files", 1, {}, "1 file"}));
 
 }  // namespace
 }  // namespace tolvex

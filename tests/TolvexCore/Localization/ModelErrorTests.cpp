@@ -14,7 +14,9 @@ protected:
 
     static Localizer german() {
         return Localizer(UITexts{{"en", {{"err.voiceStart", "Custom English voice start."}}},
-                                 {"de", {{"err.http", "Der Server meldet einen Fehler (HTTP {status})."}}}},
+                                 {"de",
+                                  {{"err.http", "Der Server meldet einen Fehler (HTTP {status})."},
+                                   {"err.voiceStart", "Eigener Sprachstart."}}}},
                          UILanguage::de);
     }
 };
@@ -32,8 +34,8 @@ TEST_F(ModelErrorText, GoesThroughTheInstalledLocalizerThenTheBuiltInTableThenTh
     InstalledLocalizer::set(german());
     EXPECT_EQ(ModelError::keyed("err.http", {{"status", "503"}}).message(),
               "Der Server meldet einen Fehler (HTTP 503).");
-    // Known to the localizer in English only.
-    EXPECT_EQ(ModelError::keyed("err.voiceStart").message(), "Custom English voice start.");
+    // The localizer's own text wins over the built-in one.
+    EXPECT_EQ(ModelError::keyed("err.voiceStart").message(), "Eigener Sprachstart.");
     // Known to neither of the localizer's tables.
     EXPECT_EQ(ModelError::keyed("err.voiceStopped").message(), "The voice was stopped.");
     EXPECT_EQ(ModelError::keyed("err.noSuchThing", {{"a", "b"}}).message(), "err.noSuchThing");

@@ -19,6 +19,13 @@ DSLink::DSLink(DSLinkStyle style, std::string title, std::string symbol, QWidget
     setCursor(Qt::PointingHandCursor);
 }
 
+void DSLink::setTitle(const std::string& title) {
+    title_ = QString::fromStdString(title);
+    setAccessibleName(title_);
+    updateGeometry();
+    update();
+}
+
 QSize DSLink::sizeHint() const {
     return DSLabelStyle{kit::metrics::dsLinkSpacing}.size(font(), symbol_, title_).toSize();
 }

@@ -19,6 +19,9 @@ class DSLink : public DSHoverButton {
 public:
     DSLink(DSLinkStyle style, std::string title, std::string symbol = {}, QWidget* parent = nullptr);
 
+    // A new title, as the interface language changes: it names the link to a reader too.
+    void setTitle(const std::string& title);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

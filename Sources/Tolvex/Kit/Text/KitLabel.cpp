@@ -77,6 +77,10 @@ int KitLabel::heightForWidth(int width) const {
     return fontMetrics().boundingRect(QRect(0, 0, width, INT_MAX), flags(), shown_).height();
 }
 
+bool KitLabel::isElided() const {
+    return !wrapping_ && fontMetrics().elidedText(shown_, Qt::ElideRight, width()) != shown_;
+}
+
 void KitLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(kit::resolve(colour_.value_or(kit::foregroundOf(this)), this));

@@ -26,6 +26,8 @@ public:
     // A heading reads as one to a screen reader; other text reads as a label.
     void setHeading(bool heading);
     bool isHeading() const { return heading_; }
+    // Whether one line shows cut short at its tail for want of room; wrapped text never is.
+    bool isElided() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
