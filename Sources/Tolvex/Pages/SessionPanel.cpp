@@ -243,6 +243,7 @@ QWidget* SessionPage::buildLanguages(QWidget* parent) {
                                   (chip.done ? std::string(" \u2713") : " \u00B7 " + percent + " %");
         auto* button = uiAnchor(new AChip(CapsuleLabel{{}, label}, AButtonStyle::Size::s, chip.selected, false, flow),
                                 "session.lang." + chip.lang);
+        button->readAsChoice();
         connect(button, &QAbstractButton::clicked, this, [this, lang = chip.lang] { showLang(lang); });
         chipsLayout->addWidget(button);
     }

@@ -115,7 +115,8 @@ TEST_F(DropdownTest, AChipMenuNamesItsAnchorFromTheOptionNotTheLabel) {
 }
 
 // A reader hears a chip menu as a button with a popup named by what it shows, after the caller's text, and a chip
-// drawn as the chosen one is no selection; a checkable chip is a check box, checked or not and never selected.
+// drawn as the chosen one is no selection unless it is made a choice; a checkable chip is a check box, checked or
+// not and never selected.
 TEST_F(DropdownTest, AChipMenuReadsAsAButtonWithAPopupAndACheckableChipAsACheckBox) {
     AChipMenu<int> menu(binding(), options_, {}, AButtonStyle::Size::m, true, {}, "");
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&menu);
@@ -135,10 +136,11 @@ TEST_F(DropdownTest, AChipMenuReadsAsAButtonWithAPopupAndACheckableChipAsACheckB
         EXPECT_EQ(toggle->state().checked, on);
         EXPECT_FALSE(toggle->state().selected) << on;
     }
-    AChip chosen({{}, "Chosen"}, AButtonStyle::Size::m, true, false);
-    QAccessibleInterface* choice = QAccessible::queryAccessibleInterface(&chosen);
-    EXPECT_EQ(choice->role(), QAccessible::Button);
-    EXPECT_TRUE(choice->state().selected);
+    AChip drawnChosen({{}, "Remove"}, AButtonStyle::Size::m, true, false);
+    QAccessibleInterface* plain = QAccessible::queryAccessibleInterface(&drawnChosen);
+    EXPECT_EQ(plain->role(), QAccessible::Button);
+    EXPECT_FALSE(plain->state().selected);
+    EXPECT_FALSE(plain->state().checked);
 }
 
 }  // namespace

@@ -8,16 +8,16 @@ namespace tolvex {
 AChip::AChip(CapsuleLabel label, AButtonStyle::Size size, bool selected, bool ghost, QWidget* parent)
     : ACapsuleButton(parent), size_(size), selected_(selected), ghost_(ghost) {
     // A reader hears which chip of a row is the chosen one, as a radio button once the chip is made a choice; a
-    // checkable chip is a toggle and says whether it is checked instead.
+    // checkable chip is a toggle and says whether it is checked instead. Any other chip drawn as chosen is an action
+    // (remove, mute, accept all) whose look is no selection.
     kit::readAs(staticMetaObject,
                 {.role = QAccessible::Button,
                  .state =
                      [](const QWidget& chip, QAccessible::State& state) {
                          const auto& self = static_cast<const AChip&>(chip);
-                         state.selected = self.selected_ && !self.isCheckable();
                          if (!self.choice_) return;
                          state.checkable = state.selectable = true;
-                         state.checked = self.selected_;
+                         state.checked = state.selected = self.selected_;
                      },
                  .choice = [](const QWidget& chip) { return static_cast<const AChip&>(chip).choice_; }});
     setLabel(std::move(label));

@@ -9,7 +9,7 @@ namespace tolvex {
 // A capsule chip around a label: soft, or sel when selected, or clear when ghost (ghost wins); selected labels are
 // semibold, ghost ones muted. It has no pressed or disabled look; a click on the capsule reports `clicked`. Made
 // checkable, it is a toggle to a screen reader, checked or not and never selected; made a choice, one of a row of
-// radio buttons, checked and selected while it is selected.
+// radio buttons, checked and selected while it is selected; otherwise a plain button, whatever its look.
 class AChip : public ACapsuleButton {
     Q_OBJECT
 
