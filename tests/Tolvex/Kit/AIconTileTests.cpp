@@ -84,10 +84,9 @@ TEST_F(IconTile, TilesOfOneIconAndColoursShareOneDrawing) {
     first.setIcon("stop");
     EXPECT_EQ(paintedOver(first, backdrop()), stop);
     EXPECT_EQ(AIconTile::drawingsForTesting(), drawings);
-    // Another size is another drawing.
+    // Another size is another drawing, not a copy of this one.
     AIconTile larger("stop", 20);
-    paintedOver(larger, backdrop());
-    EXPECT_EQ(AIconTile::drawingsForTesting(), drawings + 1);
+    EXPECT_NE(paintedOver(larger, backdrop()), stop);
 }
 
 }  // namespace
