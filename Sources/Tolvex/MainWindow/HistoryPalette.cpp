@@ -194,6 +194,8 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     setFocusProxy(query_);
     headerRow->addWidget(query_, 1);
     found_ = paletteText({}, 12, A::subtle, header);
+    // Kept to the panel's edge, however wide the count of now.
+    found_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     headerRow->addWidget(found_);
     column->addWidget(header);
     column->addWidget(paletteDivider(panel_));
@@ -335,7 +337,12 @@ void HistoryPalette::refresh() {
         matches_ ? matches_->groups(state_, kind_) : std::vector<HistorySearch::Group>{};
     for (const auto& group : groups) flat_.insert(flat_.end(), group.hits.begin(), group.hits.end());
     const std::string found = t("ws.found", {{"n", std::to_string(flat_.size())}});
-    if (found != found_->text()) found_->setText(found);
+    if (found != found_->text()) {
+        found_->setText(found);
+        // The count keeps the widest width it took: each narrower count would widen the query field, which would be
+        // laid out and painted again for it.
+        found_->setMinimumWidth(std::max(found_->minimumWidth(), found_->sizeHint().width()));
+    }
     for (std::size_t i = 0; i < filterChips_.size(); ++i) {
         const std::string& filter = HistorySearch::filters[i];
         const int count = matches_ ? matches_->count(filter) : 0;

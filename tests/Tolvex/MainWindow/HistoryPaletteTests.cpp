@@ -318,6 +318,9 @@ TEST_F(HistoryPaletteTest, AKeysCountIsLaidOutWithItsResults) {
     auto palette = open();
     runEventsFor(100ms, *main);
     ResultsMoves header(*palette->queryField()->parentWidget());
+    // The count keeps the widest width it took ("24 shown" here), its text at the panel's right edge: a narrower one
+    // leaves the query field as it is.
+    const QRect field = palette->queryField()->geometry();
     for (const char* query : {"Dictation 3", "Dictation", "", "Correction 1", "Session"}) {
         SCOPED_TRACE(query);
         palette->queryField()->clear();
@@ -327,6 +330,7 @@ TEST_F(HistoryPaletteTest, AKeysCountIsLaidOutWithItsResults) {
         header.count = 0;
         runEventsFor(50ms, *main);
         EXPECT_EQ(header.count, 0);
+        EXPECT_EQ(palette->queryField()->geometry(), field);
     }
 }
 
