@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Kit/A/AChip.hpp"
 #include "Kit/A/AContainers.hpp"
@@ -71,8 +72,10 @@ QWidget* paletteDivider(QWidget* parent) {
     return line;
 }
 
-// The panel's card: A.pop under a soft shadow, with a line along its inside edge. Drawn once for its size, colours
-// and the screen's pixel ratio and then copied: a keystroke that changes the results paints much of it again.
+// The panel's card: A.pop under a soft shadow, with a line along its inside edge. Every row between its two rounded
+// ends is the same, so it is drawn once for its width, colours and the screen's pixel ratio at the least height that
+// holds both ends and one such row, and painted at any height from that: the top end, the row stretched, the bottom
+// end. A keystroke that changes the results changes the card's height and paints much of it again, drawing nothing.
 class PaletteCard : public QWidget {
 public:
     explicit PaletteCard(QWidget* parent) : QWidget(parent) {
@@ -81,31 +84,63 @@ public:
         setAttribute(Qt::WA_StaticContents);
     }
 
+    int drawings() const { return drawings_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override {
-        const QColor ground = kit::resolve(A::pop, this);
-        const QColor edge = kit::resolve(A::line, this);
         const qreal ratio = devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * ratio).toSize();
-        if (drawn_.size() != pixels || ground != ground_ || edge != edge_ || ratio != drawn_.devicePixelRatio()) {
-            ground_ = ground;
-            edge_ = edge;
-            drawn_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            drawn_.setDevicePixelRatio(ratio);
-            drawn_.fill(Qt::transparent);
-            QPainter painter(&drawn_);
-            painter.setRenderHint(QPainter::Antialiasing);
-            kit::fillRounded(painter, QRectF(rect()), paletteRadius, ground);
-            kit::strokeRounded(painter, QRectF(rect()), paletteRadius, edge, 1);
+        const int rows = int(std::lround(height() * ratio));
+        // The device rows each end takes: the corner's arc, the line inset in it and their antialiasing.
+        const int end = int(std::ceil((paletteRadius + 2) * ratio));
+        const bool sliced = rows > 2 * end + 1;
+        draw(QSize(int(std::lround(width() * ratio)), sliced ? 2 * end + 1 : rows), ratio);
+        const QRect area =
+            QRectF(QRectF(event->rect()).topLeft() * ratio, QSizeF(event->rect().size()) * ratio).toAlignedRect();
+        QPainter painter(this);
+        const int across = drawn_.width();
+        if (!sliced) {
+            paintSlice(painter, QRect(0, 0, across, rows), 0, area);
+            return;
         }
-        const QRect area = event->rect();
-        QPainter(this).drawImage(area, drawn_, QRectF(QRectF(area).topLeft() * ratio, QSizeF(area.size()) * ratio));
+        paintSlice(painter, QRect(0, 0, across, end), 0, area);
+        paintSlice(painter, QRect(0, end, across, rows - 2 * end), end, area, true);
+        paintSlice(painter, QRect(0, rows - end, across, end), end + 1, area);
     }
 
 private:
+    // Draws the card `pixels` in size unless it is drawn so in the colours of now.
+    void draw(const QSize& pixels, qreal ratio) {
+        const QColor ground = kit::resolve(A::pop, this);
+        const QColor edge = kit::resolve(A::line, this);
+        if (drawn_.size() == pixels && ground == ground_ && edge == edge_ && ratio == drawn_.devicePixelRatio()) return;
+        ground_ = ground;
+        edge_ = edge;
+        ++drawings_;
+        drawn_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        QPainter painter(&drawn_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF card(QPointF(), QSizeF(pixels) / ratio);
+        kit::fillRounded(painter, card, paletteRadius, ground);
+        kit::strokeRounded(painter, card, paletteRadius, edge, 1);
+    }
+
+    // Paints the device rows `target` of the card, where they meet `area`, from the drawing's rows from `from` on, or
+    // `stretched`, from its row `from` alone.
+    void paintSlice(QPainter& painter, const QRect& target, int from, const QRect& area, bool stretched = false) const {
+        const QRect shown = target.intersected(area);
+        if (shown.isEmpty()) return;
+        const QRect source(shown.x(), stretched ? from : from + shown.y() - target.y(), shown.width(),
+                           stretched ? 1 : shown.height());
+        const qreal ratio = drawn_.devicePixelRatio();
+        painter.drawImage(QRectF(QPointF(shown.topLeft()) / ratio, QSizeF(shown.size()) / ratio), drawn_, source);
+    }
+
     QImage drawn_;
     QColor ground_;
     QColor edge_;
+    int drawings_ = 0;
 };
 
 // A key-cap group and its text, 4 apart; the text is the caller's to write.
@@ -156,6 +191,8 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     setFocusProxy(query_);
     headerRow->addWidget(query_, 1);
     found_ = paletteText({}, 12, A::subtle, header);
+    // Kept to the panel's edge, however wide the count of now.
+    found_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     headerRow->addWidget(found_);
     column->addWidget(header);
     column->addWidget(paletteDivider(panel_));
@@ -254,6 +291,8 @@ void HistoryPalette::writeTexts() {
 
 QRect HistoryPalette::card() const { return panel_->geometry(); }
 
+int HistoryPalette::cardDrawingsForTesting() const { return static_cast<const PaletteCard*>(panel_)->drawings(); }
+
 // The results take the height of their rows up to `resultsHeight`, and no more than leaves the panel ending
 // `paletteBottom` above the window's bottom (a few rows at least, however low the window).
 // The panel's measures as they are now: its column keeps those of its nested rows (the scroll area's among them)
@@ -315,7 +354,12 @@ void HistoryPalette::refresh() {
         matches_ ? matches_->groups(state_, kind_) : std::vector<HistorySearch::Group>{};
     for (const auto& group : groups) flat_.insert(flat_.end(), group.hits.begin(), group.hits.end());
     const std::string found = t("ws.found", {{"n", std::to_string(flat_.size())}});
-    if (found != found_->text()) found_->setText(found);
+    if (found != found_->text()) {
+        found_->setText(found);
+        // The count keeps the widest width it took: each narrower count would widen the query field, which would be
+        // laid out and painted again for it.
+        found_->setMinimumWidth(std::max(found_->minimumWidth(), found_->sizeHint().width()));
+    }
     for (std::size_t i = 0; i < filterChips_.size(); ++i) {
         const std::string& filter = HistorySearch::filters[i];
         const int count = matches_ ? matches_->count(filter) : 0;
@@ -329,8 +373,9 @@ void HistoryPalette::refresh() {
     const bool sayNone = flat_.empty() && matches_;
     results_->list(groups, selected_, t,
                    sayNone ? t(query.empty() ? "ws.historyEmpty" : "ws.nothingFound") : std::string());
-    // The chips and the results are laid out now, then the panel goes around them: left to the event loop, any of
-    // them would lay the panel out, resize and paint it once more on a later turn.
+    // The header (its count of hits), the chips and the results are laid out now, then the panel goes around them:
+    // left to the event loop, any of them would lay the panel out, resize and paint it once more on a later turn.
+    found_->parentWidget()->layout()->activate();
     chips_->layout()->activate();
     place();
 }

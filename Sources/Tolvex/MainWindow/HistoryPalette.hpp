@@ -55,6 +55,8 @@ public:
     const SessionListLoad& load() const { return *sessions_; }
     // Whether the hits of the query, filter and history of now are still to land.
     bool searching() const { return search_.running(); }
+    // How often the panel's card was drawn rather than copied since the palette was made.
+    int cardDrawingsForTesting() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -41,9 +41,8 @@ void MarkedText::setText(std::string text, std::vector<Mark> marks) {
     update();
     if (text == text_) return;  // only the marks changed: the same size, the same line
     text_ = std::move(text);
-    line_.reset();
+    forgetLines();
     hint_.reset();
-    lineWidth_ = -1;
     updateGeometry();
     kit::announceName(this);
 }
@@ -59,39 +58,47 @@ QSize MarkedText::sizeHint() const {
 
 void MarkedText::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) hint_.reset();
-    if (event->type() == QEvent::FontChange) lineWidth_ = -1;
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) line_.reset();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) forgetLines();
     QWidget::changeEvent(event);
 }
 
 QSize MarkedText::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
-void MarkedText::layOut() {
-    const QString whole = QString::fromStdString(text_);
-    if (lineWidth_ != width()) shown_ = QFontMetricsF(font()).elidedText(whole, Qt::ElideRight, width());
-    line_ = std::make_unique<QTextLayout>(shown_, font());
+void MarkedText::forgetLines() {
+    for (Line& each : lines_) each = {};
+}
+
+const MarkedText::Line& MarkedText::line() {
+    if (lines_[0].width == width()) return lines_[0];
+    std::swap(lines_[0], lines_[1]);
+    if (lines_[0].width == width()) return lines_[0];
+    Line& made = lines_[0];
+    ++layouts_;
+    made.width = width();
+    made.shown = QFontMetricsF(font()).elidedText(QString::fromStdString(text_), Qt::ElideRight, width());
+    made.layout = std::make_unique<QTextLayout>(made.shown, font());
     // Without it, the layout lets go of its glyphs at the end of every layout and draw, and shapes the line anew at
     // each paint.
-    line_->setCacheEnabled(true);
+    made.layout->setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(layoutDirection());
-    line_->setTextOption(option);
-    line_->beginLayout();
-    QTextLine line = line_->createLine();
-    if (line.isValid()) line.setLineWidth(width());
-    line_->endLayout();
-    lineWidth_ = width();
+    made.layout->setTextOption(option);
+    made.layout->beginLayout();
+    QTextLine laid = made.layout->createLine();
+    if (laid.isValid()) laid.setLineWidth(width());
+    made.layout->endLayout();
+    return made;
 }
 
 // The marks as the line's selections, which paint over the line as it was laid out rather than lay it out again; an
 // elided line keeps a prefix of the text and ends in "…", which no mark reaches.
-QList<QTextLayout::FormatRange> MarkedText::markRanges(const QColor& ink) const {
+QList<QTextLayout::FormatRange> MarkedText::markRanges(const Line& line, const QColor& ink) const {
     QTextCharFormat marked;
     marked.setForeground(ink);
     marked.setBackground(markGround);
-    const int kept =
-        shown_.size() == QString::fromStdString(text_).size() ? int(shown_.size()) : int(shown_.size()) - 1;
+    const QString& shown = line.shown;
+    const int kept = shown.size() == QString::fromStdString(text_).size() ? int(shown.size()) : int(shown.size()) - 1;
     QList<QTextLayout::FormatRange> ranges;
     for (const Mark& mark : marks_) {
         const int begin = int(text::byteOffsetToUtf16Offset(text_, mark.begin));
@@ -103,11 +110,11 @@ QList<QTextLayout::FormatRange> MarkedText::markRanges(const QColor& ink) const 
 
 // The line is laid out once for its text and width; the marks, which change with each query, are painted over it.
 void MarkedText::paintEvent(QPaintEvent*) {
-    if (!line_ || lineWidth_ != width()) layOut();
+    const Line& shown = line();
     QPainter painter(this);
     painter.setPen(kit::resolve(A::fg, this));
-    line_->draw(&painter, QPointF(0, (height() - QFontMetricsF(font()).height()) / 2),
-                markRanges(kit::resolve(A::markText, this)));
+    shown.layout->draw(&painter, QPointF(0, (height() - QFontMetricsF(font()).height()) / 2),
+                       markRanges(shown, kit::resolve(A::markText, this)));
 }
 
 }  // namespace tolvex

@@ -31,6 +31,8 @@ public:
     // Shows `text` with `marks` (found as QueryMarks::of finds them) instead.
     void setText(std::string text, std::vector<Mark> marks);
     const std::vector<Mark>& marks() const { return marks_; }
+    // How often the line was elided and laid out since it was made.
+    int layoutsForTesting() const { return layouts_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -39,18 +41,26 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void layOut();
-    QList<QTextLayout::FormatRange> markRanges(const QColor& ink) const;
+    // The text elided and laid out for one width.
+    struct Line {
+        int width = -1;
+        QString shown;
+        std::unique_ptr<QTextLayout> layout;
+    };
+
+    const Line& line();
+    void forgetLines();
+    QList<QTextLayout::FormatRange> markRanges(const Line& line, const QColor& ink) const;
 
     std::string text_;
     std::vector<Mark> marks_;
     // The whole text's width and the line's height in the font of now, measured once: layouts ask often.
     mutable std::optional<QSize> hint_;
-    // The line as last laid out and elided, for the width it was laid out for: painted again as it is until the
-    // text, the width or the font changes, whatever the marks.
-    std::unique_ptr<QTextLayout> line_;
-    QString shown_;
-    int lineWidth_ = -1;
+    // The line for the last two widths it was painted at, the newest first: painted again as it is until the text or
+    // the font changes, whatever the marks. A list's rows take one width with its scroll bar and another without,
+    // and a change of the list that brings the bar or takes it away finds both laid out.
+    Line lines_[2];
+    int layouts_ = 0;
 };
 
 }  // namespace tolvex

@@ -69,5 +69,25 @@ TEST_F(IconTile, ANewIconOrAppearanceIsDrawnAgain) {
     EXPECT_TRUE(near(paintedOver(tile, backdrop()).pixelColor(15, 2), ground(tile)));
 }
 
+// Every tile of one icon, size and colours copies one drawing: a list's rows, given hits of other kinds at each
+// keystroke, draw no tile anew, and a tile looks the same whichever drew it.
+TEST_F(IconTile, TilesOfOneIconAndColoursShareOneDrawing) {
+    AIconTile first("stop", 16);
+    AIconTile other("close", 16);
+    const QImage stop = paintedOver(first, backdrop());
+    const QImage close = paintedOver(other, backdrop());
+    const int drawings = AIconTile::drawingsForTesting();
+    AIconTile second("stop", 16);
+    EXPECT_EQ(paintedOver(second, backdrop()), stop);
+    first.setIcon("close");
+    EXPECT_EQ(paintedOver(first, backdrop()), close);
+    first.setIcon("stop");
+    EXPECT_EQ(paintedOver(first, backdrop()), stop);
+    EXPECT_EQ(AIconTile::drawingsForTesting(), drawings);
+    // Another size is another drawing, not a copy of this one.
+    AIconTile larger("stop", 20);
+    EXPECT_NE(paintedOver(larger, backdrop()), stop);
+}
+
 }  // namespace
 }  // namespace tolvex

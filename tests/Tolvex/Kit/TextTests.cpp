@@ -96,6 +96,27 @@ TEST_F(Label, OneLineElidesAtTheTailWrappedTextGrowsDown) {
     EXPECT_GT(label.heightForWidth(full / 3), 2 * label.sizeHint().height());
 }
 
+// A line is elided once for its text, width and font: painted again as it is, as a list's rows are at each change
+// around them, it is not cut and measured anew; a new text, width or font is, and shows its own cut.
+TEST_F(Label, OneLineIsElidedOnceForEachTextWidthAndFont) {
+    KitLabel label("The quick brown fox jumps over the lazy dog, twice over");
+    label.resize(label.sizeHint().width() / 3, label.sizeHint().height());
+    const QImage narrow = painted(label);
+    painted(label);
+    EXPECT_EQ(label.elisionsForTesting(), 1);
+    label.resize(label.width() * 2, label.height());
+    EXPECT_NE(painted(label), narrow);
+    painted(label);
+    EXPECT_EQ(label.elisionsForTesting(), 2);
+    label.setText("Pack my box with five dozen liquor jugs, and then some more");
+    painted(label);
+    EXPECT_EQ(label.elisionsForTesting(), 3);
+    const QImage before = painted(label);
+    label.setFont(kit::font(9));
+    EXPECT_NE(painted(label), before);
+    EXPECT_EQ(label.elisionsForTesting(), 4);
+}
+
 // Which columns of `image` hold ink above its middle row (letters) and which hold ink only below it (full stops).
 struct Ink {
     std::vector<bool> tall, low;

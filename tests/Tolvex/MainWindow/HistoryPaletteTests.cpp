@@ -2,6 +2,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -14,10 +15,12 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "Kit/A/AChip.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
+#include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/HistoryPalette.hpp"
 #include "PageKit/MarkedText.hpp"
@@ -272,24 +275,23 @@ TEST_F(HistoryPaletteTest, TypingFillsTheRowsItHasWithTheNewestHits) {
     EXPECT_TRUE(shows(*palette, t("ws.nothingFound")));
 }
 
-// The moves and resizes of the results and of what they hold.
+// The moves and resizes of a part of the palette (the results, by default) and of what it holds.
 class ResultsMoves : public QObject {
 public:
-    explicit ResultsMoves(const HistoryPalette& palette) : results_(palette.findChild<QScrollArea*>()->widget()) {
-        QApplication::instance()->installEventFilter(this);
-    }
+    explicit ResultsMoves(const HistoryPalette& palette) : ResultsMoves(*palette.findChild<QScrollArea*>()->widget()) {}
+    explicit ResultsMoves(const QWidget& part) : part_(&part) { QApplication::instance()->installEventFilter(this); }
     int count = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && (widget == results_ || results_->isAncestorOf(widget)))
+        if (widget && (widget == part_ || part_->isAncestorOf(widget)))
             count += event->type() == QEvent::Move || event->type() == QEvent::Resize;
         return false;
     }
 
 private:
-    QWidget* results_;
+    const QWidget* part_;
 };
 
 // A key's results are laid out in one go, when they land, and shown so in the frame that follows: the turns after it
@@ -306,6 +308,29 @@ TEST_F(HistoryPaletteTest, AKeysResultsAreLaidOutInOneGo) {
         moves.count = 0;
         runEventsFor(50ms, *main);
         EXPECT_EQ(moves.count, 0);
+    }
+}
+
+// A key's count of hits ("6 shown") is laid out with its results, in the pass they land in: left to a later turn,
+// the header was laid out, its field resized and painted once more, in a frame of its own.
+TEST_F(HistoryPaletteTest, AKeysCountIsLaidOutWithItsResults) {
+    fill();
+    auto palette = open();
+    runEventsFor(100ms, *main);
+    ResultsMoves header(*palette->queryField()->parentWidget());
+    // The count keeps the widest width it took ("24 shown" here), its text at the panel's right edge: a narrower one
+    // leaves the query field as it is.
+    const QRect field = palette->queryField()->geometry();
+    for (const char* query : {"Dictation 3", "Dictation", "", "Correction 1", "Session"}) {
+        SCOPED_TRACE(query);
+        palette->queryField()->clear();
+        ASSERT_TRUE(main->runUntil([&] { return !palette->searching(); }));
+        runEventsFor(20ms, *main);
+        type(*palette, query);
+        header.count = 0;
+        runEventsFor(50ms, *main);
+        EXPECT_EQ(header.count, 0);
+        EXPECT_EQ(palette->queryField()->geometry(), field);
     }
 }
 
@@ -611,6 +636,69 @@ TEST_F(HistoryPaletteTest, EachKeyLeavesTheScreenAsAWholeRepaintWould) {
             for (int x = 0; x < whole.width(); ++x) differing += shown.pixel(x, y) != whole.pixel(x, y);
         EXPECT_EQ(differing, 0);
     }
+}
+
+// The card is drawn once for its width and colours, and painted at every height from that drawing: keys that make
+// the panel taller and lower draw nothing anew, and what the card paints is the card drawn whole at its height.
+TEST_F(HistoryPaletteTest, AChangeOfThePanelsHeightDrawsNoCardAnew) {
+    fill();
+    auto palette = open();
+    onScreen(window);
+    const int drawings = palette->cardDrawingsForTesting();
+    ASSERT_GE(drawings, 1);
+    QWidget* card = palette->queryField()->parentWidget()->parentWidget();
+    ASSERT_EQ(card->geometry(), palette->card());
+    std::set<int> heights;
+    for (const char* query : {"Dictation 3", "Dictation", "", "Session 2", "zzz", ""}) {
+        SCOPED_TRACE(query);
+        palette->queryField()->clear();
+        type(*palette, query);
+        onScreen(window);
+        heights.insert(card->height());
+        // The card alone, without what stands on it, against the rounded card drawn whole at this size.
+        QImage shown(card->size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        card->render(&shown, QPoint(), QRegion(), {});
+        QImage whole(card->size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        QPainter painter(&whole);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kit::fillRounded(painter, QRectF(card->rect()), 18, kit::resolve(A::pop, card));
+        kit::strokeRounded(painter, QRectF(card->rect()), 18, kit::resolve(A::line, card), 1);
+        painter.end();
+        EXPECT_EQ(shown, whole);
+    }
+    EXPECT_GE(heights.size(), 4u);
+    EXPECT_EQ(palette->cardDrawingsForTesting(), drawings);
+}
+
+// The rows keep their titles' lines for the widths with and without the scroll bar: keys that take the bar away and
+// bring it back, with the same hits at the top, lay out no title anew.
+TEST_F(HistoryPaletteTest, TheScrollBarComingAndGoingLaysOutNoKeptTitleAgain) {
+    fill();
+    auto palette = open();
+    const QScrollBar* bar = palette->findChild<QScrollArea*>()->verticalScrollBar();
+    const auto layouts = [&] {
+        int count = 0;
+        for (const auto* title : palette->findChildren<MarkedText*>()) count += title->layoutsForTesting();
+        return count;
+    };
+    // Each width laid out once: the sessions lead the whole list, with the bar, and are the list for "Session".
+    const auto show = [&](const char* query, bool withBar) {
+        palette->queryField()->clear();
+        type(*palette, query);
+        onScreen(window);
+        EXPECT_EQ(bar->isVisible(), withBar) << query;
+    };
+    show("Session", false);
+    show("", true);
+    const int laidOut = layouts();
+    for (int turn = 0; turn < 2; ++turn) {
+        show("Session", false);
+        show("", true);
+    }
+    EXPECT_EQ(shownTitles(*palette).front(), "Session 0");
+    EXPECT_EQ(layouts(), laidOut);
 }
 
 // The card, once drawn, is painted again in the colours of a later skin and appearance: a spot of its margin where

@@ -308,5 +308,39 @@ TEST(MarkedTextLine, ANewQueryTextOrWidthMovesTheMarks) {
     for (int x = 0; x < image.width(); ++x) EXPECT_FALSE(ground(image, x)) << x;
 }
 
+// A list's rows take one width with its scroll bar and another without: a line keeps its layout for both, so a key
+// that brings the bar or takes it away lays out no row whose text stayed. A new text, or a third width, is laid out
+// again, and each width shows its own cut.
+TEST(MarkedTextLine, KeepsItsLineForTwoWidths) {
+    MarkedText line("alpha beta gamma delta epsilon zeta eta theta", "beta");
+    line.setFont(kit::font(14));
+    const int whole = line.sizeHint().width();
+    const int wide = whole * 2 / 3;
+    const int narrow = whole / 2;
+    line.resize(wide, line.sizeHint().height());
+    const QImage wideLine = painted(line);
+    line.resize(narrow, line.height());
+    const QImage narrowLine = painted(line);
+    EXPECT_NE(narrowLine, wideLine);
+    for (int turn = 0; turn < 3; ++turn) {
+        line.resize(wide, line.height());
+        EXPECT_EQ(painted(line), wideLine);
+        line.resize(narrow, line.height());
+        EXPECT_EQ(painted(line), narrowLine);
+    }
+    EXPECT_EQ(line.layoutsForTesting(), 2);
+    line.setText("alpha beta gamma delta epsilon zeta eta theta", "gamma");  // new marks only: the same line
+    painted(line);
+    EXPECT_EQ(line.layoutsForTesting(), 2);
+    line.resize(whole / 3, line.height());
+    painted(line);
+    EXPECT_EQ(line.layoutsForTesting(), 3);
+    line.setText("theta eta zeta epsilon delta gamma beta alpha", "beta");
+    painted(line);
+    line.resize(narrow, line.height());
+    painted(line);
+    EXPECT_EQ(line.layoutsForTesting(), 5);
+}
+
 }  // namespace
 }  // namespace tolvex::test

@@ -20,8 +20,14 @@ Qt::TextFlag readingDirection(const QString& text, Qt::LayoutDirection interface
 }
 
 int textFlags(const QWidget& widget, Qt::Alignment alignment, const QString& text) {
+    return textFlags(widget, alignment, TextDirection::isRightToLeft(text.toStdString()));
+}
+
+int textFlags(const QWidget& widget, Qt::Alignment alignment, std::optional<bool> rightToLeft) {
     const Qt::LayoutDirection direction = widget.layoutDirection();
-    return static_cast<int>(QStyle::visualAlignment(direction, alignment)) | readingDirection(text, direction);
+    const bool reading = rightToLeft.value_or(direction == Qt::RightToLeft);
+    return static_cast<int>(QStyle::visualAlignment(direction, alignment)) |
+           (reading ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
 }
 
 void contentDirection(QWidget* widget, std::string_view text) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <Qt>
 
+#include <optional>
 #include <string_view>
 
 class QPainter;
@@ -22,6 +23,9 @@ Qt::TextFlag readingDirection(const QString& text, Qt::LayoutDirection interface
 // The QPainter::drawText flags that place `text` in `widget` as `alignment` says, a leading alignment at the right
 // edge of a right-to-left layout, and read it in its own direction. A painter alone keeps a leading text on the left.
 int textFlags(const QWidget& widget, Qt::Alignment alignment, const QString& text);
+// The same for a text whose own direction was decided already (TextDirection::isRightToLeft): a widget that paints
+// one text again and again decides it once.
+int textFlags(const QWidget& widget, Qt::Alignment alignment, std::optional<bool> rightToLeft);
 
 // Lays the widget and everything in it out in the direction of `text`; where the text does not decide, the widget
 // inherits its direction again.

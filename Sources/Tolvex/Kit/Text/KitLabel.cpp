@@ -10,6 +10,7 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Text/ContentDirection.hpp"
+#include "Localization/TextDirection.hpp"
 
 namespace tolvex {
 
@@ -27,6 +28,8 @@ KitLabel::KitLabel(std::string text, QWidget* parent) : QWidget(parent) {
 void KitLabel::setText(std::string text) {
     text_ = std::move(text);
     shown_ = QString::fromStdString(text_);
+    rightToLeft_ = TextDirection::isRightToLeft(text_);
+    elidedWidth_ = -1;
     updateGeometry();
     update();
     kit::announceName(this);
@@ -57,7 +60,7 @@ void KitLabel::setHeading(bool heading) { heading_ = heading; }
 
 // The text reads in its own direction; which edge it keeps to follows the window.
 int KitLabel::flags() const {
-    return textFlags(*this, alignment_, shown_) | (wrapping_ ? Qt::TextWordWrap : Qt::TextSingleLine);
+    return textFlags(*this, alignment_, rightToLeft_) | (wrapping_ ? Qt::TextWordWrap : Qt::TextSingleLine);
 }
 
 // A text's width in whole pixels, rounded up: a width rounded down would elide the last letter.
@@ -84,8 +87,17 @@ bool KitLabel::isElided() const {
 void KitLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(kit::resolve(colour_.value_or(kit::foregroundOf(this)), this));
-    const QString text = wrapping_ ? shown_ : fontMetrics().elidedText(shown_, Qt::ElideRight, width());
-    painter.drawText(rect(), flags(), text);
+    if (!wrapping_ && elidedWidth_ != width()) {
+        elided_ = fontMetrics().elidedText(shown_, Qt::ElideRight, width());
+        elidedWidth_ = width();
+        ++elisions_;
+    }
+    painter.drawText(rect(), flags(), wrapping_ ? shown_ : elided_);
+}
+
+void KitLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) elidedWidth_ = -1;
+    QWidget::changeEvent(event);
 }
 
 }  // namespace tolvex

@@ -34,8 +34,12 @@ public:
     bool hasHeightForWidth() const override { return wrapping_; }
     int heightForWidth(int width) const override;
 
+    // How often the one line was elided since the label was made.
+    int elisionsForTesting() const { return elisions_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     int flags() const;
@@ -43,6 +47,12 @@ private:
 
     std::string text_;
     QString shown_;
+    std::optional<bool> rightToLeft_;  // the text's own direction, decided once for it
+    // One line as last elided, for the width it was elided to: painted again as it is until the text, the width or
+    // the font changes.
+    QString elided_;
+    int elidedWidth_ = -1;
+    int elisions_ = 0;
     std::optional<DynColor> colour_;
     bool wrapping_ = false;
     bool heading_ = false;
