@@ -15,6 +15,8 @@
 #include "Concurrency/ManualMainQueue.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
 #include "OtherApps/MemoryClipboard.hpp"
+#include "OtherApps/PasteSource.hpp"
+#include "OtherApps/TextPaste.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Tolvex/Dictation/ScriptedDesktop.hpp"
 #include "support/VirtualTime.hpp"
@@ -23,7 +25,7 @@ namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Left = TextSystem::LeftOnClipboard;
+using Left = TextPaste::LeftOnClipboard;
 
 class TextSystemPaste : public testing::Test {
 protected:
@@ -65,11 +67,11 @@ protected:
     Result paste(const std::string& text, pid_t target, bool withHistory = false, bool selectAll = false,
                  std::optional<std::string> leaving = std::nullopt) {
         auto result = std::make_shared<Result>();
-        std::optional<TextSystem::PasteHistory> history;
-        if (withHistory) history = TextSystem::PasteHistory{desktop.focused, [result] { ++result->confirmed; }};
+        std::optional<TextPaste::PasteHistory> history;
+        if (withHistory) history = TextPaste::PasteHistory{desktop.focused, [result] { ++result->confirmed; }};
         auto posted = std::async(std::launch::async, [=, this] {
-            return TextSystem::paste(text, target, selectAll, leaving, history,
-                                     [result](Left reason) { result->left.push_back(reason); });
+            return TextPaste::paste(text, target, selectAll, leaving, history,
+                                    [result](Left reason) { result->left.push_back(reason); });
         });
         serveUntilReady(posted);
         result->posted = posted.get();
@@ -260,8 +262,8 @@ TEST_F(TextSystemPaste, HistoryIsConfirmedOnlyForTheVeryFieldThatHadTheFocus) {
     desktop.focused = TextSystem::HistoryField{nullptr};  // another element has the focus now
     auto result = std::make_shared<int>(0);
     auto posted = std::async(std::launch::async, [&] {
-        return TextSystem::paste("text", targetPid, false, std::nullopt,
-                                 TextSystem::PasteHistory{recorded, [result] { ++*result; }}, nullptr);
+        return TextPaste::paste("text", targetPid, false, std::nullopt,
+                                TextPaste::PasteHistory{recorded, [result] { ++*result; }}, nullptr);
     });
     serveUntilReady(posted);
     EXPECT_TRUE(posted.get());
@@ -378,7 +380,7 @@ TEST_F(TextSystemPaste, PasteIntoPreviousAppHidesOursFirstAndGivesThemBackAfterT
     TextSystem::system.appIsActive = [] { return true; };
     TextSystem::system.hideApp = [this] { desktop.note("hide"); };
     TextSystem::system.giveBackWindows = [this] { desktop.note("give back"); };
-    auto done = std::async(std::launch::async, [] { TextSystem::pasteIntoPreviousApp("back", true); });
+    auto done = std::async(std::launch::async, [] { TextPaste::pasteIntoPreviousApp("back", true); });
     serveUntilReady(done);
     done.get();
     ASSERT_TRUE(confirmed());

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "OtherApps/PasteSource.hpp"
+#include "OtherApps/TextPaste.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Platform/X11Desktop.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
@@ -22,7 +24,7 @@ namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Left = TextSystem::LeftOnClipboard;
+using Left = TextPaste::LeftOnClipboard;
 
 std::string base64(const std::string& text) { return QByteArray::fromStdString(text).toBase64().toStdString(); }
 
@@ -35,8 +37,8 @@ protected:
     bool paste(const std::string& text, pid_t target) {
         auto left = reasons;
         const bool posted = served([&] {
-            return TextSystem::paste(text, target, false, std::nullopt, std::nullopt,
-                                     [left](Left reason) { left->push_back(reason); });
+            return TextPaste::paste(text, target, false, std::nullopt, std::nullopt,
+                                    [left](Left reason) { left->push_back(reason); });
         });
         EXPECT_TRUE(servedUntil([] { return !TextSystem::restoring; }, 10s)) << "confirmed in time";
         return posted;
@@ -160,9 +162,9 @@ TEST_F(TextSystemPasteDesktop, TwoQuickPastesIntoXtermGiveBackBothSelections) {
     platform::X11Desktop x11;
     ASSERT_TRUE(waitFor([&] { return x11.activate(xterm.pid()) && x11.frontPid() == xterm.pid(); }));
     const bool posted = served([&] {
-        return TextSystem::paste("one ", xterm.pid(), false, std::nullopt, std::nullopt, nullptr) &&
+        return TextPaste::paste("one ", xterm.pid(), false, std::nullopt, std::nullopt, nullptr) &&
                waitFor([&] { return readFile(received) == "one "; }) &&
-               TextSystem::paste("two", xterm.pid(), false, std::nullopt, std::nullopt, nullptr);
+               TextPaste::paste("two", xterm.pid(), false, std::nullopt, std::nullopt, nullptr);
     });
     EXPECT_TRUE(posted);
     EXPECT_TRUE(servedUntil([] { return !TextSystem::restoring; }, 10s)) << "confirmed in time";
@@ -187,8 +189,8 @@ TEST_F(TextSystemPasteDesktop, BackToBackPastesIntoXtermLandOnceEach) {
             QTimer::singleShot(300ms, [&xterm] { ::kill(xterm.pid(), SIGCONT); });
         }
         const bool posted = served([&] {
-            return TextSystem::paste("one ", xterm.pid(), false, std::nullopt, std::nullopt, nullptr) &&
-                   TextSystem::paste("two", xterm.pid(), false, std::nullopt, std::nullopt, nullptr);
+            return TextPaste::paste("one ", xterm.pid(), false, std::nullopt, std::nullopt, nullptr) &&
+                   TextPaste::paste("two", xterm.pid(), false, std::nullopt, std::nullopt, nullptr);
         });
         EXPECT_TRUE(posted);
         EXPECT_TRUE(servedUntil([] { return !TextSystem::restoring; }, 10s)) << "confirmed in time";
