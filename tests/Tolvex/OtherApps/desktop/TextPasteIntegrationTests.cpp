@@ -28,7 +28,7 @@ using Left = TextPaste::LeftOnClipboard;
 
 std::string base64(const std::string& text) { return QByteArray::fromStdString(text).toBase64().toStdString(); }
 
-class TextSystemPasteDesktop : public testing::Test {
+class TextPasteDesktop : public testing::Test {
 protected:
     void SetUp() override { TextSystem::system = TextSystemCalls::live(); }
     void TearDown() override { TextSystem::restoring.reset(); }
@@ -47,7 +47,7 @@ protected:
     std::shared_ptr<std::vector<Left>> reasons = std::make_shared<std::vector<Left>>();
 };
 
-TEST_F(TextSystemPasteDesktop, PasteLandsAndTheUsersClipboardComesBackWhileAClipboardManagerRuns) {
+TEST_F(TextPasteDesktop, PasteLandsAndTheUsersClipboardComesBackWhileAClipboardManagerRuns) {
     TextApp manager(desktop(), {"--background", "--clipboard-manager", "0"});
     auto user = otherOwner({"text/plain", "user's clip 👋"});
     ASSERT_TRUE(clipboardShows("user's clip 👋"));
@@ -110,7 +110,7 @@ private:
     bool taken_ = false;
 };
 
-TEST_F(TextSystemPasteDesktop, PasteWinsTheClipboardFromAManagerThatTookItAMomentBefore) {
+TEST_F(TextPasteDesktop, PasteWinsTheClipboardFromAManagerThatTookItAMomentBefore) {
     TextApp manager(desktop(), {"--background", "--clipboard-manager", "0", "--retake-on-usr1"});
     auto user = otherOwner({"text/plain", "user's clip"});
     // The manager holds the user's clipboard before each paste: it took the user's copy, then the one put back.
@@ -137,7 +137,7 @@ TEST_F(TextSystemPasteDesktop, PasteWinsTheClipboardFromAManagerThatTookItAMomen
     }
 }
 
-TEST_F(TextSystemPasteDesktop, TargetIgnoringPasteIsNotTakenThoughAClipboardManagerReadsTheText) {
+TEST_F(TextPasteDesktop, TargetIgnoringPasteIsNotTakenThoughAClipboardManagerReadsTheText) {
     // The manager reads a second after each new content: after the paste key.
     TextApp manager(desktop(), {"--background", "--clipboard-manager", "1000"});
     auto user = otherOwner({"text/plain", "user's"});
@@ -154,7 +154,7 @@ TEST_F(TextSystemPasteDesktop, TargetIgnoringPasteIsNotTakenThoughAClipboardMana
 
 // The second paste comes once xterm has the first one's text, before that paste's confirmation, and takes its
 // restore over: both of the user's selections come back, not the first paste's text. xterm pastes PRIMARY.
-TEST_F(TextSystemPasteDesktop, TwoQuickPastesIntoXtermGiveBackBothSelections) {
+TEST_F(TextPasteDesktop, TwoQuickPastesIntoXtermGiveBackBothSelections) {
     auto user = otherOwner({"text/plain", "user's"});
     QApplication::clipboard()->setText("user's primary", QClipboard::Selection);
     const auto received = desktop().folder() / "xterm.txt";
@@ -176,7 +176,7 @@ TEST_F(TextSystemPasteDesktop, TwoQuickPastesIntoXtermGiveBackBothSelections) {
 // Two dictations' pastes back to back: xterm asks for the first text only once the paste key reaches it, which can
 // be after the second paste would have put its own text there. Each text lands once, in order, also when xterm
 // stops a moment and handles the first key late.
-TEST_F(TextSystemPasteDesktop, BackToBackPastesIntoXtermLandOnceEach) {
+TEST_F(TextPasteDesktop, BackToBackPastesIntoXtermLandOnceEach) {
     auto user = otherOwner({"text/plain", "user's"});
     for (const bool late : {false, true}) {
         SCOPED_TRACE(late ? "xterm late" : "xterm in time");
