@@ -127,23 +127,22 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
                 if (alive && alive->context_.run() == run) action(*alive, reason...);
             };
         };
-        std::optional<TextSystem::PasteHistory> history;
+        std::optional<TextPaste::PasteHistory> history;
         if (field) {
             const auto remember = [entry](DictationInsertion& insertion) {
                 const auto added = insertion.context_.state.remember(entry);
                 debugLog("dictation",
                          [&] { return "history entry for " + entry.place.value_or("?") + ": " + keptOrNot(added); });
             };
-            history = TextSystem::PasteHistory{*field, whileCurrent(remember)};
+            history = TextPaste::PasteHistory{*field, whileCurrent(remember)};
         } else {
             debugLog("dictation", [] { return std::string("no history entry: no plain text field at the start"); });
         }
-        TextSystem::paste(
-            pasted, run.pid, false, text, std::move(history),
-            whileCurrent([entry, keys](DictationInsertion& insertion, TextSystem::LeftOnClipboard reason) {
-                insertion.leftOnClipboard(reason, entry, keys);
-            }),
-            stop);
+        TextPaste::paste(pasted, run.pid, false, text, std::move(history),
+                         whileCurrent([entry, keys](DictationInsertion& insertion, TextPaste::LeftOnClipboard reason) {
+                             insertion.leftOnClipboard(reason, entry, keys);
+                         }),
+                         stop);
     } catch (const CancellationError&) {
         finished();
         throw;
@@ -151,10 +150,10 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
     finished();
 }
 
-void DictationInsertion::leftOnClipboard(TextSystem::LeftOnClipboard reason, const HistoryEntry& entry,
+void DictationInsertion::leftOnClipboard(TextPaste::LeftOnClipboard reason, const HistoryEntry& entry,
                                          const WindowKeys& keys) {
     AppState& state = context_.state;
-    using Left = TextSystem::LeftOnClipboard;
+    using Left = TextPaste::LeftOnClipboard;
     std::string key = reason == Left::needsAccessibility ? "voice.pasteNeedsAccess" : "voice.onClipboard";
     if (reason == Left::clipboardChanged) {
         // Another program's content stays on the clipboard: the dictation waits in the history instead, or,
@@ -164,7 +163,7 @@ void DictationInsertion::leftOnClipboard(TextSystem::LeftOnClipboard reason, con
             state.remember(entry);
             key = "voice.notPasted";
         } else {
-            TextSystem::leaveOnClipboard(TextSystem::system.clipboard(), entry.result, keys);
+            TextPaste::leaveOnClipboard(TextSystem::system.clipboard(), entry.result, keys);
         }
     }
     // The notice names the key that pastes in the target's window.

@@ -9,6 +9,7 @@
 
 #include "Concurrency/SharedTask.hpp"
 #include "Dictation/DictationContext.hpp"
+#include "OtherApps/TextPaste.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Storage/HistoryStore.hpp"
 
@@ -54,7 +55,7 @@ public:
 
 private:
     // The paste's report of a text left on the clipboard, shown now or after the insertion.
-    void leftOnClipboard(TextSystem::LeftOnClipboard reason, const HistoryEntry& entry, const WindowKeys& keys);
+    void leftOnClipboard(TextPaste::LeftOnClipboard reason, const HistoryEntry& entry, const WindowKeys& keys);
 
     DictationContext& context_;
     const std::weak_ptr<DictationInsertion> life_;

@@ -6,6 +6,7 @@
 #include "App/DebugLog.hpp"
 #include "InlineAssist/AssistLog.hpp"
 #include "InlineAssist/GhostCompletion.hpp"
+#include "OtherApps/TextPaste.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "State/AppState.hpp"
 #include "Text/Base64.hpp"
@@ -310,7 +311,7 @@ void GrammarCheck::pasteFix(const GrammarIssue& issue) {
     });
     // Not kept in a slot: nothing later cancels a paste under way; it is joined with the other workers.
     workers_.detach([text = issue.corrected, target](std::stop_token stop) {
-        TextSystem::paste(text, target, false, std::nullopt, std::nullopt, nullptr, stop);
+        TextPaste::paste(text, target, false, std::nullopt, std::nullopt, nullptr, stop);
     });
 }
 

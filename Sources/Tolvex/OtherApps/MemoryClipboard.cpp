@@ -1,11 +1,8 @@
 #include "OtherApps/MemoryClipboard.hpp"
 
-namespace tolvex {
+#include "OtherApps/PasteSource.hpp"
 
-Clipboard& TextSystemCalls::memoryClipboard() {
-    static MemoryClipboard clipboard;
-    return clipboard;
-}
+namespace tolvex {
 
 namespace {
 

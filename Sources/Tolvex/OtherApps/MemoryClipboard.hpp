@@ -1,6 +1,12 @@
 #pragma once
 
-#include "OtherApps/TextSystem.hpp"
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "OtherApps/Clipboard.hpp"
 
 // A clipboard inside the process, for a text system that reaches no desktop.
 namespace tolvex {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "App/DebugLog.hpp"
+#include "OtherApps/PasteSource.hpp"
 #include "Platform/X11Desktop.hpp"
 
 namespace tolvex {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "OtherApps/TextSystem.hpp"
+#include "OtherApps/Clipboard.hpp"
 
 namespace tolvex {
 

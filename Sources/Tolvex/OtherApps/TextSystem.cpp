@@ -5,23 +5,19 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <ostream>
 #include <string_view>
 
 #include "App/DebugLog.hpp"
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/OnMain.hpp"
-#include "Desktop/ClipboardPrivacy.hpp"
 #include "OtherApps/DesktopReader.hpp"
 #include "OtherApps/ElementChain.hpp"
 #include "Platform/AtspiElement.hpp"
 #include "Platform/ProcessTable.hpp"
 #include "Platform/TextOffsets.hpp"
 #include "State/QtMainQueue.hpp"
-#include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
 
@@ -54,9 +50,10 @@ constexpr auto newcomerWait = 1200ms;
 constexpr auto newcomerPoll = 30ms;
 // Text before the caret: how much, and the longest value read whole.
 constexpr long charactersBeforeCaret = 4;
-// A clipboard owner that does not answer keeps Qt waiting this long for each type; no later type is asked for.
-constexpr auto stalledRead = 1s;
 constexpr std::uint16_t copyKey = 8;
+// The reads of an application's menus: libatspi's time-out per call, and how long the whole walk may take.
+constexpr auto menuTimeout = 500ms;
+constexpr auto menuLimit = 3s;
 
 // The process in front, also noted as the last target; none when no window is in front.
 std::optional<pid_t> noteFrontmost() {
@@ -98,23 +95,6 @@ auto readOnceKeysAreUp(const TextSystemCalls& record, const Read& read, Clock::I
         if (value || clock.now() >= end) return value;
         if (!clock.waitUntil(clock.now() + keysPoll, stop)) return {};
     }
-}
-
-bool isTextType(const std::string& type) { return type == "text/plain;charset=utf-8" || type == "text/plain"; }
-
-// The secrecy markers of each item: the concealed types, and the password managers' hint with its data.
-std::vector<ClipboardItem> markersOf(Clipboard& clipboard, const std::vector<std::vector<std::string>>& itemTypes) {
-    std::vector<ClipboardItem> markers;
-    for (std::size_t item = 0; item < itemTypes.size(); ++item) {
-        auto& found = markers.emplace_back();
-        for (const std::string& type : itemTypes[item]) {
-            const auto& concealed = ClipboardPrivacy::concealedTypes;
-            if (std::find(concealed.begin(), concealed.end(), type) != concealed.end()) found.push_back({type, ""});
-            if (type == ClipboardPrivacy::passwordManagerHint)
-                found.push_back({type, clipboard.data(item, type).value_or("")});
-        }
-    }
-    return markers;
 }
 
 // A window that binds no copy key (xterm) copies a selection into PRIMARY as soon as it is made: the text is read
@@ -202,85 +182,12 @@ platform::AtspiElement focusedInFront(platform::Workspace& workspace, Clock::Ins
 
 }  // namespace
 
-bool operator==(const TextSystem::HistoryField& a, const TextSystem::HistoryField& b) {
-    if (!a.element || !b.element) return a.element == b.element && a.window == b.window;
-    return *a.element == *b.element;
-}
-
-std::ostream& operator<<(std::ostream& out, const TextSystem::HistoryField& field) {
-    out << (field.element ? "a field" : "no field");
-    return field.window ? out << " in window " << *field.window : out;
-}
-
 TextSystemCalls TextSystem::system = TextSystemCalls::live();
 std::atomic<pid_t> TextSystem::lastTargetPid{0};
 std::optional<TextSystem::PendingRestore> TextSystem::restoring;
 OneAtATime TextSystem::clipboardWork;
 
 // Clipboard
-
-TextSystem::SavedClipboard TextSystem::SavedClipboard::of(Clipboard& clipboard) {
-    const auto itemTypes = clipboard.types();
-    SavedClipboard snapshot{markersOf(clipboard, itemTypes), {}, true};
-    for (const auto& types : itemTypes) snapshot.types.insert(snapshot.types.end(), types.begin(), types.end());
-    // Secret content is read no further than its markers: it is cleared, never put back.
-    if (snapshot.concealed()) return snapshot;
-    bool stalled = false;
-    const auto saved = ClipboardBudget::save(
-        itemTypes, ClipboardBudget::cap, [&](std::size_t item, const std::string& type) -> std::optional<std::string> {
-            if (stalled) return std::nullopt;
-            const auto start = Clock::real().now();
-            auto data = clipboard.data(item, type);
-            stalled = (!data || data->empty()) && Clock::real().now() - start >= stalledRead;
-            return data;
-        });
-    snapshot.items = saved.items;
-    snapshot.restorable = saved.restorable;
-    if (!saved.restorable) {
-        std::printf("[clipboard] its text is over 32 MB: it is not put back after the app uses the clipboard\n");
-    } else if (!saved.complete) {
-        std::printf("[clipboard] over 32 MB: only its text is put back after the app uses the clipboard\n");
-    }
-    std::fflush(stdout);
-    return snapshot;
-}
-
-bool TextSystem::SavedClipboard::concealed() const {
-    const bool marked = std::any_of(types.begin(), types.end(), [](const std::string& type) {
-        return std::find(ClipboardPrivacy::concealedTypes.begin(), ClipboardPrivacy::concealedTypes.end(), type) !=
-               ClipboardPrivacy::concealedTypes.end();
-    });
-    return marked || ClipboardPrivacy::isConcealed(items);
-}
-
-std::optional<std::string> TextSystem::SavedClipboard::text() const {
-    if (concealed()) return std::nullopt;
-    for (const ClipboardItem& item : items) {
-        for (const ClipboardEntry& entry : item) {
-            if (!isTextType(entry.type)) continue;
-            if (lossyUtf8(entry.data) != entry.data) return std::nullopt;
-            return entry.data;
-        }
-    }
-    return std::nullopt;
-}
-
-void TextSystem::SavedClipboard::putBack(Clipboard& clipboard, std::int64_t ours) const {
-    if (clipboard.changeCount() != ours) return;
-    if (concealed()) {
-        clipboard.clear();
-        return;
-    }
-    if (!restorable) return;
-    std::vector<ClipboardItem> kept;
-    std::copy_if(items.begin(), items.end(), std::back_inserter(kept),
-                 [](const ClipboardItem& item) { return !item.empty(); });
-    if (kept.empty()) {
-        clipboard.clear();
-    } else {
-        clipboard.write(kept);
-    }
-}
 
 std::pair<TextSystem::SavedClipboard, bool> TextSystem::savedBeforeUs(Clipboard& clipboard) {
     auto pending = std::exchange(restoring, std::nullopt);
@@ -296,10 +203,9 @@ std::optional<std::string> TextSystem::clipboardText() {
             Clipboard& clipboard = system.clipboard();
             const auto itemTypes = clipboard.types();
             if (itemTypes.empty()) return std::nullopt;
-            const SavedClipboard markers{markersOf(clipboard, itemTypes), itemTypes.front(), true};
-            if (markers.concealed()) return std::nullopt;
+            if (SavedClipboard::concealedIn(clipboard, itemTypes)) return std::nullopt;
             for (const std::string& type : itemTypes.front()) {
-                if (isTextType(type)) return clipboard.data(0, type);
+                if (SavedClipboard::isText(type)) return clipboard.data(0, type);
             }
             return std::nullopt;
         },
@@ -606,6 +512,48 @@ std::optional<TextSystem::FieldMark> TextSystem::readFieldMark(pid_t pid) {
             }
             return mark;
         });
+}
+
+std::optional<bool> TextSystem::readPasteCommandEnabled(pid_t pid) {
+    if (pid <= 0 || pid == getpid()) return std::nullopt;
+    return DesktopReader::shared().read<bool>(menuTimeout, menuLimit,
+                                              [pid](platform::Workspace& workspace) -> std::optional<bool> {
+                                                  const auto application = workspace.application(pid);
+                                                  DesktopReader::setCallTimeout(menuTimeout);
+                                                  if (!application || !application->element) return std::nullopt;
+                                                  // The menu bars in the application's windows, a few levels down.
+                                                  std::vector<platform::AtspiElement> level{application->element};
+                                                  std::vector<platform::AtspiElement> bars;
+                                                  for (int depth = 0; depth < 4 && bars.empty(); ++depth) {
+                                                      std::vector<platform::AtspiElement> next;
+                                                      for (const auto& element : level) {
+                                                          const int count = element.childCount();
+                                                          for (int i = 0; i < count; ++i) {
+                                                              auto child = element.child(i);
+                                                              if (child.role() == ATSPI_ROLE_MENU_BAR)
+                                                                  bars.push_back(child);
+                                                              next.push_back(std::move(child));
+                                                          }
+                                                      }
+                                                      level = std::move(next);
+                                                  }
+                                                  // The bar's items, each item's menu, each menu's entries.
+                                                  for (const auto& bar : bars) {
+                                                      for (int item = 0; item < bar.childCount(); ++item) {
+                                                          const auto title = bar.child(item);
+                                                          for (int menu = 0; menu < title.childCount(); ++menu) {
+                                                              const auto list = title.child(menu);
+                                                              for (int entry = 0; entry < list.childCount(); ++entry) {
+                                                                  const auto command = list.child(entry);
+                                                                  const auto binding = command.keyBinding();
+                                                                  if (binding && ElementChain::isPasteBinding(*binding))
+                                                                      return command.hasState(ATSPI_STATE_SENSITIVE);
+                                                              }
+                                                          }
+                                                      }
+                                                  }
+                                                  return std::nullopt;
+                                              });
 }
 
 }  // namespace tolvex

@@ -23,6 +23,7 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
+#include "OtherApps/TextPaste.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "PageKit/DetectedSource.hpp"
 #include "PageKit/JobStopButton.hpp"
@@ -44,7 +45,7 @@ constexpr double iconSize = 16;
 void pasteOnAWorker(std::vector<Task<void>>& pastes, const std::string& text, bool replaceAll) {
     std::erase_if(pastes, [](const Task<void>& paste) { return paste.done(); });
     pastes.push_back(Task<void>::spawn(
-        [text, replaceAll](std::stop_token stop) { TextSystem::pasteIntoPreviousApp(text, replaceAll, stop); }));
+        [text, replaceAll](std::stop_token stop) { TextPaste::pasteIntoPreviousApp(text, replaceAll, stop); }));
 }
 
 // A row of the panel with its margins and spacing.

@@ -15,6 +15,8 @@
 #include "Concurrency/ManualMainQueue.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
 #include "OtherApps/MemoryClipboard.hpp"
+#include "OtherApps/PasteSource.hpp"
+#include "OtherApps/TextPaste.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Tolvex/Dictation/ScriptedDesktop.hpp"
 #include "support/VirtualTime.hpp"
@@ -23,16 +25,16 @@ namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Left = TextSystem::LeftOnClipboard;
+using Left = TextPaste::LeftOnClipboard;
 
-class TextSystemPaste : public testing::Test {
+class TextPasteFlow : public testing::Test {
 protected:
-    TextSystemPaste() {
+    TextPasteFlow() {
         MainQueue::install(main);
         TextSystem::system = calls();
         clipboard.write({{{"text/plain", "user's clip 📋"}}});
     }
-    ~TextSystemPaste() override {
+    ~TextPasteFlow() override {
         if (TextSystem::restoring && TextSystem::restoring->cancel) TextSystem::restoring->cancel();
         TextSystem::restoring.reset();
         main->drain();
@@ -65,11 +67,11 @@ protected:
     Result paste(const std::string& text, pid_t target, bool withHistory = false, bool selectAll = false,
                  std::optional<std::string> leaving = std::nullopt) {
         auto result = std::make_shared<Result>();
-        std::optional<TextSystem::PasteHistory> history;
-        if (withHistory) history = TextSystem::PasteHistory{desktop.focused, [result] { ++result->confirmed; }};
+        std::optional<TextPaste::PasteHistory> history;
+        if (withHistory) history = TextPaste::PasteHistory{desktop.focused, [result] { ++result->confirmed; }};
         auto posted = std::async(std::launch::async, [=, this] {
-            return TextSystem::paste(text, target, selectAll, leaving, history,
-                                     [result](Left reason) { result->left.push_back(reason); });
+            return TextPaste::paste(text, target, selectAll, leaving, history,
+                                    [result](Left reason) { result->left.push_back(reason); });
         });
         serveUntilReady(posted);
         result->posted = posted.get();
@@ -116,7 +118,7 @@ protected:
     std::shared_ptr<Result> last;
 };
 
-TEST_F(TextSystemPaste, TargetIsActivatedOnlyWhenNotInFront) {
+TEST_F(TextPasteFlow, TargetIsActivatedOnlyWhenNotInFront) {
     desktop.front = targetPid;
     EXPECT_TRUE(paste("in front", targetPid).posted);
     ASSERT_TRUE(confirmed());
@@ -131,14 +133,14 @@ TEST_F(TextSystemPaste, TargetIsActivatedOnlyWhenNotInFront) {
     EXPECT_TRUE(last->left.empty());
 }
 
-TEST_F(TextSystemPaste, WhateverIsInFrontGetsThePasteForTargetZero) {
+TEST_F(TextPasteFlow, WhateverIsInFrontGetsThePasteForTargetZero) {
     EXPECT_TRUE(paste("no target", 0).posted);
     ASSERT_TRUE(confirmed());
     EXPECT_EQ(desktop.noted(), std::vector<std::string>{"paste key"});
     EXPECT_EQ(clipboardText(), "user's clip 📋");
 }
 
-TEST_F(TextSystemPaste, GivingUpBeforeThePasteKeyLeavesTheTextAndSaysWhy) {
+TEST_F(TextPasteFlow, GivingUpBeforeThePasteKeyLeavesTheTextAndSaysWhy) {
     struct Case {
         const char* name;
         bool comesToFront;
@@ -168,7 +170,7 @@ TEST_F(TextSystemPaste, GivingUpBeforeThePasteKeyLeavesTheTextAndSaysWhy) {
     }
 }
 
-TEST_F(TextSystemPaste, ShiftInsertWindowReadsThePrimarySelectionWhichComesBackLikeTheClipboard) {
+TEST_F(TextPasteFlow, ShiftInsertWindowReadsThePrimarySelectionWhichComesBackLikeTheClipboard) {
     struct Case {
         const char* name;
         std::vector<std::string> windowClass;
@@ -204,7 +206,7 @@ TEST_F(TextSystemPaste, ShiftInsertWindowReadsThePrimarySelectionWhichComesBackL
     }
 }
 
-TEST_F(TextSystemPaste, OfferedItemIsTransientAndMarkedSecretForClipboardManagers) {
+TEST_F(TextPasteFlow, OfferedItemIsTransientAndMarkedSecretForClipboardManagers) {
     desktop.front = targetPid;
     desktop.hasField = false;
     std::vector<std::string> types;
@@ -223,7 +225,7 @@ TEST_F(TextSystemPaste, OfferedItemIsTransientAndMarkedSecretForClipboardManager
     EXPECT_EQ(hint, "secret");
 }
 
-TEST_F(TextSystemPaste, TakeIsSeenByTheFieldMarkThePasteMenuAndTheRequestTimes) {
+TEST_F(TextPasteFlow, TakeIsSeenByTheFieldMarkThePasteMenuAndTheRequestTimes) {
     using Take = ScriptedDesktop::Take;
     struct Case {
         const char* name;
@@ -254,14 +256,14 @@ TEST_F(TextSystemPaste, TakeIsSeenByTheFieldMarkThePasteMenuAndTheRequestTimes) 
     }
 }
 
-TEST_F(TextSystemPaste, HistoryIsConfirmedOnlyForTheVeryFieldThatHadTheFocus) {
+TEST_F(TextPasteFlow, HistoryIsConfirmedOnlyForTheVeryFieldThatHadTheFocus) {
     desktop.front = targetPid;
     const TextSystem::HistoryField recorded = desktop.focused;
     desktop.focused = TextSystem::HistoryField{nullptr};  // another element has the focus now
     auto result = std::make_shared<int>(0);
     auto posted = std::async(std::launch::async, [&] {
-        return TextSystem::paste("text", targetPid, false, std::nullopt,
-                                 TextSystem::PasteHistory{recorded, [result] { ++*result; }}, nullptr);
+        return TextPaste::paste("text", targetPid, false, std::nullopt,
+                                TextPaste::PasteHistory{recorded, [result] { ++*result; }}, nullptr);
     });
     serveUntilReady(posted);
     EXPECT_TRUE(posted.get());
@@ -270,7 +272,7 @@ TEST_F(TextSystemPaste, HistoryIsConfirmedOnlyForTheVeryFieldThatHadTheFocus) {
     EXPECT_EQ(clipboardText(), "user's clip 📋") << "taken all the same";
 }
 
-TEST_F(TextSystemPaste, SelectAllComesBeforeThePasteKey) {
+TEST_F(TextPasteFlow, SelectAllComesBeforeThePasteKey) {
     desktop.front = targetPid;
     EXPECT_TRUE(paste("whole", targetPid, false, true).posted);
     ASSERT_TRUE(confirmed());
@@ -280,7 +282,7 @@ TEST_F(TextSystemPaste, SelectAllComesBeforeThePasteKey) {
 // A field in front already is read while the 30 ms pause before typing runs; one brought to the front or selected
 // whole only after it, once settled. Only that pause can put 30 ms between the read and the paste key, or between
 // the start and the read.
-TEST_F(TextSystemPaste, TheFieldIsReadDuringThePauseOnlyWhenItWasInFrontAlready) {
+TEST_F(TextPasteFlow, TheFieldIsReadDuringThePauseOnlyWhenItWasInFrontAlready) {
     struct Case {
         const char* name;
         pid_t front;
@@ -325,7 +327,7 @@ TEST_F(TextSystemPaste, TheFieldIsReadDuringThePauseOnlyWhenItWasInFrontAlready)
     }
 }
 
-TEST_F(TextSystemPaste, QuickSecondPasteTakesOverTheFirstOnesSnapshot) {
+TEST_F(TextPasteFlow, QuickSecondPasteTakesOverTheFirstOnesSnapshot) {
     desktop.front = targetPid;
     desktop.take = ScriptedDesktop::Take::nothing;  // the first one waits for its mark until the second comes
     EXPECT_TRUE(paste("first", targetPid).posted);
@@ -338,7 +340,7 @@ TEST_F(TextSystemPaste, QuickSecondPasteTakesOverTheFirstOnesSnapshot) {
     EXPECT_EQ(clipboardText(), "user's clip 📋") << "the first one's late end leaves the user's clipboard alone";
 }
 
-TEST_F(TextSystemPaste, ClipboardWrittenByAnotherBeforeThePasteKeyKeepsTheirContent) {
+TEST_F(TextPasteFlow, ClipboardWrittenByAnotherBeforeThePasteKeyKeepsTheirContent) {
     desktop.front = otherPid;
     desktop.comesToFront = false;
     TextSystem::system.activate = [this](pid_t pid) {
@@ -357,7 +359,7 @@ TEST_F(TextSystemPaste, ClipboardWrittenByAnotherBeforeThePasteKeyKeepsTheirCont
     EXPECT_EQ(steps, std::vector<std::string>{"beep"});
 }
 
-TEST_F(TextSystemPaste, PasteIntoOurOwnWindowPutsTheTextDirectlyAndRestoresWithoutReads) {
+TEST_F(TextPasteFlow, PasteIntoOurOwnWindowPutsTheTextDirectlyAndRestoresWithoutReads) {
     desktop.front = getpid();
     desktop.hasField = false;
     std::optional<std::string> seen;
@@ -372,13 +374,13 @@ TEST_F(TextSystemPaste, PasteIntoOurOwnWindowPutsTheTextDirectlyAndRestoresWitho
     EXPECT_EQ(clipboardText(), "user's clip 📋");
 }
 
-TEST_F(TextSystemPaste, PasteIntoPreviousAppHidesOursFirstAndGivesThemBackAfterThePasteKey) {
+TEST_F(TextPasteFlow, PasteIntoPreviousAppHidesOursFirstAndGivesThemBackAfterThePasteKey) {
     desktop.front = targetPid;
     TextSystem::lastTargetPid = targetPid;
     TextSystem::system.appIsActive = [] { return true; };
     TextSystem::system.hideApp = [this] { desktop.note("hide"); };
     TextSystem::system.giveBackWindows = [this] { desktop.note("give back"); };
-    auto done = std::async(std::launch::async, [] { TextSystem::pasteIntoPreviousApp("back", true); });
+    auto done = std::async(std::launch::async, [] { TextPaste::pasteIntoPreviousApp("back", true); });
     serveUntilReady(done);
     done.get();
     ASSERT_TRUE(confirmed());

@@ -1,20 +1,19 @@
+#include "OtherApps/TextSystemCalls.hpp"
+
 #include <QApplication>
 #include <QWidget>
 
 #include <X11/keysym.h>
-#include <atspi/atspi-constants.h>
 #include <unistd.h>
 
 #include <mutex>
 
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/MainQueue.hpp"
-#include "OtherApps/DesktopReader.hpp"
-#include "OtherApps/ElementChain.hpp"
+#include "OtherApps/MemoryClipboard.hpp"
 #include "OtherApps/OwnWindows.hpp"
 #include "OtherApps/QtClipboard.hpp"
 #include "OtherApps/TextSystem.hpp"
-#include "Platform/AtspiElement.hpp"
 #include "Platform/Trust.hpp"
 #include "Platform/X11Desktop.hpp"
 #include "Platform/X11Keyboard.hpp"
@@ -25,10 +24,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto modifiersWait = 1500ms;
-constexpr auto modifiersPoll = 15ms;
-constexpr auto menuTimeout = 500ms;
-constexpr auto menuLimit = 3s;
+// How long a key waits for the user's modifiers to be let go, and how often it looks.
+constexpr auto heldModifiersWait = 1500ms;
+constexpr auto heldModifiersPoll = 15ms;
 
 // The keys that X11 would add to our synthetic ones: Control is the one we press.
 const std::vector<unsigned long> heldModifiers{XK_Shift_L, XK_Shift_R, XK_Alt_L,   XK_Alt_R,
@@ -54,8 +52,8 @@ struct X11 {
 bool anyModifierHeld() { return X11::shared().keyboard.anyHeld(heldModifiers); }
 
 void typeClipboardKey(std::uint16_t keyCode) {
-    const auto deadline = Clock::real().now() + modifiersWait;
-    while (anyModifierHeld() && Clock::real().now() < deadline) Clock::real().sleepFor(modifiersPoll, {});
+    const auto deadline = Clock::real().now() + heldModifiersWait;
+    while (anyModifierHeld() && Clock::real().now() < deadline) Clock::real().sleepFor(heldModifiersPoll, {});
     using Paste = WindowKeys::Paste;
     using Copy = WindowKeys::Copy;
     const WindowKeys keys = X11::shared().keysOf(0);
@@ -117,48 +115,6 @@ void giveBackBelowTheFront() {
 
 }  // namespace
 
-std::optional<bool> TextSystem::readPasteCommandEnabled(pid_t pid) {
-    if (pid <= 0 || pid == getpid()) return std::nullopt;
-    return DesktopReader::shared().read<bool>(menuTimeout, menuLimit,
-                                              [pid](platform::Workspace& workspace) -> std::optional<bool> {
-                                                  const auto application = workspace.application(pid);
-                                                  DesktopReader::setCallTimeout(menuTimeout);
-                                                  if (!application || !application->element) return std::nullopt;
-                                                  // The menu bars in the application's windows, a few levels down.
-                                                  std::vector<platform::AtspiElement> level{application->element};
-                                                  std::vector<platform::AtspiElement> bars;
-                                                  for (int depth = 0; depth < 4 && bars.empty(); ++depth) {
-                                                      std::vector<platform::AtspiElement> next;
-                                                      for (const auto& element : level) {
-                                                          const int count = element.childCount();
-                                                          for (int i = 0; i < count; ++i) {
-                                                              auto child = element.child(i);
-                                                              if (child.role() == ATSPI_ROLE_MENU_BAR)
-                                                                  bars.push_back(child);
-                                                              next.push_back(std::move(child));
-                                                          }
-                                                      }
-                                                      level = std::move(next);
-                                                  }
-                                                  // The bar's items, each item's menu, each menu's entries.
-                                                  for (const auto& bar : bars) {
-                                                      for (int item = 0; item < bar.childCount(); ++item) {
-                                                          const auto title = bar.child(item);
-                                                          for (int menu = 0; menu < title.childCount(); ++menu) {
-                                                              const auto list = title.child(menu);
-                                                              for (int entry = 0; entry < list.childCount(); ++entry) {
-                                                                  const auto command = list.child(entry);
-                                                                  const auto binding = command.keyBinding();
-                                                                  if (binding && ElementChain::isPasteBinding(*binding))
-                                                                      return command.hasState(ATSPI_STATE_SENSITIVE);
-                                                              }
-                                                          }
-                                                      }
-                                                  }
-                                                  return std::nullopt;
-                                              });
-}
-
 TextSystemCalls TextSystemCalls::live() {
     TextSystemCalls live;
     live.clipboard = []() -> Clipboard& {
@@ -181,6 +137,11 @@ TextSystemCalls TextSystemCalls::live() {
     live.hideApp = [] { MainQueue::shared()->post([] { OwnWindows::shared().putAside(); }); };
     live.giveBackWindows = [] { MainQueue::shared()->post(giveBackBelowTheFront); };
     return live;
+}
+
+Clipboard& TextSystemCalls::memoryClipboard() {
+    static MemoryClipboard clipboard;
+    return clipboard;
 }
 
 }  // namespace tolvex

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "OtherApps/PasteSource.hpp"
+#include "OtherApps/TextPaste.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Platform/X11Desktop.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
@@ -22,11 +24,11 @@ namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Left = TextSystem::LeftOnClipboard;
+using Left = TextPaste::LeftOnClipboard;
 
 std::string base64(const std::string& text) { return QByteArray::fromStdString(text).toBase64().toStdString(); }
 
-class TextSystemPasteDesktop : public testing::Test {
+class TextPasteDesktop : public testing::Test {
 protected:
     void SetUp() override { TextSystem::system = TextSystemCalls::live(); }
     void TearDown() override { TextSystem::restoring.reset(); }
@@ -35,8 +37,8 @@ protected:
     bool paste(const std::string& text, pid_t target) {
         auto left = reasons;
         const bool posted = served([&] {
-            return TextSystem::paste(text, target, false, std::nullopt, std::nullopt,
-                                     [left](Left reason) { left->push_back(reason); });
+            return TextPaste::paste(text, target, false, std::nullopt, std::nullopt,
+                                    [left](Left reason) { left->push_back(reason); });
         });
         EXPECT_TRUE(servedUntil([] { return !TextSystem::restoring; }, 10s)) << "confirmed in time";
         return posted;
@@ -45,7 +47,7 @@ protected:
     std::shared_ptr<std::vector<Left>> reasons = std::make_shared<std::vector<Left>>();
 };
 
-TEST_F(TextSystemPasteDesktop, PasteLandsAndTheUsersClipboardComesBackWhileAClipboardManagerRuns) {
+TEST_F(TextPasteDesktop, PasteLandsAndTheUsersClipboardComesBackWhileAClipboardManagerRuns) {
     TextApp manager(desktop(), {"--background", "--clipboard-manager", "0"});
     auto user = otherOwner({"text/plain", "user's clip 👋"});
     ASSERT_TRUE(clipboardShows("user's clip 👋"));
@@ -108,7 +110,7 @@ private:
     bool taken_ = false;
 };
 
-TEST_F(TextSystemPasteDesktop, PasteWinsTheClipboardFromAManagerThatTookItAMomentBefore) {
+TEST_F(TextPasteDesktop, PasteWinsTheClipboardFromAManagerThatTookItAMomentBefore) {
     TextApp manager(desktop(), {"--background", "--clipboard-manager", "0", "--retake-on-usr1"});
     auto user = otherOwner({"text/plain", "user's clip"});
     // The manager holds the user's clipboard before each paste: it took the user's copy, then the one put back.
@@ -135,7 +137,7 @@ TEST_F(TextSystemPasteDesktop, PasteWinsTheClipboardFromAManagerThatTookItAMomen
     }
 }
 
-TEST_F(TextSystemPasteDesktop, TargetIgnoringPasteIsNotTakenThoughAClipboardManagerReadsTheText) {
+TEST_F(TextPasteDesktop, TargetIgnoringPasteIsNotTakenThoughAClipboardManagerReadsTheText) {
     // The manager reads a second after each new content: after the paste key.
     TextApp manager(desktop(), {"--background", "--clipboard-manager", "1000"});
     auto user = otherOwner({"text/plain", "user's"});
@@ -152,7 +154,7 @@ TEST_F(TextSystemPasteDesktop, TargetIgnoringPasteIsNotTakenThoughAClipboardMana
 
 // The second paste comes once xterm has the first one's text, before that paste's confirmation, and takes its
 // restore over: both of the user's selections come back, not the first paste's text. xterm pastes PRIMARY.
-TEST_F(TextSystemPasteDesktop, TwoQuickPastesIntoXtermGiveBackBothSelections) {
+TEST_F(TextPasteDesktop, TwoQuickPastesIntoXtermGiveBackBothSelections) {
     auto user = otherOwner({"text/plain", "user's"});
     QApplication::clipboard()->setText("user's primary", QClipboard::Selection);
     const auto received = desktop().folder() / "xterm.txt";
@@ -160,9 +162,9 @@ TEST_F(TextSystemPasteDesktop, TwoQuickPastesIntoXtermGiveBackBothSelections) {
     platform::X11Desktop x11;
     ASSERT_TRUE(waitFor([&] { return x11.activate(xterm.pid()) && x11.frontPid() == xterm.pid(); }));
     const bool posted = served([&] {
-        return TextSystem::paste("one ", xterm.pid(), false, std::nullopt, std::nullopt, nullptr) &&
+        return TextPaste::paste("one ", xterm.pid(), false, std::nullopt, std::nullopt, nullptr) &&
                waitFor([&] { return readFile(received) == "one "; }) &&
-               TextSystem::paste("two", xterm.pid(), false, std::nullopt, std::nullopt, nullptr);
+               TextPaste::paste("two", xterm.pid(), false, std::nullopt, std::nullopt, nullptr);
     });
     EXPECT_TRUE(posted);
     EXPECT_TRUE(servedUntil([] { return !TextSystem::restoring; }, 10s)) << "confirmed in time";
@@ -174,7 +176,7 @@ TEST_F(TextSystemPasteDesktop, TwoQuickPastesIntoXtermGiveBackBothSelections) {
 // Two dictations' pastes back to back: xterm asks for the first text only once the paste key reaches it, which can
 // be after the second paste would have put its own text there. Each text lands once, in order, also when xterm
 // stops a moment and handles the first key late.
-TEST_F(TextSystemPasteDesktop, BackToBackPastesIntoXtermLandOnceEach) {
+TEST_F(TextPasteDesktop, BackToBackPastesIntoXtermLandOnceEach) {
     auto user = otherOwner({"text/plain", "user's"});
     for (const bool late : {false, true}) {
         SCOPED_TRACE(late ? "xterm late" : "xterm in time");
@@ -187,8 +189,8 @@ TEST_F(TextSystemPasteDesktop, BackToBackPastesIntoXtermLandOnceEach) {
             QTimer::singleShot(300ms, [&xterm] { ::kill(xterm.pid(), SIGCONT); });
         }
         const bool posted = served([&] {
-            return TextSystem::paste("one ", xterm.pid(), false, std::nullopt, std::nullopt, nullptr) &&
-                   TextSystem::paste("two", xterm.pid(), false, std::nullopt, std::nullopt, nullptr);
+            return TextPaste::paste("one ", xterm.pid(), false, std::nullopt, std::nullopt, nullptr) &&
+                   TextPaste::paste("two", xterm.pid(), false, std::nullopt, std::nullopt, nullptr);
         });
         EXPECT_TRUE(posted);
         EXPECT_TRUE(servedUntil([] { return !TextSystem::restoring; }, 10s)) << "confirmed in time";

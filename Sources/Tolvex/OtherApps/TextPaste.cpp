@@ -1,3 +1,5 @@
+#include "OtherApps/TextPaste.hpp"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include "Concurrency/OnMain.hpp"
 #include "Concurrency/SharedTask.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
+#include "OtherApps/PasteSource.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "State/QtMainQueue.hpp"
 #include "TextEngine/TypedText.hpp"
@@ -16,7 +19,7 @@ namespace tolvex {
 namespace {
 
 using namespace std::chrono_literals;
-using LeftOnClipboard = TextSystem::LeftOnClipboard;
+using LeftOnClipboard = TextPaste::LeftOnClipboard;
 
 // The pauses of a paste: polls of the front application, before typing, after Ctrl+A.
 constexpr auto frontPoll = 25ms;
@@ -49,15 +52,15 @@ bool inFront(pid_t pid) { return TextSystem::system.frontmostPid() == pid; }
 // One paste: what its steps and its confirmation share.
 struct Paste {
     std::string left;  // what stays on the clipboard when the paste is not made or not taken
-    std::optional<TextSystem::PasteHistory> history;
+    std::optional<TextPaste::PasteHistory> history;
     std::function<void(LeftOnClipboard)> onLeft;
     std::shared_ptr<PasteSource> source;
-    TextSystem::SavedClipboard saved;
+    SavedClipboard saved;
     std::int64_t ours = 0;
     bool ownProcess = false;
     WindowKeys keys;                            // the target window's
     std::optional<std::string> savedSelection;  // the user's PRIMARY, when the paste key takes it
-    TextSystem::PasteMoment moment;
+    TextPaste::PasteMoment moment;
 
     // Main thread: the pending restore is this paste's.
     bool restoringIsOurs() const { return TextSystem::restoring && TextSystem::restoring->ours == ours; }
@@ -98,7 +101,7 @@ void conclude(const Paste& paste, Verdict verdict, std::stop_token stop) {
     }
     // Someone who wrote the clipboard since keeps their content.
     if (clipboard.changeCount() != paste.ours) return;
-    TextSystem::leaveOnClipboard(clipboard, paste.left, paste.keys);
+    TextPaste::leaveOnClipboard(clipboard, paste.left, paste.keys);
     paste.tell(LeftOnClipboard::notPasted);
 }
 
@@ -106,7 +109,7 @@ void conclude(const Paste& paste, Verdict verdict, std::stop_token stop) {
 // for the text. None when stopped.
 std::optional<Verdict> confirm(Paste& paste, std::stop_token stop) {
     std::optional<Clock::Instant> posted;
-    std::optional<TextSystem::FieldMark> mark;
+    std::optional<FieldMark> mark;
     pid_t app = 0;
     for (;;) {
         {
@@ -185,7 +188,7 @@ bool abandon(const std::shared_ptr<Paste>& paste, Abandon form, LeftOnClipboard 
             if (form == Abandon::clipboardChanged) {
                 paste->putBackSelection();
             } else {
-                TextSystem::leaveOnClipboard(TextSystem::system.clipboard(), paste->left, paste->keys);
+                TextPaste::leaveOnClipboard(TextSystem::system.clipboard(), paste->left, paste->keys);
             }
             if (form != Abandon::targetLeft) TextSystem::system.beep();
             paste->tell(form == Abandon::clipboardChanged ? LeftOnClipboard::clipboardChanged : reason);
@@ -325,14 +328,14 @@ bool typeThePaste(const std::shared_ptr<Paste>& paste, pid_t target, bool select
 }
 
 bool pasteSteps(const std::string& text, pid_t target, bool selectAll, const std::optional<std::string>& leaving,
-                std::optional<TextSystem::PasteHistory> history, std::function<void(LeftOnClipboard)> onLeftOnClipboard,
+                std::optional<TextPaste::PasteHistory> history, std::function<void(LeftOnClipboard)> onLeftOnClipboard,
                 std::stop_token stop) {
     const std::string prepared = TypedText::forPaste(text);
     auto paste = std::make_shared<Paste>();
     paste->left = leaving ? TypedText::forPaste(*leaving) : prepared;
     paste->history = std::move(history);
     paste->onLeft = std::move(onLeftOnClipboard);
-    paste->source = std::make_shared<PasteSource>(prepared);
+    paste->source = std::make_shared<PasteSource>(prepared, clock());
     paste->ownProcess = target == getpid() || (target <= 0 && inFront(getpid()));
     if (!paste->ownProcess) paste->keys = TextSystem::system.windowKeys(target);
     awaitPreviousFetch(stop);
@@ -349,52 +352,33 @@ bool pasteSteps(const std::string& text, pid_t target, bool selectAll, const std
 
 }  // namespace
 
-const std::string& PasteSource::provide(std::optional<std::uint32_t> client) {
-    const std::lock_guard lock(lock_);
-    requests_.push_back({clock().now(), client});
-    return text_;
-}
-
-void PasteSource::setTarget(std::optional<std::uint32_t> client) {
-    const std::lock_guard lock(lock_);
-    target_ = client;
-}
-
-std::vector<Clock::Instant> PasteSource::times() const {
-    const std::lock_guard lock(lock_);
-    std::vector<Clock::Instant> times;
-    for (const Request& request : requests_) {
-        if (!target_ || !request.client || request.client == target_) times.push_back(request.at);
-    }
-    return times;
-}
-
-void TextSystem::leaveOnClipboard(Clipboard& clipboard, const std::string& text, const WindowKeys& keys) {
+void TextPaste::leaveOnClipboard(Clipboard& clipboard, const std::string& text, const WindowKeys& keys) {
     clipboard.write({{{"text/plain", text}}});
     if (keys.pastesSelection()) clipboard.setSelection(text, false);
 }
 
-bool TextSystem::paste(const std::string& text, pid_t target, bool selectAll, std::optional<std::string> leaving,
-                       std::optional<PasteHistory> history, std::function<void(LeftOnClipboard)> onLeftOnClipboard,
-                       std::stop_token stop) {
-    return clipboardWork.run(
+bool TextPaste::paste(const std::string& text, pid_t target, bool selectAll, std::optional<std::string> leaving,
+                      std::optional<PasteHistory> history, std::function<void(LeftOnClipboard)> onLeftOnClipboard,
+                      std::stop_token stop) {
+    return TextSystem::clipboardWork.run(
         [&] {
             return pasteSteps(text, target, selectAll, leaving, std::move(history), std::move(onLeftOnClipboard), stop);
         },
         stop);
 }
 
-void TextSystem::pasteIntoPreviousApp(const std::string& text, bool replaceAll, std::stop_token stop) {
-    const bool hidden = system.appIsActive() && lastTargetPid != getpid();
+void TextPaste::pasteIntoPreviousApp(const std::string& text, bool replaceAll, std::stop_token stop) {
+    TextSystemCalls& system = TextSystem::system;
+    const bool hidden = system.appIsActive() && TextSystem::lastTargetPid != getpid();
     if (hidden) system.hideApp();
     // Ours come back once the paste key has gone to the target, or the paste gave up.
     struct GiveBack {
         bool hidden;
         ~GiveBack() {
-            if (hidden) system.giveBackWindows();
+            if (hidden) TextSystem::system.giveBackWindows();
         }
     } const giveBack{hidden};
-    paste(text, lastTargetPid, replaceAll, std::nullopt, std::nullopt, nullptr, stop);
+    paste(text, TextSystem::lastTargetPid, replaceAll, std::nullopt, std::nullopt, nullptr, stop);
 }
 
 }  // namespace tolvex
