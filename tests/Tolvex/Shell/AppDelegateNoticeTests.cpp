@@ -223,9 +223,7 @@ TEST_F(AppDelegateNoticeTest, AnAccessibilityAlertClosedByTheQuitIsAskedAgainAtT
                                                           ++shown;
                                                           return Alert::runModal(alert);
                                                       }};
-    const auto answered = [this] {
-        return delegate->state()->settings().string(AppDelegate::accessibilityAnsweredKey);
-    };
+    const auto answered = [this] { return delegate->state()->settings().text(SettingsKeys::accessibilityAnswered); };
     // As in the app, which lives on in the tray, the last window closed is no quit of its own.
     QApplication::setQuitOnLastWindowClosed(false);
     launch();
@@ -236,7 +234,7 @@ TEST_F(AppDelegateNoticeTest, AnAccessibilityAlertClosedByTheQuitIsAskedAgainAtT
     QApplication::exec();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(requests, 1) << "the quit chose no button, \"Ask Again\" neither";
-    EXPECT_EQ(answered(), std::nullopt);
+    EXPECT_EQ(answered(), "");
     delegate.reset();
 
     launch();
