@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "State/SettingsTab.hpp"
+#include "Text/RawValue.hpp"
 
 namespace tolvex {
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "Text/RawValue.hpp"
+
 namespace tolvex {
 
 // The main window's pages. A page's id is its name; its title key is "ws.page." and the id.

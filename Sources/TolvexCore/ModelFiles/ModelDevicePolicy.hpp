@@ -11,6 +11,7 @@
 #include "App/CpuArchitecture.hpp"
 #include "ModelFiles/DeviceSpeed.hpp"
 #include "Settings/SettingsSecrets.hpp"
+#include "Text/RawValue.hpp"
 
 namespace tolvex {
 
