@@ -49,4 +49,7 @@ SettingsSection of(SettingsTab tab);
 
 }  // namespace SettingsSections
 
+// Here too, where a section printed to a stream finds its raw text (Text/RawValue.hpp).
+using SettingsSections::rawValue;
+
 }  // namespace tolvex

@@ -31,4 +31,7 @@ std::string_view icon(WorkspacePage page);
 
 }  // namespace WorkspacePages
 
+// Here too, where a page printed to a stream finds its raw text (Text/RawValue.hpp).
+using WorkspacePages::rawValue;
+
 }  // namespace tolvex
