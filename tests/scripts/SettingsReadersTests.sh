@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/settings-readers over small made-up trees: readings through the tables pass; an inline Boolean test,
-# an inline type test of a setting, a setting read by its key text, one read with a default of its own, a key in the
-# tables twice and a shipped default of the wrong type fail and are named, for the switches, texts, numbers and lists.
+# an inline type test of a setting, a setting read by its key text, one read with a default of its own, one read by a
+# key passed down, a key in the tables twice and a shipped default of the wrong type fail and are named, for the
+# switches, texts, numbers and lists.
 set -u
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/ScriptChecks.sh"
@@ -51,7 +52,9 @@ file Sources/Tolvex/Page/Panel.cpp '#include "State/AppState.hpp"' \
     'const double tempo = draft.number(SettingsKeys::tempo);' \
     'const auto recent = state.settings().list(SettingsKeys::recent);' 'state.save({{"recent", codes}});' \
     'state.save({{"voiceOn", true}, {"theme", "light"}});' 'patch["pinned"] = false;' 'patch["tempo"] = 2;' \
-    '// "voiceOn"] in a comment' 'const auto id = state.settings().string(key);'
+    '// "voiceOn"] in a comment' 'const std::string key(setting.key);' 'draft.setText(std::string(key), value);' \
+    'const auto name = DebugEnvironment::value(name);' 'return settingsOf(file).value(key, fallback);' \
+    'const auto shown = path.string();' 'const auto kind = string(event, "kind");'
 file Sources/TolvexCore/Storage/Sessions.cpp 'if (!value.is_boolean()) throw Undecodable{};'
 file Sources/TolvexCore/Cloud/Reply.cpp 'if (!found->is_string() || !size.is_number()) return std::nullopt;' \
     'const double x = number(event, "caretX").value_or(0);'
@@ -78,6 +81,14 @@ for reading in 'state.settings().string("dockIcon").value_or("")' 'SettingsStore
     expect_refused "the reading $reading" "Sources/Tolvex/Page/Dock.cpp:2: reads a setting with a default of its own"
 done
 rm "$tree/Sources/Tolvex/Page/Dock.cpp"
+
+for reading in 'state.settings().string(key)' 'SettingsStore::string(values, key_)' 'draft.value(key)' \
+    'settings_->string(ModelEngines::settingKey(engine))' 'SettingsStore::string(draft.values(), setting.key)' \
+    'store.string(Offer::snoozedKey) == name' 'value(oldKey).value_or("")'; do
+    file Sources/Tolvex/Page/Source.cpp '#include "State/AppState.hpp"' "const auto shown = $reading;"
+    expect_refused "the reading $reading" "Sources/Tolvex/Page/Source.cpp:2: reads a setting by a key passed down"
+done
+rm "$tree/Sources/Tolvex/Page/Source.cpp"
 
 for test in 'value->is_string()' 'stored && stored->is_number()' 'value.is_number_integer()'; do
     file Sources/Tolvex/Page/Rate.cpp '#include "State/SettingsDraft.hpp"' "bool fits = $test;"

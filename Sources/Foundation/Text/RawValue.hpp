@@ -1,5 +1,7 @@
 #pragma once
 
+#include <concepts>
+#include <iosfwd>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -17,5 +19,14 @@ auto caseWithRawValue(const Cases& cases, std::string_view raw)
     }
     return std::nullopt;
 }
+
+// An enumeration of this namespace with a raw text prints as that text, so that a log line or a failed test
+// comparison says "cloud", not the case's bytes. Its header includes this one, so every reader of the enumeration
+// finds it.
+template <class Case>
+requires std::is_enum_v<Case> && requires(Case value) {
+    { rawValue(value) } -> std::convertible_to<std::string_view>;
+}
+std::ostream& operator<<(std::ostream& out, Case value) { return out << std::string_view(rawValue(value)); }
 
 }  // namespace tolvex

@@ -179,8 +179,9 @@ void DictationPieces::keepCloudWarm() {
     const std::string cleanup = state.translator().dictationProvider();
     const bool cleanupInCloud = state.settings().text(SettingsKeys::dictationMode) == "proofread" &&
                                 cleanup.starts_with("cloud") && !needsCloudSignIn(cleanup);
-    if (recognition_.installed() ? !server || !server->isCloud()
-                                 : state.speechSource("dictationAsrProvider") != SpeechSource::cloud && !cleanupInCloud)
+    if (recognition_.installed()
+            ? !server || !server->isCloud()
+            : state.speechSource(SettingsKeys::dictationAsrProvider) != SpeechSource::cloud && !cleanupInCloud)
         return;
     const std::chrono::duration<double> every{CloudSpeech::warmEvery};
     const Clock::Instant now = context_.clock.now();

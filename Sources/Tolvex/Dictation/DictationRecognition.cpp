@@ -221,7 +221,7 @@ Recognised DictationRecognition::recogniseOnceFor(const Life& life, std::vector<
     // whisper-cli, unless nobody waits or the user chose the cloud.
     if (!wanted()) return {};
     const auto fallback = onMain(life, stop, [main = spoken.main](DictationRecognition& recognition) {
-        if (recognition.context_.state.speechSource("dictationAsrProvider") == SpeechSource::cloud)
+        if (recognition.context_.state.speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud)
             return std::string();
         return main == "auto" ? main : recognition.draft().language.value_or(main);
     });
@@ -271,7 +271,7 @@ bool DictationRecognition::choose(const Languages& spoken) {
         server_ = makeRecognizer();
         return server_ && wantsPreview;
     }
-    if (state.speechSource("dictationAsrProvider") == SpeechSource::cloud) {
+    if (state.speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud) {
         server_ = std::make_shared<CloudSpeechRecognizer>(ModelFeature::dictation, HelperBinaries::path("vadscan"),
                                                           vadPath, [](const std::string&) {});
         return wantsPreview;

@@ -112,7 +112,7 @@ std::optional<DictationService::Missing> DictationService::missing() const {
     const AppState& state = context_.state;
     if (!state.settings().flag(SettingsKeys::dictationEnabled)) return Missing::switchedOff;
     const WhisperModelManager& models = state.whisperModels();
-    if (state.speechSource("dictationAsrProvider") == SpeechSource::cloud)
+    if (state.speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud)
         return models.vadInstalled() ? std::nullopt : std::optional(Missing::voiceActivityModel);
     return models.isInstalled() ? std::nullopt : std::optional(Missing::speechModel);
 }
@@ -375,7 +375,7 @@ void DictationService::endSession() {
 void DictationService::warmUp() {
     const AppState& state = context_.state;
     const bool allowed = context_.phase() == Phase::idle && isAvailable() &&
-                         state.speechSource("dictationAsrProvider") != SpeechSource::cloud &&
+                         state.speechSource(SettingsKeys::dictationAsrProvider) != SpeechSource::cloud &&
                          state.whisperModels().isInstalled() && !warmedUp_;
     if (!allowed) return;
     const auto program = HelperBinaries::path("whisper-cli");

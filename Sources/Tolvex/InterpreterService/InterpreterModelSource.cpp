@@ -12,7 +12,7 @@ bool inCloud(std::string_view provider, bool cloudRecognition, bool extraQuality
 }
 
 bool inCloud(const AppState& state, std::string_view provider) {
-    return inCloud(provider, state.speechSource(InterpreterModels::asrKey) == SpeechSource::cloud,
+    return inCloud(provider, state.speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud,
                    InterpreterModels::extraQuality(state.settings().all()));
 }
 

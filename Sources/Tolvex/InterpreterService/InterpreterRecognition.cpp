@@ -81,7 +81,7 @@ std::shared_ptr<SpeechRecognizer> InterpreterRecognition::acquireServer() {
     if (recognizerForTesting) return recognizerForTesting;
     const WhisperModelManager& models = state_.whisperModels();
     const std::string vadPath = (models.dir() / models.vad().name).string();
-    if (state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud)
+    if (state_.speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud)
         return std::make_shared<CloudSpeechRecognizer>(
             ModelFeature::interpreter, HelperBinaries::path("vadscan"), vadPath,
             [](const std::string& line) { debugLog("interpreter", [line] { return line; }); });

@@ -238,7 +238,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     intake_.restartCounts();
     showNotice(usage_.runNotice(targetLang));
 
-    const bool cloud = state_.speechSource("interpreterAsrProvider") == SpeechSource::cloud;
+    const bool cloud = state_.speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud;
     const WhisperModelManager& models = state_.whisperModels();
     if (!recognition_.recognizerForTesting && !(cloud ? models.vadInstalled() : models.isInstalled())) {
         running.set(false);

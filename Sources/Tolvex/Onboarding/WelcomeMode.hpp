@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Settings/SettingsStore.hpp"
+#include "Text/RawValue.hpp"
 
 namespace tolvex {
 

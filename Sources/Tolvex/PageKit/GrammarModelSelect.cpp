@@ -1,7 +1,5 @@
 #include "PageKit/GrammarModelSelect.hpp"
 
-#include <utility>
-
 #include "Cloud/CloudAccess.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "PageKit/LocalModelChoice.hpp"
@@ -10,15 +8,16 @@
 
 namespace tolvex {
 
-GrammarModelSelect::GrammarModelSelect(const AppState& state, const SettingsMap& values, std::string key)
-    : state_(state), values_(values), key_(std::move(key)) {}
+GrammarModelSelect::GrammarModelSelect(const AppState& state, const SettingsMap& values,
+                                       const SettingsKeys::TextSetting& setting)
+    : state_(state), values_(values), setting_(setting) {}
 
-bool GrammarModelSelect::needsInstruct() const { return key_ != "interpreterProvider"; }
+bool GrammarModelSelect::needsInstruct() const { return setting_.key != SettingsKeys::interpreterProvider.key; }
 
 std::string GrammarModelSelect::shownValue() const {
     const LocalModelChoice local(state_, values_);
     const bool usable = !needsInstruct() || local.instruct();
-    const auto resolved = resolveProvider(SChoices::provider(values_, key_), values_, local.ready(), usable, true);
+    const auto resolved = resolveProvider(SChoices::provider(values_, setting_), values_, local.ready(), usable, true);
     if (resolved == "local") return "local";
     return std::string(cloudPresetPrefix) + std::string(CloudAccess::presetId);
 }

@@ -5,20 +5,21 @@
 #include <vector>
 
 #include "Kit/DS/DSOption.hpp"
+#include "Settings/SettingsKeys.hpp"
 #include "Settings/SettingsSecrets.hpp"
 
 namespace tolvex {
 
 class AppState;
 
-// What the language-model picker of one provider setting ("assistProvider", "dictationProvider" or
-// "interpreterProvider") shows: the local model or the maker's cloud, as the feature would resolve it now, and
+// What the language-model picker of one provider setting (SettingsKeys::assistProvider, dictationProvider or
+// interpreterProvider) shows: the local model or the maker's cloud, as the feature would resolve it now, and
 // whether that choice can run. Shows without writing: a stored value that differs stays until the user picks.
 // Holds references: the state and the values must outlive it.
 class GrammarModelSelect {
 public:
-    GrammarModelSelect(const AppState& state, const SettingsMap& values, std::string key);
-    GrammarModelSelect(const AppState&, SettingsMap&&, std::string) = delete;
+    GrammarModelSelect(const AppState& state, const SettingsMap& values, const SettingsKeys::TextSetting& setting);
+    GrammarModelSelect(const AppState&, SettingsMap&&, const SettingsKeys::TextSetting&) = delete;
 
     // The local model, disabled with the reason while it cannot serve the feature, then the maker's cloud.
     std::vector<DSOption<std::string>> options() const;
@@ -38,7 +39,7 @@ private:
 
     const AppState& state_;
     const SettingsMap& values_;
-    const std::string key_;
+    const SettingsKeys::TextSetting setting_;
 };
 
 }  // namespace tolvex

@@ -8,24 +8,27 @@ namespace tolvex::SChoices {
 
 namespace {
 
-// The value of `key`; missing, empty and non-text values read as "default".
-std::string storedProvider(const SettingsMap& values, std::string_view key) {
-    const auto value = SettingsStore::string(values, key).value_or("");
+// The setting's text; one that reads empty (missing, empty, not a text) is "default".
+std::string storedProvider(const SettingsMap& values, const SettingsKeys::TextSetting& setting) {
+    const auto value = SettingsStore::text(values, setting);
     return value.empty() ? "default" : value;
 }
 
 }  // namespace
 
-std::string provider(const SettingsMap& values, std::string_view key) {
-    const auto value = storedProvider(values, key);
-    if (value == "default" && key == "dictationProvider") return storedProvider(values, "assistProvider");
+std::string provider(const SettingsMap& values, const SettingsKeys::TextSetting& setting) {
+    const auto value = storedProvider(values, setting);
+    if (value == "default" && setting.key == SettingsKeys::dictationProvider.key)
+        return storedProvider(values, SettingsKeys::assistProvider);
     return value;
 }
 
-bool unset(const SettingsMap& values, std::string_view key) { return storedProvider(values, key) == "default"; }
+bool unset(const SettingsMap& values, const SettingsKeys::TextSetting& setting) {
+    return storedProvider(values, setting) == "default";
+}
 
-bool cloud(const SettingsMap& values, std::string_view key) {
-    const auto value = provider(values, key);
+bool cloud(const SettingsMap& values, const SettingsKeys::TextSetting& setting) {
+    const auto value = provider(values, setting);
     if (value == "default") return makerCloudSelected(values);
     return value != "local";
 }

@@ -1,19 +1,19 @@
 #include "PageKit/SpeechSourceSelect.hpp"
 
 #include <optional>
-#include <utility>
 
 #include "LanguageModels/ProviderChoice.hpp"
 #include "PageKit/LocalModelChoice.hpp"
-#include "Settings/SettingsStore.hpp"
 #include "State/AppState.hpp"
+#include "State/SpeechChoice.hpp"
 
 namespace tolvex {
 
-SpeechSourceSelect::SpeechSourceSelect(const AppState& state, const SettingsMap& values, std::string key, bool voice)
-    : state_(state), values_(values), key_(std::move(key)), voice_(voice) {}
+SpeechSourceSelect::SpeechSourceSelect(const AppState& state, const SettingsMap& values,
+                                       const SettingsKeys::TextSetting& setting, bool voice)
+    : state_(state), values_(values), setting_(setting), voice_(voice) {}
 
-bool SpeechSourceSelect::cloud() const { return SettingsStore::string(values_, key_).value_or("") == "cloud"; }
+bool SpeechSourceSelect::cloud() const { return SpeechChoice::of(values_, setting_) == SpeechSource::cloud; }
 
 std::vector<DSOption<std::string>> SpeechSourceSelect::options() const {
     const bool installed = voice_ ? state_.supertonicModels().isInstalled() : state_.whisperModels().isInstalled();
@@ -28,9 +28,10 @@ std::string SpeechSourceSelect::noteKey() const {
     return cloud() ? "speech.cloudNote" : "speech.localNote";
 }
 
-std::string SpeechSourceSelect::missingText(const AppState& state, const SettingsMap& values, const std::string& key,
+std::string SpeechSourceSelect::missingText(const AppState& state, const SettingsMap& values,
+                                            const SettingsKeys::TextSetting& setting,
                                             const std::string& whisperMissing) {
-    const bool cloud = SettingsStore::string(values, key).value_or("") == "cloud";
+    const bool cloud = SpeechChoice::of(values, setting) == SpeechSource::cloud;
     const auto& status = state.whisperStatus();
     if (cloud ? state.whisperModels().vadInstalled() : status.installed) return {};
     if (status.downloading) return state.t()("models.whisperDownloading");

@@ -4,20 +4,22 @@
 #include <vector>
 
 #include "Kit/DS/DSOption.hpp"
+#include "Settings/SettingsKeys.hpp"
 #include "Settings/SettingsSecrets.hpp"
 
 namespace tolvex {
 
 class AppState;
 
-// What a speech-source picker ("local" or "cloud") shows for one setting: the recogniser's source, or with `voice`
-// the voice that speaks translations. Holds references: the state and the values must outlive it.
+// What a speech-source picker ("local" or "cloud") shows for one source setting: the recogniser's source, or with
+// `voice` the voice that speaks translations. Holds references: the state and the values must outlive it.
 class SpeechSourceSelect {
 public:
-    SpeechSourceSelect(const AppState& state, const SettingsMap& values, std::string key, bool voice);
-    SpeechSourceSelect(const AppState&, SettingsMap&&, std::string, bool) = delete;
+    SpeechSourceSelect(const AppState& state, const SettingsMap& values, const SettingsKeys::TextSetting& setting,
+                       bool voice);
+    SpeechSourceSelect(const AppState&, SettingsMap&&, const SettingsKeys::TextSetting&, bool) = delete;
 
-    // Only a stored "cloud" is the cloud; anything else, a missing value too, is the local source.
+    // The source as the work reads it (SpeechChoice): for the dictation only a stored "cloud" is the cloud.
     bool cloud() const;
     // The local source (noted while its model is not downloaded), then the cloud; both enabled.
     std::vector<DSOption<std::string>> options() const;
@@ -27,13 +29,13 @@ public:
     // What a tab shows while the chosen source cannot run for a missing model, or empty: the local recogniser
     // needs its model (else `whisperMissing`), the cloud only the voice-activity model; either is told as
     // downloading while the recognition models download.
-    static std::string missingText(const AppState& state, const SettingsMap& values, const std::string& key,
-                                   const std::string& whisperMissing);
+    static std::string missingText(const AppState& state, const SettingsMap& values,
+                                   const SettingsKeys::TextSetting& setting, const std::string& whisperMissing);
 
 private:
     const AppState& state_;
     const SettingsMap& values_;
-    const std::string key_;
+    const SettingsKeys::TextSetting setting_;
     const bool voice_;
 };
 

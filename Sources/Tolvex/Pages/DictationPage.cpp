@@ -146,7 +146,7 @@ std::vector<std::string> DictationPage::hotkey(const AppState& state) {
 }
 
 bool DictationPage::cloud(const AppState& state) {
-    if (state.speechSource("dictationAsrProvider") == SpeechSource::cloud) return true;
+    if (state.speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud) return true;
     return state.settings().text(SettingsKeys::dictationMode) == "proofread" &&
            state.translator().dictationProvider() != "local";
 }

@@ -55,24 +55,25 @@ SModels::SModels(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidge
 
 std::array<bool, 5> SModels::cloudRows(const SettingsMap& values) {
     const bool asrCloud = SettingsStore::text(values, SettingsKeys::dictationAsrProvider) == "cloud";
-    return {makerCloudSelected(values), SChoices::cloud(values, "assistProvider"), asrCloud,
-            SChoices::cloud(values, "dictationProvider"), InterpreterModels::isCloud(values)};
+    return {makerCloudSelected(values), SChoices::cloud(values, SettingsKeys::assistProvider), asrCloud,
+            SChoices::cloud(values, SettingsKeys::dictationProvider), InterpreterModels::isCloud(values)};
 }
 
 std::array<bool, 4> SModels::resolvedCloud(const AppState& state, const SettingsMap& values) {
     const LocalModelChoice local(state, values);
     // The main provider is "default"; a feature's own setting names its provider.
-    const auto road = [&](std::string_view key, bool needsInstruct) {
+    const auto road = [&](const std::string& provider, bool needsInstruct) {
         const bool usable = !needsInstruct || local.instruct();
-        const auto provider = key.empty() ? std::string("default") : SChoices::provider(values, key);
         return resolveProvider(provider, values, local.ready(), usable, true);
     };
     const bool asrCloud = SettingsStore::text(values, SettingsKeys::dictationAsrProvider) == "cloud";
     const bool interpreter = InterpreterModelSource::inCloud(
-        road(InterpreterModels::providerKey, false), InterpreterModels::recognition(values) == SpeechSource::cloud,
-        InterpreterModels::extraQuality(values));
-    return {road("", false) == "cloud", road("assistProvider", true) == "cloud",
-            asrCloud || road("dictationProvider", true) == "cloud", interpreter};
+        road(SChoices::provider(values, SettingsKeys::interpreterProvider), false),
+        InterpreterModels::recognition(values) == SpeechSource::cloud, InterpreterModels::extraQuality(values));
+    return {road("default", false) == "cloud",
+            road(SChoices::provider(values, SettingsKeys::assistProvider), true) == "cloud",
+            asrCloud || road(SChoices::provider(values, SettingsKeys::dictationProvider), true) == "cloud",
+            interpreter};
 }
 
 std::string SModels::stripText(const AppState& state, const SettingsMap& values) {
@@ -140,11 +141,11 @@ QWidget* SModels::sourceRows() {
         text("apiProvider", inCloud ? "cloud" : "local");
         if (inCloud) text("activeCloudPreset", "tolvex");
     });
-    add("ws.set.assist", followsText("assistProvider"), assistRow,
+    add("ws.set.assist", followsText(SettingsKeys::assistProvider), assistRow,
         [text](bool inCloud) { text("assistProvider", inCloud ? ownCloud : "local"); });
     add("s.mo.dictationAsr", "", dictationAsrRow,
         [text](bool inCloud) { text("dictationAsrProvider", inCloud ? "cloud" : "local"); });
-    add("s.mo.dictationCheck", followsText("dictationProvider"), dictationCheckRow,
+    add("s.mo.dictationCheck", followsText(SettingsKeys::dictationProvider), dictationCheckRow,
         [text](bool inCloud) { text("dictationProvider", inCloud ? ownCloud : "local"); });
     add("ws.page.interpreter", t("s.mo.interpDesc"), interpreterRow, [&draft](bool inCloud) {
         const bool extra = InterpreterModels::extraQuality(draft.values());
@@ -155,11 +156,12 @@ QWidget* SModels::sourceRows() {
     return group;
 }
 
-std::string SModels::followsText(const std::string& key) const {
+std::string SModels::followsText(const SettingsKeys::TextSetting& setting) const {
     const auto& values = draft_.values();
-    if (!SChoices::unset(values, key)) return {};
+    if (!SChoices::unset(values, setting)) return {};
     // An unset clean-up takes the assistant's choice, and an unset assistant the translation's.
-    const bool viaAssist = key == "dictationProvider" && !SChoices::unset(values, "assistProvider");
+    const bool viaAssist =
+        setting.key == SettingsKeys::dictationProvider.key && !SChoices::unset(values, SettingsKeys::assistProvider);
     const auto& t = state_.t();
     return t("s.mo.follows", {{"name", t(viaAssist ? "ws.set.assist" : "ws.page.translate")}});
 }

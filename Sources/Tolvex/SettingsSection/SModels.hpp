@@ -7,6 +7,7 @@
 
 #include "ModelFiles/DeviceSpeed.hpp"
 #include "PageKit/ConfirmPrompt.hpp"
+#include "Settings/SettingsKeys.hpp"
 #include "Settings/SettingsSecrets.hpp"
 #include "SettingsSection/SPage.hpp"
 
@@ -46,7 +47,7 @@ private:
     QWidget* modelRows();
     // The description of a row whose provider setting `key` is unset and so takes another row's choice: "s.mo.follows"
     // naming that row; empty once the user chose this row's own place.
-    std::string followsText(const std::string& key) const;
+    std::string followsText(const SettingsKeys::TextSetting& setting) const;
     QWidget* seg(bool cloud, const std::string& label, std::function<void(bool cloud)> set) const;
     // Lays the page out again when a model arrives or goes, or a measurement is stored.
     void followModels();

@@ -65,8 +65,9 @@ AssistantTab::AssistantTab(AppState& state, SettingsDraft& draft, QWidget* paren
     intro->setWrapping(true);
     column->addWidget(intro);
     // Never dimmed: a model that cannot serve can always be replaced.
-    column->addWidget(assistCard({new SettingsField(t("settings.assistModel"), t("settings.assistModelHint"), nullptr,
-                                                    ModelPicker::grammar(state_, draft_, "assistProvider"))}));
+    column->addWidget(
+        assistCard({new SettingsField(t("settings.assistModel"), t("settings.assistModelHint"), nullptr,
+                                      ModelPicker::grammar(state_, draft_, SettingsKeys::assistProvider))}));
     completion_ = uiAnchor(completionCard(), "assist.completion");
     column->addWidget(completion_);
     proofreading_ = uiAnchor(proofreadingCard(), "assist.proofread");
@@ -145,7 +146,7 @@ QWidget* AssistantTab::promptCard() {
 }
 
 void AssistantTab::refresh() {
-    const bool fits = GrammarModelSelect(state_, draft_.values(), "assistProvider").fits();
+    const bool fits = GrammarModelSelect(state_, draft_.values(), SettingsKeys::assistProvider).fits();
     for (QWidget* card : {completion_, proofreading_, prompt_}) needsFittingModel(card, fits);
 }
 

@@ -251,7 +251,7 @@ void InterpreterTab::refreshCallouts() {
     };
     const SettingsMap& values = draft_.values();
     const std::string recognition =
-        SpeechSourceSelect::missingText(state_, values, "interpreterAsrProvider", "interp.whisperMissing");
+        SpeechSourceSelect::missingText(state_, values, SettingsKeys::interpreterAsrProvider, "interp.whisperMissing");
     if (!recognition.empty()) add(recognition, "interp.asrMissing");
     if (draft_.flag(SettingsKeys::interpreterTtsEnabled) && !state_.voiceReady(values)) {
         const char* key = state_.supertonicStatus().downloading     ? "models.voiceDownloading"

@@ -33,16 +33,17 @@ KitLabel* note(const std::string& text) {
     return label;
 }
 
-QWidget* speechColumn(AppState& state, SettingsDraft& draft, const std::string& key, bool voice) {
-    const SpeechSourceSelect shown(state, draft.values(), key, voice);
+QWidget* speechColumn(AppState& state, SettingsDraft& draft, const SettingsKeys::TextSetting& setting, bool voice) {
+    const SpeechSourceSelect shown(state, draft.values(), setting, voice);
     const bool cloud = shown.cloud();
     auto* column = new QWidget;
     auto* lines = new QVBoxLayout(column);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(6);
-    auto* select = new Select({[cloud] { return std::string(cloud ? "cloud" : "local"); },
-                               [&draft, key](const std::string& value) { draft.setText(key, value); }},
-                              shown.options(), DSSize::md);
+    auto* select =
+        new Select({[cloud] { return std::string(cloud ? "cloud" : "local"); },
+                    [&draft, key = std::string(setting.key)](const std::string& value) { draft.setText(key, value); }},
+                   shown.options(), DSSize::md);
     select->setMaximumWidth(speechSelectWidth);
     lines->addWidget(select, 0, Qt::AlignLeading);
     if (voice && cloud) {
@@ -67,9 +68,10 @@ ModelPicker::ModelPicker(AppState& state, SettingsDraft& draft, Build build) : b
     rebuild();
 }
 
-ModelPicker* ModelPicker::grammar(AppState& state, SettingsDraft& draft, std::string key) {
-    return new ModelPicker(state, draft, [&state, &draft, key = std::move(key)]() -> QWidget* {
-        const GrammarModelSelect shown(state, draft.values(), key);
+ModelPicker* ModelPicker::grammar(AppState& state, SettingsDraft& draft, const SettingsKeys::TextSetting& setting) {
+    return new ModelPicker(state, draft, [&state, &draft, setting]() -> QWidget* {
+        const GrammarModelSelect shown(state, draft.values(), setting);
+        const std::string key(setting.key);
         // Shows the choice that would run without writing it: a stored value stays until the user picks.
         return new Select({[value = shown.shownValue()] { return value; },
                            [&draft, key](const std::string& value) { draft.setText(key, value); }},
@@ -86,9 +88,10 @@ ModelPicker* ModelPicker::translator(AppState& state, SettingsDraft& draft) {
     });
 }
 
-ModelPicker* ModelPicker::speechSource(AppState& state, SettingsDraft& draft, std::string key, bool voice) {
-    return new ModelPicker(state, draft, [&state, &draft, key = std::move(key), voice]() -> QWidget* {
-        return speechColumn(state, draft, key, voice);
+ModelPicker* ModelPicker::speechSource(AppState& state, SettingsDraft& draft, const SettingsKeys::TextSetting& setting,
+                                       bool voice) {
+    return new ModelPicker(state, draft, [&state, &draft, setting, voice]() -> QWidget* {
+        return speechColumn(state, draft, setting, voice);
     });
 }
 

@@ -3,7 +3,8 @@
 #include <QWidget>
 
 #include <functional>
-#include <string>
+
+#include "Settings/SettingsKeys.hpp"
 
 namespace tolvex {
 
@@ -18,12 +19,13 @@ class ModelPicker : public QWidget {
     Q_OBJECT
 
 public:
-    // The language model behind a provider setting ("assistProvider", "dictationProvider", "interpreterProvider").
-    static ModelPicker* grammar(AppState& state, SettingsDraft& draft, std::string key);
+    // The language model behind a provider setting (assistProvider, dictationProvider, interpreterProvider).
+    static ModelPicker* grammar(AppState& state, SettingsDraft& draft, const SettingsKeys::TextSetting& setting);
     // The translation provider.
     static ModelPicker* translator(AppState& state, SettingsDraft& draft);
     // A speech source, with its note under it; `voice` for the voice that speaks, else the recogniser.
-    static ModelPicker* speechSource(AppState& state, SettingsDraft& draft, std::string key, bool voice);
+    static ModelPicker* speechSource(AppState& state, SettingsDraft& draft, const SettingsKeys::TextSetting& setting,
+                                     bool voice);
 
     DSSelectBase* select() const;
 

@@ -1,20 +1,17 @@
 #include "SettingsWindow/TabBadges.hpp"
 
-#include <string>
-
 #include "Interpreter/InterpreterModels.hpp"
 #include "Recognition/WhisperModelManager.hpp"
 #include "SpeechOutput/SupertonicModelManager.hpp"
 #include "State/AppState.hpp"
 #include "State/PermissionsStatus.hpp"
 #include "State/SettingsDraft.hpp"
+#include "State/SpeechChoice.hpp"
 
 namespace tolvex::TabBadges {
 
-bool speechModelReady(const AppState& state, const SettingsDraft& draft, const std::string& key) {
-    const bool cloud = key == InterpreterModels::asrKey
-                           ? InterpreterModels::isCloud(draft.values())
-                           : SpeechSources::of(SettingsStore::string(draft.values(), key)) == SpeechSource::cloud;
+bool speechModelReady(const AppState& state, const SettingsDraft& draft, const SettingsKeys::TextSetting& setting) {
+    const bool cloud = SpeechChoice::of(draft.values(), setting) == SpeechSource::cloud;
     return cloud ? state.whisperModels().vadInstalled() : state.whisperModels().isInstalled();
 }
 
@@ -31,9 +28,9 @@ bool modelMissing(const AppState& state, const SettingsDraft& draft, SettingsTab
     switch (tab) {
         case SettingsTab::voice:
             return draft.flag(SettingsKeys::dictationEnabled) &&
-                   !speechModelReady(state, draft, "dictationAsrProvider");
+                   !speechModelReady(state, draft, SettingsKeys::dictationAsrProvider);
         case SettingsTab::interpreter:
-            return !speechModelReady(state, draft, std::string(InterpreterModels::asrKey)) ||
+            return !speechModelReady(state, draft, SettingsKeys::interpreterAsrProvider) ||
                    (draft.flag(SettingsKeys::interpreterTtsEnabled) && !voiceModelReady(state, draft));
         default:
             return false;

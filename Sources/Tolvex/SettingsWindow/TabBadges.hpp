@@ -1,7 +1,6 @@
 #pragma once
 
-#include <string>
-
+#include "Settings/SettingsKeys.hpp"
 #include "State/SettingsTab.hpp"
 
 namespace tolvex {
@@ -14,9 +13,9 @@ class SettingsDraft;
 // the permissions tab once the permission states are known and one is missing.
 namespace TabBadges {
 
-// Whether the model that the recognition chosen by `key` needs is installed: in the cloud the voice-activity
-// model, here the recognition model.
-bool speechModelReady(const AppState& state, const SettingsDraft& draft, const std::string& key);
+// Whether the model that the recognition chosen by the draft's `setting` needs is installed (SpeechChoice): in the
+// cloud the voice-activity model, here the recognition model.
+bool speechModelReady(const AppState& state, const SettingsDraft& draft, const SettingsKeys::TextSetting& setting);
 bool modelMissing(const AppState& state, const SettingsDraft& draft, SettingsTab tab);
 bool badge(const AppState& state, const SettingsDraft& draft, const PermissionsStatus& permissions, SettingsTab tab);
 

@@ -75,8 +75,9 @@ VoiceTab::VoiceTab(AppState& state, SettingsDraft& draft, std::function<void()> 
                              [&draft](const bool& on) { draft.setToggle("dictationEnabled", on); }}));
     column->addWidget(enable);
     auto* source = new SettingsCard;
-    source->add(new SettingsField(t("speech.source"), t("speech.sourceHint"), nullptr,
-                                  ModelPicker::speechSource(state_, draft_, "dictationAsrProvider", false)));
+    source->add(
+        new SettingsField(t("speech.source"), t("speech.sourceHint"), nullptr,
+                          ModelPicker::speechSource(state_, draft_, SettingsKeys::dictationAsrProvider, false)));
     column->addWidget(source);
     missing_ = uiAnchor(new QWidget, "voice.missing");
     new QVBoxLayout(missing_);
@@ -97,7 +98,7 @@ bool VoiceTab::cleanupOn(const SettingsMap& values) {
 
 bool VoiceTab::cleansUp(const AppState& state, const SettingsMap& values) {
     return SettingsStore::text(values, SettingsKeys::dictationMode) == "proofread" && cleanupOn(values) &&
-           GrammarModelSelect(state, values, "dictationProvider").fits();
+           GrammarModelSelect(state, values, SettingsKeys::dictationProvider).fits();
 }
 
 QWidget* VoiceTab::dictationCard() {
@@ -138,7 +139,7 @@ QWidget* VoiceTab::cleanupPanel() {
     const auto& t = state_.t();
     SettingsDraft& draft = draft_;
     auto* model = new SettingsField(t("voice.model"), t("voice.modelHint"), nullptr,
-                                    ModelPicker::grammar(state_, draft_, "dictationProvider"));
+                                    ModelPicker::grammar(state_, draft_, SettingsKeys::dictationProvider));
     auto* toggle = voiceToggle(t("voice.cleanup"), t("voice.cleanupDesc"),
                                {[&draft] { return cleanupOn(draft.values()); },
                                 [&draft](const bool& on) { draft.setToggle("dictationCleanup", on); }});
@@ -196,7 +197,7 @@ void VoiceTab::refresh() {
         delete item;
     }
     const std::string missing =
-        SpeechSourceSelect::missingText(state_, values, "dictationAsrProvider", "voice.whisperMissing");
+        SpeechSourceSelect::missingText(state_, values, SettingsKeys::dictationAsrProvider, "voice.whisperMissing");
     if (!missing.empty()) {
         auto* callout = new ModelMissingCallout(state_, missing, openModels_);
         missing_->layout()->addWidget(callout);
@@ -207,7 +208,7 @@ void VoiceTab::refresh() {
     const bool checked = checkedMode(draft_);
     modeCaption_->setText(t(checked ? "voice.modeProofreadDesc" : "voice.modeRawDesc"));
     cleanup_->setVisible(checked);
-    needsFittingModel(fitting_, GrammarModelSelect(state_, values, "dictationProvider").fits());
+    needsFittingModel(fitting_, GrammarModelSelect(state_, values, SettingsKeys::dictationProvider).fits());
     wishes_->setVisible(cleanupOn(values));
     termsNote_->setVisible(!cleansUp(state_, values));
     liveWarning_->setVisible(draft_.flag(SettingsKeys::dictationLivePreview) &&

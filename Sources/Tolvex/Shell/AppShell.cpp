@@ -653,12 +653,13 @@ void AppShell::showAccessibilityAlert(AppState& state, const AccessibilityPrompt
     const AccessGap gap = prompt.gap();
     if (gap == AccessGap::none) return;
     const std::string name(gapName(gap));
-    if (state.settings().string(accessibilityAnsweredKey) == name) return;
+    // The gap whose alert the user answered (SettingsKeys::accessibilityAnswered) is not asked about again.
+    if (state.settings().text(SettingsKeys::accessibilityAnswered) == name) return;
     AppLaunch::liveActivate();
     const int answer = prompt.run(accessibilityAlert(state.t(), gap));
     // Ended by the app's quit: not answered, so the next start asks again.
     if (answer == Alert::noAnswer) return;
-    state.save({{accessibilityAnsweredKey, name}});
+    state.save({{std::string(SettingsKeys::accessibilityAnswered.key), name}});
     // The desktop has no settings page for this: asking again is all the second button can do.
     if (answer == Alert::firstButton + 1) prompt.request();
 }

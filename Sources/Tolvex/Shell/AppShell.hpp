@@ -110,8 +110,6 @@ public:
         std::function<AccessGap()> gap = accessGap;
         std::function<int(const Alert&)> run = Alert::runModal;
     };
-    // The setting that keeps the gap whose alert the user answered: the same alert is not shown again.
-    static constexpr const char* accessibilityAnsweredKey = "accessibilityAnswered";
     // Switches the desktop's accessibility on; when something is still missing, says what, unless the user
     // answered the alert for that before. Its second button asks again.
     static void showAccessibilityAlert(AppState& state, const AccessibilityPrompt& prompt);

@@ -173,7 +173,9 @@ AppState::AppState(AppEnvironment environment)
         std::make_unique<DeviceSpeedStore>(environment_.deviceSpeeds.value_or(support / DeviceSpeedStore::fileName));
     modelDevices_ = std::make_unique<ModelDeviceResolver>(
         *deviceSpeeds_,
-        [settings = settings_.get()](ModelEngine engine) { return settings->string(ModelEngines::settingKey(engine)); },
+        [settings = settings_.get()](ModelEngine engine) {
+            return settings->text(ModelEngines::deviceSetting(engine));
+        },
         environment_.architecture, environment_.gpuBackend);
     translator_ = std::make_unique<Translator>(shared_, *settings_, localModels_.get(),
                                                [devices = modelDevices_.get()](const LocalLlmModel& model) {
@@ -675,8 +677,8 @@ void AppState::extraVoiceOffOnce(bool downloads) {
 }
 
 void AppState::moveVoiceDeviceOnce() {
-    const auto moved = ModelDevicePolicy::migrate([this](std::string_view key) { return settings_->isStored(key); },
-                                                  [this](std::string_view key) { return settings_->string(key); });
+    const auto moved =
+        ModelDevicePolicy::migrate([this](std::string_view key) { return settings_->isStored(key); }, settings_->all());
     if (moved.empty()) return;
     SettingsMap patch;
     for (const auto& [key, value] : moved) patch[key] = value;

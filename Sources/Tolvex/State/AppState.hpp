@@ -272,8 +272,8 @@ public:
     // Starts the downloads of the small local models that cloud speech still needs, when missing: the
     // voice-activity model for cloud recognition and the watermark model for the cloud voice.
     virtual void ensureSpeechDetector();
-    // Where the speech of the setting `key` is recognised (Dictation/SpeechSourceState.cpp).
-    SpeechSource speechSource(std::string_view key) const;
+    // Where the speech of the source setting is recognised or made, by the current settings (SpeechChoice).
+    SpeechSource speechSource(const SettingsKeys::TextSetting& setting) const;
     // The local voice that speaking needs is present: the watermark model alone for the cloud voice. Of the
     // settings, or of a snapshot such as a settings draft's.
     bool voiceReady() const;

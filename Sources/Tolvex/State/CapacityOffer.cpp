@@ -1,6 +1,5 @@
 #include "State/CapacityOffer.hpp"
 
-#include <array>
 #include <cmath>
 
 #include "Cloud/CloudAccess.hpp"
@@ -16,9 +15,6 @@ namespace {
 
 using Task = CapacityStrain::Task;
 
-// The two recognition settings, the interpreter's first.
-constexpr std::array<std::string_view, 2> speechSourceKeys{InterpreterModels::asrKey, "dictationAsrProvider"};
-
 std::string cloudProvider() { return "cloud:" + std::string(CloudAccess::presetId); }
 
 // Adds the steps' entries over one reading of the settings; an entry whose setting already reads its value is left
@@ -28,34 +24,35 @@ public:
     explicit PatchSteps(const AppState& state)
         : all_(state.settings().all()), extra_(InterpreterModels::extraQuality(all_)) {}
 
-    bool reads(std::string_view key, std::string_view value) const { return SettingsStore::string(all_, key) == value; }
+    bool reads(const SettingsKeys::TextSetting& setting, std::string_view value) const {
+        return SettingsStore::text(all_, setting) == value;
+    }
     bool extra() const { return extra_; }
     const SettingsMap& all() const { return all_; }
     SettingsMap& patch() { return patch_; }
 
+    // The interpreter's choice in the cloud; an entry the settings already hold as it is written is left out.
     void interpreter(bool extra) {
-        for (const auto& [key, value] : InterpreterModels::patch(true, extra))
-            if (!reads(key, value.get<std::string>())) patch_[key] = value;
+        for (const auto& [key, value] : InterpreterModels::patch(true, extra)) {
+            const auto held = all_.find(key);
+            if (held == all_.end() || held->second != value) patch_[key] = value;
+        }
     }
 
+    // The interpreter's recognition first, then the dictation's.
     void recognition() {
-        for (const std::string_view key : speechSourceKeys) {
-            if (key == InterpreterModels::asrKey) {
-                if (!InterpreterModels::isCloud(all_)) interpreter(extra_);
-            } else if (!reads(key, "cloud")) {
-                patch_[std::string(key)] = "cloud";
-            }
-        }
+        if (!InterpreterModels::isCloud(all_)) interpreter(extra_);
+        if (!reads(SettingsKeys::dictationAsrProvider, "cloud")) patch_["dictationAsrProvider"] = "cloud";
     }
 
     void model() {
-        if (!reads("apiProvider", "cloud")) {
+        if (!reads(SettingsKeys::apiProvider, "cloud")) {
             patch_["apiProvider"] = "cloud";
             patch_["activeCloudPreset"] = std::string(CloudAccess::presetId);
         }
-        for (const std::string_view key : {"assistProvider", "dictationProvider"})
-            if (reads(key, "local")) patch_[std::string(key)] = cloudProvider();
-        if (reads(InterpreterModels::providerKey, "local")) interpreter(extra_);
+        for (const auto& setting : {SettingsKeys::assistProvider, SettingsKeys::dictationProvider})
+            if (reads(setting, "local")) patch_[std::string(setting.key)] = cloudProvider();
+        if (reads(SettingsKeys::interpreterProvider, "local")) interpreter(extra_);
     }
 
 private:
@@ -67,10 +64,10 @@ private:
 // A snooze moment as written ("...Z", whole seconds), or as another program may have written it (a fraction, an
 // offset).
 std::optional<InternetDate::Date> snoozedUntil(const AppState& state) {
-    const auto text = state.settings().string(snoozedKey);
-    if (!text) return std::nullopt;
-    if (auto moment = InternetDate::parse(*text, false)) return moment;
-    return InternetDate::parse(*text, true);
+    const auto text = state.settings().text(SettingsKeys::capacityOfferSnoozedUntil);
+    if (text.empty()) return std::nullopt;
+    if (auto moment = InternetDate::parse(text, false)) return moment;
+    return InternetDate::parse(text, true);
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ class AppState;
 // the app state's settings and strain anew.
 namespace tolvex::CapacityOffer {
 
-inline constexpr std::string_view offersKey = SettingsKeys::capacityOffers.key;  // offers only while true
-inline constexpr std::string_view snoozedKey = "capacityOfferSnoozedUntil";      // no offer before this moment
-inline constexpr auto snoozeFor = std::chrono::seconds(604'800);                 // "Later": a week
+inline constexpr std::string_view offersKey = SettingsKeys::capacityOffers.key;              // offers only while true
+inline constexpr std::string_view snoozedKey = SettingsKeys::capacityOfferSnoozedUntil.key;  // no offer before it
+inline constexpr auto snoozeFor = std::chrono::seconds(604'800);                             // "Later": a week
 
 struct Texts {
     std::string title;

@@ -291,9 +291,9 @@ std::vector<std::pair<ModelDiagnostics::Model, DeviceSpeed>> ModelDiagnostics::s
     std::vector<std::pair<Model, DeviceSpeed>> slow;
     auto& speeds = devices_.speeds();
     for (const auto engine : ModelEngines::allCases) {
-        std::optional<std::string> stored;
-        if (state) stored = state->settings().string(ModelEngines::settingKey(engine));
-        const auto setting = DeviceSettings::fromStored(stored);
+        const auto setting =
+            state ? DeviceSettings::fromStored(state->settings().text(ModelEngines::deviceSetting(engine)))
+                  : DeviceSetting::automatic;
         for (const auto& model : downloaded(engine)) {
             const auto choice = ModelDevicePolicy::choose(setting, model.options, engine, [&](EngineDevice device) {
                 return speeds.of(engine, model.id, device);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "State/SettingsTab.hpp"
+#include "Text/RawValue.hpp"
 
 namespace tolvex {
 
@@ -47,5 +48,8 @@ std::string_view icon(SettingsSection section);
 SettingsSection of(SettingsTab tab);
 
 }  // namespace SettingsSections
+
+// Here too, where a section printed to a stream finds its raw text (Text/RawValue.hpp).
+using SettingsSections::rawValue;
 
 }  // namespace tolvex

@@ -1,12 +1,12 @@
 // The app state's answers about where speech runs and whether its local models are there.
 #include "Interpreter/InterpreterModels.hpp"
 #include "State/AppState.hpp"
+#include "State/SpeechChoice.hpp"
 
 namespace tolvex {
 
-SpeechSource AppState::speechSource(std::string_view key) const {
-    if (key == InterpreterModels::asrKey) return InterpreterModels::recognition(settings_->all());
-    return SpeechSources::of(settings_->string(key));
+SpeechSource AppState::speechSource(const SettingsKeys::TextSetting& setting) const {
+    return SpeechChoice::of(settings_->all(), setting);
 }
 
 bool AppState::voiceReady() const { return voiceReady(settings_->all()); }
@@ -17,8 +17,8 @@ bool AppState::voiceReady(const SettingsMap& settings) const {
 }
 
 void AppState::ensureSpeechDetector() {
-    const bool cloud = speechSource(InterpreterModels::asrKey) == SpeechSource::cloud ||
-                       speechSource("dictationAsrProvider") == SpeechSource::cloud;
+    const bool cloud = speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud ||
+                       speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud;
     // A download task that has not ended yet is never replaced: that would wait for it on the main thread.
     if (cloud && !whisperModels_->vadInstalled() && !whisperStatus_.downloading && speechDetectorDownload_.done()) {
         speechDetectorDownload_ = Task<void>::spawn([models = whisperModels_.get()](std::stop_token stop) {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "Text/RawValue.hpp"
+
 namespace tolvex {
 
 // The main window's pages. A page's id is its name; its title key is "ws.page." and the id.
@@ -28,5 +30,8 @@ WorkspacePage stored(std::optional<std::string_view> name);
 std::string_view icon(WorkspacePage page);
 
 }  // namespace WorkspacePages
+
+// Here too, where a page printed to a stream finds its raw text (Text/RawValue.hpp).
+using WorkspacePages::rawValue;
 
 }  // namespace tolvex

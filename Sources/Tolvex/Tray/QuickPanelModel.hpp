@@ -12,6 +12,7 @@
 #include "Concurrency/MainQueue.hpp"
 #include "LanguageModels/Prompts.hpp"
 #include "State/TranslationSession.hpp"
+#include "Text/RawValue.hpp"
 #include "TextEngine/GrammarSource.hpp"
 
 namespace tolvex {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "Text/RawValue.hpp"
+
 namespace tolvex {
 
 // A processor architecture, of the machine or of the running build.

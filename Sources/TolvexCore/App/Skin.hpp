@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "Text/RawValue.hpp"
+
 namespace tolvex {
 
 // The interface's colour skins: complete sets of semantic colour tokens, corner radii and two

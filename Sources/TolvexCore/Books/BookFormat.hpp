@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "Text/RawValue.hpp"
+
 namespace tolvex {
 
 // The kinds of book file the library knows.

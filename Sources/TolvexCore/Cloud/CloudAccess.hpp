@@ -8,6 +8,7 @@
 
 #include "Concurrency/TaskContext.hpp"
 #include "Net/HttpSession.hpp"
+#include "Text/RawValue.hpp"
 
 namespace tolvex {
 

@@ -5,15 +5,16 @@
 #include "Recognition/SpeechRecognizer.hpp"
 #include "Settings/SettingsKeys.hpp"
 #include "Settings/SettingsSecrets.hpp"
+#include "Settings/SettingsTexts.hpp"
 
 // The interpreter's one choice of where it runs: on this machine, or in the Tolvex cloud, there optionally with the
 // cloud voice ("extra quality"). Three settings hold the choice; these read it from a settings snapshot, write it
 // as a patch, and once per installation rewrite the three into one consistent choice. Pure; any thread may call.
 namespace tolvex::InterpreterModels {
 
-inline constexpr std::string_view providerKey = "interpreterProvider";  // the language model that translates
-inline constexpr std::string_view asrKey = "interpreterAsrProvider";    // recognition
-inline constexpr std::string_view voiceKey = "interpreterTtsProvider";  // the voice
+inline constexpr std::string_view providerKey = SettingsKeys::interpreterProvider.key;  // the model that translates
+inline constexpr std::string_view asrKey = SettingsKeys::interpreterAsrProvider.key;    // recognition
+inline constexpr std::string_view voiceKey = SettingsKeys::interpreterTtsProvider.key;  // the voice
 inline constexpr std::string_view migratedKey = SettingsKeys::interpreterOneChoiceOnce.key;
 inline constexpr std::string_view cloudChoice = "cloud:tolvex";
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Text/RawValue.hpp"
+
 namespace tolvex {
 
 // An interface language. Its raw value is the two-letter code used as the key of the UI texts.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "Settings/SettingsTexts.hpp"
+#include "Text/RawValue.hpp"
 
 namespace tolvex {
 

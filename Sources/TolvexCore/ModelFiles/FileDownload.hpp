@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -29,6 +30,10 @@ struct RetryReason {
 
     friend bool operator==(const RetryReason&, const RetryReason&) = default;
 };
+
+// The phase's name, and the reason's key with its values, for the debug log and for test failures.
+std::ostream& operator<<(std::ostream& out, DownloadPhase phase);
+std::ostream& operator<<(std::ostream& out, const RetryReason& reason);
 
 // The text keys of the reasons.
 namespace RetryReasons {

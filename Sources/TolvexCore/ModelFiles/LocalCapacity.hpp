@@ -11,6 +11,7 @@
 
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/TaskContext.hpp"
+#include "Text/RawValue.hpp"
 
 namespace tolvex {
 

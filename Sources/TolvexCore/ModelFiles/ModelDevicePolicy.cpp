@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Settings/SettingsStore.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
 
@@ -175,13 +176,12 @@ ModelDeviceChoice choose(DeviceSetting setting, const std::vector<EngineDevice>&
     return {fallback, ModelDeviceReason::unmeasured, std::nullopt};
 }
 
-std::map<std::string, std::string> migrate(const IsStored& isStored, const StoredText& value) {
+std::map<std::string, std::string> migrate(const IsStored& isStored, const SettingsMap& settings) {
     for (auto engine : ModelEngines::allCases) {
         if (isStored(ModelEngines::settingKey(engine))) return {};
     }
-    constexpr std::string_view oldKey = "interpreterTtsDevice";
-    if (!isStored(oldKey)) return {};
-    auto old = text::lowercased(value(oldKey).value_or(""));
+    if (!isStored(SettingsKeys::interpreterTtsDevice.key)) return {};
+    auto old = text::lowercased(SettingsStore::text(settings, SettingsKeys::interpreterTtsDevice));
     if (old == "cpu" || old == "gpu") return {{std::string(ModelEngines::settingKey(ModelEngine::voice)), old}};
     return {};
 }

@@ -10,6 +10,8 @@
 
 #include "App/CpuArchitecture.hpp"
 #include "ModelFiles/DeviceSpeed.hpp"
+#include "Settings/SettingsSecrets.hpp"
+#include "Text/RawValue.hpp"
 
 namespace tolvex {
 
@@ -96,14 +98,13 @@ using SpeedLookup = std::function<std::optional<DeviceSpeed>(EngineDevice)>;
 ModelDeviceChoice choose(DeviceSetting setting, const std::vector<EngineDevice>& options, ModelEngine engine,
                          const SpeedLookup& measured);
 
-// Whether a settings key is stored, and its stored text (none when it is not a text).
+// Whether a settings key is stored.
 using IsStored = std::function<bool(std::string_view key)>;
-using StoredText = std::function<std::optional<std::string>(std::string_view key)>;
 
-// Moves the old single "interpreterTtsDevice" setting ("cpu" or "gpu", any case, untrimmed) to "voiceDevice"
-// when none of the three engine keys is stored yet. Answers the keys to save (empty when nothing changes);
-// the old key stays.
-std::map<std::string, std::string> migrate(const IsStored& isStored, const StoredText& value);
+// Moves the old single interpreterTtsDevice setting ("cpu" or "gpu", any case, untrimmed) of these settings to
+// voiceDevice when none of the three engine keys is stored yet. Answers the keys to save (empty when nothing
+// changes); the old key stays.
+std::map<std::string, std::string> migrate(const IsStored& isStored, const SettingsMap& settings);
 
 }  // namespace ModelDevicePolicy
 

@@ -2,12 +2,29 @@
 
 #include <arpa/inet.h>
 
+#include <array>
 #include <cerrno>
+#include <ostream>
 
 #include "Localization/InstalledLocalizer.hpp"
 #include "Net/UrlParts.hpp"
 
 namespace tolvex {
+
+std::ostream& operator<<(std::ostream& out, UrlError error) {
+    static constexpr std::array names{"timedOut",
+                                      "cannotFindHost",
+                                      "cannotConnectToHost",
+                                      "notConnectedToInternet",
+                                      "networkConnectionLost",
+                                      "noAnswer",
+                                      "secureConnectionFailed",
+                                      "serverCertificateUntrusted",
+                                      "cancelled",
+                                      "other"};
+    const auto index = std::size_t(error);
+    return index < names.size() ? out << names[index] : out << "UrlError " << index;
+}
 
 TransferFailure::TransferFailure(CURLcode code, bool stopRequested, int osErrno)
     : code_(code), stopRequested_(stopRequested), osErrno_(osErrno) {}

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <exception>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ enum class UrlError {
     cancelled,                   // the caller's stop token fired
     other,
 };
+
+// The case's name, for the debug log and for test failures.
+std::ostream& operator<<(std::ostream& out, UrlError error);
 
 // How a libcurl transfer of our HTTP layer failed: curl's result code, whether the caller's stop
 // token had fired (which makes any result a cancellation), and the system's errno of the last

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "Text/RawValue.hpp"
+
 namespace tolvex {
 
 // The groups that process usage is reported in: the app itself (and every process not placed elsewhere), the

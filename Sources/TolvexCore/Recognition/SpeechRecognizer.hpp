@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Recognition/Dictation.hpp"
+#include "Text/RawValue.hpp"
 
 namespace tolvex {
 

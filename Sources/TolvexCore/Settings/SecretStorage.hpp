@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -30,6 +31,14 @@ struct SecretLookup {
 
     friend bool operator==(const SecretLookup& a, const SecretLookup& b) {
         return a.kind == b.kind && (a.kind != Kind::found || a.text == b.text);
+    }
+    // For test failures: the kind, and of a found secret only its length, never its text.
+    friend std::ostream& operator<<(std::ostream& out, Kind kind) {
+        return out << (kind == Kind::found ? "found" : kind == Kind::none ? "none" : "unreachable");
+    }
+    friend std::ostream& operator<<(std::ostream& out, const SecretLookup& lookup) {
+        out << lookup.kind;
+        return lookup.kind == Kind::found ? out << " (" << lookup.text.size() << " bytes)" : out;
     }
 };
 

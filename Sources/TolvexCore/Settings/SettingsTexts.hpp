@@ -13,10 +13,14 @@ namespace SettingsKeys {
 inline constexpr std::string_view dictationModes[] = {"raw", "proofread"};
 inline constexpr std::string_view themes[] = {"system", "light", "dark"};
 
+// The access gap whose question the user last answered ("noXTest", ...); another gap is asked about again.
+inline constexpr TextSetting accessibilityAnswered{"accessibilityAnswered", ""};
 inline constexpr TextSetting activeCloudPreset{"activeCloudPreset", "tolvex"};
 inline constexpr TextSetting activeStyle{"activeStyle", "formal"};
 inline constexpr TextSetting apiProvider{"apiProvider", ""};
 inline constexpr TextSetting assistProvider{"assistProvider", ""};
+// No capacity offer before this moment (an internet date); empty is none.
+inline constexpr TextSetting capacityOfferSnoozedUntil{"capacityOfferSnoozedUntil", ""};
 inline constexpr TextSetting dictationAsrProvider{"dictationAsrProvider", ""};
 inline constexpr TextSetting dictationLanguage{"dictationLanguage", "auto", {}, false};
 inline constexpr TextSetting dictationMode{"dictationMode", "raw", dictationModes};
@@ -49,6 +53,8 @@ inline constexpr TextSetting updateOffered{"updateOffered", ""};
 inline constexpr TextSetting recognitionDevice{"recognitionDevice", "auto"};
 inline constexpr TextSetting translationDevice{"translationDevice", "auto"};
 inline constexpr TextSetting voiceDevice{"voiceDevice", "auto"};
+// The single device setting of old installations, read once to move it to voiceDevice (ModelDevicePolicy::migrate).
+inline constexpr TextSetting interpreterTtsDevice{"interpreterTtsDevice", ""};
 // The global hotkeys; empty is none.
 inline constexpr TextSetting dictationHotkey{"dictationHotkey", ""};
 inline constexpr TextSetting grammarHotkey{"grammarHotkey", ""};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
+#include "Text/RawValue.hpp"
 
 namespace tolvex {
 

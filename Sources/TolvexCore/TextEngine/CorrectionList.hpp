@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "Text/RawValue.hpp"
 #include "TextEngine/WordDiff.hpp"
 
 namespace tolvex {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "Text/RawValue.hpp"
+
 // Ghost text at the caret of another application: the rest of the word being typed, a corrected spelling of it or
 // the next few words, built from a model's completion answer or from a table of common typos; and the small tests
 // of the word at the caret that completion and proofreading share. Offsets and lengths are UTF-16 code units unless

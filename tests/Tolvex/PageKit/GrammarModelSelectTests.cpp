@@ -80,7 +80,7 @@ TEST_F(GrammarModelSelectTest, TheShownChoiceIsWhatTheFeatureWouldUseAndFitsWhen
     struct Row {
         bool credential;
         const char* model;  // ready × instruct
-        const char* key;
+        SettingsKeys::TextSetting setting;
         SettingsMap stored;
         const char* shown;
         bool fits;
@@ -88,69 +88,74 @@ TEST_F(GrammarModelSelectTest, TheShownChoiceIsWhatTheFeatureWouldUseAndFitsWhen
     const std::vector<Row> rows{
         // Without a credential the cloud's choice stands in locally when the local model can serve; otherwise it
         // shows the cloud, which does not fit until the sign-in.
-        {false, "chat-ready", "assistProvider", {{"assistProvider", "cloud:tolvex"}}, "local", true},
-        {false, "chat-missing", "assistProvider", {{"assistProvider", "cloud:tolvex"}}, "cloud:tolvex", false},
-        {false, "base-ready", "assistProvider", {{"assistProvider", "local"}}, "local", false},
+        {false, "chat-ready", SettingsKeys::assistProvider, {{"assistProvider", "cloud:tolvex"}}, "local", true},
+        {false,
+         "chat-missing",
+         SettingsKeys::assistProvider,
+         {{"assistProvider", "cloud:tolvex"}},
+         "cloud:tolvex",
+         false},
+        {false, "base-ready", SettingsKeys::assistProvider, {{"assistProvider", "local"}}, "local", false},
         {false,
          "base-ready",
-         "dictationProvider",
+         SettingsKeys::dictationProvider,
          {{"dictationProvider", "default"}, {"apiProvider", "cloud"}},
          "cloud:tolvex",
          false},
-        {false, "chat-ready", "dictationProvider", {{"apiProvider", "cloud"}}, "local", true},
-        {false, "base-ready", "interpreterProvider", {{"interpreterProvider", "local"}}, "local", true},
-        {false, "base-missing", "interpreterProvider", {}, "local", false},
+        {false, "chat-ready", SettingsKeys::dictationProvider, {{"apiProvider", "cloud"}}, "local", true},
+        {false, "base-ready", SettingsKeys::interpreterProvider, {{"interpreterProvider", "local"}}, "local", true},
+        {false, "base-missing", SettingsKeys::interpreterProvider, {}, "local", false},
         {false,
          "chat-ready",
-         "dictationProvider",
+         SettingsKeys::dictationProvider,
          {{"dictationProvider", "default"}, {"assistProvider", "cloud:tolvex"}},
          "local",
          true},
         // With one, a stored "local" stays local, and does not fit when the local model cannot serve the feature:
         // signing in moves nothing the user set to this computer.
-        {true, "chat-ready", "assistProvider", {{"assistProvider", "local"}}, "local", true},
-        {true, "chat-missing", "assistProvider", {{"assistProvider", "local"}}, "local", false},
-        {true, "base-ready", "assistProvider", {{"assistProvider", "local"}}, "local", false},
-        {true, "base-ready", "dictationProvider", {{"dictationProvider", "local"}}, "local", false},
-        {true, "base-ready", "interpreterProvider", {{"interpreterProvider", "local"}}, "local", true},
-        {true, "base-missing", "interpreterProvider", {{"interpreterProvider", "local"}}, "local", false},
-        {true, "chat-ready", "assistProvider", {{"assistProvider", "cloud:tolvex"}}, "cloud:tolvex", true},
+        {true, "chat-ready", SettingsKeys::assistProvider, {{"assistProvider", "local"}}, "local", true},
+        {true, "chat-missing", SettingsKeys::assistProvider, {{"assistProvider", "local"}}, "local", false},
+        {true, "base-ready", SettingsKeys::assistProvider, {{"assistProvider", "local"}}, "local", false},
+        {true, "base-ready", SettingsKeys::dictationProvider, {{"dictationProvider", "local"}}, "local", false},
+        {true, "base-ready", SettingsKeys::interpreterProvider, {{"interpreterProvider", "local"}}, "local", true},
+        {true, "base-missing", SettingsKeys::interpreterProvider, {{"interpreterProvider", "local"}}, "local", false},
+        {true, "chat-ready", SettingsKeys::assistProvider, {{"assistProvider", "cloud:tolvex"}}, "cloud:tolvex", true},
         // A stored default: the maker's cloud when it is the main provider, else the local model when it serves.
         {true,
          "chat-ready",
-         "assistProvider",
+         SettingsKeys::assistProvider,
          {{"assistProvider", "default"}, {"apiProvider", "cloud"}},
          "cloud:tolvex",
          true},
         {true,
          "chat-ready",
-         "assistProvider",
+         SettingsKeys::assistProvider,
          {{"assistProvider", "default"}, {"apiProvider", "local"}},
          "local",
          true},
-        {true, "chat-missing", "assistProvider", {{"apiProvider", "local"}}, "local", false},
+        {true, "chat-missing", SettingsKeys::assistProvider, {{"apiProvider", "local"}}, "local", false},
         {true,
          "chat-ready",
-         "assistProvider",
+         SettingsKeys::assistProvider,
          {{"apiProvider", "cloud"}, {"activeCloudPreset", "openrouter"}},
          "local",
          true},
         // A default dictation follows the assistant; a missing assistant choice is its default.
         {true,
          "chat-ready",
-         "dictationProvider",
+         SettingsKeys::dictationProvider,
          {{"dictationProvider", "default"}, {"assistProvider", "cloud:tolvex"}, {"apiProvider", "local"}},
          "cloud:tolvex",
          true},
         {true,
          "chat-ready",
-         "dictationProvider",
+         SettingsKeys::dictationProvider,
          {{"dictationProvider", ""}, {"assistProvider", "local"}, {"apiProvider", "cloud"}},
          "local",
          true},
         {true,
          "chat-ready",
-         "dictationProvider",
+         SettingsKeys::dictationProvider,
          {{"dictationProvider", 2}, {"apiProvider", "cloud"}},
          "cloud:tolvex",
          true},
@@ -160,9 +165,9 @@ TEST_F(GrammarModelSelectTest, TheShownChoiceIsWhatTheFeatureWouldUseAndFitsWhen
         credential(row.credential);
         auto values = row.stored;
         values["localLlmModel"] = row.model;
-        const GrammarModelSelect select(*state, values, row.key);
-        EXPECT_EQ(select.shownValue(), row.shown) << "row " << i << ": " << row.key << " with " << row.model;
-        EXPECT_EQ(select.fits(), row.fits) << "row " << i << ": " << row.key << " with " << row.model;
+        const GrammarModelSelect select(*state, values, row.setting);
+        EXPECT_EQ(select.shownValue(), row.shown) << "row " << i << ": " << row.setting.key << " with " << row.model;
+        EXPECT_EQ(select.fits(), row.fits) << "row " << i << ": " << row.setting.key << " with " << row.model;
     }
 }
 
@@ -171,23 +176,23 @@ TEST_F(GrammarModelSelectTest, AChoiceThatDoesNotFitSaysWhatItLacks) {
     struct Row {
         bool credential;
         const char* model;
-        const char* key;
+        SettingsKeys::TextSetting setting;
         const char* provider;
         std::optional<std::string> reason;
     };
     const std::vector<Row> rows{
-        {false, "chat-missing", "assistProvider", "cloud:tolvex", "s.as.offCloud"},
-        {true, "chat-missing", "assistProvider", "local", "s.as.offDownload"},
-        {false, "base-ready", "assistProvider", "local", "s.as.offModel"},
-        {true, "chat-ready", "assistProvider", "cloud:tolvex", std::nullopt},
-        {false, "chat-ready", "assistProvider", "local", std::nullopt},
-        {false, "base-ready", "interpreterProvider", "local", std::nullopt},
+        {false, "chat-missing", SettingsKeys::assistProvider, "cloud:tolvex", "s.as.offCloud"},
+        {true, "chat-missing", SettingsKeys::assistProvider, "local", "s.as.offDownload"},
+        {false, "base-ready", SettingsKeys::assistProvider, "local", "s.as.offModel"},
+        {true, "chat-ready", SettingsKeys::assistProvider, "cloud:tolvex", std::nullopt},
+        {false, "chat-ready", SettingsKeys::assistProvider, "local", std::nullopt},
+        {false, "base-ready", SettingsKeys::interpreterProvider, "local", std::nullopt},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
         credential(row.credential);
-        const SettingsMap values{{"localLlmModel", row.model}, {row.key, row.provider}};
-        const GrammarModelSelect select(*state, values, row.key);
+        const SettingsMap values{{"localLlmModel", row.model}, {std::string(row.setting.key), row.provider}};
+        const GrammarModelSelect select(*state, values, row.setting);
         EXPECT_EQ(select.unfitReason(), row.reason) << "row " << i;
         EXPECT_EQ(select.fits(), !row.reason) << "row " << i;
     }

@@ -2,6 +2,7 @@
 
 #include "Localization/Localizer.hpp"
 #include "PageKit/SChoices.hpp"
+#include "Settings/SettingsTexts.hpp"
 #include "Settings/SharedData.hpp"
 
 namespace tolvex {
@@ -9,54 +10,54 @@ namespace {
 
 TEST(SChoicesTest, AProviderSettingIsTheCloudAsItResolves) {
     struct Row {
-        const char* key;
+        SettingsKeys::TextSetting setting;
         SettingsMap values;
         bool cloud;
     };
     const std::vector<Row> rows{
         // Dictation clean-up left on its default follows the assistant.
-        {"dictationProvider",
+        {SettingsKeys::dictationProvider,
          {{"dictationProvider", "default"}, {"assistProvider", "local"}, {"apiProvider", "cloud"}},
          false},
-        {"dictationProvider",
+        {SettingsKeys::dictationProvider,
          {{"dictationProvider", "default"}, {"assistProvider", "default"}, {"apiProvider", "cloud"}},
          true},
-        {"dictationProvider",
+        {SettingsKeys::dictationProvider,
          {{"dictationProvider", "default"},
           {"assistProvider", "default"},
           {"apiProvider", "cloud"},
           {"activeCloudPreset", "openrouter"}},
          false},
-        {"dictationProvider",
+        {SettingsKeys::dictationProvider,
          {{"dictationProvider", "default"},
           {"assistProvider", "default"},
           {"apiProvider", "cloud"},
           {"activeCloudPreset", "tolvex"}},
          true},
         // Missing, empty and non-text values are the default; so is a missing assistant choice.
-        {"dictationProvider", {{"apiProvider", "cloud"}}, true},
-        {"dictationProvider",
+        {SettingsKeys::dictationProvider, {{"apiProvider", "cloud"}}, true},
+        {SettingsKeys::dictationProvider,
          {{"dictationProvider", ""}, {"assistProvider", "local"}, {"apiProvider", "cloud"}},
          false},
-        {"dictationProvider", {{"dictationProvider", 3}, {"assistProvider", "openrouter"}}, true},
-        {"dictationProvider", {{"dictationProvider", "default"}, {"apiProvider", "local"}}, false},
+        {SettingsKeys::dictationProvider, {{"dictationProvider", 3}, {"assistProvider", "openrouter"}}, true},
+        {SettingsKeys::dictationProvider, {{"dictationProvider", "default"}, {"apiProvider", "local"}}, false},
         // A preset that is not a text counts as the built-in one.
-        {"assistProvider", {{"apiProvider", "cloud"}, {"activeCloudPreset", 7}}, true},
-        {"assistProvider", {{"assistProvider", true}, {"apiProvider", "local"}}, false},
+        {SettingsKeys::assistProvider, {{"apiProvider", "cloud"}, {"activeCloudPreset", 7}}, true},
+        {SettingsKeys::assistProvider, {{"assistProvider", true}, {"apiProvider", "local"}}, false},
         // Only dictation follows the assistant.
-        {"assistProvider", {{"dictationProvider", "local"}, {"apiProvider", "cloud"}}, true},
-        {"interpreterProvider",
+        {SettingsKeys::assistProvider, {{"dictationProvider", "local"}, {"apiProvider", "cloud"}}, true},
+        {SettingsKeys::interpreterProvider,
          {{"interpreterProvider", "default"}, {"assistProvider", "local"}, {"apiProvider", "cloud"}},
          true},
         // An explicit choice decides by itself.
-        {"assistProvider", {{"assistProvider", "openai-compatible-1"}, {"apiProvider", "local"}}, true},
-        {"assistProvider", {{"assistProvider", "cloud:tolvex"}, {"apiProvider", "local"}}, true},
-        {"assistProvider", {{"assistProvider", "local"}, {"apiProvider", "cloud"}}, false},
-        {"dictationProvider", {{"dictationProvider", "local"}, {"assistProvider", "cloud:tolvex"}}, false},
+        {SettingsKeys::assistProvider, {{"assistProvider", "openai-compatible-1"}, {"apiProvider", "local"}}, true},
+        {SettingsKeys::assistProvider, {{"assistProvider", "cloud:tolvex"}, {"apiProvider", "local"}}, true},
+        {SettingsKeys::assistProvider, {{"assistProvider", "local"}, {"apiProvider", "cloud"}}, false},
+        {SettingsKeys::dictationProvider, {{"dictationProvider", "local"}, {"assistProvider", "cloud:tolvex"}}, false},
     };
     for (std::size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(SChoices::cloud(rows[i].values, rows[i].key), rows[i].cloud)
-            << "row " << i << ": " << rows[i].key << " in " << nlohmann::json(rows[i].values).dump();
+        EXPECT_EQ(SChoices::cloud(rows[i].values, rows[i].setting), rows[i].cloud)
+            << "row " << i << ": " << rows[i].setting.key << " in " << nlohmann::json(rows[i].values).dump();
 }
 
 TEST(SChoicesTest, IdleChoicesAreTitledByTheirMinutesInOrder) {

@@ -16,6 +16,7 @@
 #include "PageKit/SpeechSourceSelect.hpp"
 #include "PageKit/TranslatorModelSelect.hpp"
 #include "SettingsWindow/ModelPicker.hpp"
+#include "SettingsWindow/TabBadges.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
@@ -25,6 +26,14 @@ namespace tolvex {
 namespace {
 
 using nlohmann::json;
+
+// The setting a picker of the rows below stands for.
+const SettingsKeys::TextSetting& pickerSetting(std::string_view key) {
+    for (const auto* setting : {&SettingsKeys::assistProvider, &SettingsKeys::dictationProvider,
+                                &SettingsKeys::interpreterProvider, &SettingsKeys::dictationAsrProvider})
+        if (setting->key == key) return *setting;
+    throw std::invalid_argument("no picker for " + std::string(key));
+}
 
 // Local language models "chat" (instruct) and "base" (not), downloaded, and "gone" (instruct, not downloaded).
 class ModelPickerTest : public test::AppStateFixture {
@@ -219,16 +228,16 @@ TEST_F(ModelPickerTest, EachPickerShowsWhatWouldRunAndAPickWritesTheDraft) {
             EXPECT_EQ(listed(select.options()), row.options);
             picker = ModelPicker::translator(*state, draft);
         } else if (speech) {
-            const SpeechSourceSelect select(*state, draft.values(), row.picker, false);
+            const SpeechSourceSelect select(*state, draft.values(), pickerSetting(row.picker), false);
             EXPECT_EQ(select.cloud(), row.shown == "cloud");
             EXPECT_EQ(listed(select.options()), row.options);
-            picker = ModelPicker::speechSource(*state, draft, row.picker, false);
+            picker = ModelPicker::speechSource(*state, draft, pickerSetting(row.picker), false);
         } else {
-            const GrammarModelSelect select(*state, draft.values(), row.picker);
+            const GrammarModelSelect select(*state, draft.values(), pickerSetting(row.picker));
             EXPECT_EQ(select.shownValue(), row.shown);
             EXPECT_EQ(listed(select.options()), row.options);
             EXPECT_EQ(select.fits(), *row.fits);
-            picker = ModelPicker::grammar(*state, draft, row.picker);
+            picker = ModelPicker::grammar(*state, draft, pickerSetting(row.picker));
         }
         test::DrivenWindow window({480, 200});
         window.column()->addWidget(picker);
@@ -262,11 +271,14 @@ TEST_F(ModelPickerTest, TheNoteUnderASpeechPickerFollowsTheSource) {
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.voice ? "voice " : "recogniser ") + row.stored);
         SettingsDraft draft(*state);
-        draft.set("speechSource", row.stored);
-        const SpeechSourceSelect select(*state, draft.values(), "speechSource", row.voice);
+        // The voice is the cloud's only with the interpreter there.
+        const auto& setting = row.voice ? SettingsKeys::interpreterTtsProvider : SettingsKeys::dictationAsrProvider;
+        draft.set("interpreterProvider", "cloud");
+        draft.set(std::string(setting.key), row.stored);
+        const SpeechSourceSelect select(*state, draft.values(), setting, row.voice);
         EXPECT_EQ(select.options().at(1).title, row.cloudTitle);
         test::DrivenWindow window({480, 200});
-        auto* picker = ModelPicker::speechSource(*state, draft, "speechSource", row.voice);
+        auto* picker = ModelPicker::speechSource(*state, draft, setting, row.voice);
         window.column()->addWidget(picker);
         window.showActive();
         std::vector<std::string> notes;
@@ -297,8 +309,42 @@ TEST_F(ModelPickerTest, TheMissingModelTextNamesWhatTheChosenSourceLacks) {
         std::filesystem::remove_all(state->whisperModels().dir());
         whisper(row.model, row.vad, row.downloading);
         const SettingsMap values{{"dictationAsrProvider", row.source}};
-        EXPECT_EQ(SpeechSourceSelect::missingText(*state, values, "dictationAsrProvider", "voice.whisperMissing"),
-                  row.text ? state->t()(*row.text) : std::string());
+        EXPECT_EQ(
+            SpeechSourceSelect::missingText(*state, values, SettingsKeys::dictationAsrProvider, "voice.whisperMissing"),
+            row.text ? state->t()(*row.text) : std::string());
+    }
+}
+
+// The pickers, the missing-model line and the tab's badge tell where recognition runs as the dictation and the
+// interpreter decide it, for every stored form: the interpreter's follows its one choice whatever its own setting
+// holds.
+TEST_F(ModelPickerTest, TheSpeechPickersTellTheSourceTheWorkUses) {
+    whisper(false, true, false);  // only the voice-activity model: the cloud can run, this computer cannot
+    const std::vector<std::optional<json>> forms{"cloud", "local", "Cloud", "default", 1, true, std::nullopt};
+    struct Row {
+        const SettingsKeys::TextSetting& setting;
+        std::vector<std::optional<json>> providers;  // the interpreter's choice, for its recognition
+    };
+    const std::vector<Row> rows{
+        {SettingsKeys::dictationAsrProvider, {std::nullopt}},
+        {SettingsKeys::interpreterAsrProvider, {"local", "cloud", "cloud:tolvex", "default", std::nullopt}},
+    };
+    for (const auto& row : rows) {
+        for (const auto& provider : row.providers) {
+            for (const auto& form : forms) {
+                const json shownForm = form.value_or(json("(absent)"));
+                SCOPED_TRACE(std::string(row.setting.key) + " " + shownForm.dump() + " with interpreterProvider " +
+                             provider.value_or(json("(absent)")).dump());
+                state->settings().save({{std::string(row.setting.key), form.value_or(nullptr)},
+                                        {"interpreterProvider", provider.value_or(nullptr)}});
+                const SettingsDraft draft(*state);
+                const bool cloud = state->speechSource(row.setting) == SpeechSource::cloud;
+                EXPECT_EQ(SpeechSourceSelect(*state, draft.values(), row.setting, false).cloud(), cloud);
+                EXPECT_EQ(SpeechSourceSelect::missingText(*state, draft.values(), row.setting, "voice.whisperMissing"),
+                          cloud ? std::string() : state->t()("voice.whisperMissing"));
+                EXPECT_EQ(TabBadges::speechModelReady(*state, draft, row.setting), cloud);
+            }
+        }
     }
 }
 

@@ -223,7 +223,7 @@ TEST_F(AppShellNoticeTest, AnAccessibilityAlertClosedByTheQuitIsAskedAgainAtTheN
                                                        ++shown;
                                                        return Alert::runModal(alert);
                                                    }};
-    const auto answered = [this] { return shell->state()->settings().string(AppShell::accessibilityAnsweredKey); };
+    const auto answered = [this] { return shell->state()->settings().text(SettingsKeys::accessibilityAnswered); };
     // As in the app, which lives on in the tray, the last window closed is no quit of its own.
     QApplication::setQuitOnLastWindowClosed(false);
     launch();
@@ -234,7 +234,7 @@ TEST_F(AppShellNoticeTest, AnAccessibilityAlertClosedByTheQuitIsAskedAgainAtTheN
     QApplication::exec();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(requests, 1) << "the quit chose no button, \"Ask Again\" neither";
-    EXPECT_EQ(answered(), std::nullopt);
+    EXPECT_EQ(answered(), "");
     shell.reset();
 
     launch();

@@ -63,28 +63,45 @@ TEST_F(SpeechSourceState, WhereSpeechRuns) {
     struct Case {
         std::string name;
         SettingsMap settings;
-        std::string key;
+        SettingsKeys::TextSetting setting;
         SpeechSource source;
     };
     const std::vector<Case> cases = {
-        {"dictation in the cloud", {{"dictationAsrProvider", "cloud"}}, "dictationAsrProvider", SpeechSource::cloud},
-        {"another case is local", {{"dictationAsrProvider", "Cloud"}}, "dictationAsrProvider", SpeechSource::local},
-        {"a number is local", {{"dictationAsrProvider", 1}}, "dictationAsrProvider", SpeechSource::local},
-        {"missing is local", {}, "dictationAsrProvider", SpeechSource::local},
-        {"the interpreter's own choice: cloud", cloudInterpreter, "interpreterAsrProvider", SpeechSource::cloud},
+        {"dictation in the cloud",
+         {{"dictationAsrProvider", "cloud"}},
+         SettingsKeys::dictationAsrProvider,
+         SpeechSource::cloud},
+        {"another case is local",
+         {{"dictationAsrProvider", "Cloud"}},
+         SettingsKeys::dictationAsrProvider,
+         SpeechSource::local},
+        {"a number is local", {{"dictationAsrProvider", 1}}, SettingsKeys::dictationAsrProvider, SpeechSource::local},
+        {"missing is local", {}, SettingsKeys::dictationAsrProvider, SpeechSource::local},
+        {"the interpreter's own choice: cloud", cloudInterpreter, SettingsKeys::interpreterAsrProvider,
+         SpeechSource::cloud},
+        {"the voice: extra quality", extraQuality, SettingsKeys::interpreterTtsProvider, SpeechSource::cloud},
+        {"the voice: the cloud interpreter's own voice", cloudInterpreter, SettingsKeys::interpreterTtsProvider,
+         SpeechSource::local},
+        {"the voice follows the interpreter, whatever its key says",
+         [] {
+             auto values = localInterpreter;
+             values["interpreterTtsProvider"] = "cloud";
+             return values;
+         }(),
+         SettingsKeys::interpreterTtsProvider, SpeechSource::local},
         {"the interpreter's own choice, whatever its key says",
          [] {
              auto values = localInterpreter;
              values["interpreterAsrProvider"] = "cloud";
              return values;
          }(),
-         "interpreterAsrProvider", SpeechSource::local},
+         SettingsKeys::interpreterAsrProvider, SpeechSource::local},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         state->settings().save({{"dictationAsrProvider", nullptr}, {"interpreterAsrProvider", nullptr}});
         settings(test.settings);
-        EXPECT_EQ(state->speechSource(test.key), test.source);
+        EXPECT_EQ(state->speechSource(test.setting), test.source);
     }
 }
 

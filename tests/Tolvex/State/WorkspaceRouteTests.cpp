@@ -37,6 +37,13 @@ TEST(WorkspaceIdentities, PagesAndSectionsGoByTheirExactIds) {
     EXPECT_FALSE(SettingsSections::groupNamed("General"));
 }
 
+// A failed comparison of pages and sections names them.
+TEST(WorkspaceIdentities, PagesAndSectionsPrintAsTheirIds) {
+    EXPECT_EQ(testing::PrintToString(WorkspacePage::interpreter), "interpreter");
+    EXPECT_EQ(testing::PrintToString(SettingsSection::models), "models");
+    EXPECT_EQ(testing::PrintToString(std::optional(SettingsSection::about)), "(about)");
+}
+
 TEST(WorkspaceIdentities, SectionsFallInTheirGroupsInOrder) {
     using Group = SettingsSections::Group;
     // Models is a general section.

@@ -4,9 +4,11 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Concurrency/Errors.hpp"
 #include "Files/Crypto.hpp"
+#include "ModelFiles/DeviceSpeed.hpp"
 #include "ModelFiles/FileDownload.hpp"
 #include "Settings/SharedData.hpp"
 #include "support/TestPaths.hpp"
@@ -84,6 +86,26 @@ TEST(FileDownload, EveryPhaseAndReasonHasEnglishWords) {
     EXPECT_EQ(english(RetryReasons::http, {{"status", "503"}}), "the server answered 503");
     EXPECT_EQ(english("download.retrying", {{"reason", english(RetryReasons::offline)}}),
               "Trying again: no internet connection");
+}
+
+// A failed comparison of phases, reasons, devices and engines shows their words, not their bytes: the phases and
+// reasons print their own way, the engines and devices as their raw texts, also inside an optional or a vector.
+TEST(FileDownload, PhasesReasonsAndEnginesPrintAsTheirWords) {
+    struct Row {
+        std::string printed;
+        std::string expected;
+    };
+    const std::vector<Row> rows{
+        {testing::PrintToString(DownloadPhase::retrying), "retrying"},
+        {testing::PrintToString(std::optional(DownloadPhase::connecting)), "(connecting)"},
+        {testing::PrintToString(RetryReason{RetryReasons::http, {{"status", "503"}}}),
+         "download.reason.http status=503"},
+        {testing::PrintToString(RetryReason{RetryReasons::offline}), "download.reason.offline"},
+        {testing::PrintToString(EngineDevice::gpu), "gpu"},
+        {testing::PrintToString(std::optional(EngineDevice::cpu)), "(cpu)"},
+        {testing::PrintToString(std::vector{ModelEngine::translation, ModelEngine::voice}), "{ translation, voice }"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(row.printed, row.expected);
 }
 
 TEST(FileDownload, DefaultSchedule) { EXPECT_EQ(FileDownload::retryDelays, (std::vector<double>{2, 5, 15, 30})); }

@@ -175,9 +175,8 @@ TEST(DeviceSetting, FromStored) {
 }
 
 TEST(ModelDevicePolicy, Migrate) {
-    using Stored = std::map<std::string, std::string, std::less<>>;
     struct Case {
-        Stored stored;
+        SettingsMap stored;
         std::map<std::string, std::string> result;
     };
     const Case cases[] = {
@@ -188,20 +187,17 @@ TEST(ModelDevicePolicy, Migrate) {
         {{{"interpreterTtsDevice", "gpu"}, {"voiceDevice", "cpu"}}, {}},
         {{{"interpreterTtsDevice", "gpu"}, {"translationDevice", "auto"}}, {}},
         {{{"interpreterTtsDevice", "gpu"}, {"recognitionDevice", "auto"}}, {}},
+        // A stored value that is not a text reads as the empty text.
+        {{{"interpreterTtsDevice", 1}}, {}},
         {{}, {}},
     };
     for (const auto& c : cases) {
         auto isStored = [&](std::string_view key) { return c.stored.find(key) != c.stored.end(); };
-        auto value = [&](std::string_view key) -> std::optional<std::string> {
-            auto found = c.stored.find(key);
-            if (found == c.stored.end()) return std::nullopt;
-            return found->second;
-        };
-        EXPECT_EQ(ModelDevicePolicy::migrate(isStored, value), c.result);
+        EXPECT_EQ(ModelDevicePolicy::migrate(isStored, c.stored), c.result) << nlohmann::json(c.stored).dump();
     }
-    // A stored value that is not a text reads as the empty text.
-    auto stored = [](std::string_view key) { return key == "interpreterTtsDevice"; };
-    EXPECT_TRUE(ModelDevicePolicy::migrate(stored, [](std::string_view) { return std::nullopt; }).empty());
+    // Only a stored old setting moves, not one the settings hold from elsewhere (a default).
+    EXPECT_TRUE(
+        ModelDevicePolicy::migrate([](std::string_view) { return false; }, {{"interpreterTtsDevice", "gpu"}}).empty());
 }
 
 TEST(SpeedRating, Of) {

@@ -19,6 +19,13 @@ struct CodeCase {
 
 class TransferFailureKind : public testing::TestWithParam<CodeCase> {};
 
+// A failed comparison of transfer failures names them.
+TEST(UrlErrors, PrintAsTheirNames) {
+    EXPECT_EQ(testing::PrintToString(UrlError::cannotFindHost), "cannotFindHost");
+    EXPECT_EQ(testing::PrintToString(UrlError::other), "other");
+    EXPECT_EQ(testing::PrintToString(std::optional(UrlError::noAnswer)), "(noAnswer)");
+}
+
 TEST_P(TransferFailureKind, MapsCurlsCode) {
     const auto& c = GetParam();
     EXPECT_EQ(TransferFailure(c.code, c.stopRequested, c.osErrno).urlError(), c.expected) << c.code;

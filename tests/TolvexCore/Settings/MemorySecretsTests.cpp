@@ -13,6 +13,13 @@ TEST(SecretLookup, EqualityLooksAtTheTextOfFoundOnly) {
     EXPECT_EQ(SecretLookup::unreachable().value(), std::nullopt);
 }
 
+// A failed comparison of lookups shows their kinds, and of a found secret its length, never its text.
+TEST(SecretLookup, PrintsItsKindButNotTheSecret) {
+    EXPECT_EQ(testing::PrintToString(SecretLookup::found("hunter2")), "found (7 bytes)");
+    EXPECT_EQ(testing::PrintToString(SecretLookup::none()), "none");
+    EXPECT_EQ(testing::PrintToString(SecretLookup::unreachable()), "unreachable");
+}
+
 TEST(MemorySecrets, StoresReplacesAndRemoves) {
     MemorySecrets store(Secrets{{"keep", "1"}});
     EXPECT_TRUE(store.set("a", "name"));

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace tolvex {
 
 // What a row of a picker is.
 enum class DSOptionKind { item, header, separator };
+
+// The kind's name, for test failures.
+inline std::ostream& operator<<(std::ostream& out, DSOptionKind kind) {
+    return out << (kind == DSOptionKind::item ? "item" : kind == DSOptionKind::header ? "header" : "separator");
+}
 
 // One choice of a picker (selects, dropdowns, chip menus, language lists): a plain value copied freely. Headers and
 // separators carry no value; a separator has no title.
