@@ -2,6 +2,7 @@
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
 #include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/TextLanguage.hpp"
 #include "TextEngine/Translator.hpp"
 
 // Completion at the caret: the engine's request for the next word or words, or the rest of the word being typed.
@@ -81,7 +82,7 @@ std::optional<GhostSuggestion> AssistEngine::complete(std::string_view before, s
     if (text::isBlank(before)) return std::nullopt;
 
     const std::string context = lastUnits(before, contextUnits);
-    const auto language = sureLanguage(context, translator_.prompts().languageNames, recognizer_);
+    const auto language = TextLanguage::sure(context, translator_.prompts().languageNames, recognizer_);
     const std::string languageLine = language ? " The text is in " + *language + ": reply in " + *language + "." : "";
     const RequestPriority priority = onDemand ? RequestPriority::user : RequestPriority::completion;
     const auto reply = askCompletion(priority, userText(context, hintFor(cursor), languageLine), stop);

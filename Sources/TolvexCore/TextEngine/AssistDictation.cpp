@@ -14,6 +14,7 @@
 #include "TextEngine/LocalDictation.hpp"
 #include "TextEngine/PromptSettings.hpp"
 #include "TextEngine/TextAssist.hpp"
+#include "TextEngine/TextLanguage.hpp"
 #include "TextEngine/Translator.hpp"
 
 // Dictation clean-up: the engine's requests that turn dictated text into written text, part by part, keeping every
@@ -64,7 +65,7 @@ struct AssistEngine::DictationJob {
     std::optional<std::string> language;
     std::vector<std::string> terms;
     std::string wishes;
-    LanguageNames names;
+    TextLanguage::Names names;
     std::vector<std::string> codes;
     bool keepsWords = false;  // the built-in instruction, which asks to keep the speaker's words
 };
@@ -82,7 +83,7 @@ AssistEngine::CleanedDictation AssistEngine::cleanDictation(std::string_view tex
     if (dictated.empty()) return {};
     const std::string chosen = provider.value_or(translator_.dictationProvider());
     if (chosen == "local" && !translator_.local().isInstruct()) return {};
-    const LanguageNames& names = translator_.prompts().languageNames;
+    const TextLanguage::Names& names = translator_.prompts().languageNames;
     const DictationJob job{.systemPrompt = systemPrompt,
                            .provider = chosen,
                            .local = chosen.starts_with("local"),
@@ -90,7 +91,7 @@ AssistEngine::CleanedDictation AssistEngine::cleanDictation(std::string_view tex
                            .terms = terms,
                            .wishes = std::string(wishes),
                            .names = names,
-                           .codes = codesOf(names),
+                           .codes = TextLanguage::codesOf(names),
                            .keepsWords = asksToKeepWords(systemPrompt, chosen, wishes, translator_.shared())};
 
     const std::vector<SmartChunker::Part> parts = SmartChunker(partCharacters).parts(dictated);
@@ -109,7 +110,7 @@ AssistEngine::CleanedDictation AssistEngine::cleanDictation(std::string_view tex
 
 AssistEngine::CleanedDictation AssistEngine::cleanPart(const DictationJob& job, const std::string& part,
                                                        std::stop_token stop) {
-    const auto hint = dictationHint(job.language, sureLanguageCode(part, job.codes, recognizer_), job.codes);
+    const auto hint = dictationHint(job.language, TextLanguage::sureCode(part, job.codes, recognizer_), job.codes);
     const auto name = hint ? job.names.find(*hint) : job.names.end();
     const std::string languageLine = name == job.names.end() ? ""
                                                              : "\nThe text is in " + name->second + ": return it in " +

@@ -34,12 +34,9 @@ class Translator;
 // status() and failures(); an answer cut off at its length limit is such a failure, never taken for the whole.
 // Every request takes a stop token; a CancellationError passes through only when that token was stopped. Any thread
 // may call at any time; no lock is held across a model call or a callback.
-//
-// The static members read a text's language for the assistant: a language counts only when the recogniser is sure
-// (10 letters and a probability of 0.7). Maps go from language code to the name that prompts use.
+
 class AssistEngine {
 public:
-    using LanguageNames = std::map<std::string, std::string>;
     using StatusCallback = std::function<void(const AssistStatus&)>;
     // A line to correct in, its correction (none to keep it) out.
     using LineFix = std::function<std::optional<std::string>(const std::string& line)>;
@@ -135,24 +132,6 @@ public:
     // Binds appRulesOnly() to the calling thread's work, and to the tasks it spawns, for the scope's lifetime.
     class AppRulesOnlyScope;
 
-    // The two-letter code of the text's language among `codes` (any when empty) when sure; else none.
-    static std::optional<std::string> sureLanguageCode(
-        std::string_view text, const std::vector<std::string>& codes,
-        const LanguageRecognizer& recognizer = defaultLanguageRecognizer());
-
-    // The name of the sure language among the map's codes.
-    static std::optional<std::string> sureLanguage(std::string_view text, const LanguageNames& names,
-                                                   const LanguageRecognizer& recognizer = defaultLanguageRecognizer());
-
-    // The name of the text's language: the sure one, else the one its main script implies, provided the text is
-    // written in it and none of its sentences is surely in another.
-    static std::optional<std::string> namedLanguage(std::string_view text, const LanguageNames& names,
-                                                    const LanguageRecognizer& recognizer = defaultLanguageRecognizer());
-
-    // The proofreading prompt's line that keeps the correction in the text's language; empty when it has no name.
-    static std::string languageRule(std::string_view text, const LanguageNames& names,
-                                    const LanguageRecognizer& recognizer = defaultLanguageRecognizer());
-
     // The language to tell the recogniser of dictation: the spoken one when it is among the codes, else the sure one.
     static std::optional<std::string> dictationHint(const std::optional<std::string>& spoken,
                                                     const std::optional<std::string>& sure,
@@ -162,9 +141,6 @@ public:
     static bool leavesSpokenLanguage(std::string_view text, const std::optional<std::string>& spoken,
                                      const std::vector<std::string>& codes,
                                      const LanguageRecognizer& recognizer = defaultLanguageRecognizer());
-
-    // The codes of the language names, in their order.
-    static std::vector<std::string> codesOf(const LanguageNames& names);
 
 private:
     using Request = std::function<std::string()>;

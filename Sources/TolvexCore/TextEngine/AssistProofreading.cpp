@@ -7,6 +7,7 @@
 #include "Text/Trim.hpp"
 #include "TextEngine/AssistEngine.hpp"
 #include "TextEngine/TextAssist.hpp"
+#include "TextEngine/TextLanguage.hpp"
 #include "TextEngine/Translator.hpp"
 
 // Proofreading: the engine's request for a minimal correction of a short text, accepted only when it is a small
@@ -60,8 +61,8 @@ std::optional<std::string> AssistEngine::proofread(std::string_view text, std::s
     }
     if (chosen == "local" && !translator_.local().isInstruct()) return std::nullopt;
 
-    const LanguageNames& names = translator_.prompts().languageNames;
-    const std::string system = std::string(proofreadPrompt) + languageRule(checked, names, recognizer_);
+    const TextLanguage::Names& names = translator_.prompts().languageNames;
+    const std::string system = std::string(proofreadPrompt) + TextLanguage::rule(checked, names, recognizer_);
     std::string user = "<text>" + checked + "</text>";
     if (typing)
         user += "\nThe last word \"" + std::string(unfinishedWord) +
@@ -77,7 +78,7 @@ std::optional<std::string> AssistEngine::proofread(std::string_view text, std::s
     if (verdict.kind == ProofreadVerdict::Kind::corrected) {
         if (TextAssist::changesScript(checked, verdict.text))
             verdict = ProofreadVerdict::refused("the answer is written in another alphabet");
-        else if (TextAssist::changesLanguage(checked, verdict.text, codesOf(names), recognizer_))
+        else if (TextAssist::changesLanguage(checked, verdict.text, TextLanguage::codesOf(names), recognizer_))
             verdict = ProofreadVerdict::refused("the answer is in another language");
     }
     // A refusal tells nothing about the text: it is not remembered as correct, and the next check asks again.

@@ -5,9 +5,9 @@
 #include "LanguageModels/SmartChunker.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/AssistEngine.hpp"
 #include "TextEngine/JobAnswer.hpp"
 #include "TextEngine/PromptSettings.hpp"
+#include "TextEngine/TextLanguage.hpp"
 #include "TextEngine/Translator.hpp"
 
 // The whole jobs of the text pages: translating a text, and correcting its grammar part by part.
@@ -34,7 +34,7 @@ std::string Translator::translate(TranslationRequest request, const ProgressHand
         request.systemPrompt =
             PromptSettings::effective(EditablePrompt::forStyle(request.style), settings_.all(), shared_);
     const std::string answer = JobAnswer::cleaned(client().translate(request, onProgress, onDelta, stop), request.text);
-    if (JobAnswer::isUntranslated(answer, request, AssistEngine::codesOf(prompts_.languageNames)))
+    if (JobAnswer::isUntranslated(answer, request, TextLanguage::codesOf(prompts_.languageNames)))
         throw ModelError::keyed("err.untranslated");
     return answer;
 }
@@ -64,8 +64,7 @@ std::string Translator::fixGrammar(std::string_view text, const std::optional<Tr
                         part});
         if (provider == "local") checkLocalCorrects();
         ModelClient& chosen = client(provider);
-        const std::string system =
-            builtInPrompt ? base + AssistEngine::languageRule(part, prompts_.languageNames) : base;
+        const std::string system = builtInPrompt ? base + TextLanguage::rule(part, prompts_.languageNames) : base;
         const PartAsker ask = [&](const std::string& piece) {
             const int tokens = static_cast<int>(text::utf16Length(piece)) + grammarExtraTokens;
             return chosen.chatAnswer(system, std::string(grammarRequest) + piece, tokens, grammarTemperature,
