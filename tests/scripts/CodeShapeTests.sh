@@ -104,11 +104,11 @@ fails_naming classes "Session: defined in Sources/TolvexCore/Net/Counting.cpp" "
 write Sources/TolvexCore/Net/Counting.cpp ""
 
 # A listed class in a file more fails, and so does one that is no longer spread.
-write Sources/TolvexCore/TextEngine/AssistMore.cpp 'bool AssistEngine::more() const { return true; }'
-fails_naming classes "AssistEngine: defined in Sources/TolvexCore/TextEngine/AssistMore.cpp beside its listed files" \
+write Sources/TolvexCore/TextEngine/Assist/AssistMore.cpp 'bool AssistEngine::more() const { return true; }'
+fails_naming classes "AssistEngine: defined in Sources/TolvexCore/TextEngine/Assist/AssistMore.cpp beside its listed files" \
     "a listed class in a file more"
-rm "$tree/Sources/TolvexCore/TextEngine/AssistMore.cpp"
-write Sources/TolvexCore/TextEngine/TranslatorJobs.cpp ""
+rm "$tree/Sources/TolvexCore/TextEngine/Assist/AssistMore.cpp"
+write Sources/TolvexCore/TextEngine/Translation/TranslatorJobs.cpp ""
 fails_naming classes "Translator: listed in SPREAD_CLASSES but no longer spread" "a listed class no longer spread"
 
 if [ "$failures" -ne 0 ]; then

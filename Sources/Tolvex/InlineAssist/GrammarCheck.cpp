@@ -9,7 +9,7 @@
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 #include "TextEngine/GrammarFragment.hpp"
 #include "TextEngine/TypedText.hpp"
 

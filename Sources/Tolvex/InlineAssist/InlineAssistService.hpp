@@ -20,7 +20,7 @@
 #include "Concurrency/Task.hpp"
 #include "InlineAssist/AssistSurface.hpp"
 #include "InlineAssist/WatcherContext.hpp"
-#include "TextEngine/AssistStatus.hpp"
+#include "TextEngine/Assist/AssistStatus.hpp"
 #include "TextEngine/GhostSuggestion.hpp"
 
 class QWidget;

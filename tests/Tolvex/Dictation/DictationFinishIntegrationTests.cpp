@@ -8,7 +8,7 @@
 
 #include "Cloud/CloudAccess.hpp"
 #include "Net/HTTP.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 #include "Tolvex/Dictation/FinishFixture.hpp"
 #include "support/FakeChatServer.hpp"
 #include "support/FreePort.hpp"

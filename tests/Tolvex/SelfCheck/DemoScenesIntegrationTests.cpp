@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Platform/AccessibilityBus.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
 #include "support/EndedAsByTheSession.hpp"

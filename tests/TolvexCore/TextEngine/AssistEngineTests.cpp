@@ -7,7 +7,7 @@
 #include "Concurrency/Promise.hpp"
 #include "Concurrency/Task.hpp"
 #include "Text/Graphemes.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 #include "TextEngine/TextLanguage.hpp"
 #include "TolvexCore/TextEngine/AssistEngineFixture.hpp"
 #include "support/FakeLanguageRecognizer.hpp"

@@ -27,7 +27,7 @@
 #include "Platform/ProcessTable.hpp"
 #include "Platform/X11Desktop.hpp"
 #include "State/QtMainQueue.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/ChildProcess.hpp"

@@ -1,4 +1,4 @@
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "Text/Trim.hpp"
 #include "TextEngine/TextAssist.hpp"
 #include "TextEngine/TextLanguage.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex {
 

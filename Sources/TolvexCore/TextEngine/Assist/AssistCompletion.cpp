@@ -1,9 +1,9 @@
 #include "Text/JSCompat.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 #include "TextEngine/TextLanguage.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 // Completion at the caret: the engine's request for the next word or words, or the rest of the word being typed.
 namespace tolvex {

@@ -5,10 +5,10 @@
 #include "Text/Graphemes.hpp"
 #include "Text/JSCompat.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 #include "TextEngine/TextAssist.hpp"
 #include "TextEngine/TextLanguage.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 // Proofreading: the engine's request for a minimal correction of a short text, accepted only when it is a small
 // correction of the same text in the same language and script.

@@ -1,5 +1,5 @@
-#include "TextEngine/AssistEngine.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 // Free instructions: a prompt built wholly by the caller (the interpreter's turns), sent under the engine's shared
 // cooldowns, failure count and status, its answer handed back untouched unless it was cut off.

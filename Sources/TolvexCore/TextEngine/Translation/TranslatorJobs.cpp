@@ -5,10 +5,10 @@
 #include "LanguageModels/SmartChunker.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/JobAnswer.hpp"
 #include "TextEngine/PromptSettings.hpp"
 #include "TextEngine/TextLanguage.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/JobAnswer.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 // The whole jobs of the text pages: translating a text, and correcting its grammar part by part.
 namespace tolvex {

@@ -9,13 +9,13 @@
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/AssistEngine.hpp"
-#include "TextEngine/DictationFidelity.hpp"
-#include "TextEngine/LocalDictation.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
+#include "TextEngine/Assist/DictationFidelity.hpp"
+#include "TextEngine/Assist/LocalDictation.hpp"
 #include "TextEngine/PromptSettings.hpp"
 #include "TextEngine/TextAssist.hpp"
 #include "TextEngine/TextLanguage.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 // Dictation clean-up: the engine's requests that turn dictated text into written text, part by part, keeping every
 // part whose answer fails a check as it was dictated.

@@ -16,7 +16,7 @@
 #include "Concurrency/TaskContext.hpp"
 #include "Net/RequestLimiter.hpp"
 #include "Settings/SettingsSecrets.hpp"
-#include "TextEngine/AssistStatus.hpp"
+#include "TextEngine/Assist/AssistStatus.hpp"
 #include "TextEngine/BoundedCache.hpp"
 #include "TextEngine/GhostSuggestion.hpp"
 #include "TextEngine/LanguageRecognizer.hpp"

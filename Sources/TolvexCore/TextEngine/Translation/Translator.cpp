@@ -1,4 +1,4 @@
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 #include "App/AppPaths.hpp"
 #include "Cloud/CloudAccess.hpp"

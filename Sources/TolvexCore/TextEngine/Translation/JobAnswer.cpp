@@ -1,4 +1,4 @@
-#include "TextEngine/JobAnswer.hpp"
+#include "TextEngine/Translation/JobAnswer.hpp"
 
 #include "LanguageModels/LocalPrompts.hpp"
 #include "Text/Trim.hpp"
