@@ -104,10 +104,10 @@ fails_naming classes "Session: defined in Sources/TolvexCore/Net/Counting.cpp" "
 write Sources/TolvexCore/Net/Counting.cpp ""
 
 # A listed class in a file more fails, and so does one that is no longer spread.
-write Sources/TolvexCore/TextEngine/Assist/AssistMore.cpp 'bool AssistEngine::more() const { return true; }'
-fails_naming classes "AssistEngine: defined in Sources/TolvexCore/TextEngine/Assist/AssistMore.cpp beside its listed files" \
+write Sources/Tolvex/OtherApps/TextSystemMore.cpp 'bool TextSystem::more() const { return true; }'
+fails_naming classes "TextSystem: defined in Sources/Tolvex/OtherApps/TextSystemMore.cpp beside its listed files" \
     "a listed class in a file more"
-rm "$tree/Sources/TolvexCore/TextEngine/Assist/AssistMore.cpp"
+rm "$tree/Sources/Tolvex/OtherApps/TextSystemMore.cpp"
 write Sources/TolvexCore/TextEngine/Translation/TranslatorJobs.cpp ""
 fails_naming classes "Translator: listed in SPREAD_CLASSES but no longer spread" "a listed class no longer spread"
 

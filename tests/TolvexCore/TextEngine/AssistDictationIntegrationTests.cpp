@@ -148,7 +148,7 @@ TEST_F(AssistDictationRoads, EachCloudPartCarriesItsServicePrompt) {
     for (const auto& request : cloud.requests()) EXPECT_EQ(request.header("Authorization"), "Bearer pass");
 
     {
-        const AssistEngine::AppRulesOnlyScope appRules;
+        const AssistDictation::AppRulesOnlyScope appRules;
         clean(text, "cloud");
     }
     ASSERT_EQ(cloud.chatBodies().size(), 4u);

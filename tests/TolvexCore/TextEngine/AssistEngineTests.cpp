@@ -122,7 +122,7 @@ TEST(AssistEngine, DictationHintPrefersTheSpokenLanguageAmongTheCodes) {
              Case{"fr", std::nullopt, std::nullopt},
              Case{std::nullopt, std::nullopt, std::nullopt},
          }) {
-        EXPECT_EQ(AssistEngine::dictationHint(spoken, sure, {"en", "ru"}), hint);
+        EXPECT_EQ(AssistDictation::languageHint(spoken, sure, {"en", "ru"}), hint);
     }
 }
 
@@ -143,7 +143,7 @@ TEST(AssistEngine, LeavesSpokenLanguageWhenSurelyInAnotherOfTheCodes) {
              Case{"Bonjour mes chers amis", "ru", false},  // nothing sure among the codes
              Case{"Hello", "ru", false},
          }) {
-        EXPECT_EQ(AssistEngine::leavesSpokenLanguage(text, spoken, {"en", "ru"}, recognizer), leaves) << text;
+        EXPECT_EQ(AssistDictation::leavesSpokenLanguage(text, spoken, {"en", "ru"}, recognizer), leaves) << text;
     }
 }
 

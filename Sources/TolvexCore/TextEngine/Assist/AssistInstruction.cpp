@@ -1,8 +1,8 @@
-#include "TextEngine/Assist/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistInstruction.hpp"
+
+#include "TextEngine/Assist/AssistRequests.hpp"
 #include "TextEngine/Translation/Translator.hpp"
 
-// Free instructions: a prompt built wholly by the caller (the interpreter's turns), sent under the engine's shared
-// cooldowns, failure count and status, its answer handed back untouched unless it was cut off.
 namespace tolvex {
 
 namespace {
@@ -12,12 +12,15 @@ constexpr double instructionTemperature = 0.2;
 
 }  // namespace
 
-std::optional<std::string> AssistEngine::interpret(const std::string& systemPrompt, const std::string& request,
-                                                   const std::optional<std::string>& provider, ModelFeature feature,
-                                                   std::stop_token stop) {
+AssistInstruction::AssistInstruction(AssistRequests& requests, Translator& translator)
+    : requests_(requests), translator_(translator) {}
+
+std::optional<std::string> AssistInstruction::interpret(const std::string& systemPrompt, const std::string& request,
+                                                        const std::optional<std::string>& provider,
+                                                        ModelFeature feature, std::stop_token stop) {
     const ModelFeatures::Scope tagged(feature);
     const std::string chosen = provider.value_or("cloud");
-    return guarded(
+    return requests_.guarded(
         chosen,
         [&] {
             return uncutText(translator_.client(chosen).chatAnswer(
