@@ -108,8 +108,8 @@ write Sources/Tolvex/OtherApps/TextSystemMore.cpp 'bool TextSystem::more() const
 fails_naming classes "TextSystem: defined in Sources/Tolvex/OtherApps/TextSystemMore.cpp beside its listed files" \
     "a listed class in a file more"
 rm "$tree/Sources/Tolvex/OtherApps/TextSystemMore.cpp"
-write Sources/TolvexCore/TextEngine/Translation/TranslatorJobs.cpp ""
-fails_naming classes "Translator: listed in SPREAD_CLASSES but no longer spread" "a listed class no longer spread"
+write Sources/Tolvex/Pages/SessionPanel.cpp ""
+fails_naming classes "SessionPage: listed in SPREAD_CLASSES but no longer spread" "a listed class no longer spread"
 
 if [ "$failures" -ne 0 ]; then
     printf '%d failure(s)\n' "$failures"
