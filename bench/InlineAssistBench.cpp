@@ -28,7 +28,7 @@
 #include "State/AppState.hpp"
 #include "State/QtMainQueue.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "support/ScriptedModelClient.hpp"
 #include "support/TestPaths.hpp"
 

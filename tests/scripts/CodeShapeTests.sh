@@ -104,12 +104,12 @@ fails_naming classes "Session: defined in Sources/TolvexCore/Net/Counting.cpp" "
 write Sources/TolvexCore/Net/Counting.cpp ""
 
 # A listed class in a file more fails, and so does one that is no longer spread.
-write Sources/TolvexCore/TextEngine/AssistMore.cpp 'bool AssistEngine::more() const { return true; }'
-fails_naming classes "AssistEngine: defined in Sources/TolvexCore/TextEngine/AssistMore.cpp beside its listed files" \
+write Sources/Tolvex/Pages/DictationMore.cpp 'bool DictationPage::more() const { return true; }'
+fails_naming classes "DictationPage: defined in Sources/Tolvex/Pages/DictationMore.cpp beside its listed files" \
     "a listed class in a file more"
-rm "$tree/Sources/TolvexCore/TextEngine/AssistMore.cpp"
-write Sources/TolvexCore/TextEngine/TranslatorJobs.cpp ""
-fails_naming classes "Translator: listed in SPREAD_CLASSES but no longer spread" "a listed class no longer spread"
+rm "$tree/Sources/Tolvex/Pages/DictationMore.cpp"
+write Sources/Tolvex/Pages/SessionPanel.cpp ""
+fails_naming classes "SessionPage: listed in SPREAD_CLASSES but no longer spread" "a listed class no longer spread"
 
 if [ "$failures" -ne 0 ]; then
     printf '%d failure(s)\n' "$failures"

@@ -7,9 +7,9 @@
 #include "Recognition/DictationTerms.hpp"
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 #include "TextEngine/PromptSettings.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex {
 

@@ -11,7 +11,7 @@
 #include "Dictation/DictationPieces.hpp"
 #include "Dictation/DictationRecognition.hpp"
 #include "Recognition/DictationAhead.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 
 namespace tolvex {
 

@@ -13,7 +13,7 @@
 #include "State/AppState.hpp"
 #include "Text/CJK.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex {
 

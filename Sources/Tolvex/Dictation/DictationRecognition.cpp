@@ -20,7 +20,7 @@
 #include "Recognition/WhisperServer.hpp"
 #include "Recognition/WhisperServerPool.hpp"
 #include "State/AppState.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex {
 

@@ -12,8 +12,8 @@
 #include "Text/CJK.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/AssistEngine.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex {
 

@@ -4,7 +4,7 @@
 #include "State/AppState.hpp"
 #include "Text/Base64.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 #include "TextEngine/TypedText.hpp"
 
 namespace tolvex {

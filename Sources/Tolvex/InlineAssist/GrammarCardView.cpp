@@ -27,7 +27,7 @@
 #include "Localization/Localizer.hpp"
 #include "State/AppState.hpp"
 #include "TextEngine/CorrectionList.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex {
 

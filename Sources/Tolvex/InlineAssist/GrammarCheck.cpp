@@ -12,7 +12,7 @@
 #include "Text/Base64.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 #include "TextEngine/GrammarFragment.hpp"
 #include "TextEngine/TypedText.hpp"
 

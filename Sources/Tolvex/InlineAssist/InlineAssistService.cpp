@@ -13,7 +13,7 @@
 #include "State/AppState.hpp"
 #include "Text/Base64.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 
 namespace tolvex {
 

@@ -20,7 +20,7 @@
 #include "InlineAssist/GhostCompletion.hpp"
 #include "InlineAssist/GrammarCheck.hpp"
 #include "InlineAssist/OnDemandCheck.hpp"
-#include "TextEngine/AssistStatus.hpp"
+#include "TextEngine/Assist/AssistStatus.hpp"
 
 class QWidget;
 

@@ -15,7 +15,7 @@
 #include "Text/CodePoints.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 #include "TextEngine/GhostSuggestion.hpp"
 #include "TextEngine/GrammarFragment.hpp"
 

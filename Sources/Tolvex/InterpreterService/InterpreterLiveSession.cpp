@@ -17,7 +17,7 @@
 #include "Localization/ModelError.hpp"
 #include "State/AppState.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex {
 

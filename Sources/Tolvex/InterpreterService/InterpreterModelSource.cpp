@@ -3,7 +3,7 @@
 #include "Interpreter/InterpreterModels.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "State/AppState.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex::InterpreterModelSource {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "TextEngine/AssistStatus.hpp"
+#include "TextEngine/Assist/AssistStatus.hpp"
 
 namespace tolvex {
 

@@ -10,7 +10,7 @@
 #include "SpeechOutput/VoicegenServer.hpp"
 #include "State/AppState.hpp"
 #include "State/ModelJobs.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex::ModelActions {
 

@@ -17,7 +17,7 @@
 #include "SettingsSection/SToggle.hpp"
 #include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex {
 

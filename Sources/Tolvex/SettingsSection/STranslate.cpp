@@ -14,7 +14,7 @@
 #include "State/SettingsDraft.hpp"
 #include "State/SourceLanguage.hpp"
 #include "TextEngine/StyleOrder.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex {
 

@@ -46,8 +46,8 @@
 #include "State/WorkspaceRoute.hpp"
 #include "Storage/HistoryStore.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
-#include "TextEngine/AssistEngine.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex {
 

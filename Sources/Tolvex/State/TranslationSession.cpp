@@ -8,7 +8,7 @@
 #include "LanguageModels/ProviderWait.hpp"
 #include "Localization/ModelError.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex {
 

@@ -1,6 +1,6 @@
 #include "Tray/ConnectionCheck.hpp"
 
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex {
 

@@ -4,7 +4,7 @@
 #include "State/AppState.hpp"
 #include "State/SourceLanguage.hpp"
 #include "TextEngine/LargeText.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex {
 

@@ -32,7 +32,7 @@
 #include "Text/Trim.hpp"
 #include "TextEngine/LanguageRecognizer.hpp"
 #include "TextEngine/StyleOrder.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "Tray/QuickPanelModel.hpp"
 #include "Tray/QuickPanelResult.hpp"
 

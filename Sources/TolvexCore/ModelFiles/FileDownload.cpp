@@ -26,18 +26,6 @@ namespace tolvex {
 
 namespace fs = std::filesystem;
 
-std::ostream& operator<<(std::ostream& out, DownloadPhase phase) {
-    static constexpr std::array names{"connecting", "receiving", "retrying"};
-    const auto index = std::size_t(phase);
-    return index < names.size() ? out << names[index] : out << "DownloadPhase " << index;
-}
-
-std::ostream& operator<<(std::ostream& out, const RetryReason& reason) {
-    out << reason.key;
-    for (const auto& [name, value] : reason.params) out << " " << name << "=" << value;
-    return out;
-}
-
 namespace {
 
 // An attempt that sees no progress for this long times out.

@@ -18,7 +18,7 @@
 #include "Text/Regex.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/TextLanguage.hpp"
 #include "TextEngine/TokenPatterns.hpp"
 #include "TextEngine/WordDiff.hpp"
 
@@ -293,9 +293,9 @@ bool changesLanguage(std::string_view original, std::string_view corrected, cons
     if (ukrainianBefore && bringsWordOf(newWords, russianWords())) return true;
     if (russianBefore && bringsWordOf(newWords, ukrainianWords())) return true;
 
-    const auto languageBefore = AssistEngine::sureLanguageCode(original, among, recognizer);
+    const auto languageBefore = TextLanguage::sureCode(original, among, recognizer);
     if (!languageBefore) return false;
-    const auto languageAfter = AssistEngine::sureLanguageCode(corrected, among, recognizer);
+    const auto languageAfter = TextLanguage::sureCode(corrected, among, recognizer);
     return languageAfter && *languageAfter != *languageBefore;
 }
 

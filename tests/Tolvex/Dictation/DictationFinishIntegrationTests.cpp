@@ -8,7 +8,7 @@
 
 #include "Cloud/CloudAccess.hpp"
 #include "Net/HTTP.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 #include "Tolvex/Dictation/FinishFixture.hpp"
 #include "support/FakeChatServer.hpp"
 #include "support/FreePort.hpp"
@@ -31,7 +31,7 @@ protected:
         std::vector<json> bodies;
         for (const auto& body : cloud.chatBodies()) {
             const std::string system = body["messages"].front()["content"];
-            if (system.starts_with(AssistEngine::proofreadPrompt)) bodies.push_back(body);
+            if (system.starts_with(AssistProofreading::prompt)) bodies.push_back(body);
         }
         return bodies;
     }
@@ -89,7 +89,7 @@ TEST_F(DictationCleanupChoice, TheSettingsChooseTheCleanUp) {
         // Every proofreading request (a retry too) gets the case's answer; the dictation clean-up its own.
         cloud.respond([&](const json& body) {
             const std::string system = body["messages"].front()["content"];
-            if (system.starts_with(AssistEngine::proofreadPrompt)) return test.answer.value_or(ChatAnswer::text({}));
+            if (system.starts_with(AssistProofreading::prompt)) return test.answer.value_or(ChatAnswer::text({}));
             return ChatAnswer::text({"Bereinigt."});
         });
         json settings = test.settings;

@@ -8,7 +8,7 @@
 #include "InterpreterWindow/ModelBadge.hpp"
 #include "Kit/A/AChip.hpp"
 #include "Net/HTTP.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "support/FreePort.hpp"
 

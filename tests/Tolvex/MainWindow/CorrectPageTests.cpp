@@ -28,7 +28,7 @@
 #include "PageKit/TextCardTools.hpp"
 #include "PageKit/TrustWatch.hpp"
 #include "RoundButtonChecks.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "TextEngine/WordDiff.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"

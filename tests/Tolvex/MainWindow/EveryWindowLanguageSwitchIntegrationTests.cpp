@@ -20,8 +20,8 @@
 #include "MainWindowAppFixture.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
-#include "Tray/QuickPanelWindow.hpp"
 #include "Tray/QuickPanelController.hpp"
+#include "Tray/QuickPanelWindow.hpp"
 #include "Tray/TrayIconController.hpp"
 
 namespace tolvex::test {

@@ -16,7 +16,7 @@
 #include "OtherApps/TextSystem.hpp"
 #include "PageKit/AccessBanners.hpp"
 #include "PageKit/TrustWatch.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
 #include "support/ScriptedModelClient.hpp"

@@ -23,7 +23,7 @@
 #include "MainWindow/TranslatePage.hpp"
 #include "MainWindowAppFixture.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "Tolvex/InterpreterPage/PopupEntries.hpp"
 #include "support/AlertDriver.hpp"
 #include "support/FakeLlamaServer.hpp"

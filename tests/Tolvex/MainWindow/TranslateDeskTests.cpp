@@ -6,7 +6,7 @@
 #include "Localization/ModelError.hpp"
 #include "MainWindow/TranslateDesk.hpp"
 #include "Settings/SettingsStore.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/ScriptedModelClient.hpp"
 

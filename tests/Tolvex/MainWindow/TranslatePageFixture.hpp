@@ -9,7 +9,7 @@
 #include "MainWindow/TranslateDesk.hpp"
 #include "MainWindow/TranslatePage.hpp"
 #include "PageKit/TrustWatch.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/ScriptedModelClient.hpp"
 #include "support/qt/KitFixture.hpp"

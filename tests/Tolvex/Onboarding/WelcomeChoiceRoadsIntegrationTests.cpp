@@ -6,8 +6,8 @@
 #include "Cloud/CloudAccess.hpp"
 #include "Onboarding/WelcomeFlow.hpp"
 #include "State/ModelJobs.hpp"
-#include "TextEngine/AssistEngine.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "Tolvex/Onboarding/WelcomeFlowFixture.hpp"
 #include "support/FakeChatServer.hpp"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Platform/AccessibilityBus.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/DesktopFixture.hpp"
 #include "support/EndedAsByTheSession.hpp"
@@ -58,9 +58,8 @@ std::string userText(const json& body) {
 test::FakeChatServer::Answer cloudAnswer(const json& body) {
     const std::string system = body["messages"].front()["content"];
     const std::string user = body["messages"].back()["content"];
-    if (system.starts_with(AssistEngine::completionPrompt))
-        return test::FakeChatServer::Answer::text({sceneCompletion});
-    if (system.starts_with(AssistEngine::proofreadPrompt)) {
+    if (system.starts_with(AssistCompletion::prompt)) return test::FakeChatServer::Answer::text({sceneCompletion});
+    if (system.starts_with(AssistProofreading::prompt)) {
         const std::string text = userText(body);
         return test::FakeChatServer::Answer::text({text == sceneTyped   ? sceneFixed
                                                    : text == checkTyped ? checkFixed

@@ -13,7 +13,7 @@
 #include "Net/HTTP.hpp"
 #include "SettingsSection/SInterpreter.hpp"
 #include "SettingsSection/SSource.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/InterpreterPage/PopupEntries.hpp"
 #include "Tolvex/InterpreterService/SpeechFixture.hpp"

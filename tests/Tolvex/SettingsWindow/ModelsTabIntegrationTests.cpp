@@ -29,7 +29,7 @@
 #include "SpeechOutput/VoicegenServer.hpp"
 #include "State/ModelJobs.hpp"
 #include "State/SettingsDraft.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/FakeLlamaServer.hpp"
 #include "support/ModelFileFixtures.hpp"

@@ -4,7 +4,7 @@
 
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/ManualClock.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "Tray/QuickPanelModel.hpp"
 #include "support/ScriptedModelClient.hpp"

@@ -23,9 +23,9 @@ std::string wordHint(const std::string& word) {
            word + "\" followed by the next 1-3 words.";
 }
 
-class AssistCompletion : public test::AssistEngineTest {
+class AssistCompletionTest : public test::AssistEngineTest {
 protected:
-    AssistCompletion()
+    AssistCompletionTest()
         : AssistEngineTest(
               {{"Привет, как твои дела сегодня ", {{"ru", 0.95}}}, {"Hello there my dear ", {{"en", 0.6}}}}) {}
 
@@ -41,8 +41,8 @@ protected:
     }
 };
 
-TEST_F(AssistCompletion, TheSystemTextFollowsItsLineStructure) {
-    const std::vector<std::string> lines = test::linesOf(AssistEngine::completionPrompt);
+TEST_F(AssistCompletionTest, TheSystemTextFollowsItsLineStructure) {
+    const std::vector<std::string> lines = test::linesOf(AssistCompletion::prompt);
     ASSERT_EQ(lines.size(), 23u);
     EXPECT_EQ(lines[0], "You are an autocomplete engine inside a text field. The user is typing.");
     EXPECT_TRUE(lines[1].ends_with("Reply with ONE line:"));
@@ -62,7 +62,7 @@ TEST_F(AssistCompletion, TheSystemTextFollowsItsLineStructure) {
               "explanations.");
 }
 
-TEST_F(AssistCompletion, ARequestCarriesTheHintForWhereTheCaretStands) {
+TEST_F(AssistCompletionTest, ARequestCarriesTheHintForWhereTheCaretStands) {
     struct Case {
         std::string before;
         bool onDemand;
@@ -85,16 +85,16 @@ TEST_F(AssistCompletion, ARequestCarriesTheHintForWhereTheCaretStands) {
         if (!user) continue;
         const auto& call = made.back();
         EXPECT_EQ(call.user, *user);
-        EXPECT_EQ(call.system, AssistEngine::completionPrompt);
+        EXPECT_EQ(call.system, AssistCompletion::prompt);
         EXPECT_EQ(call.maxTokens, 64);
         EXPECT_EQ(call.temperature, 0.2);
         EXPECT_EQ(call.priority, demand ? RequestPriority::user : RequestPriority::completion);
     }
 }
 
-TEST_F(AssistCompletion, SkipsWithoutARequestWhereNoModelIsNeededOrUsable) {
+TEST_F(AssistCompletionTest, SkipsWithoutARequestWhereNoModelIsNeededOrUsable) {
     EXPECT_EQ(complete("I saw teh"), (GhostSuggestion{GhostKind::correction, "→ the", "the ", 3, "the"}));
-    EXPECT_EQ(AssistEngine::quickComplete("I saw Teh", ""),
+    EXPECT_EQ(AssistCompletion::quickComplete("I saw Teh", ""),
               (GhostSuggestion{GhostKind::correction, "→ The", "The ", 3, "The"}));
     EXPECT_EQ(complete("hel", "lo", true), std::nullopt);  // the caret stands inside a word
     useModel("plain");
@@ -103,7 +103,7 @@ TEST_F(AssistCompletion, SkipsWithoutARequestWhereNoModelIsNeededOrUsable) {
     EXPECT_TRUE(calls().empty());
 }
 
-TEST_F(AssistCompletion, ALongTextSendsItsLast400Utf16Units) {
+TEST_F(AssistCompletionTest, ALongTextSendsItsLast400Utf16Units) {
     const std::string tail(399, 'b');
     complete(std::string(600, 'a') + tail + " ");
     ASSERT_EQ(calls().size(), 1u);
@@ -115,7 +115,7 @@ TEST_F(AssistCompletion, ALongTextSendsItsLast400Utf16Units) {
     EXPECT_EQ(calls()[1].user, asked(tail, wordHint(tail)));
 }
 
-TEST_F(AssistCompletion, RepliesBecomeGhosts) {
+TEST_F(AssistCompletionTest, RepliesBecomeGhosts) {
     client.enqueue({answer("tomorrow"), answer("\"store and buy milk\"")});
     EXPECT_EQ(complete("see you tomor"), (GhostSuggestion{GhostKind::completion, "row", "row ", 0, "tomorrow"}));
     EXPECT_EQ(complete("I want to go to the "),
@@ -123,7 +123,7 @@ TEST_F(AssistCompletion, RepliesBecomeGhosts) {
     EXPECT_EQ(calls().size(), 2u);
 }
 
-TEST_F(AssistCompletion, ReasoningBeforeTheReplyNeverReachesTheGhost) {
+TEST_F(AssistCompletionTest, ReasoningBeforeTheReplyNeverReachesTheGhost) {
     client.enqueue({answer("<reasoning>Checking spelling.</reasoning>\n\ntomorrow"),
                     answer("Thinking: the user is going somewhere.\n\nAnswer: store and buy milk")});
     EXPECT_EQ(complete("see you tomor"), (GhostSuggestion{GhostKind::completion, "row", "row ", 0, "tomorrow"}));
@@ -131,7 +131,7 @@ TEST_F(AssistCompletion, ReasoningBeforeTheReplyNeverReachesTheGhost) {
               (GhostSuggestion{GhostKind::next, "store and buy", "store and buy ", 0, "store and buy"}));
 }
 
-TEST_F(AssistCompletion, AWordEndingInACombiningMarkIsCompleted) {
+TEST_F(AssistCompletionTest, AWordEndingInACombiningMarkIsCompleted) {
     struct Case {
         std::string before, word, reply;
         GhostSuggestion ghost;
@@ -160,7 +160,7 @@ TEST_F(AssistCompletion, AWordEndingInACombiningMarkIsCompleted) {
     EXPECT_EQ(calls().size(), made);
 }
 
-TEST_F(AssistCompletion, AReplyOfJustTheTypedWordAsksOnceMoreAsIfASpaceFollowed) {
+TEST_F(AssistCompletionTest, AReplyOfJustTheTypedWordAsksOnceMoreAsIfASpaceFollowed) {
     client.enqueue({answer("you"), answer("tomorrow at noon")});
     EXPECT_EQ(complete("I will see you"),
               (GhostSuggestion{GhostKind::next, " tomorrow at noon", " tomorrow at noon ", 0, "tomorrow at noon"}));
@@ -173,7 +173,7 @@ TEST_F(AssistCompletion, AReplyOfJustTheTypedWordAsksOnceMoreAsIfASpaceFollowed)
     EXPECT_EQ(calls().size(), 4u);
 }
 
-TEST_F(AssistCompletion, OnDemandAWordWithoutAGhostAsksForTheNextWords) {
+TEST_F(AssistCompletionTest, OnDemandAWordWithoutAGhostAsksForTheNextWords) {
     client.enqueue({answer("banana"), answer("is ripe")});
     EXPECT_EQ(complete("The xyzq", "", true),
               (GhostSuggestion{GhostKind::next, " is ripe", " is ripe ", 0, "is ripe"}));
@@ -185,7 +185,7 @@ TEST_F(AssistCompletion, OnDemandAWordWithoutAGhostAsksForTheNextWords) {
     EXPECT_EQ(calls().size(), 3u);
 }
 
-TEST_F(AssistCompletion, AnEchoingReplyAsksForWhatComesAfterIt) {
+TEST_F(AssistCompletionTest, AnEchoingReplyAsksForWhatComesAfterIt) {
     client.enqueue({answer("to go\nand more"), answer("to the park")});
     EXPECT_EQ(complete("I want to go "), (GhostSuggestion{GhostKind::next, "the park", "the park ", 0, "the park"}));
     EXPECT_EQ(userTexts(), (std::vector{asked("I want to go ", afterSpace),
@@ -195,7 +195,7 @@ TEST_F(AssistCompletion, AnEchoingReplyAsksForWhatComesAfterIt) {
                                               "again.")}));
 }
 
-TEST_F(AssistCompletion, AnswersAreCachedByTheirUserText) {
+TEST_F(AssistCompletionTest, AnswersAreCachedByTheirUserText) {
     client.enqueue({failure("timed out"), answer("doing well")});
     EXPECT_EQ(complete("I hope you are "), std::nullopt);
     EXPECT_EQ(complete("I hope you are ")->target, "doing well");  // a failure is not remembered
@@ -204,7 +204,7 @@ TEST_F(AssistCompletion, AnswersAreCachedByTheirUserText) {
     EXPECT_EQ(engine.status(), AssistStatus::ok());
 }
 
-TEST_F(AssistCompletion, TheCacheForgetsTheFirstOfSixtyOneTexts) {
+TEST_F(AssistCompletionTest, TheCacheForgetsTheFirstOfSixtyOneTexts) {
     for (int k = 0; k <= 60; ++k) complete("word" + std::to_string(k) + " ");
     EXPECT_EQ(calls().size(), 61u);
     complete("word60 ");

@@ -16,8 +16,8 @@
 #include "Recognition/DictationTerms.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "Settings/SettingsStore.hpp"
-#include "TextEngine/AssistEngine.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "support/FakeChatServer.hpp"
 #include "support/FakeLlamaServer.hpp"
 #include "support/FreePort.hpp"
@@ -148,7 +148,7 @@ TEST_F(AssistDictationRoads, EachCloudPartCarriesItsServicePrompt) {
     for (const auto& request : cloud.requests()) EXPECT_EQ(request.header("Authorization"), "Bearer pass");
 
     {
-        const AssistEngine::AppRulesOnlyScope appRules;
+        const AssistDictation::AppRulesOnlyScope appRules;
         clean(text, "cloud");
     }
     ASSERT_EQ(cloud.chatBodies().size(), 4u);

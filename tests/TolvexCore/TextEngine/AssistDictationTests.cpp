@@ -37,9 +37,9 @@ std::string paragraph(const std::string& sentence, int sentences) {
     return text;
 }
 
-class AssistDictation : public test::AssistEngineTest {
+class AssistDictationTest : public test::AssistEngineTest {
 protected:
-    AssistDictation()
+    AssistDictationTest()
         : AssistEngineTest({{spoken, {{"ru", 0.97}}},
                             {"это очень, очень важно для нас", {{"ru", 0.97}}},
                             {"We are going tomorrow.", {{"en", 0.9}}},
@@ -61,7 +61,7 @@ protected:
     std::vector<SmartChunker::Part> parts;
 };
 
-TEST_F(AssistDictation, ACloudRequestCarriesHintsAndRulesInTheSystemMessageAndTheServicePrompt) {
+TEST_F(AssistDictationTest, ACloudRequestCarriesHintsAndRulesInTheSystemMessageAndTheServicePrompt) {
     client.enqueue({answer(written)});
     EXPECT_EQ(clean("  " + spoken + "\n", "cloud", "ru"), written);
     ASSERT_EQ(calls().size(), 1u);
@@ -77,7 +77,7 @@ TEST_F(AssistDictation, ACloudRequestCarriesHintsAndRulesInTheSystemMessageAndTh
     EXPECT_EQ(engine.status(), AssistStatus::ok());
 }
 
-TEST_F(AssistDictation, ALocalRequestGetsHintsAndTermsInTheUserMessageWishesNowhereAndNoServicePrompt) {
+TEST_F(AssistDictationTest, ALocalRequestGetsHintsAndTermsInTheUserMessageWishesNowhereAndNoServicePrompt) {
     const std::string part = "это очень, очень важно для нас";
     client.enqueue({answer("Это очень важно для нас.")});
     const ServicePrompt::Scope callers(ServicePrompt{"caller's own"});
@@ -93,7 +93,7 @@ TEST_F(AssistDictation, ALocalRequestGetsHintsAndTermsInTheUserMessageWishesNowh
     EXPECT_EQ(ServicePrompt::current(), ServicePrompt{"caller's own"});  // the caller's comes back after
 }
 
-TEST_F(AssistDictation, TheLanguageLineFollowsAKnownSpokenLanguageElseTheSureOne) {
+TEST_F(AssistDictationTest, TheLanguageLineFollowsAKnownSpokenLanguageElseTheSureOne) {
     struct Case {
         std::string name, part;
         Code language;
@@ -114,7 +114,7 @@ TEST_F(AssistDictation, TheLanguageLineFollowsAKnownSpokenLanguageElseTheSureOne
     }
 }
 
-TEST_F(AssistDictation, AnAnswerSurelyInAnotherLanguageThanTheKnownSpokenOneIsRejected) {
+TEST_F(AssistDictationTest, AnAnswerSurelyInAnotherLanguageThanTheKnownSpokenOneIsRejected) {
     struct Case {
         Code language;
         std::optional<std::string> result;
@@ -130,7 +130,7 @@ TEST_F(AssistDictation, AnAnswerSurelyInAnotherLanguageThanTheKnownSpokenOneIsRe
     }
 }
 
-TEST_F(AssistDictation, PartsAreCutAt3750UnitsAndJoinedWithTheInputsSeparators) {
+TEST_F(AssistDictationTest, PartsAreCutAt3750UnitsAndJoinedWithTheInputsSeparators) {
     std::string longest;
     for (int k = 0; k < 3749; ++k) longest += "я";
     clean(longest + ".");  // 3750 UTF-16 units, twice as many bytes
@@ -145,7 +145,7 @@ TEST_F(AssistDictation, PartsAreCutAt3750UnitsAndJoinedWithTheInputsSeparators) 
     EXPECT_EQ(clean(text), parts[0].text + " Конец.\n\n" + parts[1].text + " Конец.\n\n" + parts[2].text + " Конец.");
 }
 
-TEST_F(AssistDictation, ARejectedPartStaysAsDictatedWhileTheOthersAreCleaned) {
+TEST_F(AssistDictationTest, ARejectedPartStaysAsDictatedWhileTheOthersAreCleaned) {
     const std::string text = threeParts();
     ASSERT_EQ(parts.size(), 3u);
     client.enqueue({answer(paragraph("Ми ідемо додому.", 249)),  // Russian turned Ukrainian
@@ -159,7 +159,7 @@ TEST_F(AssistDictation, ARejectedPartStaysAsDictatedWhileTheOthersAreCleaned) {
     EXPECT_EQ(clean(text), std::nullopt);  // requests ran, but nothing was accepted
 }
 
-TEST_F(AssistDictation, APartWhoseAnswerWasCutOffStaysAsDictatedAndTheCleanUpSaysSo) {
+TEST_F(AssistDictationTest, APartWhoseAnswerWasCutOffStaysAsDictatedAndTheCleanUpSaysSo) {
     const std::string text = threeParts();
     const auto cleanUp = [&] { return engine.cleanDictation(text, prompt, "cloud", std::nullopt, terms, wishes, {}); };
     // The middle answer is cut off where it still passes for a whole clean-up.
@@ -174,7 +174,7 @@ TEST_F(AssistDictation, APartWhoseAnswerWasCutOffStaysAsDictatedAndTheCleanUpSay
     EXPECT_EQ(cleanUp().cutOff, false);  // the default answers are whole, though not taken
 }
 
-TEST_F(AssistDictation, NothingIsAskedForABlankTextOrALocalModelThatFollowsNoInstructions) {
+TEST_F(AssistDictationTest, NothingIsAskedForABlankTextOrALocalModelThatFollowsNoInstructions) {
     EXPECT_EQ(clean(" \n\t "), std::nullopt);
     useModel("plain");
     EXPECT_EQ(clean(spoken, "local"), std::nullopt);
@@ -182,7 +182,7 @@ TEST_F(AssistDictation, NothingIsAskedForABlankTextOrALocalModelThatFollowsNoIns
     EXPECT_EQ(engine.failures(), 0);
 }
 
-TEST_F(AssistDictation, ARateLimitCoolsTheLaterPartsDown) {
+TEST_F(AssistDictationTest, ARateLimitCoolsTheLaterPartsDown) {
     const std::string text = threeParts();
     const Clock::Instant until = clock.now() + 60s;
     client.enqueue({answer(parts[0].text + " Конец."), failure("429 Too Many Requests")});
@@ -198,7 +198,7 @@ TEST_F(AssistDictation, ARateLimitCoolsTheLaterPartsDown) {
     EXPECT_EQ(calls().size(), 3u);
 }
 
-TEST_F(AssistDictation, CancellingDuringAPartEndsTheCleanUp) {
+TEST_F(AssistDictationTest, CancellingDuringAPartEndsTheCleanUp) {
     const std::string text = threeParts();
     client.closeGate();
     std::stop_source stop;
@@ -210,7 +210,7 @@ TEST_F(AssistDictation, CancellingDuringAPartEndsTheCleanUp) {
     EXPECT_EQ(engine.failures(), 0);
 }
 
-TEST_F(AssistDictation, EachPartCarriesItsOwnServicePromptUnlessAppRulesOnly) {
+TEST_F(AssistDictationTest, EachPartCarriesItsOwnServicePromptUnlessAppRulesOnly) {
     const std::string text = spoken + "\n\n" + paragraph(marked, 250);
     ASSERT_EQ(SmartChunker(3750).parts(text).size(), 2u);
     clean(text);
@@ -220,19 +220,19 @@ TEST_F(AssistDictation, EachPartCarriesItsOwnServicePromptUnlessAppRulesOnly) {
     EXPECT_EQ(calls()[1].servicePrompt, (ServicePrompt{"dictation", terms, wishes, false, 0}));
     EXPECT_EQ(calls()[1].system.find(marksLine), std::string::npos);
 
-    EXPECT_FALSE(AssistEngine::appRulesOnly());
+    EXPECT_FALSE(AssistDictation::appRulesOnly());
     {
-        const AssistEngine::AppRulesOnlyScope appRules;
-        EXPECT_TRUE(AssistEngine::appRulesOnly());
-        EXPECT_TRUE(Task<bool>::spawn([] { return AssistEngine::appRulesOnly(); }).get());  // it travels
+        const AssistDictation::AppRulesOnlyScope appRules;
+        EXPECT_TRUE(AssistDictation::appRulesOnly());
+        EXPECT_TRUE(Task<bool>::spawn([] { return AssistDictation::appRulesOnly(); }).get());  // it travels
         clean(text);
         {
-            const AssistEngine::AppRulesOnlyScope lifted(false);
-            EXPECT_FALSE(AssistEngine::appRulesOnly());
+            const AssistDictation::AppRulesOnlyScope lifted(false);
+            EXPECT_FALSE(AssistDictation::appRulesOnly());
         }
-        EXPECT_TRUE(AssistEngine::appRulesOnly());
+        EXPECT_TRUE(AssistDictation::appRulesOnly());
     }
-    EXPECT_FALSE(AssistEngine::appRulesOnly());
+    EXPECT_FALSE(AssistDictation::appRulesOnly());
     ASSERT_EQ(calls().size(), 4u);
     EXPECT_EQ(calls()[2].servicePrompt, std::nullopt);
     EXPECT_EQ(calls()[3].servicePrompt, std::nullopt);

@@ -7,7 +7,8 @@
 #include "Concurrency/Promise.hpp"
 #include "Concurrency/Task.hpp"
 #include "Text/Graphemes.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
+#include "TextEngine/TextLanguage.hpp"
 #include "TolvexCore/TextEngine/AssistEngineFixture.hpp"
 #include "support/FakeLanguageRecognizer.hpp"
 #include "support/ProcessWatch.hpp"
@@ -19,7 +20,7 @@ using test::FakeLanguageRecognizer;
 using test::ScriptedModelClient;
 using Codes = std::vector<std::string>;
 
-const AssistEngine::LanguageNames names{
+const TextLanguage::Names names{
     {"en", "English"}, {"ru", "Russian"}, {"de", "German"}, {"el", "Greek"}, {"ja", "Japanese"}};
 
 TEST(AssistEngine, SureLanguageNeedsTenLettersAndAProbabilityOfPointSeven) {
@@ -45,21 +46,21 @@ TEST(AssistEngine, SureLanguageNeedsTenLettersAndAProbabilityOfPointSeven) {
              Case{"Das ist ein Test", "de"},
              Case{"Das ist kein Test", std::nullopt},
          }) {
-        EXPECT_EQ(AssistEngine::sureLanguageCode(text, codes, recognizer), code) << text;
+        EXPECT_EQ(TextLanguage::sureCode(text, codes, recognizer), code) << text;
     }
     EXPECT_EQ(recognizer.lastCodes(), codes);
-    EXPECT_EQ(AssistEngine::sureLanguageCode("Zhōngwén hànzì wénběn", {}, recognizer), "zh");  // cut to two
+    EXPECT_EQ(TextLanguage::sureCode("Zhōngwén hànzì wénběn", {}, recognizer), "zh");  // cut to two
 
     const FakeLanguageRecognizer counting({{"abcdefghi", {{"en", 1.0}}}});
-    EXPECT_EQ(AssistEngine::sureLanguageCode("abcdefghi 123 😀", {}, counting), std::nullopt);
+    EXPECT_EQ(TextLanguage::sureCode("abcdefghi 123 😀", {}, counting), std::nullopt);
     EXPECT_EQ(counting.calls(), 0);
 }
 
 TEST(AssistEngine, SureLanguageNamesTheCodeFromTheMap) {
     const FakeLanguageRecognizer recognizer(
         {{"Привет, как твои дела?", {{"ru", 0.9}}}, {"Bonjour mes amis", {{"fr", 0.9}}}});
-    EXPECT_EQ(AssistEngine::sureLanguage("Привет, как твои дела?", names, recognizer), "Russian");
-    EXPECT_EQ(AssistEngine::sureLanguage("Bonjour mes amis", names, recognizer), std::nullopt);
+    EXPECT_EQ(TextLanguage::sure("Привет, как твои дела?", names, recognizer), "Russian");
+    EXPECT_EQ(TextLanguage::sure("Bonjour mes amis", names, recognizer), std::nullopt);
     EXPECT_EQ(recognizer.lastCodes(), (Codes{"de", "el", "en", "ja", "ru"}));
 }
 
@@ -91,7 +92,7 @@ TEST(AssistEngine, NamedLanguageNeedsAScriptThatFitsAndNoSentenceInAnotherLangua
              Case{"Hello my friend. Good.", "English"},
              Case{"", std::nullopt},
          }) {
-        EXPECT_EQ(AssistEngine::namedLanguage(text, names, recognizer), name) << text;
+        EXPECT_EQ(TextLanguage::named(text, names, recognizer), name) << text;
     }
 }
 
@@ -100,12 +101,12 @@ TEST(AssistEngine, LanguageRuleKeepsForeignWordsOnlyInMixedTexts) {
         {"Вы это видели в Berlin?", {{"ru", 0.9}}},
         {"Вы это видели в городе?", {{"ru", 0.9}}},
     });
-    EXPECT_EQ(AssistEngine::languageRule("Вы это видели в Berlin?", names, recognizer),
+    EXPECT_EQ(TextLanguage::rule("Вы это видели в Berlin?", names, recognizer),
               "\n- The text is in Russian: the corrected text must be in Russian too, and words of other languages "
               "in it stay as they are.");
-    EXPECT_EQ(AssistEngine::languageRule("Вы это видели в городе?", names, recognizer),
+    EXPECT_EQ(TextLanguage::rule("Вы это видели в городе?", names, recognizer),
               "\n- The text is in Russian: the corrected text must be in Russian too.");
-    EXPECT_EQ(AssistEngine::languageRule("Hola", names, recognizer), "");
+    EXPECT_EQ(TextLanguage::rule("Hola", names, recognizer), "");
 }
 
 TEST(AssistEngine, DictationHintPrefersTheSpokenLanguageAmongTheCodes) {
@@ -121,7 +122,7 @@ TEST(AssistEngine, DictationHintPrefersTheSpokenLanguageAmongTheCodes) {
              Case{"fr", std::nullopt, std::nullopt},
              Case{std::nullopt, std::nullopt, std::nullopt},
          }) {
-        EXPECT_EQ(AssistEngine::dictationHint(spoken, sure, {"en", "ru"}), hint);
+        EXPECT_EQ(AssistDictation::languageHint(spoken, sure, {"en", "ru"}), hint);
     }
 }
 
@@ -142,7 +143,7 @@ TEST(AssistEngine, LeavesSpokenLanguageWhenSurelyInAnotherOfTheCodes) {
              Case{"Bonjour mes chers amis", "ru", false},  // nothing sure among the codes
              Case{"Hello", "ru", false},
          }) {
-        EXPECT_EQ(AssistEngine::leavesSpokenLanguage(text, spoken, {"en", "ru"}, recognizer), leaves) << text;
+        EXPECT_EQ(AssistDictation::leavesSpokenLanguage(text, spoken, {"en", "ru"}, recognizer), leaves) << text;
     }
 }
 

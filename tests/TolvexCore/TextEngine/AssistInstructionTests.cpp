@@ -9,7 +9,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class AssistInstruction : public test::AssistEngineTest {
+class AssistInstructionTest : public test::AssistEngineTest {
 protected:
     std::optional<std::string> interpret(const std::optional<std::string>& provider = std::nullopt,
                                          ModelFeature feature = ModelFeature::interpreter, std::stop_token stop = {}) {
@@ -17,7 +17,7 @@ protected:
     }
 };
 
-TEST_F(AssistInstruction, SendsTheCallersMessagesAndHandsTheAnswerOnUntouched) {
+TEST_F(AssistInstructionTest, SendsTheCallersMessagesAndHandsTheAnswerOnUntouched) {
     const std::string raw = "Answer: «Привет 👋»";  // a label and quotation marks that the engine leaves
     client.enqueue({answer(raw), answer("Hallo")});
     EXPECT_EQ(interpret(), raw);
@@ -37,7 +37,7 @@ TEST_F(AssistInstruction, SendsTheCallersMessagesAndHandsTheAnswerOnUntouched) {
     EXPECT_EQ(engine.status(), AssistStatus::ok());
 }
 
-TEST_F(AssistInstruction, ARateLimitCoolsTheProviderDownAndOtherErrorsShowTheirText) {
+TEST_F(AssistInstructionTest, ARateLimitCoolsTheProviderDownAndOtherErrorsShowTheirText) {
     const Clock::Instant start = clock.now();
     client.enqueue({failure("Rate limit reached for requests"), answer("late"), failure(std::string(400, 'e'))});
     EXPECT_EQ(interpret(), std::nullopt);
@@ -54,7 +54,7 @@ TEST_F(AssistInstruction, ARateLimitCoolsTheProviderDownAndOtherErrorsShowTheirT
     EXPECT_EQ(engine.failures(), 3);
 }
 
-TEST_F(AssistInstruction, CancellationPassesThrough) {
+TEST_F(AssistInstructionTest, CancellationPassesThrough) {
     client.closeGate();
     std::stop_source stop;
     auto running = Task<std::optional<std::string>>::spawn(

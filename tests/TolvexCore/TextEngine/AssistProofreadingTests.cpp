@@ -14,9 +14,9 @@ std::string typingLine(const std::string& word) {
 
 const std::string russian = "Вы это видели вчера вечером";
 
-class AssistProofreading : public test::AssistEngineTest {
+class AssistProofreadingTest : public test::AssistEngineTest {
 protected:
-    AssistProofreading() : AssistEngineTest({{russian, {{"ru", 0.97}}}}) {}
+    AssistProofreadingTest() : AssistEngineTest({{russian, {{"ru", 0.97}}}}) {}
 
     std::optional<std::string> proofread(std::string_view text, std::string_view word = "", bool fresh = false) {
         return engine.proofread(text, word, RequestPriority::user, fresh, std::nullopt, {});
@@ -25,8 +25,8 @@ protected:
     std::size_t callCount() const { return calls().size(); }
 };
 
-TEST_F(AssistProofreading, TheSystemTextFollowsItsLineStructure) {
-    const std::vector<std::string> lines = test::linesOf(AssistEngine::proofreadPrompt);
+TEST_F(AssistProofreadingTest, TheSystemTextFollowsItsLineStructure) {
+    const std::vector<std::string> lines = test::linesOf(AssistProofreading::prompt);
     ASSERT_EQ(lines.size(), 14u);
     EXPECT_TRUE(lines[0].starts_with("You are a careful proofreader."));
     EXPECT_EQ(lines[1], "Examples:");
@@ -40,12 +40,12 @@ TEST_F(AssistProofreading, TheSystemTextFollowsItsLineStructure) {
               "the text exactly as it is.");
 }
 
-TEST_F(AssistProofreading, ARequestSendsTheTextInTagsWithTheLanguageLine) {
+TEST_F(AssistProofreadingTest, ARequestSendsTheTextInTagsWithTheLanguageLine) {
     client.enqueue({answer("Вы это видели вчера вечером?")});
     EXPECT_EQ(proofread("  " + russian + "\n"), "  Вы это видели вчера вечером?\n");
     ASSERT_EQ(callCount(), 1u);
     const auto call = calls()[0];
-    EXPECT_EQ(call.system, std::string(AssistEngine::proofreadPrompt) +
+    EXPECT_EQ(call.system, std::string(AssistProofreading::prompt) +
                                "\n- The text is in Russian: the corrected text must be in Russian too.");
     EXPECT_EQ(call.user, "<text>" + russian + "</text>");
     EXPECT_EQ(call.maxTokens, 400);
@@ -54,11 +54,11 @@ TEST_F(AssistProofreading, ARequestSendsTheTextInTagsWithTheLanguageLine) {
 
     const std::string longText = "Mary had a little lamb " + std::string(277, 'a');  // 300 characters
     proofread(longText);
-    EXPECT_EQ(calls()[1].system, AssistEngine::proofreadPrompt);  // no sure language
+    EXPECT_EQ(calls()[1].system, AssistProofreading::prompt);  // no sure language
     EXPECT_EQ(calls()[1].maxTokens, 600);
 }
 
-TEST_F(AssistProofreading, AnswersAreAcceptedOnlyAsSmallCorrectionsInTheSameLanguageAndScript) {
+TEST_F(AssistProofreadingTest, AnswersAreAcceptedOnlyAsSmallCorrectionsInTheSameLanguageAndScript) {
     struct Case {
         std::string name, text, answer;
         std::optional<std::string> result;
@@ -81,7 +81,7 @@ TEST_F(AssistProofreading, AnswersAreAcceptedOnlyAsSmallCorrectionsInTheSameLang
     EXPECT_EQ(engine.failures(), 0);
 }
 
-TEST_F(AssistProofreading, RejectedAndAcceptedAnswersAreRemembered) {
+TEST_F(AssistProofreadingTest, RejectedAndAcceptedAnswersAreRemembered) {
     client.enqueue({answer("I like cats a lot"), answer("I received it yesterday")});
     EXPECT_EQ(proofread("I like  cats a lot"), std::nullopt);
     EXPECT_EQ(proofread(" I like  cats a lot "), std::nullopt);  // the same key once trimmed
@@ -93,7 +93,7 @@ TEST_F(AssistProofreading, RejectedAndAcceptedAnswersAreRemembered) {
 
 // Only an answer that gives the text back says it has no mistakes; a refused one is counted, not remembered, and
 // the next check asks again.
-TEST_F(AssistProofreading, RefusedAnswersAreCountedAndNeverRememberedAsCorrect) {
+TEST_F(AssistProofreadingTest, RefusedAnswersAreCountedAndNeverRememberedAsCorrect) {
     struct Case {
         std::string name, text, answer;
         std::int64_t refused;  // 1 when the answer is refused
@@ -122,7 +122,7 @@ TEST_F(AssistProofreading, RefusedAnswersAreCountedAndNeverRememberedAsCorrect) 
     EXPECT_EQ(engine.failures(), 0);
 }
 
-TEST_F(AssistProofreading, FreshSkipsReadingTheCacheNotWritingIt) {
+TEST_F(AssistProofreadingTest, FreshSkipsReadingTheCacheNotWritingIt) {
     client.enqueue({answer("I receive it"), answer("I received it")});
     EXPECT_EQ(proofread("i recieve it", "", true), "I receive it");
     EXPECT_EQ(proofread("i recieve it", "", true), "I received it");
@@ -130,7 +130,7 @@ TEST_F(AssistProofreading, FreshSkipsReadingTheCacheNotWritingIt) {
     EXPECT_EQ(callCount(), 2u);
 }
 
-TEST_F(AssistProofreading, RefusedFailedAndUnusableRequestsLeaveTheCacheAlone) {
+TEST_F(AssistProofreadingTest, RefusedFailedAndUnusableRequestsLeaveTheCacheAlone) {
     client.enqueue({failure("429: retry in 5s"), failure("timed out"), answer("I received it")});
     EXPECT_EQ(proofread("i recieve it"), std::nullopt);  // rate limited
     EXPECT_EQ(proofread("i recieve it"), std::nullopt);  // refused
@@ -144,7 +144,7 @@ TEST_F(AssistProofreading, RefusedFailedAndUnusableRequestsLeaveTheCacheAlone) {
     EXPECT_EQ(callCount(), 3u);
 }
 
-TEST_F(AssistProofreading, AWordBeingTypedHasItsOwnKeyAndLine) {
+TEST_F(AssistProofreadingTest, AWordBeingTypedHasItsOwnKeyAndLine) {
     client.enqueue({answer("Я думаю, что он пр"), answer("Я думаю, что он пр")});
     EXPECT_EQ(proofread("Я думаю что он пр", "пр"), "Я думаю, что он пр");
     EXPECT_EQ(proofread("Я думаю что он пр", "пр"), "Я думаю, что он пр");
@@ -159,7 +159,7 @@ TEST_F(AssistProofreading, AWordBeingTypedHasItsOwnKeyAndLine) {
     EXPECT_EQ(callCount(), 2u);
 }
 
-TEST_F(AssistProofreading, TheCaretCheckNeedsTwoWordsAndAnAnswerEndingInTheTypedWord) {
+TEST_F(AssistProofreadingTest, TheCaretCheckNeedsTwoWordsAndAnAnswerEndingInTheTypedWord) {
     client.enqueue({answer("Я думаю, что он"), answer("Ты знаешь, что он пр"), answer("Hello, world")});
     EXPECT_EQ(engine.proofreadAtCursor("Привет", "", {}), std::nullopt);
     EXPECT_EQ(engine.proofreadAtCursor("Приве", "т", {}), std::nullopt);
@@ -178,7 +178,7 @@ TEST_F(AssistProofreading, TheCaretCheckNeedsTwoWordsAndAnAnswerEndingInTheTyped
     EXPECT_EQ(calls()[2].user, "<text>hello world</text>");  // no word being typed
 }
 
-TEST_F(AssistProofreading, LinesAreCorrectedOneByOneWithTheirBreaksKept) {
+TEST_F(AssistProofreadingTest, LinesAreCorrectedOneByOneWithTheirBreaksKept) {
     client.enqueue({answer("The first line"), answer("The second line has an error"), answer("the third line")});
     engine.markCorrect("The first line");
     EXPECT_EQ(engine.proofreadLines("The first line\r\nthe second line has a eror\n\nthe third line",
@@ -192,24 +192,24 @@ TEST_F(AssistProofreading, LinesAreCorrectedOneByOneWithTheirBreaksKept) {
     EXPECT_EQ(callCount(), 3u);
 }
 
-TEST_F(AssistProofreading, FixLinesEndsLinesAtEveryLineBreak) {
+TEST_F(AssistProofreadingTest, FixLinesEndsLinesAtEveryLineBreak) {
     std::vector<std::string> seen;
     const auto upper = [&](const std::string& line) -> std::optional<std::string> {
         seen.push_back(line);
         if (line.starts_with("keep")) return std::nullopt;
         return "[" + line + "]";
     };
-    EXPECT_EQ(AssistEngine::fixLines("a\r\nb\rc\u2028d\u0085e\u000Bkeep\n  \nf", upper),
+    EXPECT_EQ(AssistProofreading::fixLines("a\r\nb\rc\u2028d\u0085e\u000Bkeep\n  \nf", upper),
               "[a]\r\n[b]\r[c]\u2028[d]\u0085[e]\u000Bkeep\n  \n[f]");
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c", "d", "e", "keep", "f"}));
-    EXPECT_EQ(AssistEngine::fixLines("keep this\nkeep that", upper), std::nullopt);
-    EXPECT_EQ(AssistEngine::fixLines("", upper), std::nullopt);
-    EXPECT_THROW(AssistEngine::fixLines(
+    EXPECT_EQ(AssistProofreading::fixLines("keep this\nkeep that", upper), std::nullopt);
+    EXPECT_EQ(AssistProofreading::fixLines("", upper), std::nullopt);
+    EXPECT_THROW(AssistProofreading::fixLines(
                      "a\nb", [](const std::string&) -> std::optional<std::string> { throw CancellationError(); }),
                  CancellationError);
 }
 
-TEST_F(AssistProofreading, TheCacheForgetsTheFirstOf201KeysAndAStoredKeyKeepsItsPlace) {
+TEST_F(AssistProofreadingTest, TheCacheForgetsTheFirstOf201KeysAndAStoredKeyKeepsItsPlace) {
     for (int k = 0; k < 200; ++k) engine.markCorrect("text " + std::to_string(k));
     engine.markCorrect("text 0");
     engine.markCorrect("text 200");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TextEngine/AssistStatus.hpp"
+#include "TextEngine/Assist/AssistStatus.hpp"
 
 namespace tolvex {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "TextEngine/AssistEngine.hpp"
 #include "TextEngine/Cld2LanguageRecognizer.hpp"
+#include "TextEngine/TextLanguage.hpp"
 
 namespace tolvex {
 namespace {
@@ -34,15 +34,15 @@ TEST(Cld2LanguageRecognizer, LongPlainSentencesAreSure) {
         ASSERT_TRUE(best) << code;
         EXPECT_EQ(best->code, code);
         EXPECT_GE(best->probability, 0.9) << code;
-        EXPECT_EQ(AssistEngine::sureLanguageCode(text, {}), code);
+        EXPECT_EQ(TextLanguage::sureCode(text, {}), code);
         EXPECT_EQ(detectLanguage(text), code);
     }
 }
 
 TEST(Cld2LanguageRecognizer, HalfRussianHalfEnglishIsNotSure) {
     const std::string mixed = russianSample + " " + english;
-    EXPECT_EQ(AssistEngine::sureLanguageCode(mixed, {}), std::nullopt);
-    EXPECT_EQ(AssistEngine::sureLanguageCode(mixed, {"en", "ru"}), std::nullopt);
+    EXPECT_EQ(TextLanguage::sureCode(mixed, {}), std::nullopt);
+    EXPECT_EQ(TextLanguage::sureCode(mixed, {"en", "ru"}), std::nullopt);
     const auto best = defaultLanguageRecognizer().bestHypothesis(mixed, {});
     ASSERT_TRUE(best);
     EXPECT_LT(best->probability, 0.7);
@@ -81,11 +81,11 @@ TEST(Cld2LanguageRecognizer, HypothesesNameEveryLanguageReadWithItsShare) {
 }
 
 TEST(Cld2LanguageRecognizer, ShortGreekIsNamedByItsScript) {
-    const AssistEngine::LanguageNames names{{"el", "Greek"}, {"en", "English"}, {"ru", "Russian"}};
-    EXPECT_EQ(AssistEngine::namedLanguage("Γεια σου!", names), "Greek");
-    EXPECT_EQ(AssistEngine::namedLanguage(russianSample, names), "Russian");
-    EXPECT_EQ(AssistEngine::namedLanguage(russianSample + " " + english, names), std::nullopt);
-    EXPECT_EQ(AssistEngine::namedLanguage(english, names), "English");
+    const TextLanguage::Names names{{"el", "Greek"}, {"en", "English"}, {"ru", "Russian"}};
+    EXPECT_EQ(TextLanguage::named("Γεια σου!", names), "Greek");
+    EXPECT_EQ(TextLanguage::named(russianSample, names), "Russian");
+    EXPECT_EQ(TextLanguage::named(russianSample + " " + english, names), std::nullopt);
+    EXPECT_EQ(TextLanguage::named(english, names), "English");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TextEngine/DictationFidelity.hpp"
+#include "TextEngine/Assist/DictationFidelity.hpp"
 
 namespace tolvex {
 namespace {

@@ -5,7 +5,7 @@
 #include "Settings/SharedData.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/LocalDictation.hpp"
+#include "TextEngine/Assist/LocalDictation.hpp"
 #include "support/ModelFileFixtures.hpp"
 
 namespace tolvex {

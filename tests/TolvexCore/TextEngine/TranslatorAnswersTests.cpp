@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TextEngine/JobAnswer.hpp"
+#include "TextEngine/Translation/JobAnswer.hpp"
 #include "TolvexCore/TextEngine/AssistEngineFixture.hpp"
 #include "support/RepeatedText.hpp"
 

@@ -7,7 +7,7 @@
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "Settings/SettingsStore.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "support/FakeChatServer.hpp"
 #include "support/FreePort.hpp"
 #include "support/LocalLlmModels.hpp"

@@ -4,7 +4,7 @@
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Settings/MemorySecrets.hpp"
 #include "Settings/SettingsStore.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "support/LocalLlmModels.hpp"
 #include "support/ModelFileFixtures.hpp"
 

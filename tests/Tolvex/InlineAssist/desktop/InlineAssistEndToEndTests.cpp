@@ -27,7 +27,7 @@
 #include "Platform/ProcessTable.hpp"
 #include "Platform/X11Desktop.hpp"
 #include "State/QtMainQueue.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistEngine.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/ChildProcess.hpp"
@@ -60,7 +60,7 @@ std::string textOf(const json& body) {
 
 bool asksCompletion(const json& body) {
     const std::string system = body["messages"].front()["content"];
-    return system.starts_with(AssistEngine::completionPrompt);
+    return system.starts_with(AssistCompletion::prompt);
 }
 
 // A visible window of ours holding a widget of that anchor; that widget.

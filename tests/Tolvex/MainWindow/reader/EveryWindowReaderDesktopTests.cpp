@@ -25,7 +25,7 @@
 #include "State/SettingsSection.hpp"
 #include "State/WorkspacePage.hpp"
 #include "Teleprompter/TeleprompterController.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "Tolvex/InterpreterKit/ViewFixture.hpp"
 #include "Tolvex/MainWindow/reader/ReaderWalkChecks.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"

@@ -24,7 +24,7 @@
 #include "State/QtMainQueue.hpp"
 #include "State/WorkspacePage.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 #include "support/AccessibleTree.hpp"

@@ -1,10 +1,13 @@
+#include "TextEngine/Assist/AssistCompletion.hpp"
+
 #include "Text/JSCompat.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/AssistEngine.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Assist/AssistRequests.hpp"
+#include "TextEngine/TextAssist.hpp"
+#include "TextEngine/TextLanguage.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
-// Completion at the caret: the engine's request for the next word or words, or the rest of the word being typed.
 namespace tolvex {
 
 namespace {
@@ -42,7 +45,7 @@ std::string userText(std::string_view context, std::string_view hint, std::strin
 
 }  // namespace
 
-const std::string_view AssistEngine::completionPrompt =
+const std::string_view AssistCompletion::prompt =
     "You are an autocomplete engine inside a text field. The user is typing.\n"
     "You get the text before the cursor and the word being typed, if any. Reply with ONE line:\n"
     "- mid-word: the whole intended word, beginning with the letters already typed, never just the missing ending;\n"
@@ -67,12 +70,20 @@ const std::string_view AssistEngine::completionPrompt =
     "\"I hope you are \" → \"doing well\"\n"
     "Use the same language and style as the text. Reply with the word(s) only: no quotes, no explanations.";
 
-std::optional<GhostSuggestion> AssistEngine::quickComplete(std::string_view before, std::string_view after) {
+AssistCompletion::AssistCompletion(AssistRequests& requests, Translator& translator,
+                                   const LanguageRecognizer& recognizer)
+    : requests_(requests), translator_(translator), recognizer_(recognizer) {}
+
+bool AssistCompletion::canComplete() const {
+    return translator_.assistProvider() != "local" || translator_.local().isInstruct();
+}
+
+std::optional<GhostSuggestion> AssistCompletion::quickComplete(std::string_view before, std::string_view after) {
     return TextAssist::localTypoGhost(before, after);
 }
 
-std::optional<GhostSuggestion> AssistEngine::complete(std::string_view before, std::string_view after, bool onDemand,
-                                                      std::stop_token stop) {
+std::optional<GhostSuggestion> AssistCompletion::complete(std::string_view before, std::string_view after,
+                                                          bool onDemand, std::stop_token stop) {
     if (auto typo = quickComplete(before, after)) return typo;
     if (!canComplete()) return std::nullopt;
     const CursorWord cursor = TextAssist::wordAtCursor(before, after);
@@ -81,24 +92,24 @@ std::optional<GhostSuggestion> AssistEngine::complete(std::string_view before, s
     if (text::isBlank(before)) return std::nullopt;
 
     const std::string context = lastUnits(before, contextUnits);
-    const auto language = sureLanguage(context, translator_.prompts().languageNames, recognizer_);
+    const auto language = TextLanguage::sure(context, translator_.prompts().languageNames, recognizer_);
     const std::string languageLine = language ? " The text is in " + *language + ": reply in " + *language + "." : "";
     const RequestPriority priority = onDemand ? RequestPriority::user : RequestPriority::completion;
-    const auto reply = askCompletion(priority, userText(context, hintFor(cursor), languageLine), stop);
+    const auto reply = ask(priority, userText(context, hintFor(cursor), languageLine), stop);
     if (!reply) return std::nullopt;
     if (auto ghost = TextAssist::buildGhostSuggestion(before, after, *reply)) return ghost;
 
     // The first reply gave nothing to show: ask once more, more sharply.
     if (!cursor.word.empty() && (onDemand || TextAssist::replyRepeatsWord(before, *reply))) {
         // The typed word is whole: ask for what follows it, as if a space came next.
-        const auto next = askCompletion(priority, userText(context + " ", afterSpaceHint, languageLine), stop);
+        const auto next = ask(priority, userText(context + " ", afterSpaceHint, languageLine), stop);
         if (!next) return std::nullopt;
         const auto ghost = TextAssist::buildGhostSuggestion(std::string(before) + " ", after, *next);
         return ghost ? TextAssist::afterWholeWord(*ghost) : std::nullopt;
     }
     if (cursor.word.empty() && TextAssist::replyOnlyEchoes(before, *reply)) {
         const std::string echo = JSCompat::trim(std::string_view(*reply).substr(0, reply->find('\n')));
-        const auto next = askCompletion(
+        const auto next = ask(
             priority,
             userText(context,
                      "The text ends with a space and already ends with " + inQuotes(echo) +
@@ -110,23 +121,23 @@ std::optional<GhostSuggestion> AssistEngine::complete(std::string_view before, s
     return std::nullopt;
 }
 
-std::optional<std::string> AssistEngine::askCompletion(RequestPriority priority, const std::string& user,
-                                                       std::stop_token stop) {
+std::optional<std::string> AssistCompletion::ask(RequestPriority priority, const std::string& user,
+                                                 std::stop_token stop) {
     {
         const std::lock_guard held(lock_);
-        if (const std::string* answer = completions_.find(user)) return *answer;
+        if (const std::string* answer = answers_.find(user)) return *answer;
     }
     const std::string provider = translator_.assistProvider();
-    auto answer = guarded(
+    auto answer = requests_.guarded(
         provider,
         [&] {
-            return translator_.client(provider).chatCompletion(std::string(completionPrompt), user, {},
-                                                               completionTokens, completionTemperature, priority, stop);
+            return translator_.client(provider).chatCompletion(std::string(prompt), user, {}, completionTokens,
+                                                               completionTemperature, priority, stop);
         },
         stop);
     if (answer) {
         const std::lock_guard held(lock_);
-        completions_.store(user, *answer);
+        answers_.store(user, *answer);
     }
     return answer;
 }

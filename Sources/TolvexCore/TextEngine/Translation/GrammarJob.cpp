@@ -1,3 +1,5 @@
+#include "TextEngine/Translation/GrammarJob.hpp"
+
 #include <cmath>
 
 #include "Concurrency/Errors.hpp"
@@ -5,12 +7,11 @@
 #include "LanguageModels/SmartChunker.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/AssistEngine.hpp"
-#include "TextEngine/JobAnswer.hpp"
 #include "TextEngine/PromptSettings.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/TextLanguage.hpp"
+#include "TextEngine/Translation/JobAnswer.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
-// The whole jobs of the text pages: translating a text, and correcting its grammar part by part.
 namespace tolvex {
 
 namespace {
@@ -28,32 +29,24 @@ int percentBefore(std::size_t index, std::size_t count) {
 
 }  // namespace
 
-std::string Translator::translate(TranslationRequest request, const ProgressHandler& onProgress,
-                                  const DeltaHandler& onDelta, std::stop_token stop) {
-    if (!request.systemPrompt)
-        request.systemPrompt =
-            PromptSettings::effective(EditablePrompt::forStyle(request.style), settings_.all(), shared_);
-    const std::string answer = JobAnswer::cleaned(client().translate(request, onProgress, onDelta, stop), request.text);
-    if (JobAnswer::isUntranslated(answer, request, AssistEngine::codesOf(prompts_.languageNames)))
-        throw ModelError::keyed("err.untranslated");
-    return answer;
+GrammarJob::GrammarJob(Translator& translator) : translator_(translator) {}
+
+void GrammarJob::checkLocalCorrects() const {
+    if (!translator_.local().isReady()) throw ModelError::keyed("err.localNotDownloaded");
+    if (!translator_.local().isInstruct()) throw ModelError::keyed("err.localNotInstruct");
 }
 
-void Translator::checkLocalCorrects() const {
-    if (!local_->isReady()) throw ModelError::keyed("err.localNotDownloaded");
-    if (!local_->isInstruct()) throw ModelError::keyed("err.localNotInstruct");
-}
-
-std::string Translator::fixGrammar(std::string_view text, const std::optional<TranslationStyle>& style,
-                                   const ProgressHandler& onProgress, std::stop_token stop) {
-    const std::string provider = assistProvider();
+std::string GrammarJob::run(std::string_view text, const std::optional<TranslationStyle>& style,
+                            const ProgressHandler& onProgress, std::stop_token stop) {
+    const std::string provider = translator_.assistProvider();
     const std::vector<SmartChunker::Part> parts = SmartChunker(grammarPartCharacters).parts(text);
 
+    const SharedData& shared = translator_.shared();
     const EditablePrompt grammar{EditablePrompt::Kind::grammar};
-    std::string base = PromptSettings::effective(grammar, settings_.all(), shared_);
+    std::string base = PromptSettings::effective(grammar, translator_.settings().all(), shared);
     // Language hints fit the built-in prompt only; a prompt of the user's own is sent as it is.
-    const bool builtInPrompt = base == PromptSettings::builtIn(grammar, shared_);
-    if (style) base += std::string(styleHeader) + PromptSettings::grammarStyle(*style, shared_);
+    const bool builtInPrompt = base == PromptSettings::builtIn(grammar, shared);
+    if (style) base += std::string(styleHeader) + PromptSettings::grammarStyle(*style, shared);
 
     std::vector<std::string> corrected;
     for (std::size_t index = 0; index < parts.size(); ++index) {
@@ -63,9 +56,9 @@ std::string Translator::fixGrammar(std::string_view text, const std::optional<Tr
             onProgress({static_cast<int>(index) + 1, static_cast<int>(parts.size()), percentBefore(index, parts.size()),
                         part});
         if (provider == "local") checkLocalCorrects();
-        ModelClient& chosen = client(provider);
+        ModelClient& chosen = translator_.client(provider);
         const std::string system =
-            builtInPrompt ? base + AssistEngine::languageRule(part, prompts_.languageNames) : base;
+            builtInPrompt ? base + TextLanguage::rule(part, translator_.prompts().languageNames) : base;
         const PartAsker ask = [&](const std::string& piece) {
             const int tokens = static_cast<int>(text::utf16Length(piece)) + grammarExtraTokens;
             return chosen.chatAnswer(system, std::string(grammarRequest) + piece, tokens, grammarTemperature,

@@ -1,4 +1,4 @@
-#include "TextEngine/DictationFidelity.hpp"
+#include "TextEngine/Assist/DictationFidelity.hpp"
 
 #include <algorithm>
 #include <iterator>

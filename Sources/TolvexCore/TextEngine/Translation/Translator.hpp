@@ -88,8 +88,6 @@ public:
 
 private:
     std::string resolve(const std::optional<std::string>& provider, bool needsInstruct) const;
-    // Throws when the local model cannot correct text: it is not installed, or it does not follow instructions.
-    void checkLocalCorrects() const;
 
     SharedData shared_;
     SettingsStore& settings_;

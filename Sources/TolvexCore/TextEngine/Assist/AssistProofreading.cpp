@@ -1,3 +1,5 @@
+#include "TextEngine/Assist/AssistProofreading.hpp"
+
 #include <algorithm>
 
 #include "App/DebugLog.hpp"
@@ -5,12 +7,12 @@
 #include "Text/Graphemes.hpp"
 #include "Text/JSCompat.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/AssistEngine.hpp"
+#include "TextEngine/Assist/AssistRequests.hpp"
+#include "TextEngine/GhostSuggestion.hpp"
 #include "TextEngine/TextAssist.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/TextLanguage.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
-// Proofreading: the engine's request for a minimal correction of a short text, accepted only when it is a small
-// correction of the same text in the same language and script.
 namespace tolvex {
 
 namespace {
@@ -21,7 +23,7 @@ constexpr int leastProofreadTokens = 400;
 
 }  // namespace
 
-const std::string_view AssistEngine::proofreadPrompt =
+const std::string_view AssistProofreading::prompt =
     "You are a careful proofreader. Check every word and every clause of the user's text and fix only real "
     "mistakes: spelling and typos in each word, grammar, agreement, punctuation (in particular missing commas "
     "between clauses, after greetings and around a repeated Russian \"и … и …\") and capital letters at the start "
@@ -45,9 +47,31 @@ const std::string_view AssistEngine::proofreadPrompt =
     "- Return ONLY the corrected text, without quotes, tags or comments. If there are no mistakes, return the text "
     "exactly as it is.";
 
-std::optional<std::string> AssistEngine::proofread(std::string_view text, std::string_view unfinishedWord,
-                                                   RequestPriority priority, bool fresh,
-                                                   const std::optional<std::string>& provider, std::stop_token stop) {
+AssistProofreading::AssistProofreading(AssistRequests& requests, Translator& translator,
+                                       const LanguageRecognizer& recognizer)
+    : requests_(requests), translator_(translator), recognizer_(recognizer) {}
+
+std::int64_t AssistProofreading::refusals() const {
+    const std::lock_guard held(lock_);
+    return refusals_;
+}
+
+void AssistProofreading::markCorrect(std::string_view text) {
+    const std::lock_guard held(lock_);
+    cache_.store(text::trimmed(text), std::nullopt);
+}
+
+std::optional<std::optional<std::string>> AssistProofreading::cached(const std::string& key) const {
+    const std::lock_guard held(lock_);
+    const auto* found = cache_.find(key);
+    if (!found) return std::nullopt;
+    return *found;
+}
+
+std::optional<std::string> AssistProofreading::proofread(std::string_view text, std::string_view unfinishedWord,
+                                                         RequestPriority priority, bool fresh,
+                                                         const std::optional<std::string>& provider,
+                                                         std::stop_token stop) {
     const std::string chosen = provider.value_or(translator_.assistProvider());
     const std::string checked = text::trimmed(text);
     const bool typing = !unfinishedWord.empty();
@@ -60,14 +84,14 @@ std::optional<std::string> AssistEngine::proofread(std::string_view text, std::s
     }
     if (chosen == "local" && !translator_.local().isInstruct()) return std::nullopt;
 
-    const LanguageNames& names = translator_.prompts().languageNames;
-    const std::string system = std::string(proofreadPrompt) + languageRule(checked, names, recognizer_);
+    const TextLanguage::Names& names = translator_.prompts().languageNames;
+    const std::string system = std::string(prompt) + TextLanguage::rule(checked, names, recognizer_);
     std::string user = "<text>" + checked + "</text>";
     if (typing)
         user += "\nThe last word \"" + std::string(unfinishedWord) +
                 "\" may still be being typed: keep it exactly as written, and do not end the text before it.";
     const int tokens = std::max(leastProofreadTokens, 2 * static_cast<int>(text::graphemeCount(text)));
-    const auto answer = guarded(
+    const auto answer = requests_.guarded(
         chosen,
         [&] { return uncutText(translator_.client(chosen).chatAnswer(system, user, tokens, 0, priority, stop)); },
         stop);
@@ -77,7 +101,7 @@ std::optional<std::string> AssistEngine::proofread(std::string_view text, std::s
     if (verdict.kind == ProofreadVerdict::Kind::corrected) {
         if (TextAssist::changesScript(checked, verdict.text))
             verdict = ProofreadVerdict::refused("the answer is written in another alphabet");
-        else if (TextAssist::changesLanguage(checked, verdict.text, codesOf(names), recognizer_))
+        else if (TextAssist::changesLanguage(checked, verdict.text, TextLanguage::codesOf(names), recognizer_))
             verdict = ProofreadVerdict::refused("the answer is in another language");
     }
     // A refusal tells nothing about the text: it is not remembered as correct, and the next check asks again.
@@ -92,7 +116,7 @@ std::optional<std::string> AssistEngine::proofread(std::string_view text, std::s
     return corrected;
 }
 
-void AssistEngine::refuse(const std::string& reason, std::size_t characters) {
+void AssistProofreading::refuse(const std::string& reason, std::size_t characters) {
     {
         const std::lock_guard held(lock_);
         ++refusals_;
@@ -102,8 +126,8 @@ void AssistEngine::refuse(const std::string& reason, std::size_t characters) {
     });
 }
 
-std::optional<std::string> AssistEngine::proofreadAtCursor(std::string_view before, std::string_view after,
-                                                           std::stop_token stop) {
+std::optional<std::string> AssistProofreading::proofreadAtCursor(std::string_view before, std::string_view after,
+                                                                 std::stop_token stop) {
     static const text::Regex word = JSCompat::regex(R"([\p{L}\p{N}][\p{L}\p{M}\p{N}]*)");
     const PartialWordSplit split = TextAssist::splitTrailingPartialWord(before, after);
     if (word.allMatches(before).size() < 2) return std::nullopt;
@@ -115,13 +139,13 @@ std::optional<std::string> AssistEngine::proofreadAtCursor(std::string_view befo
     return corrected;
 }
 
-std::optional<std::string> AssistEngine::proofreadLines(std::string_view text, RequestPriority priority,
-                                                        std::stop_token stop) {
+std::optional<std::string> AssistProofreading::proofreadLines(std::string_view text, RequestPriority priority,
+                                                              std::stop_token stop) {
     return fixLines(text,
                     [&](const std::string& line) { return proofread(line, "", priority, true, std::nullopt, stop); });
 }
 
-std::optional<std::string> AssistEngine::fixLines(std::string_view text, const LineFix& fix) {
+std::optional<std::string> AssistProofreading::fixLines(std::string_view text, const LineFix& fix) {
     std::string output;
     std::string line;
     bool changed = false;

@@ -1,3 +1,5 @@
+#include "TextEngine/Assist/AssistDictation.hpp"
+
 #include <algorithm>
 #include <memory>
 
@@ -9,15 +11,14 @@
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
-#include "TextEngine/AssistEngine.hpp"
-#include "TextEngine/DictationFidelity.hpp"
-#include "TextEngine/LocalDictation.hpp"
+#include "TextEngine/Assist/AssistRequests.hpp"
+#include "TextEngine/Assist/DictationFidelity.hpp"
+#include "TextEngine/Assist/LocalDictation.hpp"
 #include "TextEngine/PromptSettings.hpp"
 #include "TextEngine/TextAssist.hpp"
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/TextLanguage.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
-// Dictation clean-up: the engine's requests that turn dictated text into written text, part by part, keeping every
-// part whose answer fails a check as it was dictated.
 namespace tolvex {
 
 namespace {
@@ -48,6 +49,10 @@ std::optional<std::string> refusal(const std::string& part, const std::optional<
     return keepsWords ? DictationFidelity::loss(part, *written) : std::nullopt;
 }
 
+bool isAmong(const std::optional<std::string>& code, const std::vector<std::string>& codes) {
+    return code && std::ranges::find(codes, *code) != codes.end();
+}
+
 TaskContext withAppRulesOnly(bool appRulesOnly) {
     auto context = TaskContext::current();
     context.appRulesOnly = appRulesOnly;
@@ -57,41 +62,44 @@ TaskContext withAppRulesOnly(bool appRulesOnly) {
 }  // namespace
 
 // What every part of one clean-up shares.
-struct AssistEngine::DictationJob {
+struct AssistDictation::Job {
     std::string systemPrompt;
     std::string provider;
     bool local = false;
     std::optional<std::string> language;
     std::vector<std::string> terms;
     std::string wishes;
-    LanguageNames names;
+    TextLanguage::Names names;
     std::vector<std::string> codes;
     bool keepsWords = false;  // the built-in instruction, which asks to keep the speaker's words
 };
 
-bool AssistEngine::appRulesOnly() { return TaskContext::current().appRulesOnly; }
+AssistDictation::AssistDictation(AssistRequests& requests, Translator& translator, const LanguageRecognizer& recognizer)
+    : requests_(requests), translator_(translator), recognizer_(recognizer) {}
 
-AssistEngine::AppRulesOnlyScope::AppRulesOnlyScope(bool appRulesOnly) : scope_(withAppRulesOnly(appRulesOnly)) {}
+bool AssistDictation::appRulesOnly() { return TaskContext::current().appRulesOnly; }
 
-AssistEngine::CleanedDictation AssistEngine::cleanDictation(std::string_view text, const std::string& systemPrompt,
-                                                            const std::optional<std::string>& provider,
-                                                            const std::optional<std::string>& language,
-                                                            const std::vector<std::string>& terms,
-                                                            std::string_view wishes, std::stop_token stop) {
+AssistDictation::AppRulesOnlyScope::AppRulesOnlyScope(bool appRulesOnly) : scope_(withAppRulesOnly(appRulesOnly)) {}
+
+AssistDictation::CleanedDictation AssistDictation::clean(std::string_view text, const std::string& systemPrompt,
+                                                         const std::optional<std::string>& provider,
+                                                         const std::optional<std::string>& language,
+                                                         const std::vector<std::string>& terms, std::string_view wishes,
+                                                         std::stop_token stop) {
     const std::string dictated = text::trimmed(text);
     if (dictated.empty()) return {};
     const std::string chosen = provider.value_or(translator_.dictationProvider());
     if (chosen == "local" && !translator_.local().isInstruct()) return {};
-    const LanguageNames& names = translator_.prompts().languageNames;
-    const DictationJob job{.systemPrompt = systemPrompt,
-                           .provider = chosen,
-                           .local = chosen.starts_with("local"),
-                           .language = language,
-                           .terms = terms,
-                           .wishes = std::string(wishes),
-                           .names = names,
-                           .codes = codesOf(names),
-                           .keepsWords = asksToKeepWords(systemPrompt, chosen, wishes, translator_.shared())};
+    const TextLanguage::Names& names = translator_.prompts().languageNames;
+    const Job job{.systemPrompt = systemPrompt,
+                  .provider = chosen,
+                  .local = chosen.starts_with("local"),
+                  .language = language,
+                  .terms = terms,
+                  .wishes = std::string(wishes),
+                  .names = names,
+                  .codes = TextLanguage::codesOf(names),
+                  .keepsWords = asksToKeepWords(systemPrompt, chosen, wishes, translator_.shared())};
 
     const std::vector<SmartChunker::Part> parts = SmartChunker(partCharacters).parts(dictated);
     std::vector<std::string> results;
@@ -107,9 +115,10 @@ AssistEngine::CleanedDictation AssistEngine::cleanDictation(std::string_view tex
     return whole;
 }
 
-AssistEngine::CleanedDictation AssistEngine::cleanPart(const DictationJob& job, const std::string& part,
-                                                       std::stop_token stop) {
-    const auto hint = dictationHint(job.language, sureLanguageCode(part, job.codes, recognizer_), job.codes);
+AssistDictation::CleanedDictation AssistDictation::cleanPart(const Job& job, const std::string& part,
+                                                             std::stop_token stop) {
+    const auto hint =
+        AssistDictation::languageHint(job.language, TextLanguage::sureCode(part, job.codes, recognizer_), job.codes);
     const auto name = hint ? job.names.find(*hint) : job.names.end();
     const std::string languageLine = name == job.names.end() ? ""
                                                              : "\nThe text is in " + name->second + ": return it in " +
@@ -134,7 +143,7 @@ AssistEngine::CleanedDictation AssistEngine::cleanPart(const DictationJob& job, 
     bool cutOff = false;
     {
         const TaskContext::Scope bound(std::move(context));
-        answer = guarded(
+        answer = requests_.guarded(
             job.provider,
             [&] {
                 const ModelAnswer reply =
@@ -155,6 +164,20 @@ AssistEngine::CleanedDictation AssistEngine::cleanPart(const DictationJob& job, 
         return {};
     }
     return {LocalDictation::keepEmphasis(part, *written)};
+}
+
+std::optional<std::string> AssistDictation::languageHint(const std::optional<std::string>& spoken,
+                                                         const std::optional<std::string>& sure,
+                                                         const std::vector<std::string>& codes) {
+    return isAmong(spoken, codes) ? spoken : sure;
+}
+
+bool AssistDictation::leavesSpokenLanguage(std::string_view text, const std::optional<std::string>& spoken,
+                                           const std::vector<std::string>& codes,
+                                           const LanguageRecognizer& recognizer) {
+    if (!isAmong(spoken, codes)) return false;
+    const auto sure = TextLanguage::sureCode(text, codes, recognizer);
+    return isAmong(sure, codes) && *sure != *spoken;
 }
 
 }  // namespace tolvex

@@ -1,4 +1,4 @@
-#include "TextEngine/AssistStatus.hpp"
+#include "TextEngine/Assist/AssistStatus.hpp"
 
 #include <charconv>
 #include <cmath>

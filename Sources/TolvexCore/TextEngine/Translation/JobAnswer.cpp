@@ -1,9 +1,9 @@
-#include "TextEngine/JobAnswer.hpp"
+#include "TextEngine/Translation/JobAnswer.hpp"
 
 #include "LanguageModels/LocalPrompts.hpp"
 #include "Text/Trim.hpp"
-#include "TextEngine/AssistEngine.hpp"
 #include "TextEngine/TextAssist.hpp"
+#include "TextEngine/TextLanguage.hpp"
 #include "TextEngine/TokenPatterns.hpp"
 
 namespace tolvex::JobAnswer {
@@ -19,7 +19,7 @@ std::string cleaned(std::string_view answer, std::string_view source) {
 bool isUntranslated(std::string_view answer, const TranslationRequest& request, const std::vector<std::string>& codes) {
     const auto evened = [](std::string_view text) { return whitespaceRunRegex().replaceAll(text::trimmed(text), " "); };
     if (evened(answer) != evened(request.text)) return false;
-    const auto source = AssistEngine::sureLanguageCode(request.text, codes);
+    const auto source = TextLanguage::sureCode(request.text, codes);
     return source && *source != request.targetLang.substr(0, 2);
 }
 

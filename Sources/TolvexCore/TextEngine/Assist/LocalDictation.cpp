@@ -1,4 +1,4 @@
-#include "TextEngine/LocalDictation.hpp"
+#include "TextEngine/Assist/LocalDictation.hpp"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

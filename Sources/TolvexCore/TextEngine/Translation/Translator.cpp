@@ -1,4 +1,4 @@
-#include "TextEngine/Translator.hpp"
+#include "TextEngine/Translation/Translator.hpp"
 
 #include "App/AppPaths.hpp"
 #include "Cloud/CloudAccess.hpp"
@@ -6,6 +6,8 @@
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Processes/FreePort.hpp"
 #include "Settings/SettingsStore.hpp"
+#include "TextEngine/Translation/GrammarJob.hpp"
+#include "TextEngine/Translation/TranslationJob.hpp"
 
 namespace tolvex {
 
@@ -81,6 +83,16 @@ Translator::Label Translator::providerLabel(const std::string& provider) const {
         break;
     }
     return {std::string(ModelSourceName::cloud), ""};
+}
+
+std::string Translator::translate(TranslationRequest request, const ProgressHandler& onProgress,
+                                  const DeltaHandler& onDelta, std::stop_token stop) {
+    return TranslationJob(*this).run(std::move(request), onProgress, onDelta, stop);
+}
+
+std::string Translator::fixGrammar(std::string_view text, const std::optional<TranslationStyle>& style,
+                                   const ProgressHandler& onProgress, std::stop_token stop) {
+    return GrammarJob(*this).run(text, style, onProgress, stop);
 }
 
 bool Translator::checkConnection(const std::optional<std::string>& provider, std::stop_token stop) {
