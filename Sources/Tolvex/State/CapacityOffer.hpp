@@ -8,6 +8,7 @@
 #include "ModelFiles/LocalCapacity.hpp"
 #include "Settings/SettingsKeys.hpp"
 #include "Settings/SettingsSecrets.hpp"
+#include "Settings/SettingsTexts.hpp"
 
 namespace tolvex {
 class AppState;
