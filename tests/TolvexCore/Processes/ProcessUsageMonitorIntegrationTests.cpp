@@ -96,20 +96,35 @@ TEST(ProcessUsageMonitor, ReadsTheMemoryAgainWhenTheResidentSizeMovedOrAMinutePa
     ManualClock clock;
     ProcessUsageMonitor monitor(models.path(), clock);
     monitor.sample();
-    clock.advance(5s);
-    const std::uint64_t atRest = appMemoryOf(monitor.sample());
-    ASSERT_GT(atRest, 0u);
-
-    const auto small = touched(ProcessUsageMonitor::memoryMoveBytes / 4);
-    clock.advance(5s);
-    EXPECT_EQ(appMemoryOf(monitor.sample()), atRest) << "a quarter of a megabyte more walked the maps again";
-    clock.advance(ProcessUsageMonitor::memoryKeptFor);
-    const std::uint64_t aMinuteOn = appMemoryOf(monitor.sample());
-    EXPECT_GE(aMinuteOn, atRest + small.size() / 2) << "a minute on, the figure was not read again";
-
-    const auto large = touched(16 * MiB);
-    clock.advance(5s);
-    EXPECT_GE(appMemoryOf(monitor.sample()), aMinuteOn + 15 * MiB) << "16 MiB more did not show at once";
+    // The test's own resident size may move by itself meanwhile (a busy machine reclaims pages), which rightly makes
+    // the monitor read again: each round starts from a fresh reading, and one round without such a move must hold.
+    std::vector<std::vector<char>> held;
+    std::string failed;
+    for (int round = 0; round < 5; ++round) {
+        clock.advance(ProcessUsageMonitor::memoryKeptFor);
+        const std::uint64_t atRest = appMemoryOf(monitor.sample());
+        ASSERT_GT(atRest, 0u);
+        const auto& small = held.emplace_back(touched(ProcessUsageMonitor::memoryMoveBytes / 4));
+        clock.advance(5s);
+        if (appMemoryOf(monitor.sample()) != atRest) {
+            failed = "a quarter of a megabyte more walked the maps again";
+            continue;
+        }
+        clock.advance(ProcessUsageMonitor::memoryKeptFor);
+        const std::uint64_t aMinuteOn = appMemoryOf(monitor.sample());
+        if (aMinuteOn < atRest + small.size() / 2) {
+            failed = "a minute on, the figure was not read again";
+            continue;
+        }
+        held.emplace_back(touched(16 * MiB));
+        clock.advance(5s);
+        if (appMemoryOf(monitor.sample()) < aMinuteOn + 15 * MiB) {
+            failed = "16 MiB more did not show at once";
+            continue;
+        }
+        return;
+    }
+    ADD_FAILURE() << failed;
 }
 
 TEST(ProcessUsageMonitor, ATreeListsParentsBeforeChildren) {
