@@ -7,17 +7,26 @@
 
 namespace tolvex {
 
-AssistWorkers::~AssistWorkers() { retire(); }
+namespace {
 
-void AssistWorkers::replace(Slot which, Work work) {
-    cancel(which);
-    std::erase_if(workers_, [](const Task<void>& worker) { return worker.done(); });
-    slot(which) = Task<void>::spawn([work = std::move(work)](std::stop_token stop) {
+// The work on a worker of its own, ended quietly by its cancellation.
+Task<void> spawnWork(AssistWorkers::Work work) {
+    return Task<void>::spawn([work = std::move(work)](std::stop_token stop) {
         try {
             work(stop);
         } catch (const CancellationError&) {
         }
     });
+}
+
+}  // namespace
+
+AssistWorkers::~AssistWorkers() { retire(); }
+
+void AssistWorkers::replace(Slot which, Work work) {
+    cancel(which);
+    std::erase_if(workers_, [](const Task<void>& worker) { return worker.done(); });
+    slot(which) = spawnWork(std::move(work));
 }
 
 void AssistWorkers::cancel(Slot which) {
@@ -27,14 +36,7 @@ void AssistWorkers::cancel(Slot which) {
     held = {};
 }
 
-void AssistWorkers::detach(Work work) {
-    workers_.push_back(Task<void>::spawn([work = std::move(work)](std::stop_token stop) {
-        try {
-            work(stop);
-        } catch (const CancellationError&) {
-        }
-    }));
-}
+void AssistWorkers::detach(Work work) { workers_.push_back(spawnWork(std::move(work))); }
 
 void AssistWorkers::retire() {
     life_.reset();
