@@ -11,7 +11,6 @@
 #include "InlineAssist/GrammarCardOverlay.hpp"
 #include "InlineAssist/WatcherProcess.hpp"
 #include "State/AppState.hpp"
-#include "Text/Base64.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/Assist/AssistEngine.hpp"
 
@@ -258,8 +257,6 @@ bool InlineAssistService::requestOnDemand(const std::string& kind) {
     send("INSPECT:" + kind);
     return true;
 }
-
-std::string InlineAssistService::base64(std::string_view text) { return text::encodeBase64(text); }
 
 QWidget* InlineAssistService::ghostPanel() const { return ghostWindow_ ? ghostWindow_->panel() : nullptr; }
 QWidget* InlineAssistService::cardPanel() const { return card_ ? card_->panel() : nullptr; }

@@ -10,7 +10,6 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
@@ -80,9 +79,6 @@ public:
     void applyFix(std::optional<int> id) { grammar_.applyFix(id); }
     // One event as the running fieldwatch writes it.
     void handle(const nlohmann::json& event);
-
-    // The text's UTF-8 bytes in standard base64, as "TYPE:" and "REPLACE_RANGE:" carry it.
-    static std::string base64(std::string_view text);
 
     // What the flows hold, for tests: the field as they know it, their workers, the card's id.
     const AssistField& field() const { return field_; }

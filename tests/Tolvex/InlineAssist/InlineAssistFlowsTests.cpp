@@ -16,6 +16,7 @@
 #include "App/DebugLog.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
 #include "OtherApps/MemoryClipboard.hpp"
+#include "Text/Base64.hpp"
 #include "Text/Utf16.hpp"
 #include "Tolvex/Dictation/ScriptedDesktop.hpp"
 #include "Tolvex/InlineAssist/InlineAssistChecks.hpp"
@@ -42,11 +43,11 @@ struct Script {
 Reply answer(std::string text) { return Reply::answer(std::move(text)); }
 Reply failure(std::string message) { return Reply::failure(ModelError(std::move(message))); }
 std::string typeCommand(int deleteCount, const std::string& text) {
-    return "TYPE:" + std::to_string(deleteCount) + ":" + InlineAssistService::base64(text);
+    return "TYPE:" + std::to_string(deleteCount) + ":" + text::encodeBase64(text);
 }
 std::string replaceCommand(long start, long length, long deleteCount, long caret, const std::string& text) {
     return "REPLACE_RANGE:" + std::to_string(start) + ":" + std::to_string(length) + ":" + std::to_string(deleteCount) +
-           ":" + std::to_string(caret) + ":" + InlineAssistService::base64(text);
+           ":" + std::to_string(caret) + ":" + text::encodeBase64(text);
 }
 long units(const std::string& text) { return long(text::utf16Length(text)); }
 

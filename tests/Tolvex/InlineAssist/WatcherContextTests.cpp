@@ -8,6 +8,7 @@
 
 #include "InlineAssist/InlineAssistService.hpp"
 #include "InlineAssist/WatcherContext.hpp"
+#include "Text/Base64.hpp"
 
 namespace tolvex::test {
 namespace {
@@ -83,9 +84,9 @@ TEST(WatcherContext, ReadsAContextEventAndKeepsItsNumbersInRange) {
 }
 
 TEST(WatcherContext, CarriesTextsInBase64OfTheirUtf8Bytes) {
-    EXPECT_EQ(InlineAssistService::base64(""), "");
-    EXPECT_EQ(InlineAssistService::base64("café"), "Y2Fmw6k=");
-    EXPECT_EQ(InlineAssistService::base64("ab"), "YWI=");
+    EXPECT_EQ(text::encodeBase64(""), "");
+    EXPECT_EQ(text::encodeBase64("café"), "Y2Fmw6k=");
+    EXPECT_EQ(text::encodeBase64("ab"), "YWI=");
 }
 
 }  // namespace
