@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/code-shape over small made-up trees: a core folder of more than 30 features fails, a header over 150
 # lines fails unless listed and no longer than listed, a class defined in another .cpp file than its own fails unless
-# listed with that file; a listed header or class that is no longer an offender fails until its entry goes.
+# listed with that file; a friend class fails unless listed; a listed header, class or friend that is no longer an
+# offender fails until its entry goes.
 set -u
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/ScriptChecks.sh"
@@ -48,8 +49,14 @@ for owner, files in shape.SPREAD_CLASSES.items():
     for number, name in enumerate(files):
         with open(tree / name, "a") as source:
             source.write(f"void {owner}::member{number}() {{}}\n")
+# A listed friend takes a header's first line, so that a listed long header keeps its length.
+for name, friend in shape.FRIENDS:
+    header = tree / name
+    header.parent.mkdir(parents=True, exist_ok=True)
+    kept = header.read_text().splitlines()[1:] if header.exists() else []
+    header.write_text("".join(line + "\n" for line in [f"    friend class {friend};"] + kept))
 EOF
-for name in folders headers classes; do passes "$name" "today's tree with its listed offenders fails the $name check"; done
+for name in folders headers classes friends; do passes "$name" "today's tree with its listed offenders fails the $name check"; done
 
 # Folders: 30 features pass, 31 fail; a header and its .cpp are one feature; a subfolder counts on its own, and a
 # folder outside the core is not counted.
@@ -110,6 +117,14 @@ fails_naming classes "DictationPage: defined in Sources/Tolvex/Pages/DictationMo
 rm "$tree/Sources/Tolvex/Pages/DictationMore.cpp"
 write Sources/Tolvex/Pages/SessionPanel.cpp ""
 fails_naming classes "SessionPage: listed in SPREAD_CLASSES but no longer spread" "a listed class no longer spread"
+
+# Friends: a new one fails, and so does a listed one that is gone.
+write Sources/TolvexCore/Net/Session.hpp $'class Session {\n    friend class SessionPeek;\n};'
+fails_naming friends "Sources/TolvexCore/Net/Session.hpp: befriends SessionPeek" "a friend class not listed"
+write Sources/TolvexCore/Net/Session.hpp $'class Session {\n};'
+passes friends "the listed friends alone were refused"
+write Sources/Tolvex/Kit/A/AAlert.hpp '// no friends left'
+fails_naming friends "AAlert.hpp: listed in FRIENDS with DialogPanel but no longer befriends it" "a listed friend gone"
 
 if [ "$failures" -ne 0 ]; then
     printf '%d failure(s)\n' "$failures"
