@@ -441,11 +441,11 @@ void HistoryPalette::resizeEvent(QResizeEvent* event) {
     place();
 }
 
-void HistoryPalette::paintEvent(QPaintEvent*) {
+void HistoryPalette::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), paletteBackdrop);
-    shadow_.paint(painter, panel_->geometry());
+    painter.fillRect(event->rect(), paletteBackdrop);
+    shadow_.paint(painter, panel_->geometry(), event->rect());
 }
 
 void HistoryPalette::mousePressEvent(QMouseEvent* event) {

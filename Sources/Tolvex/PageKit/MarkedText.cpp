@@ -2,9 +2,12 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegion>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Style/A.hpp"
@@ -17,6 +20,14 @@ namespace {
 
 // The mark's ground: a fixed violet at a quarter.
 const QColor markGround(139, 128, 255, 64);
+
+bool hasRightToLeft(const QString& text) {
+    return std::ranges::any_of(text, [](QChar c) {
+        const auto direction = c.direction();
+        return direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirRLE ||
+               direction == QChar::DirRLO || direction == QChar::DirRLI;
+    });
+}
 
 }  // namespace
 
@@ -91,30 +102,62 @@ const MarkedText::Line& MarkedText::line() {
     return made;
 }
 
-// The marks as the line's selections, which paint over the line as it was laid out rather than lay it out again; an
-// elided line keeps a prefix of the text and ends in "…", which no mark reaches.
+// The marked stretches of the shown line, in UTF-16 offsets; an elided line keeps a prefix of the text and ends in
+// "…", which no mark reaches.
+std::vector<std::pair<int, int>> MarkedText::markSpans(const Line& line) const {
+    const QString& shown = line.shown;
+    const int kept = shown.size() == QString::fromStdString(text_).size() ? int(shown.size()) : int(shown.size()) - 1;
+    std::vector<std::pair<int, int>> spans;
+    for (const Mark& mark : marks_) {
+        const int begin = int(text::byteOffsetToUtf16Offset(text_, mark.begin));
+        const int end = std::min(int(text::byteOffsetToUtf16Offset(text_, mark.end)), kept);
+        if (end > begin) spans.emplace_back(begin, end);
+    }
+    return spans;
+}
+
+// The marks as the line's selections, which paint over the line as it was laid out rather than lay it out again.
 QList<QTextLayout::FormatRange> MarkedText::markRanges(const Line& line, const QColor& ink) const {
     QTextCharFormat marked;
     marked.setForeground(ink);
     marked.setBackground(markGround);
-    const QString& shown = line.shown;
-    const int kept = shown.size() == QString::fromStdString(text_).size() ? int(shown.size()) : int(shown.size()) - 1;
     QList<QTextLayout::FormatRange> ranges;
-    for (const Mark& mark : marks_) {
-        const int begin = int(text::byteOffsetToUtf16Offset(text_, mark.begin));
-        const int end = std::min(int(text::byteOffsetToUtf16Offset(text_, mark.end)), kept);
-        if (end > begin) ranges.push_back({begin, end - begin, marked});
-    }
+    for (const auto& [begin, end] : markSpans(line)) ranges.push_back({begin, end - begin, marked});
     return ranges;
 }
 
 // The line is laid out once for its text and width; the marks, which change with each query, are painted over it.
+// A left-to-right line paints each mark as a band of whole pixels and the line once in each band's colour, clipped
+// to plain rectangles: the selections' own drawing cuts paths out of paths at every paint, the costliest part of a
+// row's paint. A line with right-to-left text keeps the selections, whose stretches may fall apart on screen.
 void MarkedText::paintEvent(QPaintEvent*) {
     const Line& shown = line();
     QPainter painter(this);
     painter.setPen(kit::resolve(A::fg, this));
-    shown.layout->draw(&painter, QPointF(0, (height() - QFontMetricsF(font()).height()) / 2),
-                       markRanges(shown, kit::resolve(A::markText, this)));
+    const QPointF origin(0, (height() - QFontMetricsF(font()).height()) / 2);
+    if (hasRightToLeft(shown.shown)) {
+        shown.layout->draw(&painter, origin, markRanges(shown, kit::resolve(A::markText, this)));
+        return;
+    }
+    const QTextLine laid = shown.layout->lineAt(0);
+    QRegion plain(rect());
+    std::vector<QRect> bands;
+    for (const auto& [begin, end] : markSpans(shown)) {
+        const int left = int(std::lround(origin.x() + laid.cursorToX(begin)));
+        const int right = int(std::lround(origin.x() + laid.cursorToX(end)));
+        if (right <= left) continue;
+        bands.emplace_back(left, 0, right - left, height());
+        plain -= bands.back();
+    }
+    painter.setClipRegion(plain);
+    shown.layout->draw(&painter, origin);
+    if (bands.empty()) return;
+    painter.setPen(kit::resolve(A::markText, this));
+    for (const QRect& band : bands) {
+        painter.setClipRect(band);
+        painter.fillRect(QRectF(band.left(), origin.y(), band.width(), laid.height()), markGround);
+        shown.layout->draw(&painter, origin);
+    }
 }
 
 }  // namespace tolvex

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "PageKit/QueryMarks.hpp"
@@ -50,6 +51,7 @@ private:
 
     const Line& line();
     void forgetLines();
+    std::vector<std::pair<int, int>> markSpans(const Line& line) const;
     QList<QTextLayout::FormatRange> markRanges(const Line& line, const QColor& ink) const;
 
     std::string text_;

@@ -123,7 +123,7 @@ TEST_F(Shapes, AShadowTileDrawsTheSoftShadowOfAnySize) {
         }
         {
             QPainter painter(&tiled);
-            tile.paint(painter, shape);
+            tile.paint(painter, shape, tiled.rect());
         }
         int worst = 0;
         for (int y = 0; y < layered.height(); ++y) {
@@ -138,6 +138,35 @@ TEST_F(Shapes, AShadowTileDrawsTheSoftShadowOfAnySize) {
         // Darker under the shape than beside it, and untouched beyond the blur.
         EXPECT_LT(tiled.pixelColor(shape.center().x(), shape.bottom() + 20).red(), 120);
         EXPECT_EQ(tiled.pixelColor(shape.center().x(), shape.bottom() + 30 + 42), QColor(120, 130, 140));
+    }
+}
+
+// A repaint of a part, such as the band a panel's new height uncovers or the rows inside it, paints that part as the
+// whole shadow would be there: no piece that reaches into it is left out.
+TEST_F(Shapes, AShadowTilePaintsAPartAsTheWholeThere) {
+    const QColor colour(0, 0, 0, 140);
+    kit::SoftShadowTile tile(18, colour, 40, QPoint(0, 30));
+    const QRect shape(60, 50, 260, 300);
+    QImage whole(400, 500, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(QColor(120, 130, 140));
+    {
+        QPainter painter(&whole);
+        tile.paint(painter, shape, whole.rect());
+    }
+    const QRect parts[] = {{60, 370, 260, 20}, {150, 150, 40, 40}, {10, 10, 70, 70}, {300, 300, 80, 150}};
+    for (const QRect& part : parts) {
+        SCOPED_TRACE(part.y());
+        QImage painted(whole.size(), whole.format());
+        painted.fill(QColor(120, 130, 140));
+        {
+            QPainter painter(&painted);
+            painter.setClipRect(part);
+            tile.paint(painter, shape, part);
+        }
+        int differing = 0;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x) differing += painted.pixel(x, y) != whole.pixel(x, y);
+        EXPECT_EQ(differing, 0);
     }
 }
 

@@ -1,6 +1,9 @@
 #include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -8,7 +11,9 @@
 #include <optional>
 #include <thread>
 
+#include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
+#include "Kit/Style/Look.hpp"
 #include "PageKit/HistoryFormat.hpp"
 #include "PageKit/HistorySearch.hpp"
 #include "PageKit/MarkedText.hpp"
@@ -272,6 +277,61 @@ TEST(MarkedTextLine, PaintsTheMarkUnderTheMarkedCharactersOnly) {
         EXPECT_TRUE(ground(end - 1));
         EXPECT_FALSE(ground(start - 2));
         EXPECT_FALSE(ground(end + 2));
+    }
+}
+
+// The marks look as the text layout's own selections would paint them, ground and ink, in every script the line
+// draws by itself and in one whose text runs right to left.
+TEST(MarkedTextLine, LooksAsTheLayoutsSelectionsWouldPaintIt) {
+    const std::pair<std::string, std::string> cases[] = {{"alpha beta gamma beta", "beta"},
+                                                         {"Привет, мир привет", "привет"},
+                                                         {"東京で meeting 東京", "東京"},
+                                                         {"שלום עולם shalom", "עולם"}};
+    for (const auto& [text, query] : cases) {
+        SCOPED_TRACE(text);
+        MarkedText line(text, query);
+        line.setFont(kit::font(14));
+        line.resize(400, line.sizeHint().height() + 6);
+        const QImage image = painted(line);
+
+        QImage expected(line.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            const QString shown = QString::fromStdString(text);
+            QTextLayout layout(shown, line.font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setTextDirection(line.layoutDirection());
+            layout.setTextOption(option);
+            layout.beginLayout();
+            layout.createLine().setLineWidth(line.width());
+            layout.endLayout();
+            QTextCharFormat marked;
+            marked.setForeground(kit::resolve(A::markText, &line));
+            marked.setBackground(QColor(139, 128, 255, 64));
+            QList<QTextLayout::FormatRange> ranges;
+            for (const QueryMarks::Mark& mark : line.marks()) {
+                const int begin = int(QString::fromStdString(text.substr(0, mark.begin)).size());
+                const int length = int(QString::fromStdString(text.substr(mark.begin, mark.end - mark.begin)).size());
+                ranges.push_back({begin, length, marked});
+            }
+            ASSERT_FALSE(ranges.empty());
+            QPainter painter(&expected);
+            painter.setPen(kit::resolve(A::fg, &line));
+            layout.draw(&painter, QPointF(0, (line.height() - QFontMetricsF(line.font()).height()) / 2), ranges);
+        }
+        const QImage reference = expected.convertToFormat(QImage::Format_ARGB32);
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor a = image.pixelColor(x, y);
+                const QColor b = reference.pixelColor(x, y);
+                differing += std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                       std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())}) > 24;
+            }
+        }
+        // A few pixels at a band's edge may round the other way.
+        EXPECT_LE(differing, 2 * image.height());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Kit/Style/SoftShadowTile.hpp"
 
 #include <QPainter>
+#include <QRect>
 
 #include <algorithm>
 #include <cmath>
@@ -27,10 +28,13 @@ void SoftShadowTile::render(int scale) {
     tile_.fill(Qt::transparent);
     QPainter painter(&tile_);
     paintSoftShadow(painter, QRectF(margin_, margin_, shape, shape), radius_, colour_, blur_, QPointF(0, 0));
+    painter.end();
+    const int middle = (margin_ + corner_) * scale;
+    inside_ = tile_.pixelColor(middle, middle);
     scale_ = scale;
 }
 
-void SoftShadowTile::paint(QPainter& painter, const QRect& shape) {
+void SoftShadowTile::paint(QPainter& painter, const QRect& shape, const QRect& area) {
     const int least = 2 * corner_ + 1;
     if (shape.width() < least || shape.height() < least) {
         paintSoftShadow(painter, QRectF(shape), radius_, colour_, blur_, QPointF(offset_));
@@ -51,9 +55,17 @@ void SoftShadowTile::paint(QPainter& painter, const QRect& shape) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     for (int column = 0; column < 3; ++column) {
         for (int row = 0; row < 3; ++row) {
+            const QRect target(left[column], top[row], width[column], height[row]);
+            if (!target.intersects(area)) continue;
+            // The inside is one pixel of the rendering everywhere: filled, not stretched, which costs a scaled
+            // drawing of the whole panel's size at every paint beneath it.
+            if (column == 1 && row == 1) {
+                painter.fillRect(target, inside_);
+                continue;
+            }
             const QRectF source(sourceStarts[column] * scale, sourceStarts[row] * scale, sourceLengths[column] * scale,
                                 sourceLengths[row] * scale);
-            painter.drawImage(QRectF(left[column], top[row], width[column], height[row]), tile_, source);
+            painter.drawImage(QRectF(target), tile_, source);
         }
     }
     painter.restore();

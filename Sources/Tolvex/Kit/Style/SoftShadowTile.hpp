@@ -17,9 +17,9 @@ class SoftShadowTile {
 public:
     SoftShadowTile(double radius, QColor colour, int blur, QPoint offset);
 
-    // Paints the shadow of `shape` as paintSoftShadow would; a shape smaller than the rendering's corners is painted
-    // by paintSoftShadow itself.
-    void paint(QPainter& painter, const QRect& shape);
+    // Paints the shadow of `shape` as paintSoftShadow would, only its pieces that reach into `area` (the part being
+    // painted); a shape smaller than the rendering's corners is painted by paintSoftShadow itself.
+    void paint(QPainter& painter, const QRect& shape, const QRect& area);
 
 private:
     void render(int scale);
@@ -31,6 +31,7 @@ private:
     int margin_;  // how far beyond the shape the shadow reaches
     int corner_;  // from the shape's edge to the middle line inwards
     QImage tile_;
+    QColor inside_;  // the rendering's middle pixel, which the whole inside shows
     int scale_ = 0;  // device pixels per point of the rendering
 };
 
