@@ -5,6 +5,7 @@
 #include "App/DebugLog.hpp"
 #include "Concurrency/OnMain.hpp"
 #include "Files/Crypto.hpp"
+#include "OtherApps/AccessibleText.hpp"
 #include "Recognition/DictationText.hpp"
 #include "State/AppState.hpp"
 
@@ -59,7 +60,7 @@ void DictationInsertion::aim(bool mainWindow, std::int32_t pid) {
         mainWindow
             ? SharedTask<TextSystem::HistoryField>()
             : SharedTask<TextSystem::HistoryField>::spawn([pid, record = TextSystem::system](std::stop_token stop) {
-                  return TextSystem::startingHistoryField(record, pid, stop);
+                  return AccessibleText::startingHistoryField(record, pid, stop);
               });
 }
 
@@ -67,7 +68,7 @@ void DictationInsertion::readAhead() {
     if (target_.mainWindow) return;
     beforeCaret_ = SharedTask<std::string>::spawn([pid = target_.pid, field = historyField_](std::stop_token stop) {
         const auto noted = field.wait(stop);
-        return TextSystem::textBeforeCaret(pid, noted ? noted->element : nullptr);
+        return AccessibleText::textBeforeCaret(pid, noted ? noted->element : nullptr);
     });
 }
 
@@ -106,13 +107,15 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         });
     };
     try {
-        const HistoryEntry entry = dictationEntry(text, run.language, TextSystem::applicationName(run.pid), run.date);
+        const HistoryEntry entry =
+            dictationEntry(text, run.language, AccessibleText::applicationName(run.pid), run.date);
         const WindowKeys keys = TextSystem::system.windowKeys(run.pid);
         const auto field = run.field.wait(stop);
         // A target the user left before the stop answers for no focus until the paste brings it back: its field
         // noted at the start, which gets the focus again, tells what the text joins. Read since the stop press.
-        const auto before = run.beforeCaret ? run.beforeCaret->wait(stop)
-                                            : TextSystem::textBeforeCaret(run.pid, field ? field->element : nullptr);
+        const auto before = run.beforeCaret
+                                ? run.beforeCaret->wait(stop)
+                                : AccessibleText::textBeforeCaret(run.pid, field ? field->element : nullptr);
         const std::string pasted = Dictation::glue(before, text) + text;
         const auto current = onMain(
             life_, stop, [run = run.run](DictationInsertion& insertion) { return insertion.context_.run() == run; });

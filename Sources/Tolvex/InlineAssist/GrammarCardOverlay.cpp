@@ -14,6 +14,7 @@
 #include "InlineAssist/GrammarCardView.hpp"
 #include "Kit/Style/Compositor.hpp"
 #include "Kit/Style/Shapes.hpp"
+#include "OtherApps/AccessibleText.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "State/WindowDefaults.hpp"
 #include "TextEngine/WordDiff.hpp"
@@ -105,7 +106,7 @@ std::optional<std::string> GrammarCardOverlay::liveFrontApplication() {
     const auto pid = TextSystem::system.frontmostPid();
     if (!pid) return std::nullopt;
     if (*pid == getpid()) return "Tolvex";
-    return TextSystem::applicationName(*pid);
+    return AccessibleText::applicationName(*pid);
 }
 
 void GrammarCardOverlay::show(const std::string& original, const std::string& corrected, QScreen* screen,

@@ -9,6 +9,7 @@
 #include "Concurrency/OnMain.hpp"
 #include "Concurrency/SharedTask.hpp"
 #include "Desktop/ClipboardPrivacy.hpp"
+#include "OtherApps/AccessibleText.hpp"
 #include "OtherApps/PasteSource.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "State/QtMainQueue.hpp"
@@ -278,7 +279,7 @@ void noteTheField(Paste& paste, pid_t target) {
         paste.moment.mark = mark;
     }
     if (!paste.history) return;
-    const auto focused = TextSystem::historyField(app);
+    const auto focused = AccessibleText::historyField(app);
     if (!focused) return;
     const std::lock_guard lock(paste.moment.lock);
     paste.moment.verifiedForHistory = *focused == paste.history->field;

@@ -20,10 +20,10 @@
 
 namespace tolvex {
 
-// Reading, copying and pasting the text of other applications. Every call that reaches the desktop goes through
-// the replaceable record `system`; pastes go through TextPaste. The blocking operations run on workers and touch the
-// clipboard only in short jobs on the main thread, which also serves other applications' requests for our clipboard's
-// data.
+// Copying the text of other applications. Every call that reaches the desktop goes through the replaceable record
+// `system`; pastes go through TextPaste, accessibility reads through AccessibleText. The blocking operations run on
+// workers and touch the clipboard only in short jobs on the main thread, which also serves other applications' requests
+// for our clipboard's data.
 class TextSystem {
 public:
     using Element = AppElement;
@@ -71,34 +71,8 @@ public:
     // Main thread: the pending restore's snapshot while the clipboard still holds that paste, else a new one. The
     // user's PRIMARY that paste saved comes back at once, so that a new snapshot of it reads theirs.
     static std::pair<SavedClipboard, bool> savedBeforeUs(Clipboard& clipboard);
-
-    // Accessibility reads, bounded by their time-outs. Any thread. An empty read says why in the debug log.
-    static std::string selectedTextViaAccessibility();
-    static bool selectionIsWebText();
-    // The record's focused element, read again once the keys are up when a held key hid it: a hotkey's key grab
-    // takes the keyboard focus from the window in front until its key is let go. Blocking; none when stopped.
-    static Element focusedOnceKeysAreUp(std::stop_token stop = {});
-    // Up to four characters before the caret of the process's focused field while it is in front; else of `noted`,
-    // its field that a paste brings back into focus. None when unreadable or secure.
-    static std::optional<std::string> textBeforeCaret(pid_t pid, const Element& noted = nullptr);
-    static std::optional<HistoryField> historyField(pid_t pid);
-    // The record's history field of the process as a dictation starts, read again once the keys are up when a held
-    // key hid it. Blocking; none when stopped.
-    static std::optional<HistoryField> startingHistoryField(const TextSystemCalls& record, pid_t pid,
-                                                            std::stop_token stop);
-    // The application's name on the accessibility bus, else its process name; none when neither is known.
-    static std::optional<std::string> applicationName(pid_t pid);
-    static bool isSecure(const Element& element);
-    // The element's whole text (`value`) or selected text.
-    static std::optional<std::string> value(const Element& element);
-    static std::optional<std::string> selectedText(const Element& element);
-
-    // What the live record's members read, each bounded by its time-outs; none for our own process. Any thread.
-    static Element liveFocusedElement();
-    static std::optional<HistoryField> readHistoryField(pid_t pid);
-    static std::optional<FieldMark> readFieldMark(pid_t pid);
-    // The Paste item bound to Ctrl+V in the application's menus: whether it is enabled; none without one.
-    static std::optional<bool> readPasteCommandEnabled(pid_t pid);
+    // The process in front, also noted as the last target; none when no window is in front.
+    static std::optional<pid_t> noteFrontmost();
 };
 
 }  // namespace tolvex

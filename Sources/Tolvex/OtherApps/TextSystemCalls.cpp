@@ -10,6 +10,7 @@
 
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/MainQueue.hpp"
+#include "OtherApps/AccessibleText.hpp"
 #include "OtherApps/MemoryClipboard.hpp"
 #include "OtherApps/OwnWindows.hpp"
 #include "OtherApps/QtClipboard.hpp"
@@ -127,10 +128,10 @@ TextSystemCalls TextSystemCalls::live() {
     live.isTrusted = [] { return platform::Trust::accessibilityBusOn() && platform::Trust::xtestPresent(); };
     live.modifiersHeld = anyModifierHeld;
     live.keysHeld = [] { return X11::shared().keyboard.anyKeyHeld(); };
-    live.focusedElement = TextSystem::liveFocusedElement;
-    live.fieldMark = TextSystem::readFieldMark;
-    live.historyField = TextSystem::readHistoryField;
-    live.pasteCommandEnabled = TextSystem::readPasteCommandEnabled;
+    live.focusedElement = AccessibleText::liveFocusedElement;
+    live.fieldMark = AccessibleText::readFieldMark;
+    live.historyField = AccessibleText::readHistoryField;
+    live.pasteCommandEnabled = AccessibleText::readPasteCommandEnabled;
     live.activate = bringToFront;
     live.beep = [] { MainQueue::shared()->post([] { QApplication::beep(); }); };
     live.appIsActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };

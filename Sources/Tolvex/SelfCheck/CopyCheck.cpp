@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "OtherApps/AccessibleText.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "SelfCheck/DebugNumbers.hpp"
 #include "SelfCheck/DebugSystem.hpp"
@@ -38,9 +39,9 @@ void copyAndReport(const DebugSystem& system, std::shared_ptr<const TextSystem::
     system.background(
         [readings] {
             const auto pid = TextSystem::system.frontmostPid();
-            readings->front = pid ? TextSystem::applicationName(*pid) : std::nullopt;
+            readings->front = pid ? AccessibleText::applicationName(*pid) : std::nullopt;
             readings->trusted = TextSystem::system.isTrusted();
-            readings->selected = TextSystem::selectedTextViaAccessibility();
+            readings->selected = AccessibleText::selectedTextViaAccessibility();
         },
         [system, saved, readings] {
             system.print("[copy] frontmost: " + readings->front.value_or("?") +

@@ -5,6 +5,7 @@
 #include "Dictation/DictationOverlay.hpp"
 #include "Dictation/DictationService.hpp"
 #include "InlineAssist/InlineAssistService.hpp"
+#include "OtherApps/AccessibleText.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Shell/AppShell.hpp"
 #include "State/AppState.hpp"
@@ -32,7 +33,7 @@ DemoSceneCalls DemoSceneCalls::live(AppShell& shell) {
                          std::function<void()> then) {
                 DemoDictation::dictate(dictation, std::move(samples), std::nullopt, std::move(insert), std::move(then));
             },
-        .selection = []() -> std::optional<std::string> { return TextSystem::selectedTextViaAccessibility(); },
+        .selection = []() -> std::optional<std::string> { return AccessibleText::selectedTextViaAccessibility(); },
         .translate =
             [&hud](const std::string& text, const std::optional<std::string>& target) {
                 hud.showTranslation(text, target);

@@ -13,6 +13,7 @@
 #include "Localization/Localizer.hpp"
 #include "MainWindow/MainWindowController.hpp"
 #include "Onboarding/WelcomeWindowController.hpp"
+#include "OtherApps/AccessibleText.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "SettingsWindow/SettingsWindowController.hpp"
 #include "Shell/Alert.hpp"
@@ -38,8 +39,8 @@ struct AppLaunch {
 
     // Reading other applications' text for the text hotkeys; called on a worker thread, each call may block.
     struct TextCapture {
-        std::function<std::string()> selectedTextViaAccessibility = TextSystem::selectedTextViaAccessibility;
-        std::function<bool()> selectionIsWebText = TextSystem::selectionIsWebText;
+        std::function<std::string()> selectedTextViaAccessibility = AccessibleText::selectedTextViaAccessibility;
+        std::function<bool()> selectionIsWebText = AccessibleText::selectionIsWebText;
         // A synthetic copy, the user's clipboard restored afterwards.
         std::function<std::optional<std::string>(std::stop_token stop)> copySelection = TextSystem::copySelection;
         std::function<std::string(bool waitForKeys, std::stop_token stop)> captureSelectedText =

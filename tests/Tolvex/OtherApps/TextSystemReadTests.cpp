@@ -19,6 +19,7 @@
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/ManualClock.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
+#include "OtherApps/AccessibleText.hpp"
 #include "OtherApps/MemoryClipboard.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "support/ScopedDebugEnvironment.hpp"
@@ -118,7 +119,7 @@ TEST_F(TextSystemRead, QuickReadsLookForTheFocusAgainOnceTheKeyIsLetGo) {
         std::function<void()> read;
     };
     const std::vector<Case> cases{
-        {"the selection through accessibility", [] { TextSystem::selectedTextViaAccessibility(); }},
+        {"the selection through accessibility", [] { AccessibleText::selectedTextViaAccessibility(); }},
         {"the grammar hotkey's field", [] { TextSystem::readActiveInputContext(); }},
     };
     for (const Case& test : cases) {
@@ -141,7 +142,7 @@ TEST_F(TextSystemRead, QuickReadsLookForTheFocusAgainOnceTheKeyIsLetGo) {
     }
     keysUp = clock.now();
     const auto started = clock.now();
-    run([] { TextSystem::selectedTextViaAccessibility(); });
+    run([] { AccessibleText::selectedTextViaAccessibility(); });
     EXPECT_EQ(focusReads().size(), 1u);
     EXPECT_EQ(clock.now(), started);
 }
@@ -150,7 +151,7 @@ TEST_F(TextSystemRead, QuickReadsLookForTheFocusAgainOnceTheKeyIsLetGo) {
 TEST_F(TextSystemRead, AKeyThatStaysDownHoldsTheReadForABoundedTime) {
     keysUp = clock.now() + 1h;
     const auto started = clock.now();
-    EXPECT_EQ(run([] { return TextSystem::focusedOnceKeysAreUp(); }), nullptr);
+    EXPECT_EQ(run([] { return AccessibleText::focusedOnceKeysAreUp(); }), nullptr);
     EXPECT_GE(clock.now() - started, 1500ms);
     EXPECT_LE(clock.now() - started, 2500ms);
 }
@@ -196,13 +197,13 @@ TEST_F(TextSystemRead, EveryEmptyReadSaysWhyWithoutTheText) {
          std::nullopt,
          {},
          false,
-         [] { TextSystem::selectedTextViaAccessibility(); },
+         [] { AccessibleText::selectedTextViaAccessibility(); },
          "the selection through accessibility is empty: no window in front"},
         {"an application without a focused element",
          editorPid,
          {},
          false,
-         [] { TextSystem::selectedTextViaAccessibility(); },
+         [] { AccessibleText::selectedTextViaAccessibility(); },
          "the selection through accessibility is empty: no focused element in the application in front (process " +
              pid + ")"},
         {"a copy that copied nothing, the clipboard empty",

@@ -23,6 +23,7 @@
 #include "InlineAssist/InlineAssistService.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Net/HTTP.hpp"
+#include "OtherApps/AccessibleText.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Platform/ProcessTable.hpp"
 #include "Platform/X11Desktop.hpp"
@@ -122,7 +123,7 @@ protected:
     // the assistant running.
     void open(const std::string& field) {
         app = std::make_unique<TextApp>(desktop(), std::vector<std::string>{"--field", field});
-        ASSERT_TRUE(waitFor([&] { return TextSystem::readFieldMark(app->pid()).has_value(); })) << app->log();
+        ASSERT_TRUE(waitFor([&] { return AccessibleText::readFieldMark(app->pid()).has_value(); })) << app->log();
         watch(app->window());
     }
     // The field of `target`: the test application's line edit, the entry of `zenity --entry` or mousepad's text view.
@@ -134,7 +135,7 @@ protected:
         const pid_t pid = program->pid();
         platform::X11Desktop x11;
         ASSERT_TRUE(waitFor([&] { return x11.activate(pid) && x11.frontPid() == pid; }));
-        ASSERT_TRUE(waitFor([&] { return TextSystem::readFieldMark(pid).has_value(); }));
+        ASSERT_TRUE(waitFor([&] { return AccessibleText::readFieldMark(pid).has_value(); }));
         const auto window = x11.frontWindow();
         ASSERT_TRUE(window);
         watch(*window);
@@ -204,7 +205,9 @@ protected:
         return servedUntil([&] { return fieldText(name) == text; });
     }
     // The focused field's text, read over the accessibility bus.
-    static std::string focusedText() { return TextSystem::value(TextSystem::liveFocusedElement()).value_or(""); }
+    static std::string focusedText() {
+        return AccessibleText::value(AccessibleText::liveFocusedElement()).value_or("");
+    }
     bool focusedFieldReads(const std::string& text) const {
         return servedUntil([&] { return focusedText() == text; });
     }
@@ -300,7 +303,7 @@ TEST_P(InlineAssistOnEachField, TheCheckHotkeysCardCorrectsTheFieldWithAndWithou
             ASSERT_TRUE(focusedFieldReads("she have two apple")) << focusedText();
         }
         const TextSystem::FieldMark mark{18, selected ? 0 : 18, selected ? 18 : 0};
-        ASSERT_TRUE(servedUntil([&] { return TextSystem::readFieldMark(targetPid()) == mark; }));
+        ASSERT_TRUE(servedUntil([&] { return AccessibleText::readFieldMark(targetPid()) == mark; }));
         ASSERT_TRUE(service->requestOnDemand("proofread"));
         ASSERT_TRUE(servedUntil([&] { return cardTitle() != nullptr; })) << requestsLog();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Dictation/DictationOverlay.hpp"
+#include "OtherApps/AccessibleText.hpp"
 #include "Platform/X11Desktop.hpp"
 #include "State/AppState.hpp"
 #include "Tolvex/Dictation/DictationFixture.hpp"
@@ -134,7 +135,7 @@ TEST_F(DictationInsertDesktop, MousepadGetsTheTextAndItsHistoryEntries) {
         dictate(text);
         EXPECT_TRUE(clipboardShows("user's"));
     }
-    EXPECT_TRUE(waitFor([] { return TextSystem::value(TextSystem::system.focusedElement()) == "one two three"; }));
+    EXPECT_TRUE(waitFor([] { return AccessibleText::value(TextSystem::system.focusedElement()) == "one two three"; }));
     ASSERT_EQ(history().size(), entries + 3);
     EXPECT_EQ(history()[0].place, "mousepad");
 }
@@ -152,7 +153,7 @@ TEST_F(DictationInsertDesktop, GtkEntryGetsTheTextAndItsHistoryEntryAfterAnother
     const auto entries = history().size();
     ASSERT_TRUE(inFront(zenity));
     dictate("Grüße");
-    EXPECT_TRUE(waitFor([] { return TextSystem::value(TextSystem::system.focusedElement()) == "Grüße"; }));
+    EXPECT_TRUE(waitFor([] { return AccessibleText::value(TextSystem::system.focusedElement()) == "Grüße"; }));
     EXPECT_TRUE(clipboardShows("user's"));
     ASSERT_EQ(history().size(), entries + 1);
     EXPECT_EQ(history()[0].result, "Grüße");

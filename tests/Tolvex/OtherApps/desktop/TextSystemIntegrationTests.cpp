@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Concurrency/MainQueue.hpp"
+#include "OtherApps/AccessibleText.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "Platform/X11Desktop.hpp"
 #include "Tolvex/OtherApps/desktop/DesktopTests.hpp"
@@ -69,13 +70,13 @@ TEST_F(TextSystemDesktop, TextBeforeCaretIsUpToFourUnitsBeforeItOnlyWhileTheAppl
     for (const auto& [cursor, before] : std::vector<Case>{{0, ""}, {2, "Дñ"}, {6, "😀d世"}}) {
         // The window manager puts a new window in front once it has managed it.
         TextApp app(desktop(), {"--field", "line", "--text", "Дñ😀d世", "--cursor", std::to_string(cursor)});
-        EXPECT_TRUE(waitFor([&] { return TextSystem::textBeforeCaret(app.pid()) == before; })) << cursor;
-        EXPECT_EQ(TextSystem::textBeforeCaret(app.pid() + 100000), std::nullopt) << "not in front";
+        EXPECT_TRUE(waitFor([&] { return AccessibleText::textBeforeCaret(app.pid()) == before; })) << cursor;
+        EXPECT_EQ(AccessibleText::textBeforeCaret(app.pid() + 100000), std::nullopt) << "not in front";
     }
     TextApp behind(desktop(), {"--field", "line", "--text", "behind", "--cursor", "3"});
     TextApp front(desktop(), {"--field", "line", "--text", "front", "--cursor", "3"});
-    EXPECT_TRUE(waitFor([&] { return TextSystem::textBeforeCaret(front.pid()) == "fro"; }));
-    EXPECT_EQ(TextSystem::textBeforeCaret(behind.pid()), std::nullopt);
+    EXPECT_TRUE(waitFor([&] { return AccessibleText::textBeforeCaret(front.pid()) == "fro"; }));
+    EXPECT_EQ(AccessibleText::textBeforeCaret(behind.pid()), std::nullopt);
 }
 
 TEST_F(TextSystemDesktop, HistoryFieldIsTheFocusedLineEditAndNeverAPasswordField) {
@@ -83,11 +84,11 @@ TEST_F(TextSystemDesktop, HistoryFieldIsTheFocusedLineEditAndNeverAPasswordField
     // A field read while the application still sets its window up may differ from the one it settles on: once it has
     // settled, two reads give the same field.
     EXPECT_TRUE(waitFor([&] {
-        const auto field = TextSystem::historyField(line.pid());
-        return field && field == TextSystem::historyField(line.pid());
+        const auto field = AccessibleText::historyField(line.pid());
+        return field && field == AccessibleText::historyField(line.pid());
     })) << "the same field twice";
     TextApp password(desktop(), {"--field", "password", "--text", "hunter2"});
-    EXPECT_EQ(TextSystem::historyField(password.pid()), std::nullopt);
+    EXPECT_EQ(AccessibleText::historyField(password.pid()), std::nullopt);
 }
 
 TEST_F(TextSystemDesktop, FieldMarkChangesAfterTypingAlsoWhereTheFieldHidesItsText) {
@@ -348,10 +349,10 @@ TEST_F(TextSystemDesktop, CopyInXtermTakesPrimaryOnlyFromXterm) {
 
 TEST_F(TextSystemDesktop, StoppedApplicationCostsItsTimeOutsWhileTheMainThreadServes) {
     TextApp app(desktop(), {"--field", "line", "--text", "stopped", "--cursor", "3"});
-    ASSERT_EQ(TextSystem::textBeforeCaret(app.pid()), "sto");
+    ASSERT_EQ(AccessibleText::textBeforeCaret(app.pid()), "sto");
     ::kill(app.pid(), SIGSTOP);
     int served = 0;
-    auto read = std::async(std::launch::async, [&] { return TextSystem::textBeforeCaret(app.pid()); });
+    auto read = std::async(std::launch::async, [&] { return AccessibleText::textBeforeCaret(app.pid()); });
     while (read.wait_for(0ms) != std::future_status::ready) {
         MainQueue::shared()->post([&] { ++served; });
         QTest::qWait(1);
