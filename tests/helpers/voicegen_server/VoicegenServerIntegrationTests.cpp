@@ -493,5 +493,54 @@ TEST(VoicegenServer, DetectionPrintsOneObjectAndExitsZero) {
     }
 }
 
+// Every file under `folder`, by its path inside it.
+std::vector<std::string> voicegenFilesUnder(const fs::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files.push_back(fs::relative(entry.path(), folder).string());
+    return files;
+}
+
+// Speaking, marking and detecting, the server writes nothing into the user's folders: no runtime of the graphs keeps
+// an identifier or a store of its events there.
+TEST(VoicegenServer, LeavesTheUsersFoldersAsTheyWereInEveryMode) {
+    test::TempDir dir;
+    const auto wav = dir / "speech.wav";
+    std::ofstream(wav, std::ios::binary) << SpeechWav::data(std::vector<float>(16000, 0.1F), 16000);
+    const auto marker = dir / "marker";
+    fs::create_directories(marker / "watermark");
+    fs::copy_file(voicegenModel / "watermark" / "audioseal_generator_16bits.onnx",
+                  marker / "watermark" / "audioseal_generator_16bits.onnx");
+    struct Case {
+        std::vector<std::string> arguments;
+        json request;  // none for a detection, which answers at once
+    };
+    const std::vector<Case> cases{
+        {serving(), {{"id", 1}, {"text", "Hi."}, {"lang", "en"}}},
+        {{"--mark-only", "--model-dir", marker.string()},
+         {{"id", 2}, {"mark", SpeechPCM::encode(std::vector<float>(4800, 0.5F))}}},
+        {{"--detect", wav.string(), "--detector", (test::testGraphsDir() / "detector.onnx").string()}, json()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(json(c.arguments).dump());
+        test::TempDir user;
+        auto environment = platform::ProcessInfo::environment();
+        environment.erase("ORT_DISABLE_TELEMETRY");
+        environment["HOME"] = user.path().string();
+        for (const auto* folder : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            environment[folder] = (user / folder).string();
+        VoicegenRun server(c.arguments, environment);
+        const auto first = server.readReply();
+        if (!c.request.is_null()) {
+            EXPECT_EQ(first["type"], "ready") << first.dump();
+            EXPECT_EQ(server.ask(c.request).value("ok", false), true);
+        }
+        server.closeInput();
+        EXPECT_EQ(server.readLine(), std::nullopt);
+        EXPECT_EQ(server.exitStatus(), 0);
+        EXPECT_EQ(voicegenFilesUnder(user.path()), std::vector<std::string>());
+    }
+}
+
 }  // namespace
 }  // namespace tolvex
