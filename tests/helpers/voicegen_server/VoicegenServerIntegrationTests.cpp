@@ -493,6 +493,32 @@ TEST(VoicegenServer, DetectionPrintsOneObjectAndExitsZero) {
     }
 }
 
+// The shared libraries the process has mapped, by file name.
+std::vector<std::string> voicegenLibraries(pid_t pid) {
+    std::vector<std::string> libraries;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const auto name = fs::path(line.substr(std::min(line.find('/'), line.size()))).filename().string();
+        if (name.find(".so") != std::string::npos && std::ranges::find(libraries, name) == libraries.end())
+            libraries.push_back(name);
+    }
+    return libraries;
+}
+
+// The server loads what its graphs, its text and its sound files need, and not the network, sound server, keyring
+// and book libraries of the rest of the program: each would be mapped and relocated at each of its starts.
+TEST(VoicegenServer, LoadsNoLibraryThatOnlyTheRestOfTheProgramUses) {
+    VoicegenRun server(serving());
+    ASSERT_EQ(server.readReply()["type"], "ready");
+    const auto libraries = voicegenLibraries(server.pid());
+    EXPECT_TRUE(std::ranges::any_of(libraries, [](const auto& name) { return name.starts_with("libonnxruntime"); }));
+    for (const auto* unused : {"libcurl", "libssl", "libcrypto", "libpulse", "libsecret", "libglib", "libFLAC",
+                               "libcld2", "libexpat", "libz."}) {
+        EXPECT_FALSE(std::ranges::any_of(libraries, [&](const auto& name) { return name.starts_with(unused); }))
+            << unused;
+    }
+}
+
 // Every file under `folder`, by its path inside it.
 std::vector<std::string> voicegenFilesUnder(const fs::path& folder) {
     std::vector<std::string> files;
