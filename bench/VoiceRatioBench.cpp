@@ -45,6 +45,7 @@
 #include "SpeechOutput/SupertonicText.hpp"
 #include "SpeechOutput/VoicegenServer.hpp"
 #include "SupertonicEngine/Engine.hpp"
+#include "SupertonicEngine/OnnxEnvironment.hpp"
 #include "SupertonicEngine/Watermark.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/LineSplitter.hpp"
@@ -188,7 +189,7 @@ private:
         return run(generator_, {"audio", "message"}, markInputs, "marked").size() * 3;
     }
 
-    Ort::Env env_{ORT_LOGGING_LEVEL_ERROR, "bench"};
+    Ort::Env env_{OnnxEnvironment::make("bench")};
     Ort::Session dp_{nullptr}, encoder_{nullptr}, estimator_{nullptr}, vocoder_{nullptr}, generator_{nullptr};
     int rate_ = 0, chunkSize_ = 0;
     std::int64_t channels_ = 0, lastFrames_ = 0;

@@ -20,6 +20,7 @@
 #include "SpeechOutput/Supertonic.hpp"
 #include "SpeechOutput/SupertonicText.hpp"
 #include "SupertonicEngine/Failure.hpp"
+#include "SupertonicEngine/OnnxEnvironment.hpp"
 #include "Text/CodePoints.hpp"
 
 namespace tolvex {
@@ -161,7 +162,7 @@ Engine::Engine(const std::string& modelDir, std::optional<int> threads) : modelD
 
     indexer_ = readTokenTable(modelDir + "/onnx/unicode_indexer.json");
 
-    env_ = Ort::Env(ORT_LOGGING_LEVEL_ERROR, "voicegen_server");
+    env_ = OnnxEnvironment::make("voicegen_server");
     const auto graph = [&](const char* name) { return modelDir + "/onnx/" + name + ".onnx"; };
     // The graphs load side by side, so that a start waits for the slowest of them rather than for all in turn.
     const auto load = [&](const char* name) {

@@ -10,6 +10,7 @@
 #include "SpeechOutput/SpeechWav.hpp"
 #include "SpeechOutput/Supertonic.hpp"
 #include "SupertonicEngine/Failure.hpp"
+#include "SupertonicEngine/OnnxEnvironment.hpp"
 #include "SupertonicEngine/Watermark.hpp"
 
 namespace tolvex {
@@ -58,7 +59,7 @@ void addMessage(nlohmann::json& result, std::span<const float> values) {
 }  // namespace
 
 nlohmann::json detectWatermark(const std::filesystem::path& wavPath, const std::filesystem::path& detectorPath) {
-    const Ort::Env env(ORT_LOGGING_LEVEL_ERROR, "tolvex-detect");
+    const Ort::Env env = OnnxEnvironment::make("tolvex-detect");
     Ort::Session detector(env, detectorPath.c_str(), Ort::SessionOptions{});
     const auto audio = audioAtWatermarkRate(wavPath);
 

@@ -28,6 +28,7 @@
 #include "RequestHandler.hpp"
 #include "SpeechOutput/Supertonic.hpp"
 #include "SupertonicEngine/Engine.hpp"
+#include "SupertonicEngine/OnnxEnvironment.hpp"
 #include "SupertonicEngine/Watermark.hpp"
 #include "SupertonicEngine/WatermarkDetection.hpp"
 #include "Text/LineReader.hpp"
@@ -121,7 +122,7 @@ int run(std::span<char*> arguments) {
     std::unique_ptr<Engine> engine;
     try {
         if (flag(arguments, "--mark-only")) {
-            markEnv.emplace(ORT_LOGGING_LEVEL_ERROR, "voicegen_server");
+            markEnv.emplace(OnnxEnvironment::make("voicegen_server"));
             markOnlyMarker =
                 std::make_unique<Watermark>(*markEnv, *modelDir + "/" + std::string(AudioSeal::generatorPath));
         } else {

@@ -1,9 +1,10 @@
 #include "Files/Crypto.hpp"
 
-#include <openssl/rand.h>
 #include <openssl/sha.h>
+#include <sys/random.h>
 
 #include <cctype>
+#include <cerrno>
 #include <stdexcept>
 
 namespace tolvex::crypto {
@@ -15,10 +16,17 @@ std::string sha256(std::string_view bytes) {
     return digest;
 }
 
+// The kernel's generator rather than OpenSSL's: the first call of OpenSSL's sets up its whole library (its
+// configuration, its providers, its own generator), some 2 MB that a program which only wants a key at its start
+// then keeps for good.
 std::string randomBytes(std::size_t count) {
     std::string bytes(count, '\0');
-    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) != 1)
-        throw std::runtime_error("the secure random generator failed");
+    for (std::size_t filled = 0; filled < count;) {
+        const auto got = ::getrandom(bytes.data() + filled, count - filled, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) throw std::runtime_error("the secure random generator failed");
+        filled += static_cast<std::size_t>(got);
+    }
     return bytes;
 }
 

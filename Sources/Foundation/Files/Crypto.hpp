@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// The few cryptographic pieces the cloud clients need, over OpenSSL's libcrypto.
+// The few cryptographic pieces the cloud clients need: digests over OpenSSL's libcrypto, random bytes from the kernel.
 namespace tolvex::crypto {
 
 // The 32-byte SHA-256 digest of `bytes`.

@@ -41,7 +41,7 @@ json member(const json& object, const char* key, Check accepts, json fallback) {
 SharedData::SharedData(const std::filesystem::path& file) {
     json parsed = json::parse(readFileBytes(file));
     if (!parsed.is_object()) throw FileCorruptError(file.string() + " does not hold a JSON object");
-    root_ = std::move(parsed);
+    root_ = std::make_shared<const json>(std::move(parsed));
 }
 
 std::filesystem::path SharedData::resourceFile() {
@@ -52,7 +52,7 @@ std::filesystem::path SharedData::resourceFile() {
 
 json SharedData::presets() const {
     return member(
-        root_, "presets", [](const json& value) { return value.is_object(); }, json::object());
+        *root_, "presets", [](const json& value) { return value.is_object(); }, json::object());
 }
 
 json SharedData::texts() const {
@@ -63,7 +63,7 @@ json SharedData::texts() const {
         }
         return true;
     };
-    return member(root_, "i18n", isTables, json::object());
+    return member(*root_, "i18n", isTables, json::object());
 }
 
 json SharedData::cloudPresets() const {
@@ -76,7 +76,7 @@ json SharedData::cloudPresets() const {
 json SharedData::locales() const {
     auto isArrayOfTextObjects = [](const json& value) { return isArrayOf(value, isObjectOfTexts); };
     const json group = member(
-        root_, "locales", [](const json& value) { return value.is_object(); }, json::object());
+        *root_, "locales", [](const json& value) { return value.is_object(); }, json::object());
     return member(group, "LOCALES", isArrayOfTextObjects, json::array());
 }
 

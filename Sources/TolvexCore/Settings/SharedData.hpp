@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -13,8 +14,9 @@ public:
 };
 
 // The data the app carries in shared.json: default settings, presets, prompts, catalogues and
-// every UI text. Read once and never changed, so any thread may read it. A member of the wrong
-// shape is no error: each reader below answers its fallback instead.
+// every UI text. Read once and never changed, so any thread may read it, and its copies share the one parsed
+// tree (half a megabyte) instead of copying it. A member of the wrong shape is no error: each reader below answers
+// its fallback instead.
 class SharedData {
 public:
     // Reads and parses the file. Throws std::system_error when it cannot be read,
@@ -30,7 +32,7 @@ public:
     static std::filesystem::path resourceFile();
 
     // The file's top-level object.
-    const nlohmann::json& root() const { return root_; }
+    const nlohmann::json& root() const { return *root_; }
 
     // Each reader computes its answer from root() on every call.
     nlohmann::json presets() const;          // "presets" when an object, else {}
@@ -42,7 +44,7 @@ public:
     nlohmann::json locales() const;
 
 private:
-    nlohmann::json root_;
+    std::shared_ptr<const nlohmann::json> root_;
 };
 
 }  // namespace tolvex

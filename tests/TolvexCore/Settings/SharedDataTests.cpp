@@ -38,6 +38,17 @@ TEST_F(SharedDataTest, KeepsTheWholeTopLevelObject) {
     EXPECT_EQ(data.root(), json::parse(R"({"tts": {"MIN_TTS_RATE": 0.7}, "extra": [1]})"));
 }
 
+// The app hands its data to several parts by value: each copy reads the one tree that was parsed.
+TEST_F(SharedDataTest, CopiesShareTheTreeThatWasRead) {
+    const auto data = load(R"({"i18n": {"en": {"a": "A"}}, "extra": [1]})");
+    const SharedData copy = data;
+    SharedData assigned = load("{}");
+    assigned = copy;
+    EXPECT_EQ(&copy.root(), &data.root());
+    EXPECT_EQ(&assigned.root(), &data.root());
+    EXPECT_EQ(assigned.texts(), json::parse(R"({"en": {"a": "A"}})"));
+}
+
 struct SharedReaderCase {
     const char* what;
     const char* file;

@@ -493,5 +493,80 @@ TEST(VoicegenServer, DetectionPrintsOneObjectAndExitsZero) {
     }
 }
 
+// The shared libraries the process has mapped, by file name.
+std::vector<std::string> voicegenLibraries(pid_t pid) {
+    std::vector<std::string> libraries;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const auto name = fs::path(line.substr(std::min(line.find('/'), line.size()))).filename().string();
+        if (name.find(".so") != std::string::npos && std::ranges::find(libraries, name) == libraries.end())
+            libraries.push_back(name);
+    }
+    return libraries;
+}
+
+// The server loads what its graphs, its text and its sound files need, and not the network, sound server, keyring
+// and book libraries of the rest of the program: each would be mapped and relocated at each of its starts.
+TEST(VoicegenServer, LoadsNoLibraryThatOnlyTheRestOfTheProgramUses) {
+    VoicegenRun server(serving());
+    ASSERT_EQ(server.readReply()["type"], "ready");
+    const auto libraries = voicegenLibraries(server.pid());
+    EXPECT_TRUE(std::ranges::any_of(libraries, [](const auto& name) { return name.starts_with("libonnxruntime"); }));
+    for (const auto* unused : {"libcurl", "libssl", "libcrypto", "libpulse", "libsecret", "libglib", "libFLAC",
+                               "libcld2", "libexpat", "libz."}) {
+        EXPECT_FALSE(std::ranges::any_of(libraries, [&](const auto& name) { return name.starts_with(unused); }))
+            << unused;
+    }
+}
+
+// Every file under `folder`, by its path inside it.
+std::vector<std::string> voicegenFilesUnder(const fs::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files.push_back(fs::relative(entry.path(), folder).string());
+    return files;
+}
+
+// Speaking, marking and detecting, the server writes nothing into the user's folders: no runtime of the graphs keeps
+// an identifier or a store of its events there.
+TEST(VoicegenServer, LeavesTheUsersFoldersAsTheyWereInEveryMode) {
+    test::TempDir dir;
+    const auto wav = dir / "speech.wav";
+    std::ofstream(wav, std::ios::binary) << SpeechWav::data(std::vector<float>(16000, 0.1F), 16000);
+    const auto marker = dir / "marker";
+    fs::create_directories(marker / "watermark");
+    fs::copy_file(voicegenModel / "watermark" / "audioseal_generator_16bits.onnx",
+                  marker / "watermark" / "audioseal_generator_16bits.onnx");
+    struct Case {
+        std::vector<std::string> arguments;
+        json request;  // none for a detection, which answers at once
+    };
+    const std::vector<Case> cases{
+        {serving(), {{"id", 1}, {"text", "Hi."}, {"lang", "en"}}},
+        {{"--mark-only", "--model-dir", marker.string()},
+         {{"id", 2}, {"mark", SpeechPCM::encode(std::vector<float>(4800, 0.5F))}}},
+        {{"--detect", wav.string(), "--detector", (test::testGraphsDir() / "detector.onnx").string()}, json()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(json(c.arguments).dump());
+        test::TempDir user;
+        auto environment = platform::ProcessInfo::environment();
+        environment.erase("ORT_DISABLE_TELEMETRY");
+        environment["HOME"] = user.path().string();
+        for (const auto* folder : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            environment[folder] = (user / folder).string();
+        VoicegenRun server(c.arguments, environment);
+        const auto first = server.readReply();
+        if (!c.request.is_null()) {
+            EXPECT_EQ(first["type"], "ready") << first.dump();
+            EXPECT_EQ(server.ask(c.request).value("ok", false), true);
+        }
+        server.closeInput();
+        EXPECT_EQ(server.readLine(), std::nullopt);
+        EXPECT_EQ(server.exitStatus(), 0);
+        EXPECT_EQ(voicegenFilesUnder(user.path()), std::vector<std::string>());
+    }
+}
+
 }  // namespace
 }  // namespace tolvex
