@@ -30,7 +30,7 @@ protected:
 
     // A header for the live flag over the page's view.
     EmbeddedHeader& make(bool live) {
-        header = std::make_unique<EmbeddedHeader>(*state, *service, view, live, [this] { ++renames; });
+        header = std::make_unique<EmbeddedHeader>(*state, *service, *service, view, live, [this] { ++renames; });
         header->resize(1000, EmbeddedHeader::height);
         header->show();
         return *header;
@@ -71,7 +71,7 @@ protected:
         FAIL() << "no entry " << title;
     }
 
-    InterpreterView view{*state, *service, [](SettingsTab) {}, [] {}};
+    InterpreterView view{*state, *service, *service, service->speech(), [](SettingsTab) {}, [] {}};
     std::unique_ptr<EmbeddedHeader> header;
     int renames = 0;
 };

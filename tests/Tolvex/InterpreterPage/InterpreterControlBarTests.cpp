@@ -98,8 +98,8 @@ protected:
     }
     static std::string title(const ACapsuleButton* button) { return button->label().title; }
 
-    RecordingTeleprompter teleprompter{*state, *service};
-    InterpreterControlBar bar{*state, *service};
+    RecordingTeleprompter teleprompter{*state, *service, *service, service->speech()};
+    InterpreterControlBar bar{*state, *service, *service, service->speech()};
     int opened = 0;
 };
 

@@ -51,7 +51,7 @@ protected:
     ~LiveTranscriptTest() override { transcript.reset(); }
 
     LiveTranscript& build(QSize size = {500, 500}) {
-        transcript = std::make_unique<LiveTranscript>(*state, *service, view);
+        transcript = std::make_unique<LiveTranscript>(*state, *service, *service, service->speech(), view);
         transcript->resize(size);
         return *transcript;
     }

@@ -29,7 +29,7 @@ protected:
         return {all.begin(), all.end()};
     }
 
-    InterpreterControls controls{*state, *service};
+    InterpreterControls controls{*state, *service, *service};
 };
 
 TEST_F(InterpreterControlsTest, ButtonsFollowTheStatus) {

@@ -62,7 +62,7 @@ TEST_F(ModelBadgeTest, TheConnectionWordLeadsTheTooltipAndAFailureShowsTheWarnin
 TEST_F(ModelBadgeTest, TheBadgeReadsTheProviderAndShowsTheSpinnerWhileBusy) {
     state->settings().save({{"interpreterProvider", "local"}});
     InterpreterView view(
-        *state, *service, [](SettingsTab) {}, [] {});
+        *state, *service, *service, service->speech(), [](SettingsTab) {}, [] {});
     ModelBadge badge(*state, *service, view, [] {});
     EXPECT_EQ(view.badge.id, "local");
     EXPECT_EQ(view.badge.provider, "Tolvex Offline");
