@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/code-shape over small made-up trees: a core folder of more than 30 features fails, a header over 150
 # lines fails unless listed and no longer than listed, a class defined in another .cpp file than its own fails unless
-# listed with that file; a friend class fails unless listed; a listed header, class or friend that is no longer an
-# offender fails until its entry goes.
+# listed with that file; a friend class fails unless listed; a view header naming the interpreter service fails unless
+# listed; a listed header, class, friend or view that is no longer an offender fails until its entry goes.
 set -u
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/ScriptChecks.sh"
@@ -55,8 +55,15 @@ for name, friend in shape.FRIENDS:
     header.parent.mkdir(parents=True, exist_ok=True)
     kept = header.read_text().splitlines()[1:] if header.exists() else []
     header.write_text("".join(line + "\n" for line in [f"    friend class {friend};"] + kept))
+# A listed view header takes the service's forward declaration in its first line, so that a listed long header keeps
+# its length.
+for name in shape.SERVICE_HEADERS:
+    header = tree / name
+    header.parent.mkdir(parents=True, exist_ok=True)
+    kept = header.read_text().splitlines()[1:] if header.exists() else []
+    header.write_text("".join(line + "\n" for line in ["class InterpreterService;"] + kept))
 EOF
-for name in folders headers classes friends; do passes "$name" "today's tree with its listed offenders fails the $name check"; done
+for name in folders headers classes friends interpreter; do passes "$name" "today's tree with its listed offenders fails the $name check"; done
 
 # Folders: 30 features pass, 31 fail; a header and its .cpp are one feature; a subfolder counts on its own, and a
 # folder outside the core is not counted.
@@ -125,6 +132,23 @@ write Sources/TolvexCore/Net/Session.hpp $'class Session {\n};'
 passes friends "the listed friends alone were refused"
 write Sources/Tolvex/Kit/A/AAlert.hpp '// no friends left'
 fails_naming friends "AAlert.hpp: listed in FRIENDS with DialogPanel but no longer befriends it" "a listed friend gone"
+
+# Interpreter views: a view header naming the service fails, in a declaration or a parameter; including another of
+# the service folder's parts, naming a longer name, and the shell's, the state's and the service's own headers pass.
+write Sources/Tolvex/InterpreterPage/Chip.hpp $'#include "InterpreterService/InterpreterObserved.hpp"\nclass InterpreterServiceLike;\nChip(const InterpreterObserved& observed);'
+write Sources/Tolvex/Shell/Launch.hpp 'class InterpreterService;'
+write Sources/Tolvex/State/Links.hpp 'InterpreterService* interpreter() const;'
+write Sources/Tolvex/InterpreterService/InterpreterSpeechFeed.hpp 'class InterpreterService;'
+write Sources/Tolvex/InterpreterPage/Chip.cpp 'InterpreterService& service = *state.interpreter();'
+passes interpreter "views over the observed values, the shell's, the state's and the service's own headers were refused"
+write Sources/Tolvex/InterpreterPage/Chip.hpp 'Chip(InterpreterService& service);'
+fails_naming interpreter "Sources/Tolvex/InterpreterPage/Chip.hpp: names InterpreterService" "a view taking the service"
+write Sources/Tolvex/InterpreterPage/Chip.hpp 'class InterpreterService;'
+fails_naming interpreter "Sources/Tolvex/InterpreterPage/Chip.hpp: names InterpreterService" "a view declaring the service"
+rm "$tree/Sources/Tolvex/InterpreterPage/Chip.hpp"
+write Sources/Tolvex/Tray/MenuPanelView.hpp 'class InterpreterObserved;'
+fails_naming interpreter "Sources/Tolvex/Tray/MenuPanelView.hpp: listed in SERVICE_HEADERS but no longer names" \
+    "a listed view that no longer takes the service"
 
 if [ "$failures" -ne 0 ]; then
     printf '%d failure(s)\n' "$failures"

@@ -8,7 +8,9 @@
 
 #include "Concurrency/MainQueue.hpp"
 #include "Interpreter/InterpreterModels.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterCommands.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
+#include "InterpreterService/InterpreterSpeech.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "PageKit/SpeechVoiceLabel.hpp"
 #include "SpeechOutput/SpeechVoices.hpp"
@@ -26,11 +28,9 @@ std::vector<double> tenths(double first, int count) {
 
 }  // namespace
 
-InterpreterActions::InterpreterActions(AppState& state, InterpreterService& service, InterpreterSpeech& speech)
-    : state_(state), service_(service), speech_(speech) {}
-
-InterpreterActions::InterpreterActions(AppState& state, InterpreterService& service)
-    : InterpreterActions(state, service, service.speech()) {}
+InterpreterActions::InterpreterActions(AppState& state, const InterpreterObserved& observed,
+                                       InterpreterCommands& commands, InterpreterSpeech& speech)
+    : state_(state), observed_(observed), commands_(commands), speech_(speech) {}
 
 // The timers end with the actions: a cancelled wait clears nothing, since its owner goes too.
 InterpreterActions::~InterpreterActions() = default;
@@ -82,8 +82,8 @@ Binding<bool> InterpreterActions::speaksAloud(bool shown) {
 void InterpreterActions::setSpeaksAloud(bool on) {
     save({{"interpreterTtsEnabled", on}});
     speech_.syncDuck();
-    if (on) speech_.warmUp(service_.targetLang());
-    if (service_.running()) service_.showNotice(service_.usage().runNotice(service_.targetLang()));
+    if (on) speech_.warmUp(observed_.targetLang());
+    commands_.renewNotice();
     if (!on) speech_.stop();
 }
 
@@ -156,7 +156,7 @@ Binding<bool> InterpreterActions::autoScroll() {
             }};
 }
 
-void InterpreterActions::previewVoice() { previewVoice(speech_.currentVoice(), service_.targetLang(), std::nullopt); }
+void InterpreterActions::previewVoice() { previewVoice(speech_.currentVoice(), observed_.targetLang(), std::nullopt); }
 
 void InterpreterActions::previewVoice(std::string voice, std::string lang, std::optional<SpeechSource> source,
                                       std::function<void()> ended) {
@@ -189,14 +189,14 @@ void InterpreterActions::togglePin(bool drawnOnTop) { save({{"interpreterAlwaysO
 void InterpreterActions::copyTranslation() {
     Clipboard& clipboard = TextSystem::system.clipboard();
     clipboard.clear();
-    clipboard.write({{{"text/plain", service_.liveSession().wholeTranslation()}}});
+    clipboard.write({{{"text/plain", commands_.wholeTranslation()}}});
 }
 
 void InterpreterActions::copyWithMark(QObject* owner, std::function<void(bool copied)> mark) {
     copyTranslation();
     mark(true);
     std::erase_if(copyTimers_, [](const Task<void>& timer) { return timer.done(); });
-    Clock& clock = service_.clock();
+    Clock& clock = observed_.clock();
     const Clock::Instant end = clock.now() + copiedFor;
     copyTimers_.push_back(Task<void>::spawn([&clock, end, owner = QPointer(owner), mark](std::stop_token stop) {
         // Cut short or not, the wait ends with the mark cleared.

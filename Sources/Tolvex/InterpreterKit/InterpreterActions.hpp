@@ -19,7 +19,8 @@ class QObject;
 namespace tolvex {
 
 class AppState;
-class InterpreterService;
+class InterpreterCommands;
+class InterpreterObserved;
 class InterpreterSpeech;
 class SettingsStore;
 
@@ -34,9 +35,9 @@ public:
     static constexpr double gapMaxMs = SettingsKeys::interpreterTtsGapMs.upper;
     static constexpr std::chrono::milliseconds copiedFor{1500};
 
-    // `speech` is the service's speaking queue; both must outlive the actions.
-    InterpreterActions(AppState& state, InterpreterService& service, InterpreterSpeech& speech);
-    InterpreterActions(AppState& state, InterpreterService& service);
+    // `speech` is the interpreter's speaking queue; all must outlive the actions.
+    InterpreterActions(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                       InterpreterSpeech& speech);
     ~InterpreterActions();
     InterpreterActions(const InterpreterActions&) = delete;
     InterpreterActions& operator=(const InterpreterActions&) = delete;
@@ -108,7 +109,8 @@ private:
     void save(const SettingsMap& changes);
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterObserved& observed_;
+    InterpreterCommands& commands_;
     InterpreterSpeech& speech_;
     std::vector<Task<void>> copyTimers_;
     std::vector<Task<void>> previews_;

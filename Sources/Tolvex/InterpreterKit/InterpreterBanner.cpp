@@ -3,7 +3,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterModelWait.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/DS/DSSymbol.hpp"
@@ -22,19 +23,20 @@ DynColor tint(bool danger) { return danger ? SkinColors::current().dangerText : 
 }  // namespace
 
 std::optional<InterpreterBanner::Content> InterpreterBanner::content(const AppState& state,
-                                                                     const InterpreterService& service) {
+                                                                     const InterpreterObserved& observed) {
     std::string text;
-    if (service.message())
-        text = *service.message();
-    else if (service.silentOutsound())
+    if (observed.message())
+        text = *observed.message();
+    else if (observed.silentOutsound())
         text = state.t()("interp.silentSystem");
     else
         return std::nullopt;
-    const Button button = service.modelMissing() && service.modelWait().failed() ? Button::retryDownload
-                          : service.modelMissing()                               ? Button::openModels
-                          : service.silentOutsound()                             ? Button::openPrivacy
-                                                                                 : Button::none;
-    return Content{text, button, service.status() == InterpreterService::Status::error};
+    const Button button = observed.modelMissing() && InterpreterModelWait::failed(observed, state)
+                              ? Button::retryDownload
+                          : observed.modelMissing()   ? Button::openModels
+                          : observed.silentOutsound() ? Button::openPrivacy
+                                                      : Button::none;
+    return Content{text, button, observed.status() == InterpreterObserved::Status::error};
 }
 
 InterpreterBanner::InterpreterBanner(const AppState& state, const Content& content, std::function<void()> openModels,

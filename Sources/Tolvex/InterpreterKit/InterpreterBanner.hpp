@@ -9,7 +9,7 @@
 namespace tolvex {
 
 class AppState;
-class InterpreterService;
+class InterpreterObserved;
 
 // The notice over the own window's footer: the service's message, or the word that the computer's sound is silent,
 // in the warning colour (the danger text's while the run failed), with the button that helps.
@@ -29,7 +29,7 @@ public:
     };
 
     // What the banner shows now; none when there is nothing to say.
-    static std::optional<Content> content(const AppState& state, const InterpreterService& service);
+    static std::optional<Content> content(const AppState& state, const InterpreterObserved& observed);
 
     InterpreterBanner(const AppState& state, const Content& content, std::function<void()> openModels,
                       std::function<void()> retryDownload = {}, QWidget* parent = nullptr);

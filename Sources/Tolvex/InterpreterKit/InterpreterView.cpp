@@ -4,31 +4,32 @@
 
 #include "Concurrency/MainQueue.hpp"
 #include "InterpreterKit/InterpreterActions.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 
 namespace tolvex {
 
-InterpreterView::InterpreterView(AppState& state, InterpreterService& service,
-                                 std::function<void(SettingsTab tab)> openSettings, std::function<void()> openModels,
-                                 QWidget* parent)
-    : InterpreterView(state, service, std::move(openSettings), std::move(openModels), true, parent) {
+InterpreterView::InterpreterView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                                 InterpreterSpeech& speech, std::function<void(SettingsTab tab)> openSettings,
+                                 std::function<void()> openModels, QWidget* parent)
+    : InterpreterView(state, observed, commands, speech, std::move(openSettings), std::move(openModels), true, parent) {
     // The page places the screens it asks for; the view keeps their devices and the clock of the time listened.
     watchDevices();
-    service.status.onChange(this, &InterpreterView::followListening);
+    observed.status.onChange(this, &InterpreterView::followListening);
     followListening();
 }
 
-InterpreterView::InterpreterView(AppState& state, InterpreterService& service,
-                                 std::function<void(SettingsTab tab)> openSettings, std::function<void()> openModels,
-                                 bool embedded, QWidget* parent)
+InterpreterView::InterpreterView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                                 InterpreterSpeech& speech, std::function<void(SettingsTab tab)> openSettings,
+                                 std::function<void()> openModels, bool embedded, QWidget* parent)
     : QWidget(parent),
-      viewState(service.clock()),
+      viewState(observed.clock()),
       embedded(embedded),
       state_(state),
-      service_(service),
+      observed_(observed),
+      commands_(commands),
       openSettings_(std::move(openSettings)),
       openModels_(std::move(openModels)),
-      actions_(std::make_unique<InterpreterActions>(state, service)) {
+      actions_(std::make_unique<InterpreterActions>(state, observed, commands, speech)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins({});
     column->setSpacing(0);
@@ -43,18 +44,18 @@ void InterpreterView::setCopied(bool now) {
 
 // The clock moves on once a second while listening, on the service's clock, and stands still otherwise.
 void InterpreterView::followListening() {
-    const bool listening = service_.status() == InterpreterService::Status::listening;
+    const bool listening = observed_.status() == InterpreterObserved::Status::listening;
     if (listening == ticking_) return;
     ticking_ = listening;
     tick_ = {};
     if (!listening) return;
-    clock = service_.clock().date();
+    clock = observed_.clock().date();
     Q_EMIT clockChanged();
-    tick_ = Task<void>::spawn([&time = service_.clock(), self = QPointer(this)](std::stop_token stop) {
+    tick_ = Task<void>::spawn([&time = observed_.clock(), self = QPointer(this)](std::stop_token stop) {
         while (time.waitUntil(time.now() + std::chrono::seconds(1), stop)) {
             MainQueue::shared()->post([self] {
                 if (!self || !self->ticking_) return;
-                self->clock = self->service_.clock().date();
+                self->clock = self->observed_.clock().date();
                 Q_EMIT self->clockChanged();
             });
         }

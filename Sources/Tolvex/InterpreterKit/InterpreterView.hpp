@@ -18,7 +18,9 @@ namespace tolvex {
 
 class AppState;
 class InterpreterActions;
-class InterpreterService;
+class InterpreterCommands;
+class InterpreterObserved;
+class InterpreterSpeech;
 
 // The interpreter's view, as the main window's page (embedded) or the body of its own window; the form is fixed
 // when it is built. It keeps what the interpreter's views share across redraws: the page's screens and the window's
@@ -33,7 +35,8 @@ public:
     };
 
     // The page's form: the page places the screens it builds over this view.
-    InterpreterView(AppState& state, InterpreterService& service, std::function<void(SettingsTab tab)> openSettings,
+    InterpreterView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                    InterpreterSpeech& speech, std::function<void(SettingsTab tab)> openSettings,
                     std::function<void()> openModels, QWidget* parent = nullptr);
     ~InterpreterView() override;
 
@@ -64,14 +67,16 @@ Q_SIGNALS:
 
 protected:
     // Either form, with nothing followed yet: the own window's body reads `devices` by watchDevices().
-    InterpreterView(AppState& state, InterpreterService& service, std::function<void(SettingsTab tab)> openSettings,
+    InterpreterView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                    InterpreterSpeech& speech, std::function<void(SettingsTab tab)> openSettings,
                     std::function<void()> openModels, bool embedded, QWidget* parent);
 
     // Reads `devices` again and follows their changes from now on.
     void watchDevices();
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterObserved& observed_;
+    InterpreterCommands& commands_;
 
 private:
     void followListening();

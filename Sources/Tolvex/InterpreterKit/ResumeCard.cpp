@@ -1,10 +1,9 @@
 #include "InterpreterKit/ResumeCard.hpp"
 
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
-#include "Concurrency/MainQueue.hpp"
+#include "InterpreterService/InterpreterCommands.hpp"
 #include "Kit/Base/FlowLayout.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/DS/DSButton.hpp"
@@ -37,9 +36,9 @@ KitText* centred(const std::string& text, const QFont& font, DynColor colour, QW
 
 }  // namespace
 
-ResumeCard::ResumeCard(AppState& state, InterpreterService& service, const InterpreterService::ResumeOffer& offer,
+ResumeCard::ResumeCard(AppState& state, InterpreterCommands& commands, const InterpreterObserved::ResumeOffer& offer,
                        QWidget* parent)
-    : QWidget(parent), service_(service), offer_(offer) {
+    : QWidget(parent), commands_(commands), offer_(offer) {
     uiAnchor(this, "interp.resumeCard");
     setMaximumWidth(int(maxWidth));
     const Localizer& t = state.t();
@@ -62,19 +61,9 @@ ResumeCard::ResumeCard(AppState& state, InterpreterService& service, const Inter
     flow->addWidget(continue_);
     flow->addWidget(newSession_);
     column->addWidget(buttons, 0, Qt::AlignHCenter);
-    connect(continue_, &DSButton::clicked, this, [this] { service_.resume(true); });
-    connect(newSession_, &DSButton::clicked, this, &ResumeCard::startNew);
+    connect(continue_, &DSButton::clicked, this, [this] { commands_.resume(true); });
+    connect(newSession_, &DSButton::clicked, this, [this] { commands_.startNewSession(); });
     kit::followTheme(this);
-}
-
-// As continuing does for the offered session: the offer goes, the session is new and empty, and listening starts
-// in a later job with the service's own source and languages.
-void ResumeCard::startNew() {
-    service_.dropResumeOffer();
-    service_.newSession();
-    MainQueue::shared()->post([service = QPointer(&service_)] {
-        if (service) service->start();
-    });
 }
 
 std::string ResumeCard::formatDate(std::string_view iso, std::string_view localeTag) {

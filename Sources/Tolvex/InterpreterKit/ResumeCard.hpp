@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "App/Skin.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 
 namespace tolvex {
 
 class AppState;
+class InterpreterCommands;
 class DSButton;
 class KitText;
 
@@ -23,7 +24,7 @@ class ResumeCard : public QWidget {
 public:
     static constexpr double maxWidth = 380;
 
-    ResumeCard(AppState& state, InterpreterService& service, const InterpreterService::ResumeOffer& offer,
+    ResumeCard(AppState& state, InterpreterCommands& commands, const InterpreterObserved::ResumeOffer& offer,
                QWidget* parent = nullptr);
 
     // An ISO 8601 date (with or without fractional seconds) as day, short month, hours and minutes in the local time
@@ -32,7 +33,7 @@ public:
     // The card's corner radius in a skin.
     static double radius(Skin skin);
 
-    const InterpreterService::ResumeOffer& offer() const { return offer_; }
+    const InterpreterObserved::ResumeOffer& offer() const { return offer_; }
     KitText& title() const { return *title_; }
     KitText& info() const { return *info_; }
     DSButton& continueButton() const { return *continue_; }
@@ -42,10 +43,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void startNew();
-
-    InterpreterService& service_;
-    const InterpreterService::ResumeOffer offer_;
+    InterpreterCommands& commands_;
+    const InterpreterObserved::ResumeOffer offer_;
     KitText* title_;
     KitText* info_;
     DSButton* continue_;

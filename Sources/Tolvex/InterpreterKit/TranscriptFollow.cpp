@@ -4,7 +4,8 @@
 
 #include "Interpreter/TranscriptLines.hpp"
 #include "InterpreterKit/InterpreterViewState.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
+#include "InterpreterService/InterpreterSpeech.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -24,19 +25,19 @@ std::optional<std::int64_t> TranscriptFollow::readLine(const std::vector<std::ve
     return std::nullopt;
 }
 
-TranscriptFollow::TranscriptFollow(AppState& state, InterpreterService& service, InterpreterViewState& view,
-                                   QObject* parent)
-    : QObject(parent), state_(state), service_(service), view_(view) {
-    onAnyChange(this, &TranscriptFollow::hear, service_.sentences, service_.draft, service_.resumeOffer);
-    connect(&service_.speech(), &InterpreterSpeech::speakingSentenceChanged, this, &TranscriptFollow::hear);
-    connect(&service_.speech(), &InterpreterSpeech::workingChanged, this, &TranscriptFollow::hear);
+TranscriptFollow::TranscriptFollow(AppState& state, const InterpreterObserved& observed, InterpreterSpeech& speech,
+                                   InterpreterViewState& view, QObject* parent)
+    : QObject(parent), state_(state), observed_(observed), speech_(speech), view_(view) {
+    onAnyChange(this, &TranscriptFollow::hear, observed_.sentences, observed_.draft, observed_.resumeOffer);
+    connect(&speech_, &InterpreterSpeech::speakingSentenceChanged, this, &TranscriptFollow::hear);
+    connect(&speech_, &InterpreterSpeech::workingChanged, this, &TranscriptFollow::hear);
     connect(&state_, &AppState::settingsVersionChanged, this, &TranscriptFollow::hear);
-    view_.heard(service_.speech().speakingId());
+    view_.heard(speech_.speakingId());
     last_ = values();
 }
 
 void TranscriptFollow::hear() {
-    view_.heard(service_.speech().speakingId());
+    view_.heard(speech_.speakingId());
     Q_EMIT changed();
 }
 
@@ -49,14 +50,14 @@ bool TranscriptFollow::followsVoice() const {
 }
 
 std::optional<std::int64_t> TranscriptFollow::readLine() const {
-    return readLine(Interpreter::lines(service_.sentences()), followsVoice() && service_.speech().behind(),
-                    service_.speech().speakingId(), view_.spokenLastId);
+    return readLine(Interpreter::lines(observed_.sentences()), followsVoice() && speech_.behind(), speech_.speakingId(),
+                    view_.spokenLastId);
 }
 
 TranscriptFollow::Look TranscriptFollow::values() const {
     Look now;
     now.readLine = readLine();
-    now.sentences = service_.sentences().size();
+    now.sentences = observed_.sentences().size();
     now.autoScroll = autoScrollOn();
     return now;
 }

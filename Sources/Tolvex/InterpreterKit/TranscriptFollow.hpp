@@ -12,7 +12,8 @@
 namespace tolvex {
 
 class AppState;
-class InterpreterService;
+class InterpreterObserved;
+class InterpreterSpeech;
 struct InterpreterViewState;
 
 // What a view of the interpreter's running transcript follows, in either window: the line being read, the number of
@@ -39,10 +40,10 @@ public:
                                                 bool following, std::optional<std::int64_t> speaking,
                                                 std::optional<std::int64_t> spokenLast);
 
-    // The state, the service and `view` must outlive the model. What the transcript holds when the model is made is
-    // what its first look starts from: none of it is a move.
-    TranscriptFollow(AppState& state, InterpreterService& service, InterpreterViewState& view,
-                     QObject* parent = nullptr);
+    // The state, the observed values, the voice and `view` must outlive the model. What the transcript holds when the
+    // model is made is what its first look starts from: none of it is a move.
+    TranscriptFollow(AppState& state, const InterpreterObserved& observed, InterpreterSpeech& speech,
+                     InterpreterViewState& view, QObject* parent = nullptr);
 
     bool autoScrollOn() const;
     // Auto-scroll, the voice and the word highlight are all on.
@@ -63,7 +64,8 @@ private:
     Look values() const;
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterObserved& observed_;
+    InterpreterSpeech& speech_;
     InterpreterViewState& view_;
     Look last_;
 };

@@ -6,8 +6,9 @@
 
 #include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterKit/ListeningPill.hpp"
+#include "InterpreterService/InterpreterCommands.hpp"
 #include "InterpreterService/InterpreterModelSource.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/Base/BareRow.hpp"
@@ -23,7 +24,7 @@ namespace tolvex {
 
 namespace {
 
-using Status = InterpreterService::Status;
+using Status = InterpreterObserved::Status;
 
 constexpr AIconButtonStyle plainIcon{30, false, false};
 
@@ -38,26 +39,27 @@ AIconButton* iconButton(const std::string& icon, double size, AIconButtonStyle s
 
 }  // namespace
 
-EmbeddedHeader::EmbeddedHeader(AppState& state, InterpreterService& service, InterpreterView& view, bool live,
-                               std::function<void()> rename, QWidget* parent)
+EmbeddedHeader::EmbeddedHeader(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                               InterpreterView& view, bool live, std::function<void()> rename, QWidget* parent)
     : QWidget(parent),
       state_(state),
-      service_(service),
+      observed_(observed),
+      commands_(commands),
       view_(view),
       live_(live),
       rename_(std::move(rename)),
       row_(kit::bareRow(this, 0)) {
     setObjectName("interp.embeddedHeader");
     setFixedHeight(height);
-    onAnyChange(this, &EmbeddedHeader::rebuild, service.status, service.record);
+    onAnyChange(this, &EmbeddedHeader::rebuild, observed.status, observed.record);
     connect(&state, &AppState::settingsVersionChanged, this, &EmbeddedHeader::rebuild);
     connect(&state, &AppState::tChanged, this, &EmbeddedHeader::rebuild);
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &EmbeddedHeader::rebuild);
     connect(&view, &InterpreterView::clockChanged, this, &EmbeddedHeader::refreshPill);
-    service.inputMuted.onChange(this, &EmbeddedHeader::refreshPill);
+    observed.inputMuted.onChange(this, &EmbeddedHeader::refreshPill);
     // The source chip names where the translations really go: a forced provider, the account and the local models
     // move that too.
-    service.debugProvider.onChange(this, &EmbeddedHeader::rebuild);
+    observed.debugProvider.onChange(this, &EmbeddedHeader::rebuild);
     for (auto changed : {&AppState::accountChanged, &AppState::localStatusChanged})
         connect(&state, changed, this, &EmbeddedHeader::followSource);
     rebuild();
@@ -73,7 +75,7 @@ std::string EmbeddedHeader::elapsed(std::optional<std::chrono::system_clock::tim
 }
 
 void EmbeddedHeader::followSource() {
-    if (InterpreterModelSource::inCloud(state_, &service_) != cloud_) rebuild();
+    if (InterpreterModelSource::inCloud(state_, &observed_) != cloud_) rebuild();
 }
 
 void EmbeddedHeader::rebuild() {
@@ -86,13 +88,13 @@ void EmbeddedHeader::rebuild() {
     auto* row = kit::bareRow(content_, 10);
     row->setContentsMargins(24, 0, 16, 0);
     const auto& t = state_.t();
-    const Status status = service_.status();
-    const auto session = service_.liveSession().onScreen();
-    InterpreterService& service = service_;
+    const Status status = observed_.status();
+    const auto session = observed_.onScreen();
+    InterpreterCommands& commands = commands_;
 
     if (live_ && (status == Status::idle || status == Status::error))
         row->addWidget(makeBackButton(
-            state_, "interp.back", [&service] { service.clear(); }, content_));
+            state_, "interp.back", [&commands] { commands.clear(); }, content_));
 
     auto* title = uiAnchor(new KitLabel(live_ && session ? session->title : t("ws.page.interpreter")), "interp.title");
     QFont font = kit::font(22, kit::FontWeight::bold);
@@ -104,7 +106,7 @@ void EmbeddedHeader::rebuild() {
     if (live_ && session) {
         auto* rename = iconButton("pencil", 14, {30, true, false}, t("ws.renameSession"), "interp.rename");
         connect(rename, &QAbstractButton::clicked, this, [this] {
-            const auto shown = service_.liveSession().onScreen();
+            const auto shown = observed_.onScreen();
             view_.newTitle = shown ? shown->title : std::string();
             view_.renaming = true;
             rename_();
@@ -121,7 +123,7 @@ void EmbeddedHeader::rebuild() {
     auto* trailing = new QWidget(content_);
     auto* group = kit::bareRow(trailing, 8);
     trailing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    cloud_ = InterpreterModelSource::inCloud(state_, &service_);
+    cloud_ = InterpreterModelSource::inCloud(state_, &observed_);
     group->addWidget(makeSourceChip(state_, cloud_, false, trailing));
     if (live_) {
         const bool onTop = state_.settings().flag(SettingsKeys::interpreterAlwaysOnTop);
@@ -135,7 +137,7 @@ void EmbeddedHeader::rebuild() {
         AppState& state = state_;
         InterpreterActions& actions = view_.actions();
         auto* more = uiAnchor(new AMenu(
-                                  [&state, &service, &actions] {
+                                  [&state, &commands, &actions] {
                                       const auto& t = state.t();
                                       return std::vector<AMenuEntry>{
                                           {.id = 0,
@@ -145,7 +147,7 @@ void EmbeddedHeader::rebuild() {
                                           {.id = 1,
                                            .title = t("interp.newSession"),
                                            .icon = "plus",
-                                           .action = [&service] { service.clear(); }},
+                                           .action = [&commands] { commands.clear(); }},
                                           {.id = 2, .kind = AMenuEntry::Kind::separator},
                                           {.id = 3,
                                            .title = t("ws.allSessions"),
@@ -176,15 +178,15 @@ void EmbeddedHeader::refreshPill() {
         old->hide();
         old->deleteLater();
     }
-    const Status status = service_.status();
+    const Status status = observed_.status();
     const bool shown = status == Status::listening || status == Status::finishing;
     pillSlot_->setVisible(shown);
     if (!shown) return;
     const auto& t = state_.t();
-    const std::string time = " · " + elapsed(service_.listeningSince(), view_.clock);
+    const std::string time = " · " + elapsed(observed_.listeningSince(), view_.clock);
     // Muted, the run goes on and its time counts, but nothing is heard: no live mark.
     auto* pill = status == Status::finishing ? new APill(APill::Kind::neu, t("interp.finishing"))
-                                             : ListeningPill::make(state_, service_, time);
+                                             : ListeningPill::make(state_, observed_, time);
     pillSlot_->layout()->addWidget(pill);
 }
 

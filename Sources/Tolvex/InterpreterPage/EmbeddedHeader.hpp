@@ -15,7 +15,8 @@ class QHBoxLayout;
 namespace tolvex {
 
 class AppState;
-class InterpreterService;
+class InterpreterCommands;
+class InterpreterObserved;
 
 // The top row of the main window's interpreter page: back to the start screen, the page's or the live session's
 // name with its rename button, the listening pill with the time listened (or the finishing pill), the source chip,
@@ -30,8 +31,8 @@ public:
 
     // `view` keeps the ticking clock and must outlive the header; `live` is the page's flag;
     // `rename` opens the rename dialog once the view's `newTitle` and `renaming` are set.
-    EmbeddedHeader(AppState& state, InterpreterService& service, InterpreterView& view, bool live,
-                   std::function<void()> rename, QWidget* parent = nullptr);
+    EmbeddedHeader(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                   InterpreterView& view, bool live, std::function<void()> rename, QWidget* parent = nullptr);
 
     // The time listened as minutes and seconds ("75:03"), from `since` (else from `clock`) to `clock`.
     static std::string elapsed(std::optional<std::chrono::system_clock::time_point> since,
@@ -46,7 +47,8 @@ private:
     void togglePin();
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterObserved& observed_;
+    InterpreterCommands& commands_;
     InterpreterView& view_;
     const bool live_;
     std::function<void()> rename_;

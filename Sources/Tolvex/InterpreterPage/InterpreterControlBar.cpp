@@ -8,7 +8,8 @@
 #include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterKit/InterpreterViews.hpp"
 #include "InterpreterPage/StopButtonStyle.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterCommands.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AChip.hpp"
 #include "Kit/A/ASeg.hpp"
@@ -25,7 +26,7 @@ namespace tolvex {
 
 namespace {
 
-using Status = InterpreterService::Status;
+using Status = InterpreterObserved::Status;
 using Kind = InterpreterViews::Kind;
 
 constexpr int padding = 8;
@@ -58,11 +59,13 @@ void describe(QWidget* control, const std::string& text) {
 
 }  // namespace
 
-InterpreterControlBar::InterpreterControlBar(AppState& state, InterpreterService& service, QWidget* parent)
+InterpreterControlBar::InterpreterControlBar(AppState& state, const InterpreterObserved& observed,
+                                             InterpreterCommands& commands, InterpreterSpeech& speech, QWidget* parent)
     : QWidget(parent),
       state_(state),
-      service_(service),
-      actions_(std::make_unique<InterpreterActions>(state, service)),
+      observed_(observed),
+      commands_(commands),
+      actions_(std::make_unique<InterpreterActions>(state, observed, commands, speech)),
       toWindow_(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_1), this)),
       toTeleprompter_(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_2), this)) {
     auto* frame = new QHBoxLayout(this);
@@ -71,7 +74,7 @@ InterpreterControlBar::InterpreterControlBar(AppState& state, InterpreterService
     connect(toWindow_, &QShortcut::activated, this, [this] { InterpreterViews::show(Kind::window, state_); });
     connect(toTeleprompter_, &QShortcut::activated, this,
             [this] { InterpreterViews::show(Kind::teleprompter, state_); });
-    onAnyChange(this, &InterpreterControlBar::rebuild, service.status, service.inputMuted);
+    onAnyChange(this, &InterpreterControlBar::rebuild, observed.status, observed.inputMuted);
     connect(&state, &AppState::settingsVersionChanged, this, &InterpreterControlBar::rebuild);
     connect(&state, &AppState::tChanged, this, &InterpreterControlBar::rebuild);
     kit::followTheme(this);
@@ -116,16 +119,16 @@ QWidget* InterpreterControlBar::body(bool compact) {
     auto* body = new ControlBarBody(compact);
     auto* row = static_cast<QHBoxLayout*>(body->layout());
     const auto title = [compact](const std::string& text) { return compact ? std::string() : text; };
-    const Status status = service_.status();
+    const Status status = observed_.status();
     const bool steerable = status == Status::starting || status == Status::listening;
 
-    const bool muted = service_.inputMuted();
+    const bool muted = observed_.inputMuted();
     const std::string muteText = t(muted ? "ws.listenAgain" : "ws.dontListen");
     auto* mute = uiAnchor(new AChip({muted ? "micoff" : "mic", title(muteText)}, AButtonStyle::Size::l, muted, false),
                           "interp.mute");
     describe(mute, muteText);
     mute->setEnabled(steerable);
-    connect(mute, &QAbstractButton::clicked, this, [this] { service_.setInputMuted(!service_.inputMuted()); });
+    connect(mute, &QAbstractButton::clicked, this, [this] { commands_.setInputMuted(!observed_.inputMuted()); });
     row->addWidget(mute);
 
     const bool voiceOn = state_.settings().flag(SettingsKeys::interpreterTtsEnabled);
@@ -160,14 +163,14 @@ QWidget* InterpreterControlBar::body(bool compact) {
                                "interp.start");
         start->setAccessibleName(QString::fromStdString(startText));
         connect(start, &QAbstractButton::clicked, this,
-                [this] { service_.start(std::nullopt, std::nullopt, std::nullopt); });
+                [this] { commands_.start(std::nullopt, std::nullopt, std::nullopt); });
         row->addWidget(start);
     } else {
         const std::string stopText = t("ws.stop");
         auto* stop = uiAnchor(new StopButton(title(stopText), "stop"), "interp.stop");
         stop->setAccessibleName(QString::fromStdString(stopText));
         stop->setEnabled(status != Status::finishing);
-        connect(stop, &QAbstractButton::clicked, this, [this] { service_.finishAndStop(); });
+        connect(stop, &QAbstractButton::clicked, this, [this] { commands_.finishAndStop(); });
         row->addWidget(stop);
     }
     return body;

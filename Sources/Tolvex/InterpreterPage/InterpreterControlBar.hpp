@@ -13,7 +13,9 @@ namespace tolvex {
 class AppState;
 class FirstThatFits;
 class InterpreterActions;
-class InterpreterService;
+class InterpreterCommands;
+class InterpreterObserved;
+class InterpreterSpeech;
 class Localizer;
 
 // The floating row under the interpreter page's live transcript: mute, the voice, the view switch and Stop or Start,
@@ -28,7 +30,8 @@ public:
     static constexpr double shadowDrop = 12;
     static constexpr double shadowOpacity = 0.4;
 
-    InterpreterControlBar(AppState& state, InterpreterService& service, QWidget* parent = nullptr);
+    InterpreterControlBar(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                          InterpreterSpeech& speech, QWidget* parent = nullptr);
     ~InterpreterControlBar() override;
 
     // The voice chip's text: "ws.voice", " · " and the label when on, "ws.voiceOff" when off.
@@ -49,7 +52,8 @@ private:
     QWidget* body(bool compact);
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterObserved& observed_;
+    InterpreterCommands& commands_;
     std::unique_ptr<InterpreterActions> actions_;
     QPointer<FirstThatFits> fits_;
     QWidget* full_ = nullptr;

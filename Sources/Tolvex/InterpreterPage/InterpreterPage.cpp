@@ -56,7 +56,7 @@ void InterpreterPage::build() {
     if (service) {
         WorkspaceRoute& route = state_.workspace();
         view_ = new InterpreterView(
-            state_, *service,
+            state_, *service, *service, service->speech(),
             [&route](SettingsTab tab) { route.openSettings(SettingsSections::of(tab), std::nullopt); },
             [&route] { route.openSettings(SettingsSection::models, "local"); }, this);
         shown_ = view_;
@@ -99,18 +99,18 @@ void InterpreterPage::buildBody() {
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    header_ = new EmbeddedHeader(state_, service, *view_, builtLive_, [this] { rename(); });
+    header_ = new EmbeddedHeader(state_, service, service, *view_, builtLive_, [this] { rename(); });
     column->addWidget(header_);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    main_ = builtLive_ ? static_cast<QWidget*>(new LiveScreen(state_, service, *view_))
-                       : new StartScreen(state_, service, *view_);
+    main_ = builtLive_ ? static_cast<QWidget*>(new LiveScreen(state_, service, service, service.speech(), *view_))
+                       : new StartScreen(state_, service, service, service.liveSession(), *view_);
     row->addWidget(main_, 1);
     panel_ = nullptr;
     if (builtPanel_) {
         panel_ = new RightPanel(state_, state_.t()("ws.interpSettings"), SettingsSection::interpreter, nullptr,
-                                {new InterpreterPanel(state_, service, builtLive_)});
+                                {new InterpreterPanel(state_, service, service, service.speech(), builtLive_)});
         row->addWidget(panel_);
     }
     column->addLayout(row, 1);
@@ -136,7 +136,7 @@ void InterpreterPage::rename() {
              }},
             t("ws.renameSession"), view_->newTitle, t("ws.sessionName"), t("common.save"), t("common.cancel"),
             [&service](const std::string& name) {
-                if (const auto session = service.liveSession().onScreen()) service.renameSession(session->id, name);
+                if (const auto session = service.onScreen()) service.renameSession(session->id, name);
             });
 }
 

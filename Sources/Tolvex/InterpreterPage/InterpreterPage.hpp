@@ -8,7 +8,6 @@ namespace tolvex {
 class AppState;
 class EmbeddedHeader;
 class InterpreterObserved;
-class InterpreterService;
 class InterpreterView;
 
 // The main window's interpreter page: the interpreter's view in its embedded form, whose settings and models

@@ -8,7 +8,6 @@
 
 #include "Interpreter/InterpreterModels.hpp"
 #include "InterpreterKit/InterpreterActions.hpp"
-#include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/A/AIconButton.hpp"
@@ -123,12 +122,13 @@ std::vector<DSOption<double>> InterpreterPanel::duckOptions(const AppState& stat
 
 std::string InterpreterPanel::qualityText(bool extraQuality) { return extraQuality ? "Extra Quality" : "High Quality"; }
 
-InterpreterPanel::InterpreterPanel(AppState& state, InterpreterService& service, bool live, QWidget* parent)
+InterpreterPanel::InterpreterPanel(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                                   InterpreterSpeech& speech, bool live, QWidget* parent)
     : QWidget(parent),
       state_(state),
-      service_(service),
+      speech_(speech),
       live_(live),
-      actions_(std::make_unique<InterpreterActions>(state, service)) {
+      actions_(std::make_unique<InterpreterActions>(state, observed, commands, speech)) {
     setObjectName("interp.panel");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -174,7 +174,7 @@ void InterpreterPanel::addVoiceRows(QVBoxLayout* rows) {
     kit::setToolTip(quality, t("ws.qualityHelp"));
     rows->addWidget(new PanelRow(t("ws.quality"), quality));
 
-    const bool adaptive = service_.speech().adaptiveTempo();
+    const bool adaptive = speech_.adaptiveTempo();
     auto* tempo = new ADropdown<double>(actions.tempo(), rateOptions(state_),
                                         adaptive ? std::optional(t("ws.tempoAuto")) : std::nullopt, t("ws.tempo"));
     rows->addWidget(new PanelRow(t("ws.tempo"), tempo));

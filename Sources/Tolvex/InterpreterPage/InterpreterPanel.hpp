@@ -14,7 +14,9 @@ namespace tolvex {
 
 class AppState;
 class InterpreterActions;
-class InterpreterService;
+class InterpreterCommands;
+class InterpreterObserved;
+class InterpreterSpeech;
 
 // The interpreter page's column of settings for its right panel, in three captioned groups: how the translation is
 // spoken (voice), how the transcript looks (screen) and whether a run is saved (session). Each control shows the
@@ -39,7 +41,8 @@ public:
 
     // `live`: the page shows its live screen, where the voice mode and the saving of sessions are not offered and a
     // note says that changes apply at once. The service must outlive the panel.
-    InterpreterPanel(AppState& state, InterpreterService& service, bool live, QWidget* parent = nullptr);
+    InterpreterPanel(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                     InterpreterSpeech& speech, bool live, QWidget* parent = nullptr);
     ~InterpreterPanel() override;
 
     // The rows as last built, top to bottom.
@@ -54,7 +57,7 @@ private:
     QWidget* textSize();
 
     AppState& state_;
-    InterpreterService& service_;
+    InterpreterSpeech& speech_;
     const bool live_;
     std::unique_ptr<InterpreterActions> actions_;
     QWidget* rows_ = nullptr;

@@ -4,7 +4,8 @@
 
 #include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterKit/InterpreterViews.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterCommands.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 #include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"
@@ -63,11 +64,12 @@ void InterpreterMuteRound::refresh() {
 
 // --- Voice ---
 
-InterpreterVoiceRound::InterpreterVoiceRound(AppState& state, InterpreterService& service,
+InterpreterVoiceRound::InterpreterVoiceRound(AppState& state, const InterpreterObserved& observed,
+                                             InterpreterCommands& commands, InterpreterSpeech& speech,
                                              const std::string& anchorName, QWidget* parent)
     : AIconButton("speakeroff", roundIconSize, {buttonSize, false, false}, parent),
       state_(state),
-      actions_(std::make_unique<InterpreterActions>(state, service)) {
+      actions_(std::make_unique<InterpreterActions>(state, observed, commands, speech)) {
     uiAnchor(this, anchorName);
     // A toggle to a reader, as on the interpreter page: a check box named "Voice", checked while the translation is
     // spoken.

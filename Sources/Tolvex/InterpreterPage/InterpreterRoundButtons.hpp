@@ -13,7 +13,7 @@ class AppState;
 class InterpreterActions;
 class InterpreterCommands;
 class InterpreterObserved;
-class InterpreterService;
+class InterpreterSpeech;
 
 // The small round buttons that steer a running interpreter from compact surfaces (the teleprompter's toolbar):
 // each reads the interpreter and the settings and acts on them directly. Main thread only.
@@ -39,8 +39,8 @@ class InterpreterVoiceRound : public AIconButton {
     Q_OBJECT
 
 public:
-    InterpreterVoiceRound(AppState& state, InterpreterService& service, const std::string& anchorName,
-                          QWidget* parent = nullptr);
+    InterpreterVoiceRound(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                          InterpreterSpeech& speech, const std::string& anchorName, QWidget* parent = nullptr);
     ~InterpreterVoiceRound() override;
 
     bool on() const;

@@ -10,7 +10,8 @@
 #include "InterpreterPage/InterpreterLanguageChips.hpp"
 #include "InterpreterPage/InterpreterSources.hpp"
 #include "InterpreterPage/LiveTranscript.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterCommands.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/ADropdown.hpp"
 #include "Kit/Style/A.hpp"
@@ -23,7 +24,7 @@ namespace tolvex {
 
 namespace {
 
-using Status = InterpreterService::Status;
+using Status = InterpreterObserved::Status;
 
 constexpr int columnSpacing = 14;
 constexpr int sides = 6;
@@ -51,14 +52,16 @@ KitLabel* footerText() {
 
 }  // namespace
 
-LiveScreen::LiveScreen(AppState& state, InterpreterService& service, InterpreterView& view, QWidget* parent)
+LiveScreen::LiveScreen(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                       InterpreterSpeech& speech, InterpreterView& view, QWidget* parent)
     : QWidget(parent),
       state_(state),
-      service_(service),
+      observed_(observed),
+      commands_(commands),
       view_(view),
       column_(new QVBoxLayout(this)),
-      transcript_(new LiveTranscript(state, service, view.viewState)),
-      bar_(new InterpreterControlBar(state, service)) {
+      transcript_(new LiveTranscript(state, observed, commands, speech, view.viewState)),
+      bar_(new InterpreterControlBar(state, observed, commands, speech)) {
     column_->setContentsMargins(sides, top, sides, bottom);
     column_->setSpacing(columnSpacing);
     auto* offer = new QWidget;
@@ -71,12 +74,12 @@ LiveScreen::LiveScreen(AppState& state, InterpreterService& service, Interpreter
     refreshStrip();
     refreshFooter();
 
-    onAnyChange(this, &LiveScreen::refreshChips, service.source, service.sourceLang, service.targetLang,
-                service.detectedLang);
+    onAnyChange(this, &LiveScreen::refreshChips, observed.source, observed.sourceLang, observed.targetLang,
+                observed.detectedLang);
     connect(&view, &InterpreterView::devicesChanged, this, &LiveScreen::refreshChips);
-    onAnyChange(this, &LiveScreen::refreshStrip, service.message, service.silentOutsound, service.modelMissing,
-                service.status);
-    onAnyChange(this, &LiveScreen::refreshFooter, service.status, service.inputMuted, service.levels, service.lag);
+    onAnyChange(this, &LiveScreen::refreshStrip, observed.message, observed.silentOutsound, observed.modelMissing,
+                observed.status);
+    onAnyChange(this, &LiveScreen::refreshFooter, observed.status, observed.inputMuted, observed.levels, observed.lag);
     connect(&state, &AppState::tChanged, this, [this] {
         refreshChips();
         refreshStrip();
@@ -85,13 +88,13 @@ LiveScreen::LiveScreen(AppState& state, InterpreterService& service, Interpreter
 }
 
 // The own window's banner says the same; the page offers only the models' button.
-std::optional<LiveScreen::Strip> LiveScreen::strip(const AppState& state, const InterpreterService& service) {
-    const auto content = InterpreterBanner::content(state, service);
+std::optional<LiveScreen::Strip> LiveScreen::strip(const AppState& state, const InterpreterObserved& observed) {
+    const auto content = InterpreterBanner::content(state, observed);
     if (!content) return std::nullopt;
     const bool retry = content->button == InterpreterBanner::Button::retryDownload;
     return Strip{.text = content->text,
                  .kind = content->danger ? AStrip::Kind::bad : AStrip::Kind::warn,
-                 .modelsButton = service.modelMissing() && !retry,
+                 .modelsButton = observed.modelMissing() && !retry,
                  .retryButton = retry};
 }
 
@@ -117,16 +120,17 @@ void LiveScreen::refreshChips() {
     }
     chips_ = new QWidget;
     auto* row = insetRow(chips_, chipSpacing);
-    InterpreterService& service = service_;
+    const InterpreterObserved& observed = observed_;
+    InterpreterCommands& commands = commands_;
     const auto size = AButtonStyle::Size::m;
 
-    const std::string& source = service.source();
+    const std::string& source = observed.source();
     row->addWidget(new AChipMenu<std::string>(
-        {[&service] { return service.source(); }, [&service](const std::string& id) { service.setSource(id); }},
+        {[&observed] { return observed.source(); }, [&commands](const std::string& id) { commands.setSource(id); }},
         InterpreterSources::options(state_, view_.devices),
-        InterpreterSources::sourceLabel(state_, service, view_.devices), size, false,
+        InterpreterSources::sourceLabel(state_, observed, view_.devices), size, false,
         source == "system" ? "speaker" : "mic", "interp.source"));
-    addLanguageChips(*row, state_, service, service, size);
+    addLanguageChips(*row, state_, observed, commands, size);
     row->addStretch(1);
     column_->insertWidget(0, chips_);
 }
@@ -138,7 +142,7 @@ void LiveScreen::refreshStrip() {
         strip_->parentWidget()->deleteLater();
         strip_ = nullptr;
     }
-    const auto content = strip(state_, service_);
+    const auto content = strip(state_, observed_);
     if (!content) return;
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
@@ -153,7 +157,7 @@ void LiveScreen::refreshStrip() {
     if (content->retryButton) {
         auto* retry = new AButton(state_.t()("common.retry"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
         retry->setObjectName("interp.retryDownload");
-        connect(retry, &QAbstractButton::clicked, this, [this] { service_.retryModelDownload(); });
+        connect(retry, &QAbstractButton::clicked, this, [this] { commands_.retryModelDownload(); });
         row->addWidget(retry, 0, Qt::AlignVCenter);
     }
     strip_ = new AStrip(content->kind, "warn", body);
@@ -178,11 +182,11 @@ QWidget* LiveScreen::footer() {
 }
 
 void LiveScreen::refreshFooter() {
-    const auto& levels = service_.levels();
-    bars_->setLevels({levels.begin(), levels.end()}, barsLive(service_));
+    const auto& levels = observed_.levels();
+    bars_->setLevels({levels.begin(), levels.end()}, barsLive(observed_));
     bars_->setAccessibleName(QString::fromStdString(state_.t()("interp.inputLevel")));
-    stateLabel_->setText(stateText(state_, service_));
-    const auto lag = lagText(state_, service_);
+    stateLabel_->setText(stateText(state_, observed_));
+    const auto lag = lagText(state_, observed_);
     lagLabel_->setText(lag.value_or(""));
     lagLabel_->setVisible(lag.has_value());
 }

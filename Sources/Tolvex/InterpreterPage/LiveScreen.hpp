@@ -18,7 +18,8 @@ class AppState;
 class InterpreterControlBar;
 class InterpreterLevelBars;
 class InterpreterObserved;
-class InterpreterService;
+class InterpreterCommands;
+class InterpreterSpeech;
 class InterpreterView;
 class KitLabel;
 class LiveTranscript;
@@ -41,10 +42,11 @@ public:
     };
 
     // `view` gives the devices, keeps the transcript's state and opens the models' settings.
-    LiveScreen(AppState& state, InterpreterService& service, InterpreterView& view, QWidget* parent = nullptr);
+    LiveScreen(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+               InterpreterSpeech& speech, InterpreterView& view, QWidget* parent = nullptr);
 
     // The message, else the silent computer sound; none without either.
-    static std::optional<Strip> strip(const AppState& state, const InterpreterService& service);
+    static std::optional<Strip> strip(const AppState& state, const InterpreterObserved& observed);
     // "ws.notListening" while muted, "ws.listening" while listening, "s.in.stopped" otherwise.
     static std::string stateText(const AppState& state, const InterpreterObserved& observed);
     // The level bars move only while listening and not muted.
@@ -68,7 +70,8 @@ private:
     QWidget* footer();
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterObserved& observed_;
+    InterpreterCommands& commands_;
     InterpreterView& view_;
     QVBoxLayout* column_;
     QPointer<QWidget> chips_;

@@ -17,7 +17,9 @@
 #include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterKit/ResumeCard.hpp"
 #include "InterpreterKit/TranscriptRow.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterCommands.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
+#include "InterpreterService/InterpreterSpeech.hpp"
 #include "Kit/A/AGroundFade.hpp"
 #include "Kit/Base/GroundScroll.hpp"
 #include "Kit/Base/LayoutWidgets.hpp"
@@ -79,13 +81,15 @@ void LiveTranscriptLine::paintEvent(QPaintEvent*) {
 
 // --- The transcript ---
 
-LiveTranscript::LiveTranscript(AppState& state, InterpreterService& service, InterpreterViewState& view,
-                               QWidget* parent)
+LiveTranscript::LiveTranscript(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                               InterpreterSpeech& speech, InterpreterViewState& view, QWidget* parent)
     : QWidget(parent),
       state_(state),
-      service_(service),
+      observed_(observed),
+      commands_(commands),
+      speech_(speech),
       view_(view),
-      follow_(state, service, view),
+      follow_(state, observed, speech, view),
       content_(new QWidget),
       area_(kit::groundScroll(content_, this)),
       column_(new QVBoxLayout(content_)),
@@ -134,7 +138,7 @@ LiveTranscriptLine* LiveTranscript::line(std::int64_t firstId) const {
 // --- Content ---
 
 void LiveTranscript::refresh() {
-    if (service_.resumeOffer()) {
+    if (observed_.resumeOffer()) {
         showCard();
     } else if (card_) {
         cardRow_->hide();
@@ -142,7 +146,7 @@ void LiveTranscript::refresh() {
         cardRow_ = nullptr;
         card_ = nullptr;
     }
-    const bool empty = !service_.resumeOffer() && service_.sentences().empty() && service_.draft().empty();
+    const bool empty = !observed_.resumeOffer() && observed_.sentences().empty() && observed_.draft().empty();
     if (empty) {
         showEmpty();
     } else if (empty_) {
@@ -160,7 +164,7 @@ void LiveTranscript::refresh() {
 }
 
 void LiveTranscript::showCard() {
-    const auto& offer = *service_.resumeOffer();
+    const auto& offer = *observed_.resumeOffer();
     if (card_ && card_->offer() == offer) return;
     if (cardRow_) {
         cardRow_->hide();
@@ -169,7 +173,7 @@ void LiveTranscript::showCard() {
     cardRow_ = new QWidget(content_);
     auto* row = new QHBoxLayout(cardRow_);
     row->setContentsMargins(0, cardTop, 0, 0);
-    card_ = new ResumeCard(state_, service_, offer, cardRow_);
+    card_ = new ResumeCard(state_, commands_, offer, cardRow_);
     row->addStretch();
     row->addWidget(card_);
     row->addStretch();
@@ -195,18 +199,18 @@ void LiveTranscript::showLines() {
     const double size = baseSize(settings);
     const bool showSource = settings.flag(SettingsKeys::interpreterShowSource);
     const bool highlight = settings.flag(SettingsKeys::interpreterHighlightWord);
-    const auto& speaking = service_.speech().speakingSentence();
+    const auto& speaking = speech_.speakingSentence();
     const auto readLine = follow_.readLine();
     std::map<std::int64_t, LiveTranscriptLine*> kept;
     int index = column_->indexOf(end_) - int(lines_.size()) - (draft_ ? 1 : 0);
-    for (const auto& sentences : Interpreter::lines(service_.sentences())) {
+    for (const auto& sentences : Interpreter::lines(observed_.sentences())) {
         const std::int64_t first = sentences.front().id;
         LiveTranscriptLine* line = nullptr;
         if (const auto found = lines_.find(first); found != lines_.end()) {
             line = found->second;
             lines_.erase(found);
         } else {
-            line = new LiveTranscriptLine(service_.clock(), content_);
+            line = new LiveTranscriptLine(observed_.clock(), content_);
             line->setObjectName(QString::number(first));
         }
         const bool current = readLine && std::any_of(sentences.begin(), sentences.end(),
@@ -238,7 +242,7 @@ void LiveTranscript::showLines() {
 }
 
 void LiveTranscript::showDraft() {
-    const std::string& text = service_.draft();
+    const std::string& text = observed_.draft();
     if (text.empty()) {
         if (draft_) delete draft_->parentWidget();
         draft_ = nullptr;

@@ -17,7 +17,9 @@ namespace tolvex {
 
 class AGroundFade;
 class AppState;
-class InterpreterService;
+class InterpreterCommands;
+class InterpreterObserved;
+class InterpreterSpeech;
 class KitText;
 class ResumeCard;
 class SettingsStore;
@@ -64,7 +66,8 @@ public:
     static constexpr double fadeTo = 0.26;  // of the height, where the content is fully shown
 
     // The service and `view` must outlive the transcript; the service's clock times its scrolls and lit words.
-    LiveTranscript(AppState& state, InterpreterService& service, InterpreterViewState& view, QWidget* parent = nullptr);
+    LiveTranscript(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                   InterpreterSpeech& speech, InterpreterViewState& view, QWidget* parent = nullptr);
     ~LiveTranscript() override;
 
     // F: InterpreterActions::fontSize plus one (14 ... 35; 19 without a number).
@@ -103,7 +106,9 @@ private:
     void hold();
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterObserved& observed_;
+    InterpreterCommands& commands_;
+    InterpreterSpeech& speech_;
     InterpreterViewState& view_;
     TranscriptFollow follow_;
     QWidget* content_;

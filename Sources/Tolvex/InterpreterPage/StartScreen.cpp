@@ -12,7 +12,9 @@
 #include "InterpreterPage/InterpreterLanguageChips.hpp"
 #include "InterpreterPage/RadioCard.hpp"
 #include "InterpreterPage/ViewPreview.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterCommands.hpp"
+#include "InterpreterService/InterpreterLiveSession.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/ADropdown.hpp"
@@ -80,8 +82,9 @@ std::vector<QWidget*> keyboardStops(QWidget& parent) {
 
 }  // namespace
 
-StartScreen::StartScreen(AppState& state, InterpreterService& service, InterpreterView& view, QWidget* parent)
-    : QWidget(parent), state_(state), service_(service), view_(view) {
+StartScreen::StartScreen(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                         const InterpreterLiveSession& live, InterpreterView& view, QWidget* parent)
+    : QWidget(parent), state_(state), observed_(observed), commands_(commands), live_(live), view_(view) {
     auto* content = new QWidget;
     column_ = bareColumn(content, screenColumnSpacing);
     column_->setContentsMargins(screenSides, screenTop, screenSides, screenBottom);
@@ -92,8 +95,8 @@ StartScreen::StartScreen(AppState& state, InterpreterService& service, Interpret
     column_->addStretch(1);
     bareColumn(this, 0)->addWidget(kit::groundScroll(content, this));
 
-    onAnyChange(this, &StartScreen::rebuild, service.source, service.sourceLang, service.targetLang,
-                service.detectedLang, service.status, service.session);
+    onAnyChange(this, &StartScreen::rebuild, observed.source, observed.sourceLang, observed.targetLang,
+                observed.detectedLang, observed.status, observed.session);
     connect(&view, &InterpreterView::devicesChanged, this, &StartScreen::rebuild);
     connect(&state, &AppState::settingsVersionChanged, this, &StartScreen::rebuild);
     connect(&state, &AppState::tChanged, this, &StartScreen::rebuild);
@@ -112,10 +115,10 @@ std::string StartScreen::savingLine(const AppState& state, bool saving, bool rec
            t(recording ? "ws.speechRecorded" : "ws.speechNotRecorded");
 }
 
-std::string StartScreen::savingLine(const AppState& state, const InterpreterService& service) {
+std::string StartScreen::savingLine(const AppState& state, const InterpreterLiveSession& live) {
     // Begin takes the settings anew: the choice an earlier run took holds for that run only.
-    const bool saving = service.liveSession().savesNow();
-    return savingLine(state, saving, service.liveSession().recordsSpeech(saving));
+    const bool saving = live.savesNow();
+    return savingLine(state, saving, live.recordsSpeech(saving));
 }
 
 void StartScreen::begin() {
@@ -123,13 +126,13 @@ void StartScreen::begin() {
     // after the start, which may make the page replace it.
     AppState& state = state_;
     const Kind kind = InterpreterViews::current(state);
-    service_.start(std::nullopt, std::nullopt, std::nullopt);
+    commands_.start(std::nullopt, std::nullopt, std::nullopt);
     // The window needs nothing more: the page turns to the live screen as the service leaves idle.
     if (kind == Kind::teleprompter) InterpreterViews::show(kind, state);
 }
 
 void StartScreen::chooseOtherDevice() {
-    if (!view_.devices.empty()) service_.setSource("mic:" + view_.devices.front().uid);
+    if (!view_.devices.empty()) commands_.setSource("mic:" + view_.devices.front().uid);
 }
 
 // Everything but the recent sessions is built anew; the old choices may be running the pick that changed what they
@@ -189,8 +192,9 @@ void StartScreen::orderBeforeRecent(const std::vector<QWidget*>& stops) {
 
 QWidget* StartScreen::sourceCards() {
     const auto& t = state_.t();
-    const std::string& source = service_.source();
-    InterpreterService& service = service_;
+    const std::string& source = observed_.source();
+    const InterpreterObserved& observed = observed_;
+    InterpreterCommands& commands = commands_;
     const auto card = [&](const char* icon, const char* key, bool selected, QWidget* extra,
                           std::function<void()> action) {
         return uiAnchor(new RadioCard({.icon = icon,
@@ -205,12 +209,12 @@ QWidget* StartScreen::sourceCards() {
     for (const auto& device : view_.devices)
         options.push_back(DSOption<std::string>::item("mic:" + device.uid, device.name));
     auto* devices = new ADropdown<std::string>(
-        {[&service] { return service.source(); }, [&service](const std::string& id) { service.setSource(id); }},
+        {[&observed] { return observed.source(); }, [&commands](const std::string& id) { commands.setSource(id); }},
         std::move(options), deviceLabel(state_, source, view_.devices), t("ws.otherDevice"));
     return cardRow(
-        {card("speaker", "ws.systemSound", source == "system", nullptr, [&service] { service.setSource("system"); }),
+        {card("speaker", "ws.systemSound", source == "system", nullptr, [&commands] { commands.setSource("system"); }),
          card("mic", "ws.microphone", source == "mic:default", nullptr,
-              [&service] { service.setSource("mic:default"); }),
+              [&commands] { commands.setSource("mic:default"); }),
          card("cpu", "ws.otherDevice", source != "system" && source != "mic:default", devices,
               [this] { chooseOtherDevice(); })});
 }
@@ -220,7 +224,7 @@ QWidget* StartScreen::languageRow() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(screenLanguageSpacing);
-    addLanguageChips(*layout, state_, service_, service_, AButtonStyle::Size::l);
+    addLanguageChips(*layout, state_, observed_, commands_, AButtonStyle::Size::l);
     layout->addStretch(1);
     return row;
 }
@@ -253,7 +257,7 @@ QWidget* StartScreen::startRow() {
     layout->setSpacing(screenStartSpacing);
     auto* start = uiAnchor(new AButton(t("ws.begin"), {AButtonStyle::Kind::primary, AButtonStyle::Size::l, false}),
                            "interp.start");
-    start->setEnabled(service_.status() != InterpreterService::Status::finishing);
+    start->setEnabled(observed_.status() != InterpreterObserved::Status::finishing);
     connect(start, &QAbstractButton::clicked, this, &StartScreen::begin);
     layout->addWidget(start, 0, Qt::AlignVCenter);
 
@@ -263,7 +267,7 @@ QWidget* StartScreen::startRow() {
     stack->addWidget(
         uiAnchor(new KeysText(t("ws.startAnywhere"), Hotkey::keycaps(hotkey, t), screenSmallText, A::subtle),
                  "interp.startHint"));
-    const std::string savingText = folderUnusable_ ? savingLine(state_, false, false) : savingLine(state_, service_);
+    const std::string savingText = folderUnusable_ ? savingLine(state_, false, false) : savingLine(state_, live_);
     auto* saving = uiAnchor(new KitLabel(savingText), "interp.saving");
     saving->setFont(kit::font(screenSmallText));
     saving->setColour(A::subtle);

@@ -13,7 +13,9 @@ class QVBoxLayout;
 namespace tolvex {
 
 class AppState;
-class InterpreterService;
+class InterpreterCommands;
+class InterpreterLiveSession;
+class InterpreterObserved;
 class InterpreterView;
 class RecentSessionsList;
 
@@ -26,7 +28,8 @@ class StartScreen : public QWidget {
     Q_OBJECT
 
 public:
-    StartScreen(AppState& state, InterpreterService& service, InterpreterView& view, QWidget* parent = nullptr);
+    StartScreen(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                const InterpreterLiveSession& live, InterpreterView& view, QWidget* parent = nullptr);
 
     // The device menu's label: the name of the listed device in use, else "ws.choose".
     static std::string deviceLabel(const AppState& state, const std::string& source,
@@ -34,7 +37,7 @@ public:
     // Whether the run's sessions are saved, " · ", whether its speech is recorded.
     static std::string savingLine(const AppState& state, bool saving, bool recording);
     // The line for what the next Begin keeps.
-    static std::string savingLine(const AppState& state, const InterpreterService& service);
+    static std::string savingLine(const AppState& state, const InterpreterLiveSession& live);
 
     // --- What the tests look at ---
     // The choices above the recent sessions as now built; they are built anew on each change.
@@ -54,7 +57,9 @@ private:
     QWidget* startRow();
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterObserved& observed_;
+    InterpreterCommands& commands_;
+    const InterpreterLiveSession& live_;
     InterpreterView& view_;
     QVBoxLayout* column_;
     QPointer<QWidget> choices_;

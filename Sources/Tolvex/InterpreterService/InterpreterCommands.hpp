@@ -29,16 +29,21 @@ public:
     virtual void clear() = 0;
     // Tries the failed download of the model a start waits for once more; the run starts once the file is there.
     virtual void retryModelDownload() = 0;
+    // The voice output was switched: a running run shows its standing notice as the settings now make it.
+    virtual void renewNotice() = 0;
 
     // --- The live session ---
     virtual void begin() = 0;
     virtual void resume(bool continueLast) = 0;
     virtual void continueSession(const std::string& id) = 0;
     virtual void newSession() = 0;
-    // The resume card clears the offer itself when the user starts a new session.
-    virtual void dropResumeOffer() = 0;
+    // As continuing does for the offered session: the offer goes, the session is new and empty, and listening starts
+    // in a later job with the service's own source and languages.
+    virtual void startNewSession() = 0;
     virtual void renameSession(const std::string& id, const std::string& title) = 0;
     virtual void deleteSession(const std::string& id) = 0;
+    // The translation of the whole live session, written first when it changed.
+    virtual std::string wholeTranslation() = 0;
     // Blocking, on a worker.
     virtual InterpreterSession translateSession(const std::string& id, const std::string& target,
                                                 std::function<void(double percent)> onProgress,

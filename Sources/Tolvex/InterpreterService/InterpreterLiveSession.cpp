@@ -36,10 +36,6 @@ std::vector<SessionSentence> storedAll(const std::vector<InterpretedSentence>& s
     return all;
 }
 
-std::string titleOf(const InterpreterSession& session) {
-    return session.title.empty() ? Sessions::autoTitle(session.sentences) : session.title;
-}
-
 }  // namespace
 
 InterpreterLiveSession::InterpreterLiveSession(InterpreterRun& run, InterpreterObserved& shown, AppState& state)
@@ -206,11 +202,6 @@ std::optional<InterpreterSession> InterpreterLiveSession::get(const std::string&
     if (shown_.record() && shown_.record()->id == id)
         if (auto flushed = flush()) return flushed;
     return state_.sessions().get(id);
-}
-
-std::optional<InterpreterLiveSession::OnScreen> InterpreterLiveSession::onScreen() const {
-    if (!shown_.record()) return std::nullopt;
-    return OnScreen{shown_.record()->id, titleOf(*shown_.record())};
 }
 
 void InterpreterLiveSession::rename(const std::string& id, const std::string& title) {

@@ -26,13 +26,6 @@ class InterpreterRun;
 // "soon" waits a second on a worker of the run.
 class InterpreterLiveSession {
 public:
-    // The window's title of the live session.
-    struct OnScreen {
-        std::string id;
-        std::string title;
-        bool operator==(const OnScreen&) const = default;
-    };
-
     InterpreterLiveSession(InterpreterRun& run, InterpreterObserved& shown, AppState& state);
 
     // The length of each recorded part.
@@ -64,7 +57,6 @@ public:
     // The translation of the whole live session, written first when it changed.
     std::string wholeTranslation();
     std::optional<InterpreterSession> get(const std::string& id);
-    std::optional<OnScreen> onScreen() const;
     void rename(const std::string& id, const std::string& title);
     // Blocking, on a worker.
     InterpreterSession translate(const std::string& id, const std::string& target,

@@ -1,7 +1,7 @@
 #include "InterpreterService/InterpreterModelSource.hpp"
 
 #include "Interpreter/InterpreterModels.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterUsage.hpp"
 #include "State/AppState.hpp"
 #include "TextEngine/Translation/Translator.hpp"
 
@@ -16,8 +16,9 @@ bool inCloud(const AppState& state, std::string_view provider) {
                    InterpreterModels::extraQuality(state.settings().all()));
 }
 
-bool inCloud(const AppState& state, const InterpreterService* service) {
-    return inCloud(state, service ? service->usage().provider() : state.translator().interpreterProvider());
+bool inCloud(const AppState& state, const InterpreterObserved* observed) {
+    return inCloud(state,
+                   observed ? InterpreterUsage(*observed, state).provider() : state.translator().interpreterProvider());
 }
 
 }  // namespace tolvex::InterpreterModelSource

@@ -5,7 +5,7 @@
 namespace tolvex {
 
 class AppState;
-class InterpreterService;
+class InterpreterObserved;
 
 // Where the interpreter works, as every place that names it says (the badge of its window, the header of its page,
 // the tray panel, the session page): in the cloud as soon as one part of its work leaves this machine. For the
@@ -20,9 +20,9 @@ bool inCloud(std::string_view provider, bool cloudRecognition, bool extraQuality
 // The same over `provider` and the settings of `state`.
 bool inCloud(const AppState& state, std::string_view provider);
 
-// The same over the provider the translations take now: `service`'s (which a development run may force), else,
-// without a service, the translator's.
-bool inCloud(const AppState& state, const InterpreterService* service);
+// The same over the provider the translations take now: the interpreter's (which a development run may force), else,
+// without an interpreter, the translator's.
+bool inCloud(const AppState& state, const InterpreterObserved* observed);
 
 }  // namespace InterpreterModelSource
 

@@ -16,28 +16,28 @@ void InterpreterModelWait::begin(bool cloud) {
 }
 
 bool InterpreterModelWait::follow() {
-    if (!waiting()) return false;
+    if (!waiting(shown_)) return false;
     const WhisperModelManager& models = state_.whisperModels();
     if (cloud_ ? models.vadInstalled() : models.isInstalled()) return true;
     shown_.message.set(text());
     return false;
 }
 
-bool InterpreterModelWait::failed() const {
-    const auto& status = state_.whisperStatus();
-    return waiting() && !status.downloading && status.error.has_value();
+bool InterpreterModelWait::failed(const InterpreterObserved& shown, const AppState& state) {
+    const auto& status = state.whisperStatus();
+    return waiting(shown) && !status.downloading && status.error.has_value();
 }
 
 void InterpreterModelWait::retry() {
-    if (!waiting()) return;
+    if (!waiting(shown_)) return;
     if (cloud_)
         state_.ensureSpeechDetector();
     else
         state_.modelJobs().downloadRecognition([](AppState&) {});
 }
 
-bool InterpreterModelWait::waiting() const {
-    return shown_.modelMissing() && !shown_.running() && shown_.status() == InterpreterObserved::Status::error;
+bool InterpreterModelWait::waiting(const InterpreterObserved& shown) {
+    return shown.modelMissing() && !shown.running() && shown.status() == InterpreterObserved::Status::error;
 }
 
 std::string InterpreterModelWait::text() const {

@@ -21,13 +21,14 @@ public:
     // The model's download told something new: while a start waits, the message follows it. Answers whether the
     // file the start waits for is there now, so that the start is to be made again.
     bool follow();
-    // Whether the waiting start's download ended in a failure, which can be tried again.
-    bool failed() const;
+    // Whether the waiting start's download ended in a failure, which can be tried again. A reader of the model and
+    // the state alone, so a view asks it without the service.
+    static bool failed(const InterpreterObserved& shown, const AppState& state);
     // Starts the download the start waits for once more.
     void retry();
 
 private:
-    bool waiting() const;
+    static bool waiting(const InterpreterObserved& shown);
     std::string text() const;
     std::string progress() const;
 

@@ -42,6 +42,12 @@ void InterpreterObserved::saveEnded(LastSave outcome) {
     if (shown) message.set(notice());
 }
 
+std::optional<InterpreterObserved::OnScreen> InterpreterObserved::onScreen() const {
+    if (!record()) return std::nullopt;
+    const InterpreterSession& shown = *record();
+    return OnScreen{shown.id, shown.title.empty() ? Sessions::autoTitle(shown.sentences) : shown.title};
+}
+
 void InterpreterObserved::advanceSession() { session.set(session() + 1); }
 
 }  // namespace tolvex

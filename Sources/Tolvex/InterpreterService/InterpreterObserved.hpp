@@ -33,6 +33,12 @@ public:
         bool operator==(const ResumeOffer&) const = default;
     };
     using Levels = std::array<float, 16>;
+    // The window's title of the live session.
+    struct OnScreen {
+        std::string id;
+        std::string title;
+        bool operator==(const OnScreen&) const = default;
+    };
     // The store's last write of a live session.
     enum class LastSave { none, succeeded, failed };
 
@@ -79,6 +85,8 @@ public:
     // finishing and errors in between keep it, so a view opened at any time reads the same time listened.
     const std::optional<Clock::Date>& listeningSince() const { return listeningSince_; }
     LastSave lastSave() const { return lastSave_; }
+    // The live session's id and title as the window shows them; none without a live session.
+    std::optional<OnScreen> onScreen() const;
 
     // Sets `status` and when listening began.
     void setStatus(Status next);

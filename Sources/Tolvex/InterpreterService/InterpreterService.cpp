@@ -1,5 +1,7 @@
 #include "InterpreterService/InterpreterService.hpp"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -271,6 +273,10 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
 
 void InterpreterService::retryModelDownload() { modelWait_.retry(); }
 
+void InterpreterService::renewNotice() {
+    if (running()) showNotice(usage_.runNotice(targetLang()));
+}
+
 void InterpreterService::setInputMuted(bool muted) {
     inputMuted.set(muted);
     if (!muted) return;
@@ -452,7 +458,13 @@ void InterpreterService::loadSession(const std::string& id) {
     draft.set("");
 }
 
-void InterpreterService::dropResumeOffer() { resumeOffer.set(std::nullopt); }
+void InterpreterService::startNewSession() {
+    resumeOffer.set(std::nullopt);
+    newSession();
+    MainQueue::shared()->post([self = QPointer(this)] {
+        if (self) self->start();
+    });
+}
 
 void InterpreterService::newSession() {
     live_.closeRecorder();
@@ -489,6 +501,7 @@ void InterpreterService::deleteSession(const std::string& id) {
 
 void InterpreterService::recordSpeech(std::span<const float> samples, bool gated) { live_.record(samples, gated); }
 void InterpreterService::renameSession(const std::string& id, const std::string& title) { live_.rename(id, title); }
+std::string InterpreterService::wholeTranslation() { return live_.wholeTranslation(); }
 InterpreterSession InterpreterService::translateSession(const std::string& id, const std::string& target,
                                                         std::function<void(double percent)> onProgress,
                                                         std::stop_token stop) {

@@ -67,6 +67,7 @@ public:
     void setLanguages(std::optional<std::string> source, std::optional<std::string> target) override;
     void clear() override;
     void retryModelDownload() override;
+    void renewNotice() override;
 
     // --- The live session (main thread) ---
     void begin() override;
@@ -75,9 +76,10 @@ public:
     // Makes the stored session the live one without starting a run; an id not stored starts a new session.
     void loadSession(const std::string& id);
     void newSession() override;
-    void dropResumeOffer() override;
+    void startNewSession() override;
     void renameSession(const std::string& id, const std::string& title) override;
     void deleteSession(const std::string& id) override;
+    std::string wholeTranslation() override;
     InterpreterSession translateSession(const std::string& id, const std::string& target,
                                         std::function<void(double percent)> onProgress, std::stop_token stop) override;
     virtual void recordSpeech(std::span<const float> samples, bool gated);
@@ -102,7 +104,6 @@ public:
     InterpreterTranslation& translation() { return translation_; }
     InterpreterVoiceFeed& voiceFeed() { return voice_; }
     const InterpreterUsage& usage() const { return usage_; }
-    const InterpreterModelWait& modelWait() const { return modelWait_; }
     // The service's workers.
     const InterpreterRun& run() const { return run_; }
 

@@ -4,7 +4,8 @@
 #include <QVBoxLayout>
 
 #include "Desktop/Hotkey.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterCommands.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 #include "Kit/Base/BareRow.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/DS/DSButton.hpp"
@@ -22,18 +23,19 @@ namespace tolvex {
 
 namespace {
 
-using Status = InterpreterService::Status;
+using Status = InterpreterObserved::Status;
 
 const DynColor clear = DynColor::srgb(0x000000, 0);
 
 }  // namespace
 
-InterpreterControls::InterpreterControls(AppState& state, InterpreterService& service, QWidget* parent)
-    : QWidget(parent), state_(state), service_(service) {
+InterpreterControls::InterpreterControls(AppState& state, const InterpreterObserved& observed,
+                                         InterpreterCommands& commands, QWidget* parent)
+    : QWidget(parent), state_(state), observed_(observed), commands_(commands) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    onAnyChange(this, &InterpreterControls::rebuild, service.status, service.source, service.sourceLang,
-                service.targetLang, service.inputMuted);
+    onAnyChange(this, &InterpreterControls::rebuild, observed.status, observed.source, observed.sourceLang,
+                observed.targetLang, observed.inputMuted);
     connect(&state, &AppState::settingsVersionChanged, this, &InterpreterControls::rebuild);
     connect(&state, &AppState::tChanged, this, &InterpreterControls::rebuild);
     rebuild();
@@ -82,38 +84,29 @@ void InterpreterControls::rebuild() {
 QWidget* InterpreterControls::sourceRow() {
     auto* holder = new QWidget;
     auto* layout = kit::bareRow(holder, 8);
-    const QPointer<InterpreterService> service(&service_);
-    const std::string icon = service_.source() == "system" ? "speaker.wave.2" : "mic";
-    auto* source = new DSSelect<std::string>({[service] { return service ? service->source() : std::string(); },
-                                              [service](const std::string& id) {
-                                                  if (service) service->setSource(id);
-                                              }},
-                                             sourceOptions(state_, devices_), DSSize::md, DSSelectLook{.icon = icon});
+    const std::string icon = observed_.source() == "system" ? "speaker.wave.2" : "mic";
+    auto* source = new DSSelect<std::string>(
+        {[this] { return observed_.source(); }, [this](const std::string& id) { commands_.setSource(id); }},
+        sourceOptions(state_, devices_), DSSize::md, DSSelectLook{.icon = icon});
     layout->addWidget(source, 1);
 
-    const Status status = service_.status();
+    const Status status = observed_.status();
     if (status == Status::starting || status == Status::listening) {
-        const bool muted = service_.inputMuted();
+        const bool muted = observed_.inputMuted();
         auto* mute = new DSIconButton({32, muted}, muted ? "mic.slash.fill" : "mic.slash");
         kit::bordered(mute, clear, kit::metrics::capsule, SkinField::line);
         kit::setToolTip(mute, muteToolTip(state_, muted));
         mute->setAccessibleName(QString::fromStdString(state_.t()(muted ? "interp.unmuteMe" : "interp.muteMe")));
-        connect(mute, &QAbstractButton::clicked, this, [service] {
-            if (service) service->setInputMuted(!service->inputMuted());
-        });
+        connect(mute, &QAbstractButton::clicked, this, [this] { commands_.setInputMuted(!observed_.inputMuted()); });
         layout->addWidget(uiAnchor(mute, "interp.mute"));
         auto* stop = new DSButton({DSVariant::destructive, DSSize::md, false}, state_.t()("interp.stop"), "stop.fill");
-        connect(stop, &QAbstractButton::clicked, this, [service] {
-            if (service) service->finishAndStop();
-        });
+        connect(stop, &QAbstractButton::clicked, this, [this] { commands_.finishAndStop(); });
         layout->addWidget(uiAnchor(stop, "interp.stop"));
     } else {
         auto* start = new DSButton({DSVariant::primary, DSSize::md, false}, state_.t()("interp.start"), "play.fill");
         start->setEnabled(status != Status::finishing);
         // No arguments: the source and languages chosen in the menus are the ones used.
-        connect(start, &QAbstractButton::clicked, this, [service] {
-            if (service) service->start();
-        });
+        connect(start, &QAbstractButton::clicked, this, [this] { commands_.start(); });
         layout->addWidget(uiAnchor(start, "interp.start"));
     }
     return holder;
@@ -124,13 +117,10 @@ QWidget* InterpreterControls::languageRow() {
     kit::bordered(holder, SkinField::surface, kit::metrics::radii().control, SkinField::line);
     auto* layout = kit::bareRow(holder, 4);
     layout->setContentsMargins(4, 2, 4, 2);
-    const QPointer<InterpreterService> service(&service_);
-    auto* source = new DSSelect<std::string>({[service] { return service ? service->sourceLang() : std::string(); },
-                                              [service](const std::string& code) {
-                                                  if (service) service->setLanguages(code, std::nullopt);
-                                              }},
-                                             languageOptions(state_, state_.t()("interp.auto"), {}), DSSize::md,
-                                             DSSelectLook{.plain = true});
+    auto* source = new DSSelect<std::string>(
+        {[this] { return observed_.sourceLang(); },
+         [this](const std::string& code) { commands_.setLanguages(code, std::nullopt); }},
+        languageOptions(state_, state_.t()("interp.auto"), {}), DSSize::md, DSSelectLook{.plain = true});
     layout->addWidget(source, 1);
 
     auto* arrow = new QWidget;
@@ -142,10 +132,8 @@ QWidget* InterpreterControls::languageRow() {
     layout->addWidget(arrow);
 
     auto* target =
-        new DSSelect<std::string>({[service] { return service ? service->targetLang() : std::string(); },
-                                   [service](const std::string& code) {
-                                       if (service) service->setLanguages(std::nullopt, code);
-                                   }},
+        new DSSelect<std::string>({[this] { return observed_.targetLang(); },
+                                   [this](const std::string& code) { commands_.setLanguages(std::nullopt, code); }},
                                   languageOptions(state_, std::nullopt, {}), DSSize::md, DSSelectLook{.plain = true});
     layout->addWidget(target, 1);
     return holder;

@@ -12,7 +12,8 @@
 namespace tolvex {
 
 class AppState;
-class InterpreterService;
+class InterpreterCommands;
+class InterpreterObserved;
 
 // The own window's controls: the sound to listen to with Start, or Mute and Stop while a run starts or listens,
 // over the pair of languages. Every control acts on the service at once; the rows are built again from the
@@ -21,7 +22,8 @@ class InterpreterControls : public QWidget {
     Q_OBJECT
 
 public:
-    InterpreterControls(AppState& state, InterpreterService& service, QWidget* parent = nullptr);
+    InterpreterControls(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                        QWidget* parent = nullptr);
 
     // The input devices offered besides the computer's sound and the default microphone.
     void setDevices(std::vector<AudioDevices::Input> devices);
@@ -39,7 +41,8 @@ private:
     QWidget* languageRow();
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterObserved& observed_;
+    InterpreterCommands& commands_;
     std::vector<AudioDevices::Input> devices_;
     QPointer<QWidget> rows_;
 };

@@ -9,7 +9,8 @@
 
 #include "InterpreterKit/Hairline.hpp"
 #include "InterpreterKit/InterpreterLevelBars.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterLiveSession.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 #include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"
@@ -28,13 +29,13 @@ namespace tolvex {
 
 namespace {
 
-using Status = InterpreterService::Status;
+using Status = InterpreterObserved::Status;
 
 // One capsule 3 wide per level, bottom-aligned in 18: measured while running, else 3 high in subtle at 0.6. A reader
 // hears a progress bar of 0 ... 100 holding the latest level, read on demand rather than announced at each move.
 class FooterLevels : public QWidget {
 public:
-    explicit FooterLevels(const InterpreterService& service) : service_(service) {
+    explicit FooterLevels(const InterpreterObserved& observed) : observed_(observed) {
         kit::readAs(*this, "tolvex::FooterLevels",
                     {.role = QAccessible::ProgressBar, .value = [](const QWidget& meter) {
                          return kit::ValueRange{0, 100, 100 * static_cast<const FooterLevels&>(meter).latest(), 0};
@@ -43,14 +44,14 @@ public:
     }
 
     // The latest level in 0 ... 1 while running, else 0.
-    double latest() const { return InterpreterLevelBars::latestOf(service_.levels(), running_); }
+    double latest() const { return InterpreterLevelBars::latestOf(observed_.levels(), running_); }
 
     void setRunning(bool running) {
         running_ = running;
         update();
     }
     QSize sizeHint() const override {
-        const auto count = static_cast<int>(service_.levels().size());
+        const auto count = static_cast<int>(observed_.levels().size());
         return {count * 3 + std::max(count - 1, 0) * 2, static_cast<int>(InterpreterFooter::meterHeight)};
     }
 
@@ -60,7 +61,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor colour = kit::resolve(running_ ? A::accent : SkinColors::current().subtle.opacity(0.6), this);
         double x = 0;
-        for (const float level : service_.levels()) {
+        for (const float level : observed_.levels()) {
             const double bar = running_ ? InterpreterFooter::barHeight(level) : 3;
             const QRectF rect(x, (height() + InterpreterFooter::meterHeight) / 2 - bar, 3, bar);
             painter.fillPath(kit::roundedPath(rect, kit::metrics::capsule), colour);
@@ -69,7 +70,7 @@ protected:
     }
 
 private:
-    const InterpreterService& service_;
+    const InterpreterObserved& observed_;
     bool running_ = false;
 };
 
@@ -102,9 +103,10 @@ void FooterMark::paintEvent(QPaintEvent*) {
     painter.fillPath(kit::roundedPath(QRectF(-0.75, -9, 1.5, 18), kit::metrics::capsule), subtle);
 }
 
-InterpreterFooter::InterpreterFooter(AppState& state, InterpreterService& service, std::function<void()> openSettings,
+InterpreterFooter::InterpreterFooter(AppState& state, const InterpreterObserved& observed,
+                                     const InterpreterLiveSession& live, std::function<void()> openSettings,
                                      QWidget* parent)
-    : QWidget(parent), state_(state), service_(service) {
+    : QWidget(parent), state_(state), observed_(observed), live_(live) {
     const bool graphite = Skins::current() == Skin::graphite;
     auto* outer = new QVBoxLayout(this);
     outer->setSpacing(0);
@@ -118,7 +120,7 @@ InterpreterFooter::InterpreterFooter(AppState& state, InterpreterService& servic
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(12);
 
-    meter_ = new FooterLevels(service);
+    meter_ = new FooterLevels(observed);
     row->addWidget(meter_);
     status_ = uiAnchor(new KitLabel, "interp.footer.heard");
     status_->setFont(kit::font(12));
@@ -134,8 +136,8 @@ InterpreterFooter::InterpreterFooter(AppState& state, InterpreterService& servic
     }
     row->addLayout(marks);
 
-    onAnyChange(this, &InterpreterFooter::refresh, service.status, service.levels, service.inputMuted,
-                service.sourceLang, service.detectedLang, service.lag, service.recordingSpeech, service.record);
+    onAnyChange(this, &InterpreterFooter::refresh, observed.status, observed.levels, observed.inputMuted,
+                observed.sourceLang, observed.detectedLang, observed.lag, observed.recordingSpeech, observed.record);
     connect(&state, &AppState::tChanged, this, &InterpreterFooter::refresh);
     connect(&state, &AppState::settingsVersionChanged, this, &InterpreterFooter::refresh);
     refresh();
@@ -169,18 +171,18 @@ std::string InterpreterFooter::heard(const AppState& state, const InterpreterObs
 }
 
 void InterpreterFooter::refresh() {
-    const Status status = service_.status();
+    const Status status = observed_.status();
     const bool running = status == Status::listening || status == Status::starting;
     static_cast<FooterLevels*>(meter_)->setRunning(running);
     meter_->setAccessibleName(QString::fromStdString(state_.t()("interp.inputLevel")));
-    status_->setText(heard(state_, service_, running));
+    status_->setText(heard(state_, observed_, running));
 
     const auto& t = state_.t();
     // The live session's own choice, fixed when it began; the setting while there is none.
-    const bool saving = service_.liveSession().saves();
+    const bool saving = live_.saves();
     saved_->setMark("doc.text", saving, A::accent, t(saving ? "interp.sessionSaved" : "interp.sessionNotSaved"));
-    const bool recordingNow = service_.recordingSpeech();
-    const bool allowed = service_.liveSession().recordsSpeech();
+    const bool recordingNow = observed_.recordingSpeech();
+    const bool allowed = live_.recordsSpeech();
     recorded_->setMark(recordingNow ? "record.circle.fill" : "record.circle", recordingNow || allowed,
                        SkinColors::current().dangerText,
                        t(recordingNow ? "interp.recordingNow"

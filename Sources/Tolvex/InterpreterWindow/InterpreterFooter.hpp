@@ -11,8 +11,8 @@
 namespace tolvex {
 
 class AppState;
+class InterpreterLiveSession;
 class InterpreterObserved;
-class InterpreterService;
 class KitLabel;
 
 // The strip under the own window's transcript: the input levels, what is heard (or the run's state), and whether
@@ -24,8 +24,8 @@ public:
     static constexpr int height = 36;
     static constexpr double meterHeight = 18;
 
-    InterpreterFooter(AppState& state, InterpreterService& service, std::function<void()> openSettings,
-                      QWidget* parent = nullptr);
+    InterpreterFooter(AppState& state, const InterpreterObserved& observed, const InterpreterLiveSession& live,
+                      std::function<void()> openSettings, QWidget* parent = nullptr);
 
     // The status text: the run's state, or while listening the heard language and the lag.
     static std::string heard(const AppState& state, const InterpreterObserved& observed, bool running);
@@ -36,7 +36,8 @@ private:
     void refresh();
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterObserved& observed_;
+    const InterpreterLiveSession& live_;
     QWidget* meter_;
     KitLabel* status_;
     class FooterMark* saved_;

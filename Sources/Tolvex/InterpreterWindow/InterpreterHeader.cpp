@@ -6,7 +6,7 @@
 #include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterKit/TeleprompterSwitch.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterCommands.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "InterpreterWindow/InterpreterWindowRules.hpp"
 #include "InterpreterWindow/ModelBadge.hpp"
@@ -63,15 +63,16 @@ DSIconButton* textTool(const std::string& text, double points, kit::FontWeight w
 
 }  // namespace
 
-InterpreterHeader::InterpreterHeader(AppState& state, InterpreterService& service, InterpreterView& view,
-                                     InterpreterActions& actions, std::function<void()> openSettings, QWidget* parent)
-    : QWidget(parent), state_(state), service_(service), view_(view), actions_(actions) {
+InterpreterHeader::InterpreterHeader(AppState& state, const InterpreterObserved& observed,
+                                     InterpreterCommands& commands, InterpreterView& view, InterpreterActions& actions,
+                                     std::function<void()> openSettings, QWidget* parent)
+    : QWidget(parent), state_(state), commands_(commands), view_(view), actions_(actions) {
     setObjectName("interp.header");
     setFixedHeight(height);
     kit::followTheme(this);
     auto* layout = kit::bareRow(this, spacing);
     layout->setContentsMargins(leadingInset, 0, trailingInset, 0);
-    badge_ = new ModelBadge(state, service, view, std::move(openSettings));
+    badge_ = new ModelBadge(state, observed, view, std::move(openSettings));
     layout->addWidget(badge_);
     layout->addStretch(1);
     teleprompter_ = static_cast<FirstThatFits*>(teleprompterForms());
@@ -152,9 +153,9 @@ void InterpreterHeader::refreshTools() {
         copied ? "interp.copied" : "interp.copy", "interp.copy", [&actions, view] {
             if (view) actions.copyWithMark(view, [view](bool now) { view->setCopied(now); });
         });
-    InterpreterService& service = service_;
+    InterpreterCommands& commands = commands_;
     add(new DSIconButton({toolSize, false}, "doc.badge.plus"), "interp.newSession", "interp.new",
-        [&service] { service.clear(); });
+        [&commands] { commands.clear(); });
     capsule_->layout()->addWidget(tools_);
 }
 

@@ -10,7 +10,8 @@ namespace tolvex {
 class AppState;
 class FirstThatFits;
 class InterpreterActions;
-class InterpreterService;
+class InterpreterCommands;
+class InterpreterObserved;
 class InterpreterView;
 class ModelBadge;
 
@@ -29,8 +30,9 @@ public:
     static constexpr int toolSize = 26;
 
     // `view` and `actions` must outlive the header; `openSettings` runs on a click of the badge.
-    InterpreterHeader(AppState& state, InterpreterService& service, InterpreterView& view, InterpreterActions& actions,
-                      std::function<void()> openSettings, QWidget* parent = nullptr);
+    InterpreterHeader(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                      InterpreterView& view, InterpreterActions& actions, std::function<void()> openSettings,
+                      QWidget* parent = nullptr);
 
     ModelBadge* badge() const { return badge_; }
     FirstThatFits* teleprompter() const { return teleprompter_; }
@@ -45,7 +47,7 @@ private:
     QWidget* teleprompterForms();
 
     AppState& state_;
-    InterpreterService& service_;
+    InterpreterCommands& commands_;
     InterpreterView& view_;
     InterpreterActions& actions_;
     ModelBadge* badge_ = nullptr;

@@ -9,7 +9,9 @@
 #include "App/AppData.hpp"
 #include "Dictation/X11PanelWindow.hpp"
 #include "InterpreterKit/TeleprompterSwitch.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterCommands.hpp"
+#include "InterpreterService/InterpreterLiveSession.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterWindow/InterpreterWindowView.hpp"
 #include "Kit/Style/SkinWindows.hpp"
 #include "PageKit/AppWindow.hpp"
@@ -44,8 +46,15 @@ private:
 
 }  // namespace
 
-InterpreterWindowController::InterpreterWindowController(AppState& state, InterpreterService& interpreter)
-    : defaultsFile(AppData::defaultsFile("tolvex")), state_(state), interpreter_(interpreter) {}
+InterpreterWindowController::InterpreterWindowController(AppState& state, const InterpreterObserved& observed,
+                                                         InterpreterCommands& commands, InterpreterSpeech& speech,
+                                                         const InterpreterLiveSession& live)
+    : defaultsFile(AppData::defaultsFile("tolvex")),
+      state_(state),
+      observed_(observed),
+      commands_(commands),
+      speech_(speech),
+      live_(live) {}
 
 InterpreterWindowController::~InterpreterWindowController() { delete window_.data(); }
 
@@ -80,7 +89,7 @@ void InterpreterWindowController::open() {
 
         const QPointer self(this);
         auto* view = new InterpreterWindowView(
-            state_, interpreter_,
+            state_, observed_, commands_, speech_, live_,
             [self](SettingsTab tab) {
                 if (self) self->openSettings(tab);
             },
@@ -131,7 +140,7 @@ void InterpreterWindowController::run(rules::Step step) {
             return;
         case rules::Step::openerAndBegin:
             (*openInMainWindow)();
-            interpreter_.begin();
+            commands_.begin();
             return;
         case rules::Step::present:
             WindowPresenter::present(window_);
@@ -141,27 +150,27 @@ void InterpreterWindowController::run(rules::Step step) {
             return;
         case rules::Step::openAndBegin:
             open();
-            interpreter_.begin();
+            commands_.begin();
             return;
     }
 }
 
 void InterpreterWindowController::show() {
-    run(rules::show(openInMainWindow.has_value(), windowState(), interpreter_.status(),
-                    interpreter_.resumeOffer().has_value()));
+    run(rules::show(openInMainWindow.has_value(), windowState(), observed_.status(),
+                    observed_.resumeOffer().has_value()));
 }
 
 void InterpreterWindowController::toggle() {
-    run(rules::toggle(openInMainWindow.has_value(), windowState(), interpreter_.status(),
-                      interpreter_.resumeOffer().has_value()));
+    run(rules::toggle(openInMainWindow.has_value(), windowState(), observed_.status(),
+                      observed_.resumeOffer().has_value()));
 }
 
 void InterpreterWindowController::windowWillClose(AppWindow* closing) {
     // The teleprompter goes with the window.
     if (state_.teleprompter) state_.teleprompter->discardPanel();
-    interpreter_.stop();
+    commands_.stop();
     // A saved session keeps its transcript on screen for the next window.
-    if (!interpreter_.liveSession().saves()) interpreter_.clear();
+    if (!live_.saves()) commands_.clear();
     if (window_) {
         window_->willClose = [](AppWindow*) {};
         window_->deleteLater();

@@ -17,7 +17,10 @@ namespace tolvex {
 
 class AppState;
 class AppWindow;
-class InterpreterService;
+class InterpreterCommands;
+class InterpreterLiveSession;
+class InterpreterObserved;
+class InterpreterSpeech;
 class InterpreterWindowView;
 
 // The interpreter's own window: built on demand, on top and on every desktop unless the user said otherwise, never
@@ -31,7 +34,8 @@ public:
     static constexpr double headerHeight = 40;
     static constexpr double windowButtonsCenter = 20;
 
-    InterpreterWindowController(AppState& state, InterpreterService& interpreter);
+    InterpreterWindowController(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                                InterpreterSpeech& speech, const InterpreterLiveSession& live);
     ~InterpreterWindowController() override;
 
     // Set by the shell.
@@ -61,7 +65,10 @@ private:
     void saveFrame() const;
 
     AppState& state_;
-    InterpreterService& interpreter_;
+    const InterpreterObserved& observed_;
+    InterpreterCommands& commands_;
+    InterpreterSpeech& speech_;
+    const InterpreterLiveSession& live_;
     QPointer<AppWindow> window_;
 };
 

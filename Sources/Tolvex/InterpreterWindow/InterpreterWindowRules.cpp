@@ -17,12 +17,12 @@ QRect placement(const std::optional<QRect>& saved, const QRect& available) {
 
 bool onTop(const SettingsStore& settings) { return settings.flag(SettingsKeys::interpreterAlwaysOnTop); }
 
-Step show(bool opener, WindowState window, InterpreterService::Status status, bool offer) {
-    if (opener) return status == InterpreterService::Status::idle && !offer ? Step::openerAndBegin : Step::opener;
+Step show(bool opener, WindowState window, InterpreterObserved::Status status, bool offer) {
+    if (opener) return status == InterpreterObserved::Status::idle && !offer ? Step::openerAndBegin : Step::opener;
     return window == WindowState::none ? Step::openAndBegin : Step::present;
 }
 
-Step toggle(bool opener, WindowState window, InterpreterService::Status status, bool offer) {
+Step toggle(bool opener, WindowState window, InterpreterObserved::Status status, bool offer) {
     if (!opener && window == WindowState::front) return Step::close;
     return show(opener, window, status, offer);
 }

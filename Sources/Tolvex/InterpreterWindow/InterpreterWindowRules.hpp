@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 
 namespace tolvex {
 
@@ -39,9 +39,9 @@ enum class WindowState { none, background, front };
 
 // `show`: the opener when set (beginning only while idle without an offer), else the window brought forward, else
 // a new one that begins.
-Step show(bool opener, WindowState window, InterpreterService::Status status, bool offer);
+Step show(bool opener, WindowState window, InterpreterObserved::Status status, bool offer);
 // `toggle`: as `show`, but a window in front closes.
-Step toggle(bool opener, WindowState window, InterpreterService::Status status, bool offer);
+Step toggle(bool opener, WindowState window, InterpreterObserved::Status status, bool offer);
 
 }  // namespace InterpreterWindowRules
 

@@ -4,7 +4,8 @@
 
 #include "InterpreterKit/Hairline.hpp"
 #include "InterpreterKit/InterpreterBanner.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterCommands.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterWindow/InterpreterControls.hpp"
 #include "InterpreterWindow/InterpreterFooter.hpp"
 #include "InterpreterWindow/InterpreterHeader.hpp"
@@ -30,17 +31,21 @@ QVBoxLayout* column(QWidget* owner, QMargins margins = {}) {
 
 }  // namespace
 
-InterpreterWindowView::InterpreterWindowView(AppState& state, InterpreterService& service,
+InterpreterWindowView::InterpreterWindowView(AppState& state, const InterpreterObserved& observed,
+                                             InterpreterCommands& commands, InterpreterSpeech& speech,
+                                             const InterpreterLiveSession& live,
                                              std::function<void(SettingsTab tab)> openSettings,
                                              std::function<void()> openModels, QWidget* parent)
-    : InterpreterView(state, service, std::move(openSettings), std::move(openModels), false, parent) {
+    : InterpreterView(state, observed, commands, speech, std::move(openSettings), std::move(openModels), false, parent),
+      speech_(speech),
+      live_(live) {
     setMinimumSize(360, 280);
     backdrop_ = new SkinBackdrop(this);
     buildBody();
     // Skin colours and sizes are read while building: a new skin builds the column again.
     connect(&state, &AppState::skinChanged, this, &InterpreterWindowView::buildBody);
-    onAnyChange(this, &InterpreterWindowView::refreshBanner, service.message, service.silentOutsound,
-                service.modelMissing, service.status);
+    onAnyChange(this, &InterpreterWindowView::refreshBanner, observed.message, observed.silentOutsound,
+                observed.modelMissing, observed.status);
     connect(&state, &AppState::tChanged, this, &InterpreterWindowView::refreshBanner);
     connect(this, &InterpreterView::devicesChanged, this, [this] {
         if (controls_) controls_->setDevices(devices);
@@ -65,14 +70,14 @@ void InterpreterWindowView::buildBody() {
     const auto openInterpreterSettings = [self] {
         if (self) self->openSettings(SettingsTab::interpreter);
     };
-    header_ = new InterpreterHeader(state_, service_, *this, actions(), openInterpreterSettings);
+    header_ = new InterpreterHeader(state_, observed_, commands_, *this, actions(), openInterpreterSettings);
     column_->addWidget(header_);
     column_->addWidget(controlsBlock());
-    transcript_ = new TranscriptView(state_, service_, viewState);
+    transcript_ = new TranscriptView(state_, observed_, commands_, speech_, viewState);
     column_->addWidget(transcript_, 1);
     banner_ = nullptr;
     column_->addWidget(new CapacityOfferStrip(state_));
-    footer_ = new InterpreterFooter(state_, service_, openInterpreterSettings);
+    footer_ = new InterpreterFooter(state_, observed_, live_, openInterpreterSettings);
     column_->addWidget(footer_);
     layout()->addWidget(body_);
     refreshBanner();
@@ -82,10 +87,10 @@ void InterpreterWindowView::buildBody() {
 
 QWidget* InterpreterWindowView::controlsBlock() {
     auto* block = new QWidget;
-    controls_ = new InterpreterControls(state_, service_);
+    controls_ = new InterpreterControls(state_, observed_, commands_);
     controls_->setContentsMargins(12, 10, 12, 10);
     const QPointer<InterpreterWindowView> self(this);
-    voiceBar_ = new VoiceBar(state_, service_, actions(), [self] {
+    voiceBar_ = new VoiceBar(state_, speech_, actions(), [self] {
         if (self) self->openModels();
     });
     if (Skins::current() == Skin::graphite) {
@@ -124,7 +129,7 @@ void InterpreterWindowView::refreshBanner() {
         banner_->deleteLater();
         banner_ = nullptr;
     }
-    const auto content = InterpreterBanner::content(state_, service_);
+    const auto content = InterpreterBanner::content(state_, observed_);
     if (!content) return;
     const QPointer<InterpreterWindowView> self(this);
     banner_ = new InterpreterBanner(
@@ -133,7 +138,7 @@ void InterpreterWindowView::refreshBanner() {
             if (self) self->openModels();
         },
         [self] {
-            if (self) self->service_.retryModelDownload();
+            if (self) self->commands_.retryModelDownload();
         });
     // Under the transcript, over the cloud offer and the footer.
     column_->insertWidget(column_->indexOf(transcript_) + 1, banner_);

@@ -12,6 +12,7 @@ class InterpreterBanner;
 class InterpreterControls;
 class InterpreterFooter;
 class InterpreterHeader;
+class InterpreterLiveSession;
 class TranscriptView;
 class VoiceBar;
 
@@ -22,7 +23,8 @@ class InterpreterWindowView : public InterpreterView {
     Q_OBJECT
 
 public:
-    InterpreterWindowView(AppState& state, InterpreterService& service,
+    InterpreterWindowView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                          InterpreterSpeech& speech, const InterpreterLiveSession& live,
                           std::function<void(SettingsTab tab)> openSettings, std::function<void()> openModels,
                           QWidget* parent = nullptr);
     ~InterpreterWindowView() override;
@@ -44,6 +46,8 @@ private:
     QWidget* controlsBlock();
     void refreshBanner();
 
+    InterpreterSpeech& speech_;
+    const InterpreterLiveSession& live_;
     QWidget* backdrop_ = nullptr;
     QPointer<QWidget> body_;
     QVBoxLayout* column_ = nullptr;

@@ -7,7 +7,8 @@
 #include "Concurrency/MainQueue.hpp"
 #include "InterpreterKit/InterpreterView.hpp"
 #include "InterpreterService/InterpreterModelSource.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
+#include "InterpreterService/InterpreterUsage.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/UIAnchor.hpp"
@@ -50,9 +51,9 @@ ModelBadge::Look ModelBadge::look(bool inCloud, std::optional<bool> online, cons
             .warning = online == false};
 }
 
-ModelBadge::ModelBadge(AppState& state, InterpreterService& service, InterpreterView& view, std::function<void()> open,
-                       QWidget* parent)
-    : QAbstractButton(parent), state_(state), service_(service), view_(view) {
+ModelBadge::ModelBadge(AppState& state, const InterpreterObserved& observed, InterpreterView& view,
+                       std::function<void()> open, QWidget* parent)
+    : QAbstractButton(parent), state_(state), observed_(observed), view_(view) {
     kit::takeKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFont(kit::font(badgeFontSize));
@@ -62,13 +63,13 @@ ModelBadge::ModelBadge(AppState& state, InterpreterService& service, Interpreter
     kit::followTheme(this);
     connect(this, &QAbstractButton::clicked, this, [open = std::move(open)] { open(); });
     connect(&state, &AppState::settingsVersionChanged, this, &ModelBadge::readProvider);
-    service.debugProvider.onChange(this, &ModelBadge::readProvider);
+    observed.debugProvider.onChange(this, &ModelBadge::readProvider);
     // The translator's road also turns on the account and on whether the local model is installed.
     for (auto changed : {&AppState::accountChanged, &AppState::localStatusChanged})
         connect(&state, changed, this, [this] {
-            if (service_.usage().provider() != view_.badge.id) readProvider();
+            if (InterpreterUsage(observed_, state_).provider() != view_.badge.id) readProvider();
         });
-    service.working.onChange(this, &ModelBadge::rebuild);
+    observed.working.onChange(this, &ModelBadge::rebuild);
     connect(&state, &AppState::tChanged, this, &ModelBadge::rebuild);
     readProvider();
 }
@@ -79,12 +80,12 @@ bool ModelBadge::currentlyInCloud() const { return InterpreterModelSource::inClo
 
 ModelBadge::Look ModelBadge::currentLook() const { return look(currentlyInCloud(), view_.online, state_.t()); }
 
-bool ModelBadge::spinning() const { return service_.working(); }
+bool ModelBadge::spinning() const { return observed_.working(); }
 
 void ModelBadge::readProvider() {
-    const std::string id = service_.usage().provider();
+    const std::string id = InterpreterUsage(observed_, state_).provider();
     const std::string key =
-        std::to_string(state_.settingsVersion()) + "|" + service_.debugProvider().value_or(std::string()) + "|" + id;
+        std::to_string(state_.settingsVersion()) + "|" + observed_.debugProvider().value_or(std::string()) + "|" + id;
     if (key != providerKey_) {
         providerKey_ = key;
         const auto label = state_.translator().providerLabel(id);

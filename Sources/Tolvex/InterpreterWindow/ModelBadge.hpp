@@ -14,7 +14,7 @@ class QHBoxLayout;
 namespace tolvex {
 
 class AppState;
-class InterpreterService;
+class InterpreterObserved;
 class InterpreterView;
 class Localizer;
 
@@ -45,7 +45,7 @@ public:
     static Look look(bool inCloud, std::optional<bool> online, const Localizer& t);
 
     // `view` keeps the badge's fields and must outlive it; `open` runs on a click.
-    ModelBadge(AppState& state, InterpreterService& service, InterpreterView& view, std::function<void()> open,
+    ModelBadge(AppState& state, const InterpreterObserved& observed, InterpreterView& view, std::function<void()> open,
                QWidget* parent = nullptr);
     ~ModelBadge() override;
 
@@ -67,7 +67,7 @@ private:
     void rebuild();
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterObserved& observed_;
     InterpreterView& view_;
     std::optional<std::string> providerKey_;
     std::optional<std::string> connectionKey_;

@@ -16,7 +16,9 @@
 #include "Interpreter/TranscriptLines.hpp"
 #include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterKit/ResumeCard.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterCommands.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
+#include "InterpreterService/InterpreterSpeech.hpp"
 #include "Kit/Base/GroundScroll.hpp"
 #include "Kit/Base/LayoutWidgets.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -40,14 +42,16 @@ constexpr std::size_t animationKeySentences = 4;
 
 }  // namespace
 
-TranscriptView::TranscriptView(AppState& state, InterpreterService& service, InterpreterViewState& view,
-                               QWidget* parent)
+TranscriptView::TranscriptView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                               InterpreterSpeech& speech, InterpreterViewState& view, QWidget* parent)
     : QWidget(parent),
       state_(state),
-      service_(service),
+      observed_(observed),
+      commands_(commands),
+      speech_(speech),
       view_(view),
-      follow_(state, service, view),
-      clock_(service.clock()),
+      follow_(state, observed, speech, view),
+      clock_(observed.clock()),
       content_(new QWidget),
       area_(kit::groundScroll(content_, this)),
       list_(new QWidget(content_)),
@@ -115,9 +119,9 @@ TranscriptRow* TranscriptView::row(std::int64_t firstId) const {
 
 void TranscriptView::refresh() {
     const Settings now = settings();
-    if (service_.resumeOffer())
+    if (observed_.resumeOffer())
         showOffer();
-    else if (service_.sentences().empty() && service_.draft().empty())
+    else if (observed_.sentences().empty() && observed_.draft().empty())
         showEmpty();
     else
         showLines(now);
@@ -145,7 +149,7 @@ void TranscriptView::clearList(bool keepRows) {
 }
 
 void TranscriptView::showOffer() {
-    const auto& offer = *service_.resumeOffer();
+    const auto& offer = *observed_.resumeOffer();
     if (card_ && card_->offer() == offer) return;
     clearList(false);
     listLayout_->setContentsMargins(listPaddingX, listPaddingY + cardTop, listPaddingX, listPaddingY);
@@ -153,7 +157,7 @@ void TranscriptView::showOffer() {
     cardRow_ = new QWidget(list_);
     auto* row = new QHBoxLayout(cardRow_);
     row->setContentsMargins(0, 0, 0, 0);
-    card_ = new ResumeCard(state_, service_, offer, cardRow_);
+    card_ = new ResumeCard(state_, commands_, offer, cardRow_);
     row->addStretch();
     row->addWidget(card_);
     row->addStretch();
@@ -178,7 +182,7 @@ void TranscriptView::showEmpty() {
 void TranscriptView::showLines(const Settings& settings) {
     clearList(true);
     listLayout_->setContentsMargins(listPaddingX, listPaddingY, listPaddingX, listPaddingY);
-    const auto& sentences = service_.sentences();
+    const auto& sentences = observed_.sentences();
     std::vector<std::string> lastTranslations;
     for (auto s = sentences.size() > animationKeySentences ? sentences.end() - animationKeySentences
                                                            : sentences.begin();
@@ -187,7 +191,7 @@ void TranscriptView::showLines(const Settings& settings) {
     const bool animated = lastTranslations != lastTranslations_;
     lastTranslations_ = std::move(lastTranslations);
 
-    const auto& speaking = service_.speech().speakingSentence();
+    const auto& speaking = speech_.speakingSentence();
     const std::string provisional = state_.t()("interp.provisional");
     std::map<std::int64_t, TranscriptRow*> kept;
     int index = 0;
@@ -223,7 +227,7 @@ void TranscriptView::showLines(const Settings& settings) {
     for (const auto& [id, row] : rows_) delete row;  // lines no longer in the transcript
     rows_ = std::move(kept);
 
-    const std::string& draft = service_.draft();
+    const std::string& draft = observed_.draft();
     if (draft.empty()) {
         delete draft_;
         draft_ = nullptr;

@@ -21,7 +21,9 @@ class QVBoxLayout;
 namespace tolvex {
 
 class AppState;
-class InterpreterService;
+class InterpreterCommands;
+class InterpreterObserved;
+class InterpreterSpeech;
 class KitText;
 class ResumeCard;
 class SettingsStore;
@@ -42,7 +44,8 @@ public:
     static constexpr std::chrono::milliseconds endRetry{500};
 
     // The service and `view` must outlive the transcript; the service's clock times its scrolls and lit words.
-    TranscriptView(AppState& state, InterpreterService& service, InterpreterViewState& view, QWidget* parent = nullptr);
+    TranscriptView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                   InterpreterSpeech& speech, InterpreterViewState& view, QWidget* parent = nullptr);
     ~TranscriptView() override;
 
     // InterpreterActions::fontSize, and the sizes made from it.
@@ -99,7 +102,9 @@ private:
     void place(const QWidget* widget, std::optional<double> fraction);
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterObserved& observed_;
+    InterpreterCommands& commands_;
+    InterpreterSpeech& speech_;
     InterpreterViewState& view_;
     TranscriptFollow follow_;
     Clock& clock_;

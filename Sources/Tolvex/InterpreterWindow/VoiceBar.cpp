@@ -10,7 +10,6 @@
 
 #include "Interpreter/InterpreterModels.hpp"
 #include "InterpreterKit/InterpreterActions.hpp"
-#include "InterpreterService/InterpreterService.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "Kit/Base/FlowLayout.hpp"
@@ -108,9 +107,9 @@ std::string VoiceBar::duckAccessibleName(const AppState& state, const Values& va
     return state.t()("interp.duckVolume", {{"volume", std::to_string(std::lround(values.duckVolume * 100))}});
 }
 
-VoiceBar::VoiceBar(AppState& state, InterpreterService& service, InterpreterActions& actions,
+VoiceBar::VoiceBar(AppState& state, const InterpreterSpeech& speech, InterpreterActions& actions,
                    std::function<void()> openModels, QWidget* parent)
-    : QWidget(parent), state_(state), service_(service), actions_(actions), openModels_(std::move(openModels)) {
+    : QWidget(parent), state_(state), speech_(speech), actions_(actions), openModels_(std::move(openModels)) {
     setObjectName("interp.voiceBar");
     setFont(kit::font(fontSize));
     kit::followTheme(this);
@@ -119,13 +118,12 @@ VoiceBar::VoiceBar(AppState& state, InterpreterService& service, InterpreterActi
     connect(&state, &AppState::settingsVersionChanged, this, &VoiceBar::rebuild);
     connect(&state, &AppState::tChanged, this, &VoiceBar::rebuild);
     connect(&state, &AppState::supertonicStatusChanged, this, &VoiceBar::rebuild);
-    connect(&service.speech(), &InterpreterSpeech::speakingSentenceChanged, this, &VoiceBar::rebuild);
+    connect(&speech, &InterpreterSpeech::speakingSentenceChanged, this, &VoiceBar::rebuild);
     rebuild();
 }
 
 VoiceBar::Values VoiceBar::values() const {
-    InterpreterSpeech& speech = service_.speech();
-    return read(state_.settings(), speech.adaptiveTempo(), speech.speakingSentence().has_value(),
+    return read(state_.settings(), speech_.adaptiveTempo(), speech_.speakingSentence().has_value(),
                 state_.t()("interp.ttsRateAuto"));
 }
 

@@ -14,7 +14,7 @@ namespace tolvex {
 
 class AppState;
 class InterpreterActions;
-class InterpreterService;
+class InterpreterSpeech;
 class SettingsStore;
 
 // The own window's row that steers the spoken translation: the voice switch and, while the voice is on, the voice,
@@ -56,8 +56,8 @@ public:
     static std::string progressText(std::int64_t received, std::int64_t total);
     static std::string duckAccessibleName(const AppState& state, const Values& values);
 
-    // `actions` and `openModels` act for the controls; `actions` must outlive the bar.
-    VoiceBar(AppState& state, InterpreterService& service, InterpreterActions& actions,
+    // `actions` and `openModels` act for the controls; `speech` and `actions` must outlive the bar.
+    VoiceBar(AppState& state, const InterpreterSpeech& speech, InterpreterActions& actions,
              std::function<void()> openModels, QWidget* parent = nullptr);
 
     Values values() const;
@@ -72,7 +72,7 @@ private:
     QWidget* voiceSlot(Slot slot);
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterSpeech& speech_;
     InterpreterActions& actions_;
     std::function<void()> openModels_;
     QWidget* controls_ = nullptr;

@@ -65,7 +65,8 @@ void measure(const std::shared_ptr<CpuRun>& run, const DebugEnvironment::Values&
     interpreter.speech().setSpeakingSentence(InterpreterSpeech::SpeakingSentence{
         static_cast<int>(spoken.id), interpreter.clock().date(), highlightMs, interpreter.targetLang()});
     if (QWidget* window = run->parts.window.window(); window && values.contains("TOLVEX_CHECK_APPEND"))
-        run->ticks = TranscriptTraces::start(window, interpreter, run->system.pause, run->system.print);
+        run->ticks =
+            TranscriptTraces::start(window, interpreter, interpreter.speech(), run->system.pause, run->system.print);
     const double before = run->parts.cpuSeconds();
     run->system.pause(measuredSeconds, [run, before] {
         const double spent = run->parts.cpuSeconds() - before;

@@ -124,7 +124,8 @@ DebugSystem DebugSystem::live(AppShell& shell, std::function<void()> activate) {
     };
     system.checkInterpreterWindow = [&window, &interpreter, system](const DebugEnvironment::Values& values,
                                                                     DebugSystem::Then then) {
-        InterpreterWindowCheck::run(window, interpreter, values, system.pause, system.print, std::move(then));
+        InterpreterWindowCheck::run(window, interpreter, interpreter.speech(), values, system.pause, system.print,
+                                    std::move(then));
     };
     system.demoScene = [&shell, system](const DebugEnvironment::Values& values, const std::string& scene) {
         DemoSceneCheck::run(values, scene, system, DemoSceneCalls::live(shell), *shell.inlineAssist());

@@ -6,7 +6,8 @@
 #include <iterator>
 #include <utility>
 
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
+#include "InterpreterService/InterpreterSpeech.hpp"
 #include "InterpreterWindow/InterpreterWindowController.hpp"
 #include "InterpreterWindow/InterpreterWindowRules.hpp"
 
@@ -23,18 +24,17 @@ void capture(InterpreterWindowController& controller, const std::filesystem::pat
 }
 
 // Minimises the window, toggles it, and prints what became of it each time.
-void toggleSteps(InterpreterWindowController& controller, InterpreterService& service, const Pause& pause,
+void toggleSteps(InterpreterWindowController& controller, const InterpreterObserved& shown, const Pause& pause,
                  const Print& print, Then then) {
     if (QWidget* window = controller.window()) window->showMinimized();
-    pause(1.0, [&controller, &service, pause, print, then = std::move(then)] {
+    pause(1.0, [&controller, &shown, pause, print, then = std::move(then)] {
         print(std::string("[toggle] minimized: ") + yesNo(controller.window() && controller.window()->isMinimized()));
         controller.toggle();
-        pause(1.0, [&controller, &service, print, then] {
+        pause(1.0, [&controller, &shown, print, then] {
             QWidget* window = controller.window();
-            print(std::string("[toggle] same window: ") + yesNo(window) +
-                  ", minimized: " + yesNo(window && window->isMinimized()) +
-                  ", resume offer: " + yesNo(service.resumeOffer().has_value()) +
-                  ", sentences: " + std::to_string(service.sentences().size()));
+            print(std::string("[toggle] same window: ") + yesNo(window) + ", minimized: " +
+                  yesNo(window && window->isMinimized()) + ", resume offer: " + yesNo(shown.resumeOffer().has_value()) +
+                  ", sentences: " + std::to_string(shown.sentences().size()));
             then();
         });
     });
@@ -54,7 +54,7 @@ void followPictures(InterpreterWindowController& controller, const std::filesyst
 }
 
 // After the toggle steps: the size line, the follow pictures and the window's last picture.
-void lookAtWindow(InterpreterWindowController& controller, InterpreterService& service,
+void lookAtWindow(InterpreterWindowController& controller, const InterpreterObserved& shown, InterpreterSpeech& speech,
                   const DebugEnvironment::Values& values, const Pause& pause, const Print& print, Then done) {
     const bool toggle = values.contains("TOLVEX_CHECK_TOGGLE");
     const bool follow = values.contains("TOLVEX_CHECK_FOLLOW");
@@ -71,13 +71,12 @@ void lookAtWindow(InterpreterWindowController& controller, InterpreterService& s
         capture(controller, folder, "interpreter.png");
         done();
     };
-    if (!follow || service.sentences().empty()) {
+    if (!follow || shown.sentences().empty()) {
         last();
         return;
     }
-    InterpreterSpeech& speech = service.speech();
     speech.setSpeakingSentence(InterpreterSpeech::SpeakingSentence{
-        int(service.sentences().back().id), service.clock().date(), highlightMs, service.targetLang()});
+        int(shown.sentences().back().id), shown.clock().date(), highlightMs, shown.targetLang()});
     followPictures(controller, folder, 0, pause, std::move(last));
 }
 
@@ -93,13 +92,13 @@ std::string windowLine(QSize minimum, QSize frame, QSize resized) {
            sizeText(frame) + ", resize to 200×200 gives " + sizeText(resized);
 }
 
-void run(InterpreterWindowController& controller, InterpreterService& service, const DebugEnvironment::Values& values,
-         const Pause& pause, const Print& print, Then done) {
-    Then look = [&controller, &service, values, pause, print, done = std::move(done)] {
-        lookAtWindow(controller, service, values, pause, print, done);
+void run(InterpreterWindowController& controller, const InterpreterObserved& shown, InterpreterSpeech& speech,
+         const DebugEnvironment::Values& values, const Pause& pause, const Print& print, Then done) {
+    Then look = [&controller, &shown, &speech, values, pause, print, done = std::move(done)] {
+        lookAtWindow(controller, shown, speech, values, pause, print, done);
     };
     if (values.contains("TOLVEX_CHECK_TOGGLE"))
-        toggleSteps(controller, service, pause, print, std::move(look));
+        toggleSteps(controller, shown, pause, print, std::move(look));
     else
         look();
 }

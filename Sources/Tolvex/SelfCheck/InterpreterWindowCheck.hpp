@@ -9,7 +9,8 @@
 
 namespace tolvex {
 
-class InterpreterService;
+class InterpreterObserved;
+class InterpreterSpeech;
 class InterpreterWindowController;
 
 // The harness's look at the interpreter's own window after the file runs: with TOLVEX_CHECK_TOGGLE it minimises
@@ -33,8 +34,8 @@ using Pause = std::function<void(double seconds, Then then)>;
 using Print = std::function<void(const std::string& line)>;
 
 // Runs on the main thread and returns at once; `done` runs once the last picture is taken.
-void run(InterpreterWindowController& controller, InterpreterService& service, const DebugEnvironment::Values& values,
-         const Pause& pause, const Print& print, Then done);
+void run(InterpreterWindowController& controller, const InterpreterObserved& shown, InterpreterSpeech& speech,
+         const DebugEnvironment::Values& values, const Pause& pause, const Print& print, Then done);
 
 }  // namespace InterpreterWindowCheck
 

@@ -10,7 +10,8 @@
 
 #include "InterpreterKit/TranscriptScroller.hpp"
 #include "InterpreterService/InterpreterDebugRun.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
+#include "InterpreterService/InterpreterSpeech.hpp"
 #include "SelfCheck/DebugNumbers.hpp"
 
 namespace tolvex::TranscriptTraces {
@@ -24,7 +25,8 @@ bool scrollsContent(QAbstractScrollArea* area) {
 
 // The script's shared state: the draft's words and the time every line counts from.
 struct Script {
-    InterpreterService& service;
+    InterpreterObserved& shown;
+    InterpreterSpeech& speech;
     Pause pause;
     Print print;
     Clock::Instant start;
@@ -38,16 +40,16 @@ double tracedSeconds(const Clock& clock, Clock::Instant start) {
 void runStep(const std::shared_ptr<Script>& script, int n) {
     if (n > scriptSteps) return;
     script->pause(stepSeconds, [script, n] {
-        InterpreterService& service = script->service;
+        InterpreterObserved& shown = script->shown;
         const auto log = [&](const std::string& event) {
-            script->print("[event] " + DebugNumbers::fixed(tracedSeconds(service.clock(), script->start), 3) + " " +
+            script->print("[event] " + DebugNumbers::fixed(tracedSeconds(shown.clock(), script->start), 3) + " " +
                           event);
         };
-        for (const auto& event : scriptStep(n, script->words, service)) log(event);
-        if (const auto id = movesOnTo(n, service)) {
+        for (const auto& event : scriptStep(n, script->words, shown)) log(event);
+        if (const auto id = movesOnTo(n, shown)) {
             log("voice moves on");
-            service.speech().setSpeakingSentence(InterpreterSpeech::SpeakingSentence{
-                static_cast<int>(*id), service.clock().date(), movedOnMs, service.targetLang()});
+            script->speech.setSpeakingSentence(InterpreterSpeech::SpeakingSentence{
+                static_cast<int>(*id), shown.clock().date(), movedOnMs, shown.targetLang()});
         }
         runStep(script, n + 1);
     });
@@ -116,23 +118,25 @@ std::optional<std::int64_t> movesOnTo(int n, const InterpreterObserved& shown) {
     return finished[finished.size() - 2];
 }
 
-std::unique_ptr<QTimer> start(QWidget* window, InterpreterService& service, const Pause& pause, const Print& print) {
-    const Clock::Instant begun = service.clock().now();
+std::unique_ptr<QTimer> start(QWidget* window, InterpreterObserved& shown, InterpreterSpeech& speech,
+                              const Pause& pause, const Print& print) {
+    const Clock::Instant begun = shown.clock().now();
     auto ticks = std::make_unique<QTimer>();
-    QObject::connect(ticks.get(), &QTimer::timeout,
-                     [window = QPointer<QWidget>(window), &service, print, begun, state = std::make_shared<Ticks>()] {
-                         QAbstractScrollArea* area = transcriptArea(window);
-                         if (!area) return;
-                         std::optional<Row> row;
-                         const auto& speaking = service.speech().speakingSentence();
-                         if (const auto scroller = TranscriptScroller::current(); speaking && scroller)
-                             if (const auto top = scroller->visibleTop(speaking->id)) row = Row{speaking->id, *top};
-                         for (const auto& line : state->tick(tracedSeconds(service.clock(), begun),
-                                                             area->verticalScrollBar()->value(), row))
-                             print(line);
-                     });
+    QObject::connect(
+        ticks.get(), &QTimer::timeout,
+        [window = QPointer<QWidget>(window), &shown, &speech, print, begun, state = std::make_shared<Ticks>()] {
+            QAbstractScrollArea* area = transcriptArea(window);
+            if (!area) return;
+            std::optional<Row> row;
+            const auto& speaking = speech.speakingSentence();
+            if (const auto scroller = TranscriptScroller::current(); speaking && scroller)
+                if (const auto top = scroller->visibleTop(speaking->id)) row = Row{speaking->id, *top};
+            for (const auto& line :
+                 state->tick(tracedSeconds(shown.clock(), begun), area->verticalScrollBar()->value(), row))
+                print(line);
+        });
     ticks->start(tickMs);
-    runStep(std::make_shared<Script>(Script{service, pause, print, begun, {}}), 1);
+    runStep(std::make_shared<Script>(Script{shown, speech, pause, print, begun, {}}), 1);
     return ticks;
 }
 

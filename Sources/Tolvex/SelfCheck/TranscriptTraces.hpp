@@ -15,7 +15,7 @@ class QWidget;
 namespace tolvex {
 
 class InterpreterObserved;
-class InterpreterService;
+class InterpreterSpeech;
 
 // Live traffic for the processor check: a scripted stream of drafts, provisional sentences and revisions fed to the
 // transcript while a tick, every 16 ms, prints how the transcript scrolls and where the spoken sentence's row sits.
@@ -61,9 +61,10 @@ using Then = std::function<void()>;
 using Pause = std::function<void(double seconds, Then then)>;
 using Print = std::function<void(const std::string& line)>;
 
-// Starts the ticks over `window` and the script over `service`'s transcript (not awaited); the caller stops the
-// ticks by dropping the timer.
-std::unique_ptr<QTimer> start(QWidget* window, InterpreterService& service, const Pause& pause, const Print& print);
+// Starts the ticks over `window` and the script over the transcript `shown` holds and the voice `speech` follows (not
+// awaited); the caller stops the ticks by dropping the timer.
+std::unique_ptr<QTimer> start(QWidget* window, InterpreterObserved& shown, InterpreterSpeech& speech,
+                              const Pause& pause, const Print& print);
 
 }  // namespace TranscriptTraces
 

@@ -282,7 +282,7 @@ QWidget* SInterpreter::duckChoice() const {
 void SInterpreter::previewVoice() {
     InterpreterService* service = state_.interpreter();
     if (service == nullptr) return;
-    if (!actions_) actions_ = std::make_unique<InterpreterActions>(state_, *service);
+    if (!actions_) actions_ = std::make_unique<InterpreterActions>(state_, *service, *service, service->speech());
     actions_->previewVoice(voice(draft_), target(draft_), InterpreterModels::voice(draft_.values()));
 }
 

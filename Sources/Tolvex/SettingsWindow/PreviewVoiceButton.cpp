@@ -51,7 +51,7 @@ void PreviewVoiceButton::preview() {
         setPreviewing(false);
         return;
     }
-    if (!actions_) actions_ = std::make_unique<InterpreterActions>(state_, *service);
+    if (!actions_) actions_ = std::make_unique<InterpreterActions>(state_, *service, *service, service->speech());
     actions_->previewVoice(voice_, lang_, source_, [self = QPointer(this)] {
         if (self) self->setPreviewing(false);
     });

@@ -63,7 +63,8 @@ std::unique_ptr<WelcomeWindowController> AppLaunch::liveMakeWelcomeWindow(AppSta
 
 std::unique_ptr<InterpreterWindowController> AppLaunch::liveMakeInterpreterWindow(AppState& state,
                                                                                   InterpreterService& interpreter) {
-    return std::make_unique<InterpreterWindowController>(state, interpreter);
+    return std::make_unique<InterpreterWindowController>(state, interpreter, interpreter, interpreter.speech(),
+                                                         interpreter.liveSession());
 }
 
 std::unique_ptr<DictationService> AppLaunch::liveMakeDictation(AppState& state) {

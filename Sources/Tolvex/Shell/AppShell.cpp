@@ -223,7 +223,8 @@ void AppShell::makeServices() {
     interpreterWindow_->openInMainWindow = [self] {
         if (self) InterpreterViews::show(InterpreterViews::current(*self->state_), *self->state_);
     };
-    teleprompter_ = std::make_unique<TeleprompterController>(state, *interpreter_);
+    teleprompter_ =
+        std::make_unique<TeleprompterController>(state, *interpreter_, *interpreter_, interpreter_->speech());
     TeleprompterWiring::joinOwnWindow(*teleprompter_, state);
     state.teleprompter = teleprompter_.get();
     interpreterWindow_->openSettings = [self](SettingsTab tab) {

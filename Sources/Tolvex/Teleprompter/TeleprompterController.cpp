@@ -18,11 +18,14 @@
 
 namespace tolvex {
 
-TeleprompterController::TeleprompterController(AppState& state, InterpreterService& interpreter)
+TeleprompterController::TeleprompterController(AppState& state, const InterpreterObserved& observed,
+                                               InterpreterCommands& commands, InterpreterSpeech& speech)
     : defaultsFile(AppData::defaultsFile("tolvex")),
       windowManager(X11PanelWindow::calls()),
       state_(state),
-      interpreter_(interpreter) {}
+      observed_(observed),
+      commands_(commands),
+      speech_(speech) {}
 
 TeleprompterController::~TeleprompterController() = default;
 
@@ -69,7 +72,7 @@ void TeleprompterController::make() {
     TeleprompterPanel* shown = made.get();
     // The view's way back outlives neither the controller nor the panel it sits in.
     auto* view = new TeleprompterView(
-        state_, interpreter_, [this] { showFullWindow(); }, shown);
+        state_, observed_, commands_, speech_, [this] { showFullWindow(); }, shown);
     shown->layout()->addWidget(view);
 
     const QVariant stored = WindowDefaults::value(defaultsFile, frameKey);

@@ -13,7 +13,9 @@
 namespace tolvex {
 
 class AppState;
-class InterpreterService;
+class InterpreterCommands;
+class InterpreterObserved;
+class InterpreterSpeech;
 class TeleprompterView;
 
 // The floating teleprompter of the interpreter's lines: builds its panel on first use, puts it on the screen of the
@@ -26,7 +28,8 @@ public:
     // The panel's frame in the defaults file.
     static constexpr const char* frameKey = "Teleprompter";
 
-    TeleprompterController(AppState& state, InterpreterService& interpreter);
+    TeleprompterController(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                           InterpreterSpeech& speech);
     ~TeleprompterController() override;
 
     // The interpreter's own window, which stands beside the teleprompter: the shell wires it in
@@ -68,7 +71,9 @@ public:
 
 protected:
     AppState& state_;
-    InterpreterService& interpreter_;
+    const InterpreterObserved& observed_;
+    InterpreterCommands& commands_;
+    InterpreterSpeech& speech_;
 
 private:
     void make();

@@ -6,7 +6,8 @@
 #include <cmath>
 
 #include "Interpreter/TranscriptLines.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
+#include "InterpreterService/InterpreterSpeech.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
@@ -39,13 +40,14 @@ QWidget* clearLayer(QWidget* parent) {
 
 }  // namespace
 
-TeleprompterLines::TeleprompterLines(AppState& state, InterpreterService& service, TeleprompterPacing& pacing,
-                                     QWidget* parent)
+TeleprompterLines::TeleprompterLines(AppState& state, const InterpreterObserved& observed,
+                                     const InterpreterSpeech& speech, TeleprompterPacing& pacing, QWidget* parent)
     : QWidget(parent),
       state_(state),
-      service_(service),
+      observed_(observed),
+      speech_(speech),
       pacing_(pacing),
-      lines_(Interpreter::lines(service.sentences())),
+      lines_(Interpreter::lines(observed.sentences())),
       outer_(clearLayer(this)),
       inner_(clearLayer(outer_)),
       wide_(new QGraphicsDropShadowEffect(outer_)),
@@ -60,9 +62,8 @@ TeleprompterLines::TeleprompterLines(AppState& state, InterpreterService& servic
     motion_.setDuration(moveMs);
     motion_.setEasingCurve(QEasingCurve::InOutCubic);
 
-    InterpreterSpeech& speech = service.speech();
-    service.sentences.onChange(this, [this] {
-        lines_ = Interpreter::lines(service_.sentences());
+    observed.sentences.onChange(this, [this] {
+        lines_ = Interpreter::lines(observed_.sentences());
         watchDone();
         refresh();
     });
@@ -85,7 +86,7 @@ TeleprompterLines::TeleprompterLines(AppState& state, InterpreterService& servic
 }
 
 TeleprompterPacing::Voice TeleprompterLines::voice() const {
-    const InterpreterSpeech& speech = service_.speech();
+    const InterpreterSpeech& speech = speech_;
     return {.on = state_.settings().flag(SettingsKeys::interpreterTtsEnabled),
             .behind = speech.behind(),
             .speaking =
@@ -93,11 +94,11 @@ TeleprompterPacing::Voice TeleprompterLines::voice() const {
 }
 
 void TeleprompterLines::pace() {
-    if (pacing_.pace(lines(), voice(), service_.clock().now())) refresh();
+    if (pacing_.pace(lines(), voice(), observed_.clock().now())) refresh();
 }
 
 void TeleprompterLines::spokenChanged() {
-    if (const auto& speaking = service_.speech().speakingSentence()) pacing_.spoke(speaking->id);
+    if (const auto& speaking = speech_.speakingSentence()) pacing_.spoke(speaking->id);
     pace();
     refresh();
 }
@@ -137,7 +138,7 @@ void TeleprompterLines::refresh() {
     std::map<std::int64_t, TeleprompterRow*> pool;
     for (const auto& [index, row] : rows_) pool.emplace(identity(row->content().line, index), row);
     rows_.clear();
-    const auto& speaking = service_.speech().speakingSentence();
+    const auto& speaking = speech_.speakingSentence();
     for (int index = range.first; index < range.end; ++index) {
         const auto id = identity(all[index], index);
         TeleprompterRow* row = nullptr;
@@ -145,7 +146,7 @@ void TeleprompterLines::refresh() {
             row = kept->second;
             pool.erase(kept);
         } else {
-            row = new TeleprompterRow(service_.clock(), inner_);
+            row = new TeleprompterRow(observed_.clock(), inner_);
             row->show();
         }
         uiAnchor(row, anchorOf(index, focus));

@@ -16,7 +16,8 @@ class QGraphicsDropShadowEffect;
 namespace tolvex {
 
 class AppState;
-class InterpreterService;
+class InterpreterObserved;
+class InterpreterSpeech;
 class KitText;
 class TeleprompterRow;
 
@@ -34,7 +35,8 @@ public:
     static constexpr int moveMs = 400;
     static constexpr int sideInset = 16;
 
-    TeleprompterLines(AppState& state, InterpreterService& service, TeleprompterPacing& pacing, QWidget* parent);
+    TeleprompterLines(AppState& state, const InterpreterObserved& observed, const InterpreterSpeech& speech,
+                      TeleprompterPacing& pacing, QWidget* parent);
 
     // What the view reads of the voice now.
     TeleprompterPacing::Voice voice() const;
@@ -60,7 +62,8 @@ private:
     void watchDone();
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterObserved& observed_;
+    const InterpreterSpeech& speech_;
     TeleprompterPacing& pacing_;
     TeleprompterFocus::Lines lines_;
     QWidget* outer_;  // carries the wide shadow

@@ -12,7 +12,9 @@
 #include "InterpreterKit/ListeningPill.hpp"
 #include "InterpreterPage/InterpreterRoundButtons.hpp"
 #include "InterpreterPage/InterpreterViewMenu.hpp"
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterCommands.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
+#include "InterpreterService/InterpreterSpeech.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/Base/BareRow.hpp"
@@ -37,7 +39,7 @@ namespace tolvex {
 
 namespace {
 
-using Status = InterpreterService::Status;
+using Status = InterpreterObserved::Status;
 
 constexpr int topPadding = 10;
 constexpr QColor rowColour(18, 17, 25);
@@ -83,17 +85,23 @@ QWidget* formRow(bool compact, QHBoxLayout*& row) {
 
 }  // namespace
 
-TeleprompterToolbar::TeleprompterToolbar(AppState& state, InterpreterService& service, std::function<void()> fullWindow,
-                                         QWidget* parent)
-    : QWidget(parent), state_(state), service_(service), fullWindow_(std::move(fullWindow)) {
+TeleprompterToolbar::TeleprompterToolbar(AppState& state, const InterpreterObserved& observed,
+                                         InterpreterCommands& commands, InterpreterSpeech& speech,
+                                         std::function<void()> fullWindow, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      observed_(observed),
+      commands_(commands),
+      speech_(speech),
+      fullWindow_(std::move(fullWindow)) {
     setFixedHeight(rowHeight);
     // Its ground is dark in every appearance: so are its controls.
     kit::forceAppearance(this, Appearance::dark);
     kit::followTheme(this);
     auto* frame = new QHBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
-    onAnyChange(this, &TeleprompterToolbar::rebuild, service.status, service.inputMuted, service.sourceLang,
-                service.targetLang, service.detectedLang);
+    onAnyChange(this, &TeleprompterToolbar::rebuild, observed.status, observed.inputMuted, observed.sourceLang,
+                observed.targetLang, observed.detectedLang);
     connect(&state, &AppState::settingsVersionChanged, this, &TeleprompterToolbar::rebuild);
     connect(&state, &AppState::tChanged, this, &TeleprompterToolbar::rebuild);
     rebuild();
@@ -148,7 +156,7 @@ void TeleprompterToolbar::rebuild() {
 QWidget* TeleprompterToolbar::body(bool compact) {
     QHBoxLayout* row = nullptr;
     QWidget* body = formRow(compact, row);
-    if (!compact && service_.status() == Status::listening) row->addWidget(ListeningPill::make(state_, service_));
+    if (!compact && observed_.status() == Status::listening) row->addWidget(ListeningPill::make(state_, observed_));
     row->addWidget(languages());
     row->addStretch(1);
     row->addSpacing(4);
@@ -160,12 +168,12 @@ QWidget* TeleprompterToolbar::body(bool compact) {
         divider->setFixedSize(1, 18);
         row->addWidget(divider);
     }
-    row->addWidget(new InterpreterMuteRound(state_, service_, service_, "tp.mute"));
-    row->addWidget(new InterpreterVoiceRound(state_, service_, "tp.voice"));
+    row->addWidget(new InterpreterMuteRound(state_, observed_, commands_, "tp.mute"));
+    row->addWidget(new InterpreterVoiceRound(state_, observed_, commands_, speech_, "tp.voice"));
     if (state_.settings().flag(SettingsKeys::interpreterTtsEnabled)) row->addWidget(voicePicker(compact));
     row->addWidget(new InterpreterViewMenu(state_, InterpreterViews::Kind::teleprompter, "macwindow", compact,
                                            fullWindow_, "tp.full"));
-    row->addWidget(new InterpreterStopRound(state_, service_, service_, "tp.stop"));
+    row->addWidget(new InterpreterStopRound(state_, observed_, commands_, "tp.stop"));
     auto* close = uiAnchor(new AIconButton("close", 14, {.size = 30, .ghost = true, .on = false}), "tp.close");
     describe(close, state_.t()("common.close"));
     connect(close, &QAbstractButton::clicked, this,
@@ -177,19 +185,20 @@ QWidget* TeleprompterToolbar::body(bool compact) {
 QWidget* TeleprompterToolbar::languages() {
     auto* holder = new QWidget;
     auto* row = kit::bareRow(holder, 2);
-    InterpreterService& service = service_;
-    const DSSelectLook look{.label = sourceLabel(service), .plain = true};
+    const InterpreterObserved& observed = observed_;
+    InterpreterCommands& commands = commands_;
+    const DSSelectLook look{.label = sourceLabel(observed), .plain = true};
     row->addWidget(anchored(
-        new DSSelect<std::string>({[&service] { return service.sourceLang(); },
-                                   [&service](const std::string& code) { service.setLanguages(code, std::nullopt); }},
+        new DSSelect<std::string>({[&observed] { return observed.sourceLang(); },
+                                   [&commands](const std::string& code) { commands.setLanguages(code, std::nullopt); }},
                                   languageOptions(state_, state_.t()("interp.auto"), {}), DSSize::sm, look),
         "tp.source"));
     auto* arrow = smallText("\u2192", holder);
     row->addWidget(arrow);
-    const DSSelectLook target{.label = upper(service.targetLang()), .plain = true};
+    const DSSelectLook target{.label = upper(observed.targetLang()), .plain = true};
     row->addWidget(anchored(
-        new DSSelect<std::string>({[&service] { return service.targetLang(); },
-                                   [&service](const std::string& code) { service.setLanguages(std::nullopt, code); }},
+        new DSSelect<std::string>({[&observed] { return observed.targetLang(); },
+                                   [&commands](const std::string& code) { commands.setLanguages(std::nullopt, code); }},
                                   languageOptions(state_, std::nullopt, {}), DSSize::sm, target),
         "tp.target"));
     return holder;
@@ -266,7 +275,7 @@ QWidget* TeleprompterToolbar::voicePicker(bool compact) {
         look.icon = "";
     }
     AppState& state = state_;
-    InterpreterSpeech& speech = service_.speech();
+    InterpreterSpeech& speech = speech_;
     auto* picker = new DSSelect<std::string>({[&speech] { return speech.currentVoice(); },
                                               [&state, &speech](const std::string& id) {
                                                   state.save({{"interpreterTtsVoice", id}});

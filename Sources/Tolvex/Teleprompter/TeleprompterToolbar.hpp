@@ -13,8 +13,9 @@ namespace tolvex {
 
 class AppState;
 class FirstThatFits;
+class InterpreterCommands;
 class InterpreterObserved;
-class InterpreterService;
+class InterpreterSpeech;
 class SettingsStore;
 
 // The row of controls on top of the teleprompter: the listening pill, the two language pickers, the ground's
@@ -30,8 +31,8 @@ public:
     static constexpr double opacityStep = 0.05;
     static constexpr double sizeStep = 2;
 
-    TeleprompterToolbar(AppState& state, InterpreterService& service, std::function<void()> fullWindow,
-                        QWidget* parent);
+    TeleprompterToolbar(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                        InterpreterSpeech& speech, std::function<void()> fullWindow, QWidget* parent);
 
     // The opacity the slider shows: the stored one held within 0 to 1, 0.85 without one.
     static double shownOpacity(const SettingsStore& settings);
@@ -65,7 +66,9 @@ private:
     QWidget* voicePicker(bool compact);
 
     AppState& state_;
-    InterpreterService& service_;
+    const InterpreterObserved& observed_;
+    InterpreterCommands& commands_;
+    InterpreterSpeech& speech_;
     std::function<void()> fullWindow_;
     QPointer<FirstThatFits> fits_;
 };

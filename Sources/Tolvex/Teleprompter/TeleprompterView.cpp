@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "InterpreterService/InterpreterService.hpp"
+#include "InterpreterService/InterpreterObserved.hpp"
 #include "Kit/Base/ResizeGrip.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Base/WindowDrag.hpp"
@@ -29,17 +29,17 @@ constexpr double pressableWhite = 0.01;
 
 }  // namespace
 
-TeleprompterView::TeleprompterView(AppState& state, InterpreterService& service, std::function<void()> fullWindow,
-                                   QWidget* parent)
-    : QWidget(parent), state_(state), pacing_(service.clock().now()) {
+TeleprompterView::TeleprompterView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                                   InterpreterSpeech& speech, std::function<void()> fullWindow, QWidget* parent)
+    : QWidget(parent), state_(state), pacing_(observed.clock().now()) {
     // The ground: everything on it that does not take a press itself moves the panel.
     auto* ground = uiAnchor(new QWidget(this), "tp.ground");
     new WindowDrag(*ground);
     auto* column = new QVBoxLayout(ground);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    toolbar_ = new TeleprompterToolbar(state, service, std::move(fullWindow), ground);
-    lines_ = new TeleprompterLines(state, service, pacing_, ground);
+    toolbar_ = new TeleprompterToolbar(state, observed, commands, speech, std::move(fullWindow), ground);
+    lines_ = new TeleprompterLines(state, observed, speech, pacing_, ground);
     column->addWidget(toolbar_);
     column->addWidget(lines_, 1);
     auto* frame = new QVBoxLayout(this);

@@ -10,7 +10,9 @@
 namespace tolvex {
 
 class AppState;
-class InterpreterService;
+class InterpreterCommands;
+class InterpreterObserved;
+class InterpreterSpeech;
 class ResizeGrip;
 class TeleprompterLines;
 class TeleprompterToolbar;
@@ -27,8 +29,8 @@ public:
     static constexpr int gripSide = 22;
     static constexpr int gripPadding = 2;
 
-    TeleprompterView(AppState& state, InterpreterService& service, std::function<void()> fullWindow,
-                     QWidget* parent = nullptr);
+    TeleprompterView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+                     InterpreterSpeech& speech, std::function<void()> fullWindow, QWidget* parent = nullptr);
 
     // Whether the window that holds `inside` lets the desktop show through it: translucent, as it is made only where
     // a compositor runs. Otherwise the ground is painted whole and its opacity changes nothing.

@@ -53,7 +53,7 @@ protected:
     std::optional<nlohmann::json> saved(std::string_view key) const { return state->settings()[key]; }
 
     RecordingSpeech speech{*state};
-    InterpreterActions actions{*state, *service, speech};
+    InterpreterActions actions{*state, *service, *service, speech};
 };
 
 TEST_F(InterpreterActionsTest, TheVoiceSwitchSavesDucksWarmsUpShowsTheNoticeWhileRunningAndStopsWhenOff) {
@@ -188,7 +188,7 @@ TEST_F(InterpreterActionsTest, TheVoiceHighlightAndAutoScrollSaveTheirSetting) {
 TEST_F(InterpreterActionsTest, ThePreviewSpeaksTheChosenVoiceInTheTargetLanguageFromNoGivenSource) {
     state->save({{"interpreterTtsVoice", "supertonic:F2"}});
     {
-        InterpreterActions previewing(*state, *service, speech);
+        InterpreterActions previewing(*state, *service, *service, speech);
         previewing.previewVoice();
         service->targetLang.set("de");
         previewing.previewVoice();
@@ -250,7 +250,7 @@ protected:
 };
 
 TEST_F(InterpreterCopyTest, TheClipboardHoldsTheWholeTranslationAndTheFirstTimerClearsTheMark) {
-    InterpreterActions actions(*state, *service);
+    InterpreterActions actions(*state, *service, *service, service->speech());
     const auto mark = [this](bool copied) { marks.push_back(copied); };
     const auto drain = [this] { main->drain(); };
     actions.copyWithMark(&owner, mark);
@@ -278,7 +278,7 @@ TEST_F(InterpreterCopyTest, TheClipboardHoldsTheWholeTranslationAndTheFirstTimer
 TEST_F(InterpreterCopyTest, AMarkWhoseOwnerIsGoneIsNotCleared) {
     auto gone = std::make_unique<QObject>();
     {
-        InterpreterActions actions(*state, *service);
+        InterpreterActions actions(*state, *service, *service, service->speech());
         actions.copyWithMark(gone.get(), [this](bool copied) { marks.push_back(copied); });
         sleepers(1);
         gone.reset();

@@ -34,15 +34,20 @@ public:
     }
     void clear() override { calls.push_back("clear"); }
     void retryModelDownload() override { calls.push_back("retryModelDownload"); }
+    void renewNotice() override { calls.push_back("renewNotice"); }
     void begin() override { calls.push_back("begin"); }
     void resume(bool continueLast) override { calls.push_back(continueLast ? "resume last" : "resume"); }
     void continueSession(const std::string& id) override { calls.push_back("continueSession " + id); }
     void newSession() override { calls.push_back("newSession"); }
-    void dropResumeOffer() override { calls.push_back("dropResumeOffer"); }
+    void startNewSession() override { calls.push_back("startNewSession"); }
     void renameSession(const std::string& id, const std::string& title) override {
         calls.push_back("renameSession " + id + " " + title);
     }
     void deleteSession(const std::string& id) override { calls.push_back("deleteSession " + id); }
+    std::string wholeTranslation() override {
+        calls.push_back("wholeTranslation");
+        return wholeText;
+    }
     InterpreterSession translateSession(const std::string& id, const std::string& target,
                                         std::function<void(double percent)>, std::stop_token) override {
         calls.push_back("translateSession " + id + " " + target);
@@ -50,6 +55,7 @@ public:
     }
 
     std::vector<std::string> calls;
+    std::string wholeText;  // what wholeTranslation() answers
 
 private:
     InterpreterObserved& shown_;

@@ -15,8 +15,9 @@
 
 namespace tolvex::test {
 
-// A service whose runs are only written down, as ViewCommands writes them: the views that still take the whole
-// service are tested against the state the test sets.
+// A service whose runs are only written down, as ViewCommands writes them: the tests that need the service's own
+// parts (its voice, its live session) hand it to the views as their observed values and commands, against the state
+// the test sets.
 class ViewService final : public InterpreterService {
 public:
     using InterpreterService::InterpreterService;

@@ -18,7 +18,7 @@ namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Status = InterpreterService::Status;
+using Status = InterpreterObserved::Status;
 
 class EmbeddedHeaderTest : public ViewFixture {
 protected:
@@ -30,7 +30,7 @@ protected:
 
     // A header for the live flag over the page's view.
     EmbeddedHeader& make(bool live) {
-        header = std::make_unique<EmbeddedHeader>(*state, *service, view, live, [this] { ++renames; });
+        header = std::make_unique<EmbeddedHeader>(*state, model, commands, view, live, [this] { ++renames; });
         header->resize(1000, EmbeddedHeader::height);
         header->show();
         return *header;
@@ -52,7 +52,7 @@ protected:
         InterpreterSession session;
         session.id = id;
         session.title = title;
-        service->record.set(session);
+        model.record.set(session);
     }
 
     // The entries of the more menu, as it opens now.
@@ -71,7 +71,7 @@ protected:
         FAIL() << "no entry " << title;
     }
 
-    InterpreterView view{*state, *service, [](SettingsTab) {}, [] {}};
+    InterpreterView view{*state, model, commands, service->speech(), [](SettingsTab) {}, [] {}};
     std::unique_ptr<EmbeddedHeader> header;
     int renames = 0;
 };
@@ -137,11 +137,11 @@ TEST_F(EmbeddedHeaderTest, TheElementsFollowTheLiveFlagTheStatusAndTheSessionOnS
              Case{"an error", true, Status::error, "Talk", true, true, std::nullopt},
          }) {
         SCOPED_TRACE(c.name);
-        service->setStatus(c.status);
+        model.setStatus(c.status);
         if (c.session)
             onScreen("s1", *c.session);
         else
-            service->record.set(std::nullopt);
+            model.record.set(std::nullopt);
         make(c.live);
         EXPECT_EQ(control("interp.back") != nullptr, c.back);
         EXPECT_EQ(control("interp.rename") != nullptr, c.rename);
@@ -161,15 +161,15 @@ TEST_F(EmbeddedHeaderTest, TheElementsFollowTheLiveFlagTheStatusAndTheSessionOnS
 
 // Muted, the run goes on: the pill keeps the time but no longer says it listens.
 TEST_F(EmbeddedHeaderTest, WhileMutedThePillSaysTheRunHearsNothing) {
-    service->setStatus(Status::listening);
+    model.setStatus(Status::listening);
     make(true);
     for (const bool muted : {true, false, true}) {
-        service->setInputMuted(muted);
+        model.inputMuted.set(muted);
         ASSERT_TRUE(pill()) << muted;
         EXPECT_EQ(pill()->kind(), muted ? APill::Kind::neu : APill::Kind::live) << muted;
         EXPECT_EQ(pill()->text(), text(muted ? "ws.notListening" : "ws.listening") + " · 0:00") << muted;
     }
-    service->setStatus(Status::finishing);
+    model.setStatus(Status::finishing);
     EXPECT_EQ(pill()->text(), text("interp.finishing")) << "finishing says so, muted or not";
 }
 
@@ -177,23 +177,23 @@ TEST_F(EmbeddedHeaderTest, TheHeaderFollowsTheServiceWhileItShows) {
     onScreen("s1", "Talk");
     make(true);
     EXPECT_TRUE(control("interp.back"));
-    service->setStatus(Status::listening);
+    model.setStatus(Status::listening);
     EXPECT_FALSE(control("interp.back"));
     ASSERT_TRUE(pill());
     EXPECT_EQ(pill()->kind(), APill::Kind::live);
     onScreen("s1", "Planning");
     EXPECT_EQ(title(), "Planning");
-    service->setStatus(Status::error);
+    model.setStatus(Status::error);
     EXPECT_FALSE(pill());
     EXPECT_TRUE(control("interp.back"));
 }
 
 TEST_F(EmbeddedHeaderTest, TheBackButtonClearsAndTheRenameButtonFillsTheDialogsFields) {
     onScreen("s1", "Talk");
-    service->setStatus(Status::error);
+    model.setStatus(Status::error);
     make(true);
     control("interp.back")->click();
-    EXPECT_EQ(service->calls, std::vector<std::string>{"clear"});
+    EXPECT_EQ(commands.calls, std::vector<std::string>{"clear"});
     auto* rename = control<AIconButton>("interp.rename");
     EXPECT_EQ(rename->accessibleName().toStdString(), text("ws.renameSession"));
     EXPECT_EQ(rename->iconName(), "pencil");
@@ -249,7 +249,7 @@ TEST_F(EmbeddedHeaderTest, TheMenuCopiesStartsANewSessionAndOpensAllSessions) {
     pick(text("interp.copy"));
     EXPECT_EQ(TextSystem::system.clipboard().data(0, "text/plain"), "");
     pick(text("interp.newSession"));
-    EXPECT_EQ(service->calls, std::vector<std::string>{"clear"});
+    EXPECT_EQ(commands.calls, (std::vector<std::string>{"wholeTranslation", "clear"}));
     pick(text("ws.allSessions"));
     EXPECT_EQ(state->workspace().page(), WorkspacePage::sessions);
 }

@@ -20,7 +20,7 @@
 namespace tolvex::test {
 namespace {
 
-using Status = InterpreterService::Status;
+using Status = InterpreterObserved::Status;
 using Kind = InterpreterViews::Kind;
 
 // --- Source options and labels ---
@@ -98,13 +98,13 @@ protected:
     }
     static std::string title(const ACapsuleButton* button) { return button->label().title; }
 
-    RecordingTeleprompter teleprompter{*state, *service};
-    InterpreterControlBar bar{*state, *service};
+    RecordingTeleprompter teleprompter{*state, model, commands, service->speech()};
+    InterpreterControlBar bar{*state, model, commands, service->speech()};
     int opened = 0;
 };
 
 TEST_F(ControlBarTest, FullWhenWideCompactWhenNarrow) {
-    service->setStatus(Status::listening);
+    model.setStatus(Status::listening);
     bar.show();
     ASSERT_EQ(bar.shownBody(), bar.fullBody());
     EXPECT_EQ(title(find<AChip>("interp.mute")), text("ws.dontListen"));
@@ -164,7 +164,7 @@ TEST_F(ControlBarTest, StopOrStartPerStatus) {
                                             {Status::listening, "interp.stop", true, true},
                                             {Status::finishing, "interp.stop", false, false},
                                             {Status::error, "interp.start", true, false}}) {
-        service->setStatus(row.status);
+        model.setStatus(row.status);
         auto* button = find<QAbstractButton>(row.shown);
         ASSERT_TRUE(button) << int(row.status);
         EXPECT_EQ(button->isEnabled(), row.enabled) << int(row.status);
@@ -176,28 +176,28 @@ TEST_F(ControlBarTest, StopOrStartPerStatus) {
 
 TEST_F(ControlBarTest, StartInErrorStartsWithNothingGivenAndStopFinishes) {
     bar.show();
-    service->setStatus(Status::error);
+    model.setStatus(Status::error);
     auto* start = find<AButton>("interp.start");
     EXPECT_EQ(start->buttonStyle(), (AButtonStyle{AButtonStyle::Kind::primary, AButtonStyle::Size::m, false}));
     EXPECT_EQ(start->label().icon, "play");
     EXPECT_EQ(start->accessibleName().toStdString(), text("interp.start"));
     QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
-    EXPECT_EQ(service->calls, std::vector<std::string>{"start - - -"});
-    EXPECT_FALSE(service->resumeOffer());
+    EXPECT_EQ(commands.calls, std::vector<std::string>{"start - - -"});
+    EXPECT_FALSE(model.resumeOffer());
 
-    service->calls.clear();
-    service->setStatus(Status::listening);
+    commands.calls.clear();
+    model.setStatus(Status::listening);
     auto* stop = find<StopButton>("interp.stop");
     QTest::mouseClick(stop, Qt::LeftButton, {}, stop->rect().center());
-    EXPECT_EQ(service->calls, std::vector<std::string>{"finishAndStop"});
+    EXPECT_EQ(commands.calls, std::vector<std::string>{"finishAndStop"});
 }
 
 TEST_F(ControlBarTest, MuteAndVoiceAct) {
     bar.show();
-    service->setStatus(Status::listening);
+    model.setStatus(Status::listening);
     auto* mute = find<AChip>("interp.mute");
     QTest::mouseClick(mute, Qt::LeftButton, {}, mute->rect().center());
-    EXPECT_EQ(service->calls, std::vector<std::string>{"mute"});
+    EXPECT_EQ(commands.calls, std::vector<std::string>{"mute"});
     mute = find<AChip>("interp.mute");
     EXPECT_TRUE(mute->isSelected());
     EXPECT_EQ(title(mute), text("ws.listenAgain"));
@@ -241,7 +241,7 @@ TEST_F(ControlBarTest, CtrlOneAndTwoActInEveryStatusWhileTheBarShows) {
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     for (const Status status : {Status::idle, Status::starting, Status::listening, Status::finishing, Status::error}) {
-        service->setStatus(status);
+        model.setStatus(status);
         QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
         EXPECT_EQ(state->settings().string("interpreterView"), "teleprompter") << int(status);
         QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);

@@ -60,7 +60,7 @@ protected:
     }
 
     InterpreterPanel& build(bool live) {
-        panel = std::make_unique<InterpreterPanel>(*state, *service, live);
+        panel = std::make_unique<InterpreterPanel>(*state, *service, *service, service->speech(), live);
         panel->resize(RightPanel::contentWidth, 900);
         return *panel;
     }
@@ -158,7 +158,7 @@ TEST_F(InterpreterPanelTest, TheLiveScreenDropsTheVoiceModeAndTheSavingAndEndsWi
 
 TEST_F(InterpreterPanelTest, TheNoteTakesTheLinesItNeedsInTheRightPanel) {
     RightPanel right(*state, text("ws.interpSettings"), SettingsSection::interpreter, nullptr,
-                     {new InterpreterPanel(*state, *service, true)});
+                     {new InterpreterPanel(*state, *service, *service, service->speech(), true)});
     right.resize(RightPanel::panelWidth, 900);
     right.show();
     QCoreApplication::processEvents();
@@ -169,9 +169,10 @@ TEST_F(InterpreterPanelTest, TheNoteTakesTheLinesItNeedsInTheRightPanel) {
 
 TEST_F(InterpreterPanelTest, TheViewMakesANewPanelAtEachCall) {
     InterpreterView view(
-        *state, *service, [](SettingsTab) {}, [] {});
-    std::unique_ptr<InterpreterPanel> first(new InterpreterPanel(*state, *service, true));
-    std::unique_ptr<InterpreterPanel> second(new InterpreterPanel(*state, *service, false));
+        *state, *service, *service, service->speech(), [](SettingsTab) {}, [] {});
+    std::unique_ptr<InterpreterPanel> first(new InterpreterPanel(*state, *service, *service, service->speech(), true));
+    std::unique_ptr<InterpreterPanel> second(
+        new InterpreterPanel(*state, *service, *service, service->speech(), false));
     EXPECT_NE(first.get(), second.get());
     EXPECT_EQ(first->rows()->findChildren<ASegBase*>().size(), 0);
     EXPECT_EQ(second->rows()->findChildren<ASegBase*>().size(), 1);

@@ -67,8 +67,8 @@ TEST_F(InterpreterViewsTest, TheTeleprompterHidesTheMainWindowOnlyWhenItShowsAPa
     enum class Prompter { showing, real, none };
     for (const Prompter prompter : {Prompter::showing, Prompter::real, Prompter::none}) {
         SCOPED_TRACE(int(prompter));
-        RecordingTeleprompter showing(*state, *service);
-        TeleprompterController real(*state, *service);
+        RecordingTeleprompter showing(*state, *service, *service, service->speech());
+        TeleprompterController real(*state, *service, *service, service->speech());
         real.defaultsFile = dir / "tolvex.conf";
         state->teleprompter = prompter == Prompter::showing ? &showing : prompter == Prompter::real ? &real : nullptr;
         ASSERT_TRUE(state->save({{"interpreterView", "subtitles"}}));
@@ -119,7 +119,7 @@ TEST_F(InterpreterViewsTest, HidingTheMainWindowLeavesTheTaskbarWhileAnotherWind
 }
 
 TEST_F(InterpreterViewsTest, TheWindowDiscardsThePanelAndOpensTheInterpreterPage) {
-    RecordingTeleprompter teleprompter(*state, *service);
+    RecordingTeleprompter teleprompter(*state, *service, *service, service->speech());
     teleprompter.panel = std::make_unique<QWidget>();
     teleprompter.panel->show();
     QPointer<QWidget> panel = teleprompter.panel.get();
@@ -214,7 +214,7 @@ TEST_F(InterpreterViewsTest, TheMenuLooksRightInBothFormsWithItsPopup) {
 }
 
 TEST_F(InterpreterViewsTest, APickSwitchesUnlessTheWindowHasItsOwnAction) {
-    RecordingTeleprompter teleprompter(*state, *service);
+    RecordingTeleprompter teleprompter(*state, *service, *service, service->speech());
     state->teleprompter = &teleprompter;
     int toWindow = 0;
     InterpreterViewMenu withAction(
@@ -241,7 +241,7 @@ TEST_F(InterpreterViewsTest, APickSwitchesUnlessTheWindowHasItsOwnAction) {
 
 TEST_F(InterpreterViewsTest, TheRoundButtonsAreEnabledPerStatus) {
     InterpreterMuteRound mute(*state, model, commands, "tp.mute");
-    InterpreterVoiceRound voice(*state, *service, "tp.voice");
+    InterpreterVoiceRound voice(*state, *service, *service, service->speech(), "tp.voice");
     InterpreterStopRound stop(*state, model, commands, "tp.stop");
     struct Row {
         Status status;
@@ -280,7 +280,7 @@ TEST_F(InterpreterViewsTest, MuteShowsItsStateAndTurnsIt) {
 }
 
 TEST_F(InterpreterViewsTest, VoiceGoesThroughTheSharedSwitch) {
-    InterpreterVoiceRound voice(*state, *service, "v");
+    InterpreterVoiceRound voice(*state, *service, *service, service->speech(), "v");
     EXPECT_EQ(voice.iconName(), "speakeroff");
     // A toggle named by what it turns, its state in whether it is checked.
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&voice);
@@ -301,7 +301,7 @@ TEST_F(InterpreterViewsTest, VoiceGoesThroughTheSharedSwitch) {
 }
 
 TEST_F(InterpreterViewsTest, StopFinishesAndGoesBackToTheWindow) {
-    RecordingTeleprompter teleprompter(*state, *service);
+    RecordingTeleprompter teleprompter(*state, *service, *service, service->speech());
     teleprompter.panel = std::make_unique<QWidget>();
     state->teleprompter = &teleprompter;
     ASSERT_TRUE(state->save({{"interpreterView", "teleprompter"}}));

@@ -49,8 +49,8 @@ protected:
         state = make();
         service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>());
         view = std::make_unique<InterpreterView>(
-            *state, *service, [](SettingsTab) {}, [this] { ++modelsOpened; });
-        screen.reset(new LiveScreen(*state, *service, *view));
+            *state, *service, *service, service->speech(), [](SettingsTab) {}, [this] { ++modelsOpened; });
+        screen.reset(new LiveScreen(*state, *service, *service, service->speech(), *view));
         screen->resize(900, 640);
     }
 

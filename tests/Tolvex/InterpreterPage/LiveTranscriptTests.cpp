@@ -13,6 +13,7 @@
 #include "InterpreterKit/SpokenTextView.hpp"
 #include "InterpreterKit/TranscriptRow.hpp"
 #include "InterpreterPage/LiveTranscript.hpp"
+#include "Kit/DS/DSButton.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinColors.hpp"
@@ -51,7 +52,7 @@ protected:
     ~LiveTranscriptTest() override { transcript.reset(); }
 
     LiveTranscript& build(QSize size = {500, 500}) {
-        transcript = std::make_unique<LiveTranscript>(*state, *service, view);
+        transcript = std::make_unique<LiveTranscript>(*state, *service, *service, service->speech(), view);
         transcript->resize(size);
         return *transcript;
     }
@@ -106,6 +107,16 @@ TEST_F(LiveTranscriptTest, ShowsTheHintTheDraftTheCardOrTheLines) {
     EXPECT_LT(transcript->resumeCard()->mapTo(transcript.get(), QPoint()).y(),
               transcript->lines()[0]->mapTo(transcript.get(), QPoint()).y());
     EXPECT_FALSE(transcript->emptyText());
+}
+
+// The card only sends: continuing the offered session, or a new session that the interpreter clears and starts.
+TEST_F(LiveTranscriptTest, TheResumeCardSendsContinueAndANewSession) {
+    model.resumeOffer.set(InterpreterObserved::ResumeOffer{"s", "Talk", 2, "x"});
+    LiveTranscript offered(*state, model, commands, service->speech(), view);
+    ASSERT_TRUE(offered.resumeCard());
+    offered.resumeCard()->continueButton().click();
+    offered.resumeCard()->newSessionButton().click();
+    EXPECT_EQ(commands.calls, (std::vector<std::string>{"resume last", "startNewSession"}));
 }
 
 TEST_F(LiveTranscriptTest, TheCurrentLineIsLargerOnASoftGround) {

@@ -46,8 +46,8 @@ protected:
     StartScreenTest() {
         TaskbarEntry::mode = TaskbarEntry::Mode::windows;
         view = std::make_unique<InterpreterView>(
-            *state, *service, [](SettingsTab) {}, [] {});
-        screen.reset(new StartScreen(*state, *service, *view));
+            *state, *service, *service, service->speech(), [](SettingsTab) {}, [] {});
+        screen.reset(new StartScreen(*state, *service, *service, service->liveSession(), *view));
         screen->resize(900, 760);
     }
     ~StartScreenTest() override {
@@ -220,7 +220,7 @@ TEST_F(StartScreenTest, TheLanguageChipsOfferAndSetTheLanguages) {
 // --- The view cards and Begin ---
 
 TEST_F(StartScreenTest, AViewCardOnlyStoresTheChoice) {
-    RecordingTeleprompter teleprompter(*state, *service);
+    RecordingTeleprompter teleprompter(*state, *service, *service, service->speech());
     state->teleprompter = &teleprompter;
     QWidget main;
     main.setObjectName("MainWindow");
@@ -250,7 +250,7 @@ TEST_F(StartScreenTest, BeginStartsTheServiceAndShowsOnlyTheTeleprompter) {
         Calls shown;
     };
     for (const auto& row : std::vector<Row>{{"window", {}}, {"teleprompter", {"show"}}, {"subtitles", {"show"}}}) {
-        RecordingTeleprompter teleprompter(*state, *service);
+        RecordingTeleprompter teleprompter(*state, *service, *service, service->speech());
         state->teleprompter = &teleprompter;
         ASSERT_TRUE(state->save({{"interpreterView", row.stored}}));
         service->calls.clear();
@@ -315,7 +315,7 @@ TEST_F(StartScreenTest, TheSavingLineFollowsTheSettings) {
         ASSERT_TRUE(
             state->save({{"interpreterSaveSessions", row.saveSessions}, {"interpreterRecordAudio", row.recordAudio}}));
         const std::string expected = text(row.first) + " \u00B7 " + text(row.second);
-        EXPECT_EQ(StartScreen::savingLine(*state, *service), expected);
+        EXPECT_EQ(StartScreen::savingLine(*state, service->liveSession()), expected);
         EXPECT_EQ(savingText(), expected);
     }
 }
@@ -327,7 +327,7 @@ TEST_F(StartScreenTest, TheSavingLineSaysNotSavedWhileTheSessionsFolderCannotBeU
     const auto folder = state->sessions().dir();
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "not a folder";
-    screen.reset(new StartScreen(*state, *service, *view));
+    screen.reset(new StartScreen(*state, *service, *service, service->liveSession(), *view));
     const SessionListLoad& load = screen->findChild<RecentSessionsList*>()->load();
     EXPECT_EQ(savingText(), StartScreen::savingLine(*state, true, true));
     ASSERT_TRUE(main->runUntil([&] { return load.landings() >= 1; }));

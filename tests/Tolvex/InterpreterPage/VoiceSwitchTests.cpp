@@ -47,14 +47,15 @@ TEST_F(VoiceSwitchTest, EveryViewReadsTheStoredSwitchAlike) {
                                            {"missing", std::nullopt, false}}) {
         SCOPED_TRACE(row.what);
         open(row.stored);
-        EXPECT_EQ(InterpreterVoiceRound(*state, *service, "v").iconName(), row.on ? "speaker" : "speakeroff");
-        InterpreterControlBar bar(*state, *service);
+        EXPECT_EQ(InterpreterVoiceRound(*state, *service, *service, service->speech(), "v").iconName(),
+                  row.on ? "speaker" : "speakeroff");
+        InterpreterControlBar bar(*state, *service, *service, service->speech());
         auto* chip = bar.shownBody()->findChild<AChip*>("interp.tts");
         ASSERT_TRUE(chip);
         EXPECT_EQ(chip->isSelected(), row.on);
         EXPECT_EQ(VoiceBar::read(state->settings(), false, false, "").voiceOn, row.on);
         // Auto-scroll and the word highlight are on when missing, so following the voice is the voice's answer.
-        EXPECT_EQ(TranscriptFollow(*state, *service, view).followsVoice(), row.on);
+        EXPECT_EQ(TranscriptFollow(*state, *service, service->speech(), view).followsVoice(), row.on);
     }
 }
 

@@ -51,7 +51,7 @@ TEST_F(InterpreterModelWaitTest, TheBannerFollowsADownloadThatFailsThenBringsThe
         << testing::PrintToString(messages);
     EXPECT_EQ(service->status(), Service::Status::error);
     EXPECT_TRUE(service->modelMissing());
-    ASSERT_TRUE(service->modelWait().failed());
+    ASSERT_TRUE(InterpreterModelWait::failed(*service, *state));
     const auto banner = InterpreterBanner::content(*state, *service);
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->button, InterpreterBanner::Button::retryDownload);

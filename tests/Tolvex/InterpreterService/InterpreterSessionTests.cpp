@@ -127,7 +127,7 @@ TEST_F(InterpreterSessions, ARenamedSessionKeepsItsTitle) {
     startListening();
     hearSentences({{"Good morning.", "Доброе утро."}});
     const auto id = service->liveSession().flush()->id;
-    EXPECT_EQ(service->liveSession().onScreen(), (InterpreterLiveSession::OnScreen{id, "Доброе утро."}));
+    EXPECT_EQ(service->onScreen(), (InterpreterObserved::OnScreen{id, "Доброе утро."}));
 
     service->renameSession(id, "  Morning   talk ");
     EXPECT_EQ(service->record()->title, "Morning talk");
@@ -362,8 +362,9 @@ TEST_F(InterpreterSessions, TheStartScreenSaysWhatTheNextRunKeeps) {
     startListening();
     service->stop();
     InterpreterView view(
-        *state, *service, [](SettingsTab) {}, [] {});
-    const std::unique_ptr<StartScreen> screen(new StartScreen(*state, *service, view));
+        *state, *service, *service, service->speech(), [](SettingsTab) {}, [] {});
+    const std::unique_ptr<StartScreen> screen(
+        new StartScreen(*state, *service, *service, service->liveSession(), view));
     const auto line = [&] { return screen->choices()->findChild<KitLabel*>("interp.saving")->text(); };
     EXPECT_EQ(line(), text("ws.notSaved") + " \u00B7 " + text("ws.speechNotRecorded"));
 

@@ -12,7 +12,7 @@
 namespace tolvex::test {
 namespace {
 
-using Status = InterpreterService::Status;
+using Status = InterpreterObserved::Status;
 
 class InterpreterControlsTest : public ViewFixture {
 protected:
@@ -29,7 +29,7 @@ protected:
         return {all.begin(), all.end()};
     }
 
-    InterpreterControls controls{*state, *service};
+    InterpreterControls controls{*state, model, commands};
 };
 
 TEST_F(InterpreterControlsTest, ButtonsFollowTheStatus) {
@@ -42,7 +42,7 @@ TEST_F(InterpreterControlsTest, ButtonsFollowTheStatus) {
                                            {Status::listening, false, false, true},
                                            {Status::finishing, true, false, false},
                                            {Status::error, true, true, false}}) {
-        service->setStatus(row.status);
+        model.setStatus(row.status);
         const auto* start = find<DSButton>("interp.start");
         EXPECT_EQ(start != nullptr, row.start) << int(row.status);
         if (start) {
@@ -55,7 +55,7 @@ TEST_F(InterpreterControlsTest, ButtonsFollowTheStatus) {
 
 TEST_F(InterpreterControlsTest, ButtonsActOnTheService) {
     QTest::mouseClick(find<DSButton>("interp.start"), Qt::LeftButton);
-    service->setStatus(Status::listening);
+    model.setStatus(Status::listening);
     auto* mute = find<DSIconButton>("interp.mute");
     EXPECT_FALSE(mute->buttonStyle().active);
     QTest::mouseClick(mute, Qt::LeftButton);
@@ -64,7 +64,7 @@ TEST_F(InterpreterControlsTest, ButtonsActOnTheService) {
     EXPECT_EQ(mute->accessibleName().toStdString(), text("interp.unmuteMe"));
     QTest::mouseClick(find<DSButton>("interp.stop"), Qt::LeftButton);
     // Start passes nothing: the service uses the source and languages chosen before.
-    EXPECT_EQ(service->calls, (std::vector<std::string>{"start - - -", "mute", "finishAndStop"}));
+    EXPECT_EQ(commands.calls, (std::vector<std::string>{"start - - -", "mute", "finishAndStop"}));
 }
 
 TEST_F(InterpreterControlsTest, SourcesOfferTheComputerTheDefaultMicrophoneAndEachDevice) {
@@ -84,15 +84,15 @@ TEST_F(InterpreterControlsTest, SourcesOfferTheComputerTheDefaultMicrophoneAndEa
 }
 
 TEST_F(InterpreterControlsTest, AVanishedDeviceLeavesTheMenuWhileTheSourceKeepsIt) {
-    service->source.set("mic:usb-1");
+    model.source.set("mic:usb-1");
     controls.setDevices({{"usb-1", "USB Mic"}, {"hdmi", "HDMI"}});
     EXPECT_EQ(selects().front()->shownText(), "USB Mic");
     EXPECT_EQ(selects().front()->shownIcon(), "mic");
     controls.setDevices({{"hdmi", "HDMI"}});
     EXPECT_NE(selects().front()->shownText(), "USB Mic");
-    EXPECT_EQ(service->source(), "mic:usb-1");
-    EXPECT_TRUE(service->calls.empty());
-    service->source.set("system");
+    EXPECT_EQ(model.source(), "mic:usb-1");
+    EXPECT_TRUE(commands.calls.empty());
+    model.source.set("system");
     EXPECT_EQ(selects().front()->shownIcon(), "speaker.wave.2");
 }
 
@@ -105,15 +105,15 @@ TEST_F(InterpreterControlsTest, TheMuteTooltipNamesTheHotkeyWhenThereIsOne) {
     std::string caps;
     for (const auto& cap : Hotkey::keycaps("Ctrl+Alt+M", state->t())) caps += cap;
     EXPECT_EQ(InterpreterControls::muteToolTip(*state, false), text("interp.muteMe") + hint + " (" + caps + ")");
-    service->setStatus(Status::listening);
+    model.setStatus(Status::listening);
     EXPECT_EQ(find<DSIconButton>("interp.mute")->toolTip().contains(QString::fromStdString(caps)), true);
 }
 
 TEST_F(InterpreterControlsTest, OnlyTheSourceLanguageCanBeDetected) {
-    service->sourceLang.set("auto");
+    model.sourceLang.set("auto");
     EXPECT_EQ(selects()[1]->shownText(), text("interp.auto"));
     // The target menu has no automatic entry: "auto" matches nothing there.
-    service->targetLang.set("auto");
+    model.targetLang.set("auto");
     EXPECT_NE(selects()[2]->shownText(), text("interp.auto"));
 }
 

@@ -53,7 +53,7 @@ TEST_F(InterpreterFooterTest, TheStatusTextSaysWhatIsHeard) {
 // A reader hears the meter as a progress bar named for the input, holding the latest level while the interpreter
 // runs and nothing otherwise.
 TEST_F(InterpreterFooterTest, TheMeterReadsAsAProgressBarHoldingTheLatestLevel) {
-    InterpreterFooter footer(*state, *service, [] {});
+    InterpreterFooter footer(*state, *service, service->liveSession(), [] {});
     QAccessibleInterface* meter = nullptr;
     for (QWidget* child : footer.findChildren<QWidget*>()) {
         QAccessibleInterface* read = QAccessible::queryAccessibleInterface(child);
@@ -74,7 +74,7 @@ TEST_F(InterpreterFooterTest, TheMeterReadsAsAProgressBarHoldingTheLatestLevel) 
 
 TEST_F(InterpreterFooterTest, TheFooterShowsTheStatusAndItsMarksOpenTheSettings) {
     int opened = 0;
-    InterpreterFooter footer(*state, *service, [&] { ++opened; });
+    InterpreterFooter footer(*state, *service, service->liveSession(), [&] { ++opened; });
     footer.resize(535, 48);
     const auto* heard = footer.findChild<KitLabel*>("interp.footer.heard");
     EXPECT_EQ(heard->text(), text("interp.idle"));

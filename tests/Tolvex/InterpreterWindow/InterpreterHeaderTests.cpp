@@ -32,7 +32,13 @@ protected:
         return view.header()->findChild<Button*>(anchor);
     }
 
-    InterpreterWindowView view{*state, *service, [this](SettingsTab tab) { opened.push_back(tab); }, [] {}};
+    InterpreterWindowView view{*state,
+                               *service,
+                               *service,
+                               service->speech(),
+                               service->liveSession(),
+                               [this](SettingsTab tab) { opened.push_back(tab); },
+                               [] {}};
     std::vector<SettingsTab> opened;
 };
 
@@ -71,7 +77,7 @@ TEST_F(InterpreterHeaderTest, ThePinShowsTheSettingAndAPressWithoutAWindowOnlySa
 }
 
 TEST_F(InterpreterHeaderTest, ThePinDropsTheInterpretersWindowFromTheTop) {
-    InterpreterWindowController controller(*state, *service);
+    InterpreterWindowController controller(*state, *service, *service, service->speech(), service->liveSession());
     controller.defaultsFile = dir / "defaults.ini";
     state->setInterpreterWindow(&controller);
     controller.open();
@@ -110,7 +116,7 @@ TEST_F(InterpreterHeaderTest, TheTeleprompterButtonIsLabelledWhenWideAndAnIconWh
         bool labelled;
     };
     for (const Row& row : std::vector<Row>{{900, true}, {535, true}, {330, false}}) {
-        InterpreterHeader header(*state, *service, view, view.actions(), [] {});
+        InterpreterHeader header(*state, *service, *service, view, view.actions(), [] {});
         header.resize(row.width, InterpreterHeader::height);
         header.show();
         header.layout()->activate();

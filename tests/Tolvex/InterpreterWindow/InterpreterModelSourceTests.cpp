@@ -34,7 +34,7 @@ protected:
     // The badge of the interpreter's own window and the header of its page, each over its own view as in the app.
     void show() {
         badge = std::make_unique<ModelBadge>(*state, *service, windowView, [] {});
-        header = std::make_unique<EmbeddedHeader>(*state, *service, pageView, true, [] {});
+        header = std::make_unique<EmbeddedHeader>(*state, *service, *service, pageView, true, [] {});
     }
     // The text of the header's source chip as it is now: the row is built again after a change.
     std::string headerSource() const {
@@ -44,8 +44,8 @@ protected:
     }
 
     RefusingPort refusing;
-    InterpreterView windowView{*state, *service, [](SettingsTab) {}, [] {}};
-    InterpreterView pageView{*state, *service, [](SettingsTab) {}, [] {}};
+    InterpreterView windowView{*state, *service, *service, service->speech(), [](SettingsTab) {}, [] {}};
+    InterpreterView pageView{*state, *service, *service, service->speech(), [](SettingsTab) {}, [] {}};
     std::unique_ptr<ModelBadge> badge;
     std::unique_ptr<EmbeddedHeader> header;
 };

@@ -64,7 +64,7 @@ TEST_F(InterpreterViewDevices, AMicrophoneThatGoesLeavesTheMenuWhileTheWindowSta
     const std::string module = loadMicrophone("usbmic", "USB Mic");
     loadMicrophone("headset", "Headset");
     InterpreterWindowView view(
-        *state, *service, [](SettingsTab) {}, [] {});
+        *state, *service, *service, service->speech(), service->liveSession(), [](SettingsTab) {}, [] {});
     view.resize(535, 620);
     view.show();
     ASSERT_TRUE(offers(view, "usbmic"));

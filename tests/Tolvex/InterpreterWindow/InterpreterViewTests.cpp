@@ -35,7 +35,12 @@ protected:
 
     std::vector<SettingsTab> tabs;
     int modelsOpened = 0;
-    InterpreterWindowView view{*state, *service, [this](SettingsTab tab) { tabs.push_back(tab); },
+    InterpreterWindowView view{*state,
+                               *service,
+                               *service,
+                               service->speech(),
+                               service->liveSession(),
+                               [this](SettingsTab tab) { tabs.push_back(tab); },
                                [this] { ++modelsOpened; }};
 };
 

@@ -30,7 +30,7 @@ protected:
     QRect frame() const { return {controller.window()->pos(), controller.window()->size()}; }
     QRect available() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
-    InterpreterWindowController controller{*state, *service};
+    InterpreterWindowController controller{*state, *service, *service, service->speech(), service->liveSession()};
 };
 
 TEST_F(InterpreterWindowTest, TheFirstWindowIsCentredAndASavedFrameGrowsToTheMinimum) {
@@ -126,7 +126,7 @@ TEST_F(InterpreterWindowTest, WithAnOpenerShowingRunsItAndBeginsOnlyWhenIdleWith
 }
 
 TEST_F(InterpreterWindowTest, ClosingEndsTheRunAndLetsTheWindowGo) {
-    TeleprompterController teleprompter(*state, *service);
+    TeleprompterController teleprompter(*state, *service, *service, service->speech());
     teleprompter.panel = std::make_unique<QWidget>();
     teleprompter.panel->show();
     state->teleprompter = &teleprompter;

@@ -45,7 +45,7 @@ protected:
     }
 
     FakeChatServer cloud{"/model/v1"};
-    InterpreterView view{*state, *service, [](SettingsTab) {}, [] {}};
+    InterpreterView view{*state, *service, *service, service->speech(), [](SettingsTab) {}, [] {}};
     std::unique_ptr<ModelBadge> badge;
 };
 

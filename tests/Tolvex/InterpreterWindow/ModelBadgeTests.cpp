@@ -62,24 +62,24 @@ TEST_F(ModelBadgeTest, TheConnectionWordLeadsTheTooltipAndAFailureShowsTheWarnin
 TEST_F(ModelBadgeTest, TheBadgeReadsTheProviderAndShowsTheSpinnerWhileBusy) {
     state->settings().save({{"interpreterProvider", "local"}});
     InterpreterView view(
-        *state, *service, [](SettingsTab) {}, [] {});
-    ModelBadge badge(*state, *service, view, [] {});
+        *state, model, commands, service->speech(), [](SettingsTab) {}, [] {});
+    ModelBadge badge(*state, model, view, [] {});
     EXPECT_EQ(view.badge.id, "local");
     EXPECT_EQ(view.badge.provider, "Tolvex Offline");
     EXPECT_EQ(badge.objectName(), "interp.source.local");
     EXPECT_EQ(badge.height, 26);
     EXPECT_EQ(badge.sizeHint().height(), 26);
     EXPECT_EQ(badge.findChild<Spinner*>(), nullptr);
-    service->working.set(true);
+    model.working.set(true);
     EXPECT_NE(badge.findChild<Spinner*>(), nullptr);
-    service->working.set(false);
+    model.working.set(false);
     EXPECT_EQ(badge.findChild<Spinner*>(), nullptr);
     EXPECT_EQ(badge.findChild<DSSymbol*>()->name(), "lock.laptopcomputer");
 
     // A run forced onto the local model while the settings choose the cloud: cloud recognition makes the badge a
     // cloud one, and the local provider is still the one tested.
     state->save({{"interpreterProvider", "cloud"}});
-    service->debugProvider.set("local");
+    model.debugProvider.set("local");
     EXPECT_EQ(view.badge.id, "local");
     EXPECT_EQ(badge.objectName(), "interp.source.cloud");
     EXPECT_EQ(badge.findChild<DSSymbol*>()->name(), "cloud.fill");

@@ -77,7 +77,7 @@ protected:
     }
 
     TranscriptView& build(QSize size = {500, 500}) {
-        transcript = std::make_unique<TranscriptView>(*state, *service, view);
+        transcript = std::make_unique<TranscriptView>(*state, *service, *service, service->speech(), view);
         transcript->resize(size);
         return *transcript;
     }

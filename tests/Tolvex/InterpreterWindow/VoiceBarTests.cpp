@@ -44,12 +44,12 @@ protected:
         };
         state = make(std::move(environment));
         service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>());
-        actions = std::make_unique<InterpreterActions>(*state, *service);
+        actions = std::make_unique<InterpreterActions>(*state, *service, *service, service->speech());
     }
     ~VoiceBarTest() override { actions.reset(); }
 
     std::unique_ptr<VoiceBar> bar() {
-        auto made = std::make_unique<VoiceBar>(*state, *service, *actions, [this] { ++modelsOpened; });
+        auto made = std::make_unique<VoiceBar>(*state, service->speech(), *actions, [this] { ++modelsOpened; });
         made->resize(535, 120);
         return made;
     }

@@ -110,7 +110,8 @@ protected:
         adjustLaunch = [](AppLaunch& launch) {
             launch.makeWelcomeWindow = [](AppState& state) { return std::make_unique<WelcomeWindowController>(state); };
             launch.makeInterpreterWindow = [](AppState& state, InterpreterService& interpreter) {
-                return std::make_unique<InterpreterWindowController>(state, interpreter);
+                return std::make_unique<InterpreterWindowController>(state, interpreter, interpreter,
+                                                                     interpreter.speech(), interpreter.liveSession());
             };
         };
     }

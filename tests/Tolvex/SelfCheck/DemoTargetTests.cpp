@@ -26,7 +26,7 @@ namespace {
 class DemoTargetTest : public ViewFixture {
 protected:
     DemoTargetTest() {
-        teleprompter = std::make_unique<TeleprompterController>(*state, *service);
+        teleprompter = std::make_unique<TeleprompterController>(*state, *service, *service, service->speech());
         teleprompter->defaultsFile = dir / "tolvex.conf";
         teleprompter->windowManager = {[](QWidget* panel) { panel->show(); }, [](QWidget*) {},
                                        [](QWidget*) { return true; }, [](QWidget*) { return true; }};

@@ -173,7 +173,8 @@ private:
 class FakeInterpreterWindow : public InterpreterWindowController {
 public:
     FakeInterpreterWindow(AppState& state, InterpreterService& interpreter, Windows& windows)
-        : InterpreterWindowController(state, interpreter), windows_(windows) {}
+        : InterpreterWindowController(state, interpreter, interpreter, interpreter.speech(), interpreter.liveSession()),
+          windows_(windows) {}
     QWidget* window() const override { return windows_.of("interpreter"); }
 
 private:

@@ -51,7 +51,7 @@ protected:
     }
 
     std::unique_ptr<TeleprompterController> makeController(AppState& on) {
-        auto made = std::make_unique<TeleprompterController>(on, *service);
+        auto made = std::make_unique<TeleprompterController>(on, *service, *service, service->speech());
         made->defaultsFile = dir / "tolvex.conf";
         made->windowManager = {[](QWidget*) {}, [](QWidget*) {}, [](QWidget*) { return true; },
                                [](QWidget*) { return true; }};
@@ -132,7 +132,7 @@ TEST_F(TeleprompterPanelTest, TheFullWindowGoesToTheMainWindowWithTheOpenerElseT
     ASSERT_TRUE(controller->panel);
     EXPECT_FALSE(panel().isVisible());
 
-    InterpreterWindowController own(*state, *service);
+    InterpreterWindowController own(*state, *service, *service, service->speech(), service->liveSession());
     state->setInterpreterWindow(&own);
     own.openInMainWindow = [] {};
     controller->show();
@@ -145,7 +145,7 @@ TEST_F(TeleprompterPanelTest, TheFullWindowGoesToTheMainWindowWithTheOpenerElseT
 }
 
 TEST_F(TeleprompterPanelTest, ShowingTheTeleprompterPutsTheOwnWindowAway) {
-    InterpreterWindowController own(*state, *service);
+    InterpreterWindowController own(*state, *service, *service, service->speech(), service->liveSession());
     state->setInterpreterWindow(&own);
     own.show();
     ASSERT_TRUE(own.window() && own.window()->isVisible());

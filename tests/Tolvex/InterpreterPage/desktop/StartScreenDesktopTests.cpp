@@ -26,7 +26,7 @@ TEST_F(StartScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
     ASSERT_TRUE(state->save({{"interpreterView", "teleprompter"}, {"interpreterSaveSessions", true}}));
     makePage();
     view->devices = {{"usb-1", "Jabra Evolve2 65"}};
-    auto* screenWidget = new StartScreen(*state, *service, *view);
+    auto* screenWidget = new StartScreen(*state, *service, *service, service->liveSession(), *view);
     (new QVBoxLayout(page.get()))->addWidget(screenWidget);
 
     for (const Skin skin : {Skin::aurora, Skin::graphite}) {

@@ -35,7 +35,7 @@ protected:
         service->targetLang.set("de");
         service->setStatus(Status::listening);
         makePage();
-        screen = new LiveScreen(*state, *service, *view);
+        screen = new LiveScreen(*state, *service, *service, service->speech(), *view);
         (new QVBoxLayout(page.get()))->addWidget(screen);
         page->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         page->show();

@@ -63,7 +63,7 @@ protected:
     }
 
     XView display;
-    InterpreterWindowController controller{*state, *service};
+    InterpreterWindowController controller{*state, *service, *service, service->speech(), service->liveSession()};
 };
 
 TEST_F(InterpreterWindowDesktop, OnTopTheWindowIsAboveOnEveryDesktopAndStillInTheTaskbar) {

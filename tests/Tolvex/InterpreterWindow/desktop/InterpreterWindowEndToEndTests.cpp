@@ -66,7 +66,8 @@ protected:
         // Recognition runs locally; the translations go to the cloud stand-in, as a development run forces them (a
         // local choice stays local).
         service->debugProvider.set("cloud");
-        controller = std::make_unique<InterpreterWindowController>(*state, *service);
+        controller = std::make_unique<InterpreterWindowController>(*state, *service, *service, service->speech(),
+                                                                   service->liveSession());
         controller->defaultsFile = dir / "defaults.ini";
     }
     ~InterpreterWindowEndToEnd() override {

@@ -197,7 +197,7 @@ protected:
     }
 
     void walkTeleprompter() {
-        TeleprompterController teleprompter(*state, *service);
+        TeleprompterController teleprompter(*state, *service, *service, service->speech());
         teleprompter.defaultsFile = dir / "teleprompter.ini";
         teleprompter.show();
         walk("teleprompter", "push button", text("common.close"));
@@ -236,7 +236,8 @@ protected:
     WalkedTree walked;  // what the last walk read
     ScriptedModelClient client{"Hallo, wie geht's?"};
     std::unique_ptr<MainWindowController> main;
-    InterpreterWindowController interpreterWindow{*state, *service};
+    InterpreterWindowController interpreterWindow{*state, *service, *service, service->speech(),
+                                                  service->liveSession()};
     WelcomeWindowController welcome{*state};
 };
 

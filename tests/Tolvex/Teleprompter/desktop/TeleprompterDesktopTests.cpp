@@ -47,7 +47,7 @@ protected:
         MainQueue::install(std::make_shared<QtMainQueue>());
         app = std::make_unique<TextApp>(openbox->desktop(), std::vector<std::string>{"--field", "text"});
         EXPECT_TRUE(servedUntil([&] { return display.inputFocus() == app->window(); })) << app->log();
-        controller = std::make_unique<TeleprompterController>(*state, *service);
+        controller = std::make_unique<TeleprompterController>(*state, *service, *service, service->speech());
         controller->defaultsFile = dir / "tolvex.conf";
         state->teleprompter = controller.get();
         service->sentences.set(
