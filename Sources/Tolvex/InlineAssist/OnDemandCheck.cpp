@@ -103,9 +103,9 @@ void OnDemandCheck::proofread(const WatcherContext& context) {
                                                                context.windowed, TextAssist::onDemandMaxChars);
     if (text::isBlank(fragment.text)) return;
     surface_.showIndicator(IndicatorState::busy, context.caret, false, std::nullopt);
-    const std::int64_t failures = state_.assist().failures();
-    const std::int64_t refusals = state_.assist().refusals();
-    workers_.replace(AssistWorkers::Slot::grammar, [this, &engine = state_.assist(), &clock = clock_,
+    const std::int64_t failures = state_.models().assist().failures();
+    const std::int64_t refusals = state_.models().assist().refusals();
+    workers_.replace(AssistWorkers::Slot::grammar, [this, &engine = state_.models().assist(), &clock = clock_,
                                                     life = workers_.life(), context, fragment, failures,
                                                     refusals](std::stop_token stop) {
         const auto corrected = AssistWorkers::answerOf([&] {
@@ -153,10 +153,10 @@ void OnDemandCheck::proofreadAnswered(const WatcherContext& context, const TextF
 void OnDemandCheck::complete(const WatcherContext& context) {
     if (context.selLength > 0 || context.cursor <= 0) return;
     surface_.showIndicator(IndicatorState::busy, context.caret, true, std::nullopt);
-    const std::int64_t failures = state_.assist().failures();
+    const std::int64_t failures = state_.models().assist().failures();
     assistCompletionAsked(context.pid, text::utf16Length(context.before()), true);
-    workers_.replace(AssistWorkers::Slot::ghost, [this, &engine = state_.assist(), life = workers_.life(), context,
-                                                  failures](std::stop_token stop) {
+    workers_.replace(AssistWorkers::Slot::ghost, [this, &engine = state_.models().assist(), life = workers_.life(),
+                                                  context, failures](std::stop_token stop) {
         const auto suggestion =
             AssistWorkers::answerOf([&] { return engine.complete(context.before(), context.after(), true, stop); });
         AssistWorkers::onMainIfLive(
@@ -173,7 +173,7 @@ void OnDemandCheck::completed(const WatcherContext& context, std::int64_t failur
         return;
     }
     field_.onDemandText.reset();
-    if (state_.assist().failures() != failures) grammar_.showModelError(context.caret, true);
+    if (state_.models().assist().failures() != failures) grammar_.showModelError(context.caret, true);
 }
 
 void OnDemandCheck::copiedCheckAnswered() {

@@ -12,12 +12,12 @@ bool inCloud(std::string_view provider, bool cloudRecognition, bool extraQuality
 }
 
 bool inCloud(const AppState& state, std::string_view provider) {
-    return inCloud(provider, state.speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud,
+    return inCloud(provider, state.models().speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud,
                    InterpreterModels::extraQuality(state.settings().all()));
 }
 
 bool inCloud(const AppState& state, const InterpreterService* service) {
-    return inCloud(state, service ? service->usage().provider() : state.translator().interpreterProvider());
+    return inCloud(state, service ? service->usage().provider() : state.models().translator().interpreterProvider());
 }
 
 }  // namespace tolvex::InterpreterModelSource

@@ -11,29 +11,29 @@ namespace tolvex {
 
 void InterpreterModelWait::begin(bool cloud) {
     cloud_ = cloud;
-    if (cloud) state_.ensureSpeechDetector();
+    if (cloud) state_.models().ensureSpeechDetector();
     shown_.message.set(text());
 }
 
 bool InterpreterModelWait::follow() {
     if (!waiting()) return false;
-    const WhisperModelManager& models = state_.whisperModels();
+    const WhisperModelManager& models = state_.models().whisperModels();
     if (cloud_ ? models.vadInstalled() : models.isInstalled()) return true;
     shown_.message.set(text());
     return false;
 }
 
 bool InterpreterModelWait::failed() const {
-    const auto& status = state_.whisperStatus();
+    const auto& status = state_.models().whisperStatus();
     return waiting() && !status.downloading && status.error.has_value();
 }
 
 void InterpreterModelWait::retry() {
     if (!waiting()) return;
     if (cloud_)
-        state_.ensureSpeechDetector();
+        state_.models().ensureSpeechDetector();
     else
-        state_.modelJobs().downloadRecognition([](AppState&) {});
+        state_.models().modelJobs().downloadRecognition([] {});
 }
 
 bool InterpreterModelWait::waiting() const {
@@ -41,7 +41,7 @@ bool InterpreterModelWait::waiting() const {
 }
 
 std::string InterpreterModelWait::text() const {
-    const auto& status = state_.whisperStatus();
+    const auto& status = state_.models().whisperStatus();
     const auto& t = state_.t();
     if (status.downloading) return t(cloud_ ? "interp.vadWaiting" : "interp.modelWaiting", {{"status", progress()}});
     if (status.error) return t(cloud_ ? "interp.vadFailed" : "interp.modelDownloadFailed", {{"error", *status.error}});
@@ -49,7 +49,7 @@ std::string InterpreterModelWait::text() const {
 }
 
 std::string InterpreterModelWait::progress() const {
-    const auto& status = state_.whisperStatus();
+    const auto& status = state_.models().whisperStatus();
     const auto& t = state_.t();
     if (status.phase == DownloadPhase::receiving) {
         const auto percent = status.total >= 1 ? std::clamp<std::int64_t>(status.received * 100 / status.total, 0, 100)

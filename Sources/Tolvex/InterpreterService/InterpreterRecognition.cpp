@@ -79,21 +79,21 @@ InterpreterRecognition::InterpreterRecognition(InterpreterRun& run, InterpreterO
 
 std::shared_ptr<SpeechRecognizer> InterpreterRecognition::acquireServer() {
     if (recognizerForTesting) return recognizerForTesting;
-    const WhisperModelManager& models = state_.whisperModels();
+    const WhisperModelManager& models = state_.models().whisperModels();
     const std::string vadPath = (models.dir() / models.vad().name).string();
-    if (state_.speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud)
+    if (state_.models().speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud)
         return std::make_shared<CloudSpeechRecognizer>(
             ModelFeature::interpreter, HelperBinaries::path("vadscan"), vadPath,
             [](const std::string& line) { debugLog("interpreter", [line] { return line; }); });
     const auto program = HelperBinaries::path("whisper-server");
     if (!program) return nullptr;
-    return state_.whisperPool().acquire(*program, (models.dir() / models.model().name).string(), vadPath,
-                                        WhisperServer::recognitionThreads());
+    return state_.models().whisperPool().acquire(*program, (models.dir() / models.model().name).string(), vadPath,
+                                                 WhisperServer::recognitionThreads());
 }
 
 void InterpreterRecognition::releaseServer() {
     if (const auto local = std::dynamic_pointer_cast<WhisperServer>(shown_.server()))
-        state_.whisperPool().release(local);
+        state_.models().whisperPool().release(local);
     shown_.server.assign(nullptr);
 }
 

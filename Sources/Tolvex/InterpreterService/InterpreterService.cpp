@@ -63,7 +63,7 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
     wireSpeech();
     wireParts();
     // A start that waits for a model follows its download, and starts again once the file is there.
-    connect(&state, &AppState::whisperStatusChanged, this, [this] {
+    state.models().whisperStatus.onChange(this, [this] {
         if (modelWait_.follow()) start();
     });
     // The speed checks wait while a run starts, listens or finishes.
@@ -238,8 +238,8 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     intake_.restartCounts();
     showNotice(usage_.runNotice(targetLang));
 
-    const bool cloud = state_.speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud;
-    const WhisperModelManager& models = state_.whisperModels();
+    const bool cloud = state_.models().speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud;
+    const WhisperModelManager& models = state_.models().whisperModels();
     if (!recognition_.recognizerForTesting && !(cloud ? models.vadInstalled() : models.isInstalled())) {
         running.set(false);
         setStatus(Status::error);

@@ -10,12 +10,12 @@ namespace tolvex {
 LocalModelChoice::LocalModelChoice(const AppState& state, const SettingsMap& values) : state_(state), values_(values) {}
 
 std::string LocalModelChoice::id() const {
-    return state_.localModels().catalog().model(SettingsStore::text(values_, SettingsKeys::localLlmModel)).id;
+    return state_.models().localModels().catalog().model(SettingsStore::text(values_, SettingsKeys::localLlmModel)).id;
 }
 
-bool LocalModelChoice::instruct() const { return state_.localModels().isInstruct(id()); }
+bool LocalModelChoice::instruct() const { return state_.models().localModels().isInstruct(id()); }
 
-bool LocalModelChoice::ready() const { return state_.localModels().isInstalled(id()); }
+bool LocalModelChoice::ready() const { return state_.models().localModels().isInstalled(id()); }
 
 DSOption<std::string> localRow(std::string value, const std::optional<std::string>& note, bool enabled) {
     std::string title(ModelSourceName::local);

@@ -16,7 +16,8 @@ SpeechSourceSelect::SpeechSourceSelect(const AppState& state, const SettingsMap&
 bool SpeechSourceSelect::cloud() const { return SpeechChoice::of(values_, setting_) == SpeechSource::cloud; }
 
 std::vector<DSOption<std::string>> SpeechSourceSelect::options() const {
-    const bool installed = voice_ ? state_.supertonicModels().isInstalled() : state_.whisperModels().isInstalled();
+    const bool installed =
+        voice_ ? state_.models().supertonicModels().isInstalled() : state_.models().whisperModels().isInstalled();
     const auto note = installed ? std::nullopt : std::optional<std::string>(state_.t()("textTr.notDownloaded"));
     std::string cloudTitle(ModelSourceName::cloud);
     if (voice_) cloudTitle += " \u00B7 Extra Quality (" + state_.t()("sub.beta") + ")";
@@ -32,8 +33,8 @@ std::string SpeechSourceSelect::missingText(const AppState& state, const Setting
                                             const SettingsKeys::TextSetting& setting,
                                             const std::string& whisperMissing) {
     const bool cloud = SpeechChoice::of(values, setting) == SpeechSource::cloud;
-    const auto& status = state.whisperStatus();
-    if (cloud ? state.whisperModels().vadInstalled() : status.installed) return {};
+    const auto& status = state.models().whisperStatus();
+    if (cloud ? state.models().whisperModels().vadInstalled() : status.installed) return {};
     if (status.downloading) return state.t()("models.whisperDownloading");
     return state.t()(cloud ? "speech.vadMissing" : whisperMissing);
 }

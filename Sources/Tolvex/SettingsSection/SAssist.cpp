@@ -61,7 +61,8 @@ void SAssist::build(QVBoxLayout* column) {
                      "assist.why"));
 
     auto* source = new AGroup;
-    source->addRow(row("s.source", "s.inModels", new SSource(state_, state_.translator().assistProvider() != "local")));
+    source->addRow(
+        row("s.source", "s.inModels", new SSource(state_, state_.models().translator().assistProvider() != "local")));
     const EditablePrompt grammar{EditablePrompt::Kind::grammar};
     source->addRow(row("s.as.own", "s.as.ownDesc", new InstructionLink(state_, draft, grammar, [this, grammar] {
                            open_(SettingsSubpage::instruction(grammar));

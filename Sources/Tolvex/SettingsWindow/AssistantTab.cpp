@@ -79,7 +79,7 @@ AssistantTab::AssistantTab(AppState& state, SettingsDraft& draft, QWidget* paren
     column->addStretch(1);
 
     connect(&draft_, &SettingsDraft::valuesChanged, this, &AssistantTab::refresh);
-    connect(&state_, &AppState::localStatusChanged, this, &AssistantTab::refresh);
+    state_.models().localStatus.onChange(this, &AssistantTab::refresh);
     refresh();
 }
 

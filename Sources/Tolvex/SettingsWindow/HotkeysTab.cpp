@@ -52,7 +52,7 @@ HotkeysTab::HotkeysTab(AppState& state, SettingsDraft& draft, HotkeyCenter& cent
     column->addStretch(1);
 
     connect(&draft_, &SettingsDraft::valuesChanged, this, &HotkeysTab::follow);
-    connect(&state_, &AppState::whisperStatusChanged, this, &HotkeysTab::follow);
+    state_.models().whisperStatus.onChange(this, &HotkeysTab::follow);
     follow();
 }
 

@@ -61,9 +61,8 @@ QWidget* speechColumn(AppState& state, SettingsDraft& draft, const SettingsKeys:
 ModelPicker::ModelPicker(AppState& state, SettingsDraft& draft, Build build) : build_(std::move(build)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (auto signal :
-         {&AppState::localStatusChanged, &AppState::whisperStatusChanged, &AppState::supertonicStatusChanged})
-        connect(&state, signal, this, &ModelPicker::rebuild);
+    const auto& models = state.models();
+    onAnyChange(this, &ModelPicker::rebuild, models.localStatus, models.whisperStatus, models.supertonicStatus);
     connect(&draft, &SettingsDraft::valuesChanged, this, &ModelPicker::rebuild);
     rebuild();
 }

@@ -86,8 +86,8 @@ SettingsView::SettingsView(AppState& state, SettingsDraft& draft, SettingsTab ta
     });
     connect(&draft_, &SettingsDraft::baselineChanged, this, [this] { refreshFooter(); });
     const auto rebuild = [this] { buildSidebar(); };
-    connect(&state_, &AppState::whisperStatusChanged, this, rebuild);
-    connect(&state_, &AppState::supertonicStatusChanged, this, rebuild);
+    state_.models().whisperStatus.onChange(this, rebuild);
+    state_.models().supertonicStatus.onChange(this, rebuild);
     connect(&state_, &AppState::settingsSaveErrorChanged, this, [this] { refreshFooter(); });
     // Another skin or language: everything is made again in its shapes and words (a page's own state starts
     // afresh); the view's own fields keep their values.

@@ -12,14 +12,14 @@ namespace tolvex::TabBadges {
 
 bool speechModelReady(const AppState& state, const SettingsDraft& draft, const SettingsKeys::TextSetting& setting) {
     const bool cloud = SpeechChoice::of(draft.values(), setting) == SpeechSource::cloud;
-    return cloud ? state.whisperModels().vadInstalled() : state.whisperModels().isInstalled();
+    return cloud ? state.models().whisperModels().vadInstalled() : state.models().whisperModels().isInstalled();
 }
 
 namespace {
 
 bool voiceModelReady(const AppState& state, const SettingsDraft& draft) {
-    return InterpreterModels::extraQuality(draft.values()) ? state.supertonicModels().markerInstalled()
-                                                           : state.supertonicModels().isInstalled();
+    return InterpreterModels::extraQuality(draft.values()) ? state.models().supertonicModels().markerInstalled()
+                                                           : state.models().supertonicModels().isInstalled();
 }
 
 }  // namespace

@@ -87,8 +87,7 @@ VoiceTab::VoiceTab(AppState& state, SettingsDraft& draft, std::function<void()> 
     column->addStretch(1);
 
     connect(&draft_, &SettingsDraft::valuesChanged, this, &VoiceTab::refresh);
-    for (auto signal : {&AppState::localStatusChanged, &AppState::whisperStatusChanged})
-        connect(&state_, signal, this, &VoiceTab::refresh);
+    onAnyChange(this, &VoiceTab::refresh, state_.models().localStatus, state_.models().whisperStatus);
     refresh();
 }
 

@@ -36,7 +36,7 @@ protected:
         auto environment = this->environment();
         environment.shared = sharedOf(root);
         state = make(std::move(environment));
-        const auto folder = state->modelsDir() / "llm";
+        const auto folder = state->models().modelsDir() / "llm";
         std::filesystem::create_directories(folder);
         for (const auto* name : {"chat-ready.gguf", "base-ready.gguf"})
             std::ofstream(folder / name) << "0123456789abcdef";

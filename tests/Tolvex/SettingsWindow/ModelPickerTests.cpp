@@ -55,7 +55,7 @@ protected:
         auto environment = this->environment();
         environment.shared = sharedOf(root);
         state = make(std::move(environment));
-        const auto folder = state->modelsDir() / "llm";
+        const auto folder = state->models().modelsDir() / "llm";
         std::filesystem::create_directories(folder);
         for (const char* name : {"chat.gguf", "base.gguf"}) std::ofstream(folder / name) << "0123456789abcdef";
     }
@@ -67,7 +67,7 @@ protected:
 
     // The recogniser's files on disk, and its status as the state tells it.
     void whisper(bool model, bool vad, bool downloading) {
-        const auto& models = state->whisperModels();
+        const auto& models = state->models().whisperModels();
         std::filesystem::create_directories(models.dir());
         if (model) std::ofstream(models.modelPath()) << "model";
         if (vad)
@@ -76,7 +76,7 @@ protected:
         WhisperModelStatus status;
         status.installed = model && vad;
         status.downloading = downloading;
-        state->setWhisperStatus(status);
+        state->models().whisperStatus.set(status);
     }
 
     std::unique_ptr<test::CountingState> state;
@@ -306,7 +306,7 @@ TEST_F(ModelPickerTest, TheMissingModelTextNamesWhatTheChosenSourceLacks) {
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.source) + (row.model ? " model" : "") + (row.vad ? " vad" : "") +
                      (row.downloading ? " downloading" : ""));
-        std::filesystem::remove_all(state->whisperModels().dir());
+        std::filesystem::remove_all(state->models().whisperModels().dir());
         whisper(row.model, row.vad, row.downloading);
         const SettingsMap values{{"dictationAsrProvider", row.source}};
         EXPECT_EQ(
@@ -338,7 +338,7 @@ TEST_F(ModelPickerTest, TheSpeechPickersTellTheSourceTheWorkUses) {
                 state->settings().save({{std::string(row.setting.key), form.value_or(nullptr)},
                                         {"interpreterProvider", provider.value_or(nullptr)}});
                 const SettingsDraft draft(*state);
-                const bool cloud = state->speechSource(row.setting) == SpeechSource::cloud;
+                const bool cloud = state->models().speechSource(row.setting) == SpeechSource::cloud;
                 EXPECT_EQ(SpeechSourceSelect(*state, draft.values(), row.setting, false).cloud(), cloud);
                 EXPECT_EQ(SpeechSourceSelect::missingText(*state, draft.values(), row.setting, "voice.whisperMissing"),
                           cloud ? std::string() : state->t()("voice.whisperMissing"));

@@ -243,7 +243,7 @@ TEST_F(SettingsViewRun, TabsNeedingAMissingModelCarryADot) {
          false,
          false},
     };
-    const auto& whisper = state->whisperModels();
+    const auto& whisper = state->models().whisperModels();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto vad = whisper.dir() / whisper.vad().name;
