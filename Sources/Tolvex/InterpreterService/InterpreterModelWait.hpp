@@ -4,8 +4,9 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterObserved;
+class KitContext;
+class ModelsState;
 
 // A start that found a model of the run missing waits for it: while it waits, the service's message follows that
 // model's download as the model manager tells it (connecting, the share received, the mirror, another attempt, or
@@ -13,7 +14,8 @@ class InterpreterObserved;
 // the words never say more than the download does. Main thread.
 class InterpreterModelWait {
 public:
-    InterpreterModelWait(InterpreterObserved& shown, AppState& state) : shown_(shown), state_(state) {}
+    InterpreterModelWait(InterpreterObserved& shown, const KitContext& kit, ModelsState& models)
+        : shown_(shown), kit_(kit), models_(models) {}
 
     // The start found the model missing: the message says where its download stands, and for cloud recognition the
     // download of the voice-activity model starts.
@@ -32,7 +34,8 @@ private:
     std::string progress() const;
 
     InterpreterObserved& shown_;
-    AppState& state_;
+    const KitContext& kit_;
+    ModelsState& models_;
     bool cloud_ = false;  // the start waits for the voice-activity model alone
 };
 

@@ -42,7 +42,8 @@ void SAssist::build(QVBoxLayout* column) {
                             [&draft, setting](const bool& on) { draft.setToggle(std::string(setting.key), on); }});
     };
 
-    const auto unfit = GrammarModelSelect(state_, draft.values(), SettingsKeys::assistProvider).unfitReason();
+    const auto unfit =
+        GrammarModelSelect(state_, state_.models(), draft.values(), SettingsKeys::assistProvider).unfitReason();
     auto* switches = new AGroup;
     for (const auto& [setting, title, desc] :
          {std::tuple{SettingsKeys::enableGrammarFix, "s.as.check", "s.as.checkDesc"},

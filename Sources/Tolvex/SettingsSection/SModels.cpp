@@ -60,7 +60,7 @@ std::array<bool, 5> SModels::cloudRows(const SettingsMap& values) {
 }
 
 std::array<bool, 4> SModels::resolvedCloud(const AppState& state, const SettingsMap& values) {
-    const LocalModelChoice local(state, values);
+    const LocalModelChoice local(state.models().localModels(), values);
     // The main provider is "default"; a feature's own setting names its provider.
     const auto road = [&](const std::string& provider, bool needsInstruct) {
         const bool usable = !needsInstruct || local.instruct();

@@ -146,7 +146,7 @@ QWidget* AssistantTab::promptCard() {
 }
 
 void AssistantTab::refresh() {
-    const bool fits = GrammarModelSelect(state_, draft_.values(), SettingsKeys::assistProvider).fits();
+    const bool fits = GrammarModelSelect(state_, state_.models(), draft_.values(), SettingsKeys::assistProvider).fits();
     for (QWidget* card : {completion_, proofreading_, prompt_}) needsFittingModel(card, fits);
 }
 

@@ -249,8 +249,8 @@ void InterpreterTab::refreshCallouts() {
         callout->show();
     };
     const SettingsMap& values = draft_.values();
-    const std::string recognition =
-        SpeechSourceSelect::missingText(state_, values, SettingsKeys::interpreterAsrProvider, "interp.whisperMissing");
+    const std::string recognition = SpeechSourceSelect::missingText(
+        state_, state_.models(), values, SettingsKeys::interpreterAsrProvider, "interp.whisperMissing");
     if (!recognition.empty()) add(recognition, "interp.asrMissing");
     if (draft_.flag(SettingsKeys::interpreterTtsEnabled) && !state_.models().voiceReady(values)) {
         const char* key = state_.models().supertonicStatus().downloading ? "models.voiceDownloading"

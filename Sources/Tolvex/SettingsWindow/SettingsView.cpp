@@ -253,7 +253,7 @@ void SettingsView::buildSidebar() {
                                        .icon = std::string(info.icon),
                                        .tint = settingsTabTint(info.id).value_or(SkinColors::current().accent),
                                        .active = info.tab == tab_,
-                                       .badge = TabBadges::badge(state_, draft_, *permissions_, info.tab)};
+                                       .badge = TabBadges::badge(state_.models(), draft_, *permissions_, info.tab)};
         items_->addWidget(new SettingsSidebarItem(std::move(look), [this, tab = info.tab] { select(tab); }));
     }
 }
