@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         // A cloud credential makes the cloud the assistant's provider; its client is the stand-in.
         CloudAccess::set("http://127.0.0.1:1", "bench");
         test::ScriptedModelClient model("park");
-        state.translator().setClientOverride([&](const std::string&) -> ModelClient* { return &model; });
+        state.models().translator().setClientOverride([&](const std::string&) -> ModelClient* { return &model; });
         InlineAssistService service(state);
         service.sendCommand = [](const std::string&) {};
 

@@ -83,7 +83,7 @@ public:
                                                      Supertonic::Device device, std::stop_token stop) {
             const auto began = Wall::now();
             auto samples = voice(text, lang, name, speed, pause, steps, device, stop);
-            const VoiceCall call{began, Wall::now(), state->supertonic().lastWorked().value_or(0) * 1000};
+            const VoiceCall call{began, Wall::now(), state->models().supertonic().lastWorked().value_or(0) * 1000};
             std::lock_guard lock(voiceMutex_);
             voiceCalls_.push_back(call);
             return samples;
@@ -98,7 +98,7 @@ public:
     }
 
     void TestBody() override {
-        ASSERT_TRUE(state->supertonicModels().isInstalled());
+        ASSERT_TRUE(state->models().supertonicModels().isInstalled());
         const auto files = spoken();
         service->start("mic:mic", "en", "ru");
         ASSERT_TRUE(runUntil([&] {

@@ -44,7 +44,8 @@ bool CleanupAhead::cleansUp() const {
 CleanupAhead::Request CleanupAhead::request() const {
     AppState& state = context_.state;
     const SettingsStore& settings = state.settings();
-    return {&state.assist(), PromptSettings::dictation(state.translator().dictationProvider(), state.shared()),
+    return {&state.models().assist(),
+            PromptSettings::dictation(state.models().translator().dictationProvider(), state.shared()),
             DictationTerms::list(settings.text(SettingsKeys::dictationTerms)),
             DictationWishes::clean(settings.text(SettingsKeys::dictationWishes))};
 }
@@ -56,8 +57,8 @@ void CleanupAhead::step() {
     if (context_.phase() != DictationContext::Phase::recording || task_ || failed_ || !cleansUp() ||
         cutting_.pieces().empty())
         return;
-    if (state.translator().dictationProvider().starts_with("local") && !recognition_.installed() &&
-        !state.translationOnGpu())
+    if (state.models().translator().dictationProvider().starts_with("local") && !recognition_.installed() &&
+        !state.models().translationOnGpu())
         return;
     const DictationPieces::SoFar soFar = cutting_.textSoFar();
     auto part = ahead_.next(soFar.text, soFar.language, DictationAhead::part);

@@ -154,8 +154,8 @@ bool DictationChecks::compareEngines(const std::vector<float>& sound,
     const auto program = HelperBinaries::path("whisper-server");
     if (!program) return true;
     AppState& state = service_.context().state;
-    const WhisperModelManager& models = state.whisperModels();
-    WhisperServerPool& pool = state.whisperPool();
+    const WhisperModelManager& models = state.models().whisperModels();
+    WhisperServerPool& pool = state.models().whisperPool();
     const int threads = WhisperServer::recognitionThreads();
     const auto server = pool.acquire(*program, (models.dir() / models.model().name).string(),
                                      (models.dir() / models.vad().name).string(), threads);

@@ -110,8 +110,9 @@ bool DictationPieces::speculates() {
     const auto& server = recognition_.server();
     if (context_.phase() != DictationContext::Phase::recording || !server || server->isCloud()) return false;
     if (recognition_.installed()) return true;
-    const WhisperModelManager& models = context_.state.whisperModels();
-    return context_.state.modelDevices().starting(ModelEngine::recognition, models.model().name) == EngineDevice::gpu;
+    const WhisperModelManager& models = context_.state.models().whisperModels();
+    return context_.state.models().modelDevices().starting(ModelEngine::recognition, models.model().name) ==
+           EngineDevice::gpu;
 }
 
 // While the speaker pauses, the uncut tail is recognised ahead; speech after it drops that result.
@@ -176,12 +177,12 @@ void DictationPieces::keepCloudWarm() {
     AppState& state = context_.state;
     const auto& server = recognition_.server();
     // A clean-up that waits for the sign-in sends nothing, so there is nothing to warm for it.
-    const std::string cleanup = state.translator().dictationProvider();
+    const std::string cleanup = state.models().translator().dictationProvider();
     const bool cleanupInCloud = state.settings().text(SettingsKeys::dictationMode) == "proofread" &&
                                 cleanup.starts_with("cloud") && !needsCloudSignIn(cleanup);
     if (recognition_.installed()
             ? !server || !server->isCloud()
-            : state.speechSource(SettingsKeys::dictationAsrProvider) != SpeechSource::cloud && !cleanupInCloud)
+            : state.models().speechSource(SettingsKeys::dictationAsrProvider) != SpeechSource::cloud && !cleanupInCloud)
         return;
     const std::chrono::duration<double> every{CloudSpeech::warmEvery};
     const Clock::Instant now = context_.clock.now();

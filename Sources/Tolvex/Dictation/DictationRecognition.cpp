@@ -92,7 +92,7 @@ std::vector<std::string> DictationRecognition::termsForWhisper() const {
     const SettingsStore& settings = context_.state.settings();
     const auto terms = [&] { return DictationTerms::list(settings.text(SettingsKeys::dictationTerms)); };
     if (!cleansUp()) return terms();
-    Translator& translator = context_.state.translator();
+    Translator& translator = context_.state.models().translator();
     if (translator.dictationProvider().starts_with("local") && !translator.local().isInstruct()) return terms();
     return {};
 }
@@ -221,7 +221,7 @@ Recognised DictationRecognition::recogniseOnceFor(const Life& life, std::vector<
     // whisper-cli, unless nobody waits or the user chose the cloud.
     if (!wanted()) return {};
     const auto fallback = onMain(life, stop, [main = spoken.main](DictationRecognition& recognition) {
-        if (recognition.context_.state.speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud)
+        if (recognition.context_.state.models().speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud)
             return std::string();
         return main == "auto" ? main : recognition.draft().language.value_or(main);
     });
@@ -248,10 +248,11 @@ std::string DictationRecognition::transcribeOnceFor(const Life& life, std::vecto
     };
     const auto run = onMain(life, stop, [](DictationRecognition& recognition) {
         AppState& state = recognition.context_.state;
-        const WhisperModelManager& models = state.whisperModels();
-        return Run{HelperBinaries::path("whisper-cli"), (models.dir() / models.model().name).string(),
-                   (models.dir() / models.vad().name).string(),
-                   state.modelDevices().starting(ModelEngine::recognition, models.model().name) == EngineDevice::gpu};
+        const WhisperModelManager& models = state.models().whisperModels();
+        return Run{
+            HelperBinaries::path("whisper-cli"), (models.dir() / models.model().name).string(),
+            (models.dir() / models.vad().name).string(),
+            state.models().modelDevices().starting(ModelEngine::recognition, models.model().name) == EngineDevice::gpu};
     });
     if (!run) throw CancellationError();
     if (!run->cli) throw ModelError::keyed("err.helperMissing", {{"name", "whisper-cli"}});
@@ -265,13 +266,13 @@ std::string DictationRecognition::transcribeOnceFor(const Life& life, std::vecto
 bool DictationRecognition::choose(const Languages& spoken) {
     AppState& state = context_.state;
     const bool wantsPreview = state.settings().flag(SettingsKeys::dictationLivePreview);
-    const WhisperModelManager& models = state.whisperModels();
+    const WhisperModelManager& models = state.models().whisperModels();
     const std::string vadPath = (models.dir() / models.vad().name).string();
     if (makeRecognizer) {
         server_ = makeRecognizer();
         return server_ && wantsPreview;
     }
-    if (state.speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud) {
+    if (state.models().speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud) {
         server_ = std::make_shared<CloudSpeechRecognizer>(ModelFeature::dictation, HelperBinaries::path("vadscan"),
                                                           vadPath, [](const std::string&) {});
         return wantsPreview;
@@ -279,7 +280,7 @@ bool DictationRecognition::choose(const Languages& spoken) {
     const auto program = HelperBinaries::path("whisper-server");
     const bool preview = program && wantsPreview;
     if (!program) return preview;
-    WhisperServerPool& pool = state.whisperPool();
+    WhisperServerPool& pool = state.models().whisperPool();
     if (!preview && spoken.extras.empty() && !pool.keepsLoaded()) return preview;
     const auto server = pool.acquire(*program, (models.dir() / models.model().name).string(), vadPath,
                                      WhisperServer::recognitionThreads());
@@ -315,7 +316,7 @@ void DictationRecognition::startServerEarly(const std::shared_ptr<WhisperServer>
 // A local server goes back to the pool; a cloud recogniser is simply dropped.
 void DictationRecognition::release() {
     if (const auto local = std::dynamic_pointer_cast<WhisperServer>(server_))
-        context_.state.whisperPool().release(local);
+        context_.state.models().whisperPool().release(local);
     server_.reset();
 }
 

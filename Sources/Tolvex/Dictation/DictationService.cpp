@@ -111,8 +111,8 @@ bool DictationService::isAvailable() const { return !missing(); }
 std::optional<DictationService::Missing> DictationService::missing() const {
     const AppState& state = context_.state;
     if (!state.settings().flag(SettingsKeys::dictationEnabled)) return Missing::switchedOff;
-    const WhisperModelManager& models = state.whisperModels();
-    if (state.speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud)
+    const WhisperModelManager& models = state.models().whisperModels();
+    if (state.models().speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud)
         return models.vadInstalled() ? std::nullopt : std::optional(Missing::voiceActivityModel);
     return models.isInstalled() ? std::nullopt : std::optional(Missing::speechModel);
 }
@@ -375,8 +375,8 @@ void DictationService::endSession() {
 void DictationService::warmUp() {
     const AppState& state = context_.state;
     const bool allowed = context_.phase() == Phase::idle && isAvailable() &&
-                         state.speechSource(SettingsKeys::dictationAsrProvider) != SpeechSource::cloud &&
-                         state.whisperModels().isInstalled() && !warmedUp_;
+                         state.models().speechSource(SettingsKeys::dictationAsrProvider) != SpeechSource::cloud &&
+                         state.models().whisperModels().isInstalled() && !warmedUp_;
     if (!allowed) return;
     const auto program = HelperBinaries::path("whisper-cli");
     if (!program) return;  // a later call may try again
@@ -386,7 +386,7 @@ void DictationService::warmUp() {
     std::uniform_real_distribution<float> noise(-0.001f, std::nextafter(0.001f, 1.0f));
     std::vector<float> samples(Dictation::sampleRate);
     for (float& sample : samples) sample = noise(random);
-    const WhisperModelManager& models = state.whisperModels();
+    const WhisperModelManager& models = state.models().whisperModels();
     const auto command = Subprocess::disclaimed(
         *program, {"-m", (models.dir() / models.model().name).string(), "-f", "-", "-l", "en", "-t", "4", "-nt"});
     warmUpRun_ =

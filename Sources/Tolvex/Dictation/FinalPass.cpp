@@ -112,7 +112,8 @@ FinalPass::Cleaned FinalPass::cleanedUp(const Transcript& transcript, std::stop_
         AppState& state = pass.context_.state;
         if (state.settings().text(SettingsKeys::dictationMode) != "proofread") return Cleanup{};
         if (!pass.parts_.cleanup.cleansUp())
-            return Cleanup{Cleanup::Kind::proofread, state.translator().dictationProvider(), &state.assist()};
+            return Cleanup{Cleanup::Kind::proofread, state.models().translator().dictationProvider(),
+                           &state.models().assist()};
         return Cleanup{Cleanup::Kind::dictation, {}, nullptr};
     });
     if (!cleanup) throw CancellationError();

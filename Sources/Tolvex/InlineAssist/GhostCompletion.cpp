@@ -19,7 +19,7 @@ GhostCompletion::GhostCompletion(AppState& state, AssistField& field, AssistWork
       onScreenChanged_(std::move(onScreenChanged)) {}
 
 bool GhostCompletion::wanted() const {
-    return state_.settings().flag(SettingsKeys::enableNextWordPrediction) && state_.assist().canComplete();
+    return state_.settings().flag(SettingsKeys::enableNextWordPrediction) && state_.models().assist().canComplete();
 }
 
 void GhostCompletion::follow(const WatcherContext& context) {
@@ -34,8 +34,8 @@ void GhostCompletion::ask(const WatcherContext& context) {
         return;
     }
     assistCompletionAsked(context.pid, text::utf16Length(before), false);
-    workers_.replace(AssistWorkers::Slot::ghost, [this, &engine = state_.assist(), life = workers_.life(), context,
-                                                  before, after](std::stop_token stop) {
+    workers_.replace(AssistWorkers::Slot::ghost, [this, &engine = state_.models().assist(), life = workers_.life(),
+                                                  context, before, after](std::stop_token stop) {
         const auto suggestion = AssistWorkers::answerOf([&] { return engine.complete(before, after, false, stop); });
         AssistWorkers::onMainIfLive(life, stop, [this, context, suggestion] {
             if (suggestion && field_.isCurrent(context)) show(*suggestion, context);

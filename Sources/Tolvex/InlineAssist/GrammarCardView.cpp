@@ -215,7 +215,7 @@ QWidget* GrammarCardView::makeFooter() {
 }
 
 void GrammarCardView::showTexts() {
-    const Header shown = header(state_.t(), ops_, frontApplication_, state_.translator().assistProvider());
+    const Header shown = header(state_.t(), ops_, frontApplication_, state_.models().translator().assistProvider());
     title_->setText(shown.title);
     application_->setText(shown.application.value_or(""));
     application_->setVisible(shown.application.has_value());

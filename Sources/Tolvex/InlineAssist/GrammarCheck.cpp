@@ -8,7 +8,6 @@
 #include "InlineAssist/GhostCompletion.hpp"
 #include "OtherApps/TextPaste.hpp"
 #include "OtherApps/TextSystem.hpp"
-#include "State/AppState.hpp"
 #include "Text/Base64.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
@@ -68,9 +67,9 @@ bool fixStillFits(const GrammarIssue& issue, const WatcherContext& context) {
 
 }  // namespace
 
-GrammarCheck::GrammarCheck(AppState& state, Clock& clock, AssistField& field, AssistWorkers& workers,
+GrammarCheck::GrammarCheck(AssistEngine& assist, Clock& clock, AssistField& field, AssistWorkers& workers,
                            const AssistSurface& surface, GhostCompletion& ghost, Links links)
-    : state_(state),
+    : assist_(assist),
       clock_(clock),
       field_(field),
       workers_(workers),
@@ -89,7 +88,7 @@ void GrammarCheck::rememberDismissed() {
     std::string fragment = text::trimmed(issue_->fragment.text);
     dismissed_.push_back(fragment);
     if (dismissed_.size() > mostDismissed) dismissed_.pop_front();
-    state_.assist().markCorrect(fragment);
+    assist_.markCorrect(fragment);
 }
 
 void GrammarCheck::stop() {
@@ -137,20 +136,19 @@ void GrammarCheck::run(const WatcherContext& context, const TextFragment& fragme
                     surface_.showIndicator(ProofreadIndicator::State::busy, context.caret, false, std::nullopt);
             });
         });
-    const std::int64_t failures = state_.assist().failures();
-    const std::int64_t refusals = state_.assist().refusals();
+    const std::int64_t failures = assist_.failures();
+    const std::int64_t refusals = assist_.refusals();
     // The model is asked from the same slot: this replaces the wait that brought us here.
-    workers_.replace(
-        AssistWorkers::Slot::grammar, [this, &engine = state_.assist(), &clock = clock_, life = workers_.life(),
-                                       context, fragment, failures, refusals](std::stop_token stop) {
-            const auto corrected =
-                AssistWorkers::answerOf([&] { return engine.proofreadAtCursor(fragment.text, context.after(), stop); });
-            const auto ending = corrected ? ProofreadIndicator::State::clean : uncorrected(engine, failures, refusals);
-            if (ending == ProofreadIndicator::State::error) logModelError("grammar: ", engine, clock);
-            AssistWorkers::onMainIfLive(life, stop, [this, context, fragment, corrected, ending] {
-                answered(context, fragment, corrected, ending);
-            });
+    workers_.replace(AssistWorkers::Slot::grammar, [this, &engine = assist_, &clock = clock_, life = workers_.life(),
+                                                    context, fragment, failures, refusals](std::stop_token stop) {
+        const auto corrected =
+            AssistWorkers::answerOf([&] { return engine.proofreadAtCursor(fragment.text, context.after(), stop); });
+        const auto ending = corrected ? ProofreadIndicator::State::clean : uncorrected(engine, failures, refusals);
+        if (ending == ProofreadIndicator::State::error) logModelError("grammar: ", engine, clock);
+        AssistWorkers::onMainIfLive(life, stop, [this, context, fragment, corrected, ending] {
+            answered(context, fragment, corrected, ending);
         });
+    });
 }
 
 void GrammarCheck::answered(const WatcherContext& context, const TextFragment& fragment,
@@ -317,7 +315,7 @@ void GrammarCheck::pasteFix(const GrammarIssue& issue) {
 
 void GrammarCheck::showModelError(const CaretRect& caret, bool completing) {
     std::optional<int> retryIn;
-    const AssistStatus status = state_.assist().status();
+    const AssistStatus status = assist_.status();
     if (const auto* limited = std::get_if<AssistStatus::RateLimited>(&status.value)) {
         const auto left = std::chrono::ceil<std::chrono::seconds>(limited->until - clock_.now());
         retryIn = int(std::max<std::chrono::seconds::rep>(left.count(), 1));

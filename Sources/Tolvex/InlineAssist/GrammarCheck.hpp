@@ -13,7 +13,6 @@
 
 namespace tolvex {
 
-class AppState;
 class AssistEngine;
 class GhostCompletion;
 
@@ -30,7 +29,7 @@ public:
         std::function<void()> dismissAll;       // the card's own dismiss
     };
 
-    GrammarCheck(AppState& state, Clock& clock, AssistField& field, AssistWorkers& workers,
+    GrammarCheck(AssistEngine& assist, Clock& clock, AssistField& field, AssistWorkers& workers,
                  const AssistSurface& surface, GhostCompletion& ghost, Links links);
 
     bool hasIssue() const { return issue_.has_value(); }
@@ -81,7 +80,7 @@ private:
     void typeFix(const GrammarIssue& issue);
     void pasteFix(const GrammarIssue& issue);
 
-    AppState& state_;
+    AssistEngine& assist_;
     Clock& clock_;
     AssistField& field_;
     AssistWorkers& workers_;

@@ -36,14 +36,14 @@ InlineAssistService::InlineAssistService(AppState& state, Clock& clock)
       ghost_(
           state, field_, workers_, surface, [this](const std::string& command) { send(command); },
           [this] { syncNativeState(); }),
-      grammar_(state, clock, field_, workers_, surface, ghost_,
+      grammar_(state.models().assist(), clock, field_, workers_, surface, ghost_,
                {.send = [this](const std::string& command) { send(command); },
                 .onScreenChanged = [this] { syncNativeState(); },
                 .dismissAll = [this] { dismiss(); }}),
-      onDemand_(state, clock, field_, workers_, surface, ghost_, grammar_,
+      onDemand_(state.models().assist(), clock, field_, workers_, surface, ghost_, grammar_,
                 {.ownPid = ownPid, .clearAll = [this] { clearAll(); }}) {
     surface = AssistSurface::overlays(*ghostWindow_, *card_, *indicator_);
-    state_.assist().setOnStatusChange([life = std::weak_ptr(life_)](const AssistStatus& status) {
+    state_.models().assist().setOnStatusChange([life = std::weak_ptr(life_)](const AssistStatus& status) {
         MainQueue::shared()->post([life, status] {
             const auto service = life.lock();
             if (!service || service->status_ == status) return;
@@ -54,7 +54,7 @@ InlineAssistService::InlineAssistService(AppState& state, Clock& clock)
 }
 
 InlineAssistService::~InlineAssistService() {
-    state_.assist().setOnStatusChange({});
+    state_.models().assist().setOnStatusChange({});
     life_.reset();
     workers_.retire();
     if (process_) process_->terminate();

@@ -11,7 +11,6 @@
 #include "InlineAssist/GhostCompletion.hpp"
 #include "InlineAssist/GrammarCheck.hpp"
 #include "OtherApps/TextSystem.hpp"
-#include "State/AppState.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
@@ -39,9 +38,9 @@ bool hasLineBreak(std::string_view text) {
 
 }  // namespace
 
-OnDemandCheck::OnDemandCheck(AppState& state, Clock& clock, AssistField& field, AssistWorkers& workers,
+OnDemandCheck::OnDemandCheck(AssistEngine& assist, Clock& clock, AssistField& field, AssistWorkers& workers,
                              const AssistSurface& surface, GhostCompletion& ghost, GrammarCheck& grammar, Links links)
-    : state_(state),
+    : assist_(assist),
       clock_(clock),
       field_(field),
       workers_(workers),
@@ -103,11 +102,10 @@ void OnDemandCheck::proofread(const WatcherContext& context) {
                                                                context.windowed, TextAssist::onDemandMaxChars);
     if (text::isBlank(fragment.text)) return;
     surface_.showIndicator(IndicatorState::busy, context.caret, false, std::nullopt);
-    const std::int64_t failures = state_.assist().failures();
-    const std::int64_t refusals = state_.assist().refusals();
-    workers_.replace(AssistWorkers::Slot::grammar, [this, &engine = state_.assist(), &clock = clock_,
-                                                    life = workers_.life(), context, fragment, failures,
-                                                    refusals](std::stop_token stop) {
+    const std::int64_t failures = assist_.failures();
+    const std::int64_t refusals = assist_.refusals();
+    workers_.replace(AssistWorkers::Slot::grammar, [this, &engine = assist_, &clock = clock_, life = workers_.life(),
+                                                    context, fragment, failures, refusals](std::stop_token stop) {
         const auto corrected = AssistWorkers::answerOf([&] {
             return hasLineBreak(fragment.text)
                        ? engine.proofreadLines(fragment.text, RequestPriority::user, stop)
@@ -153,9 +151,9 @@ void OnDemandCheck::proofreadAnswered(const WatcherContext& context, const TextF
 void OnDemandCheck::complete(const WatcherContext& context) {
     if (context.selLength > 0 || context.cursor <= 0) return;
     surface_.showIndicator(IndicatorState::busy, context.caret, true, std::nullopt);
-    const std::int64_t failures = state_.assist().failures();
+    const std::int64_t failures = assist_.failures();
     assistCompletionAsked(context.pid, text::utf16Length(context.before()), true);
-    workers_.replace(AssistWorkers::Slot::ghost, [this, &engine = state_.assist(), life = workers_.life(), context,
+    workers_.replace(AssistWorkers::Slot::ghost, [this, &engine = assist_, life = workers_.life(), context,
                                                   failures](std::stop_token stop) {
         const auto suggestion =
             AssistWorkers::answerOf([&] { return engine.complete(context.before(), context.after(), true, stop); });
@@ -173,7 +171,7 @@ void OnDemandCheck::completed(const WatcherContext& context, std::int64_t failur
         return;
     }
     field_.onDemandText.reset();
-    if (state_.assist().failures() != failures) grammar_.showModelError(context.caret, true);
+    if (assist_.failures() != failures) grammar_.showModelError(context.caret, true);
 }
 
 void OnDemandCheck::copiedCheckAnswered() {

@@ -14,7 +14,7 @@
 
 namespace tolvex {
 
-class AppState;
+class AssistEngine;
 class GhostCompletion;
 class GrammarCheck;
 
@@ -28,7 +28,7 @@ public:
         std::function<void()> clearAll;  // hides everything the flows show
     };
 
-    OnDemandCheck(AppState& state, Clock& clock, AssistField& field, AssistWorkers& workers,
+    OnDemandCheck(AssistEngine& assist, Clock& clock, AssistField& field, AssistWorkers& workers,
                   const AssistSurface& surface, GhostCompletion& ghost, GrammarCheck& grammar, Links links);
 
     // The context answering "INSPECT:proofread" or "INSPECT:complete".
@@ -47,7 +47,7 @@ private:
     // Where a blank field's indicator goes: at the mouse pointer, in fieldwatch's coordinates.
     static CaretRect atPointer();
 
-    AppState& state_;
+    AssistEngine& assist_;
     Clock& clock_;
     AssistField& field_;
     AssistWorkers& workers_;

@@ -118,7 +118,7 @@ double InterpreterActions::storedTempo(double chosen, SpeechVoices::RateRange ra
 }
 
 void InterpreterActions::setTempo(double value) {
-    save({{"interpreterTtsRate", storedTempo(value, state_.ttsRates())}});
+    save({{"interpreterTtsRate", storedTempo(value, state_.models().ttsRates())}});
     speech_.syncDuck();
 }
 

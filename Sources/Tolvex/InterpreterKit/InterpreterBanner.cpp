@@ -31,7 +31,7 @@ std::optional<InterpreterBanner::Content> InterpreterBanner::content(const AppSt
         text = state.t()("interp.silentSystem");
     else
         return std::nullopt;
-    const Button button = observed.modelMissing() && InterpreterModelWait::failed(observed, state)
+    const Button button = observed.modelMissing() && InterpreterModelWait::failed(observed, state.models())
                               ? Button::retryDownload
                           : observed.modelMissing()   ? Button::openModels
                           : observed.silentOutsound() ? Button::openPrivacy

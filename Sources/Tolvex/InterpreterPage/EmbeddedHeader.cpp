@@ -60,8 +60,8 @@ EmbeddedHeader::EmbeddedHeader(AppState& state, const InterpreterObserved& obser
     // The source chip names where the translations really go: a forced provider, the account and the local models
     // move that too.
     observed.debugProvider.onChange(this, &EmbeddedHeader::rebuild);
-    for (auto changed : {&AppState::accountChanged, &AppState::localStatusChanged})
-        connect(&state, changed, this, &EmbeddedHeader::followSource);
+    connect(&state, &AppState::accountChanged, this, &EmbeddedHeader::followSource);
+    state.models().localStatus.onChange(this, &EmbeddedHeader::followSource);
     rebuild();
 }
 

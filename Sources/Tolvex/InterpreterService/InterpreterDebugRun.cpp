@@ -231,8 +231,9 @@ void InterpreterDebugRun::report(const std::string& provider, const std::string&
                 SpeechWav::write(*spoken, out->second);
             }
         } else {
-            const bool installed =
-                service_.run().onMain(stop, [this]() { return state_.supertonicStatus().installed; }).value_or(false);
+            const bool installed = service_.run()
+                                       .onMain(stop, [this]() { return state_.models().supertonicStatus().installed; })
+                                       .value_or(false);
             std::cout << "[interpreter] no speech (Supertonic " << (installed ? "failed" : "not downloaded") << ")"
                       << std::endl;
         }

@@ -26,7 +26,8 @@ void InterpreterLagWatch::noteHeard(std::optional<Clock::Date> at) {
     const double seconds = std::chrono::duration<double>(run_.clock().date() - *at).count();
     shown_.lag.set(std::max(seconds, 0.0));
     watch();
-    if (provider() == "local" || state_.speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::local)
+    if (provider() == "local" ||
+        state_.models().speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::local)
         LocalCapacity::shared().recordInterpreterLag(*shown_.lag());
 }
 

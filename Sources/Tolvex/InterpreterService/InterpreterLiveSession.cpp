@@ -232,7 +232,7 @@ InterpreterSession InterpreterLiveSession::translate(const std::string& id, cons
     std::string answer;
     {
         ModelFeatures::Scope feature(ModelFeature::interpreter);
-        answer = state_.translator().translate(
+        answer = state_.models().translator().translate(
             std::move(request),
             [&](const ChunkProgress& progress) {
                 if (onProgress) onProgress(progress.percentage);

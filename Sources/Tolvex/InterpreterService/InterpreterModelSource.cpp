@@ -12,13 +12,13 @@ bool inCloud(std::string_view provider, bool cloudRecognition, bool extraQuality
 }
 
 bool inCloud(const AppState& state, std::string_view provider) {
-    return inCloud(provider, state.speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud,
+    return inCloud(provider, state.models().speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud,
                    InterpreterModels::extraQuality(state.settings().all()));
 }
 
 bool inCloud(const AppState& state, const InterpreterObserved* observed) {
-    return inCloud(state,
-                   observed ? InterpreterUsage(*observed, state).provider() : state.translator().interpreterProvider());
+    return inCloud(state, observed ? InterpreterUsage(*observed, state).provider()
+                                   : state.models().translator().interpreterProvider());
 }
 
 }  // namespace tolvex::InterpreterModelSource

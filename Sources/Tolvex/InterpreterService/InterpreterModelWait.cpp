@@ -3,37 +3,38 @@
 #include <algorithm>
 
 #include "InterpreterService/InterpreterObserved.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "ModelFiles/DownloadWaitText.hpp"
-#include "State/AppState.hpp"
 #include "State/ModelJobs.hpp"
+#include "State/ModelsState.hpp"
 
 namespace tolvex {
 
 void InterpreterModelWait::begin(bool cloud) {
     cloud_ = cloud;
-    if (cloud) state_.ensureSpeechDetector();
+    if (cloud) models_.ensureSpeechDetector();
     shown_.message.set(text());
 }
 
 bool InterpreterModelWait::follow() {
     if (!waiting(shown_)) return false;
-    const WhisperModelManager& models = state_.whisperModels();
+    const WhisperModelManager& models = models_.whisperModels();
     if (cloud_ ? models.vadInstalled() : models.isInstalled()) return true;
     shown_.message.set(text());
     return false;
 }
 
-bool InterpreterModelWait::failed(const InterpreterObserved& shown, const AppState& state) {
-    const auto& status = state.whisperStatus();
+bool InterpreterModelWait::failed(const InterpreterObserved& shown, const ModelsState& models) {
+    const auto& status = models.whisperStatus();
     return waiting(shown) && !status.downloading && status.error.has_value();
 }
 
 void InterpreterModelWait::retry() {
     if (!waiting(shown_)) return;
     if (cloud_)
-        state_.ensureSpeechDetector();
+        models_.ensureSpeechDetector();
     else
-        state_.modelJobs().downloadRecognition([](AppState&) {});
+        models_.modelJobs().downloadRecognition([] {});
 }
 
 bool InterpreterModelWait::waiting(const InterpreterObserved& shown) {
@@ -41,16 +42,16 @@ bool InterpreterModelWait::waiting(const InterpreterObserved& shown) {
 }
 
 std::string InterpreterModelWait::text() const {
-    const auto& status = state_.whisperStatus();
-    const auto& t = state_.t();
+    const auto& status = models_.whisperStatus();
+    const auto& t = kit_.t();
     if (status.downloading) return t(cloud_ ? "interp.vadWaiting" : "interp.modelWaiting", {{"status", progress()}});
     if (status.error) return t(cloud_ ? "interp.vadFailed" : "interp.modelDownloadFailed", {{"error", *status.error}});
     return t(cloud_ ? "interp.vadMissing" : "interp.modelMissing");
 }
 
 std::string InterpreterModelWait::progress() const {
-    const auto& status = state_.whisperStatus();
-    const auto& t = state_.t();
+    const auto& status = models_.whisperStatus();
+    const auto& t = kit_.t();
     if (status.phase == DownloadPhase::receiving) {
         const auto percent = status.total >= 1 ? std::clamp<std::int64_t>(status.received * 100 / status.total, 0, 100)
                                                : std::int64_t{0};

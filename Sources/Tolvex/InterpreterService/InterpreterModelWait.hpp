@@ -4,8 +4,9 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterObserved;
+class KitContext;
+class ModelsState;
 
 // A start that found a model of the run missing waits for it: while it waits, the service's message follows that
 // model's download as the model manager tells it (connecting, the share received, the mirror, another attempt, or
@@ -13,7 +14,8 @@ class InterpreterObserved;
 // the words never say more than the download does. Main thread.
 class InterpreterModelWait {
 public:
-    InterpreterModelWait(InterpreterObserved& shown, AppState& state) : shown_(shown), state_(state) {}
+    InterpreterModelWait(InterpreterObserved& shown, const KitContext& kit, ModelsState& models)
+        : shown_(shown), kit_(kit), models_(models) {}
 
     // The start found the model missing: the message says where its download stands, and for cloud recognition the
     // download of the voice-activity model starts.
@@ -22,8 +24,8 @@ public:
     // file the start waits for is there now, so that the start is to be made again.
     bool follow();
     // Whether the waiting start's download ended in a failure, which can be tried again. A reader of the model and
-    // the state alone, so a view asks it without the service.
-    static bool failed(const InterpreterObserved& shown, const AppState& state);
+    // the models alone, so a view asks it without the service.
+    static bool failed(const InterpreterObserved& shown, const ModelsState& models);
     // Starts the download the start waits for once more.
     void retry();
 
@@ -33,7 +35,8 @@ private:
     std::string progress() const;
 
     InterpreterObserved& shown_;
-    AppState& state_;
+    const KitContext& kit_;
+    ModelsState& models_;
     bool cloud_ = false;  // the start waits for the voice-activity model alone
 };
 

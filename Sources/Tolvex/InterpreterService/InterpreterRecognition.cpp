@@ -17,13 +17,14 @@
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Recognition/CloudSpeech.hpp"
 #include "Recognition/CloudSpeechRecognizer.hpp"
 #include "Recognition/Hallucinations.hpp"
 #include "Recognition/WhisperServer.hpp"
 #include "Recognition/WhisperServerPool.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
 #include "Text/Decimal.hpp"
 
 namespace tolvex {
@@ -39,9 +40,9 @@ SpeechRecognizer::Timeout callTimeout() {
     return std::chrono::duration<double>(InterpreterRecognition::transcribeTimeout());
 }
 
-bool offered(const AppState& state, const std::optional<std::string>& code) {
+bool offered(const KitContext& kit, const std::optional<std::string>& code) {
     if (!code) return false;
-    for (const auto& language : state.languages())
+    for (const auto& language : kit.languages())
         if (language.code == *code) return true;
     return false;
 }
@@ -70,30 +71,31 @@ void logDropped(std::size_t samples, std::string why) {
 
 }  // namespace
 
-InterpreterRecognition::InterpreterRecognition(InterpreterRun& run, InterpreterObserved& shown, const AppState& state,
-                                               InterpreterIntake& intake, InterpreterTranslation& translation)
-    : run_(run), shown_(shown), state_(state), intake_(intake), translation_(translation) {
+InterpreterRecognition::InterpreterRecognition(InterpreterRun& run, InterpreterObserved& shown, const KitContext& kit,
+                                               const ModelsState& models, InterpreterIntake& intake,
+                                               InterpreterTranslation& translation)
+    : run_(run), shown_(shown), kit_(kit), models_(models), intake_(intake), translation_(translation) {
     recognizeOne = [this](SpeechRecognizer& recognizer, std::vector<float> samples, const Talk& talk,
                           std::stop_token stop) { return recognize(recognizer, samples, talk, stop); };
 }
 
 std::shared_ptr<SpeechRecognizer> InterpreterRecognition::acquireServer() {
     if (recognizerForTesting) return recognizerForTesting;
-    const WhisperModelManager& models = state_.whisperModels();
+    const WhisperModelManager& models = models_.whisperModels();
     const std::string vadPath = (models.dir() / models.vad().name).string();
-    if (state_.speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud)
+    if (models_.speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud)
         return std::make_shared<CloudSpeechRecognizer>(
             ModelFeature::interpreter, HelperBinaries::path("vadscan"), vadPath,
             [](const std::string& line) { debugLog("interpreter", [line] { return line; }); });
     const auto program = HelperBinaries::path("whisper-server");
     if (!program) return nullptr;
-    return state_.whisperPool().acquire(*program, (models.dir() / models.model().name).string(), vadPath,
-                                        WhisperServer::recognitionThreads());
+    return models_.whisperPool().acquire(*program, (models.dir() / models.model().name).string(), vadPath,
+                                         WhisperServer::recognitionThreads());
 }
 
 void InterpreterRecognition::releaseServer() {
     if (const auto local = std::dynamic_pointer_cast<WhisperServer>(shown_.server()))
-        state_.whisperPool().release(local);
+        models_.whisperPool().release(local);
     shown_.server.assign(nullptr);
 }
 
@@ -136,7 +138,7 @@ void InterpreterRecognition::giveUp() {
 }
 
 std::string InterpreterRecognition::text(std::string_view key, const TextParams& params) const {
-    return state_.t()(key, params);
+    return kit_.t()(key, params);
 }
 
 // --- One phrase ---
@@ -177,7 +179,7 @@ std::string InterpreterRecognition::recognizeAsCounted(SpeechRecognizer& recogni
         bool russianOffered = false;
     };
     const Now now = run_.onMainOrCancel(stop, [this, found = found]() {
-        return Now{shown_.sourceLang() == "auto", shown_.language(), offered(state_, found), offered(state_, "ru")};
+        return Now{shown_.sourceLang() == "auto", shown_.language(), offered(kit_, found), offered(kit_, "ru")};
     });
     if (!now.detecting) return text;
     if (!now.foundOffered) {
@@ -199,8 +201,8 @@ std::string InterpreterRecognition::recognizeAsCounted(SpeechRecognizer& recogni
 
     // A local recogniser's detection may flicker on a phrase; the talk keeps its language unless a second opinion in
     // that language says clearly that it moved.
-    const auto [last, lastOffered] = run_.onMainOrCancel(
-        stop, [this]() { return std::pair(shown_.language(), offered(state_, shown_.language())); });
+    const auto [last, lastOffered] =
+        run_.onMainOrCancel(stop, [this]() { return std::pair(shown_.language(), offered(kit_, shown_.language())); });
     if (!last || *last == heard || recognizer.isCloud() || !lastOffered) {
         accept(heard, stop);
         return text;
@@ -353,7 +355,7 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
                                                             SpeechRecognizer& recognizer, std::int64_t session,
                                                             std::stop_token stop) {
     const std::string description = error.what();
-    const std::string why = InterpreterFailures::reason(error, state_.t());
+    const std::string why = InterpreterFailures::reason(error, kit_.t());
     const std::size_t samples = phrase.samples.size();
     if (recognizer.isCloud() && CloudSpeech::retries(error)) {
         const Next next = run_.onMainOrCancel(stop, [&]() {

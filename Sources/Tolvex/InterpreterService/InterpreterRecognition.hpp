@@ -17,10 +17,11 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterObserved;
 class InterpreterRun;
 class InterpreterTranslation;
+class KitContext;
+class ModelsState;
 
 // The recognition side of an interpreter run: a phrase's text in the talk's language, which detection may move only on
 // good evidence, and the pump that recognises the queued phrases one at a time, oldest first, under the run's failure
@@ -43,8 +44,8 @@ public:
         bool localProvider = false;  // the run translates on this machine
     };
 
-    InterpreterRecognition(InterpreterRun& run, InterpreterObserved& shown, const AppState& state,
-                           InterpreterIntake& intake, InterpreterTranslation& translation);
+    InterpreterRecognition(InterpreterRun& run, InterpreterObserved& shown, const KitContext& kit,
+                           const ModelsState& models, InterpreterIntake& intake, InterpreterTranslation& translation);
 
     // --- Seams, set right after construction ---
     // Replaces the configured recogniser and skips the model check. Nothing in the app sets it.
@@ -118,7 +119,8 @@ private:
 
     InterpreterRun& run_;
     InterpreterObserved& shown_;
-    const AppState& state_;
+    const KitContext& kit_;
+    const ModelsState& models_;
     InterpreterIntake& intake_;
     InterpreterTranslation& translation_;
     std::optional<std::pair<std::string, std::string>> marked_;  // the punctuated example and its language

@@ -46,12 +46,12 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
       clock_(clock),
       run_(clock, [this] { return session(); }),
       usage_(*this, state),
-      modelWait_(*this, state),
+      modelWait_(*this, state, state.models()),
       speech_(std::make_unique<InterpreterSpeech>(state, clock)),
       intake_(clock, state.settings(), *this),
       voice_(*this, intake_, *speech_),
       translation_(run_, *this, state, intake_),
-      recognition_(run_, *this, state, intake_, translation_),
+      recognition_(run_, *this, state, state.models(), intake_, translation_),
       capture_(run_, *this, state, *speech_, intake_, std::move(microphone)),
       lagWatch_(run_, *this, state),
       live_(run_, *this, state),
@@ -65,7 +65,7 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
     wireSpeech();
     wireParts();
     // A start that waits for a model follows its download, and starts again once the file is there.
-    connect(&state, &AppState::whisperStatusChanged, this, [this] {
+    state.models().whisperStatus.onChange(this, [this] {
         if (modelWait_.follow()) start();
     });
     // The speed checks wait while a run starts, listens or finishes.
@@ -240,8 +240,8 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     intake_.restartCounts();
     showNotice(usage_.runNotice(targetLang));
 
-    const bool cloud = state_.speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud;
-    const WhisperModelManager& models = state_.whisperModels();
+    const bool cloud = state_.models().speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud;
+    const WhisperModelManager& models = state_.models().whisperModels();
     if (!recognition_.recognizerForTesting && !(cloud ? models.vadInstalled() : models.isInstalled())) {
         running.set(false);
         setStatus(Status::error);

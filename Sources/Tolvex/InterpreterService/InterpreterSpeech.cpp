@@ -206,19 +206,21 @@ InterpreterSpeech::InterpreterSpeech(AppState& state, Clock& clock)
     : state_(state), clock_(clock), life_(this, [](InterpreterSpeech*) {}), weakLife_(life_) {
     localVoice = [&state](const std::string& text, const std::string& lang, const std::string& voice, double speed,
                           double pause, int steps, Supertonic::Device device, std::stop_token stop) {
-        return state.supertonic().synthesize(text, lang, voice, speed, pause, steps, device, stop);
+        return state.models().supertonic().synthesize(text, lang, voice, speed, pause, steps, device, stop);
     };
     // The cloud's speech is watermarked here, by the speech server's mark-only client.
     cloudVoice = [&state, &clock](const std::string& text, const std::string& lang, const std::string& voice,
                                   double tempo, double pause, std::stop_token stop) {
-        return CloudVoice::speak(text, lang, voice, tempo, pause, state.voiceMarker(), cloudSeconds, stop, clock);
+        return CloudVoice::speak(text, lang, voice, tempo, pause, state.models().voiceMarker(), cloudSeconds, stop,
+                                 clock);
     };
     cloudVoiceMany = [&state, &clock](const std::vector<std::string>& texts, const std::string& lang,
                                       const std::string& voice, double tempo, std::stop_token stop) {
-        return CloudVoice::speakMany(texts, lang, voice, tempo, state.voiceMarker(), cloudSeconds, stop, clock);
+        return CloudVoice::speakMany(texts, lang, voice, tempo, state.models().voiceMarker(), cloudSeconds, stop,
+                                     clock);
     };
     warmVoice = [&state](bool markOnly, Supertonic::Device device, std::stop_token stop) {
-        (markOnly ? state.voiceMarker() : state.supertonic()).warmUp(device, stop);
+        (markOnly ? state.models().voiceMarker() : state.models().supertonic()).warmUp(device, stop);
     };
     makePlayer = [] { return std::make_unique<SinkPlayer>(); };
     connect(&state, &AppState::settingsVersionChanged, this, [this] {
@@ -367,7 +369,7 @@ void InterpreterSpeech::queueEntries(std::vector<Waiting> entries) {
 
 double InterpreterSpeech::fixedRate() const {
     const double rate = state_.settings().number(SettingsKeys::interpreterTtsRate);
-    const auto range = state_.ttsRates();
+    const auto range = state_.models().ttsRates();
     return std::min(std::max(rate > 0 ? rate : 1.0, range.lower), range.upper);
 }
 
@@ -379,7 +381,7 @@ double InterpreterSpeech::rateForNext(int chars) {
     for (const auto& entry : saidAhead_) waiting += entry.chars;
     for (const auto& entry : queue_) waiting += entry.chars;
     const double backlog = playing + waiting / charsPerSecond_;
-    const auto range = state_.ttsRates();
+    const auto range = state_.models().ttsRates();
     const double rate = std::min(
         std::max(AdaptiveTempo::rate(backlog, adaptiveRate_, calmBacklog, fullBacklog, maxAdaptiveRate), range.lower),
         range.upper);
@@ -516,7 +518,7 @@ InterpreterSpeech::Spoken InterpreterSpeech::synthesizeAlone(std::stop_token sto
 
 std::optional<InterpreterSpeech::Group> InterpreterSpeech::groupPlan(const std::vector<Waiting>& group) {
     const std::string lang = twoLetters(group.front().lang);
-    if (!state_.supertonicModels().markerInstalled() || !Supertonic::supports(lang)) return std::nullopt;
+    if (!state_.models().supertonicModels().markerInstalled() || !Supertonic::supports(lang)) return std::nullopt;
     Group plan{{}, lang, currentVoice(), 1, cloudVoiceMany};
     int chars = 0;
     for (const auto& entry : group) {
@@ -565,7 +567,7 @@ std::optional<InterpreterSpeech::Plan> InterpreterSpeech::plan(const std::string
                                                                std::optional<SpeechSource> source) const {
     const std::string code = twoLetters(lang);
     const bool cloud = source ? *source == SpeechSource::cloud : extraQuality();
-    const auto& models = state_.supertonicModels();
+    const auto& models = state_.models().supertonicModels();
     const bool installed = cloud ? models.markerInstalled() : models.isInstalled();
     if (!installed || !Supertonic::supports(code)) return std::nullopt;
     Plan plan;
@@ -855,7 +857,7 @@ void InterpreterSpeech::syncDuck() {
 }
 
 void InterpreterSpeech::warmUp(const std::string& targetLang) {
-    if (!enabled() || !state_.voiceReady() || !Supertonic::supports(targetLang)) return;
+    if (!enabled() || !state_.models().voiceReady() || !Supertonic::supports(targetLang)) return;
     spawn([warm = warmVoice, markOnly = extraQuality()](std::stop_token stop) {
         try {
             warm(markOnly, Supertonic::Device::cpu, stop);

@@ -175,7 +175,7 @@ std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool f
     const std::string source =
         shown_.sourceLang() == "auto" ? "detect" : Interpreter::languageNameEn(shown_.sourceLang());
     turn.target = shown_.targetLang();
-    turn.prompts = &state.translator().prompts();
+    turn.prompts = &state.models().translator().prompts();
     turn.request = Interpreter::buildInterpreterRequest(source, Interpreter::languageNameEn(turn.target),
                                                         shown_.transcript(), turn.phrase, finish) +
                    "\n" + turn.prompts->targetLanguageRules(turn.target);
@@ -188,8 +188,8 @@ std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool f
     turn.feature = feature();
     turn.context = Interpreter::localContext(shown_.transcript());
     turn.seam = interpretForTesting;
-    turn.localClient = &state.translator().local();
-    turn.assist = &state.assist();
+    turn.localClient = &state.models().translator().local();
+    turn.assist = &state.models().assist();
     return turn;
 }
 
@@ -395,7 +395,7 @@ void InterpreterTranslation::restart() {
 
 void InterpreterTranslation::warmUp() {
     if (provider() != "local" || interpretForTesting) return;
-    run_.spawn([&local = state_.translator().local(), target = shown_.targetLang()](std::stop_token stop) {
+    run_.spawn([&local = state_.models().translator().local(), target = shown_.targetLang()](std::stop_token stop) {
         try {
             local.warmUp(target, stop);
         } catch (const std::exception&) {

@@ -12,7 +12,7 @@ namespace tolvex {
 
 std::string InterpreterUsage::provider() const {
     if (shown_.debugProvider()) return *shown_.debugProvider() == "local" ? "local" : "cloud";
-    return state_.translator().interpreterProvider();
+    return state_.models().translator().interpreterProvider();
 }
 
 ModelFeature InterpreterUsage::feature() const {
@@ -23,7 +23,7 @@ ModelFeature InterpreterUsage::feature() const {
 }
 
 std::optional<std::string> InterpreterUsage::voiceNotice(const std::string&) const {
-    if (state_.settings().flag(SettingsKeys::interpreterTtsEnabled) && !state_.voiceReady())
+    if (state_.settings().flag(SettingsKeys::interpreterTtsEnabled) && !state_.models().voiceReady())
         return state_.t()("interp.noDownloadedVoiceNotice");
     return std::nullopt;
 }
@@ -31,7 +31,7 @@ std::optional<std::string> InterpreterUsage::voiceNotice(const std::string&) con
 std::optional<std::string> InterpreterUsage::runNotice(const std::string& targetLang) const {
     // A provider forced for a development run is no choice of the user's that could be missing its model.
     const bool cloudInstead = !shown_.debugProvider() && !InterpreterModels::isCloud(state_.settings().all()) &&
-                              !state_.translator().local().isReady() && provider() != "local";
+                              !state_.models().translator().local().isReady() && provider() != "local";
     std::vector<std::string> notices;
     if (cloudInstead) notices.push_back(state_.t()("interp.localModelMissingNotice"));
     if (auto voice = voiceNotice(targetLang)) notices.push_back(std::move(*voice));

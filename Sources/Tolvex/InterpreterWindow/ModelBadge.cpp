@@ -65,10 +65,11 @@ ModelBadge::ModelBadge(AppState& state, const InterpreterObserved& observed, Int
     connect(&state, &AppState::settingsVersionChanged, this, &ModelBadge::readProvider);
     observed.debugProvider.onChange(this, &ModelBadge::readProvider);
     // The translator's road also turns on the account and on whether the local model is installed.
-    for (auto changed : {&AppState::accountChanged, &AppState::localStatusChanged})
-        connect(&state, changed, this, [this] {
-            if (InterpreterUsage(observed_, state_).provider() != view_.badge.id) readProvider();
-        });
+    const auto followRoad = [this] {
+        if (InterpreterUsage(observed_, state_).provider() != view_.badge.id) readProvider();
+    };
+    connect(&state, &AppState::accountChanged, this, followRoad);
+    state.models().localStatus.onChange(this, followRoad);
     observed.working.onChange(this, &ModelBadge::rebuild);
     connect(&state, &AppState::tChanged, this, &ModelBadge::rebuild);
     readProvider();
@@ -88,7 +89,7 @@ void ModelBadge::readProvider() {
         std::to_string(state_.settingsVersion()) + "|" + observed_.debugProvider().value_or(std::string()) + "|" + id;
     if (key != providerKey_) {
         providerKey_ = key;
-        const auto label = state_.translator().providerLabel(id);
+        const auto label = state_.models().translator().providerLabel(id);
         view_.badge = {id, label.source, label.model};
     }
     testConnection();
@@ -103,7 +104,7 @@ void ModelBadge::testConnection() {
     if (view_.badge.id.empty()) return;
     view_.online = std::nullopt;
     ++testsStarted_;
-    Translator& translator = state_.translator();
+    Translator& translator = state_.models().translator();
     test_ = Task<void>::spawn([&translator, id = view_.badge.id, key, badge = QPointer(this)](std::stop_token stop) {
         const bool success = translator.client(id).testConnection(std::nullopt, std::nullopt, stop).success;
         if (stop.stop_requested()) return;

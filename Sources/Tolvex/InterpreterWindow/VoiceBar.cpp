@@ -117,7 +117,7 @@ VoiceBar::VoiceBar(AppState& state, const InterpreterSpeech& speech, Interpreter
     layout->setContentsMargins(paddingX, paddingY, paddingX, paddingY);
     connect(&state, &AppState::settingsVersionChanged, this, &VoiceBar::rebuild);
     connect(&state, &AppState::tChanged, this, &VoiceBar::rebuild);
-    connect(&state, &AppState::supertonicStatusChanged, this, &VoiceBar::rebuild);
+    state.models().supertonicStatus.onChange(this, &VoiceBar::rebuild);
     connect(&speech, &InterpreterSpeech::speakingSentenceChanged, this, &VoiceBar::rebuild);
     rebuild();
 }
@@ -161,8 +161,8 @@ void VoiceBar::rebuild() {
 
     if (now.voiceOn) {
         const bool extra = InterpreterModels::extraQuality(state_.settings().all());
-        const SupertonicStatus& status = state_.supertonicStatus();
-        if (QWidget* slotted = voiceSlot(slot(extra, state_.supertonicModels().markerInstalled(), status)))
+        const SupertonicStatus& status = state_.models().supertonicStatus();
+        if (QWidget* slotted = voiceSlot(slot(extra, state_.models().supertonicModels().markerInstalled(), status)))
             flow->addWidget(slotted);
 
         auto* rate = new DSSelect<double>(actions.tempo(), rateOptions(state_), DSSize::sm,

@@ -173,10 +173,12 @@ void CorrectCard::follow() {
     placeholder_->setVisible(shown == Face::editor && noSource);
     busy_->setVisible(shown == Face::busy);
     const auto& wait = desk_.grammar().providerWait();
-    busyText_->setText(
-        wait ? state_.t()("common.providerBusy", {{"s", std::to_string(*wait)}})
-             : state_.t()("grammar.busyWith",
-                          {{"model", state_.translator().providerLabel(state_.translator().assistProvider()).source}}));
+    busyText_->setText(wait ? state_.t()("common.providerBusy", {{"s", std::to_string(*wait)}})
+                            : state_.t()("grammar.busyWith",
+                                         {{"model", state_.models()
+                                                        .translator()
+                                                        .providerLabel(state_.models().translator().assistProvider())
+                                                        .source}}));
     resultArea_->setVisible(result);
     if (result) showText();
     tools_->setClearShown(!noSource || result);

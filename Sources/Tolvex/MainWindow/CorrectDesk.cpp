@@ -42,7 +42,7 @@ CorrectDesk::CorrectDesk(AppState& state, const std::string& initialGrammar, std
     : state_(state),
       clock_(clock),
       queue_(queue),
-      grammar_(state.translator(), queue, clock),
+      grammar_(state.models().translator(), queue, clock),
       grammarSource_(initialGrammar.empty() ? state.mainDraft.grammarSource : initialGrammar),
       checkedText_(state.mainDraft.grammarChecked),
       grammarStyle_(state.grammarStyle()),

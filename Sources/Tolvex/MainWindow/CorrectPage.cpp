@@ -76,7 +76,7 @@ CorrectPage::CorrectPage(AppState& state, CorrectDesk& desk, TrustWatch& trust, 
 }
 
 CorrectPage::HeaderFor CorrectPage::headerFor() const {
-    return {desk_.subtitle(), state_.translator().assistProvider() != "local"};
+    return {desk_.subtitle(), state_.models().translator().assistProvider() != "local"};
 }
 
 PageHeader* CorrectPage::makeHeader() {

@@ -255,13 +255,13 @@ void ResultPane::follow() {
     const auto& wait = session.providerWait();
     workingText_->setText(
         wait ? state_.t()("common.providerBusy", {{"s", std::to_string(*wait)}})
-             : state_.t()("main.translatingWith", {{"model", state_.translator().providerLabel().source}}));
+             : state_.t()("main.translatingWith", {{"model", state_.models().translator().providerLabel().source}}));
     noResult_->setVisible(!failed && result.empty() && !session.isRunning());
 
     const auto took = desk_.tookSeconds();
     doneIn_->setVisible(took && !result.empty() && !session.isRunning());
     if (took) doneIn_->setText(state_.t()("ws.doneIn", {{"s", state_.decimal(*took, 1, 1)}}));
-    speakButton_->setEnabled(!result.empty() && state_.supertonicModels().isInstalled());
+    speakButton_->setEnabled(!result.empty() && state_.models().supertonicModels().isInstalled());
     copy_->setEnabled(!result.empty());
 }
 

@@ -97,7 +97,7 @@ TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& t
 }
 
 PageHeader* TranslatePage::makeHeader() {
-    headerCloud_ = state_.translator().mainProvider() != "local";
+    headerCloud_ = state_.models().translator().mainProvider() != "local";
     return new PageHeader(state_, {.title = state_.t()("ws.page.translate"),
                                    .cloud = headerCloud_,
                                    .panelPage = WorkspacePage::translate,
@@ -105,7 +105,7 @@ PageHeader* TranslatePage::makeHeader() {
 }
 
 void TranslatePage::followSettings() {
-    if ((state_.translator().mainProvider() != "local") != headerCloud_)
+    if ((state_.models().translator().mainProvider() != "local") != headerCloud_)
         DeskPageFrame::replaceHeader(*this, header_, makeHeader());
     if (panel_ && quickTranslateKeycaps(state_.settings(), state_.t()) != panelKeys_) {
         dropPanel();

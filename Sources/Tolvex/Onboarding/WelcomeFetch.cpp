@@ -16,16 +16,16 @@ bool WelcomeFetch::snapshot() { return DebugEnvironment::value("TOLVEX_SNAPSHOT"
 
 WelcomePending WelcomeFetch::pending() const {
     WelcomePending pending;
-    const auto& whisper = state_.whisperStatus();
-    const auto& voice = state_.supertonicStatus();
+    const auto& whisper = state_.models().whisperStatus();
+    const auto& voice = state_.models().supertonicStatus();
     pending.whisper = choice_.wantWhisper && !whisper.installed && !whisper.downloading;
     pending.voice = choice_.wantVoice && !voice.installed && !voice.downloading;
     if (!choice_.runsLocally()) return pending;
-    for (const auto& model : state_.localModels().catalog().models) {
+    for (const auto& model : state_.models().localModels().catalog().models) {
         if (!choice_.wantLocal.contains(model.id)) continue;
-        const auto status = state_.localStatus().find(model.id);
+        const auto status = state_.models().localStatus().find(model.id);
         const bool missing =
-            status == state_.localStatus().end() || (!status->second.installed && !status->second.downloading);
+            status == state_.models().localStatus().end() || (!status->second.installed && !status->second.downloading);
         if (missing) pending.local.push_back(model.id);
     }
     return pending;
@@ -33,7 +33,7 @@ WelcomePending WelcomeFetch::pending() const {
 
 WelcomeFetch::Keys WelcomeFetch::markChosenModel() {
     if (!choice_.runsLocally()) return {};
-    const auto& models = state_.localModels().catalog().models;
+    const auto& models = state_.models().localModels().catalog().models;
     for (auto model = models.rbegin(); model != models.rend(); ++model) {
         if (!choice_.wantLocal.contains(model->id)) continue;
         state_.save({{"localLlmModel", model->id}});
@@ -73,19 +73,19 @@ void WelcomeFetch::retryDownload(ModelEngine engine) {
 }
 
 void WelcomeFetch::retryMeasurement(ModelEngine engine) {
-    auto& diagnostics = state_.diagnostics();
+    auto& diagnostics = state_.models().diagnostics();
     diagnostics.measure(diagnostics.targets(diagnostics.downloaded(engine)));
 }
 
 void WelcomeFetch::startWhisper() {
-    downloads_.downloadRecognition([](AppState& state) {
-        state.save({{"dictationEnabled", true}});
-        state.onSettingsSaved({"dictationEnabled"});
+    downloads_.downloadRecognition([state = &state_] {
+        state->save({{"dictationEnabled", true}});
+        state->onSettingsSaved({"dictationEnabled"});
     });
 }
 
 void WelcomeFetch::startVoice() {
-    downloads_.start([state = &state_] { state->supertonicModels().download(false); });
+    downloads_.start([state = &state_] { state->models().supertonicModels().download(false); });
 }
 
 void WelcomeFetch::startLocal(std::vector<std::string> ids) {
@@ -93,26 +93,27 @@ void WelcomeFetch::startLocal(std::vector<std::string> ids) {
     downloads_.start([state = &state_, ids = std::move(ids), wanted = localWanted_] {
         for (const auto& id : ids) {
             if (!*wanted) return;
-            state->localModels().download(id);
+            state->models().localModels().download(id);
         }
     });
 }
 
 void WelcomeFetch::pauseLocalDownloads() {
     *localWanted_ = false;
-    state_.whisperModels().pause();
-    for (const auto& id : choice_.wantLocal) state_.localModels().pause(id);
+    state_.models().whisperModels().pause();
+    for (const auto& id : choice_.wantLocal) state_.models().localModels().pause(id);
 }
 
 void WelcomeFetch::measureAfterDownloads() {
     // A snapshot run measures nothing.
     if (snapshot()) return;
-    state_.diagnostics().measureAfterDownloads(std::chrono::seconds(pollSeconds));
+    state_.models().diagnostics().measureAfterDownloads(std::chrono::seconds(pollSeconds));
 }
 
 void WelcomeFetch::downloadMissingVoice() {
-    if (!state_.supertonicModels().isInstalled() && !state_.supertonicStatus().downloading && !snapshot()) {
-        downloads_.start([models = &state_.supertonicModels()] { models->download(false); });
+    if (!state_.models().supertonicModels().isInstalled() && !state_.models().supertonicStatus().downloading &&
+        !snapshot()) {
+        downloads_.start([models = &state_.models().supertonicModels()] { models->download(false); });
     }
 }
 

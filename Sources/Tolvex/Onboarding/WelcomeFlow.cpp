@@ -10,7 +10,7 @@ WelcomeFlow::WelcomeFlow(AppState& state, std::optional<WelcomeMode> mode, Welco
     : state_(state),
       finish_(std::move(finish)),
       step_(step),
-      choice_(mode, state.localModels().catalog()),
+      choice_(mode, state.models().localModels().catalog()),
       languages_(state),
       statuses_(state, choice_),
       fetch_(state, downloads, choice_, std::move(saved)) {
@@ -62,7 +62,7 @@ void WelcomeFlow::back() {
 }
 
 void WelcomeFlow::skip() {
-    state_.diagnostics().cancel();
+    state_.models().diagnostics().cancel();
     setStep(WelcomeStep::finish);
 }
 
@@ -71,7 +71,7 @@ WelcomeFlow::Keys WelcomeFlow::applyChoice() {
     Keys changed{"welcomeDone"};
     state_.save({{"welcomeDone", true}});
     const auto patch =
-        WelcomeModes::speechSettings(*choice_.mode, choice_.wantWhisper, state_.whisperModels().isInstalled());
+        WelcomeModes::speechSettings(*choice_.mode, choice_.wantWhisper, state_.models().whisperModels().isInstalled());
     if (!patch.empty()) {
         state_.save(patch);
         for (const auto& [key, value] : patch) changed.insert(key);

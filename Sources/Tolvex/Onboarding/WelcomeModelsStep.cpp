@@ -59,7 +59,7 @@ void WelcomeModelsStep::fill() {
     for (const auto engine : flow_.statuses().speedEngines()) group->addRow(speedRow(engine));
     rows_->addWidget(group);
     const auto hint = flow_.statuses().slowHint();
-    if (!hint || state_.diagnostics().afterDownloads() != ModelDiagnostics::AfterDownloads::done) return;
+    if (!hint || state_.models().diagnostics().afterDownloads() != ModelDiagnostics::AfterDownloads::done) return;
     rows_->addSpacing(12);
     auto* slow = new QWidget;
     auto* line = bare(new QHBoxLayout(slow), 10);

@@ -24,29 +24,29 @@ WelcomeSpeedStatus::Kind speedKind(SpeedRating rating) {
 }  // namespace
 
 std::int64_t WelcomeStatuses::size(WelcomeMode mode) const {
-    std::int64_t bytes = state_.supertonicStatus().total;
+    std::int64_t bytes = state_.models().supertonicStatus().total;
     if (mode == WelcomeMode::online) return bytes;
-    const auto& models = state_.localModels().catalog().models;
-    return bytes + state_.whisperStatus().total + (models.empty() ? 0 : models.front().approxBytes);
+    const auto& models = state_.models().localModels().catalog().models;
+    return bytes + state_.models().whisperStatus().total + (models.empty() ? 0 : models.front().approxBytes);
 }
 
 WelcomeRowStatus WelcomeStatuses::rowStatus(ModelEngine engine) const {
     switch (engine) {
         case ModelEngine::recognition: {
-            const auto& status = state_.whisperStatus();
+            const auto& status = state_.models().whisperStatus();
             return {status.installed, status.downloading, status.received,    status.total,
                     status.error,     status.phase,       status.retryReason, status.failure};
         }
         case ModelEngine::voice: {
-            const auto& status = state_.supertonicStatus();
+            const auto& status = state_.models().supertonicStatus();
             return {status.installed, status.downloading, status.received,    status.total,
                     status.error,     status.phase,       status.retryReason, status.failure};
         }
         case ModelEngine::translation: {
-            const auto& models = state_.localModels().catalog().models;
+            const auto& models = state_.models().localModels().catalog().models;
             if (models.empty()) return {};
-            const auto status = state_.localStatus().find(models.front().id);
-            if (status == state_.localStatus().end()) return {false, false, 0, models.front().approxBytes, {}};
+            const auto status = state_.models().localStatus().find(models.front().id);
+            if (status == state_.models().localStatus().end()) return {false, false, 0, models.front().approxBytes, {}};
             const auto& found = status->second;
             return {found.installed, found.downloading, found.received,    found.total,
                     found.error,     found.phase,       found.retryReason, found.failure};
@@ -59,7 +59,7 @@ WelcomeSpeedStatus WelcomeStatuses::speedStatus(ModelEngine engine) const {
     using Form = WelcomeSpeedStatus::Form;
     using Kind = WelcomeSpeedStatus::Kind;
     const auto model = SModelLine::model(state_, engine);
-    const auto& diagnostics = state_.diagnostics();
+    const auto& diagnostics = state_.models().diagnostics();
     if (diagnostics.measuring(engine, model.id)) {
         double fraction = 0;
         const auto& progress = diagnostics.progress();
@@ -116,7 +116,7 @@ std::string WelcomeStatuses::downloadsNote(bool lastStep) const {
 }
 
 std::optional<std::string> WelcomeStatuses::slowHint() const {
-    const auto slow = state_.diagnostics().slowModels();
+    const auto slow = state_.models().diagnostics().slowModels();
     if (slow.empty()) return std::nullopt;
     const auto& [model, speed] = slow.front();
     const auto& t = state_.t();

@@ -59,10 +59,10 @@ WelcomeView::WelcomeView(AppState& state, std::optional<WelcomeMode> mode, Welco
     connect(&flow_, &WelcomeFlow::changed, this, again);
     connect(&state, &AppState::settingsVersionChanged, this, again);
     connect(&state, &AppState::tChanged, this, again);
-    connect(&state, &AppState::whisperStatusChanged, this, live);
-    connect(&state, &AppState::supertonicStatusChanged, this, live);
-    connect(&state, &AppState::localStatusChanged, this, live);
-    ModelDiagnostics* diagnostics = &state.diagnostics();
+    state.models().whisperStatus.onChange(this, live);
+    state.models().supertonicStatus.onChange(this, live);
+    state.models().localStatus.onChange(this, live);
+    ModelDiagnostics* diagnostics = &state.models().diagnostics();
     connect(diagnostics, &ModelDiagnostics::versionChanged, this, live);
     connect(diagnostics, &ModelDiagnostics::afterDownloadsChanged, this, live);
     connect(diagnostics, &ModelDiagnostics::progressChanged, this, live);

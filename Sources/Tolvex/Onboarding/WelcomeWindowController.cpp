@@ -105,7 +105,7 @@ WelcomeView* WelcomeWindowController::makeView() {
     auto saved = [self](const std::set<std::string>& keys) {
         if (self) self->changed.insert(keys.begin(), keys.end());
     };
-    return new WelcomeView(state_, mode_, start_, std::move(finish), std::move(saved), state_.modelJobs());
+    return new WelcomeView(state_, mode_, start_, std::move(finish), std::move(saved), state_.models().modelJobs());
 }
 
 void WelcomeWindowController::show(std::optional<Mode> mode, Step step, bool firstStepToo) {

@@ -59,8 +59,8 @@ CapacityOfferStrip::CapacityOfferStrip(AppState& state, QWidget* parent)
     column_ = arrangement(false, parts_[1]);
     arrangements_->addForm(column_);
     layout->addWidget(arrangements_);
-    for (const auto changed : {&AppState::capacityStrainChanged, &AppState::settingsVersionChanged, &AppState::tChanged,
-                               &AppState::accountChanged})
+    state.models().capacityStrain.onChange(this, &CapacityOfferStrip::refresh);
+    for (const auto changed : {&AppState::settingsVersionChanged, &AppState::tChanged, &AppState::accountChanged})
         connect(&state, changed, this, &CapacityOfferStrip::refresh);
     hide();
     refresh();

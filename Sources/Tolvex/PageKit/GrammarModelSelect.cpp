@@ -1,21 +1,22 @@
 #include "PageKit/GrammarModelSelect.hpp"
 
 #include "Cloud/CloudAccess.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "PageKit/LocalModelChoice.hpp"
 #include "PageKit/SChoices.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
 
 namespace tolvex {
 
-GrammarModelSelect::GrammarModelSelect(const AppState& state, const SettingsMap& values,
+GrammarModelSelect::GrammarModelSelect(const KitContext& kit, const ModelsState& models, const SettingsMap& values,
                                        const SettingsKeys::TextSetting& setting)
-    : state_(state), values_(values), setting_(setting) {}
+    : kit_(kit), models_(models), values_(values), setting_(setting) {}
 
 bool GrammarModelSelect::needsInstruct() const { return setting_.key != SettingsKeys::interpreterProvider.key; }
 
 std::string GrammarModelSelect::shownValue() const {
-    const LocalModelChoice local(state_, values_);
+    const LocalModelChoice local(models_.localModels(), values_);
     const bool usable = !needsInstruct() || local.instruct();
     const auto resolved = resolveProvider(SChoices::provider(values_, setting_), values_, local.ready(), usable, true);
     if (resolved == "local") return "local";
@@ -23,12 +24,12 @@ std::string GrammarModelSelect::shownValue() const {
 }
 
 std::vector<DSOption<std::string>> GrammarModelSelect::options() const {
-    const LocalModelChoice local(state_, values_);
+    const LocalModelChoice local(models_.localModels(), values_);
     std::optional<std::string> note;
     if (!local.ready())
-        note = state_.t()("textTr.notDownloaded");
+        note = kit_.t()("textTr.notDownloaded");
     else if (needsInstruct() && !local.instruct())
-        note = state_.t()("settings.assistNoGrammar");
+        note = kit_.t()("settings.assistNoGrammar");
     return {localRow("local", note, !note),
             DSOption<std::string>::item(std::string(cloudPresetPrefix) + std::string(CloudAccess::presetId),
                                         std::string(ModelSourceName::cloud))};
@@ -39,7 +40,7 @@ bool GrammarModelSelect::fits() const { return !unfitReason(); }
 std::optional<std::string> GrammarModelSelect::unfitReason() const {
     if (shownValue() != "local")
         return CloudAccess::isReady() ? std::nullopt : std::optional<std::string>("s.as.offCloud");
-    const LocalModelChoice local(state_, values_);
+    const LocalModelChoice local(models_.localModels(), values_);
     if (!local.ready()) return "s.as.offDownload";
     if (needsInstruct() && !local.instruct()) return "s.as.offModel";
     return std::nullopt;

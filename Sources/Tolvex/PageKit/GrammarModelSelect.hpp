@@ -10,16 +10,18 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class ModelsState;
 
 // What the language-model picker of one provider setting (SettingsKeys::assistProvider, dictationProvider or
 // interpreterProvider) shows: the local model or the maker's cloud, as the feature would resolve it now, and
 // whether that choice can run. Shows without writing: a stored value that differs stays until the user picks.
-// Holds references: the state and the values must outlive it.
+// Holds references: the texts, the models and the values must outlive it.
 class GrammarModelSelect {
 public:
-    GrammarModelSelect(const AppState& state, const SettingsMap& values, const SettingsKeys::TextSetting& setting);
-    GrammarModelSelect(const AppState&, SettingsMap&&, const SettingsKeys::TextSetting&) = delete;
+    GrammarModelSelect(const KitContext& kit, const ModelsState& models, const SettingsMap& values,
+                       const SettingsKeys::TextSetting& setting);
+    GrammarModelSelect(const KitContext&, const ModelsState&, SettingsMap&&, const SettingsKeys::TextSetting&) = delete;
 
     // The local model, disabled with the reason while it cannot serve the feature, then the maker's cloud.
     std::vector<DSOption<std::string>> options() const;
@@ -37,7 +39,8 @@ private:
     // The interpreter can use a local model that is not an instruct model.
     bool needsInstruct() const;
 
-    const AppState& state_;
+    const KitContext& kit_;
+    const ModelsState& models_;
     const SettingsMap& values_;
     const SettingsKeys::TextSetting setting_;
 };

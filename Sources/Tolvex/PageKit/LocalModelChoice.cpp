@@ -3,19 +3,19 @@
 #include "LanguageModels/ProviderChoice.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Settings/SettingsStore.hpp"
-#include "State/AppState.hpp"
 
 namespace tolvex {
 
-LocalModelChoice::LocalModelChoice(const AppState& state, const SettingsMap& values) : state_(state), values_(values) {}
+LocalModelChoice::LocalModelChoice(const LocalLlmModelManager& models, const SettingsMap& values)
+    : models_(models), values_(values) {}
 
 std::string LocalModelChoice::id() const {
-    return state_.localModels().catalog().model(SettingsStore::text(values_, SettingsKeys::localLlmModel)).id;
+    return models_.catalog().model(SettingsStore::text(values_, SettingsKeys::localLlmModel)).id;
 }
 
-bool LocalModelChoice::instruct() const { return state_.localModels().isInstruct(id()); }
+bool LocalModelChoice::instruct() const { return models_.isInstruct(id()); }
 
-bool LocalModelChoice::ready() const { return state_.localModels().isInstalled(id()); }
+bool LocalModelChoice::ready() const { return models_.isInstalled(id()); }
 
 DSOption<std::string> localRow(std::string value, const std::optional<std::string>& note, bool enabled) {
     std::string title(ModelSourceName::local);

@@ -8,14 +8,15 @@
 
 namespace tolvex {
 
-class AppState;
+class LocalLlmModelManager;
 
 // The local language model that these setting values choose ("localLlmModel"; missing, unknown or not a text: the
-// catalogue's default), as the model pickers see it. Holds references: the state and the values must outlive it.
+// catalogue's default), as the model pickers see it. Holds references: the manager and the values must
+// outlive it.
 class LocalModelChoice {
 public:
-    LocalModelChoice(const AppState& state, const SettingsMap& values);
-    LocalModelChoice(const AppState&, SettingsMap&&) = delete;
+    LocalModelChoice(const LocalLlmModelManager& models, const SettingsMap& values);
+    LocalModelChoice(const LocalLlmModelManager&, SettingsMap&&) = delete;
 
     // The catalogue id of the chosen model.
     std::string id() const;
@@ -25,7 +26,7 @@ public:
     bool ready() const;
 
 private:
-    const AppState& state_;
+    const LocalLlmModelManager& models_;
     const SettingsMap& values_;
 };
 

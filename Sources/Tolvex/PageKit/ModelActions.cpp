@@ -19,29 +19,30 @@ namespace {
 void removeSpeechModel(AppState& state) {
     // The dictation and the servers let go of the model here, before its files go on the worker.
     if (DictationService* dictation = state.dictation()) dictation->cancel();
-    state.whisperPool().stop();
-    state.modelJobs().start([models = &state.whisperModels(), main = MainQueue::shared(), alive = QPointer(&state)] {
-        models->deleteModel();
-        // Dictation is applied again without its local recogniser.
-        main->post([alive] {
-            if (alive) alive->onSettingsSaved({"dictationEnabled"});
+    state.models().whisperPool().stop();
+    state.models().modelJobs().start(
+        [models = &state.models().whisperModels(), main = MainQueue::shared(), alive = QPointer(&state)] {
+            models->deleteModel();
+            // Dictation is applied again without its local recogniser.
+            main->post([alive] {
+                if (alive) alive->onSettingsSaved({"dictationEnabled"});
+            });
         });
-    });
 }
 
 }  // namespace
 
 void download(AppState& state, ModelEngine engine, const std::string& model) {
-    auto& jobs = state.modelJobs();
+    auto& jobs = state.models().modelJobs();
     switch (engine) {
         case ModelEngine::translation:
-            jobs.start([models = &state.localModels(), model] { models->download(model); });
+            jobs.start([models = &state.models().localModels(), model] { models->download(model); });
             return;
         case ModelEngine::recognition:
-            jobs.downloadRecognition([](AppState& state) { state.onSettingsSaved({"dictationEnabled"}); });
+            jobs.downloadRecognition([&state] { state.onSettingsSaved({"dictationEnabled"}); });
             return;
         case ModelEngine::voice:
-            jobs.start([models = &state.supertonicModels()] { models->download(false); });
+            jobs.start([models = &state.models().supertonicModels()] { models->download(false); });
             return;
     }
 }
@@ -49,28 +50,28 @@ void download(AppState& state, ModelEngine engine, const std::string& model) {
 void cancel(AppState& state, ModelEngine engine) {
     switch (engine) {
         case ModelEngine::translation:
-            state.localModels().cancel();
+            state.models().localModels().cancel();
             return;
         case ModelEngine::recognition:
-            state.whisperModels().cancel();
+            state.models().whisperModels().cancel();
             return;
         case ModelEngine::voice:
-            state.supertonicModels().cancel();
+            state.models().supertonicModels().cancel();
             return;
     }
 }
 
 void removePaused(AppState& state, ModelEngine engine, const std::string& model) {
-    auto& jobs = state.modelJobs();
+    auto& jobs = state.models().modelJobs();
     switch (engine) {
         case ModelEngine::translation:
-            jobs.start([models = &state.localModels(), model] { models->removePaused(model); });
+            jobs.start([models = &state.models().localModels(), model] { models->removePaused(model); });
             return;
         case ModelEngine::recognition:
-            jobs.start([models = &state.whisperModels()] { models->removePaused(); });
+            jobs.start([models = &state.models().whisperModels()] { models->removePaused(); });
             return;
         case ModelEngine::voice:
-            jobs.start([models = &state.supertonicModels()] { models->removePaused(); });
+            jobs.start([models = &state.models().supertonicModels()] { models->removePaused(); });
             return;
     }
 }
@@ -78,19 +79,21 @@ void removePaused(AppState& state, ModelEngine engine, const std::string& model)
 void remove(AppState& state, ModelEngine engine, const std::string& model) {
     switch (engine) {
         case ModelEngine::translation:
-            state.modelJobs().start([server = &state.translator().localServer(), models = &state.localModels(), model] {
-                server->stopAndWait();
-                models->deleteModel(model);
-            });
+            state.models().modelJobs().start(
+                [server = &state.models().translator().localServer(), models = &state.models().localModels(), model] {
+                    server->stopAndWait();
+                    models->deleteModel(model);
+                });
             return;
         case ModelEngine::recognition:
             removeSpeechModel(state);
             return;
         case ModelEngine::voice:
-            state.modelJobs().start([server = &state.supertonic(), models = &state.supertonicModels()] {
-                server->stopAndWait();
-                models->deleteModel();
-            });
+            state.models().modelJobs().start(
+                [server = &state.models().supertonic(), models = &state.models().supertonicModels()] {
+                    server->stopAndWait();
+                    models->deleteModel();
+                });
             return;
     }
 }

@@ -45,19 +45,19 @@ Transfer transferOf(const AppState& state, ModelEngine engine) {
     switch (engine) {
         case ModelEngine::translation: {
             // No status for the chosen model: not downloading.
-            const auto entry = state.localStatus().find(SModelLine::model(state, engine).id);
-            if (entry == state.localStatus().end()) return {};
+            const auto entry = state.models().localStatus().find(SModelLine::model(state, engine).id);
+            if (entry == state.models().localStatus().end()) return {};
             const auto& status = entry->second;
             return {status.downloading, status.received,    status.total,
                     status.phase,       status.retryReason, status.failure};
         }
         case ModelEngine::recognition: {
-            const auto& status = state.whisperStatus();
+            const auto& status = state.models().whisperStatus();
             return {status.downloading, status.received,    status.total,
                     status.phase,       status.retryReason, status.failure};
         }
         case ModelEngine::voice: {
-            const auto& status = state.supertonicStatus();
+            const auto& status = state.models().supertonicStatus();
             return {status.downloading, status.received,    status.total,
                     status.phase,       status.retryReason, status.failure};
         }

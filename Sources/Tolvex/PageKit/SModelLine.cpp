@@ -13,9 +13,9 @@ namespace {
 std::string modelId(const AppState& state, ModelEngine engine) {
     switch (engine) {
         case ModelEngine::translation:
-            return state.localModels().catalog().model(state.settings().text(SettingsKeys::localLlmModel)).id;
+            return state.models().localModels().catalog().model(state.settings().text(SettingsKeys::localLlmModel)).id;
         case ModelEngine::recognition:
-            return state.whisperModels().modelId();
+            return state.models().whisperModels().modelId();
         case ModelEngine::voice:
             return std::string(Supertonic::modelId);
     }
@@ -24,8 +24,8 @@ std::string modelId(const AppState& state, ModelEngine engine) {
 
 // The app state's status of the current local language model; none when it has none.
 const LocalLlmStatus* currentLocalStatus(const AppState& state) {
-    const auto entry = state.localStatus().find(modelId(state, ModelEngine::translation));
-    return entry == state.localStatus().end() ? nullptr : &entry->second;
+    const auto entry = state.models().localStatus().find(modelId(state, ModelEngine::translation));
+    return entry == state.models().localStatus().end() ? nullptr : &entry->second;
 }
 
 // The number with exactly `digits` fraction digits in the interface language; empty when it cannot be written.
@@ -38,7 +38,8 @@ std::string fixed(const AppState& state, double value, int digits) {
 }  // namespace
 
 ModelDiagnostics::Model model(const AppState& state, ModelEngine engine) {
-    return {engine, modelId(state, engine), ModelDiagnostics::name(engine, state.t()), state.modelDevices().options()};
+    return {engine, modelId(state, engine), ModelDiagnostics::name(engine, state.t()),
+            state.models().modelDevices().options()};
 }
 
 std::int64_t bytes(const AppState& state, ModelEngine engine) {
@@ -46,14 +47,14 @@ std::int64_t bytes(const AppState& state, ModelEngine engine) {
         case ModelEngine::translation: {
             const auto* status = currentLocalStatus(state);
             if (status != nullptr && status->installed) return status->sizeOnDisk;
-            return state.localModels().catalog().model(modelId(state, engine)).approxBytes;
+            return state.models().localModels().catalog().model(modelId(state, engine)).approxBytes;
         }
         case ModelEngine::recognition: {
-            const auto& status = state.whisperStatus();
+            const auto& status = state.models().whisperStatus();
             return status.installed ? status.sizeOnDisk : status.total;
         }
         case ModelEngine::voice: {
-            const auto& status = state.supertonicStatus();
+            const auto& status = state.models().supertonicStatus();
             return status.installed ? status.sizeOnDisk : status.total;
         }
     }
@@ -67,9 +68,9 @@ bool installed(const AppState& state, ModelEngine engine) {
             return status != nullptr && status->installed;
         }
         case ModelEngine::recognition:
-            return state.whisperStatus().installed;
+            return state.models().whisperStatus().installed;
         case ModelEngine::voice:
-            return state.supertonicStatus().installed;
+            return state.models().supertonicStatus().installed;
     }
     return false;
 }
@@ -84,9 +85,9 @@ std::optional<std::int64_t> paused(const AppState& state, ModelEngine engine) {
             return status != nullptr ? unfinished(*status) : std::nullopt;
         }
         case ModelEngine::recognition:
-            return unfinished(state.whisperStatus());
+            return unfinished(state.models().whisperStatus());
         case ModelEngine::voice:
-            return unfinished(state.supertonicStatus());
+            return unfinished(state.models().supertonicStatus());
     }
     return std::nullopt;
 }
@@ -97,8 +98,8 @@ std::string gb(const AppState& state, std::int64_t bytes) {
 
 std::optional<DeviceSpeed> speed(const AppState& state, ModelEngine engine) {
     const auto id = modelId(state, engine);
-    const auto choice = state.modelDevices().choice(engine, id);
-    return state.deviceSpeeds().of(engine, id, choice.device);
+    const auto choice = state.models().modelDevices().choice(engine, id);
+    return state.models().deviceSpeeds().of(engine, id, choice.device);
 }
 
 std::string seconds(const AppState& state, double figure) {

@@ -53,7 +53,7 @@ void SModelStatus::redraw() {
         // The download control follows its own progress.
         if (qobject_cast<SDownload*>(shown_.data())) return;
         next = new SDownload(state_, engine_);
-    } else if (state_.diagnostics().measuring(engine_, SModelLine::model(state_, engine_).id)) {
+    } else if (state_.models().diagnostics().measuring(engine_, SModelLine::model(state_, engine_).id)) {
         next = measuringView();
     } else if (const auto speed = SModelLine::speed(state_, engine_); speed && !speed->failed) {
         const auto rating = SpeedRatings::of(engine_, speed->figure);
@@ -89,7 +89,7 @@ QWidget* SModelStatus::measureView() {
         uiAnchor(new AButton(state_.t()("device.measure"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
                  "measure." + std::string(rawValue(engine_)) + "." + model.id);
     connect(button, &QAbstractButton::clicked, this, [this] {
-        auto& diagnostics = state_.diagnostics();
+        auto& diagnostics = state_.models().diagnostics();
         diagnostics.measure(diagnostics.targets({SModelLine::model(state_, engine_)}));
     });
     return button;

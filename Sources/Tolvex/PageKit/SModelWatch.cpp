@@ -6,26 +6,26 @@ namespace tolvex {
 
 namespace {
 
-void (AppState::*statusSignal(ModelEngine engine))() {
+const ObservedSignal& modelStatusChanges(const ModelsState& models, ModelEngine engine) {
     switch (engine) {
         case ModelEngine::translation:
-            return &AppState::localStatusChanged;
+            return models.localStatus.changes();
         case ModelEngine::recognition:
-            return &AppState::whisperStatusChanged;
+            return models.whisperStatus.changes();
         case ModelEngine::voice:
-            return &AppState::supertonicStatusChanged;
+            return models.supertonicStatus.changes();
     }
-    return &AppState::localStatusChanged;
+    return models.localStatus.changes();
 }
 
 }  // namespace
 
 void watchModel(AppState& state, ModelEngine engine, QObject* receiver, const std::function<void()>& changed) {
-    QObject::connect(&state, statusSignal(engine), receiver, changed);
+    QObject::connect(&modelStatusChanges(state.models(), engine), &ObservedSignal::changed, receiver, changed);
     QObject::connect(&state, &AppState::settingsVersionChanged, receiver, changed);
     QObject::connect(&state, &AppState::tChanged, receiver, changed);
-    QObject::connect(&state.diagnostics(), &ModelDiagnostics::versionChanged, receiver, changed);
-    QObject::connect(&state.diagnostics(), &ModelDiagnostics::targetsChanged, receiver, changed);
+    QObject::connect(&state.models().diagnostics(), &ModelDiagnostics::versionChanged, receiver, changed);
+    QObject::connect(&state.models().diagnostics(), &ModelDiagnostics::targetsChanged, receiver, changed);
 }
 
 }  // namespace tolvex

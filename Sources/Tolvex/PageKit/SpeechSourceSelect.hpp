@@ -9,15 +9,18 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class ModelsState;
 
 // What a speech-source picker ("local" or "cloud") shows for one source setting: the recogniser's source, or with
-// `voice` the voice that speaks translations. Holds references: the state and the values must outlive it.
+// `voice` the voice that speaks translations. Holds references: the texts, the models and the
+// values must outlive it.
 class SpeechSourceSelect {
 public:
-    SpeechSourceSelect(const AppState& state, const SettingsMap& values, const SettingsKeys::TextSetting& setting,
-                       bool voice);
-    SpeechSourceSelect(const AppState&, SettingsMap&&, const SettingsKeys::TextSetting&, bool) = delete;
+    SpeechSourceSelect(const KitContext& kit, const ModelsState& models, const SettingsMap& values,
+                       const SettingsKeys::TextSetting& setting, bool voice);
+    SpeechSourceSelect(const KitContext&, const ModelsState&, SettingsMap&&, const SettingsKeys::TextSetting&,
+                       bool) = delete;
 
     // The source as the work reads it (SpeechChoice): for the dictation only a stored "cloud" is the cloud.
     bool cloud() const;
@@ -29,11 +32,12 @@ public:
     // What a tab shows while the chosen source cannot run for a missing model, or empty: the local recogniser
     // needs its model (else `whisperMissing`), the cloud only the voice-activity model; either is told as
     // downloading while the recognition models download.
-    static std::string missingText(const AppState& state, const SettingsMap& values,
+    static std::string missingText(const KitContext& kit, const ModelsState& models, const SettingsMap& values,
                                    const SettingsKeys::TextSetting& setting, const std::string& whisperMissing);
 
 private:
-    const AppState& state_;
+    const KitContext& kit_;
+    const ModelsState& models_;
     const SettingsMap& values_;
     const SettingsKeys::TextSetting setting_;
     const bool voice_;

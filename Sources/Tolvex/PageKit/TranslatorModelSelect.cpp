@@ -3,9 +3,10 @@
 #include <optional>
 
 #include "Cloud/CloudAccess.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "PageKit/LocalModelChoice.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -16,12 +17,13 @@ std::string makerCloud() { return std::string(cloudPresetPrefix) + std::string(C
 
 }  // namespace
 
-TranslatorModelSelect::TranslatorModelSelect(const AppState& state, const SettingsMap& values)
-    : state_(state), values_(values) {}
+TranslatorModelSelect::TranslatorModelSelect(const KitContext& kit, const ModelsState& models,
+                                             const SettingsMap& values)
+    : kit_(kit), models_(models), values_(values) {}
 
 std::vector<DSOption<std::string>> TranslatorModelSelect::options() const {
-    const bool ready = LocalModelChoice(state_, values_).ready();
-    const auto note = ready ? std::nullopt : std::optional<std::string>(state_.t()("textTr.notDownloaded"));
+    const bool ready = LocalModelChoice(models_.localModels(), values_).ready();
+    const auto note = ready ? std::nullopt : std::optional<std::string>(kit_.t()("textTr.notDownloaded"));
     return {localRow("local", note, false),
             DSOption<std::string>::item(makerCloud(), std::string(ModelSourceName::cloud))};
 }

@@ -8,15 +8,16 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class ModelsState;
 class SettingsDraft;
 
 // What the translation-provider picker shows: the local model or the maker's cloud, read from "apiProvider" and
-// "activeCloudPreset". Holds references: the state and the values must outlive it.
+// "activeCloudPreset". Holds references: the texts, the models and the values must outlive it.
 class TranslatorModelSelect {
 public:
-    TranslatorModelSelect(const AppState& state, const SettingsMap& values);
-    TranslatorModelSelect(const AppState&, SettingsMap&&) = delete;
+    TranslatorModelSelect(const KitContext& kit, const ModelsState& models, const SettingsMap& values);
+    TranslatorModelSelect(const KitContext&, const ModelsState&, SettingsMap&&) = delete;
 
     // The local model (disabled while it is not downloaded), then the maker's cloud.
     std::vector<DSOption<std::string>> options() const;
@@ -26,7 +27,8 @@ public:
     static void choose(SettingsDraft& draft, const std::string& value);
 
 private:
-    const AppState& state_;
+    const KitContext& kit_;
+    const ModelsState& models_;
     const SettingsMap& values_;
 };
 

@@ -146,9 +146,9 @@ std::vector<std::string> DictationPage::hotkey(const AppState& state) {
 }
 
 bool DictationPage::cloud(const AppState& state) {
-    if (state.speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud) return true;
+    if (state.models().speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud) return true;
     return state.settings().text(SettingsKeys::dictationMode) == "proofread" &&
-           state.translator().dictationProvider() != "local";
+           state.models().translator().dictationProvider() != "local";
 }
 
 std::string DictationPage::appended(const std::string& draft, const std::string& text) {
@@ -233,7 +233,7 @@ DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch&
     connect(&state, &AppState::dictationChanged, this, &DictationPage::refreshHero);
     if (watch) connect(watch, &DictationWatch::changed, this, &DictationPage::refreshHero);
     connect(&state, &AppState::historyVersionChanged, this, &DictationPage::refreshRecent);
-    connect(&state, &AppState::whisperStatusChanged, this, &DictationPage::refreshHero);
+    state.models().whisperStatus.onChange(this, &DictationPage::refreshHero);
     connect(&state, &AppState::settingsVersionChanged, this, [this] {
         refreshHero();
         rebuildHeader();

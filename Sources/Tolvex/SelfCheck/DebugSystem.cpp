@@ -143,7 +143,7 @@ DebugSystem DebugSystem::live(AppShell& shell, std::function<void()> activate) {
         SettingsSnapshots::run(state.workspace(), mainWindow, folder, system);
     };
     system.deviceCheck = [&state, system](const std::string& value) {
-        DeviceSpeedCheck::run(value, state.diagnostics(), state.modelDevices(), system);
+        DeviceSpeedCheck::run(value, state.models().diagnostics(), state.models().modelDevices(), system);
     };
     system.downloadCheck = [&state, system](const std::string& folder) {
         NetworkChecks::download(state.shared(), folder, system);

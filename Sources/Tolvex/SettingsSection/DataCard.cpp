@@ -44,8 +44,9 @@ std::vector<fs::path> DataCard::locations() {
 }
 
 std::vector<fs::path> DataCard::partialFiles(const AppState& state) {
-    auto files = state.localModels().partialFiles();
-    for (const auto& more : {state.whisperModels().partialFiles(), state.supertonicModels().partialFiles()})
+    auto files = state.models().localModels().partialFiles();
+    for (const auto& more :
+         {state.models().whisperModels().partialFiles(), state.models().supertonicModels().partialFiles()})
         files.insert(files.end(), more.begin(), more.end());
     return files;
 }

@@ -42,7 +42,8 @@ void SAssist::build(QVBoxLayout* column) {
                             [&draft, setting](const bool& on) { draft.setToggle(std::string(setting.key), on); }});
     };
 
-    const auto unfit = GrammarModelSelect(state_, draft.values(), SettingsKeys::assistProvider).unfitReason();
+    const auto unfit =
+        GrammarModelSelect(state_, state_.models(), draft.values(), SettingsKeys::assistProvider).unfitReason();
     auto* switches = new AGroup;
     for (const auto& [setting, title, desc] :
          {std::tuple{SettingsKeys::enableGrammarFix, "s.as.check", "s.as.checkDesc"},
@@ -61,7 +62,8 @@ void SAssist::build(QVBoxLayout* column) {
                      "assist.why"));
 
     auto* source = new AGroup;
-    source->addRow(row("s.source", "s.inModels", new SSource(state_, state_.translator().assistProvider() != "local")));
+    source->addRow(
+        row("s.source", "s.inModels", new SSource(state_, state_.models().translator().assistProvider() != "local")));
     const EditablePrompt grammar{EditablePrompt::Kind::grammar};
     source->addRow(row("s.as.own", "s.as.ownDesc", new InstructionLink(state_, draft, grammar, [this, grammar] {
                            open_(SettingsSubpage::instruction(grammar));

@@ -42,8 +42,8 @@ bool cloudRecognition(const SettingsDraft& draft) { return draft.text(SettingsKe
 SDictationPage::SDictationPage(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
     : SPage(state, draft, std::move(open), parent) {
     // A finished download turns the download control into the ready pill.
-    connect(&state, &AppState::whisperStatusChanged, this, [this] {
-        if (state_.whisperStatus().installed != installedShown_) scheduleBuild();
+    state.models().whisperStatus.onChange(this, [this] {
+        if (state_.models().whisperStatus().installed != installedShown_) scheduleBuild();
     });
     buildNow();
 }
@@ -106,7 +106,7 @@ QWidget* SDictationPage::sourceRows() {
     auto* group = new AGroup;
     const bool cloud = cloudRecognition(draft_);
     group->addRow(row("s.source", "s.di.sourceDesc", new SSource(state_, cloud)));
-    installedShown_ = state_.whisperStatus().installed;
+    installedShown_ = state_.models().whisperStatus().installed;
     if (cloud) return group;
     QWidget* control = installedShown_ ? static_cast<QWidget*>(new APill(APill::Kind::ok, state_.t()("s.ready")))
                                        : new SDownload(state_, ModelEngine::recognition);

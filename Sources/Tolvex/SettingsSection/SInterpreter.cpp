@@ -60,8 +60,8 @@ SInterpreter::SInterpreter(AppState& state, SettingsDraft& draft, OpenSubpage op
         followSource();
     });
     // The source row names where the translations really go: the account and the local models move that too.
-    for (auto changed : {&AppState::accountChanged, &AppState::localStatusChanged})
-        connect(&state, changed, this, &SInterpreter::followSource);
+    connect(&state, &AppState::accountChanged, this, &SInterpreter::followSource);
+    state.models().localStatus.onChange(this, &SInterpreter::followSource);
     watchSource();
     buildNow();
 }

@@ -38,7 +38,7 @@ SModelControl::SModelControl(AppState& state, SettingsDraft& draft, Model model,
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(controlSpacing);
-    if (state_.modelDevices().options().size() > 1) row->addWidget(deviceMenu(), 0, Qt::AlignVCenter);
+    if (state_.models().modelDevices().options().size() > 1) row->addWidget(deviceMenu(), 0, Qt::AlignVCenter);
     row->addWidget(new SModelStatus(state_, model_.engine), 0, Qt::AlignVCenter);
     row->addWidget(idleMenu(), 0, Qt::AlignVCenter);
     row->addWidget(moreMenu(std::move(askDelete)), 0, Qt::AlignVCenter);
@@ -47,7 +47,7 @@ SModelControl::SModelControl(AppState& state, SettingsDraft& draft, Model model,
 
 std::string SModelControl::automaticTitle(const AppState& state, ModelEngine engine) {
     const auto model = SModelLine::model(state, engine);
-    const auto choice = state.modelDevices().choice(engine, model.id, DeviceSetting::automatic);
+    const auto choice = state.models().modelDevices().choice(engine, model.id, DeviceSetting::automatic);
     return state.t()(choice.device == EngineDevice::gpu ? "s.mo.gpu" : "device.processor");
 }
 
@@ -60,7 +60,7 @@ QWidget* SModelControl::deviceMenu() const {
         DSOption<std::string>::item("auto", automaticTitle(state_, model_.engine)),
         DSOption<std::string>::separator(),
     };
-    for (const EngineDevice device : state_.modelDevices().options()) {
+    for (const EngineDevice device : state_.models().modelDevices().options()) {
         const bool gpu = device == EngineDevice::gpu;
         options.push_back(DSOption<std::string>::item(
             std::string(rawValue(device)), t(gpu ? "s.mo.gpu" : "device.processor") + " · " + t("s.mo.always")));
@@ -114,7 +114,7 @@ QWidget* SModelControl::moreMenu(std::function<void()> askDelete) const {
         if (const auto speed = SModelLine::speed(state, engine); speed && !speed->failed)
             entries.push_back(
                 {.id = 0, .title = t("device.measureAgain"), .icon = "speedometer", .action = [&state, engine] {
-                     auto& diagnostics = state.diagnostics();
+                     auto& diagnostics = state.models().diagnostics();
                      diagnostics.measure(diagnostics.targets({SModelLine::model(state, engine)}));
                  }});
         entries.push_back(

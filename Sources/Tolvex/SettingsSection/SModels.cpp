@@ -60,7 +60,7 @@ std::array<bool, 5> SModels::cloudRows(const SettingsMap& values) {
 }
 
 std::array<bool, 4> SModels::resolvedCloud(const AppState& state, const SettingsMap& values) {
-    const LocalModelChoice local(state, values);
+    const LocalModelChoice local(state.models().localModels(), values);
     // The main provider is "default"; a feature's own setting names its provider.
     const auto road = [&](const std::string& provider, bool needsInstruct) {
         const bool usable = !needsInstruct || local.instruct();
@@ -179,7 +179,7 @@ QWidget* SModels::seg(bool cloud, const std::string& label, std::function<void(b
 
 QWidget* SModels::modelRows() {
     const auto& t = state_.t();
-    const auto& catalog = state_.localModels().catalog();
+    const auto& catalog = state_.models().localModels().catalog();
     struct Line {
         const char* title;
         ModelEngine engine;
@@ -211,11 +211,10 @@ void SModels::followModels() {
     const auto installedChanged = [this] {
         if (installed() != installedShown_) scheduleBuild();
     };
-    for (auto signal :
-         {&AppState::localStatusChanged, &AppState::whisperStatusChanged, &AppState::supertonicStatusChanged})
-        connect(&state_, signal, this, installedChanged);
+    const auto& models = state_.models();
+    onAnyChange(this, installedChanged, models.localStatus, models.whisperStatus, models.supertonicStatus);
     // A stored measurement changes the rows' speed and date.
-    connect(&state_.diagnostics(), &ModelDiagnostics::versionChanged, this, &SModels::scheduleBuild);
+    connect(&state_.models().diagnostics(), &ModelDiagnostics::versionChanged, this, &SModels::scheduleBuild);
 }
 
 std::array<bool, 3> SModels::installed() const {

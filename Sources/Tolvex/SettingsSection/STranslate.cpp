@@ -61,8 +61,8 @@ void STranslate::build(QVBoxLayout* column) {
     column->addWidget(languages);
 
     auto* source = new AGroup;
-    source->addRow(
-        row("s.source", "s.tr.sourceDesc", new SSource(state_, state_.translator().mainProvider() != "local")));
+    source->addRow(row("s.source", "s.tr.sourceDesc",
+                       new SSource(state_, state_.models().translator().mainProvider() != "local")));
     column->addWidget(source);
 
     column->addWidget(new SCap(t("s.tr.styles")));

@@ -79,7 +79,7 @@ AssistantTab::AssistantTab(AppState& state, SettingsDraft& draft, QWidget* paren
     column->addStretch(1);
 
     connect(&draft_, &SettingsDraft::valuesChanged, this, &AssistantTab::refresh);
-    connect(&state_, &AppState::localStatusChanged, this, &AssistantTab::refresh);
+    state_.models().localStatus.onChange(this, &AssistantTab::refresh);
     refresh();
 }
 
@@ -146,7 +146,7 @@ QWidget* AssistantTab::promptCard() {
 }
 
 void AssistantTab::refresh() {
-    const bool fits = GrammarModelSelect(state_, draft_.values(), SettingsKeys::assistProvider).fits();
+    const bool fits = GrammarModelSelect(state_, state_.models(), draft_.values(), SettingsKeys::assistProvider).fits();
     for (QWidget* card : {completion_, proofreading_, prompt_}) needsFittingModel(card, fits);
 }
 

@@ -52,7 +52,7 @@ HotkeysTab::HotkeysTab(AppState& state, SettingsDraft& draft, HotkeyCenter& cent
     column->addStretch(1);
 
     connect(&draft_, &SettingsDraft::valuesChanged, this, &HotkeysTab::follow);
-    connect(&state_, &AppState::whisperStatusChanged, this, &HotkeysTab::follow);
+    state_.models().whisperStatus.onChange(this, &HotkeysTab::follow);
     follow();
 }
 
@@ -92,7 +92,7 @@ std::optional<std::string> HotkeysTab::offReason(const AppState& state, const Se
     if (key != "dictationHotkey") return std::nullopt;
     const auto& t = state.t();
     if (!draft.flag(SettingsKeys::dictationEnabled)) return t("hk.featureOff", {{"section", t("settings.tab.voice")}});
-    if (TabBadges::speechModelReady(state, draft, SettingsKeys::dictationAsrProvider)) return std::nullopt;
+    if (TabBadges::speechModelReady(state.models(), draft, SettingsKeys::dictationAsrProvider)) return std::nullopt;
     // The on-device part of the models tab, where the missing model is downloaded.
     const std::string section = t("settings.tab.provider") + " \u2192 " + std::string(ModelSourceName::local);
     return t("hk.whisperMissing", {{"section", section}});

@@ -55,7 +55,7 @@ InterpreterModelsField::InterpreterModelsField(AppState& state, SettingsDraft& d
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&draft_, &SettingsDraft::valuesChanged, this, &InterpreterModelsField::rebuild);
-    connect(&state_.diagnostics(), &ModelDiagnostics::versionChanged, this, &InterpreterModelsField::rebuild);
+    connect(&state_.models().diagnostics(), &ModelDiagnostics::versionChanged, this, &InterpreterModelsField::rebuild);
     rebuild();
 }
 
@@ -121,8 +121,8 @@ QWidget* InterpreterModelsField::quality(bool cloud, bool extra) {
 
 QWidget* InterpreterModelsField::whisperNote() const {
     const auto setting = DeviceSettings::fromStored(draft_.text(SettingsKeys::recognitionDevice));
-    const auto choice =
-        state_.modelDevices().choice(ModelEngine::recognition, state_.whisperModels().modelId(), setting);
+    const auto choice = state_.models().modelDevices().choice(ModelEngine::recognition,
+                                                              state_.models().whisperModels().modelId(), setting);
     if (!choice.speed) return nullptr;
     const double figure = choice.speed->figure;
     const SpeedRating rating = SpeedRatings::of(ModelEngine::recognition, figure);

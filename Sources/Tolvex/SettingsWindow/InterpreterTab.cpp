@@ -86,8 +86,7 @@ InterpreterTab::InterpreterTab(AppState& state, SettingsDraft& draft, std::funct
     column->addStretch(1);
 
     connect(&draft_, &SettingsDraft::valuesChanged, this, &InterpreterTab::refresh);
-    for (auto signal : {&AppState::whisperStatusChanged, &AppState::supertonicStatusChanged})
-        connect(&state_, signal, this, &InterpreterTab::refresh);
+    onAnyChange(this, &InterpreterTab::refresh, state_.models().whisperStatus, state_.models().supertonicStatus);
     refresh();
 }
 
@@ -230,7 +229,7 @@ QWidget* InterpreterTab::tempoChoice() {
              return shown > 0 ? InterpreterActions::nearest(InterpreterActions::fixedRates(), shown) : 0.0;
          },
          [&draft, &state](const double& chosen) {
-             draft.setDouble("interpreterTtsRate", InterpreterActions::storedTempo(chosen, state.ttsRates()));
+             draft.setDouble("interpreterTtsRate", InterpreterActions::storedTempo(chosen, state.models().ttsRates()));
          }},
         InterpreterPanel::rateOptions(state_), DSSize::md);
     select->setMaximumWidth(voiceWidth);
@@ -250,13 +249,13 @@ void InterpreterTab::refreshCallouts() {
         callout->show();
     };
     const SettingsMap& values = draft_.values();
-    const std::string recognition =
-        SpeechSourceSelect::missingText(state_, values, SettingsKeys::interpreterAsrProvider, "interp.whisperMissing");
+    const std::string recognition = SpeechSourceSelect::missingText(
+        state_, state_.models(), values, SettingsKeys::interpreterAsrProvider, "interp.whisperMissing");
     if (!recognition.empty()) add(recognition, "interp.asrMissing");
-    if (draft_.flag(SettingsKeys::interpreterTtsEnabled) && !state_.voiceReady(values)) {
-        const char* key = state_.supertonicStatus().downloading     ? "models.voiceDownloading"
-                          : InterpreterModels::extraQuality(values) ? "speech.markerMissing"
-                                                                    : "interp.voiceMissing";
+    if (draft_.flag(SettingsKeys::interpreterTtsEnabled) && !state_.models().voiceReady(values)) {
+        const char* key = state_.models().supertonicStatus().downloading ? "models.voiceDownloading"
+                          : InterpreterModels::extraQuality(values)      ? "speech.markerMissing"
+                                                                         : "interp.voiceMissing";
         add(state_.t()(key), "interp.voiceMissing");
     }
     callouts_->setVisible(layout->count() > 0);
@@ -305,7 +304,7 @@ void InterpreterTab::refresh() {
     record_->update();
     recordNote_->setVisible(!saving);
 
-    voiceField_->setVisible(state_.voiceReady(values));
+    voiceField_->setVisible(state_.models().voiceReady(values));
     refreshVoice(extra);
     // The rate the voice uses: Auto, or the fixed rate as stored.
     const double stored = SettingsStore::number(values, SettingsKeys::interpreterTtsRate);

@@ -88,7 +88,7 @@ LocalModelBlock::LocalModelBlock(AppState& state, SettingsDraft& draft, const Lo
         column->addWidget(
             new ModelSpeedLine(state_, draft, ModelEngine::translation,
                                {ModelEngine::translation, model.id, state_.t()("models.translation.title"),
-                                state_.modelDevices().options()}));
+                                state_.models().modelDevices().options()}));
     }
     column->addWidget(specChips());
     column->addWidget(stateArea(status, std::move(actions)));

@@ -21,12 +21,12 @@ namespace tolvex {
 namespace {
 
 const LocalLlmStatus* localStatusOf(const AppState& state, const std::string& model) {
-    const auto found = state.localStatus().find(model);
-    return found == state.localStatus().end() ? nullptr : &found->second;
+    const auto found = state.models().localStatus().find(model);
+    return found == state.models().localStatus().end() ? nullptr : &found->second;
 }
 
 bool downloadRuns(const AppState& state) {
-    return std::any_of(state.localStatus().begin(), state.localStatus().end(),
+    return std::any_of(state.models().localStatus().begin(), state.models().localStatus().end(),
                        [](const auto& entry) { return entry.second.downloading; });
 }
 
@@ -35,7 +35,7 @@ bool downloadRuns(const AppState& state) {
 LocalModelsCard::LocalModelsCard(AppState& state, SettingsDraft& draft, QWidget* parent)
     : SettingsCard(parent), state_(state), draft_(draft) {
     setObjectName("local:card");
-    connect(&state_, &AppState::localStatusChanged, this, &LocalModelsCard::refresh);
+    state_.models().localStatus.onChange(this, &LocalModelsCard::refresh);
     connect(&state_, &AppState::tChanged, this, &LocalModelsCard::rebuild);
     // The device field serves the model in use, which the draft may change.
     connect(&draft_, &SettingsDraft::valuesChanged, this, [this, shown = deviceModel()]() mutable {
@@ -47,13 +47,13 @@ LocalModelsCard::LocalModelsCard(AppState& state, SettingsDraft& draft, QWidget*
 }
 
 std::string LocalModelsCard::deviceModel() const {
-    return state_.localModels().catalog().model(draft_.text(SettingsKeys::localLlmModel)).id;
+    return state_.models().localModels().catalog().model(draft_.text(SettingsKeys::localLlmModel)).id;
 }
 
 std::string LocalModelsCard::shape() const {
     std::string shape = downloadRuns(state_) ? "busy|" : "idle|";
     shape += confirmDelete_.value_or("") + "|";
-    for (const auto& model : state_.localModels().catalog().models) {
+    for (const auto& model : state_.models().localModels().catalog().models) {
         const auto* status = localStatusOf(state_, model.id);
         shape += std::to_string(static_cast<int>(LocalModelBlock::phase(status)));
         if (status)
@@ -67,7 +67,7 @@ std::string LocalModelsCard::shape() const {
 // Only a download's progress changed: the blocks update it in place, so the spinners keep turning.
 void LocalModelsCard::refresh() {
     if (body_ && shape() == shape_) {
-        const auto& models = state_.localModels().catalog().models;
+        const auto& models = state_.models().localModels().catalog().models;
         for (std::size_t i = 0; i < models.size() && i < blocks_.size(); ++i) {
             const auto* status = localStatusOf(state_, models[i].id);
             if (blocks_[i] && status && status->downloading) blocks_[i]->progress(*status);
@@ -98,7 +98,7 @@ void LocalModelsCard::rebuild() {
     column->addWidget(new ModelBlockTitle(t("models.translation.title"), t("local.note"), "character.book.closed"));
     column->addWidget(new ModelDeviceField(state_, draft_, ModelEngine::translation, deviceModel()));
     const bool busy = downloadRuns(state_);
-    for (const auto& model : state_.localModels().catalog().models) {
+    for (const auto& model : state_.models().localModels().catalog().models) {
         const std::string id = model.id;
         LocalModelBlock::Actions actions{
             [this, id] { ModelActions::download(state_, ModelEngine::translation, id); },
@@ -119,7 +119,7 @@ void LocalModelsCard::rebuild() {
         blocks_.emplace_back(block);
         column->addWidget(block);
     }
-    const auto& catalog = state_.localModels().catalog();
+    const auto& catalog = state_.models().localModels().catalog();
     column->addWidget(idleField(t, draft_, t("local.idle"), t("local.idleHint"), SettingsKeys::localLlmIdleMinutes,
                                 catalog.idleOptions));
     column->addWidget(cardText(t("local.limits"), 11, kit::FontWeight::regular, SkinColors::current().subtle));

@@ -24,11 +24,11 @@ namespace {
 
 // The engine's speed line, shown only while its model is installed.
 ModelSpeedLine* installedSpeedLine(AppState& state, SettingsDraft& draft, ModelEngine engine,
-                                   void (AppState::*changed)()) {
+                                   const ObservedSignal& changes) {
     auto* line = new ModelSpeedLine(state, draft, engine, SModelLine::model(state, engine));
     line->setObjectName(QString::fromStdString("speedLine:" + std::string(rawValue(engine))));
     const auto follow = [line, &state, engine] { line->setVisible(SModelLine::installed(state, engine)); };
-    QObject::connect(&state, changed, line, follow);
+    QObject::connect(&changes, &ObservedSignal::changed, line, follow);
     follow();
     return line;
 }
@@ -57,9 +57,9 @@ QWidget* LocalModelsPanel::recognitionCard() {
     card->add(new WhisperModelCard(state_));
     const auto engine = ModelEngine::recognition;
     card->add(new ModelDeviceField(state_, draft_, engine, SModelLine::model(state_, engine).id));
-    card->add(installedSpeedLine(state_, draft_, engine, &AppState::whisperStatusChanged));
+    card->add(installedSpeedLine(state_, draft_, engine, state_.models().whisperStatus.changes()));
     card->add(idleField(t, draft_, t("voice.idle"), t("voice.idleHint"), SettingsKeys::whisperIdleMinutes,
-                        state_.localModels().catalog().whisperIdleOptions));
+                        state_.models().localModels().catalog().whisperIdleOptions));
     return card;
 }
 
@@ -71,9 +71,9 @@ QWidget* LocalModelsPanel::voiceCard() {
     card->add(new SupertonicCard(state_));
     const auto engine = ModelEngine::voice;
     card->add(new ModelDeviceField(state_, draft_, engine, SModelLine::model(state_, engine).id));
-    card->add(installedSpeedLine(state_, draft_, engine, &AppState::supertonicStatusChanged));
+    card->add(installedSpeedLine(state_, draft_, engine, state_.models().supertonicStatus.changes()));
     card->add(idleField(t, draft_, t("tts.idle"), t("tts.idleHint"), SettingsKeys::supertonicIdleMinutes,
-                        state_.localModels().catalog().idleOptions));
+                        state_.models().localModels().catalog().idleOptions));
     return card;
 }
 

@@ -21,14 +21,14 @@ ModelDeviceField::ModelDeviceField(AppState& state, SettingsDraft& draft, ModelE
     : QWidget(parent), state_(state), draft_(draft), engine_(engine), model_(std::move(model)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    connect(&state_.diagnostics(), &ModelDiagnostics::versionChanged, this, &ModelDeviceField::redraw);
+    connect(&state_.models().diagnostics(), &ModelDiagnostics::versionChanged, this, &ModelDeviceField::redraw);
     connect(&state_, &AppState::tChanged, this, &ModelDeviceField::redraw);
     redraw();
 }
 
 EngineDevice ModelDeviceField::automaticDevice() const {
-    if (model_) return state_.modelDevices().choice(engine_, *model_, DeviceSetting::automatic).device;
-    const auto options = state_.modelDevices().options();
+    if (model_) return state_.models().modelDevices().choice(engine_, *model_, DeviceSetting::automatic).device;
+    const auto options = state_.models().modelDevices().options();
     const bool gpu = std::find(options.begin(), options.end(), EngineDevice::gpu) != options.end();
     return gpu ? EngineDevice::gpu : EngineDevice::cpu;
 }
@@ -38,7 +38,7 @@ void ModelDeviceField::redraw() {
         if (item->widget()) item->widget()->deleteLater();
         delete item;
     }
-    const auto devices = state_.modelDevices().options();
+    const auto devices = state_.models().modelDevices().options();
     setVisible(devices.size() >= 2);
     if (devices.size() < 2) return;
     const auto& t = state_.t();

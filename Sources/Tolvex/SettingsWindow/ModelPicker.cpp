@@ -34,7 +34,7 @@ KitLabel* note(const std::string& text) {
 }
 
 QWidget* speechColumn(AppState& state, SettingsDraft& draft, const SettingsKeys::TextSetting& setting, bool voice) {
-    const SpeechSourceSelect shown(state, draft.values(), setting, voice);
+    const SpeechSourceSelect shown(state, state.models(), draft.values(), setting, voice);
     const bool cloud = shown.cloud();
     auto* column = new QWidget;
     auto* lines = new QVBoxLayout(column);
@@ -61,16 +61,15 @@ QWidget* speechColumn(AppState& state, SettingsDraft& draft, const SettingsKeys:
 ModelPicker::ModelPicker(AppState& state, SettingsDraft& draft, Build build) : build_(std::move(build)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (auto signal :
-         {&AppState::localStatusChanged, &AppState::whisperStatusChanged, &AppState::supertonicStatusChanged})
-        connect(&state, signal, this, &ModelPicker::rebuild);
+    const auto& models = state.models();
+    onAnyChange(this, &ModelPicker::rebuild, models.localStatus, models.whisperStatus, models.supertonicStatus);
     connect(&draft, &SettingsDraft::valuesChanged, this, &ModelPicker::rebuild);
     rebuild();
 }
 
 ModelPicker* ModelPicker::grammar(AppState& state, SettingsDraft& draft, const SettingsKeys::TextSetting& setting) {
     return new ModelPicker(state, draft, [&state, &draft, setting]() -> QWidget* {
-        const GrammarModelSelect shown(state, draft.values(), setting);
+        const GrammarModelSelect shown(state, state.models(), draft.values(), setting);
         const std::string key(setting.key);
         // Shows the choice that would run without writing it: a stored value stays until the user picks.
         return new Select({[value = shown.shownValue()] { return value; },
@@ -81,7 +80,7 @@ ModelPicker* ModelPicker::grammar(AppState& state, SettingsDraft& draft, const S
 
 ModelPicker* ModelPicker::translator(AppState& state, SettingsDraft& draft) {
     return new ModelPicker(state, draft, [&state, &draft]() -> QWidget* {
-        const TranslatorModelSelect shown(state, draft.values());
+        const TranslatorModelSelect shown(state, state.models(), draft.values());
         return new Select({[value = shown.shownValue()] { return value; },
                            [&draft](const std::string& value) { TranslatorModelSelect::choose(draft, value); }},
                           shown.options(), DSSize::md);

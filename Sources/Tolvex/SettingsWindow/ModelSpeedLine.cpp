@@ -44,7 +44,7 @@ ModelSpeedLine::ModelSpeedLine(AppState& state, SettingsDraft& draft, ModelEngin
     : QWidget(parent), state_(state), draft_(draft), engine_(engine), model_(std::move(model)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    const auto& diagnostics = state_.diagnostics();
+    const auto& diagnostics = state_.models().diagnostics();
     for (auto signal :
          {&ModelDiagnostics::versionChanged, &ModelDiagnostics::progressChanged, &ModelDiagnostics::targetsChanged})
         connect(&diagnostics, signal, this, &ModelSpeedLine::redraw);
@@ -68,17 +68,17 @@ DynColor ModelSpeedLine::color(SpeedRating rating) {
 
 EngineDevice ModelSpeedLine::device() const {
     const auto setting = DeviceSettings::fromStored(draft_.text(ModelEngines::deviceSetting(engine_)));
-    auto& speeds = state_.modelDevices().speeds();
+    auto& speeds = state_.models().modelDevices().speeds();
     const auto measured = [&](EngineDevice device) { return speeds.of(engine_, model_.id, device); };
     return ModelDevicePolicy::choose(setting, model_.options, engine_, measured).device;
 }
 
 std::optional<DeviceSpeed> ModelSpeedLine::speed() const {
-    return state_.modelDevices().speeds().of(engine_, model_.id, device());
+    return state_.models().modelDevices().speeds().of(engine_, model_.id, device());
 }
 
 std::string ModelSpeedLine::measuringText() const {
-    const auto& diagnostics = state_.diagnostics();
+    const auto& diagnostics = state_.models().diagnostics();
     const auto& progress = diagnostics.progress();
     double percent = 0;
     if (progress && progress->total > 0)
@@ -109,7 +109,7 @@ void ModelSpeedLine::redraw() {
 }
 
 QWidget* ModelSpeedLine::form(bool row) const {
-    const bool measuring = state_.diagnostics().measuring(engine_, model_.id);
+    const bool measuring = state_.models().diagnostics().measuring(engine_, model_.id);
     const auto measured = speed();
     auto* shown = figure(measured, device(), measuring);
     auto* action = button(measured.has_value(), measuring);
@@ -190,7 +190,7 @@ QWidget* ModelSpeedLine::button(bool result, bool measuring) const {
         auto* cancel = new DSButton({DSVariant::secondary, DSSize::sm, false}, state_.t()("voice.cancel"));
         cancel->setObjectName("speed:cancel");
         cancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(cancel, &QAbstractButton::clicked, cancel, [&state] { state.diagnostics().cancel(); });
+        connect(cancel, &QAbstractButton::clicked, cancel, [&state] { state.models().diagnostics().cancel(); });
         return cancel;
     }
     auto* measure = uiAnchor(new DSButton({result ? DSVariant::ghost : DSVariant::secondary, DSSize::sm, false},
@@ -198,7 +198,7 @@ QWidget* ModelSpeedLine::button(bool result, bool measuring) const {
                              anchor("measure"));
     measure->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(measure, &QAbstractButton::clicked, measure, [&state, model = model_] {
-        auto& diagnostics = state.diagnostics();
+        auto& diagnostics = state.models().diagnostics();
         diagnostics.measure(diagnostics.targets({model}));
     });
     return measure;

@@ -86,8 +86,8 @@ SettingsView::SettingsView(AppState& state, SettingsDraft& draft, SettingsTab ta
     });
     connect(&draft_, &SettingsDraft::baselineChanged, this, [this] { refreshFooter(); });
     const auto rebuild = [this] { buildSidebar(); };
-    connect(&state_, &AppState::whisperStatusChanged, this, rebuild);
-    connect(&state_, &AppState::supertonicStatusChanged, this, rebuild);
+    state_.models().whisperStatus.onChange(this, rebuild);
+    state_.models().supertonicStatus.onChange(this, rebuild);
     connect(&state_, &AppState::settingsSaveErrorChanged, this, [this] { refreshFooter(); });
     // Another skin or language: everything is made again in its shapes and words (a page's own state starts
     // afresh); the view's own fields keep their values.
@@ -253,7 +253,7 @@ void SettingsView::buildSidebar() {
                                        .icon = std::string(info.icon),
                                        .tint = settingsTabTint(info.id).value_or(SkinColors::current().accent),
                                        .active = info.tab == tab_,
-                                       .badge = TabBadges::badge(state_, draft_, *permissions_, info.tab)};
+                                       .badge = TabBadges::badge(state_.models(), draft_, *permissions_, info.tab)};
         items_->addWidget(new SettingsSidebarItem(std::move(look), [this, tab = info.tab] { select(tab); }));
     }
 }

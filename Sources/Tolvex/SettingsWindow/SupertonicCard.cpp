@@ -18,12 +18,12 @@ namespace tolvex {
 
 SupertonicCard::SupertonicCard(AppState& state, QWidget* parent)
     : ModelFileCard(state, {ModelEngine::voice, "supertonic:card", "tts.downloading", 8}, parent) {
-    connect(&state_, &AppState::supertonicStatusChanged, this, &SupertonicCard::refresh);
+    state_.models().supertonicStatus.onChange(this, &SupertonicCard::refresh);
     rebuild();
 }
 
 ModelFileCard::Files SupertonicCard::files() const {
-    const auto& status = state_.supertonicStatus();
+    const auto& status = state_.models().supertonicStatus();
     return {status.installed, status.downloading, status.received, status.total, status.paused};
 }
 
@@ -35,8 +35,8 @@ QWidget* SupertonicCard::installedView() {
         row->addWidget(new DSSymbol("checkmark.circle", 13, 1.5, SkinColors::current().success), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(
-            cardText(t("tts.installed", {{"size", formatMB(state_, state_.supertonicStatus().sizeOnDisk)}}), 13));
+        texts->addWidget(cardText(
+            t("tts.installed", {{"size", formatMB(state_, state_.models().supertonicStatus().sizeOnDisk)}}), 13));
         texts->addWidget(cardText(t("tts.desc"), 12, kit::FontWeight::regular, SkinColors::current().muted));
         row->addLayout(texts, 1);
         return view;
@@ -47,7 +47,7 @@ QWidget* SupertonicCard::installedView() {
 
 QWidget* SupertonicCard::missingView() {
     const auto& t = state_.t();
-    const auto& status = state_.supertonicStatus();
+    const auto& status = state_.models().supertonicStatus();
     auto* view = new QWidget;
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);

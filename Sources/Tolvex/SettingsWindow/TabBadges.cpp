@@ -1,45 +1,34 @@
 #include "SettingsWindow/TabBadges.hpp"
 
-#include "Interpreter/InterpreterModels.hpp"
-#include "Recognition/WhisperModelManager.hpp"
-#include "SpeechOutput/SupertonicModelManager.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
 #include "State/PermissionsStatus.hpp"
 #include "State/SettingsDraft.hpp"
 #include "State/SpeechChoice.hpp"
 
 namespace tolvex::TabBadges {
 
-bool speechModelReady(const AppState& state, const SettingsDraft& draft, const SettingsKeys::TextSetting& setting) {
+bool speechModelReady(const ModelsState& models, const SettingsDraft& draft, const SettingsKeys::TextSetting& setting) {
     const bool cloud = SpeechChoice::of(draft.values(), setting) == SpeechSource::cloud;
-    return cloud ? state.whisperModels().vadInstalled() : state.whisperModels().isInstalled();
+    return cloud ? models.whisperModels().vadInstalled() : models.whisperModels().isInstalled();
 }
 
-namespace {
-
-bool voiceModelReady(const AppState& state, const SettingsDraft& draft) {
-    return InterpreterModels::extraQuality(draft.values()) ? state.supertonicModels().markerInstalled()
-                                                           : state.supertonicModels().isInstalled();
-}
-
-}  // namespace
-
-bool modelMissing(const AppState& state, const SettingsDraft& draft, SettingsTab tab) {
+bool modelMissing(const ModelsState& models, const SettingsDraft& draft, SettingsTab tab) {
     switch (tab) {
         case SettingsTab::voice:
             return draft.flag(SettingsKeys::dictationEnabled) &&
-                   !speechModelReady(state, draft, SettingsKeys::dictationAsrProvider);
+                   !speechModelReady(models, draft, SettingsKeys::dictationAsrProvider);
         case SettingsTab::interpreter:
-            return !speechModelReady(state, draft, SettingsKeys::interpreterAsrProvider) ||
-                   (draft.flag(SettingsKeys::interpreterTtsEnabled) && !voiceModelReady(state, draft));
+            return !speechModelReady(models, draft, SettingsKeys::interpreterAsrProvider) ||
+                   (draft.flag(SettingsKeys::interpreterTtsEnabled) && !models.voiceReady(draft.values()));
         default:
             return false;
     }
 }
 
-bool badge(const AppState& state, const SettingsDraft& draft, const PermissionsStatus& permissions, SettingsTab tab) {
+bool badge(const ModelsState& models, const SettingsDraft& draft, const PermissionsStatus& permissions,
+           SettingsTab tab) {
     if (tab == SettingsTab::permissions) return permissions.loaded() && !permissions.allGranted();
-    return modelMissing(state, draft, tab);
+    return modelMissing(models, draft, tab);
 }
 
 }  // namespace tolvex::TabBadges

@@ -5,7 +5,7 @@
 
 namespace tolvex {
 
-class AppState;
+class ModelsState;
 class PermissionsStatus;
 class SettingsDraft;
 
@@ -15,9 +15,10 @@ namespace TabBadges {
 
 // Whether the model that the recognition chosen by the draft's `setting` needs is installed (SpeechChoice): in the
 // cloud the voice-activity model, here the recognition model.
-bool speechModelReady(const AppState& state, const SettingsDraft& draft, const SettingsKeys::TextSetting& setting);
-bool modelMissing(const AppState& state, const SettingsDraft& draft, SettingsTab tab);
-bool badge(const AppState& state, const SettingsDraft& draft, const PermissionsStatus& permissions, SettingsTab tab);
+bool speechModelReady(const ModelsState& models, const SettingsDraft& draft, const SettingsKeys::TextSetting& setting);
+bool modelMissing(const ModelsState& models, const SettingsDraft& draft, SettingsTab tab);
+bool badge(const ModelsState& models, const SettingsDraft& draft, const PermissionsStatus& permissions,
+           SettingsTab tab);
 
 }  // namespace TabBadges
 

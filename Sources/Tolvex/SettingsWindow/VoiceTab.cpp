@@ -87,8 +87,7 @@ VoiceTab::VoiceTab(AppState& state, SettingsDraft& draft, std::function<void()> 
     column->addStretch(1);
 
     connect(&draft_, &SettingsDraft::valuesChanged, this, &VoiceTab::refresh);
-    for (auto signal : {&AppState::localStatusChanged, &AppState::whisperStatusChanged})
-        connect(&state_, signal, this, &VoiceTab::refresh);
+    onAnyChange(this, &VoiceTab::refresh, state_.models().localStatus, state_.models().whisperStatus);
     refresh();
 }
 
@@ -98,7 +97,7 @@ bool VoiceTab::cleanupOn(const SettingsMap& values) {
 
 bool VoiceTab::cleansUp(const AppState& state, const SettingsMap& values) {
     return SettingsStore::text(values, SettingsKeys::dictationMode) == "proofread" && cleanupOn(values) &&
-           GrammarModelSelect(state, values, SettingsKeys::dictationProvider).fits();
+           GrammarModelSelect(state, state.models(), values, SettingsKeys::dictationProvider).fits();
 }
 
 QWidget* VoiceTab::dictationCard() {
@@ -196,8 +195,8 @@ void VoiceTab::refresh() {
         item->widget()->deleteLater();
         delete item;
     }
-    const std::string missing =
-        SpeechSourceSelect::missingText(state_, values, SettingsKeys::dictationAsrProvider, "voice.whisperMissing");
+    const std::string missing = SpeechSourceSelect::missingText(
+        state_, state_.models(), values, SettingsKeys::dictationAsrProvider, "voice.whisperMissing");
     if (!missing.empty()) {
         auto* callout = new ModelMissingCallout(state_, missing, openModels_);
         missing_->layout()->addWidget(callout);
@@ -208,7 +207,8 @@ void VoiceTab::refresh() {
     const bool checked = checkedMode(draft_);
     modeCaption_->setText(t(checked ? "voice.modeProofreadDesc" : "voice.modeRawDesc"));
     cleanup_->setVisible(checked);
-    needsFittingModel(fitting_, GrammarModelSelect(state_, values, SettingsKeys::dictationProvider).fits());
+    needsFittingModel(fitting_,
+                      GrammarModelSelect(state_, state_.models(), values, SettingsKeys::dictationProvider).fits());
     wishes_->setVisible(cleanupOn(values));
     termsNote_->setVisible(!cleansUp(state_, values));
     liveWarning_->setVisible(draft_.flag(SettingsKeys::dictationLivePreview) &&

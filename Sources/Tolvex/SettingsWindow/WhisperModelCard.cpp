@@ -17,12 +17,12 @@ namespace tolvex {
 
 WhisperModelCard::WhisperModelCard(AppState& state, QWidget* parent)
     : ModelFileCard(state, {ModelEngine::recognition, "whisper:card", "voice.downloading", 10}, parent) {
-    connect(&state_, &AppState::whisperStatusChanged, this, &WhisperModelCard::refresh);
+    state_.models().whisperStatus.onChange(this, &WhisperModelCard::refresh);
     rebuild();
 }
 
 ModelFileCard::Files WhisperModelCard::files() const {
-    const auto& status = state_.whisperStatus();
+    const auto& status = state_.models().whisperStatus();
     return {status.installed, status.downloading, status.received, status.total, status.paused};
 }
 
@@ -34,8 +34,9 @@ QWidget* WhisperModelCard::installedView() {
         row->addWidget(new DSSymbol("checkmark.circle", 15, 1.5, SkinColors::current().success), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(cardText(t("voice.installed", {{"size", formatMB(state_, state_.whisperStatus().sizeOnDisk)}}),
-                                  13, kit::FontWeight::semibold));
+        texts->addWidget(
+            cardText(t("voice.installed", {{"size", formatMB(state_, state_.models().whisperStatus().sizeOnDisk)}}), 13,
+                     kit::FontWeight::semibold));
         texts->addWidget(cardText(t("voice.installedDesc"), 12, kit::FontWeight::regular, SkinColors::current().muted));
         row->addLayout(texts, 1);
         return view;
@@ -46,7 +47,7 @@ QWidget* WhisperModelCard::installedView() {
 
 QWidget* WhisperModelCard::missingView() {
     const auto& t = state_.t();
-    const auto& status = state_.whisperStatus();
+    const auto& status = state_.models().whisperStatus();
     auto* view = new QWidget;
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);

@@ -83,9 +83,11 @@ void AppLaunch::liveStartWatcher(InlineAssistService& service) { service.start()
 
 void AppLaunch::liveWarmUpDictation(DictationService& service) { service.warmUp(); }
 
-bool AppLaunch::liveLocalServerRunning(AppState& state) { return state.translator().localServer().isRunning(); }
+bool AppLaunch::liveLocalServerRunning(AppState& state) {
+    return state.models().translator().localServer().isRunning();
+}
 
-void AppLaunch::liveTouchLocalServer(AppState& state) { state.translator().localServer().touch(); }
+void AppLaunch::liveTouchLocalServer(AppState& state) { state.models().translator().localServer().touch(); }
 
 void AppLaunch::liveRemoveOrphanRecordings(InterpreterSessionStore& sessions) {
     // The store lives as long as the app state, which lives until the process ends.

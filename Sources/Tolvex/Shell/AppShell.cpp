@@ -120,7 +120,7 @@ void AppShell::startUp() {
     installMenu();
     makeWindows();
     state.applyTheme();
-    state.watchCapacity(LocalCapacity::shared());
+    state.models().watchCapacity(LocalCapacity::shared());
     memoryPressure_ =
         memoryPressureSource([](bool critical) { LocalCapacity::shared().recordMemoryPressure(critical); });
 
@@ -416,15 +416,15 @@ void AppShell::settingsSaved(const std::set<std::string>& keys) {
     installMenu();
     trayIcon_->rebuild();
     applySettings();
-    state.whisperPool().settingsChanged();
+    state.models().whisperPool().settingsChanged();
     const auto minutes = state.settings().integer(SettingsKeys::supertonicIdleMinutes);
     const QPointer self(this);
     MainQueue::shared()->post([self, minutes] {
-        if (self) self->state_->supertonic().setIdleMinutes(static_cast<int>(minutes));
+        if (self) self->state_->models().supertonic().setIdleMinutes(static_cast<int>(minutes));
     });
     interpreter_->syncSettings();
     if (keys.contains("dictationEnabled")) launch_.warmUpDictation(*dictation_);
-    state.ensureSpeechDetector();
+    state.models().ensureSpeechDetector();
     if (keys.contains("localLlmIdleMinutes")) {
         // The running server's idle countdown starts again, now with the new minutes; a stopped one stays stopped.
         MainQueue::shared()->post([self] {

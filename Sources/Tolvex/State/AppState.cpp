@@ -101,25 +101,14 @@ std::string AppState::serviceURL() {
 
 void AppState::openURL(const std::string& url) { environment_.services.open(url); }
 
-std::function<std::unique_ptr<VoicegenServer>(bool markOnly)> AppState::voiceServers() const {
-    auto hooks = VoicegenHooks::standard();
-    if (environment_.clock) hooks.clock = environment_.clock;
-    return [dir = modelsDir_, hooks = std::move(hooks)](bool markOnly) {
-        return std::make_unique<VoicegenServer>(dir / Supertonic::modelId, dir / "supertonic-3-coreml-cache", markOnly,
-                                                LocalCapacity::shared(), hooks);
-    };
-}
+AppState::AppState(AppEnvironment environment) : AppState(std::move(environment), {}) {}
 
-AppState::AppState(AppEnvironment environment)
+AppState::AppState(AppEnvironment environment, const ModelsState::Maker& makeModels)
     : environment_(std::move(environment)),
       main_(MainQueue::shared()),
-      modelsDir_(environment_.models.value_or(ModelPaths::models())),
       shared_(environment_.shared ? *environment_.shared : readShared(SharedData::resourceFile())),
       workspace_(environment_.defaults.value_or(AppData::defaultsFile("tolvex"))),
       t_(shared_.texts(), UILanguage::en) {
-    // The mark-only voice client; its folders, like every voice folder, lie in the one models folder.
-    const auto voiceServer = voiceServers();
-    voiceMarker_ = voiceServer(true);
     const auto& support = environment_.support;
     removeLeftoverTemporaries(support);  // what writes cut short by a killed run left behind
     history_ = std::make_unique<HistoryStore>(support, clock());
@@ -164,71 +153,21 @@ AppState::AppState(AppEnvironment environment)
     shareCloudAccess();
 
     if (environment_.mirrorMemory) ModelMirror::shared().keepIn(*environment_.mirrorMemory);
-    relay_ = std::make_shared<StatusRelay>(main_);
-    localModels_ = std::make_unique<LocalLlmModelManager>(
-        LocalLlmCatalog(shared_), modelsDir_ / "llm", HttpConfiguration{}, true,
-        [relay = relay_](const LocalLlmStatus& status) { relay->send(status); },
-        environment_.modelHub.value_or(std::string(ModelMirror::hubBase)), ModelMirror::shared(), clock());
-    deviceSpeeds_ =
-        std::make_unique<DeviceSpeedStore>(environment_.deviceSpeeds.value_or(support / DeviceSpeedStore::fileName));
-    modelDevices_ = std::make_unique<ModelDeviceResolver>(
-        *deviceSpeeds_,
-        [settings = settings_.get()](ModelEngine engine) {
-            return settings->text(ModelEngines::deviceSetting(engine));
-        },
-        environment_.architecture, environment_.gpuBackend);
-    translator_ = std::make_unique<Translator>(shared_, *settings_, localModels_.get(),
-                                               [devices = modelDevices_.get()](const LocalLlmModel& model) {
-                                                   return devices->starting(ModelEngine::translation, model.id);
-                                               });
-    assist_ = std::make_unique<AssistEngine>(*translator_, environment_.clock ? *environment_.clock : Clock::real());
-    ttsRates_ = SpeechVoices::rates(shared_);
-    whisperModels_ = std::make_unique<WhisperModelManager>(
-        shared_, modelsDir_ / "whisper",
-        [relay = relay_](const WhisperModelStatus& status) { relay->sendWhisper(status); });
-    supertonicModels_ = environment_.supertonicModels
-                            ? environment_.supertonicModels(modelsDir_ / Supertonic::modelId)
-                            : std::make_unique<SupertonicModelManager>(
-                                  modelsDir_ / Supertonic::modelId, HttpConfiguration{},
-                                  environment_.voiceFiles.value_or(Supertonic::files()),
-                                  [relay = relay_](const SupertonicStatus& status) { relay->sendSupertonic(status); },
-                                  environment_.modelHub.value_or(std::string(ModelMirror::hubBase)));
-    supertonic_ = voiceServer(false);
-    const auto voiceIdle = static_cast<int>(settings_->integer(SettingsKeys::supertonicIdleMinutes));
-    main_->post([self = QPointer(this), voiceIdle] {
-        if (self) self->supertonic_->setIdleMinutes(voiceIdle);
-    });
-    main_->post([self = QPointer(this)] {
-        if (self) self->voiceMarker_->setIdleMinutes(1);
-    });
-    whisperPool_ = std::make_unique<WhisperServerPool>(
-        [settings = settings_.get()] { return whisperIdleMinutes(*settings); },
-        [devices = modelDevices_.get(), model = whisperModels_->model().name] {
-            return devices->starting(ModelEngine::recognition, model) == EngineDevice::gpu;
-        },
-        WhisperServerPool::defaultFactory, Clock::real(), main_);
-    diagnostics_ =
-        std::make_unique<ModelDiagnostics>(*modelDevices_, environment_.clock ? *environment_.clock : Clock::real());
-    diagnostics_->offersWindow = environment_.backgroundWork;
-    modelJobs_ = std::make_unique<ModelJobs>(*this);
+    const ModelsState::Parts modelParts{environment_, shared_, *settings_, main_};
+    models_ = makeModels ? makeModels(modelParts) : std::make_unique<ModelsState>(modelParts);
     languages_ = languagesOf(shared_);
     t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));
     APopupList::setSearchPrompt(t_("ws.search"));
     TextCap::setTexts(&t_);
 
-    relay_->setTarget(this);
+    models_->statusRelay()->setTarget(models_.get());
     const bool snapshot = set("TOLVEX_SNAPSHOT");
     if (!snapshot) migrate(environment_.backgroundWork);
-    diagnostics_->state = this;
-    for (const auto& model : localModels_->catalog().models) localStatus_[model.id] = localModels_->status(model.id);
+    models_->diagnostics().state = this;
+    models_->readLocalStatus();
     if (!snapshot && environment_.backgroundWork) {
-        retiredRemoval_ = Task<void>::spawn(
-            [models = localModels_.get(), dir = modelsDir_, support = AppPaths::support(),
-             keychain =
-                 environment_.keychain ? secretStore(std::string(KeychainSecrets::retiredEngineService)) : nullptr] {
-                models->removeRetired();
-                RetiredEngine::remove(dir, support / "models", false, keychain.get());
-            });
+        models_->removeRetired(environment_.keychain ? secretStore(std::string(KeychainSecrets::retiredEngineService))
+                                                     : nullptr);
     }
     if (keyringLater) {
         keyringRead_ = Task<void>::spawn([settings = settings_.get(), main = main_, self = QPointer(this)] {
@@ -238,15 +177,7 @@ AppState::AppState(AppEnvironment environment)
             });
         });
     }
-    setWhisperStatus(whisperModels_->status());
-    setSupertonicStatus(supertonicModels_->status());
-    if (environment_.backgroundWork && supertonicModels_->onlyWatermarkMissing()) {
-        main_->post([self = QPointer(this)] {
-            if (self)
-                self->watermarkDownload_ =
-                    Task<void>::spawn([models = self->supertonicModels_.get()] { models->download(true); });
-        });
-    }
+    models_->readSpeechStatus(environment_.backgroundWork);
 }
 
 // Work that pages and panels let go of may still be using the translator, the settings and the models: it has been
@@ -331,18 +262,6 @@ void AppState::assign(T& member, T value, void (AppState::*changed)()) {
     if (!same) Q_EMIT(this->*changed)();
 }
 
-void AppState::setLocalStatus(std::map<std::string, LocalLlmStatus> statuses) {
-    assign(localStatus_, std::move(statuses), &AppState::localStatusChanged);
-}
-
-void AppState::setWhisperStatus(const WhisperModelStatus& status) {
-    assign(whisperStatus_, status, &AppState::whisperStatusChanged);
-}
-
-void AppState::setSupertonicStatus(const SupertonicStatus& status) {
-    assign(supertonicStatus_, status, &AppState::supertonicStatusChanged);
-}
-
 void AppState::setDictation(DictationService* service) {
     dictation_ = service;
     Q_EMIT dictationChanged();
@@ -413,10 +332,6 @@ void AppState::setPairFailed(bool failed, bool offline) {
     Q_EMIT pairFailedChanged();
 }
 
-void AppState::setCapacityStrain(std::optional<CapacityStrain> strain) {
-    assign(capacityStrain_, strain, &AppState::capacityStrainChanged);
-}
-
 void AppState::setUpdate(std::optional<UpdateFeed> update) {
     assign(update_, std::move(update), &AppState::updateChanged);
 }
@@ -476,36 +391,7 @@ void AppState::checkAssistModelChoice() {
     auto choice = AssistEngine::modelChoice(settings_->all());
     if (assistModelChoice_ == choice) return;
     assistModelChoice_ = std::move(choice);
-    clearAssistError();
-}
-
-void AppState::clearAssistError() { assist_->clearError(); }
-
-// --- Reports ---
-
-void AppState::localModelReported(const LocalLlmStatus& status) {
-    const auto earlier = localStatus_.find(status.modelId);
-    const bool known = earlier != localStatus_.end();
-    if (status.installed && known && !earlier->second.installed) {
-        const auto& chosen = localModels_->catalog().model(settings_->text(SettingsKeys::localLlmModel));
-        if (chosen.id == status.modelId) clearAssistError();
-    }
-    if (!status.outdated && known && earlier->second.outdated)
-        deviceSpeeds_->forget(ModelEngine::translation, status.modelId);
-    localStatus_[status.modelId] = status;
-    Q_EMIT localStatusChanged();
-}
-
-// The handler never touches the state on the reporting thread: it only copies the guard, which the main thread reads.
-void AppState::watchCapacity(LocalCapacity& capacity) {
-    capacity.setOnStrain([self = QPointer(this), main = main_](const CapacityStrain& strain) {
-        const std::string text = CapacityOffer::line(strain);
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-        main->post([self, strain] {
-            if (self) self->setCapacityStrain(strain);
-        });
-    });
+    models_->clearAssistError();
 }
 
 // --- Helpers ---
@@ -552,11 +438,6 @@ TranslationStyle AppState::grammarStyle() const {
 }
 
 std::string AppState::targetLanguage() const { return settings().text(SettingsKeys::targetLanguage); }
-
-bool AppState::translationOnGpu() const {
-    const auto& model = localModels_->catalog().model(settings_->text(SettingsKeys::localLlmModel));
-    return modelDevices_->choice(ModelEngine::translation, model.id).device == EngineDevice::gpu;
-}
 
 std::string AppState::decimal(double value, int minimumFractionDigits, int maximumFractionDigits) const {
     NumberFormatter formatter(tag(t_.locale()), NumberFormatter::Style::plain);
@@ -672,8 +553,9 @@ void AppState::extraVoiceOffOnce(bool downloads) {
     if (settings_->flag(SettingsKeys::interpreterExtraVoiceOffApplied)) return;
     const bool wasCloud = settings_->text(SettingsKeys::interpreterTtsProvider) == "cloud";
     save({{"interpreterTtsProvider", "local"}, {"interpreterExtraVoiceOffApplied", true}});
-    if (downloads && wasCloud && settings_->flag(SettingsKeys::welcomeDone) && !supertonicModels_->isInstalled())
-        voiceDownload_ = Task<void>::spawn([models = supertonicModels_.get()] { models->download(false); });
+    if (downloads && wasCloud && settings_->flag(SettingsKeys::welcomeDone) &&
+        !models_->supertonicModels().isInstalled())
+        models_->downloadVoice();
 }
 
 void AppState::moveVoiceDeviceOnce() {

@@ -26,28 +26,17 @@
 #include "LanguageModels/Prompts.hpp"
 #include "Localization/Language.hpp"
 #include "Localization/Localizer.hpp"
-#include "ModelFiles/DeviceSpeedStore.hpp"
-#include "ModelFiles/LocalCapacity.hpp"
 #include "ModelFiles/LocalLlmCatalog.hpp"
-#include "ModelFiles/LocalLlmModelManager.hpp"
-#include "ModelFiles/ModelDeviceResolver.hpp"
-#include "Recognition/WhisperModelManager.hpp"
-#include "Recognition/WhisperServerPool.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "Settings/SharedData.hpp"
-#include "SpeechOutput/SpeechVoices.hpp"
-#include "SpeechOutput/SupertonicModelManager.hpp"
-#include "SpeechOutput/VoicegenServer.hpp"
 #include "State/AccountResult.hpp"
 #include "State/AccountState.hpp"
 #include "State/AppEnvironment.hpp"
-#include "State/ModelDiagnostics.hpp"
+#include "State/ModelsState.hpp"
 #include "State/SettingsRetry.hpp"
 #include "State/WorkspaceRoute.hpp"
 #include "Storage/HistoryStore.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
-#include "TextEngine/Assist/AssistEngine.hpp"
-#include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex {
 
@@ -56,10 +45,8 @@ class DictationService;
 class InlineAssistService;
 class InterpreterService;
 class InterpreterWindowController;
-class ModelJobs;
 class PhonePairing;
 class ReleaseOutbox;
-class StatusRelay;
 class TeleprompterSwitch;
 
 // The app's one central state, built once from its environment and kept for the life of the process: the stores
@@ -105,24 +92,9 @@ public:
     // --- Constant members ---
     const SharedData& shared() const { return shared_; }
     SettingsStore& settings() const { return *settings_; }
-    Translator& translator() const { return *translator_; }
     const std::vector<Language>& languages() const override { return languages_; }
-    SpeechVoices::RateRange ttsRates() const { return ttsRates_; }
-    LocalLlmModelManager& localModels() const { return *localModels_; }
-    WhisperModelManager& whisperModels() const { return *whisperModels_; }
-    WhisperServerPool& whisperPool() const { return *whisperPool_; }
-    DeviceSpeedStore& deviceSpeeds() const { return *deviceSpeeds_; }
-    ModelDeviceResolver& modelDevices() const { return *modelDevices_; }
-    ModelDiagnostics& diagnostics() const { return *diagnostics_; }
-    AssistEngine& assist() { return *assist_; }
-    SupertonicModelManager& supertonicModels() const { return *supertonicModels_; }
-    VoicegenServer& supertonic() const { return *supertonic_; }
-    // The model downloads and deletions started from windows, kept until the state goes.
-    ModelJobs& modelJobs() const { return *modelJobs_; }
-    VoicegenServer& voiceMarker() const { return *voiceMarker_; }
-    // Makes clients of the models folder's voice, speaking or only marking, in the app's surroundings and timed by
-    // the environment's clock, as the state's own are; the maker may be called on any thread and outlive the state.
-    std::function<std::unique_ptr<VoicegenServer>(bool markOnly)> voiceServers() const;
+    // The model managers and engines and their reports.
+    ModelsState& models() const { return *models_; }
     InterpreterSessionStore& sessions() const { return *sessions_; }
     HistoryStore& history() const { return *history_; }
     // The environment's clock, else the real one: what "now" is to the history and the pages' date labels.
@@ -134,20 +106,10 @@ public:
     AccountSession& accountSession() const { return *accountSession_; }
     PhonePairing& phonePairing() const { return *phonePairing_; }
     ReleaseOutbox& releaseOutbox() const { return *releaseOutbox_; }
-    // The folder of the model files: the environment's, else the default one.
-    const std::filesystem::path& modelsDir() const { return modelsDir_; }
-    // The relay of the model managers' reports.
-    const std::shared_ptr<StatusRelay>& statusRelay() const { return relay_; }
 
     // --- Observed members ---
     // The UI texts in the interface language; every reloadLocale() tells it, even without a change.
     const Localizer& t() const override { return t_; }
-    const std::map<std::string, LocalLlmStatus>& localStatus() const { return localStatus_; }
-    void setLocalStatus(std::map<std::string, LocalLlmStatus> statuses);
-    const WhisperModelStatus& whisperStatus() const { return whisperStatus_; }
-    void setWhisperStatus(const WhisperModelStatus& status);
-    const SupertonicStatus& supertonicStatus() const { return supertonicStatus_; }
-    void setSupertonicStatus(const SupertonicStatus& status);
     // Back-references set by the shell; every assignment is told, the same object too (the interpreter window:
     // only a change of object).
     DictationService* dictation() const { return dictation_; }
@@ -179,8 +141,6 @@ public:
     // Whether the failed code request got no answer at all (no connection), rather than a refusal.
     bool pairOffline() const { return pairOffline_; }
     void setPairFailed(bool failed, bool offline = false);
-    const std::optional<CapacityStrain>& capacityStrain() const { return capacityStrain_; }
-    void setCapacityStrain(std::optional<CapacityStrain> strain);
     const std::optional<UpdateFeed>& update() const { return update_; }
     void setUpdate(std::optional<UpdateFeed> update);
     UpdateCheck updateCheck() const { return updateCheck_; }
@@ -218,13 +178,6 @@ public:
     // settings as they are.
     bool save(const SettingsMap& changes);
 
-    // A local model's status from the relay: a chosen model that has just been installed clears the assist error,
-    // a model that has just been replaced by its newer files forgets its speed records; the entry is always told.
-    void localModelReported(const LocalLlmStatus& status);
-    // Takes the record's strain reports, replacing its earlier handler: each is printed as a "[capacity] " line on
-    // the thread that reported it, and stored on the main thread while the state exists.
-    void watchCapacity(LocalCapacity& capacity);
-
     // --- What the UI kit asks of the app ---
     std::string site() const override { return buildSite(); }
     // Through the services' open.
@@ -240,8 +193,6 @@ public:
     TranslationStyle activeStyle() const;   // "activeStyle", else formal
     TranslationStyle grammarStyle() const;  // "grammarStyle", else direct
     std::string targetLanguage() const;     // "targetLanguage" when a text, else "ru"
-    // Whether the chosen local model runs on the GPU.
-    bool translationOnGpu() const;
     // The number in the interface language with min ... max fraction digits.
     std::string decimal(double value, int minimumFractionDigits, int maximumFractionDigits) const;
     // "tray.gb" from 1,000,000,000 bytes up, else "voice.mb" in whole megabytes.
@@ -269,21 +220,9 @@ public:
     // --- Members of later work ---
     // Completes the cloud-account sign-in from a "tolvex://account" address; anything else is ignored.
     virtual void finishAccountSignIn(const std::string& url);
-    // Starts the downloads of the small local models that cloud speech still needs, when missing: the
-    // voice-activity model for cloud recognition and the watermark model for the cloud voice.
-    virtual void ensureSpeechDetector();
-    // Where the speech of the source setting is recognised or made, by the current settings (SpeechChoice).
-    SpeechSource speechSource(const SettingsKeys::TextSetting& setting) const;
-    // The local voice that speaking needs is present: the watermark model alone for the cloud voice. Of the
-    // settings, or of a snapshot such as a settings draft's.
-    bool voiceReady() const;
-    bool voiceReady(const SettingsMap& settings) const;
 
 Q_SIGNALS:
     void tChanged();
-    void localStatusChanged();
-    void whisperStatusChanged();
-    void supertonicStatusChanged();
     void dictationChanged();
     void interpreterChanged();
     void interpreterWindowChanged();
@@ -297,14 +236,13 @@ Q_SIGNALS:
     void accountResultChanged();
     void pairCodeChanged();
     void pairFailedChanged();
-    void capacityStrainChanged();
     void updateChanged();
     void updateCheckChanged();
     void settingsSaveErrorChanged();
 
 protected:
-    // Clears the assist engine's error, so that an error of a former model choice no longer shows.
-    virtual void clearAssistError();
+    // Builds the state with the models role that `makeModels` makes; none: the plain role.
+    AppState(AppEnvironment environment, const ModelsState::Maker& makeModels);
 
 private:
     std::shared_ptr<SecretStorage> secretStore(const std::optional<std::string>& service) const;
@@ -326,7 +264,6 @@ private:
 
     const AppEnvironment environment_;
     const std::shared_ptr<MainQueue> main_;
-    std::filesystem::path modelsDir_;
     SharedData shared_;
     std::unique_ptr<HistoryStore> history_;
     std::unique_ptr<InterpreterSessionStore> sessions_;
@@ -336,26 +273,10 @@ private:
     std::unique_ptr<ReleaseOutbox> releaseOutbox_;
     std::unique_ptr<AccountSession> accountSession_;
     std::unique_ptr<PhonePairing> phonePairing_;
-    std::shared_ptr<StatusRelay> relay_;
-    std::unique_ptr<LocalLlmModelManager> localModels_;
-    std::unique_ptr<DeviceSpeedStore> deviceSpeeds_;
-    std::unique_ptr<ModelDeviceResolver> modelDevices_;
-    std::unique_ptr<Translator> translator_;
-    SpeechVoices::RateRange ttsRates_;
-    std::unique_ptr<WhisperModelManager> whisperModels_;
-    std::unique_ptr<SupertonicModelManager> supertonicModels_;
-    std::unique_ptr<VoicegenServer> supertonic_;
-    std::unique_ptr<VoicegenServer> voiceMarker_;
-    std::unique_ptr<AssistEngine> assist_;
-    std::unique_ptr<WhisperServerPool> whisperPool_;
-    std::unique_ptr<ModelDiagnostics> diagnostics_;
     std::vector<Language> languages_;
     WorkspaceRoute workspace_;
     Localizer t_;
 
-    std::map<std::string, LocalLlmStatus> localStatus_;
-    WhisperModelStatus whisperStatus_;
-    SupertonicStatus supertonicStatus_;
     DictationService* dictation_ = nullptr;
     InterpreterService* interpreter_ = nullptr;
     InterpreterWindowController* interpreterWindow_ = nullptr;
@@ -370,7 +291,6 @@ private:
     std::optional<PairingClient::Code> pairCode_;
     bool pairFailed_ = false;
     bool pairOffline_ = false;
-    std::optional<CapacityStrain> capacityStrain_;
     std::optional<UpdateFeed> update_;
     UpdateCheck updateCheck_ = UpdateCheck::idle;
     std::optional<std::string> settingsSaveError_;
@@ -379,15 +299,11 @@ private:
     std::optional<std::string> assistModelChoice_;
 
     // Work started while the state was built; each is stopped and waited for when the state goes.
-    Task<void> voiceDownload_;
-    Task<void> retiredRemoval_;
     Task<void> keyringRead_;
-    Task<void> watermarkDownload_;
-    Task<void> speechDetectorDownload_;
     // The update feed fetches; a background and a manual one may run side by side.
     std::vector<Task<void>> updateFetches_;
-    // Last, so that its jobs end while everything they use is still there.
-    std::unique_ptr<ModelJobs> modelJobs_;
+    // Last, so that its jobs and work end while everything they use is still there.
+    std::unique_ptr<ModelsState> models_;
 };
 
 }  // namespace tolvex

@@ -80,7 +80,8 @@ SettingsMap cloudPatch(const AppState& state, Task task) {
             if (steps.patch().empty()) steps.recognition();
             break;
         case Task::interpreter:
-            if (!InterpreterModels::isCloud(steps.all()) || state.translator().interpreterProvider() == "local")
+            if (!InterpreterModels::isCloud(steps.all()) ||
+                state.models().translator().interpreterProvider() == "local")
                 steps.interpreter(steps.extra());
             break;
         case Task::recognition:
@@ -98,7 +99,7 @@ SettingsMap cloudPatch(const AppState& state, Task task) {
 }
 
 std::optional<CapacityStrain> offer(const AppState& state) {
-    const auto& strain = state.capacityStrain();
+    const auto& strain = state.models().capacityStrain();
     if (!strain) return std::nullopt;
     if (!state.settings().flag(SettingsKeys::capacityOffers)) return std::nullopt;
     if (const auto until = snoozedUntil(state); until && *until > state.clock().date()) return std::nullopt;
@@ -107,7 +108,7 @@ std::optional<CapacityStrain> offer(const AppState& state) {
 }
 
 void accept(AppState& state) {
-    const std::optional<CapacityStrain> strain = state.capacityStrain();
+    const std::optional<CapacityStrain> strain = state.models().capacityStrain();
     if (!strain) return;
     // Moved without an account the work could only fail: the sign-in comes first, and the offer stays until then.
     if (!CloudAccess::isReady()) {
@@ -116,7 +117,7 @@ void accept(AppState& state) {
     }
     if (const auto patch = cloudPatch(state, strain->task); !patch.empty()) state.save(patch);
     LocalCapacity::shared().reset(strain->task);
-    state.setCapacityStrain(std::nullopt);
+    state.models().capacityStrain.set(std::nullopt);
 }
 
 void snooze(AppState& state) {

@@ -88,7 +88,7 @@ std::string ModelDiagnostics::name(ModelEngine engine, const Localizer& t) {
 bool ModelDiagnostics::standsIn(const std::string& model) const {
     if (standInForTesting) return standInForTesting(model);
     if (!state) return false;
-    const auto& models = state->localModels();
+    const auto& models = state->models().localModels();
     return models.isInstalled(model) && !models.hasOwnFiles(model);
 }
 
@@ -100,15 +100,15 @@ std::vector<ModelDiagnostics::Model> ModelDiagnostics::downloaded(ModelEngine en
     };
     switch (engine) {
         case ModelEngine::recognition:
-            if (!state->whisperStatus().installed) return {};
-            return {titled(state->whisperModels().modelId())};
+            if (!state->models().whisperStatus().installed) return {};
+            return {titled(state->models().whisperModels().modelId())};
         case ModelEngine::voice:
-            if (!state->supertonicStatus().installed) return {};
+            if (!state->models().supertonicStatus().installed) return {};
             return {titled(std::string(Supertonic::modelId))};
         case ModelEngine::translation: {
             std::vector<Model> models;
-            for (const auto& model : state->localModels().catalog().models) {
-                const bool installed = state->localModels().isInstalled(model.id);
+            for (const auto& model : state->models().localModels().catalog().models) {
+                const bool installed = state->models().localModels().isInstalled(model.id);
                 if (installed && !standsIn(model.id)) models.push_back(titled(model.id));
             }
             return models;
@@ -227,23 +227,23 @@ void ModelDiagnostics::finish() {
 
 // The measurement adds no strain samples of its own, so a strain that has passed meanwhile can be cleared.
 void ModelDiagnostics::settleCapacity() {
-    if (!state || !state->capacityStrain()) return;
-    if (!LocalCapacity::shared().verdict()) state->setCapacityStrain(std::nullopt);
+    if (!state || !state->models().capacityStrain()) return;
+    if (!LocalCapacity::shared().verdict()) state->models().capacityStrain.set(std::nullopt);
 }
 
 bool ModelDiagnostics::useUnderWay() const {
     if (inUseForTesting) return inUseForTesting();
     if (!state) return false;
-    return state->dictationAtWork || state->interpreterAtWork || state->whisperPool().inUse() ||
-           state->translator().localServer().busy();
+    return state->dictationAtWork || state->interpreterAtWork || state->models().whisperPool().inUse() ||
+           state->models().translator().localServer().busy();
 }
 
 // The app's own servers give up the model and the device before the run starts servers of its own.
 void ModelDiagnostics::freeEngines(const std::vector<DiagnosticsTarget>& targets) {
     if (!state || openForTesting) return;
-    if (holds(targets, ModelEngine::translation)) state->translator().localServer().stop();
-    if (holds(targets, ModelEngine::recognition)) state->whisperPool().stop();
-    if (holds(targets, ModelEngine::voice)) state->supertonic().stop();
+    if (holds(targets, ModelEngine::translation)) state->models().translator().localServer().stop();
+    if (holds(targets, ModelEngine::recognition)) state->models().whisperPool().stop();
+    if (holds(targets, ModelEngine::voice)) state->models().supertonic().stop();
 }
 
 DeviceDiagnostics::OpenRun ModelDiagnostics::opener() const {
@@ -254,10 +254,10 @@ DeviceDiagnostics::OpenRun ModelDiagnostics::opener() const {
         };
     }
     // The managers and the settings belong to the app state, which outlives this object and so its runs.
-    return [&models = state->localModels(), prompts = state->translator().prompts(), &settings = state->settings(),
-            modelPath = state->whisperModels().modelPath(), vadPath = state->whisperModels().vadPath(),
-            voiceServer = state->voiceServers()](const DiagnosticsTarget& target,
-                                                 std::stop_token stop) -> std::unique_ptr<DiagnosticsRun> {
+    return [&models = state->models().localModels(), prompts = state->models().translator().prompts(),
+            &settings = state->settings(), modelPath = state->models().whisperModels().modelPath(),
+            vadPath = state->models().whisperModels().vadPath(), voiceServer = state->models().voiceServers()](
+               const DiagnosticsTarget& target, std::stop_token stop) -> std::unique_ptr<DiagnosticsRun> {
         switch (target.engine) {
             case ModelEngine::recognition:
                 return RecognitionRun::open(target.device, modelPath, vadPath, stop);
@@ -283,8 +283,9 @@ std::optional<EngineDevice> ModelDiagnostics::currentDevice(ModelEngine engine, 
 
 bool ModelDiagnostics::downloading() const {
     if (!state) return false;
-    if (state->whisperStatus().downloading || state->supertonicStatus().downloading) return true;
-    return std::ranges::any_of(state->localStatus(), [](const auto& entry) { return entry.second.downloading; });
+    if (state->models().whisperStatus().downloading || state->models().supertonicStatus().downloading) return true;
+    return std::ranges::any_of(state->models().localStatus(),
+                               [](const auto& entry) { return entry.second.downloading; });
 }
 
 std::vector<std::pair<ModelDiagnostics::Model, DeviceSpeed>> ModelDiagnostics::slowModels() const {

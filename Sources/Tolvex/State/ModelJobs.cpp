@@ -5,15 +5,15 @@
 #include <algorithm>
 
 #include "Concurrency/MainQueue.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
 
 namespace tolvex {
 
 ModelJobs::~ModelJobs() {
     // The managers' downloads block their threads: they are cancelled so that the jobs end.
-    state_.whisperModels().cancel();
-    state_.localModels().cancel();
-    state_.supertonicModels().cancel();
+    models_.whisperModels().cancel();
+    models_.localModels().cancel();
+    models_.supertonicModels().cancel();
 }
 
 void ModelJobs::start(std::function<void()> work) {
@@ -21,13 +21,14 @@ void ModelJobs::start(std::function<void()> work) {
     tasks_.push_back(Task<void>::spawn(std::move(work)));
 }
 
-void ModelJobs::downloadRecognition(std::function<void(AppState& state)> installed) {
-    start([state = &state_, main = MainQueue::shared(), alive = QPointer(&state_), installed = std::move(installed)] {
-        state->whisperModels().download(false);
-        main->post([alive, installed] {
-            if (alive && alive->whisperModels().isInstalled()) installed(*alive);
+void ModelJobs::downloadRecognition(std::function<void()> installed) {
+    start(
+        [models = &models_, main = MainQueue::shared(), alive = QPointer(&models_), installed = std::move(installed)] {
+            models->whisperModels().download(false);
+            main->post([alive, installed] {
+                if (alive && alive->whisperModels().isInstalled()) installed();
+            });
         });
-    });
 }
 
 bool ModelJobs::running() const {

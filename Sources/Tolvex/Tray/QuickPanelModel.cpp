@@ -15,7 +15,7 @@ QuickPanelModel::QuickPanelModel(AppState& state, std::shared_ptr<MainQueue> que
       targetLang_(state.targetLanguage()),
       style_(state.activeStyle()),
       grammarStyle_(state.grammarStyle()),
-      session_(state.translator(), std::move(queue), clock) {}
+      session_(state.models().translator(), std::move(queue), clock) {}
 
 template <class T>
 void QuickPanelModel::assign(T& field, T value) {
@@ -60,7 +60,7 @@ void QuickPanelModel::run(bool confirmed) {
 
 std::size_t QuickPanelModel::requestsNeeded() const {
     const bool translation = mode_ == QuickPanelMode::translate;
-    const Translator& translator = state_.translator();
+    const Translator& translator = state_.models().translator();
     const std::string provider = translation ? translator.mainProvider() : translator.assistProvider();
     return LargeText::requests(shown_.text, LargeText::chunkTokens(translation, provider == "local"));
 }

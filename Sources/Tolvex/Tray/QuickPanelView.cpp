@@ -173,7 +173,7 @@ QWidget* QuickPanelView::makeHeader() {
 
 // The resolved provider of the mode's job.
 std::string QuickPanelView::providerId() const {
-    const Translator& translator = state_.translator();
+    const Translator& translator = state_.models().translator();
     return model_.mode() == QuickPanelMode::grammar ? translator.assistProvider() : translator.mainProvider();
 }
 

@@ -55,7 +55,7 @@ TrayIconController::TrayIconController(AppState& state, Sampler sample, Schedule
     watchDictation();
     QObject::connect(&state_, &AppState::dictationChanged, menu_.get(), [this] { watchDictation(); });
     if (!sample_) {
-        auto monitor = std::make_shared<ProcessUsageMonitor>(state_.modelsDir());
+        auto monitor = std::make_shared<ProcessUsageMonitor>(state_.models().modelsDir());
         sample_ = [monitor] { return monitor->sample(); };
     }
     // The first measurement only sets the monitor's starting point.

@@ -37,7 +37,7 @@ TEST_F(DictateOnWhisper, TheEnginesAreTimedThenTheSoundIsDictated) {
                            R"(\[dictation\] inserted after \d+ ms \(mode raw\): .*)",
                        });
     EXPECT_NE(service->phase(), DictationService::Phase::transcribing);  // the final transcription has ended
-    EXPECT_FALSE(state->whisperPool().inUse());
+    EXPECT_FALSE(state->models().whisperPool().inUse());
     EXPECT_TRUE(waitFor(
         [&] {
             main->drain();
@@ -57,7 +57,7 @@ TEST_F(DictateOnWhisper, TheLiveModeRunsThePreviewOnTheServer) {
                 {R"(\[dictation\] recorded 1 s, 0 pieces cut, 0 recognised before stop)",
                  R"(\[dictation\] inserted \d+ ms after stop: .*)"});
     EXPECT_EQ(pauses.size(), 15u);
-    EXPECT_FALSE(state->whisperPool().inUse());
+    EXPECT_FALSE(state->models().whisperPool().inUse());
 }
 
 }  // namespace

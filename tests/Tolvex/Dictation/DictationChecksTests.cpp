@@ -290,7 +290,7 @@ TEST_F(DictateFileCheck, AServerThatCannotStartEndsTheCheck) {
     useRecognizer(std::make_shared<DraftsThenFinal>(std::vector<std::string>{""}, "Hallo Welt"));
     checks->dictate(toneFile(1));
     expectLines(lines, {R"(\[dictation\] whisper-cli \(de\) \d+ ms: hallo)", R"(\[dictation\] failed: .+)"});
-    EXPECT_FALSE(state->whisperPool().inUse());
+    EXPECT_FALSE(state->models().whisperPool().inUse());
     EXPECT_EQ(state->dictated().id, 0);
     EXPECT_EQ(service->phase(), Phase::idle);
 }

@@ -85,7 +85,7 @@ protected:
 
     // Writes (or removes) a recognition model of a few bytes and the voice-activity model at its catalogue size.
     void installModels(bool model, bool vad) {
-        const WhisperModelManager& models = state->whisperModels();
+        const WhisperModelManager& models = state->models().whisperModels();
         std::filesystem::create_directories(models.dir());
         const auto write = [&](const WhisperFile& file, bool present, std::int64_t size) {
             const auto path = models.dir() / file.name;
@@ -101,7 +101,7 @@ protected:
     // The tiny random-weight speech model that scripts/setup makes, in place of the catalogue's, for the real
     // programs; its voice-activity model too when `withVad`.
     void installTinyModels(bool withVad = false) {
-        const WhisperModelManager& models = state->whisperModels();
+        const WhisperModelManager& models = state->models().whisperModels();
         const auto copy = [&](const char* from, const WhisperFile& to) {
             std::filesystem::copy_file(modelsDir() / from, models.dir() / to.name,
                                        std::filesystem::copy_options::overwrite_existing);

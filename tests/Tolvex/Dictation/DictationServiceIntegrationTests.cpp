@@ -142,7 +142,7 @@ TEST_F(WarmUp, ArgumentsOfTheRun) {
     service->warmUp();
     ASSERT_TRUE(
         waitFor([&] { return std::filesystem::exists(helpers / "arguments.txt") && runningChildren().empty(); }));
-    const auto model = state->whisperModels().dir() / state->whisperModels().model().name;
+    const auto model = state->models().whisperModels().dir() / state->models().whisperModels().model().name;
     EXPECT_EQ(readFile(helpers / "arguments.txt"), "-m\n" + model.string() + "\n-f\n-\n-l\nen\n-t\n4\n-nt\n");
 }
 

@@ -28,9 +28,9 @@ TEST_F(DictationSessionOnWhisperServer, TheEarlyStartRunsTheServerAndTheEndRelea
     ASSERT_TRUE(recording());
     ASSERT_TRUE(std::dynamic_pointer_cast<WhisperServer>(service->recognition().server()));
     EXPECT_TRUE(waitFor([&] { return !runningChildren().empty(); }));
-    EXPECT_TRUE(state->whisperPool().inUse());
+    EXPECT_TRUE(state->models().whisperPool().inUse());
     service->cancel();
-    EXPECT_FALSE(state->whisperPool().inUse());
+    EXPECT_FALSE(state->models().whisperPool().inUse());
     EXPECT_TRUE(waitFor(
         [&] {
             main->drain();

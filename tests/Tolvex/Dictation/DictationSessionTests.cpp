@@ -191,12 +191,12 @@ TEST_F(SessionStart, RecogniserChoice) {
                 break;
         }
         EXPECT_EQ(service->preview().enabled(), test.livePreview);
-        EXPECT_EQ(state->whisperPool().inUse(), test.server == Server::local);
+        EXPECT_EQ(state->models().whisperPool().inUse(), test.server == Server::local);
 
         // The session's end hands a local server back.
         service->cancel();
         EXPECT_FALSE(service->recognition().server());
-        EXPECT_FALSE(state->whisperPool().inUse());
+        EXPECT_FALSE(state->models().whisperPool().inUse());
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(SessionStart, AServerThatExitsAtOnce) {
     press();
     ASSERT_TRUE(runUntil([&] { return !service->recognition().server(); }));
     EXPECT_FALSE(service->preview().enabled());
-    EXPECT_FALSE(state->whisperPool().inUse());
+    EXPECT_FALSE(state->models().whisperPool().inUse());
     EXPECT_EQ(service->phase(), DictationService::Phase::recording);
     EXPECT_FALSE(service->message());
 }
@@ -228,7 +228,7 @@ TEST_F(SessionStart, AStaleEarlyStartLeavesTheNextSessionAlone) {
     settle();
     EXPECT_EQ(service->recognition().server(), second);
     EXPECT_TRUE(service->preview().enabled());
-    EXPECT_TRUE(state->whisperPool().inUse());
+    EXPECT_TRUE(state->models().whisperPool().inUse());
 }
 
 }  // namespace

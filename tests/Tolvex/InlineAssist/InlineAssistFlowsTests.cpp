@@ -194,7 +194,7 @@ TEST_F(InlineAssistFlowsTest, AutomaticGrammarCheck) {
     const auto nothingAsked = [this] { EXPECT_TRUE(asked().empty()); };
     // Enough other texts through the engine that it no longer remembers the dismissed one by itself.
     const auto manyChecks = [this] {
-        for (int k = 0; k < 300; ++k) state->assist().markCorrect("another text " + std::to_string(k));
+        for (int k = 0; k < 300; ++k) state->models().assist().markCorrect("another text " + std::to_string(k));
     };
     const auto fixAnswer = [&](const std::string& text, json more = json::object()) {
         more["request"] = "fix-1";

@@ -95,13 +95,13 @@ TEST_F(InterpreterActionsTest, TheTempoTurnsAdaptiveAtZeroAndSavesAFixedRateWith
         double shown;
     };
     state->save({{"interpreterTtsRate", 1.26}});
-    const double top = state->ttsRates().upper;
+    const double top = state->models().ttsRates().upper;
     for (const Row& row : std::vector<Row>{
              {0, true, 0, 0},  // Auto is stored, for the next run too
              {-1, true, 0, 0},
              {1.2, false, 1.2, 1.2},
              {2.5, false, top, top},  // above the range: its top
-             {0.1, false, state->ttsRates().lower, state->ttsRates().lower},
+             {0.1, false, state->models().ttsRates().lower, state->models().ttsRates().lower},
          }) {
         speech.calls.clear();
         state->save({{"interpreterTtsRate", row.adaptive ? 1.26 : 0}});

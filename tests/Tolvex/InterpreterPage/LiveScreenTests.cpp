@@ -102,7 +102,7 @@ TEST_F(LiveScreenTest, TheStripShowsTheMessageElseTheSilentSoundAndItsButtonOnly
 
 // The model a start waits for could not be downloaded: the strip offers to try again in the models' button's place.
 TEST_F(LiveScreenTest, AFailedDownloadOfTheAwaitedModelOffersToTryAgain) {
-    state->setWhisperStatus({.error = "The server answered with an error (HTTP 404)."});
+    state->models().whisperStatus.set({.error = "The server answered with an error (HTTP 404)."});
     service->message.set("Could not download");
     service->modelMissing.set(true);
     service->setStatus(Status::error);
@@ -118,7 +118,7 @@ TEST_F(LiveScreenTest, AFailedDownloadOfTheAwaitedModelOffersToTryAgain) {
     EXPECT_EQ(modelsOpened, 0);
 
     // While it downloads again the strip says so, and there is nothing to try again yet.
-    state->setWhisperStatus({.downloading = true, .phase = DownloadPhase::connecting});
+    state->models().whisperStatus.set({.downloading = true, .phase = DownloadPhase::connecting});
     EXPECT_EQ(LiveScreen::strip(*state, *service),
               (Strip{.text = text("interp.modelWaiting", {{"status", text("download.connecting")}}),
                      .kind = StripKind::bad,

@@ -205,7 +205,7 @@ private:
     // Model files of the right names: the forwarder never reads them.
     void installRecognitionModel() {
         state = make();
-        const WhisperModelManager& manager = state->whisperModels();
+        const WhisperModelManager& manager = state->models().whisperModels();
         std::filesystem::create_directories(manager.dir());
         for (const auto& file : {manager.model(), manager.vad()})
             std::ofstream(manager.dir() / file.name, std::ios::binary) << "model";

@@ -253,7 +253,7 @@ protected:
     }
 
     void SetUp() override {
-        ASSERT_TRUE(state->supertonicModels().isInstalled());
+        ASSERT_TRUE(state->models().supertonicModels().isInstalled());
         files = spoken();
         // Started once the microphone exists, which would take over a recording started before it.
         one = std::make_unique<SinkRecording>(dir / "one.raw", "one");
@@ -450,7 +450,7 @@ protected:
 
 TEST_F(InterpreterWithAStoppedVoice, EveryPhraseIsRecognisedAndSpokenOnceItGoesOnWithNoCapacityOffer) {
     LocalCapacity::shared().reset(std::nullopt);
-    state->watchCapacity(LocalCapacity::shared());
+    state->models().watchCapacity(LocalCapacity::shared());
     ASSERT_TRUE(playApart({files.front()}, "two", 0));
     ASSERT_TRUE(allSaid(1)) << progress();
     const auto pid = voicePid();
@@ -487,7 +487,7 @@ TEST_F(InterpreterWithAStoppedVoice, EveryPhraseIsRecognisedAndSpokenOnceItGoesO
     const auto voices = bursts(one->samples(), 16000);
     EXPECT_TRUE(std::ranges::any_of(voices, [&](const Burst& burst) { return one->at(burst.start) > resumedAt; }))
         << describe(voices);
-    EXPECT_FALSE(state->capacityStrain());
+    EXPECT_FALSE(state->models().capacityStrain());
     EXPECT_FALSE(LocalCapacity::shared().verdict());
     EXPECT_EQ(service->status(), Service::Status::listening);
 }

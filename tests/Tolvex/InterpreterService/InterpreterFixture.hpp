@@ -31,16 +31,25 @@ namespace tolvex::test {
 
 using namespace std::chrono_literals;
 
-// An app state that counts the downloads of the speech detector it was asked for, and makes them with `downloads`.
-class InterpreterTestState final : public AppState {
+// A models role that counts the downloads of the speech detector it was asked for, and makes them with `downloads`.
+class InterpreterTestModels final : public ModelsState {
 public:
-    using AppState::AppState;
+    using ModelsState::ModelsState;
     void ensureSpeechDetector() override {
         ++detectorDownloads;
-        if (downloads) AppState::ensureSpeechDetector();
+        if (downloads) ModelsState::ensureSpeechDetector();
     }
     int detectorDownloads = 0;
     bool downloads = false;
+};
+
+// An app state over that role.
+class InterpreterTestState final : public AppState {
+public:
+    explicit InterpreterTestState(AppEnvironment environment)
+        : AppState(std::move(environment),
+                   [](const ModelsState::Parts& parts) { return std::make_unique<InterpreterTestModels>(parts); }) {}
+    InterpreterTestModels& models() const { return static_cast<InterpreterTestModels&>(AppState::models()); }
 };
 
 // An outsound helper as the service made it: the test sends its audio and events through the service's handlers.
@@ -202,7 +211,7 @@ protected:
 
     // Writes (or removes) the recognition model and the voice-activity model.
     void installModels(bool model, bool vad) {
-        const WhisperModelManager& models = state->whisperModels();
+        const WhisperModelManager& models = state->models().whisperModels();
         std::filesystem::create_directories(models.dir());
         const auto write = [&](const WhisperFile& file, bool present) {
             if (present)

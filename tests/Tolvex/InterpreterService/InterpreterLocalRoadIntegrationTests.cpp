@@ -41,7 +41,7 @@ protected:
         HelperBinaries::directory = helpers;
         service->translation().interpretForTesting = nullptr;
         useLocalModel();
-        const LocalLlmModelManager& models = state->localModels();
+        const LocalLlmModelManager& models = state->models().localModels();
         const auto file = models.path(std::nullopt);
         fs::create_directories(file.parent_path());
         std::ofstream{file};
@@ -165,7 +165,7 @@ TEST_F(LocalRoadOverHttp, OnlyWholeSentencesAreSentTheRestIsTheDraftAndTheClosin
 TEST_F(LocalRoadOverHttp, TheRealWhisperServerRecognisesEveryPhraseAndTheRunGoesOn) {
     service->recognition().recognizerForTesting = nullptr;
     state->settings().save({{"interpreterProvider", "local"}});
-    const WhisperModelManager& models = state->whisperModels();
+    const WhisperModelManager& models = state->models().whisperModels();
     fs::create_directories(models.dir());
     fs::copy_file(modelsDir() / "ggml-tiny-random.bin", models.dir() / models.model().name);
     fs::copy_file(modelsDir() / "ggml-silero-vad.bin", models.dir() / models.vad().name);
@@ -196,7 +196,7 @@ TEST_F(LocalRoadOverHttp, TheRealWhisperServerRecognisesEveryPhraseAndTheRunGoes
         std::istringstream words(*text);
         for (std::string word; words >> word;) EXPECT_NE(handedOn.find(word), std::string::npos) << word;
     }
-    EXPECT_TRUE(state->whisperPool().inUse());
+    EXPECT_TRUE(state->models().whisperPool().inUse());
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ protected:
         vad["sha256"] = digestOf(vadBytes);
         shared = sharedOf(root);
         build({{"interpreterProvider", "cloud"}});
-        state->downloads = true;
+        state->models().downloads = true;
         service->recognition().recognizerForTesting = nullptr;
         installModels(false, false);
         service->message.onChange(service.get(), [this] { messages.push_back(service->message().value_or("")); });
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(InterpreterModelWaitTest, TheBannerFollowsADownloadThatFailsThenBringsTheFileAndTheRunStartsByItself) {
     buildOverServer();
-    const auto name = state->whisperModels().vad().name;
+    const auto name = state->models().whisperModels().vad().name;
     server.serve("/vad.bin", bytesOf(1500, 'x'));  // damaged: it fails its check
     service->start("system", "en", "ru");
     const auto failed = text("interp.vadFailed", {{"error", text("err.checksum", {{"file", name}})}});
@@ -51,7 +51,7 @@ TEST_F(InterpreterModelWaitTest, TheBannerFollowsADownloadThatFailsThenBringsThe
         << testing::PrintToString(messages);
     EXPECT_EQ(service->status(), Service::Status::error);
     EXPECT_TRUE(service->modelMissing());
-    ASSERT_TRUE(InterpreterModelWait::failed(*service, *state));
+    ASSERT_TRUE(InterpreterModelWait::failed(*service, state->models()));
     const auto banner = InterpreterBanner::content(*state, *service);
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->button, InterpreterBanner::Button::retryDownload);
@@ -63,7 +63,7 @@ TEST_F(InterpreterModelWaitTest, TheBannerFollowsADownloadThatFailsThenBringsThe
     messages.clear();
     service->retryModelDownload();
     runUntil([&] { return service->status() == Service::Status::listening; });
-    EXPECT_TRUE(state->whisperModels().vadInstalled());
+    EXPECT_TRUE(state->models().whisperModels().vadInstalled());
     EXPECT_TRUE(saw(text("interp.vadWaiting", {{"status", text("download.connecting")}})))
         << testing::PrintToString(messages);
     EXPECT_FALSE(saw(failed));
@@ -79,12 +79,13 @@ TEST_F(InterpreterModelWaitTest, AStopEndsTheWaitSoTheFileArrivingLaterStartsNot
     const auto gate = server.gate();
     server.serve("/vad.bin", vadBytes, {FileReply::held(100, gate)});
     service->start("system", "en", "ru");
-    runUntil([&] { return state->whisperStatus().downloading; });
+    runUntil([&] { return state->models().whisperStatus().downloading; });
     ASSERT_TRUE(service->modelMissing());
     service->recognition().recognizerForTesting = recognizer;
     service->stop();
     gate->open();
-    runUntil([&] { return state->whisperModels().vadInstalled() && !state->whisperStatus().downloading; });
+    runUntil(
+        [&] { return state->models().whisperModels().vadInstalled() && !state->models().whisperStatus().downloading; });
     settle();
     EXPECT_EQ(service->status(), Service::Status::idle);
     EXPECT_FALSE(service->running());

@@ -32,7 +32,7 @@ protected:
     // Time stands still while a turn's model call is out (it runs on a child thread while the turn sleeps on its
     // time-out) and while the engine's cool-down timer waits (one more thread asleep on the same clock).
     std::size_t busyElsewhere() const override {
-        return (service->llmBusy() ? 1 : 0) + (state->assist().status().isRateLimited() ? 1 : 0);
+        return (service->llmBusy() ? 1 : 0) + (state->models().assist().status().isRateLimited() ? 1 : 0);
     }
 
     // One phrase heard and recognised as `words`.

@@ -202,7 +202,7 @@ TEST_F(InterpreterOnPulseAudio, AMicrophoneStartOvertakenByTheSystemSourceLeaves
 TEST_F(InterpreterOnPulseAudio, ALocalStartRunsThePooledWhisperServerAndStopHandsItBack) {
     service->recognition().recognizerForTesting = nullptr;
     state->settings().save({{"interpreterProvider", "local"}});
-    const WhisperModelManager& models = state->whisperModels();
+    const WhisperModelManager& models = state->models().whisperModels();
     std::filesystem::create_directories(models.dir());
     std::filesystem::copy_file(modelsDir() / "ggml-tiny-random.bin", models.dir() / models.model().name);
     std::filesystem::copy_file(modelsDir() / "ggml-silero-vad.bin", models.dir() / models.vad().name);
@@ -214,16 +214,16 @@ TEST_F(InterpreterOnPulseAudio, ALocalStartRunsThePooledWhisperServerAndStopHand
     const auto server = std::dynamic_pointer_cast<WhisperServer>(service->server());
     ASSERT_TRUE(server);
     EXPECT_EQ(server->threads(), WhisperServer::recognitionThreads());
-    EXPECT_TRUE(state->whisperPool().inUse());
+    EXPECT_TRUE(state->models().whisperPool().inUse());
     service->stop();
-    EXPECT_FALSE(state->whisperPool().inUse());
+    EXPECT_FALSE(state->models().whisperPool().inUse());
     EXPECT_FALSE(service->server());
 }
 
 TEST_F(InterpreterOnPulseAudio, ACloudStartMakesTheCloudRecogniserWithTheVoiceActivityHelperAndModel) {
     service->recognition().recognizerForTesting = nullptr;
     state->settings().save({{"interpreterProvider", "cloud"}});
-    const WhisperModelManager& models = state->whisperModels();
+    const WhisperModelManager& models = state->models().whisperModels();
     std::filesystem::create_directories(models.dir());
     std::ofstream(models.dir() / models.vad().name, std::ios::binary)
         << std::string(static_cast<std::size_t>(std::max<std::int64_t>(models.vad().size, 16)), '\0');

@@ -91,7 +91,7 @@ TEST_F(InterpreterStart, AFailedStartEndsInAnErrorThatSaysWhy) {
         EXPECT_EQ(service->modelMissing(), row.modelMissing);
         EXPECT_FALSE(service->running());
         EXPECT_EQ(service->session(), before + (row.stopped ? 2 : 1));
-        EXPECT_EQ(state->detectorDownloads, row.detectorDownloads);
+        EXPECT_EQ(state->models().detectorDownloads, row.detectorDownloads);
         EXPECT_FALSE(service->micRunning());
         EXPECT_FALSE(service->tap());
         EXPECT_FALSE(service->server());

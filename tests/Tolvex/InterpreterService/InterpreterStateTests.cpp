@@ -219,7 +219,7 @@ TEST_F(InterpreterState, TakesANewLanguageOnlyWhenItIsLikelyAndMoreLikelyThanThe
 TEST_F(InterpreterState, NoticesAMissingVoiceOnlyWhileVoiceOutputIsOn) {
     EXPECT_EQ(service->usage().voiceNotice("de"), std::nullopt);
     build({{"interpreterTtsEnabled", true}});
-    ASSERT_FALSE(state->voiceReady());
+    ASSERT_FALSE(state->models().voiceReady());
     EXPECT_EQ(service->usage().voiceNotice("de"), text("interp.noDownloadedVoiceNotice"));
 }
 

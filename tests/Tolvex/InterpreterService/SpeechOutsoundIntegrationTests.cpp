@@ -165,7 +165,7 @@ protected:
 };
 
 TEST_F(SpeechRealVoice, RussianSentencesAreSynthesisedByTheServerAndHeardInOrder) {
-    ASSERT_TRUE(state->supertonicModels().isInstalled());
+    ASSERT_TRUE(state->models().supertonicModels().isInstalled());
     listen();
     speech->enqueue(1, "Раз.", "ru");
     speech->enqueue(2, "Два два.", "ru");

@@ -169,7 +169,7 @@ struct SpeechFixedRateCase {
 };
 
 TEST_F(SpeechQueue, TheFixedRateIsTheSettingWithinTheAllowedRates) {
-    const auto rates = state->ttsRates();
+    const auto rates = state->models().ttsRates();
     for (const auto& [setting, rate] : {
              SpeechFixedRateCase{std::nullopt, 1.0},
              SpeechFixedRateCase{0, 1.0},

@@ -52,7 +52,8 @@ protected:
 
 TEST_F(InterpreterModelSourceTest, ALocalChoiceWithoutItsModelStaysHereAndIsNamedSoWhenSignedIn) {
     signIn(true);
-    ASSERT_EQ(state->translator().interpreterProvider(), "local") << "signing in moves nothing set to this machine";
+    ASSERT_EQ(state->models().translator().interpreterProvider(), "local")
+        << "signing in moves nothing set to this machine";
     show();
     EXPECT_EQ(badge->currentLook().name, "Tolvex Offline");
     EXPECT_EQ(badge->objectName(), "interp.source.local");
@@ -68,7 +69,7 @@ TEST_F(InterpreterModelSourceTest, SigningInAndOutWhileShownMovesTheNamesWithThe
         SCOPED_TRACE(signedIn ? "signed in" : "signed out");
         signIn(signedIn);
         const std::string name = signedIn ? "Tolvex Cloud" : signInText;
-        EXPECT_EQ(state->translator().interpreterProvider(), "cloud");
+        EXPECT_EQ(state->models().translator().interpreterProvider(), "cloud");
         EXPECT_EQ(windowView.badge.id, "cloud");
         EXPECT_EQ(badge->currentLook().name, name);
         EXPECT_EQ(headerSource(), name + " \u203A");

@@ -261,7 +261,7 @@ TEST_F(VoiceBarTest, TheBarShowsItsControlsForWhatHolds) {
         status.downloading = row.downloading;
         status.received = 12'500'000;
         status.total = 50'000'000;
-        state->setSupertonicStatus(status);
+        state->models().supertonicStatus.set(status);
         state->settings().save({{"interpreterTtsRate", 1.0}});
         auto shown = bar();
         EXPECT_EQ(controls(*shown), row.controls) << row.what;
@@ -277,7 +277,7 @@ TEST_F(VoiceBarTest, TheRateMenuShowsAutoOrTheStoredRate) {
     voices->installed = true;
     SupertonicStatus status;
     status.installed = true;
-    state->setSupertonicStatus(status);
+    state->models().supertonicStatus.set(status);
     struct Row {
         double rate;
         std::string shown;

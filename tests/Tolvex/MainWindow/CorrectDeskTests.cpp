@@ -24,7 +24,7 @@ constexpr const char* threeFixed = "She went to school yesterday and ate lunch."
 class CorrectDeskTest : public AppStateFixture {
 protected:
     CorrectDeskTest() {
-        state->translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
+        state->models().translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
         // A cloud credential makes the cloud the assistant; the scripted client answers in its place.
         CloudAccess::set("http://127.0.0.1:9", "pass");
         state->save({{"historyEnabled", true}, {"assistProvider", "cloud"}});

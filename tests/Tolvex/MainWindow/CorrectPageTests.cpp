@@ -80,7 +80,7 @@ protected:
     CorrectPageTest() {
         resetKit();
         CloudAccess::set("http://127.0.0.1:9", "pass");
-        state->translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
+        state->models().translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
         state->save({{"assistProvider", "cloud"}});
     }
     ~CorrectPageTest() override {

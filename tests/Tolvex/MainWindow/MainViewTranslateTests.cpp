@@ -30,7 +30,7 @@ class MainViewTranslateTest : public AppStateFixture {
 protected:
     MainViewTranslateTest() {
         resetKit();
-        state->translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
+        state->models().translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
         state->save({{"historyEnabled", true}});
     }
     ~MainViewTranslateTest() override { resetKit(); }

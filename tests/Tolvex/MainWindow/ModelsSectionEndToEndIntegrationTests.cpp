@@ -53,16 +53,16 @@ protected:
 
     // The default language model's file at its listed size, as a finished download leaves it.
     fs::path placeModel() {
-        const LocalLlmModelManager& models = app().localModels();
+        const LocalLlmModelManager& models = app().models().localModels();
         const auto file = models.path(std::nullopt);
         fs::create_directories(file.parent_path());
         std::ofstream{file};
         fs::resize_file(file, static_cast<std::uintmax_t>(models.catalog().model(std::nullopt).files.front().bytes));
         // The status the manager gives after a download of its own.
         const auto id = models.catalog().model(std::nullopt).id;
-        auto statuses = app().localStatus();
+        auto statuses = app().models().localStatus();
         statuses[id] = models.status(id);
-        app().setLocalStatus(std::move(statuses));
+        app().models().localStatus.set(std::move(statuses));
         settle();
         return file;
     }
@@ -129,7 +129,7 @@ TEST_F(ModelsSectionEndToEnd, DeletingTheLanguageModelEndsItsServerBeforeItsFile
     launchApp();
     const auto file = placeModel();
     EXPECT_EQ(translate("Good evening"), "Lokal übersetzt");
-    ASSERT_TRUE(app().translator().localServer().isRunning());
+    ASSERT_TRUE(app().models().translator().localServer().isRunning());
     ASSERT_FALSE(runningChildren().empty());
 
     // Whether the file ever went while a process of ours still ran.

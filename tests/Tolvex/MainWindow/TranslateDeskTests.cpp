@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 class TranslateDeskTest : public AppStateFixture {
 protected:
     TranslateDeskTest() {
-        state->translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
+        state->models().translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
         state->save({{"historyEnabled", true}, {"recentTargets", {"fr", "de", "es", "it"}}});
     }
 

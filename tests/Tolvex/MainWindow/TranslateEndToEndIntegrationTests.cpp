@@ -344,7 +344,7 @@ TEST_F(TranslateEndToEnd, TheMicButtonPutsTheDictatedWordAtTheCaret) {
                            {"dictationLivePreview", false}});
     // A recognition model of a few bytes and the voice-activity model at its catalogue size, as the dictation
     // tests make them: enough for dictation to count as set up.
-    const WhisperModelManager& models = app().whisperModels();
+    const WhisperModelManager& models = app().models().whisperModels();
     std::filesystem::create_directories(models.dir());
     std::ofstream(models.dir() / models.model().name, std::ios::binary) << std::string(16, '\0');
     std::ofstream(models.dir() / models.vad().name, std::ios::binary)

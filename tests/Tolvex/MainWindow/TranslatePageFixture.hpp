@@ -22,7 +22,7 @@ class TranslatePageFixture : public AppStateFixture {
 protected:
     TranslatePageFixture() {
         resetKit();
-        state->translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
+        state->models().translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
     }
     ~TranslatePageFixture() override {
         page.reset();

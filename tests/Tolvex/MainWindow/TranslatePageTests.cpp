@@ -414,7 +414,7 @@ TEST_F(TranslatePageTest, TheTimeTakenIsWrittenInTheInterfaceLanguage) {
         desk.reset();
         switches({{"TOLVEX_UI_LANGUAGE", std::string(language)}});
         state = make();
-        state->translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
+        state->models().translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
         show({1000, 700}, "Guten Morgen");
         client.closeGate();
         desk->translate();

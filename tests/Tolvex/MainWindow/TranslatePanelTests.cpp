@@ -116,7 +116,8 @@ TEST_F(TranslatePanelTest, TheBadgeShowsWhileTheAssistantIsHeldBackAndOpensTheMo
 
     // A refused request of the assistant's own.
     client.enqueue({ScriptedModelClient::Reply::failure(ModelError("429 Too Many Requests: rate limit"))});
-    state->assist().proofread("Ths is a sentense with typos.", "", RequestPriority::user, true, std::nullopt, {});
+    state->models().assist().proofread("Ths is a sentense with typos.", "", RequestPriority::user, true, std::nullopt,
+                                       {});
     ASSERT_TRUE(main->runUntil([&] { return assist.status().isRateLimited(); }));
     QApplication::processEvents();
     QAbstractButton* shown = badge();

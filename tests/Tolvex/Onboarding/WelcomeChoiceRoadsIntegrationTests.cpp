@@ -21,7 +21,7 @@ protected:
     // Goes through the finish step with `mode` chosen, as the user does, and signs in afterwards.
     void chooseThenSignIn(WelcomeMode mode) {
         makeState();
-        ModelJobs downloads(*state);
+        ModelJobs downloads(state->models());
         WelcomeFlow flow(
             *state, mode, WelcomeStep::finish, [](const test::Keys&) {}, [](const test::Keys&) {}, downloads);
         flow.goOn();
@@ -32,13 +32,16 @@ protected:
     // One request of each feature, in the order translation, correction, clean-up, interpreter phrase: where each
     // went, "cloud" when the stand-in heard it, else "here".
     std::vector<std::string> roads() {
-        Translator& translator = state->translator();
+        Translator& translator = state->models().translator();
         const std::vector<std::function<void()>> requests{
             [&] {
                 translator.translate({"Guten Morgen", "en", "de"});
             },
             [&] { translator.fixGrammar("I has a cat."); },
-            [&] { state->assist().cleanDictation("um so hello", "Clean this up.", std::nullopt, "en", {}, {}, {}); },
+            [&] {
+                state->models().assist().cleanDictation("um so hello", "Clean this up.", std::nullopt, "en", {}, {},
+                                                        {});
+            },
             [&] {
                 translator.client(translator.interpreterProvider())
                     .chatCompletion("Translate.", "Guten Tag", {}, 16, 0.0, RequestPriority::user, {});

@@ -20,8 +20,8 @@ using test::Keys;
 class WelcomeFetches : public test::WelcomeFixture {
 protected:
     bool installed() {
-        return state->whisperModels().isInstalled() && state->localModels().isInstalled(modelId) &&
-               state->whisperStatus().installed && state->localStatus().at(modelId).installed;
+        return state->models().whisperModels().isInstalled() && state->models().localModels().isInstalled(modelId) &&
+               state->models().whisperStatus().installed && state->models().localStatus().at(modelId).installed;
     }
     std::string rowState(ModelEngine engine) {
         return shown("welcome.download.state", find("welcome.download." + std::string(rawValue(engine))));
@@ -40,9 +40,9 @@ TEST_F(WelcomeFetches, LocalDownloadsTheRecogniserAndTheChosenModelAndSwitchesDi
     EXPECT_EQ(config()["dictationEnabled"], true);
     EXPECT_EQ(rowState(ModelEngine::recognition), state->t()("s.ready"));
     EXPECT_EQ(rowState(ModelEngine::translation), state->t()("s.ready"));
-    ASSERT_TRUE(pump([&] { return state->supertonicStatus().installed; }));
+    ASSERT_TRUE(pump([&] { return state->models().supertonicStatus().installed; }));
     EXPECT_EQ(rowState(ModelEngine::voice), state->t()("s.ready"));
-    EXPECT_EQ(test::readFile(state->supertonicModels().dir() / "onnx/voice.onnx"), voiceBytes);
+    EXPECT_EQ(test::readFile(state->models().supertonicModels().dir() / "onnx/voice.onnx"), voiceBytes);
 
     ASSERT_TRUE(click("welcome.continue"));
     ASSERT_TRUE(click("welcome.continue"));
@@ -63,9 +63,9 @@ TEST_F(WelcomeFetches, AFailedDownloadShowsItsErrorAndContinueStartsItAgain) {
     server.serve(modelPath, damaged);
     open(WelcomeMode::local, WelcomeStep::languages);
     ASSERT_TRUE(pump([&] {
-        const auto local = state->localStatus().find(modelId);
-        return state->whisperStatus().error && local != state->localStatus().end() && local->second.error &&
-               !local->second.downloading && state->supertonicStatus().installed;
+        const auto local = state->models().localStatus().find(modelId);
+        return state->models().whisperStatus().error && local != state->models().localStatus().end() &&
+               local->second.error && !local->second.downloading && state->models().supertonicStatus().installed;
     }));
     EXPECT_EQ(rowState(ModelEngine::recognition), state->t()("download.failed.http", {{"status", "404"}}));
     EXPECT_EQ(rowState(ModelEngine::translation), state->t()("download.failed.damaged"));
@@ -78,7 +78,7 @@ TEST_F(WelcomeFetches, AFailedDownloadShowsItsErrorAndContinueStartsItAgain) {
     ASSERT_TRUE(click("welcome.continue"));
     EXPECT_EQ(flow().step(), WelcomeStep::models);
     ASSERT_TRUE(pump([&] { return installed() && !settingsSaved.empty(); }));
-    EXPECT_FALSE(state->whisperStatus().error);
+    EXPECT_FALSE(state->models().whisperStatus().error);
 }
 
 TEST_F(WelcomeFetches, ARowsRetryStartsOnlyItsOwnDownloadAgain) {
@@ -87,9 +87,9 @@ TEST_F(WelcomeFetches, ARowsRetryStartsOnlyItsOwnDownloadAgain) {
     server.serve(modelPath, modelBytes, {}, FileReply::error(404));
     open(WelcomeMode::local, WelcomeStep::languages);
     const auto failed = [&] {
-        const auto local = state->localStatus().find(modelId);
-        return state->whisperStatus().error && local != state->localStatus().end() && local->second.error &&
-               !local->second.downloading;
+        const auto local = state->models().localStatus().find(modelId);
+        return state->models().whisperStatus().error && local != state->models().localStatus().end() &&
+               local->second.error && !local->second.downloading;
     };
     ASSERT_TRUE(pump(failed));
     const auto modelRequests = [&] {
@@ -102,10 +102,10 @@ TEST_F(WelcomeFetches, ARowsRetryStartsOnlyItsOwnDownloadAgain) {
     auto* retry = find<QAbstractButton>("welcome.retry", find("welcome.download.recognition"));
     ASSERT_NE(retry, nullptr);
     QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
-    ASSERT_TRUE(pump([&] { return state->whisperStatus().installed && !settingsSaved.empty(); }));
+    ASSERT_TRUE(pump([&] { return state->models().whisperStatus().installed && !settingsSaved.empty(); }));
     EXPECT_EQ(config()["dictationEnabled"], true);
     EXPECT_EQ(modelRequests(), asked);
-    EXPECT_TRUE(state->localStatus().at(modelId).error);
+    EXPECT_TRUE(state->models().localStatus().at(modelId).error);
 }
 
 TEST_F(WelcomeFetches, TheCloudStopsTheLocalDownloadsAndKeepsWhatTheyHave) {
@@ -115,21 +115,22 @@ TEST_F(WelcomeFetches, TheCloudStopsTheLocalDownloadsAndKeepsWhatTheyHave) {
     ASSERT_TRUE(click("welcome.mode.local"));
     ASSERT_TRUE(click("welcome.continue"));
     const auto partOf = [](const std::filesystem::path& file) { return fileSizeOrZero(partialPath(file)); };
-    const auto whisperPart = state->whisperModels().dir() / "ggml-test.bin";
-    const auto modelPart = state->localModels().baseDir() / "model.gguf";
+    const auto whisperPart = state->models().whisperModels().dir() / "ggml-test.bin";
+    const auto modelPart = state->models().localModels().baseDir() / "model.gguf";
     ASSERT_TRUE(pump([&] { return partOf(whisperPart) == 1000 && partOf(modelPart) == 2000; }));
 
     ASSERT_TRUE(click("welcome.back"));
     ASSERT_TRUE(click("welcome.mode.online"));
     ASSERT_TRUE(pump([&] {
-        const auto local = state->localStatus().find(modelId);
-        return !state->whisperStatus().downloading && local != state->localStatus().end() && !local->second.downloading;
+        const auto local = state->models().localStatus().find(modelId);
+        return !state->models().whisperStatus().downloading && local != state->models().localStatus().end() &&
+               !local->second.downloading;
     }));
-    EXPECT_FALSE(state->whisperStatus().error);
-    EXPECT_FALSE(state->localStatus().at(modelId).error);
+    EXPECT_FALSE(state->models().whisperStatus().error);
+    EXPECT_FALSE(state->models().localStatus().at(modelId).error);
     EXPECT_EQ(partOf(whisperPart), 1000);
     EXPECT_EQ(partOf(modelPart), 2000);
-    EXPECT_FALSE(state->whisperModels().isInstalled());
+    EXPECT_FALSE(state->models().whisperModels().isInstalled());
 }
 
 TEST_F(WelcomeFetches, ClosingTheWindowMidDownloadCancelsNothing) {
@@ -137,7 +138,7 @@ TEST_F(WelcomeFetches, ClosingTheWindowMidDownloadCancelsNothing) {
     serveAll({FileReply::held(1000, gate)});
     open(WelcomeMode::local, WelcomeStep::languages);
     // The recogniser's two files, the language model and the voice.
-    ASSERT_TRUE(pump([&] { return state->whisperStatus().downloading && server.requests().size() == 4; }));
+    ASSERT_TRUE(pump([&] { return state->models().whisperStatus().downloading && server.requests().size() == 4; }));
     controller->window()->close();
     settle();
     EXPECT_EQ(controller->window(), nullptr);
@@ -187,7 +188,7 @@ TEST_F(WelcomeFetches, ASnapshotRunPicturesEveryStepAndLeavesTheStoredStateAlone
     EXPECT_EQ(contents(support() / "config.json"), configBefore);
     EXPECT_EQ(contents(dir / "device-speed.json"), "[]");
     EXPECT_TRUE(server.requests().empty());
-    EXPECT_FALSE(state->diagnostics().afterDownloads());
+    EXPECT_FALSE(state->models().diagnostics().afterDownloads());
 }
 
 class WelcomeAtStart : public test::ShellFixture {

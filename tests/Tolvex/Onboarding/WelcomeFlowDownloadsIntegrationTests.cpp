@@ -19,7 +19,7 @@ protected:
     // A flow of `mode` at the languages step, which starts the pending downloads as it comes on screen.
     WelcomeFlow& begin(WelcomeMode mode) {
         makeState();
-        downloads = std::make_unique<ModelJobs>(*state);
+        downloads = std::make_unique<ModelJobs>(state->models());
         flow = std::make_unique<WelcomeFlow>(
             *state, mode, WelcomeStep::languages, [](const Keys&) {},
             [this](const Keys& keys) { savedOnTheWay.push_back(keys); }, *downloads);
@@ -41,7 +41,7 @@ TEST_F(WelcomeFlowFetches, TheLanguagesStepStartsThePendingDownloadsAndTheRowsFo
     // The chosen model is marked at once, before its download ends.
     EXPECT_EQ(savedOnTheWay, std::vector<Keys>{Keys{"localLlmModel"}});
     EXPECT_EQ(config()["localLlmModel"], modelId);
-    const auto part = partialPath(state->whisperModels().dir() / "ggml-test.bin");
+    const auto part = partialPath(state->models().whisperModels().dir() / "ggml-test.bin");
     ASSERT_TRUE(pump([&] { return row(ModelEngine::recognition).downloading && fileSizeOrZero(part) == 1000; }));
     EXPECT_FALSE(row(ModelEngine::recognition).installed);
     EXPECT_EQ(flow.statuses().need(ModelEngine::recognition), WelcomeNeed::coming);
@@ -89,8 +89,8 @@ TEST_F(WelcomeFlowFetches, ChoosingTheCloudStopsTheLocalDownloadsWithoutAnErrorA
     auto gate = server.gate();
     serveAll({FileReply::held(1000, gate)}, {FileReply::held(2000, gate)});
     auto& flow = begin(WelcomeMode::local);
-    const auto whisperPart = partialPath(state->whisperModels().dir() / "ggml-test.bin");
-    const auto modelPart = partialPath(state->localModels().baseDir() / "model.gguf");
+    const auto whisperPart = partialPath(state->models().whisperModels().dir() / "ggml-test.bin");
+    const auto modelPart = partialPath(state->models().localModels().baseDir() / "model.gguf");
     ASSERT_TRUE(pump([&] { return fileSizeOrZero(whisperPart) == 1000 && fileSizeOrZero(modelPart) == 2000; }));
     flow.choose(WelcomeMode::online);
     ASSERT_TRUE(

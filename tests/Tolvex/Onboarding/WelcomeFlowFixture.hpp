@@ -92,14 +92,14 @@ protected:
         if (!state) state = make(welcomeEnvironment());
         WhisperModelStatus whisper;
         whisper.installed = true;
-        state->setWhisperStatus(whisper);
+        state->models().whisperStatus.set(whisper);
         SupertonicStatus voice;
         voice.installed = true;
-        state->setSupertonicStatus(voice);
+        state->models().supertonicStatus.set(voice);
         LocalLlmStatus local;
         local.modelId = modelId;
         local.installed = true;
-        state->setLocalStatus({{modelId, local}});
+        state->models().localStatus.set({{modelId, local}});
     }
 
     // Runs the main queue and Qt's events once, so that statuses arrive and new widgets are laid out.

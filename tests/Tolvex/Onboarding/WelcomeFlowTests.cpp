@@ -19,7 +19,7 @@ protected:
     WelcomeFlow& begin(std::optional<WelcomeMode> mode, WelcomeStep step) {
         makeState();
         flow.reset();
-        downloads = std::make_unique<ModelJobs>(*state);
+        downloads = std::make_unique<ModelJobs>(state->models());
         flow = std::make_unique<WelcomeFlow>(
             *state, mode, step,
             [this](const Keys& keys) {
@@ -70,18 +70,18 @@ TEST_F(WelcomeFlowTest, TheStepsGoOnAndBackOneAtATimeAndTheFirstWaitsForAMode) {
 TEST_F(WelcomeFlowTest, SkipStopsTheMeasurementAndGoesToTheLastStep) {
     everythingInstalled();
     // A local model in use holds the run back, so that it is still queued when Skip comes.
-    state->diagnostics().inUseForTesting = [] { return true; };
+    state->models().diagnostics().inUseForTesting = [] { return true; };
     auto& flow = begin(WelcomeMode::local, S::models);
     // The models step asks for the measurement as it comes on screen.
-    EXPECT_EQ(state->diagnostics().afterDownloads(), ModelDiagnostics::AfterDownloads::waiting);
+    EXPECT_EQ(state->models().diagnostics().afterDownloads(), ModelDiagnostics::AfterDownloads::waiting);
     bool measured = true;
-    auto& diagnostics = state->diagnostics();
+    auto& diagnostics = state->models().diagnostics();
     diagnostics.measure(diagnostics.targets({SModelLine::model(*state, ModelEngine::translation)}),
                         [&](bool done) { measured = done; });
     EXPECT_TRUE(diagnostics.busy());
     flow.skip();
     EXPECT_EQ(flow.step(), S::finish);
-    EXPECT_TRUE(pump([&] { return !state->diagnostics().busy(); }));
+    EXPECT_TRUE(pump([&] { return !state->models().diagnostics().busy(); }));
     EXPECT_FALSE(measured);
 }
 
@@ -198,11 +198,11 @@ TEST_F(WelcomeFlowTest, TheRowsFollowTheModelsStatuses) {
     whisper.received = 260;
     whisper.total = 1000;
     whisper.phase = DownloadPhase::receiving;
-    state->setWhisperStatus(whisper);
+    state->models().whisperStatus.set(whisper);
     SupertonicStatus voice;
     voice.error = "The server answered with an error (HTTP 500).";
-    state->setSupertonicStatus(voice);
-    state->setLocalStatus({});
+    state->models().supertonicStatus.set(voice);
+    state->models().localStatus.set({});
     EXPECT_EQ(statuses.rowStatus(E::recognition),
               (WelcomeRowStatus{false, true, 260, 1000, std::nullopt, DownloadPhase::receiving, std::nullopt}));
     EXPECT_EQ(statuses.rowStatus(E::voice).error, voice.error);

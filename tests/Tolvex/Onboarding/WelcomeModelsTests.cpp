@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         state = make(welcomeEnvironment());
         start();
-        ModelDiagnostics& diagnostics = state->diagnostics();
+        ModelDiagnostics& diagnostics = state->models().diagnostics();
         diagnostics.openForTesting = [this](const DiagnosticsTarget& target, std::stop_token) {
             return std::make_unique<ScriptedRun>(clock, units.at(target.engine), failing.contains(target.engine));
         };
@@ -46,7 +46,7 @@ protected:
     }
 
     DiagnosticsTarget target(ModelEngine engine) {
-        return state->diagnostics().targets({SModelLine::model(*state, engine)}).front();
+        return state->models().diagnostics().targets({SModelLine::model(*state, engine)}).front();
     }
 
     // Measures the current models of the engines now and waits for the figures.
@@ -54,7 +54,7 @@ protected:
         std::vector<DiagnosticsTarget> targets;
         for (const auto engine : engines) targets.push_back(target(engine));
         bool ended = false;
-        state->diagnostics().measure(targets, [&](bool) { ended = true; });
+        state->models().diagnostics().measure(targets, [&](bool) { ended = true; });
         ASSERT_TRUE(pump([&] { return ended; }));
     }
 
@@ -118,10 +118,10 @@ TEST_F(WelcomeModels, TheModelsStepMeasuresOnceNoDownloadRunsAndThenRatesItsRows
     units = {{ModelEngine::translation, 3s}, {ModelEngine::recognition, 1s}};
     WhisperModelStatus downloading;
     downloading.downloading = true;
-    state->setWhisperStatus(downloading);
+    state->models().whisperStatus.set(downloading);
     open(WelcomeMode::local, WelcomeStep::models);
     ASSERT_NE(find("welcome.diagnostics"), nullptr);
-    EXPECT_EQ(state->diagnostics().afterDownloads(), After::waiting);
+    EXPECT_EQ(state->models().diagnostics().afterDownloads(), After::waiting);
     ASSERT_TRUE(pump([&] { return clock.sleeperCount() == 1; }));
     EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::translation).form, WelcomeSpeedStatus::Form::waiting);
     EXPECT_EQ(shown("welcome.speed.pill", find("welcome.speed.translation")), state->t()("welcome.waits"));
@@ -129,12 +129,13 @@ TEST_F(WelcomeModels, TheModelsStepMeasuresOnceNoDownloadRunsAndThenRatesItsRows
     // One poll later the recogniser still downloads: nothing is measured.
     clock.advance(2s);
     ASSERT_TRUE(pump([&] { return clock.sleeperCount() == 1; }));
-    EXPECT_EQ(state->diagnostics().afterDownloads(), After::waiting);
-    EXPECT_FALSE(state->deviceSpeeds().measured(ModelEngine::translation, target(ModelEngine::translation).model));
+    EXPECT_EQ(state->models().diagnostics().afterDownloads(), After::waiting);
+    EXPECT_FALSE(
+        state->models().deviceSpeeds().measured(ModelEngine::translation, target(ModelEngine::translation).model));
 
-    state->setWhisperStatus({});
+    state->models().whisperStatus.set({});
     clock.advance(2s);
-    ASSERT_TRUE(pump([&] { return state->diagnostics().afterDownloads() == After::done; }));
+    ASSERT_TRUE(pump([&] { return state->models().diagnostics().afterDownloads() == After::done; }));
     EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::translation).kind, WelcomeSpeedStatus::Kind::bad);
     EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::recognition).kind, WelcomeSpeedStatus::Kind::ok);
     EXPECT_EQ(shown("welcome.speed.pill", find("welcome.speed.recognition")),
@@ -149,8 +150,8 @@ TEST_F(WelcomeModels, ModelsMeasuredNowOrQueuedShowABarAndAPercentage) {
     units = {{ModelEngine::translation, 1s}, {ModelEngine::recognition, 1s}};
     open(WelcomeMode::local, WelcomeStep::finish);
     bool ended = false;
-    state->diagnostics().measure({target(ModelEngine::translation), target(ModelEngine::recognition)},
-                                 [&](bool) { ended = true; });
+    state->models().diagnostics().measure({target(ModelEngine::translation), target(ModelEngine::recognition)},
+                                          [&](bool) { ended = true; });
     const auto translation = flow().statuses().speedStatus(ModelEngine::translation);
     EXPECT_EQ(translation.form, WelcomeSpeedStatus::Form::measuring);
     EXPECT_EQ(translation.fraction, 0);
@@ -165,20 +166,21 @@ TEST_F(WelcomeModels, ModelsMeasuredNowOrQueuedShowABarAndAPercentage) {
 TEST_F(WelcomeModels, SkipStopsTheMeasurementAndMovesToTheLastStep) {
     units = {{ModelEngine::translation, 1s}, {ModelEngine::recognition, 1s}};
     // A local model in use holds the run back, so that it is still under way when Skip comes.
-    state->diagnostics().inUseForTesting = [] { return true; };
+    state->models().diagnostics().inUseForTesting = [] { return true; };
     open(WelcomeMode::local, WelcomeStep::models);
     bool measured = true;
-    state->diagnostics().measure({target(ModelEngine::translation), target(ModelEngine::recognition)},
-                                 [&](bool done) { measured = done; });
+    state->models().diagnostics().measure({target(ModelEngine::translation), target(ModelEngine::recognition)},
+                                          [&](bool done) { measured = done; });
     settle();
     EXPECT_EQ(shown("welcome.speed.percent", find("welcome.speed.translation")), "0 %");
     EXPECT_EQ(shown("welcome.speed.percent", find("welcome.speed.recognition")), "0 %");
-    EXPECT_TRUE(state->diagnostics().busy());
+    EXPECT_TRUE(state->models().diagnostics().busy());
     ASSERT_TRUE(click("welcome.skip"));
     EXPECT_EQ(flow().step(), WelcomeStep::finish);
-    EXPECT_TRUE(pump([&] { return !state->diagnostics().busy(); }));
+    EXPECT_TRUE(pump([&] { return !state->models().diagnostics().busy(); }));
     EXPECT_FALSE(measured);
-    EXPECT_FALSE(state->deviceSpeeds().measured(ModelEngine::translation, target(ModelEngine::translation).model));
+    EXPECT_FALSE(
+        state->models().deviceSpeeds().measured(ModelEngine::translation, target(ModelEngine::translation).model));
 }
 
 TEST_F(WelcomeModels, AFailedMeasurementSaysSoAndItsRetryMeasuresAgain) {
@@ -207,10 +209,10 @@ TEST_F(WelcomeModels, ARowWaitsOnlyForWhatComesAndSaysWhatAFailedDownloadMeans) 
     const auto& t = state->t();
     WhisperModelStatus whisper;
     whisper.downloading = true;
-    state->setWhisperStatus(whisper);
+    state->models().whisperStatus.set(whisper);
     SupertonicStatus voice;
     voice.installed = true;
-    state->setSupertonicStatus(voice);
+    state->models().supertonicStatus.set(voice);
     open(WelcomeMode::local, WelcomeStep::models);
     const auto row = [&](ModelEngine engine) { return find("welcome.speed." + std::string(rawValue(engine))); };
     // A download on its way, and a model measured once the downloads are done, wait.
@@ -221,7 +223,7 @@ TEST_F(WelcomeModels, ARowWaitsOnlyForWhatComesAndSaysWhatAFailedDownloadMeans) 
     // A failed download will not be measured, and the row says what waits for it.
     whisper = {};
     whisper.error = "The server answered with an error (HTTP 404).";
-    state->setWhisperStatus(whisper);
+    state->models().whisperStatus.set(whisper);
     settle();
     EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::recognition).form, Form::unmeasured);
     EXPECT_EQ(shown("welcome.speed.pill", row(ModelEngine::recognition)), t("welcome.notMeasured"));
@@ -230,7 +232,7 @@ TEST_F(WelcomeModels, ARowWaitsOnlyForWhatComesAndSaysWhatAFailedDownloadMeans) 
 
     // Once the measurement after the downloads is done, a model it could not measure is not measured.
     clock.advance(2s);
-    ASSERT_TRUE(pump([&] { return state->diagnostics().afterDownloads() == After::done; }));
+    ASSERT_TRUE(pump([&] { return state->models().diagnostics().afterDownloads() == After::done; }));
     EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::voice).form, Form::unmeasured);
     EXPECT_EQ(find("welcome.speed.needs", row(ModelEngine::voice)), nullptr);
 }

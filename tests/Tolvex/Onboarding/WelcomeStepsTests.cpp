@@ -125,13 +125,13 @@ TEST_F(WelcomeSteps, ContinueWithNothingMissingStartsNothingAndStillMovesOn) {
     everythingInstalled();
     open(WelcomeMode::local, WelcomeStep::languages);
     EXPECT_FALSE(flow().fetch().pending().any());
-    EXPECT_FALSE(state->diagnostics().afterDownloads());
+    EXPECT_FALSE(state->models().diagnostics().afterDownloads());
     ASSERT_TRUE(click("welcome.continue"));
     EXPECT_EQ(flow().step(), WelcomeStep::models);
     EXPECT_TRUE(server.requests().empty());
     EXPECT_FALSE(config().contains("localLlmModel"));
     // The models step asks for the measurement each time it comes on screen.
-    EXPECT_EQ(state->diagnostics().afterDownloads(), ModelDiagnostics::AfterDownloads::waiting);
+    EXPECT_EQ(state->models().diagnostics().afterDownloads(), ModelDiagnostics::AfterDownloads::waiting);
 }
 
 TEST_F(WelcomeSteps, TheChosenCardIsTintedAndRingedAndTheOthersStayOnSurface) {
@@ -157,8 +157,8 @@ TEST_F(WelcomeSteps, TheChosenCardIsTintedAndRingedAndTheOthersStayOnSurface) {
 
 TEST_F(WelcomeSteps, TheModeCardsShowTheirDownloadSizes) {
     open(std::nullopt, WelcomeStep::mode, false);
-    const auto& whisper = state->whisperStatus();
-    const auto voice = state->supertonicStatus().total;
+    const auto& whisper = state->models().whisperStatus();
+    const auto voice = state->models().supertonicStatus().total;
     EXPECT_EQ(flow().statuses().size(WelcomeMode::online), voice);
     EXPECT_EQ(flow().statuses().size(WelcomeMode::local),
               voice + whisper.total + static_cast<std::int64_t>(modelBytes.size()));
@@ -217,7 +217,7 @@ TEST_F(WelcomeSteps, ADownloadRowShowsReadyProgressErrorOrQueued) {
     whisper.downloading = true;
     whisper.received = 260'000'000;
     whisper.total = 1'000'000'000;
-    state->setWhisperStatus(whisper);
+    state->models().whisperStatus.set(whisper);
     settle();
     EXPECT_EQ(stateOf(ModelEngine::recognition), "0.3 of 1.0 GB");
     auto* row = find("welcome.download.recognition");
@@ -239,7 +239,7 @@ TEST_F(WelcomeSteps, ADownloadRowShowsReadyProgressErrorOrQueued) {
         SCOPED_TRACE(c.text);
         whisper.phase = c.phase;
         whisper.retryReason = c.reason;
-        state->setWhisperStatus(whisper);
+        state->models().whisperStatus.set(whisper);
         settle();
         EXPECT_EQ(stateOf(ModelEngine::recognition), c.text);
     }
@@ -247,11 +247,11 @@ TEST_F(WelcomeSteps, ADownloadRowShowsReadyProgressErrorOrQueued) {
 
     whisper = {};
     whisper.error = "The server answered with an error (HTTP 500).";
-    state->setWhisperStatus(whisper);
+    state->models().whisperStatus.set(whisper);
     SupertonicStatus voice;
     voice.error = "onnx/vocoder.onnx: the download is damaged. Try again.";
-    state->setSupertonicStatus(voice);
-    state->setLocalStatus({});
+    state->models().supertonicStatus.set(voice);
+    state->models().localStatus.set({});
     settle();
     EXPECT_EQ(stateOf(ModelEngine::recognition), *whisper.error);
     EXPECT_EQ(stateOf(ModelEngine::voice), *voice.error);
@@ -274,14 +274,14 @@ TEST_F(WelcomeSteps, AFailedDownloadSaysWhatToDoAndTheFooterSaysHowTheDownloadsS
     WhisperModelStatus whisper;
     whisper.downloading = true;
     whisper.phase = DownloadPhase::receiving;
-    state->setWhisperStatus(whisper);
+    state->models().whisperStatus.set(whisper);
     settle();
     EXPECT_EQ(note(), t("welcome.background"));
 
     whisper = {};
     whisper.error = "Host huggingface.co not found. Check the address.";
     whisper.failure = DownloadFailure{{RetryReasons::hostNotFound}};
-    state->setWhisperStatus(whisper);
+    state->models().whisperStatus.set(whisper);
     settle();
     EXPECT_EQ(shown("welcome.download.state", find("welcome.download.recognition")),
               "No connection to the model server. Check your internet connection; Tolvex tries again when you press "
@@ -393,11 +393,11 @@ TEST_F(WelcomeSteps, TheLastStepIsAllSetOnlyWhenEveryNeededModelIsThere) {
     };
     WhisperModelStatus whisper;
     whisper.downloading = true;
-    state->setWhisperStatus(whisper);
+    state->models().whisperStatus.set(whisper);
     LocalLlmStatus local;
     local.modelId = modelId;
     local.error = "The file failed its check.";
-    state->setLocalStatus({{modelId, local}});
+    state->models().localStatus.set({{modelId, local}});
     settle();
     EXPECT_EQ(title(), t("welcome.doneTitleWaiting"));
     EXPECT_EQ(notes(), (std::vector<std::string>{t("welcome.waitsFor.recognition"), t("welcome.needs.translation"),

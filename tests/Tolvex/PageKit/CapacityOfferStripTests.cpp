@@ -64,7 +64,7 @@ protected:
         }
     }
     void offer(CapacityStrain strain) {
-        state->setCapacityStrain(strain);
+        state->models().capacityStrain.set(strain);
         settle();
     }
     QAbstractButton* button(const char* anchor) const {
@@ -134,7 +134,7 @@ TEST_F(CapacityOfferStripTest, ShowsOnlyWhileAnOfferIsDueAndItsButtonsAnswerIt) 
     button("capacity.accept")->click();
     settle();
     EXPECT_FALSE(strip->isVisible());
-    EXPECT_FALSE(state->capacityStrain());
+    EXPECT_FALSE(state->models().capacityStrain());
     EXPECT_EQ(state->settings().string("dictationAsrProvider"), "cloud");
     EXPECT_EQ(state->settings().string("interpreterProvider"), "cloud:tolvex");
 }
@@ -160,7 +160,7 @@ TEST_F(CapacityOfferStripTest, TheWordsChangeInPlace) {
     accept->click();
     settle();
     EXPECT_FALSE(strip->isVisible());
-    EXPECT_FALSE(state->capacityStrain());
+    EXPECT_FALSE(state->models().capacityStrain());
 }
 
 TEST_F(CapacityOfferStripTest, TheWordsNameTheTaskWithItsSymbolAndFigure) {

@@ -36,7 +36,7 @@ protected:
         auto environment = this->environment();
         environment.shared = sharedOf(root);
         state = make(std::move(environment));
-        const auto folder = state->modelsDir() / "llm";
+        const auto folder = state->models().modelsDir() / "llm";
         std::filesystem::create_directories(folder);
         for (const auto* name : {"chat-ready.gguf", "base-ready.gguf"})
             std::ofstream(folder / name) << "0123456789abcdef";
@@ -69,7 +69,7 @@ TEST_F(GrammarModelSelectTest, TheLocalChoiceIsTheChosenCatalogueModel) {
         {{{"localLlmModel", 3}}, "chat-ready", true, true},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const LocalModelChoice choice(*state, rows[i].values);
+        const LocalModelChoice choice(state->models().localModels(), rows[i].values);
         EXPECT_EQ(choice.id(), rows[i].id) << "row " << i;
         EXPECT_EQ(choice.instruct(), rows[i].instruct) << "row " << i;
         EXPECT_EQ(choice.ready(), rows[i].ready) << "row " << i;
@@ -165,7 +165,7 @@ TEST_F(GrammarModelSelectTest, TheShownChoiceIsWhatTheFeatureWouldUseAndFitsWhen
         credential(row.credential);
         auto values = row.stored;
         values["localLlmModel"] = row.model;
-        const GrammarModelSelect select(*state, values, row.setting);
+        const GrammarModelSelect select(*state, state->models(), values, row.setting);
         EXPECT_EQ(select.shownValue(), row.shown) << "row " << i << ": " << row.setting.key << " with " << row.model;
         EXPECT_EQ(select.fits(), row.fits) << "row " << i << ": " << row.setting.key << " with " << row.model;
     }
@@ -192,7 +192,7 @@ TEST_F(GrammarModelSelectTest, AChoiceThatDoesNotFitSaysWhatItLacks) {
         const auto& row = rows[i];
         credential(row.credential);
         const SettingsMap values{{"localLlmModel", row.model}, {std::string(row.setting.key), row.provider}};
-        const GrammarModelSelect select(*state, values, row.setting);
+        const GrammarModelSelect select(*state, state->models(), values, row.setting);
         EXPECT_EQ(select.unfitReason(), row.reason) << "row " << i;
         EXPECT_EQ(select.fits(), !row.reason) << "row " << i;
     }

@@ -40,14 +40,14 @@ protected:
 
     // Settles until the jobs have ended and what they posted to the main thread has run.
     bool finished() {
-        return pump([&] { return !state->modelJobs().running(); }) && (settle(), true);
+        return pump([&] { return !state->models().modelJobs().running(); }) && (settle(), true);
     }
 
     // Settles until the jobs have ended, letting every retry delay pass on the manual clock at once.
     bool finishedWithRetries() {
         return pump([&] {
                    if (clock.sleeperCount() > 0) clock.advance(std::chrono::seconds(30));
-                   return !state->modelJobs().running();
+                   return !state->models().modelJobs().running();
                }) &&
                (settle(), true);
     }
@@ -90,7 +90,7 @@ TEST_F(SDownloads, AFailedDownloadSaysWhatHappenedAndOffersTheWayOn) {
         SDownload control(*state, ModelEngine::translation);
         press(control.downloadButton());
         ASSERT_TRUE(finishedWithRetries());
-        ASSERT_TRUE(pump([&] { return !state->localStatus().at(modelId).downloading; }));
+        ASSERT_TRUE(pump([&] { return !state->models().localStatus().at(modelId).downloading; }));
         settle();
         EXPECT_EQ(words(control), row.words);
         EXPECT_EQ(control.pausedRow()->isVisibleTo(&control), row.paused);
@@ -98,7 +98,7 @@ TEST_F(SDownloads, AFailedDownloadSaysWhatHappenedAndOffersTheWayOn) {
         if (!row.paused) {
             EXPECT_EQ(control.downloadButton()->label().title, row.button);
         }
-        EXPECT_FALSE(state->localStatus().at(modelId).installed);
+        EXPECT_FALSE(state->models().localStatus().at(modelId).installed);
         ModelActions::removePaused(*state, ModelEngine::translation, modelId);
         ASSERT_TRUE(finished());
     }
@@ -108,7 +108,7 @@ TEST_F(SDownloads, AFailedDownloadSaysWhatHappenedAndOffersTheWayOn) {
 TEST_F(SDownloads, DownloadOnADiskWithoutRoomSaysHowMuchItNeedsAndHasFree) {
     serveAll();
     state->save({{"uiLanguage", "en"}});
-    test::SmallDisk disk(state->localModels().baseDir(), 4096);
+    test::SmallDisk disk(state->models().localModels().baseDir(), 4096);
     if (!disk.mounted()) GTEST_SKIP() << disk.failure();
     SDownload control(*state, ModelEngine::translation);
     press(control.downloadButton());
@@ -128,8 +128,8 @@ TEST_F(SDownloads, CancelStopsTheRunningDownloadAndOffersTheButtonAgain) {
         ModelEngine engine;
         std::filesystem::path part;
     } rows[] = {
-        {ModelEngine::recognition, partialPath(state->whisperModels().dir() / "ggml-test.bin")},
-        {ModelEngine::translation, partialPath(state->localModels().baseDir() / "model.gguf")},
+        {ModelEngine::recognition, partialPath(state->models().whisperModels().dir() / "ggml-test.bin")},
+        {ModelEngine::translation, partialPath(state->models().localModels().baseDir() / "model.gguf")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(rawValue(row.engine)));
@@ -148,10 +148,10 @@ TEST_F(SDownloads, CancelStopsTheRunningDownloadAndOffersTheButtonAgain) {
         EXPECT_FALSE(control.cancelButton()->isVisibleTo(&control));
     }
     // The held transfers were stopped, not waited for: the gate never opened.
-    EXPECT_FALSE(state->whisperStatus().installed);
-    EXPECT_FALSE(state->whisperStatus().error);
-    EXPECT_FALSE(state->localStatus().at(modelId).installed);
-    EXPECT_FALSE(state->localStatus().at(modelId).error);
+    EXPECT_FALSE(state->models().whisperStatus().installed);
+    EXPECT_FALSE(state->models().whisperStatus().error);
+    EXPECT_FALSE(state->models().localStatus().at(modelId).installed);
+    EXPECT_FALSE(state->models().localStatus().at(modelId).error);
     EXPECT_TRUE(settingsSaved.empty());
 }
 
@@ -159,14 +159,14 @@ TEST_F(SDownloads, CancelStopsTheRunningDownloadAndOffersTheButtonAgain) {
 // whole; Resume goes on from its size and Remove deletes it.
 TEST_F(SDownloads, APartialFileLeftShowsAsPausedAndResumesFromItsSizeOrGoes) {
     serveAll();
-    const auto whisperPart = partialPath(state->whisperModels().dir() / "ggml-test.bin");
-    const auto modelPart = partialPath(state->localModels().baseDir() / "model.gguf");
+    const auto whisperPart = partialPath(state->models().whisperModels().dir() / "ggml-test.bin");
+    const auto modelPart = partialPath(state->models().localModels().baseDir() / "model.gguf");
     for (const auto& [part, bytes] : {std::pair{whisperPart, whisperBytes}, std::pair{modelPart, modelBytes}}) {
         std::filesystem::create_directories(part.parent_path());
         std::ofstream(part, std::ios::binary) << bytes.substr(0, 1200);
     }
-    state->setWhisperStatus(state->whisperModels().status());
-    state->setLocalStatus({{modelId, state->localModels().status(modelId)}});
+    state->models().whisperStatus.set(state->models().whisperModels().status());
+    state->models().localStatus.set({{modelId, state->models().localModels().status(modelId)}});
     const auto si = [](std::int64_t bytes) {
         return QLocale("en").formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat).toStdString();
     };
@@ -175,11 +175,11 @@ TEST_F(SDownloads, APartialFileLeftShowsAsPausedAndResumesFromItsSizeOrGoes) {
     ASSERT_TRUE(speech.pausedRow()->isVisibleTo(&speech));
     EXPECT_FALSE(speech.downloadButton()->isVisibleTo(&speech));
     EXPECT_EQ(speech.pausedRow()->label()->text(),
-              "Download paused: " + si(1200) + " of " + si(state->whisperStatus().total));
+              "Download paused: " + si(1200) + " of " + si(state->models().whisperStatus().total));
     press(speech.pausedRow()->resumeButton());
-    ASSERT_TRUE(pump([&] { return state->whisperStatus().installed; }));
+    ASSERT_TRUE(pump([&] { return state->models().whisperStatus().installed; }));
     ASSERT_TRUE(finished());
-    EXPECT_EQ(test::readFile(state->whisperModels().dir() / "ggml-test.bin"), whisperBytes);
+    EXPECT_EQ(test::readFile(state->models().whisperModels().dir() / "ggml-test.bin"), whisperBytes);
     std::vector<std::string> ranges;
     for (const auto& request : server.requests())
         if (request.path == whisperPath) ranges.push_back(request.range);
@@ -192,7 +192,7 @@ TEST_F(SDownloads, APartialFileLeftShowsAsPausedAndResumesFromItsSizeOrGoes) {
     ASSERT_TRUE(finished());
     EXPECT_FALSE(std::filesystem::exists(modelPart));
     EXPECT_FALSE(translation.pausedRow()->isVisibleTo(&translation));
-    EXPECT_FALSE(state->localStatus().at(modelId).installed);
+    EXPECT_FALSE(state->models().localStatus().at(modelId).installed);
 }
 
 TEST_F(SDownloads, ARecognitionDownloadAppliesDictationOnlyWhenTheModelEndsInstalled) {
@@ -202,15 +202,15 @@ TEST_F(SDownloads, ARecognitionDownloadAppliesDictationOnlyWhenTheModelEndsInsta
     SDownload control(*state, ModelEngine::recognition);
     control.download();
     ASSERT_TRUE(finished());
-    ASSERT_TRUE(pump([&] { return !state->whisperStatus().downloading; }));
-    EXPECT_FALSE(state->whisperStatus().installed);
-    EXPECT_TRUE(state->whisperStatus().error);
+    ASSERT_TRUE(pump([&] { return !state->models().whisperStatus().downloading; }));
+    EXPECT_FALSE(state->models().whisperStatus().installed);
+    EXPECT_TRUE(state->models().whisperStatus().error);
     EXPECT_TRUE(settingsSaved.empty());
 
     server.serve(whisperPath, whisperBytes);
     press(control.downloadButton());
     ASSERT_TRUE(pump([&] { return !settingsSaved.empty(); }));
-    EXPECT_TRUE(state->whisperStatus().installed);
+    EXPECT_TRUE(state->models().whisperStatus().installed);
     EXPECT_EQ(settingsSaved, std::vector<Keys>{Keys{"dictationEnabled"}});
     EXPECT_TRUE(onMain);
     // Applied again as it stands; the control writes no setting.
@@ -226,11 +226,12 @@ TEST_F(SDownloads, TheTranslationAndVoiceModelsComeFromTheirButtons) {
         ASSERT_TRUE(finished());
     }
     ASSERT_TRUE(pump([&] {
-        const auto local = state->localStatus().find(modelId);
-        return local != state->localStatus().end() && local->second.installed && state->supertonicStatus().installed;
+        const auto local = state->models().localStatus().find(modelId);
+        return local != state->models().localStatus().end() && local->second.installed &&
+               state->models().supertonicStatus().installed;
     }));
-    EXPECT_EQ(test::readFile(state->localModels().baseDir() / "model.gguf"), modelBytes);
-    EXPECT_EQ(test::readFile(state->supertonicModels().dir() / "onnx/voice.onnx"), voiceBytes);
+    EXPECT_EQ(test::readFile(state->models().localModels().baseDir() / "model.gguf"), modelBytes);
+    EXPECT_EQ(test::readFile(state->models().supertonicModels().dir() / "onnx/voice.onnx"), voiceBytes);
     EXPECT_TRUE(settingsSaved.empty());
 }
 

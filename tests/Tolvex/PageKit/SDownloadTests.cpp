@@ -46,7 +46,7 @@ protected:
                 status.phase = transfer.phase;
                 status.retryReason = transfer.retryReason;
                 status.failure = transfer.failure;
-                state->setLocalStatus({{status.modelId, status}});
+                state->models().localStatus.set({{status.modelId, status}});
                 break;
             }
             case ModelEngine::recognition: {
@@ -57,7 +57,7 @@ protected:
                 status.phase = transfer.phase;
                 status.retryReason = transfer.retryReason;
                 status.failure = transfer.failure;
-                state->setWhisperStatus(status);
+                state->models().whisperStatus.set(status);
                 break;
             }
             case ModelEngine::voice: {
@@ -68,7 +68,7 @@ protected:
                 status.phase = transfer.phase;
                 status.retryReason = transfer.retryReason;
                 status.failure = transfer.failure;
-                state->setSupertonicStatus(status);
+                state->models().supertonicStatus.set(status);
                 break;
             }
         }
@@ -135,9 +135,9 @@ TEST_F(SDownloadTest, ATranslationModelWithoutAStatusIsNotDownloading) {
     // Only the chosen model's status counts.
     LocalLlmStatus other;
     other.downloading = true;
-    state->setLocalStatus({{"another-model", other}});
+    state->models().localStatus.set({{"another-model", other}});
     EXPECT_TRUE(shows(control, control.downloadButton()));
-    const auto& model = state->localModels().catalog().model(std::nullopt);
+    const auto& model = state->models().localModels().catalog().model(std::nullopt);
     EXPECT_EQ(control.downloadButton()->label().title, "Download · " + SModelLine::gb(*state, model.approxBytes));
 }
 

@@ -27,7 +27,7 @@ protected:
         DeviceSpeed speed = test::speedOf(engine, model, device, figure, failed);
         speed.at = sys_days{year{2026} / December / 17} + hours{12};
         speed.runs = 3;
-        state->deviceSpeeds().record(speed);
+        state->models().deviceSpeeds().record(speed);
         return speed;
     }
 
@@ -69,13 +69,13 @@ TEST_F(SModelLineTest, TheModelOfEachEngineIsItsCurrentOne) {
     state = make(std::move(environment));
     const auto speech = SModelLine::model(*state, ModelEngine::recognition);
     EXPECT_EQ(speech, (ModelDiagnostics::Model{ModelEngine::recognition,
-                                               state->whisperModels().modelId(),
+                                               state->models().whisperModels().modelId(),
                                                "Speech recognition model",
                                                {EngineDevice::cpu}}));
     EXPECT_FALSE(speech.id.empty());
     EXPECT_EQ(SModelLine::model(*state, ModelEngine::voice).id, "supertonic-3");
 
-    const auto& catalog = state->localModels().catalog();
+    const auto& catalog = state->models().localModels().catalog();
     ASSERT_GE(catalog.models.size(), 2U);
     EXPECT_EQ(SModelLine::model(*state, ModelEngine::translation).id, catalog.model(std::nullopt).id);
     ASSERT_TRUE(state->save({{"localLlmModel", catalog.models[1].id}}));
@@ -91,8 +91,8 @@ TEST_F(SModelLineTest, TheLineShowsSizeThenUsableSpeedThenDate) {
     installed.installed = true;
     installed.sizeOnDisk = 1'620'000'000;
     installed.total = 3'000'000'000;
-    state->setWhisperStatus(installed);
-    const auto id = state->whisperModels().modelId();
+    state->models().whisperStatus.set(installed);
+    const auto id = state->models().whisperModels().modelId();
     const auto meta = [&](bool speedOnly) { return SModelLine::meta(*state, ModelEngine::recognition, speedOnly); };
 
     EXPECT_EQ(meta(false), "1.6 GB");
@@ -113,7 +113,7 @@ TEST_F(SModelLineTest, TheLineShowsSizeThenUsableSpeedThenDate) {
 
     // Not installed: what the download brings.
     installed.installed = false;
-    state->setWhisperStatus(installed);
+    state->models().whisperStatus.set(installed);
     EXPECT_EQ(meta(false), "3.0 GB");
 }
 
@@ -142,21 +142,21 @@ TEST_F(SModelLineTest, APausedDownloadShowsOnlyWhileTheModelIsMissingAndIdle) {
     state = inLanguage("en");
     WhisperModelStatus whisper;
     whisper.paused = 500;
-    state->setWhisperStatus(whisper);
+    state->models().whisperStatus.set(whisper);
     EXPECT_EQ(SModelLine::paused(*state, ModelEngine::recognition), 500);
     whisper.downloading = true;
-    state->setWhisperStatus(whisper);
+    state->models().whisperStatus.set(whisper);
     EXPECT_EQ(SModelLine::paused(*state, ModelEngine::recognition), std::nullopt);
     whisper.downloading = false;
     whisper.installed = true;
-    state->setWhisperStatus(whisper);
+    state->models().whisperStatus.set(whisper);
     EXPECT_EQ(SModelLine::paused(*state, ModelEngine::recognition), std::nullopt);
     EXPECT_EQ(SModelLine::paused(*state, ModelEngine::voice), std::nullopt);
 }
 
 TEST_F(SModelLineTest, ATranslationModelNotInstalledShowsItsCatalogueSize) {
     state = inLanguage("ru");
-    const auto& model = state->localModels().catalog().model(std::nullopt);
+    const auto& model = state->models().localModels().catalog().model(std::nullopt);
     ASSERT_GT(model.approxBytes, 0);
     EXPECT_EQ(SModelLine::bytes(*state, ModelEngine::translation), model.approxBytes);
     record(ModelEngine::translation, model.id, EngineDevice::cpu, 0.8);
@@ -167,7 +167,7 @@ TEST_F(SModelLineTest, ATranslationModelNotInstalledShowsItsCatalogueSize) {
 
 TEST_F(SModelLineTest, EachEngineIsInstalledAsItsStatusSays) {
     state = inLanguage("en");
-    const auto& catalog = state->localModels().catalog();
+    const auto& catalog = state->models().localModels().catalog();
     const auto current = catalog.model(std::nullopt).id;
     LocalLlmStatus installedModel;
     installedModel.installed = true;
@@ -182,19 +182,19 @@ TEST_F(SModelLineTest, EachEngineIsInstalledAsItsStatusSays) {
 
     EXPECT_EQ(installed(), (std::vector<bool>{false, false, false}));
     // Only the status of the current local model counts.
-    state->setLocalStatus({{"another-model", installedModel}});
+    state->models().localStatus.set({{"another-model", installedModel}});
     EXPECT_EQ(installed(), (std::vector<bool>{false, false, false}));
-    state->setLocalStatus({{current, missingModel}});
+    state->models().localStatus.set({{current, missingModel}});
     EXPECT_EQ(installed(), (std::vector<bool>{false, false, false}));
-    state->setLocalStatus({{current, installedModel}});
+    state->models().localStatus.set({{current, installedModel}});
     EXPECT_EQ(installed(), (std::vector<bool>{true, false, false}));
     speech.installed = true;
-    state->setWhisperStatus(speech);
+    state->models().whisperStatus.set(speech);
     EXPECT_EQ(installed(), (std::vector<bool>{true, true, false}));
     voice.installed = true;
-    state->setSupertonicStatus(voice);
+    state->models().supertonicStatus.set(voice);
     EXPECT_EQ(installed(), (std::vector<bool>{true, true, true}));
-    state->setLocalStatus({});
+    state->models().localStatus.set({});
     EXPECT_EQ(installed(), (std::vector<bool>{false, true, true}));
 }
 

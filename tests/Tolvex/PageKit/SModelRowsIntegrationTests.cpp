@@ -134,8 +134,8 @@ protected:
             status.findChild<AButton*>(QString::fromStdString("measure." + std::string(rawValue(engine)) + "." + id));
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_TRUE(app().diagnostics().measuring(engine, id));
-        ASSERT_TRUE(until([&] { return !app().diagnostics().measuring(engine, id); }, 240s));
+        EXPECT_TRUE(app().models().diagnostics().measuring(engine, id));
+        ASSERT_TRUE(until([&] { return !app().models().diagnostics().measuring(engine, id); }, 240s));
         settle();
     }
 
@@ -156,7 +156,7 @@ protected:
 TEST_F(SModelRowsIntegration, TheLanguageModelRowDownloadsItAndAFailedMeasurementOffersTheButtonAgain) {
     SModelStatus translation(app(), ModelEngine::translation);
     downloadFrom(translation, ModelEngine::translation);
-    EXPECT_EQ(test::readFile(app().localModels().baseDir() / "tiny-random.gguf"),
+    EXPECT_EQ(test::readFile(app().models().localModels().baseDir() / "tiny-random.gguf"),
               test::readFile(test::modelsDir() / "tiny-random.gguf"));
 
     measure(translation, ModelEngine::translation);
@@ -164,7 +164,7 @@ TEST_F(SModelRowsIntegration, TheLanguageModelRowDownloadsItAndAFailedMeasuremen
     ASSERT_TRUE(translated);
     EXPECT_EQ((*translated)["failed"], true);
     EXPECT_NE(translation.measureButton(), nullptr);
-    EXPECT_FALSE(app().translator().localServer().isRunning());
+    EXPECT_FALSE(app().models().translator().localServer().isRunning());
 }
 
 // The tiny recogniser transcribes the sample: a usable figure, rated by the pill.
@@ -183,8 +183,8 @@ TEST_F(SModelRowsIntegration, TheRecognitionRowDownloadsItsModelAndRatesItsMeasu
 TEST_F(SModelRowsIntegration, TheVoiceRowDownloadsTheVoiceModel) {
     SModelStatus voice(app(), ModelEngine::voice);
     downloadFrom(voice, ModelEngine::voice);
-    EXPECT_TRUE(app().supertonicModels().isInstalled());
-    EXPECT_EQ(test::readFile(app().supertonicModels().dir() / "onnx" / "tts.json"),
+    EXPECT_TRUE(app().models().supertonicModels().isInstalled());
+    EXPECT_EQ(test::readFile(app().models().supertonicModels().dir() / "onnx" / "tts.json"),
               test::readFile(test::testGraphsDir() / "voice" / "supertonic-3" / "onnx" / "tts.json"));
 }
 

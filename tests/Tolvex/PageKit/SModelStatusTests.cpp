@@ -80,7 +80,7 @@ protected:
         clock = &virtualTime;
         switches({{"TOLVEX_UI_LANGUAGE", "en"}});
         state = make();
-        state->diagnostics().openForTesting = runs.opener();
+        state->models().diagnostics().openForTesting = runs.opener();
     }
     ~SModelStatusTest() override {
         runs.open();
@@ -96,7 +96,7 @@ protected:
     void record(ModelEngine engine, double figure, bool failed = false) {
         auto speed = test::speedOf(engine, SModelLine::model(*state, engine).id, EngineDevice::cpu, figure, failed);
         speed.runs = failed ? 0 : 3;
-        state->deviceSpeeds().record(speed);
+        state->models().deviceSpeeds().record(speed);
         settle();
     }
 
@@ -153,7 +153,7 @@ TEST_F(SModelStatusTest, TheMeasureButtonMeasuresTheModelWithASpinnerUntilItsPil
     QTest::mouseClick(status.measureButton(), Qt::LeftButton);
     settle();
     const auto id = SModelLine::model(*state, ModelEngine::translation).id;
-    EXPECT_TRUE(state->diagnostics().measuring(ModelEngine::translation, id));
+    EXPECT_TRUE(state->models().diagnostics().measuring(ModelEngine::translation, id));
     ASSERT_NE(status.shown(), nullptr);
     EXPECT_EQ(status.shown()->objectName(), "s.mo.measuring");
     EXPECT_EQ(status.shown()->findChildren<Spinner*>().size(), 1U);
@@ -164,8 +164,8 @@ TEST_F(SModelStatusTest, TheMeasureButtonMeasuresTheModelWithASpinnerUntilItsPil
     ASSERT_TRUE(pump([&] { return status.pill() != nullptr; }));
     EXPECT_EQ(status.pill()->text(), "Fine");
     EXPECT_EQ(status.pill()->kind(), APill::Kind::warn);
-    EXPECT_FALSE(state->diagnostics().measuring(ModelEngine::translation, id));
-    const auto stored = state->deviceSpeeds().of(ModelEngine::translation, id, EngineDevice::cpu);
+    EXPECT_FALSE(state->models().diagnostics().measuring(ModelEngine::translation, id));
+    const auto stored = state->models().deviceSpeeds().of(ModelEngine::translation, id, EngineDevice::cpu);
     ASSERT_TRUE(stored);
     EXPECT_DOUBLE_EQ(stored->figure, 1.2);
 }
@@ -209,8 +209,8 @@ TEST_F(SModelStatusTest, ARecordOnAnotherModelOrDeviceLeavesTheMeasureButton) {
     SModelStatus status(*state, ModelEngine::recognition);
     const auto id = SModelLine::model(*state, ModelEngine::recognition).id;
     // This build offers the processor only.
-    state->deviceSpeeds().record(test::speedOf(ModelEngine::recognition, id, EngineDevice::gpu, 1));
-    state->deviceSpeeds().record(test::speedOf(ModelEngine::recognition, "other", EngineDevice::cpu, 1));
+    state->models().deviceSpeeds().record(test::speedOf(ModelEngine::recognition, id, EngineDevice::gpu, 1));
+    state->models().deviceSpeeds().record(test::speedOf(ModelEngine::recognition, "other", EngineDevice::cpu, 1));
     settle();
     EXPECT_NE(status.measureButton(), nullptr);
     record(ModelEngine::recognition, 1);

@@ -191,7 +191,7 @@ TEST_F(DictationPageTest, TheBannersUnderTheHeaderWarnOfAccessAndCarryTheOffer) 
     EXPECT_TRUE(banners.warning()->isVisible());
     EXPECT_FALSE(banners.offer()->isVisible());
 
-    state->setCapacityStrain(CapacityStrain{CapacityStrain::Task::recognition, 0.9});
+    state->models().capacityStrain.set(CapacityStrain{CapacityStrain::Task::recognition, 0.9});
     settle();
     ASSERT_TRUE(banners.offer()->isVisible());
     const auto top = [&](const QWidget* widget) { return widget->mapTo(page.get(), QPoint()).y(); };
@@ -258,7 +258,8 @@ TEST_F(DictationPageTest, TheHeroSaysWhatDictationLacksAndWhereToGetIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings.dump());
         if (c.modelFiles) {
-            for (const std::string& path : {state->whisperModels().modelPath(), state->whisperModels().vadPath()}) {
+            for (const std::string& path :
+                 {state->models().whisperModels().modelPath(), state->models().whisperModels().vadPath()}) {
                 std::filesystem::create_directories(std::filesystem::path(path).parent_path());
                 std::ofstream(path) << "model";
             }

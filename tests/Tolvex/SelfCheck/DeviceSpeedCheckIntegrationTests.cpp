@@ -63,7 +63,7 @@ protected:
     // What the check printed for `value`, once it exited with `status`.
     std::string measure(const std::string& value, int status) {
         test::LiveChecks checks;
-        DeviceSpeedCheck::run(value, state->diagnostics(), state->modelDevices(), checks.system);
+        DeviceSpeedCheck::run(value, state->models().diagnostics(), state->models().modelDevices(), checks.system);
         EXPECT_TRUE(checks.waitForEnd(std::chrono::seconds(280))) << checks.printed();
         EXPECT_EQ(checks.status(), status) << checks.printed();
         return checks.printed();
@@ -81,7 +81,7 @@ protected:
 TEST_F(DeviceSpeedCheckIntegration, TheNamedEngineIsMeasuredAndItsAutomaticDevicePrinted) {
     makeState(true);
     const std::string printed = measure("recognition", 0);
-    const std::string speech = state->diagnostics().downloaded(ModelEngine::recognition).at(0).id;
+    const std::string speech = state->models().diagnostics().downloaded(ModelEngine::recognition).at(0).id;
     const std::regex lines("\\[devices\\] measuring recognition/" + speech +
                            "/cpu\n"
                            "\\[devices\\] recognition/" +
@@ -92,7 +92,7 @@ TEST_F(DeviceSpeedCheckIntegration, TheNamedEngineIsMeasuredAndItsAutomaticDevic
                            ": cpu\n"
                            "\\[devices\\] done in \\d+ s\n");
     EXPECT_TRUE(std::regex_match(printed, lines)) << printed;
-    EXPECT_TRUE(state->deviceSpeeds().of(ModelEngine::recognition, speech, EngineDevice::cpu));
+    EXPECT_TRUE(state->models().deviceSpeeds().of(ModelEngine::recognition, speech, EngineDevice::cpu));
 }
 
 TEST_F(DeviceSpeedCheckIntegration, AnEngineWithoutDownloadsOrNothingDownloadedIsNotMeasured) {

@@ -221,7 +221,7 @@ TEST_F(SAboutIntegrationTest, APausedDownloadsPartialFileCountsWhereverTheModels
     const fs::path data = home.path() / ".local/share/Tolvex";
     fill(data / "config.json", 5'000);
     startLive();
-    const auto parts = state->whisperModels().partialFiles();
+    const auto parts = state->models().whisperModels().partialFiles();
     ASSERT_EQ(parts.size(), 2u);
     ASSERT_FALSE(parts[0].string().starts_with(data.string()));
     fill(parts[0], 3'000'000);

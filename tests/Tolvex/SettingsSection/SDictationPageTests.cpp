@@ -192,9 +192,9 @@ TEST_F(SDictationPageTest, TheModelRowOffersTheDownloadUntilTheModelIsThereThenS
     open();
     EXPECT_EQ(controls<SDownload>().size(), 1U);
     EXPECT_TRUE(controls<APill>().empty());
-    WhisperModelStatus status = state->whisperStatus();
+    WhisperModelStatus status = state->models().whisperStatus();
     status.installed = true;
-    state->setWhisperStatus(status);
+    state->models().whisperStatus.set(status);
     QApplication::processEvents();
     EXPECT_TRUE(controls<SDownload>().empty());
     auto pills = controls<APill>();

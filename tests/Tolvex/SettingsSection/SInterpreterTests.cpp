@@ -246,7 +246,7 @@ TEST_F(SInterpreterTest, TheSourceNamesWhereTheTranslationsReallyGo) {
         SCOPED_TRACE(signedIn ? "signed in" : "signed out");
         state->setAccount(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", refusing.url()})
                                    : std::nullopt);
-        EXPECT_EQ(state->translator().interpreterProvider(), "local");
+        EXPECT_EQ(state->models().translator().interpreterProvider(), "local");
         EXPECT_EQ(source(), "Tolvex Offline");
     }
     run->debugProvider.set("cloud");

@@ -358,7 +358,7 @@ TEST_F(SModelsTest, MeasureAgainIsOfferedOnlyAfterAMeasurement) {
                                              {"measured", false, {"Measure again", "Delete model"}}}) {
         SCOPED_TRACE(row.name);
         if (row.failed)
-            state->deviceSpeeds().record(speedOf(ModelEngine::voice, id, EngineDevice::cpu, 0.8, *row.failed));
+            state->models().deviceSpeeds().record(speedOf(ModelEngine::voice, id, EngineDevice::cpu, 0.8, *row.failed));
         auto* more = qobject_cast<AMenu*>(anchored("more.voice"));
         ASSERT_TRUE(more);
         EXPECT_EQ(popupTitles(*more), row.entries);
@@ -465,7 +465,7 @@ TEST_F(SModelsTest, DeletingTheSpeechModelRemovesItsFilesAndAppliesDictationAgai
     start();
     std::vector<std::set<std::string>> applied;
     state->onSettingsSaved = [&](const std::set<std::string>& keys) { applied.push_back(keys); };
-    const auto model = fs::path(state->whisperModels().modelPath());
+    const auto model = fs::path(state->models().whisperModels().modelPath());
     fs::create_directories(model.parent_path());
     std::ofstream(model) << "weights";
     open();

@@ -35,14 +35,14 @@ class HotkeysTabTest : public RowKitFixture {
 protected:
     // The recogniser's files on disk and the status the state tells of them.
     void speechModels(bool model, bool vad) {
-        const auto& models = state->whisperModels();
+        const auto& models = state->models().whisperModels();
         std::filesystem::remove_all(models.dir());
         std::filesystem::create_directories(models.dir());
         if (model) std::ofstream(models.modelPath()) << "model";
         if (vad)
             std::ofstream(models.vadPath())
                 << std::string(std::size_t(std::max<std::int64_t>(models.vad().size, 1)), 'v');
-        state->setWhisperStatus(models.status());
+        state->models().whisperStatus.set(models.status());
     }
     HotkeysTab* open(int width = 680) {
         draft = std::make_unique<SettingsDraft>(*state);

@@ -43,12 +43,12 @@ protected:
     void measured(EngineDevice device, double figure) {
         DeviceSpeed speed;
         speed.engine = ModelEngine::recognition;
-        speed.model = state->whisperModels().modelId();
+        speed.model = state->models().whisperModels().modelId();
         speed.device = device;
         speed.figure = figure;
         speed.runs = 3;
         speed.at = std::chrono::system_clock::now();
-        state->deviceSpeeds().record(speed);
+        state->models().deviceSpeeds().record(speed);
     }
     // The speed note on show: its anchor, symbol and text; none without one.
     std::optional<std::vector<std::string>> note() const {

@@ -150,7 +150,7 @@ TEST_F(InterpreterTabTest, RowsAndWarningsFollowTheSpeechTheQualityAndTheVoiceMo
         voice->marker = row.marker;
         SupertonicStatus status;
         status.downloading = row.downloading;
-        state->setSupertonicStatus(status);
+        state->models().supertonicStatus.set(status);
         for (const auto& [key, value] : row.stored)
             draft->set(key, value.is_null() ? std::nullopt : std::optional(value));
         const SettingsMap before = draft->values();

@@ -42,7 +42,7 @@ protected:
         return status;
     }
     void report(std::map<std::string, LocalLlmStatus> statuses) {
-        state->setLocalStatus(std::move(statuses));
+        state->models().localStatus.set(std::move(statuses));
         redraw();
     }
 };
@@ -181,11 +181,11 @@ TEST_F(LocalModelsCardTest, OneConfirmationAtATimeAndTheConfirmedDeleteRemovesOn
     QTest::mouseClick(button("beta", "model:delete"), Qt::LeftButton);
     redraw();
     QTest::mouseClick(button("beta", "model:remove"), Qt::LeftButton);
-    ASSERT_TRUE(pump([&] { return !state->modelJobs().running(); }));
-    ASSERT_TRUE(pump([&] { return !state->localStatus().at("beta").installed; }));
+    ASSERT_TRUE(pump([&] { return !state->models().modelJobs().running(); }));
+    ASSERT_TRUE(pump([&] { return !state->models().localStatus().at("beta").installed; }));
     redraw();
-    EXPECT_FALSE(std::filesystem::exists(state->localModels().baseDir() / "beta.gguf"));
-    EXPECT_TRUE(std::filesystem::exists(state->localModels().baseDir() / "model.gguf"));
+    EXPECT_FALSE(std::filesystem::exists(state->models().localModels().baseDir() / "beta.gguf"));
+    EXPECT_TRUE(std::filesystem::exists(state->models().localModels().baseDir() / "model.gguf"));
     EXPECT_NE(button("beta", "model:download"), nullptr);
     // The model in use stays chosen, and no notice is sent for a language model.
     EXPECT_EQ(draft->value("localLlmModel").value_or(nlohmann::json("")), "beta");
@@ -198,11 +198,11 @@ TEST_F(LocalModelsCardTest, TheInstallButtonDownloadsItsOwnModel) {
     report({});
     QTest::mouseClick(button(modelId, "model:download"), Qt::LeftButton);
     ASSERT_TRUE(pump([&] {
-        const auto found = state->localStatus().find(modelId);
-        return found != state->localStatus().end() && found->second.installed && !found->second.downloading;
+        const auto found = state->models().localStatus().find(modelId);
+        return found != state->models().localStatus().end() && found->second.installed && !found->second.downloading;
     }));
     redraw();
-    EXPECT_EQ(test::readFile(state->localModels().baseDir() / "model.gguf"), modelBytes);
+    EXPECT_EQ(test::readFile(state->models().localModels().baseDir() / "model.gguf"), modelBytes);
     EXPECT_NE(button(modelId, "model:delete"), nullptr);
     EXPECT_NE(button("beta", "model:download"), nullptr);
 }
@@ -211,9 +211,9 @@ TEST_F(LocalModelsCardTest, TheInstallButtonDownloadsItsOwnModel) {
 // Resume waits while another download runs and then goes on from the partial file's size; Remove takes the file.
 TEST_F(LocalModelsCardTest, APausedDownloadShowsInItsBlockWithResumeAndRemove) {
     serveAll();
-    const auto part = partialPath(state->localModels().baseDir() / "model.gguf");
+    const auto part = partialPath(state->models().localModels().baseDir() / "model.gguf");
     test::writeFile(part, modelBytes.substr(0, 700));
-    const auto real = [&](const std::string& id) { return state->localModels().status(id); };
+    const auto real = [&](const std::string& id) { return state->models().localModels().status(id); };
     EXPECT_EQ(real(modelId).paused, 700);
     card();
     report({{modelId, real(modelId)}, {"beta", status("beta", false, true)}});
@@ -228,20 +228,20 @@ TEST_F(LocalModelsCardTest, APausedDownloadShowsInItsBlockWithResumeAndRemove) {
     ASSERT_TRUE(paused && paused->resumeButton()->isEnabled());
     QTest::mouseClick(paused->resumeButton(), Qt::LeftButton);
     ASSERT_TRUE(pump([&] {
-        const auto found = state->localStatus().find(modelId);
-        return found != state->localStatus().end() && found->second.installed && !found->second.downloading;
+        const auto found = state->models().localStatus().find(modelId);
+        return found != state->models().localStatus().end() && found->second.installed && !found->second.downloading;
     }));
-    EXPECT_EQ(test::readFile(state->localModels().baseDir() / "model.gguf"), modelBytes);
+    EXPECT_EQ(test::readFile(state->models().localModels().baseDir() / "model.gguf"), modelBytes);
     EXPECT_EQ(server.requests().back().range, "bytes=700-");
 
-    test::writeFile(partialPath(state->localModels().baseDir() / "beta.gguf"), "0123");
+    test::writeFile(partialPath(state->models().localModels().baseDir() / "beta.gguf"), "0123");
     report({{modelId, real(modelId)}, {"beta", real("beta")}});
     paused = shownBlock("beta")->findChild<PausedDownloadRow*>();
     ASSERT_TRUE(paused);
     QTest::mouseClick(paused->removeButton(), Qt::LeftButton);
-    ASSERT_TRUE(pump([&] { return !state->localStatus().at("beta").paused; }));
+    ASSERT_TRUE(pump([&] { return !state->models().localStatus().at("beta").paused; }));
     redraw();
-    EXPECT_FALSE(std::filesystem::exists(partialPath(state->localModels().baseDir() / "beta.gguf")));
+    EXPECT_FALSE(std::filesystem::exists(partialPath(state->models().localModels().baseDir() / "beta.gguf")));
     EXPECT_NE(button("beta", "model:download"), nullptr);
 }
 

@@ -57,16 +57,16 @@ TEST_F(LocalModelsPanelTest, TheSpeedLinesShowOnlyWhileTheirModelIsInstalled) {
 
     WhisperModelStatus speech;
     speech.installed = true;
-    state->setWhisperStatus(speech);
+    state->models().whisperStatus.set(speech);
     redraw();
     EXPECT_TRUE(lineShown("recognition"));
     EXPECT_FALSE(lineShown("voice"));
 
     SupertonicStatus voice;
     voice.installed = true;
-    state->setSupertonicStatus(voice);
+    state->models().supertonicStatus.set(voice);
     speech.installed = false;
-    state->setWhisperStatus(speech);
+    state->models().whisperStatus.set(speech);
     redraw();
     EXPECT_FALSE(lineShown("recognition"));
     EXPECT_TRUE(lineShown("voice"));

@@ -55,7 +55,7 @@ protected:
         draft = std::make_unique<SettingsDraft>(*state);
     }
     ~ModelCardsFixture() override {
-        pump([&] { return !state->modelJobs().running(); });
+        pump([&] { return !state->models().modelJobs().running(); });
         shown.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         resetKit();
@@ -105,8 +105,8 @@ protected:
     }
 
     void writeLocalModel(const std::string& file, const std::string& bytes) {
-        std::filesystem::create_directories(state->localModels().baseDir());
-        std::ofstream(state->localModels().baseDir() / file) << bytes;
+        std::filesystem::create_directories(state->models().localModels().baseDir());
+        std::ofstream(state->models().localModels().baseDir() / file) << bytes;
     }
 
     std::unique_ptr<SettingsDraft> draft;

@@ -40,12 +40,12 @@ protected:
         speed.figure = figure;
         speed.failed = failed;
         speed.at = std::chrono::sys_days{std::chrono::year{2026} / 3 / 14} + 12h;
-        state->deviceSpeeds().record(speed);
+        state->models().deviceSpeeds().record(speed);
         redraw();
     }
 
     ModelDiagnostics::Model model(ModelEngine engine, const std::string& id) const {
-        return {engine, id, "Model", state->modelDevices().options()};
+        return {engine, id, "Model", state->models().modelDevices().options()};
     }
 
     ModelSpeedLine* line(ModelEngine engine, const std::string& id) {
@@ -209,7 +209,7 @@ private:
 
 TEST_F(OneDeviceFieldsTest, AMeasurementUnderWayShowsItsProgressAndItsDeviceOnlyOnItsOwnLine) {
     std::atomic<bool> release = false;
-    auto& diagnostics = state->diagnostics();
+    auto& diagnostics = state->models().diagnostics();
     diagnostics.openForTesting = [&](const DiagnosticsTarget&, std::stop_token) -> std::unique_ptr<DiagnosticsRun> {
         return std::make_unique<HeldRun>(release);
     };

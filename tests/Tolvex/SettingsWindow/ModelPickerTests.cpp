@@ -55,7 +55,7 @@ protected:
         auto environment = this->environment();
         environment.shared = sharedOf(root);
         state = make(std::move(environment));
-        const auto folder = state->modelsDir() / "llm";
+        const auto folder = state->models().modelsDir() / "llm";
         std::filesystem::create_directories(folder);
         for (const char* name : {"chat.gguf", "base.gguf"}) std::ofstream(folder / name) << "0123456789abcdef";
     }
@@ -67,7 +67,7 @@ protected:
 
     // The recogniser's files on disk, and its status as the state tells it.
     void whisper(bool model, bool vad, bool downloading) {
-        const auto& models = state->whisperModels();
+        const auto& models = state->models().whisperModels();
         std::filesystem::create_directories(models.dir());
         if (model) std::ofstream(models.modelPath()) << "model";
         if (vad)
@@ -76,7 +76,7 @@ protected:
         WhisperModelStatus status;
         status.installed = model && vad;
         status.downloading = downloading;
-        state->setWhisperStatus(status);
+        state->models().whisperStatus.set(status);
     }
 
     std::unique_ptr<test::CountingState> state;
@@ -223,17 +223,17 @@ TEST_F(ModelPickerTest, EachPickerShowsWhatWouldRunAndAPickWritesTheDraft) {
         const bool speech = row.picker.ends_with("AsrProvider");
         ModelPicker* picker = nullptr;
         if (row.picker == "translator") {
-            const TranslatorModelSelect select(*state, draft.values());
+            const TranslatorModelSelect select(*state, state->models(), draft.values());
             EXPECT_EQ(select.shownValue(), row.shown);
             EXPECT_EQ(listed(select.options()), row.options);
             picker = ModelPicker::translator(*state, draft);
         } else if (speech) {
-            const SpeechSourceSelect select(*state, draft.values(), pickerSetting(row.picker), false);
+            const SpeechSourceSelect select(*state, state->models(), draft.values(), pickerSetting(row.picker), false);
             EXPECT_EQ(select.cloud(), row.shown == "cloud");
             EXPECT_EQ(listed(select.options()), row.options);
             picker = ModelPicker::speechSource(*state, draft, pickerSetting(row.picker), false);
         } else {
-            const GrammarModelSelect select(*state, draft.values(), pickerSetting(row.picker));
+            const GrammarModelSelect select(*state, state->models(), draft.values(), pickerSetting(row.picker));
             EXPECT_EQ(select.shownValue(), row.shown);
             EXPECT_EQ(listed(select.options()), row.options);
             EXPECT_EQ(select.fits(), *row.fits);
@@ -275,7 +275,7 @@ TEST_F(ModelPickerTest, TheNoteUnderASpeechPickerFollowsTheSource) {
         const auto& setting = row.voice ? SettingsKeys::interpreterTtsProvider : SettingsKeys::dictationAsrProvider;
         draft.set("interpreterProvider", "cloud");
         draft.set(std::string(setting.key), row.stored);
-        const SpeechSourceSelect select(*state, draft.values(), setting, row.voice);
+        const SpeechSourceSelect select(*state, state->models(), draft.values(), setting, row.voice);
         EXPECT_EQ(select.options().at(1).title, row.cloudTitle);
         test::DrivenWindow window({480, 200});
         auto* picker = ModelPicker::speechSource(*state, draft, setting, row.voice);
@@ -306,12 +306,12 @@ TEST_F(ModelPickerTest, TheMissingModelTextNamesWhatTheChosenSourceLacks) {
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.source) + (row.model ? " model" : "") + (row.vad ? " vad" : "") +
                      (row.downloading ? " downloading" : ""));
-        std::filesystem::remove_all(state->whisperModels().dir());
+        std::filesystem::remove_all(state->models().whisperModels().dir());
         whisper(row.model, row.vad, row.downloading);
         const SettingsMap values{{"dictationAsrProvider", row.source}};
-        EXPECT_EQ(
-            SpeechSourceSelect::missingText(*state, values, SettingsKeys::dictationAsrProvider, "voice.whisperMissing"),
-            row.text ? state->t()(*row.text) : std::string());
+        EXPECT_EQ(SpeechSourceSelect::missingText(*state, state->models(), values, SettingsKeys::dictationAsrProvider,
+                                                  "voice.whisperMissing"),
+                  row.text ? state->t()(*row.text) : std::string());
     }
 }
 
@@ -338,11 +338,13 @@ TEST_F(ModelPickerTest, TheSpeechPickersTellTheSourceTheWorkUses) {
                 state->settings().save({{std::string(row.setting.key), form.value_or(nullptr)},
                                         {"interpreterProvider", provider.value_or(nullptr)}});
                 const SettingsDraft draft(*state);
-                const bool cloud = state->speechSource(row.setting) == SpeechSource::cloud;
-                EXPECT_EQ(SpeechSourceSelect(*state, draft.values(), row.setting, false).cloud(), cloud);
-                EXPECT_EQ(SpeechSourceSelect::missingText(*state, draft.values(), row.setting, "voice.whisperMissing"),
+                const bool cloud = state->models().speechSource(row.setting) == SpeechSource::cloud;
+                EXPECT_EQ(SpeechSourceSelect(*state, state->models(), draft.values(), row.setting, false).cloud(),
+                          cloud);
+                EXPECT_EQ(SpeechSourceSelect::missingText(*state, state->models(), draft.values(), row.setting,
+                                                          "voice.whisperMissing"),
                           cloud ? std::string() : state->t()("voice.whisperMissing"));
-                EXPECT_EQ(TabBadges::speechModelReady(*state, draft, row.setting), cloud);
+                EXPECT_EQ(TabBadges::speechModelReady(state->models(), draft, row.setting), cloud);
             }
         }
     }

@@ -54,8 +54,8 @@ protected:
     }
     ~ModelsTabIntegration() override {
         if (state) {
-            state->supertonic().stopAndWait();
-            test::waitFor([&] { return !state->modelJobs().running(); }, 60s);
+            state->models().supertonic().stopAndWait();
+            test::waitFor([&] { return !state->models().modelJobs().running(); }, 60s);
         }
         panel.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -159,15 +159,16 @@ protected:
 
 TEST_F(ModelsTabIntegration, TheSpeechModelInstalledFromItsCardIsMeasuredAndRatedByItsSpeedLine) {
     press("whisper:card", "model:download");
-    ASSERT_TRUE(until([&] { return state->whisperStatus().installed && !state->modelJobs().running(); }));
+    ASSERT_TRUE(
+        until([&] { return state->models().whisperStatus().installed && !state->models().modelJobs().running(); }));
     ASSERT_TRUE(until([&] { return !saved.empty(); }));
     EXPECT_EQ(saved, (std::vector<std::set<std::string>>{{"dictationEnabled"}}));
 
-    const auto id = state->whisperModels().modelId();
+    const auto id = state->models().whisperModels().modelId();
     const auto measure = QString::fromStdString("measure.recognition." + id);
     press("speedLine:recognition", measure);
-    EXPECT_TRUE(state->diagnostics().measuring(ModelEngine::recognition, id));
-    ASSERT_TRUE(until([&] { return !state->diagnostics().measuring(ModelEngine::recognition, id); }, 240s));
+    EXPECT_TRUE(state->models().diagnostics().measuring(ModelEngine::recognition, id));
+    ASSERT_TRUE(until([&] { return !state->models().diagnostics().measuring(ModelEngine::recognition, id); }, 240s));
     settle();
     auto* line = panel->findChild<ModelSpeedLine*>("speedLine:recognition");
     ASSERT_NE(line, nullptr);
@@ -182,10 +183,11 @@ TEST_F(ModelsTabIntegration, TheSpeechModelInstalledFromItsCardIsMeasuredAndRate
 
 TEST_F(ModelsTabIntegration, TheVoiceDeletedWhileItsServerRunsLosesTheServerBeforeItsFiles) {
     press("voice:card", "model:download");
-    ASSERT_TRUE(until([&] { return state->supertonicStatus().installed && !state->modelJobs().running(); }));
-    const auto dir = state->supertonicModels().dir();
-    state->supertonic().start(Supertonic::Device::cpu);
-    ASSERT_TRUE(state->supertonic().isRunning());
+    ASSERT_TRUE(
+        until([&] { return state->models().supertonicStatus().installed && !state->models().modelJobs().running(); }));
+    const auto dir = state->models().supertonicModels().dir();
+    state->models().supertonic().start(Supertonic::Device::cpu);
+    ASSERT_TRUE(state->models().supertonic().isRunning());
     const auto servers = voiceServers();
     ASSERT_EQ(servers.size(), 1U);
 
@@ -203,7 +205,8 @@ TEST_F(ModelsTabIntegration, TheVoiceDeletedWhileItsServerRunsLosesTheServerBefo
     });
     press("voice:card", "model:delete");
     press("voice:card", "model:remove");
-    const bool ended = until([&] { return !state->modelJobs().running() && !state->supertonicStatus().installed; });
+    const bool ended =
+        until([&] { return !state->models().modelJobs().running() && !state->models().supertonicStatus().installed; });
     watching = false;
     watch.join();
     ASSERT_TRUE(ended);
@@ -225,16 +228,16 @@ TEST_F(ModelsTabIntegration, ALanguageModelDeletedWhileItsServerRunsLosesTheServ
     HelperBinaries::directory = helpers;
 
     // The default model's file at its listed size, as a finished download leaves it.
-    auto& models = state->localModels();
+    auto& models = state->models().localModels();
     const auto& model = models.catalog().model(std::nullopt);
     const auto file = models.path(model.id);
     fs::create_directories(file.parent_path());
     std::ofstream{file};
     fs::resize_file(file, static_cast<std::uintmax_t>(model.files.front().bytes));
-    state->setLocalStatus({{model.id, models.status(model.id)}});
+    state->models().localStatus.set({{model.id, models.status(model.id)}});
     settle();
-    state->translator().localServer().ensureRunning(model, file);
-    ASSERT_TRUE(state->translator().localServer().isRunning());
+    state->models().translator().localServer().ensureRunning(model, file);
+    ASSERT_TRUE(state->models().translator().localServer().isRunning());
     ASSERT_FALSE(test::runningChildren().empty());
 
     // Whether the file ever went while a process of ours still ran.
@@ -247,12 +250,12 @@ TEST_F(ModelsTabIntegration, ALanguageModelDeletedWhileItsServerRunsLosesTheServ
     });
     press("local:card", "model:delete");
     press("local:card", "model:remove");
-    const bool gone = until([&] { return !fs::exists(file) && !state->modelJobs().running(); });
+    const bool gone = until([&] { return !fs::exists(file) && !state->models().modelJobs().running(); });
     watching = false;
     watch.join();
     ASSERT_TRUE(gone);
     EXPECT_FALSE(fileWentFirst);
-    EXPECT_FALSE(state->translator().localServer().isRunning());
+    EXPECT_FALSE(state->models().translator().localServer().isRunning());
     EXPECT_TRUE(test::runningChildren().empty());
     EXPECT_TRUE(until([&] { return button("local:card", "model:download") != nullptr; }));
 }

@@ -243,7 +243,7 @@ TEST_F(SettingsViewRun, TabsNeedingAMissingModelCarryADot) {
          false,
          false},
     };
-    const auto& whisper = state->whisperModels();
+    const auto& whisper = state->models().whisperModels();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto vad = whisper.dir() / whisper.vad().name;
@@ -254,13 +254,13 @@ TEST_F(SettingsViewRun, TabsNeedingAMissingModelCarryADot) {
         }
         SettingsDraft draft(*state);
         for (const auto& [key, value] : c.edits.items()) draft.set(key, value);
-        EXPECT_EQ(TabBadges::modelMissing(*state, draft, SettingsTab::voice), c.voice);
-        EXPECT_EQ(TabBadges::modelMissing(*state, draft, SettingsTab::interpreter), c.interpreter);
-        EXPECT_FALSE(TabBadges::modelMissing(*state, draft, SettingsTab::styles));
+        EXPECT_EQ(TabBadges::modelMissing(state->models(), draft, SettingsTab::voice), c.voice);
+        EXPECT_EQ(TabBadges::modelMissing(state->models(), draft, SettingsTab::interpreter), c.interpreter);
+        EXPECT_FALSE(TabBadges::modelMissing(state->models(), draft, SettingsTab::styles));
     }
     SettingsDraft draft(*state);
     PermissionsStatus unread;
-    EXPECT_FALSE(TabBadges::badge(*state, draft, unread, SettingsTab::permissions));  // not loaded yet
+    EXPECT_FALSE(TabBadges::badge(state->models(), draft, unread, SettingsTab::permissions));  // not loaded yet
 }
 
 TEST_F(SettingsViewRun, TheSidebarDotFollowsTheDraft) {

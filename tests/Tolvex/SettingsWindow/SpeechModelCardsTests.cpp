@@ -43,7 +43,7 @@ protected:
         status.total = given.total;
         status.sizeOnDisk = 3'000'000;
         status.error = given.error;
-        state->setWhisperStatus(status);
+        state->models().whisperStatus.set(status);
         redraw();
     }
     void reportVoice(const CardStatus& given) {
@@ -54,7 +54,7 @@ protected:
         status.total = given.total;
         status.sizeOnDisk = 3'000'000;
         status.error = given.error;
-        state->setSupertonicStatus(status);
+        state->models().supertonicStatus.set(status);
         redraw();
     }
     DSButton* button(const char* anchor) const { return visible<DSButton>(shown.get(), anchor); }
@@ -73,10 +73,10 @@ protected:
 
     // Files of both models, so that a delete has something to remove.
     void filesOnDisk() {
-        std::filesystem::create_directories(state->whisperModels().dir());
-        std::ofstream(state->whisperModels().modelPath()) << whisperBytes;
-        std::ofstream(state->whisperModels().vadPath()) << vadBytes;
-        test::writeFile(state->supertonicModels().dir() / "onnx/voice.onnx", voiceBytes);
+        std::filesystem::create_directories(state->models().whisperModels().dir());
+        std::ofstream(state->models().whisperModels().modelPath()) << whisperBytes;
+        std::ofstream(state->models().whisperModels().vadPath()) << vadBytes;
+        test::writeFile(state->models().supertonicModels().dir() / "onnx/voice.onnx", voiceBytes);
     }
 };
 
@@ -181,15 +181,15 @@ TEST_F(SpeechModelCardsTest, DeletingTheSpeechModelAppliesDictationAgainOnceItsF
     redraw();
     EXPECT_FALSE(card->confirming());
     ASSERT_NE(button("model:delete"), nullptr);
-    EXPECT_TRUE(state->whisperModels().isInstalled());
+    EXPECT_TRUE(state->models().whisperModels().isInstalled());
 
     QTest::mouseClick(button("model:delete"), Qt::LeftButton);
     redraw();
     QTest::mouseClick(button("model:remove"), Qt::LeftButton);
     ASSERT_TRUE(pump([&] { return !settingsSaved.empty(); }));
     EXPECT_EQ(settingsSaved, std::vector<test::Keys>{{"dictationEnabled"}});
-    EXPECT_FALSE(std::filesystem::exists(state->whisperModels().dir()));
-    ASSERT_TRUE(pump([&] { return !state->whisperStatus().installed; }));
+    EXPECT_FALSE(std::filesystem::exists(state->models().whisperModels().dir()));
+    ASSERT_TRUE(pump([&] { return !state->models().whisperStatus().installed; }));
     redraw();
     EXPECT_NE(button("model:download"), nullptr);
 }
@@ -202,10 +202,10 @@ TEST_F(SpeechModelCardsTest, DeletingTheVoiceModelSendsNoNotice) {
     redraw();
     EXPECT_TRUE(showsText(shown.get(), "Delete the voice?"));
     QTest::mouseClick(button("model:remove"), Qt::LeftButton);
-    ASSERT_TRUE(pump([&] { return !state->modelJobs().running(); }));
-    ASSERT_TRUE(pump([&] { return !state->supertonicStatus().installed; }));
-    EXPECT_FALSE(std::filesystem::exists(state->supertonicModels().dir() / "onnx/voice.onnx"));
-    EXPECT_TRUE(state->whisperModels().isInstalled());
+    ASSERT_TRUE(pump([&] { return !state->models().modelJobs().running(); }));
+    ASSERT_TRUE(pump([&] { return !state->models().supertonicStatus().installed; }));
+    EXPECT_FALSE(std::filesystem::exists(state->models().supertonicModels().dir() / "onnx/voice.onnx"));
+    EXPECT_TRUE(state->models().whisperModels().isInstalled());
     EXPECT_TRUE(settingsSaved.empty());
 }
 
@@ -216,7 +216,7 @@ TEST_F(SpeechModelCardsTest, OnlyASpeechDownloadThatEndsInstalledAppliesDictatio
     show(new WhisperModelCard(*state));
     reportSpeech({false, false, 0, 4'000'000});
     QTest::mouseClick(button("model:download"), Qt::LeftButton);
-    ASSERT_TRUE(pump([&] { return !state->modelJobs().running() && state->whisperStatus().error; }));
+    ASSERT_TRUE(pump([&] { return !state->models().modelJobs().running() && state->models().whisperStatus().error; }));
     redraw();
     EXPECT_TRUE(settingsSaved.empty());
     EXPECT_EQ(buttonTitle("model:download"), "Try again");
@@ -226,7 +226,7 @@ TEST_F(SpeechModelCardsTest, OnlyASpeechDownloadThatEndsInstalledAppliesDictatio
     QTest::mouseClick(button("model:download"), Qt::LeftButton);
     ASSERT_TRUE(pump([&] { return !settingsSaved.empty(); }));
     EXPECT_EQ(settingsSaved, std::vector<test::Keys>{{"dictationEnabled"}});
-    EXPECT_TRUE(state->whisperStatus().installed);
+    EXPECT_TRUE(state->models().whisperStatus().installed);
     redraw();
     EXPECT_NE(button("model:delete"), nullptr);
 }
@@ -236,13 +236,13 @@ TEST_F(SpeechModelCardsTest, CancelStopsADownloadStartedElsewhere) {
     serveAll({test::FileReply::held(1000, gate)});
     show(new WhisperModelCard(*state));
     // Started as the welcome window or the section would start it.
-    state->modelJobs().downloadRecognition([](AppState&) {});
+    state->models().modelJobs().downloadRecognition([] {});
     ASSERT_TRUE(pump([&] {
         redraw();
-        return button("model:cancel") != nullptr && state->whisperStatus().received > 0;
+        return button("model:cancel") != nullptr && state->models().whisperStatus().received > 0;
     }));
     QTest::mouseClick(button("model:cancel"), Qt::LeftButton);
-    ASSERT_TRUE(pump([&] { return !state->modelJobs().running(); }));
+    ASSERT_TRUE(pump([&] { return !state->models().modelJobs().running(); }));
     ASSERT_TRUE(pump([&] {
         redraw();
         return button("model:download") != nullptr;
@@ -254,12 +254,13 @@ TEST_F(SpeechModelCardsTest, CancelStopsADownloadStartedElsewhere) {
 // Both speech cards show a download that stopped with its partial files left; Remove takes the partial files and
 // keeps the files already whole, and the card offers the download again.
 TEST_F(SpeechModelCardsTest, APausedDownloadShowsWithResumeAndRemove) {
-    std::filesystem::create_directories(state->whisperModels().dir());
-    std::ofstream(state->whisperModels().vadPath()) << vadBytes;
-    test::writeFile(partialPath(state->whisperModels().modelPath()), whisperBytes.substr(0, 900));
-    test::writeFile(partialPath(state->supertonicModels().dir() / "onnx/voice.onnx"), voiceBytes.substr(0, 10));
-    state->setWhisperStatus(state->whisperModels().status());
-    state->setSupertonicStatus(state->supertonicModels().status());
+    std::filesystem::create_directories(state->models().whisperModels().dir());
+    std::ofstream(state->models().whisperModels().vadPath()) << vadBytes;
+    test::writeFile(partialPath(state->models().whisperModels().modelPath()), whisperBytes.substr(0, 900));
+    test::writeFile(partialPath(state->models().supertonicModels().dir() / "onnx/voice.onnx"),
+                    voiceBytes.substr(0, 10));
+    state->models().whisperStatus.set(state->models().whisperModels().status());
+    state->models().supertonicStatus.set(state->models().supertonicModels().status());
     for (QWidget* card : std::initializer_list<QWidget*>{new SupertonicCard(*state), new WhisperModelCard(*state)}) {
         show(card);
         auto* paused = visible<PausedDownloadRow>(shown.get(), {});
@@ -268,12 +269,12 @@ TEST_F(SpeechModelCardsTest, APausedDownloadShowsWithResumeAndRemove) {
     }
     auto* paused = visible<PausedDownloadRow>(shown.get(), {});
     EXPECT_EQ(paused->label()->text(), PausedDownloadRow::text(*state, static_cast<std::int64_t>(vadBytes.size() + 900),
-                                                               state->whisperStatus().total));
+                                                               state->models().whisperStatus().total));
     QTest::mouseClick(paused->removeButton(), Qt::LeftButton);
-    ASSERT_TRUE(pump([&] { return !state->whisperStatus().paused; }));
+    ASSERT_TRUE(pump([&] { return !state->models().whisperStatus().paused; }));
     redraw();
-    EXPECT_FALSE(std::filesystem::exists(partialPath(state->whisperModels().modelPath())));
-    EXPECT_TRUE(std::filesystem::exists(state->whisperModels().vadPath()));
+    EXPECT_FALSE(std::filesystem::exists(partialPath(state->models().whisperModels().modelPath())));
+    EXPECT_TRUE(std::filesystem::exists(state->models().whisperModels().vadPath()));
     EXPECT_EQ(visible<PausedDownloadRow>(shown.get(), {}), nullptr);
     EXPECT_NE(button("model:download"), nullptr);
 }

@@ -78,7 +78,7 @@ public:
 
     // The recogniser's files on disk (the voice-activity model is what the cloud needs), and its status.
     void whisper(bool model, bool vad, bool downloading = false) {
-        const auto& models = state->whisperModels();
+        const auto& models = state->models().whisperModels();
         std::filesystem::create_directories(models.dir());
         std::filesystem::remove(models.modelPath());
         std::filesystem::remove(models.vadPath());
@@ -89,7 +89,7 @@ public:
         WhisperModelStatus status;
         status.installed = model && vad;
         status.downloading = downloading;
-        state->setWhisperStatus(status);
+        state->models().whisperStatus.set(status);
     }
 
     std::string text(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }

@@ -96,7 +96,7 @@ TEST_F(AppShellSettingsTest, TheChangedKeysDecideThePruningTheWarmUpAndTheLocalS
 
 TEST_F(AppShellSettingsTest, TheVoiceServerGetsTheIdleMinutesClamped) {
     launch();
-    VoicegenServer& voice = shell->state()->supertonic();
+    VoicegenServer& voice = shell->state()->models().supertonic();
     struct Case {
         nlohmann::json stored;
         int handed;

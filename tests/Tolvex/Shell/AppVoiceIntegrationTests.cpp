@@ -40,7 +40,7 @@ protected:
 TEST_F(AppVoiceTest, ASavedIdleValueReachesTheRunningServer) {
     launch();
     main->drain();
-    VoicegenServer& voice = shell->state()->supertonic();
+    VoicegenServer& voice = shell->state()->models().supertonic();
     voice.start(Supertonic::Device::cpu);
     ASSERT_TRUE(voice.isRunning());
 
@@ -58,11 +58,11 @@ TEST_F(AppVoiceTest, TheMarkerMarksWithItsOwnServer) {
     launch();
     main->drain();
     const std::vector<float> samples(48'000, 0.1f);
-    const auto marked = shell->state()->voiceMarker().mark(samples, {});
+    const auto marked = shell->state()->models().voiceMarker().mark(samples, {});
     ASSERT_EQ(marked.size(), samples.size());
     EXPECT_GT(marked[24'000], samples[24'000] + 0.1f);
-    EXPECT_TRUE(shell->state()->voiceMarker().isRunning());
-    EXPECT_FALSE(shell->state()->supertonic().isRunning());
+    EXPECT_TRUE(shell->state()->models().voiceMarker().isRunning());
+    EXPECT_FALSE(shell->state()->models().supertonic().isRunning());
 }
 
 }  // namespace

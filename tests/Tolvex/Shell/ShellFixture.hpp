@@ -90,10 +90,22 @@ private:
     Steps& steps_;
 };
 
+class RecordingModels : public CountingModels {
+public:
+    RecordingModels(const Parts& parts, Steps& steps) : CountingModels(parts), steps_(steps) {}
+    void ensureSpeechDetector() override { steps_.push_back("ensureSpeechDetector"); }
+
+private:
+    Steps& steps_;
+};
+
 class RecordingState : public CountingState {
 public:
-    RecordingState(AppEnvironment environment, Steps& steps) : CountingState(std::move(environment)), steps_(steps) {}
-    void ensureSpeechDetector() override { steps_.push_back("ensureSpeechDetector"); }
+    RecordingState(AppEnvironment environment, Steps& steps)
+        : CountingState(
+              std::move(environment),
+              [&steps](const ModelsState::Parts& parts) { return std::make_unique<RecordingModels>(parts, steps); }),
+          steps_(steps) {}
     void finishAccountSignIn(const std::string& url) override { steps_.push_back("signIn " + url); }
 
 private:

@@ -16,14 +16,26 @@
 
 namespace tolvex::test {
 
-// An app state whose clearing of the assist error is counted.
-class CountingState : public AppState {
+// A models role whose clearing of the assist error is counted.
+class CountingModels : public ModelsState {
 public:
-    using AppState::AppState;
+    using ModelsState::ModelsState;
     int cleared = 0;
 
-public:
     void clearAssistError() override { ++cleared; }
+};
+
+// An app state over a counting models role, or over the role that `makeModels` makes, which derives from it.
+class CountingState : public AppState {
+public:
+    explicit CountingState(AppEnvironment environment)
+        : AppState(std::move(environment),
+                   [](const ModelsState::Parts& parts) { return std::make_unique<CountingModels>(parts); }) {}
+    CountingState(AppEnvironment environment, const ModelsState::Maker& makeModels)
+        : AppState(std::move(environment), makeModels) {}
+
+    // The role as the test made it.
+    CountingModels& models() const { return static_cast<CountingModels&>(AppState::models()); }
 };
 
 // What a substitute services record was asked.

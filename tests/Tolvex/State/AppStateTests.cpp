@@ -117,8 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                   [](AppStateFixture& fixture, test::CountingState& state) {
                       EXPECT_EQ(fixture.config(), json({{"targetLanguage", "xx"}}));
                       EXPECT_EQ(state.settingsVersion(), 0);
-                      EXPECT_EQ(state.whisperStatus(), state.whisperModels().status());
-                      EXPECT_EQ(state.localStatus().size(), state.localModels().catalog().models.size());
+                      EXPECT_EQ(state.models().whisperStatus(), state.models().whisperModels().status());
+                      EXPECT_EQ(state.models().localStatus().size(),
+                                state.models().localModels().catalog().models.size());
                   }},
         BuildCase{"background_work_false_starts_no_removal_and_offers_no_window",
                   {},
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::filesystem::create_directories(fixture.dir / "models/mlx_env");
                   },
                   [](AppStateFixture& fixture, test::CountingState& state) {
-                      EXPECT_FALSE(state.diagnostics().offersWindow);
+                      EXPECT_FALSE(state.models().diagnostics().offersWindow);
                       EXPECT_TRUE(std::filesystem::exists(fixture.dir / "models/mlx_env"));
                   }},
         BuildCase{"background_work_true_removes_the_retired_environment_from_the_models_folder",
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::ofstream(fixture.dir / "models/mlx_env.digest") << "x";
                   },
                   [](AppStateFixture& fixture, test::CountingState& state) {
-                      EXPECT_TRUE(state.diagnostics().offersWindow);
+                      EXPECT_TRUE(state.models().diagnostics().offersWindow);
                       // The removal runs in the background: wait for its last step, the digest.
                       const auto leftover = [&] {
                           return std::filesystem::exists(fixture.dir / "models/mlx_env") ||
@@ -202,12 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
                   [](AppStateFixture&, test::CountingState& state) {
                       EXPECT_FALSE(state.assistModelChoice());
                       state.save({{"theme", "dark"}});
-                      EXPECT_EQ(state.cleared, 1);
+                      EXPECT_EQ(state.models().cleared, 1);
                       EXPECT_EQ(state.assistModelChoice(), "cloud|default||tolvex");
                       state.save({{"theme", "light"}});
-                      EXPECT_EQ(state.cleared, 1);
+                      EXPECT_EQ(state.models().cleared, 1);
                       state.save({{"assistProvider", "local"}});
-                      EXPECT_EQ(state.cleared, 2);
+                      EXPECT_EQ(state.models().cleared, 2);
                       EXPECT_EQ(state.assistModelChoice(), "cloud|local||tolvex");
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -219,16 +220,16 @@ TEST_F(AppStateFixture, TheVoiceFoldersLieInTheEnvironmentsModelsFolder) {
     environment.models = dir / "другие модели";
     const auto state = make(std::move(environment));
     const auto models = dir / "другие модели";
-    EXPECT_EQ(state->supertonicModels().dir(), models / "supertonic-3");
-    for (const VoicegenServer* server : {&state->supertonic(), &state->voiceMarker()}) {
+    EXPECT_EQ(state->models().supertonicModels().dir(), models / "supertonic-3");
+    for (const VoicegenServer* server : {&state->models().supertonic(), &state->models().voiceMarker()}) {
         EXPECT_EQ(server->modelDir(), models / "supertonic-3");
         EXPECT_EQ(server->cacheDir(), models / "supertonic-3-coreml-cache");
     }
-    EXPECT_TRUE(state->voiceMarker().markOnly());
-    EXPECT_FALSE(state->supertonic().markOnly());
-    EXPECT_EQ(state->modelsDir(), models);
-    EXPECT_EQ(state->whisperModels().dir(), models / "whisper");
-    EXPECT_EQ(state->localModels().baseDir(), models / "llm");
+    EXPECT_TRUE(state->models().voiceMarker().markOnly());
+    EXPECT_FALSE(state->models().supertonic().markOnly());
+    EXPECT_EQ(state->models().modelsDir(), models);
+    EXPECT_EQ(state->models().whisperModels().dir(), models / "whisper");
+    EXPECT_EQ(state->models().localModels().baseDir(), models / "llm");
 }
 
 // Cloud requests take the signed-in account's session as their credential, at the model interface under the
@@ -265,10 +266,10 @@ TEST_F(AppStateFixture, TheCloudAccessFollowsTheSignedInAccount) {
 TEST_F(AppStateFixture, VoiceIdleMinutesReachTheServersOnceTheMainQueueRuns) {
     writeConfig({{"supertonicIdleMinutes", 20000}});
     const auto state = make();
-    EXPECT_EQ(state->voiceMarker().idleMinutes(), 10);
+    EXPECT_EQ(state->models().voiceMarker().idleMinutes(), 10);
     main->drain();
-    EXPECT_EQ(state->supertonic().idleMinutes(), 10080);
-    EXPECT_EQ(state->voiceMarker().idleMinutes(), 1);
+    EXPECT_EQ(state->models().supertonic().idleMinutes(), 10080);
+    EXPECT_EQ(state->models().voiceMarker().idleMinutes(), 1);
 }
 
 // Work a page let go of may still read the settings after it was asked to stop: the state waits for it before they go.
@@ -559,13 +560,13 @@ TEST_F(AppStateHelpers, RememberFollowsTheHistorySwitches) {
 TEST_F(AppStateFixture, StrainReportsFromAnyThreadLandOnTheMainQueueWhileTheStateExists) {
     auto state = make();
     LocalCapacity capacity;
-    state->watchCapacity(capacity);
+    state->models().watchCapacity(capacity);
     std::thread([&] {
         for (int run = 0; run < 5; ++run) capacity.recordVoice(1.5, 1, 1.05);
     }).join();
-    EXPECT_FALSE(state->capacityStrain());
+    EXPECT_FALSE(state->models().capacityStrain());
     main->drain();
-    EXPECT_EQ(state->capacityStrain(), (CapacityStrain{CapacityStrain::Task::voice, 1.5}));
+    EXPECT_EQ(state->models().capacityStrain(), (CapacityStrain{CapacityStrain::Task::voice, 1.5}));
 
     capacity.recordMemoryPressure(true);  // a strain of another task
     state.reset();

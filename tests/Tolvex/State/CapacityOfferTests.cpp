@@ -139,7 +139,7 @@ TEST_F(CapacityOfferTest, TheCloudPatchMovesOnlyWhatStillRunsHere) {
         const auto state = stateSaving(c.config);
         CloudAccess::set("http://127.0.0.1:9", c.cloudKey ? std::optional<std::string>("session") : std::nullopt);
         EXPECT_EQ(json(CapacityOffer::cloudPatch(*state, c.task)), c.patch);
-        state->setCapacityStrain(CapacityStrain{c.task, 2});
+        state->models().capacityStrain.set(CapacityStrain{c.task, 2});
         EXPECT_EQ(CapacityOffer::offer(*state).has_value(), !c.patch.empty());
     }
 }
@@ -170,7 +170,7 @@ TEST_F(CapacityOfferTest, AnOfferIsDueOnlyWhileOffersAreOnAndNotSnoozed) {
         const auto state = stateWith(c.config);
         EXPECT_FALSE(CapacityOffer::offer(*state)) << "no strain, no offer";
         const CapacityStrain strain{Task::recognition, 0.9};
-        state->setCapacityStrain(strain);
+        state->models().capacityStrain.set(strain);
         EXPECT_EQ(CapacityOffer::offer(*state), c.offered ? std::optional(strain) : std::nullopt);
     }
 }
@@ -178,7 +178,7 @@ TEST_F(CapacityOfferTest, AnOfferIsDueOnlyWhileOffersAreOnAndNotSnoozed) {
 TEST_F(CapacityOfferTest, LaterComesBackAfterAWeekAndNeverUntilOffersAreOnAgain) {
     const auto state = stateWith(json::object());
     const CapacityStrain strain{Task::recognition, 0.7};
-    state->setCapacityStrain(strain);
+    state->models().capacityStrain.set(strain);
 
     CapacityOffer::snooze(*state);
     EXPECT_EQ(config()["capacityOfferSnoozedUntil"], "2025-01-08T00:00:00Z");
@@ -191,7 +191,7 @@ TEST_F(CapacityOfferTest, LaterComesBackAfterAWeekAndNeverUntilOffersAreOnAgain)
     CapacityOffer::never(*state);
     EXPECT_EQ(config()["capacityOffers"], false);
     EXPECT_FALSE(CapacityOffer::offer(*state));
-    EXPECT_EQ(state->capacityStrain(), strain) << "the answer keeps the strain";
+    EXPECT_EQ(state->models().capacityStrain(), strain) << "the answer keeps the strain";
     state->save({{"capacityOffers", true}});
     EXPECT_EQ(CapacityOffer::offer(*state), strain);
 }
@@ -205,11 +205,11 @@ TEST_F(CapacityOfferTest, TheSnoozeIsWrittenInWholeSecondsOfUtc) {
 
 TEST_F(CapacityOfferTest, UseTheCloudSavesThePatchOnceAndTheTaskIsReportedAgain) {
     const auto state = stateSaving({{"interpreterProvider", "local"}, {"interpreterAsrProvider", "local"}});
-    state->watchCapacity(LocalCapacity::shared());
+    state->models().watchCapacity(LocalCapacity::shared());
     testing::internal::CaptureStdout();
     slowRecognitions(LocalCapacity::shared(), 0.8125);
     main->drain();
-    ASSERT_EQ(state->capacityStrain(), (CapacityStrain{Task::recognition, 0.8125}));
+    ASSERT_EQ(state->models().capacityStrain(), (CapacityStrain{Task::recognition, 0.8125}));
 
     CloudAccess::set("http://127.0.0.1:9", "session");
     const auto version = state->settingsVersion();
@@ -219,7 +219,7 @@ TEST_F(CapacityOfferTest, UseTheCloudSavesThePatchOnceAndTheTaskIsReportedAgain)
     EXPECT_EQ(saved["interpreterProvider"], "cloud:tolvex");
     EXPECT_EQ(saved["interpreterAsrProvider"], "cloud");
     EXPECT_EQ(saved["dictationAsrProvider"], "cloud");
-    EXPECT_FALSE(state->capacityStrain());
+    EXPECT_FALSE(state->models().capacityStrain());
     EXPECT_TRUE(CapacityOffer::cloudPatch(*state, Task::recognition).empty());
 
     // The same task strains again: reported, printed and offered anew.
@@ -227,7 +227,7 @@ TEST_F(CapacityOfferTest, UseTheCloudSavesThePatchOnceAndTheTaskIsReportedAgain)
     main->drain();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[capacity] recognition strains: 0.81\n[capacity] recognition strains: 0.70\n");
-    EXPECT_EQ(state->capacityStrain(), (CapacityStrain{Task::recognition, 0.7}));
+    EXPECT_EQ(state->models().capacityStrain(), (CapacityStrain{Task::recognition, 0.7}));
 }
 
 TEST_F(CapacityOfferTest, SignedOutUseTheCloudStartsTheSignInAndMovesTheWorkOnlyOnceSignedIn) {
@@ -235,12 +235,12 @@ TEST_F(CapacityOfferTest, SignedOutUseTheCloudStartsTheSignInAndMovesTheWorkOnly
     std::vector<std::string> asked;
     state->accountOperations.signInWithAccount = [&] { asked.push_back("signIn"); };
     state->mainWindowOpener = [&] { asked.push_back("mainWindow"); };
-    state->watchCapacity(LocalCapacity::shared());
+    state->models().watchCapacity(LocalCapacity::shared());
     testing::internal::CaptureStdout();
     slowRecognitions(LocalCapacity::shared(), 0.8125);
     main->drain();
     testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(state->capacityStrain());
+    ASSERT_TRUE(state->models().capacityStrain());
 
     const auto version = state->settingsVersion();
     CapacityOffer::accept(*state);
@@ -253,7 +253,7 @@ TEST_F(CapacityOfferTest, SignedOutUseTheCloudStartsTheSignInAndMovesTheWorkOnly
     CloudAccess::set("http://127.0.0.1:9", "session");
     CapacityOffer::accept(*state);
     EXPECT_EQ(config()["interpreterProvider"], "cloud:tolvex");
-    EXPECT_FALSE(state->capacityStrain());
+    EXPECT_FALSE(state->models().capacityStrain());
 }
 
 TEST_F(CapacityOfferTest, UseTheCloudWithNothingToMoveStillForgetsTheStrain) {
@@ -262,15 +262,15 @@ TEST_F(CapacityOfferTest, UseTheCloudWithNothingToMoveStillForgetsTheStrain) {
     CapacityOffer::accept(*state);  // no strain: nothing at all
     EXPECT_EQ(state->settingsVersion(), version);
 
-    state->watchCapacity(LocalCapacity::shared());
+    state->models().watchCapacity(LocalCapacity::shared());
     testing::internal::CaptureStdout();
     slowRecognitions(LocalCapacity::shared(), 0.9);
     main->drain();
-    ASSERT_TRUE(state->capacityStrain());
+    ASSERT_TRUE(state->models().capacityStrain());
     CloudAccess::set("http://127.0.0.1:9", "session");
     CapacityOffer::accept(*state);
     EXPECT_EQ(state->settingsVersion(), version) << "nothing saved";
-    EXPECT_FALSE(state->capacityStrain());
+    EXPECT_FALSE(state->models().capacityStrain());
     slowRecognitions(LocalCapacity::shared(), 0.9);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[capacity] recognition strains: 0.90\n[capacity] recognition strains: 0.90\n");
@@ -280,13 +280,13 @@ TEST_F(CapacityOfferTest, AStrainIsPrintedOnItsWorkerAndStoredOnlyByTheMainQueue
     auto state = stateWith(json::object());
     main->drain();  // what the start queued
     LocalCapacity capacity(manual);
-    state->watchCapacity(capacity);
+    state->models().watchCapacity(capacity);
     testing::internal::CaptureStdout();
     slowRecognitions(capacity, 0.8125);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[capacity] recognition strains: 0.81\n");
-    EXPECT_FALSE(state->capacityStrain());
+    EXPECT_FALSE(state->models().capacityStrain());
     EXPECT_EQ(main->drain(), 1u);
-    EXPECT_EQ(state->capacityStrain(), (CapacityStrain{Task::recognition, 0.8125}));
+    EXPECT_EQ(state->models().capacityStrain(), (CapacityStrain{Task::recognition, 0.8125}));
 
     // A report after the state is gone is printed and otherwise dropped.
     state.reset();

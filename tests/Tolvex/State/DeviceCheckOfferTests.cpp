@@ -113,7 +113,7 @@ public:
     }
 
     void wire(AppState& state) {
-        auto& diagnostics = state.diagnostics();
+        auto& diagnostics = state.models().diagnostics();
         diagnostics.offersWindow = true;
         diagnostics.openForTesting = runs.opener();
         diagnostics.downloadedForTesting = [this](ModelEngine engine) {
@@ -163,11 +163,11 @@ public:  // the table's scripts use it
         wire(*state);
         main->drain();
     }
-    ModelDiagnostics& diagnostics() { return state->diagnostics(); }
+    ModelDiagnostics& diagnostics() { return state->models().diagnostics(); }
 
     // What the resolver reports of a model started unmeasured.
     void report(ModelEngine engine, const std::string& model) {
-        state->modelDevices().onUnmeasured()(engine, model);
+        state->models().modelDevices().onUnmeasured()(engine, model);
         main->drain();
     }
     void reportVoice() { report(ModelEngine::voice, std::string(Supertonic::modelId)); }
@@ -228,7 +228,7 @@ TEST_F(DeviceCheckOfferTest, EdgeCases) {
         {"a model with any record, a failed one too, is not offered",
          nothing,
          [](T& t) {
-             t.state->deviceSpeeds().record(
+             t.state->models().deviceSpeeds().record(
                  test::speedOf(ModelEngine::voice, std::string(Supertonic::modelId), EngineDevice::gpu, 0, true));
              t.reportVoice();
              t.settle();
@@ -255,7 +255,7 @@ TEST_F(DeviceCheckOfferTest, EdgeCases) {
              t.reportVoice();
              ASSERT_TRUE(drainUntil(*t.main, [&] { return !t.asked.empty(); }));
              ASSERT_TRUE(t.measured());
-             t.state->deviceSpeeds().forget(ModelEngine::voice, std::string(Supertonic::modelId));
+             t.state->models().deviceSpeeds().forget(ModelEngine::voice, std::string(Supertonic::modelId));
              t.reportVoice();
              t.settle();
          },
@@ -270,7 +270,7 @@ TEST_F(DeviceCheckOfferTest, EdgeCases) {
              ASSERT_TRUE(drainUntil(*t.main, [&] { return !t.runs.opened().empty(); }));
              t.diagnostics().cancel();
              ASSERT_TRUE(t.measured());
-             EXPECT_FALSE(t.state->deviceSpeeds().measured(ModelEngine::translation, "m1"));
+             EXPECT_FALSE(t.state->models().deviceSpeeds().measured(ModelEngine::translation, "m1"));
              t.reportTranslation();
              t.settle();
          },
@@ -323,8 +323,8 @@ TEST_F(DeviceCheckOfferTest, EdgeCases) {
          [](T& t, AppEnvironment&) { t.answer.reset(); },
          [](T& t) {
              AlertAnswers answers(1);
-             t.state->modelDevices().starting(ModelEngine::translation, "m1");
-             t.state->modelDevices().starting(ModelEngine::voice, Supertonic::modelId);
+             t.state->models().modelDevices().starting(ModelEngine::translation, "m1");
+             t.state->models().modelDevices().starting(ModelEngine::voice, Supertonic::modelId);
              ASSERT_TRUE(drainUntil(*t.main, [&] { return answers.shown.size() == 2; }));
              t.settle();
              t.asked = answers.shown;
@@ -447,7 +447,7 @@ protected:
 TEST_F(DeviceCheckOfferDictation, AReportWhileADictationRecordsIsAskedASecondAfterItEnds) {
     service->toggle(false);
     ASSERT_TRUE(recording());
-    state->modelDevices().starting(ModelEngine::voice, Supertonic::modelId);
+    state->models().modelDevices().starting(ModelEngine::voice, Supertonic::modelId);
     ASSERT_TRUE(drainUntil(*main, [&] { return time.sleeperCount() == 1; }));
     time.advance(ModelDiagnostics::idlePoll);
     ASSERT_TRUE(drainUntil(*main, [&] { return time.sleeperCount() == 1; }));

@@ -76,10 +76,10 @@ protected:
 // The random weights never finish a translation (every answer loops or is cut off, which the client gives up on), so
 // the target ends as a failed record, made after its own llama-server started and stopped.
 TEST_F(ModelDiagnosticsIntegration, TheDownloadedLanguageModelIsMeasuredInAServerOfItsOwn) {
-    auto& diagnostics = state->diagnostics();
-    fs::remove(state->whisperModels().modelPath());
+    auto& diagnostics = state->models().diagnostics();
+    fs::remove(state->models().whisperModels().modelPath());
     WhisperModelStatus missing;
-    state->setWhisperStatus(missing);
+    state->models().whisperStatus.set(missing);
     ASSERT_EQ(
         diagnostics.allDownloadedTargets(),
         (std::vector<DiagnosticsTarget>{{ModelEngine::translation, "tiny", "Translation model", EngineDevice::cpu}}));
@@ -92,10 +92,10 @@ TEST_F(ModelDiagnosticsIntegration, TheDownloadedLanguageModelIsMeasuredInAServe
         std::this_thread::sleep_for(5ms);
     }
     ASSERT_EQ(diagnostics.afterDownloads(), ModelDiagnostics::AfterDownloads::done);
-    const auto translated = state->deviceSpeeds().of(ModelEngine::translation, "tiny", EngineDevice::cpu);
+    const auto translated = state->models().deviceSpeeds().of(ModelEngine::translation, "tiny", EngineDevice::cpu);
     ASSERT_TRUE(translated);
     EXPECT_EQ(translated->appVersion, TOLVEX_VERSION);
-    EXPECT_FALSE(state->translator().localServer().isRunning());
+    EXPECT_FALSE(state->models().translator().localServer().isRunning());
     EXPECT_FALSE(diagnostics.busy());
 }
 
@@ -106,12 +106,12 @@ TEST_F(ModelDiagnosticsIntegration, TheVoiceModelIsMeasuredOnceTheAppsVoiceServe
     environment.voiceFiles = test::testVoiceModel(*environment.models);
     state.reset();
     state = make(std::move(environment));
-    auto& diagnostics = state->diagnostics();
+    auto& diagnostics = state->models().diagnostics();
     const auto targets = diagnostics.targets(diagnostics.downloaded(ModelEngine::voice));
     ASSERT_EQ(targets, (std::vector<DiagnosticsTarget>{
                            {ModelEngine::voice, std::string(Supertonic::modelId), "Voice model", EngineDevice::cpu}}));
-    state->supertonic().start(Supertonic::Device::cpu);
-    ASSERT_TRUE(state->supertonic().isRunning());
+    state->models().supertonic().start(Supertonic::Device::cpu);
+    ASSERT_TRUE(state->models().supertonic().isRunning());
 
     std::optional<bool> measured;
     diagnostics.measure(targets, [&](bool value) { measured = value; });
@@ -122,7 +122,7 @@ TEST_F(ModelDiagnosticsIntegration, TheVoiceModelIsMeasuredOnceTheAppsVoiceServe
     }
     ASSERT_TRUE(measured);
     EXPECT_TRUE(*measured);
-    EXPECT_FALSE(state->supertonic().isRunning());
+    EXPECT_FALSE(state->models().supertonic().isRunning());
     const auto spoken = DeviceSpeedStore(dir / "device-speed.json")
                             .of(ModelEngine::voice, std::string(Supertonic::modelId), EngineDevice::cpu);
     ASSERT_TRUE(spoken);
@@ -134,13 +134,13 @@ TEST_F(ModelDiagnosticsIntegration, TheVoiceModelIsMeasuredOnceTheAppsVoiceServe
 
 // The opening and closing of the run's own server; the transcribing units are the app's.
 TEST_F(ModelDiagnosticsIntegration, TheRecognitionRunStartsAServerOfItsOwnForTheSpeechSample) {
-    auto run =
-        RecognitionRun::open(EngineDevice::cpu, state->whisperModels().modelPath(), state->whisperModels().vadPath());
+    auto run = RecognitionRun::open(EngineDevice::cpu, state->models().whisperModels().modelPath(),
+                                    state->models().whisperModels().vadPath());
     EXPECT_FALSE(run->server().gpu());
     EXPECT_NEAR(run->scale(), 10 / 4.317875, 0.01);
     run->close();
-    EXPECT_THROW(RecognitionRun::open(EngineDevice::cpu, state->whisperModels().modelPath(),
-                                      state->whisperModels().vadPath(), {}, test::sourceDir() / "README.md"),
+    EXPECT_THROW(RecognitionRun::open(EngineDevice::cpu, state->models().whisperModels().modelPath(),
+                                      state->models().whisperModels().vadPath(), {}, test::sourceDir() / "README.md"),
                  ModelError);
 }
 
@@ -148,12 +148,12 @@ TEST_F(ModelDiagnosticsIntegration, TheRecognitionRunStartsAServerOfItsOwnForThe
 // all those online: on two of them it would otherwise crowd them with a thread for each processor online.
 TEST_F(ModelDiagnosticsIntegration, TheRecognitionRunsServerHasTheThreadsOfTheProcessorsTheAppMayRunOn) {
     const test::ProcessorCut two(2);
-    auto run =
-        RecognitionRun::open(EngineDevice::cpu, state->whisperModels().modelPath(), state->whisperModels().vadPath());
+    auto run = RecognitionRun::open(EngineDevice::cpu, state->models().whisperModels().modelPath(),
+                                    state->models().whisperModels().vadPath());
     const int threads = EngineThreads::countFor(two.count(), EngineThreads::physicalCores(two.processors()));
     EXPECT_EQ(run->server().threads(), threads);
     // The process itself runs with them: the one of this test's own model file.
-    const std::string model = " -m " + state->whisperModels().modelPath() + " ";
+    const std::string model = " -m " + state->models().whisperModels().modelPath() + " ";
     bool found = false;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         std::string cmdline = test::readFile(entry.path() / "cmdline");

@@ -286,7 +286,7 @@ class ModelDiagnosticsAfterDownloads : public test::AppStateFixture {
 protected:
     void SetUp() override {
         state = make();
-        diagnostics = std::make_unique<ModelDiagnostics>(state->modelDevices(), clock);
+        diagnostics = std::make_unique<ModelDiagnostics>(state->models().modelDevices(), clock);
         diagnostics->state = state.get();
         diagnostics->openForTesting = runs.opener();
         diagnostics->downloadedForTesting = [](ModelEngine engine) -> std::vector<ModelDiagnostics::Model> {
@@ -302,7 +302,7 @@ protected:
     void downloading(bool value) {
         WhisperModelStatus status;
         status.downloading = value;
-        state->setWhisperStatus(status);
+        state->models().whisperStatus.set(status);
     }
 
     bool pump(const std::function<bool()>& done) { return tolvex::pump(*main, done); }
@@ -315,7 +315,7 @@ protected:
 
 TEST_F(ModelDiagnosticsAfterDownloads, WaitsForTheDownloadsThenMeasuresOnlyModelsWithoutRecord) {
     using After = ModelDiagnostics::AfterDownloads;
-    state->deviceSpeeds().record(speedOf(ModelEngine::translation, "m1", EngineDevice::gpu, 0, true));
+    state->models().deviceSpeeds().record(speedOf(ModelEngine::translation, "m1", EngineDevice::gpu, 0, true));
     downloading(true);
     EXPECT_FALSE(diagnostics->afterDownloads());
     diagnostics->measureAfterDownloads(2s);
@@ -334,7 +334,7 @@ TEST_F(ModelDiagnosticsAfterDownloads, WaitsForTheDownloadsThenMeasuresOnlyModel
     clock.advance(2s);
     ASSERT_TRUE(pump([&] { return diagnostics->afterDownloads() == After::done; }));
     EXPECT_EQ(runs.opened(), std::vector<std::string>{"r1"});
-    EXPECT_TRUE(state->deviceSpeeds().measured(ModelEngine::recognition, "r1"));
+    EXPECT_TRUE(state->models().deviceSpeeds().measured(ModelEngine::recognition, "r1"));
 
     // A later call starts again and finds nothing left to measure.
     diagnostics->measureAfterDownloads(2s);
@@ -350,10 +350,10 @@ TEST_F(ModelDiagnosticsAfterDownloads, DownloadedModelsFollowTheAppState) {
     EXPECT_TRUE(diagnostics->downloaded(ModelEngine::recognition).empty());
     WhisperModelStatus installed;
     installed.installed = true;
-    state->setWhisperStatus(installed);
+    state->models().whisperStatus.set(installed);
     EXPECT_EQ(diagnostics->downloaded(ModelEngine::recognition),
               (std::vector<ModelDiagnostics::Model>{{ModelEngine::recognition,
-                                                     state->whisperModels().modelId(),
+                                                     state->models().whisperModels().modelId(),
                                                      "Speech recognition model",
                                                      {EngineDevice::cpu}}}));
     // Nothing of the local models or the voice is on disk in a fresh folder.
@@ -362,9 +362,9 @@ TEST_F(ModelDiagnosticsAfterDownloads, DownloadedModelsFollowTheAppState) {
 
     EXPECT_FALSE(diagnostics->downloading());
     LocalLlmStatus fetching;
-    fetching.modelId = state->localModels().catalog().models.front().id;
+    fetching.modelId = state->models().localModels().catalog().models.front().id;
     fetching.downloading = true;
-    state->setLocalStatus({{fetching.modelId, fetching}});
+    state->models().localStatus.set({{fetching.modelId, fetching}});
     EXPECT_TRUE(diagnostics->downloading());
 }
 
@@ -395,7 +395,7 @@ protected:
 
     ManualClock waits;
     ScriptedRuns runs{waits};
-    ModelDiagnostics diagnostics{state->modelDevices(), waits};
+    ModelDiagnostics diagnostics{state->models().modelDevices(), waits};
 };
 
 TEST_F(ModelDiagnosticsAtWork, ARunWaitsWhileADictationRecordsOrTranscribes) {

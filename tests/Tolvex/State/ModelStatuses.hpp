@@ -14,21 +14,21 @@ inline void setModelStatus(AppState& state, ModelEngine engine, bool installed, 
             status.modelId = SModelLine::model(state, engine).id;
             status.installed = installed;
             status.downloading = downloading;
-            state.setLocalStatus({{status.modelId, status}});
+            state.models().localStatus.set({{status.modelId, status}});
             return;
         }
         case ModelEngine::recognition: {
             WhisperModelStatus status;
             status.installed = installed;
             status.downloading = downloading;
-            state.setWhisperStatus(status);
+            state.models().whisperStatus.set(status);
             return;
         }
         case ModelEngine::voice: {
             SupertonicStatus status;
             status.installed = installed;
             status.downloading = downloading;
-            state.setSupertonicStatus(status);
+            state.models().supertonicStatus.set(status);
             return;
         }
     }

@@ -60,25 +60,6 @@ UpdateFeed feed(bool security) {
 INSTANTIATE_TEST_SUITE_P(
     Members, ChangeRule,
     testing::Values(
-        ChangeCase{"whisperStatus", &AppState::whisperStatusChanged,
-                   [](AppState& s) { s.setWhisperStatus({.installed = true, .total = 5}); },
-                   [](AppState& s) { s.setWhisperStatus({.installed = true, .total = 5}); },
-                   [](AppState& s) { s.setWhisperStatus({.installed = true, .total = 5, .error = "é"}); }, 2},
-        ChangeCase{"supertonicStatus", &AppState::supertonicStatusChanged,
-                   [](AppState& s) { s.setSupertonicStatus({.downloading = true}); },
-                   [](AppState& s) { s.setSupertonicStatus({.downloading = true}); },
-                   [](AppState& s) { s.setSupertonicStatus({.downloading = true, .received = 1}); }, 2},
-        ChangeCase{"localStatus_whole_map", &AppState::localStatusChanged,
-                   [](AppState& s) {
-                       s.setLocalStatus({{"m", {.modelId = "m"}}});
-                   },
-                   [](AppState& s) {
-                       s.setLocalStatus({{"m", {.modelId = "m"}}});
-                   },
-                   [](AppState& s) {
-                       s.setLocalStatus({{"m", {.modelId = "m", .running = true}}});
-                   },
-                   2},
         ChangeCase{"dictation_every_assignment", &AppState::dictationChanged,
                    [](AppState& s) { s.setDictation(object<DictationService>(0)); },
                    [](AppState& s) { s.setDictation(object<DictationService>(0)); },
@@ -140,37 +121,101 @@ INSTANTIATE_TEST_SUITE_P(
                    [](AppState& s) { s.setAccountResult(AccountResult::done("a@b.c")); },
                    [](AppState& s) { s.setAccountResult(AccountResult::done("a@b.c")); },
                    [](AppState& s) { s.setAccountResult(AccountResult::done("b@c.d")); }, 2},
-        ChangeCase{"capacityStrain", &AppState::capacityStrainChanged,
-                   [](AppState& s) {
-                       s.setCapacityStrain(CapacityStrain{CapacityStrain::Task::voice, 0.9});
-                   },
-                   [](AppState& s) {
-                       s.setCapacityStrain(CapacityStrain{CapacityStrain::Task::voice, 0.9});
-                   },
-                   [](AppState& s) {
-                       s.setCapacityStrain(CapacityStrain{CapacityStrain::Task::recognition, 0.9});
-                   },
-                   2},
-        ChangeCase{"capacityStrain_not_a_number_never_equals_itself", &AppState::capacityStrainChanged,
-                   [](AppState& s) {
-                       s.setCapacityStrain(CapacityStrain{CapacityStrain::Task::voice, nan});
-                   },
-                   [](AppState& s) {
-                       s.setCapacityStrain(CapacityStrain{CapacityStrain::Task::voice, nan});
-                   },
-                   [](AppState& s) { s.setCapacityStrain(std::nullopt); }, 3},
         ChangeCase{"pairCode", &AppState::pairCodeChanged, [](AppState& s) { s.setPairCode(code); },
                    [](AppState& s) { s.setPairCode(code); }, [](AppState& s) { s.setPairCode(std::nullopt); }, 2},
         ChangeCase{"update", &AppState::updateChanged, [](AppState& s) { s.setUpdate(feed(false)); },
                    [](AppState& s) { s.setUpdate(feed(false)); }, [](AppState& s) { s.setUpdate(feed(true)); }, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// One observed value of the models role, as ChangeCase.
+struct ModelsChangeCase {
+    const char* name;
+    const ObservedSignal& (*changes)(const ModelsState& models);
+    std::function<void(ModelsState&)> first, same, other;
+    int told;
+};
+
+void PrintTo(const ModelsChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class ModelsChangeRule : public AppStateFixture, public testing::WithParamInterface<ModelsChangeCase> {};
+
+TEST_P(ModelsChangeRule, TellsOnlyRealChangesUnlessTheValueSaysOtherwise) {
+    const auto& c = GetParam();
+    switches({{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}});
+    const auto state = make();
+    auto& models = state->models();
+    int told = 0;
+    QObject::connect(&c.changes(models), &ObservedSignal::changed, [&] { ++told; });
+    c.first(models);
+    c.same(models);
+    c.other(models);
+    EXPECT_EQ(told, c.told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, ModelsChangeRule,
+    testing::Values(
+        ModelsChangeCase{"whisperStatus", [](const ModelsState& m) -> auto& { return m.whisperStatus.changes();
+}  // namespace
+, [](ModelsState& m) { m.whisperStatus.set({.installed = true, .total = 5}); },
+    [](ModelsState& m) { m.whisperStatus.set({.installed = true, .total = 5}); },
+    [](ModelsState& m) { m.whisperStatus.set({.installed = true, .total = 5, .error = "é"}); }, 2
+}  // namespace tolvex
+, ModelsChangeCase{"supertonicStatus", [](const ModelsState& m) -> auto& {return m.supertonicStatus.changes();
+}
+, [](ModelsState& m) { m.supertonicStatus.set({.downloading = true}); },
+    [](ModelsState& m) { m.supertonicStatus.set({.downloading = true}); },
+    [](ModelsState& m) { m.supertonicStatus.set({.downloading = true, .received = 1}); }, 2
+}
+, ModelsChangeCase{"localStatus_whole_map", [](const ModelsState& m) -> auto& {return m.localStatus.changes();
+}
+,
+    [](ModelsState& m) {
+        m.localStatus.set({{"m", {.modelId = "m"}}});
+    },
+    [](ModelsState& m) {
+        m.localStatus.set({{"m", {.modelId = "m"}}});
+    },
+    [](ModelsState& m) {
+        m.localStatus.set({{"m", {.modelId = "m", .running = true}}});
+    },
+    2
+}
+, ModelsChangeCase{"capacityStrain", [](const ModelsState& m) -> auto& {return m.capacityStrain.changes();
+}
+,
+    [](ModelsState& m) {
+        m.capacityStrain.set(CapacityStrain{CapacityStrain::Task::voice, 0.9});
+    },
+    [](ModelsState& m) {
+        m.capacityStrain.set(CapacityStrain{CapacityStrain::Task::voice, 0.9});
+    },
+    [](ModelsState& m) {
+        m.capacityStrain.set(CapacityStrain{CapacityStrain::Task::recognition, 0.9});
+    },
+    2
+}
+, ModelsChangeCase{"capacityStrain_not_a_number_never_equals_itself",
+                   [](const ModelsState& m) -> auto& {return m.capacityStrain.changes();
+}
+,
+    [](ModelsState& m) {
+        m.capacityStrain.set(CapacityStrain{CapacityStrain::Task::voice, nan});
+    },
+    [](ModelsState& m) {
+        m.capacityStrain.set(CapacityStrain{CapacityStrain::Task::voice, nan});
+    },
+    [](ModelsState& m) { m.capacityStrain.set(std::nullopt); }, 3
+}),
+    [](const auto& info) {
+    return std::string(info.param.name); });
+
 // Every assignment to the settings counter runs the model-choice check, told or not.
 TEST_F(AppStateFixture, EveryCounterAssignmentChecksTheModelChoice) {
     switches({{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}});
     const auto state = make();
     state->setSettingsVersion(0);  // not told: the same value
-    EXPECT_EQ(state->cleared, 1);
+    EXPECT_EQ(state->models().cleared, 1);
     EXPECT_TRUE(state->assistModelChoice());
 }
 
@@ -189,7 +234,7 @@ protected:
                             {"DEFAULT_LOCAL_LLM", "large"}};
         environment.shared = sharedOf(root);
         state = make(std::move(environment));
-        chosen = state->localModels().catalog().model(std::nullopt).id;
+        chosen = state->models().localModels().catalog().model(std::nullopt).id;
         ASSERT_FALSE(chosen.empty());
     }
 
@@ -203,9 +248,9 @@ protected:
 
 TEST_F(Relay, ReportsFromWorkerThreadsLandInOrderWhenTheMainQueueRuns) {
     std::vector<std::int64_t> seen;
-    QObject::connect(state.get(), &AppState::whisperStatusChanged,
-                     [&] { seen.push_back(state->whisperStatus().received); });
-    std::thread([relay = state->statusRelay()] {
+    QObject::connect(&state->models().whisperStatus.changes(), &ObservedSignal::changed,
+                     [&] { seen.push_back(state->models().whisperStatus().received); });
+    std::thread([relay = state->models().statusRelay()] {
         for (int i = 1; i <= 20; ++i) relay->sendWhisper({.downloading = true, .received = i});
     }).join();
     EXPECT_TRUE(seen.empty());
@@ -216,10 +261,11 @@ TEST_F(Relay, ReportsFromWorkerThreadsLandInOrderWhenTheMainQueueRuns) {
 
 TEST_F(Relay, IdenticalRecognitionReportsAreToldOnceAndLocalOnesEachTime) {
     int whisper = 0, voice = 0, local = 0;
-    QObject::connect(state.get(), &AppState::whisperStatusChanged, [&] { ++whisper; });
-    QObject::connect(state.get(), &AppState::supertonicStatusChanged, [&] { ++voice; });
-    QObject::connect(state.get(), &AppState::localStatusChanged, [&] { ++local; });
-    const auto& relay = *state->statusRelay();
+    const auto& models = state->models();
+    QObject::connect(&models.whisperStatus.changes(), &ObservedSignal::changed, [&] { ++whisper; });
+    QObject::connect(&models.supertonicStatus.changes(), &ObservedSignal::changed, [&] { ++voice; });
+    QObject::connect(&models.localStatus.changes(), &ObservedSignal::changed, [&] { ++local; });
+    const auto& relay = *state->models().statusRelay();
     relay.sendWhisper({.installed = true});
     relay.sendWhisper({.installed = true});
     relay.sendSupertonic({.installed = true});
@@ -230,33 +276,33 @@ TEST_F(Relay, IdenticalRecognitionReportsAreToldOnceAndLocalOnesEachTime) {
     EXPECT_EQ(whisper, 1);
     EXPECT_EQ(voice, 1);
     EXPECT_EQ(local, 2);
-    EXPECT_TRUE(state->whisperStatus().installed);
-    EXPECT_TRUE(state->supertonicStatus().installed);
+    EXPECT_TRUE(state->models().whisperStatus().installed);
+    EXPECT_TRUE(state->models().supertonicStatus().installed);
 }
 
 TEST_F(Relay, OnlyTheChosenModelJustInstalledClearsTheAssistError) {
     ASSERT_EQ(chosen, "large");
     const std::string other = "small";
-    const int before = state->cleared;
-    const auto& relay = *state->statusRelay();
+    const int before = state->models().cleared;
+    const auto& relay = *state->models().statusRelay();
 
     relay.send({.modelId = other, .downloading = true});
     relay.send(status(other, true));
     main->drain();
-    EXPECT_EQ(state->cleared, before);
+    EXPECT_EQ(state->models().cleared, before);
 
     relay.send({.modelId = chosen, .downloading = true});
     relay.send(status(chosen, true));
     relay.send(status(chosen, true));  // already installed: nothing new
     main->drain();
-    EXPECT_EQ(state->cleared, before + 1);
+    EXPECT_EQ(state->models().cleared, before + 1);
 
     // Installed without an earlier entry.
-    state->setLocalStatus({});
+    state->models().localStatus.set({});
     relay.send(status(chosen, true));
     main->drain();
-    EXPECT_EQ(state->cleared, before + 1);
-    EXPECT_TRUE(state->localStatus().at(chosen).installed);
+    EXPECT_EQ(state->models().cleared, before + 1);
+    EXPECT_TRUE(state->models().localStatus().at(chosen).installed);
 }
 
 TEST_F(Relay, AModelReplacedByItsNewerFilesForgetsItsSpeedRecords) {
@@ -264,20 +310,20 @@ TEST_F(Relay, AModelReplacedByItsNewerFilesForgetsItsSpeedRecords) {
     speed.model = chosen;
     speed.figure = 1.2;
     speed.runs = 5;
-    state->deviceSpeeds().record(speed);
-    const auto& relay = *state->statusRelay();
+    state->models().deviceSpeeds().record(speed);
+    const auto& relay = *state->models().statusRelay();
     relay.send(status(chosen, true, false));
     main->drain();
-    EXPECT_TRUE(state->deviceSpeeds().measured(ModelEngine::translation, chosen));  // was not outdated
+    EXPECT_TRUE(state->models().deviceSpeeds().measured(ModelEngine::translation, chosen));  // was not outdated
 
     relay.send(status(chosen, true, true));
     relay.send(status(chosen, true, false));
     main->drain();
-    EXPECT_FALSE(state->deviceSpeeds().measured(ModelEngine::translation, chosen));
+    EXPECT_FALSE(state->models().deviceSpeeds().measured(ModelEngine::translation, chosen));
 }
 
 TEST_F(Relay, ReportsAfterTheStateIsGoneDoNothing) {
-    const auto relay = state->statusRelay();
+    const auto relay = state->models().statusRelay();
     relay->send(status(chosen, true));
     relay->sendWhisper({.installed = true});
     state.reset();

@@ -35,11 +35,11 @@ TEST_F(VoiceModelAtStart, StartFetchesTheWatermarkGeneratorAloneWhenItIsAllThatI
          std::string(AudioSeal::repo), std::string(AudioSeal::revision)},
     };
     const auto state = make(std::move(environment));
-    EXPECT_FALSE(state->supertonicStatus().installed);
+    EXPECT_FALSE(state->models().supertonicStatus().installed);
 
     ASSERT_TRUE(test::waitFor([&] {
         main->drain();
-        return state->supertonicStatus().installed && !state->supertonicStatus().downloading;
+        return state->models().supertonicStatus().installed && !state->models().supertonicStatus().downloading;
     }));
     EXPECT_EQ(hub.requests().size(), 1u);
     EXPECT_EQ(test::readFile(dir / "models" / "supertonic-3" / AudioSeal::generatorPath), generator);

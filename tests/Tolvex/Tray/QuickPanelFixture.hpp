@@ -17,7 +17,7 @@ class QuickPanelFixture : public AppStateFixture {
 protected:
     QuickPanelFixture() {
         CloudAccess::set("http://127.0.0.1:9", "test-pass");
-        state->translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
+        state->models().translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
     }
     ~QuickPanelFixture() override { CloudAccess::set("", std::nullopt); }
 

@@ -53,7 +53,7 @@ TEST_F(QuickPanelModelTest, ALargeTextIsHeldUntilConfirmedAndTheConfirmationLast
 TEST_F(QuickPanelModelTest, RequestsNeededFollowTheModeAndTheProvider) {
     EXPECT_EQ(model->requestsNeeded(), 1u) << "an empty text";
     model->setShown({std::string(100001, 'a'), false});
-    ASSERT_EQ(state->translator().mainProvider(), "cloud");
+    ASSERT_EQ(state->models().translator().mainProvider(), "cloud");
     EXPECT_EQ(model->requestsNeeded(), 11u);
     model->setMode(QuickPanelMode::grammar);
     EXPECT_EQ(model->requestsNeeded(), 27u);
@@ -61,9 +61,9 @@ TEST_F(QuickPanelModelTest, RequestsNeededFollowTheModeAndTheProvider) {
     // computer, the translation runs here, in smaller parts.
     CloudAccess::set("", std::nullopt);
     model->setMode(QuickPanelMode::translate);
-    ASSERT_EQ(state->translator().mainProvider(), "cloud");
+    ASSERT_EQ(state->models().translator().mainProvider(), "cloud");
     ASSERT_TRUE(state->save({{"apiProvider", "local"}}));
-    ASSERT_EQ(state->translator().mainProvider(), "local");
+    ASSERT_EQ(state->models().translator().mainProvider(), "local");
     EXPECT_EQ(model->requestsNeeded(), 27u);
 }
 

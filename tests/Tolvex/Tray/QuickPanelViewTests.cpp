@@ -512,7 +512,7 @@ class QuickPanelCloudTest : public QuickPanelViewTest {
 protected:
     QuickPanelCloudTest() {
         CloudAccess::set(chat.rootUrl(), "pass");
-        state->translator().setClientOverride({});
+        state->models().translator().setClientOverride({});
     }
     ~QuickPanelCloudTest() override { HTTP::shared().renewSession(); }
 

@@ -127,7 +127,7 @@ protected:
 };
 
 TEST_F(InterpreterWindowEndToEnd, ARunStartedInTheWindowShowsItsTranslationsIsSavedAndEndsWhenTheWindowCloses) {
-    ASSERT_TRUE(state->supertonicModels().isInstalled());
+    ASSERT_TRUE(state->models().supertonicModels().isInstalled());
     const auto files = spoken();
     controller->open();
     ASSERT_TRUE(runUntil([&] { return X11PanelWindow::viewable(controller->window()); }));

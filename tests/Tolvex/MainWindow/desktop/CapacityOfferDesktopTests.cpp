@@ -60,7 +60,7 @@ TEST_F(CapacityOfferDesktop, SlowRecognitionsOfferTheCloudInBothWindowsUntilTheU
     std::thread([] {
         for (int run = 0; run < 5; ++run) LocalCapacity::shared().recordRecognition(9, 10);
     }).join();
-    ASSERT_TRUE(servedUntil([&] { return state().capacityStrain().has_value(); }));
+    ASSERT_TRUE(servedUntil([&] { return state().models().capacityStrain().has_value(); }));
 
     showPage(WorkspacePage::translate);
     EXPECT_TRUE(showsOne(window())) << "translate page";
@@ -90,7 +90,7 @@ TEST_F(CapacityOfferDesktop, SlowRecognitionsOfferTheCloudInBothWindowsUntilTheU
     ASSERT_TRUE(accept);
     display.click(accept->mapToGlobal(accept->rect().center()));
     EXPECT_TRUE(servedUntil([&] { return shown(own).empty() && shown(window()).empty(); }));
-    EXPECT_FALSE(state().capacityStrain());
+    EXPECT_FALSE(state().models().capacityStrain());
     EXPECT_EQ(state().settings().string("dictationAsrProvider"), "cloud");
     for (const auto page : {WorkspacePage::translate, WorkspacePage::dictation}) {
         showPage(page);

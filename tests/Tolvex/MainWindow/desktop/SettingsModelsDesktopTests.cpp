@@ -24,7 +24,7 @@ TEST_F(SettingsDesktop, TheModelsSectionWithEveryModelInstalledAndRated) {
     for (const auto& [engine, figure] : figures) {
         auto speed = speedOf(engine, SModelLine::model(*state, engine).id, EngineDevice::cpu, figure);
         speed.at = sys_days{year{2026} / December / 17} + hours{12};
-        state->deviceSpeeds().record(speed);
+        state->models().deviceSpeeds().record(speed);
     }
 
     openOn(SettingsSection::models);

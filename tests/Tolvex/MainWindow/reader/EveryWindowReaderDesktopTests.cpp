@@ -73,7 +73,7 @@ protected:
         MainQueue::install(std::make_shared<QtMainQueue>());
         CloudAccess::set("http://127.0.0.1:9", "pass");
         state->save({{"assistProvider", "cloud"}});
-        state->translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
+        state->models().translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
         main = std::make_unique<MainWindowController>(*state);
         main->defaultsFile = dir / "defaults.ini";
         interpreterWindow.defaultsFile = dir / "interpreter.ini";

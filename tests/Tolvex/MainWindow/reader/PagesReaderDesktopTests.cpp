@@ -47,7 +47,7 @@ protected:
         state = make();
         CloudAccess::set("http://127.0.0.1:9", "pass");
         state->save({{"assistProvider", "cloud"}});
-        state->translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
+        state->models().translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
         controller = std::make_unique<MainWindowController>(*state);
         controller->defaultsFile = dir / "defaults.ini";
         controller->show();

@@ -41,7 +41,7 @@ protected:
         control->download();
         ASSERT_TRUE(pump([&] {
             if (clock.sleeperCount() > 0) clock.advance(30s);
-            return !state->modelJobs().running();
+            return !state->models().modelJobs().running();
         }));
         settle();
     }
@@ -83,7 +83,7 @@ TEST_F(SDownloadReader, AFileWithAFlippedByteReadsAsDamagedAndRemoved) {
 }
 
 TEST_F(SDownloadReader, ADiskTooSmallReadsWithTheRoomNeededAndFree) {
-    SmallDisk disk(state->localModels().baseDir(), 4096);
+    SmallDisk disk(state->models().localModels().baseDir(), 4096);
     if (!disk.mounted()) GTEST_SKIP() << disk.failure();
     downloadInAWindow();
     EXPECT_TRUE(reads(

@@ -36,15 +36,15 @@ public:
         local.modelId = model.id;
         local.installed = true;
         local.sizeOnDisk = 1'117'320'736;
-        state->setLocalStatus({{model.id, local}});
+        state->models().localStatus.set({{model.id, local}});
         WhisperModelStatus speech;
         speech.installed = true;
         speech.sizeOnDisk = 148'000'000;
-        state->setWhisperStatus(speech);
+        state->models().whisperStatus.set(speech);
         SupertonicStatus voice;
         voice.installed = true;
         voice.sizeOnDisk = 262'000'000;
-        state->setSupertonicStatus(voice);
+        state->models().supertonicStatus.set(voice);
         const std::pair<ModelEngine, double> figures[] = {
             {ModelEngine::translation, 0.82}, {ModelEngine::recognition, 4.2}, {ModelEngine::voice, 2.6}};
         for (const auto& [engine, figure] : figures) {
@@ -53,7 +53,7 @@ public:
             speed.model = SModelLine::model(*state, engine).id;
             speed.figure = figure;
             speed.at = std::chrono::sys_days{std::chrono::year{2026} / 12 / 28} + 12h;
-            state->deviceSpeeds().record(speed);
+            state->models().deviceSpeeds().record(speed);
         }
         main->drain();
     }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,25 +14,41 @@
 namespace tolvex::test {
 namespace {
 
-// The local voice's files as a test says they are; downloads are only written down.
+// The local voice's files as a test says they are; downloads are only written down. With `blocks`, a download
+// lasts until it is cancelled (or a minute has passed) and writes down which.
 class StandInVoiceModels final : public SupertonicModelManager {
 public:
     StandInVoiceModels(const std::filesystem::path& dir, std::vector<std::string>& downloads)
         : SupertonicModelManager(dir, HttpConfiguration{}, {}, {}), downloads_(downloads) {}
     bool isInstalled() const override { return installed; }
     bool markerInstalled() const override { return marker; }
-    void download(bool markerOnly) override { downloads_.push_back(markerOnly ? "marker" : "all"); }
+    void download(bool markerOnly) override {
+        downloads_.push_back(markerOnly ? "marker" : "all");
+        if (!blocks) return;
+        std::unique_lock lock(mutex_);
+        const bool ended = cancelledChange_.wait_for(lock, std::chrono::minutes(1), [this] { return cancelled_; });
+        downloads_.push_back(ended ? "cancelled" : "not cancelled");
+    }
+    void cancel() override {
+        const std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        cancelledChange_.notify_all();
+    }
 
     bool installed = false;
     bool marker = false;
+    bool blocks = false;
 
 private:
     std::vector<std::string>& downloads_;
+    std::mutex mutex_;
+    std::condition_variable cancelledChange_;
+    bool cancelled_ = false;
 };
 
-class SpeechSourceState : public AppStateFixture {
+class ModelsSpeech : public AppStateFixture {
 protected:
-    SpeechSourceState() { remake(); }
+    ModelsSpeech() { remake(); }
 
     // A new state over the same folders, with a new stand-in for the voice's files.
     void remake() {
@@ -42,7 +61,7 @@ protected:
         };
         state = make(std::move(environment));
         // The voice-activity model is present, so no test here reaches for the model hub.
-        const WhisperModelManager& models = state->whisperModels();
+        const WhisperModelManager& models = state->models().whisperModels();
         std::filesystem::create_directories(models.dir());
         std::ofstream(models.dir() / models.vad().name, std::ios::binary)
             << std::string(static_cast<std::size_t>(models.vad().size), '\0');
@@ -59,7 +78,7 @@ const SettingsMap localInterpreter{{"interpreterProvider", "local"}, {"interpret
 const SettingsMap cloudInterpreter{{"interpreterProvider", "cloud"}, {"interpreterTtsProvider", "local"}};
 const SettingsMap extraQuality{{"interpreterProvider", "cloud"}, {"interpreterTtsProvider", "cloud"}};
 
-TEST_F(SpeechSourceState, WhereSpeechRuns) {
+TEST_F(ModelsSpeech, WhereSpeechRuns) {
     struct Case {
         std::string name;
         SettingsMap settings;
@@ -101,11 +120,11 @@ TEST_F(SpeechSourceState, WhereSpeechRuns) {
         SCOPED_TRACE(test.name);
         state->settings().save({{"dictationAsrProvider", nullptr}, {"interpreterAsrProvider", nullptr}});
         settings(test.settings);
-        EXPECT_EQ(state->speechSource(test.setting), test.source);
+        EXPECT_EQ(state->models().speechSource(test.setting), test.source);
     }
 }
 
-TEST_F(SpeechSourceState, VoiceReady) {
+TEST_F(ModelsSpeech, VoiceReady) {
     struct Case {
         std::string name;
         SettingsMap settings;
@@ -122,12 +141,12 @@ TEST_F(SpeechSourceState, VoiceReady) {
         settings(test.settings);
         voice->installed = test.installed;
         voice->marker = test.marker;
-        EXPECT_EQ(state->voiceReady(), test.ready);
+        EXPECT_EQ(state->models().voiceReady(), test.ready);
     }
 }
 
 // The watermark download: asked for only under extra quality, only when missing.
-TEST_F(SpeechSourceState, TheWatermarkIsFetchedOnlyForTheCloudVoice) {
+TEST_F(ModelsSpeech, TheWatermarkIsFetchedOnlyForTheCloudVoice) {
     struct Case {
         std::string name;
         SettingsMap settings;
@@ -145,10 +164,20 @@ TEST_F(SpeechSourceState, TheWatermarkIsFetchedOnlyForTheCloudVoice) {
         downloads.clear();
         settings(test.settings);
         voice->marker = test.marker;
-        state->ensureSpeechDetector();
+        state->models().ensureSpeechDetector();
         remake();  // the old state joins its download
         EXPECT_EQ(downloads, test.downloads);
     }
+}
+
+// The role's going cancels the managers' downloads before it waits for its own work, so that it never waits out a
+// download it started.
+TEST_F(ModelsSpeech, GoingCancelsTheDownloadItWaitsFor) {
+    settings(extraQuality);
+    voice->blocks = true;
+    state->models().ensureSpeechDetector();
+    state.reset();
+    EXPECT_EQ(downloads, (std::vector<std::string>{"marker", "cancelled"}));
 }
 
 }  // namespace
