@@ -206,7 +206,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     capture_.stop();
     if (resumeOffer()) loadSession(resumeOffer()->id);
     resumeOffer.set(std::nullopt);
-    if (!record()) record.set(state_.sessions().create(sourceLang, targetLang));
+    if (!record()) record.set(state_.records().sessions().create(sourceLang, targetLang));
     advanceSession();
     const std::int64_t token = session();
     capture_.restart();
@@ -395,7 +395,7 @@ void InterpreterService::clear() {
     speech_->stop();
     newSession();
     resumeOffer.set(std::nullopt);
-    if (running()) record.set(state_.sessions().create(sourceLang(), targetLang()));
+    if (running()) record.set(state_.records().sessions().create(sourceLang(), targetLang()));
 }
 
 // --- The live session ---
@@ -434,7 +434,7 @@ void InterpreterService::loadSession(const std::string& id) {
     if (record() && record()->id == id) return;
     live_.closeRecorder();
     live_.flush();
-    auto session = state_.sessions().get(id);
+    auto session = state_.records().sessions().get(id);
     if (!session) return newSession();
     auto continued = Sessions::continuation(session->sentences);
     session->sentences = continued.sentences;
@@ -469,7 +469,7 @@ void InterpreterService::newSession() {
 
 void InterpreterService::deleteSession(const std::string& id) {
     if (live_.recorder() && live_.recorder()->sessionId() == id) live_.closeRecorder();
-    state_.sessions().remove(id);
+    state_.records().sessions().remove(id);
     if (record() && record()->id == id) {
         live_.cancelSave();
         live_.take(std::nullopt);
@@ -480,7 +480,7 @@ void InterpreterService::deleteSession(const std::string& id) {
         voice_.reset({});
         sentences.set({});
         draft.set("");
-        if (running()) record.set(state_.sessions().create(sourceLang(), targetLang()));
+        if (running()) record.set(state_.records().sessions().create(sourceLang(), targetLang()));
     }
     if (state_.settings().text(SettingsKeys::interpreterLastSessionId) == id)
         state_.save({{"interpreterLastSessionId", ""}});

@@ -57,7 +57,7 @@ MainView::MainView(AppState& state, std::function<void(SettingsTab tab)> openSet
 
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &MainView::follow);
     // Only dictations from now on: a new window never takes an earlier one's text.
-    connect(&state, &AppState::dictatedChanged, this, [this] { insertDictated(state_.dictated().text); });
+    state.records().dictated.onChange(this, [this] { insertDictated(state_.records().dictated().text); });
     connect(&state, &AppState::dictationChanged, this, [this] {
         // The page goes with the old service's watch, and a new one takes the new service's.
         delete content_;

@@ -164,7 +164,8 @@ WorkspaceSidebar::WorkspaceSidebar(AppState& state, QWidget* parent) : QWidget(p
         built_.reset();
         refresh();
     };
-    for (auto signal : {&AppState::historyVersionChanged, &AppState::tChanged}) connect(&state, signal, this, renew);
+    connect(&state, &AppState::tChanged, this, renew);
+    state.records().historyVersion.onChange(this, renew);
     // The session folder can hold thousands: the recents take the newest few from a read off the main thread, shown
     // when it lands (it reads again on every change of the sessions counter).
     recentSessions_ = new SessionListLoad(
@@ -191,9 +192,14 @@ bool WorkspaceSidebar::interpreterMuted() const { return interpreterLive() && st
 
 WorkspaceSidebar::Facts WorkspaceSidebar::facts() const {
     const WorkspaceRoute& route = state_.workspace();
-    return {route.sidebarCollapsed(), route.page(),           route.settings(),
-            interpreterLive(),        interpreterMuted(),     state_.historyVersion(),
-            state_.sessionsVersion(), state_.t()("ws.recent")};
+    return {route.sidebarCollapsed(),
+            route.page(),
+            route.settings(),
+            interpreterLive(),
+            interpreterMuted(),
+            state_.records().historyVersion(),
+            state_.records().sessionsVersion(),
+            state_.t()("ws.recent")};
 }
 
 void WorkspaceSidebar::refresh() {

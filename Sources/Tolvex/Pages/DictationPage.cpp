@@ -166,7 +166,7 @@ std::optional<std::string> DictationPage::siteLink(const std::string& site) {
 void DictationPage::translate(AppState& state, const std::string& text) {
     HistoryEntry entry{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(),
                        HistoryEntry::Kind::translation,
-                       state.clock().date(),
+                       state.records().clock().date(),
                        text,
                        "",
                        std::nullopt,
@@ -229,10 +229,10 @@ DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch&
     row->addLayout(panelSlot_);
     column_->addWidget(body, 1);
 
-    connect(&state, &AppState::dictatedChanged, this, &DictationPage::dictated);
+    state.records().dictated.onChange(this, &DictationPage::dictated);
     connect(&state, &AppState::dictationChanged, this, &DictationPage::refreshHero);
     if (watch) connect(watch, &DictationWatch::changed, this, &DictationPage::refreshHero);
-    connect(&state, &AppState::historyVersionChanged, this, &DictationPage::refreshRecent);
+    state.records().historyVersion.onChange(this, &DictationPage::refreshRecent);
     connect(&state, &AppState::whisperStatusChanged, this, &DictationPage::refreshHero);
     connect(&state, &AppState::settingsVersionChanged, this, [this] {
         refreshHero();
@@ -381,7 +381,7 @@ void DictationPage::dictated() {
     selectedId_.reset();
     const WorkspaceRoute& route = state_.workspace();
     if (route.page() == WorkspacePage::dictation && !route.settings()) {
-        editor_->setPlainText(QString::fromStdString(appended(draft_, state_.dictated().text)));
+        editor_->setPlainText(QString::fromStdString(appended(draft_, state_.records().dictated().text)));
         editor_->moveCursor(QTextCursor::End);
     }
     refreshRecent();

@@ -137,7 +137,7 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
     work->addWidget(panelHolder_);
     page->addLayout(work, 1);
 
-    connect(&state, &AppState::sessionsVersionChanged, this, &SessionPage::load);
+    state.records().sessionsVersion.onChange(this, &SessionPage::load);
     connect(&state, &AppState::settingsVersionChanged, this, &SessionPage::refresh);
     connect(&state, &AppState::accountChanged, this, &SessionPage::refresh);  // where the interpreter works
     connect(&state, &AppState::tChanged, this, &SessionPage::refresh);
@@ -254,7 +254,7 @@ void SessionPage::load() {
             voiceFile = recorder->voiceFile();
         }
     std::erase_if(work_, [](const Task<void>& task) { return task.done(); });
-    work_.push_back(Task<void>::spawn([page = QPointer(this), &store = state_.sessions(), id = id_, heardFile,
+    work_.push_back(Task<void>::spawn([page = QPointer(this), &store = state_.records().sessions(), id = id_, heardFile,
                                        voiceFile, infos = seams_.infos, number] {
         Loaded loaded{store.get(id), RecordingPlayer::load(store, id, heardFile, false, infos),
                       RecordingPlayer::load(store, id, voiceFile, true, infos)};
@@ -312,7 +312,7 @@ void SessionPage::refreshHeader() {
     if (session_) {
         std::vector<std::string> parts;
         if (const auto created = SessionDates::read(session_->createdAt))
-            parts.push_back(HistoryFormat::when(*created, t, true, state_.clock()));
+            parts.push_back(HistoryFormat::when(*created, t, true, state_.records().clock()));
         if (const auto length = SessionDates::length(Sessions::summarizeSession(*session_), t))
             parts.push_back(*length);
         parts.push_back(SessionDates::langs(session_->sourceLang, session_->targetLang, t));
@@ -468,8 +468,8 @@ void SessionPage::rename(const std::string& title) {
         service->renameSession(id_, title);
         return;
     }
-    state_.sessions().rename(id_, title);
-    state_.setSessionsVersion(state_.sessionsVersion() + 1);
+    state_.records().sessions().rename(id_, title);
+    state_.records().sessionsVersion.set(state_.records().sessionsVersion() + 1);
 }
 
 void SessionPage::askDelete() {
@@ -489,8 +489,8 @@ void SessionPage::remove() {
     if (InterpreterService* service = state_.interpreter()) {
         service->deleteSession(id_);
     } else {
-        state_.sessions().remove(id_);
-        state_.setSessionsVersion(state_.sessionsVersion() + 1);
+        state_.records().sessions().remove(id_);
+        state_.records().sessionsVersion.set(state_.records().sessionsVersion() + 1);
     }
     state_.workspace().setOpenSessionId(std::nullopt);
 }

@@ -411,7 +411,7 @@ void SessionPage::copyShown() {
     clipboard.write({{{"text/plain", text(*session_, shownLang(), false)}}});
     setCopied(true);
     std::erase_if(work_, [](const Task<void>& task) { return task.done(); });
-    Clock& clock = state_.clock();
+    Clock& clock = state_.records().clock();
     work_.push_back(
         Task<void>::spawn([&clock, end = clock.now() + copiedFor, page = QPointer(this)](std::stop_token stop) {
             // Cut short or not, the wait ends with the mark cleared.

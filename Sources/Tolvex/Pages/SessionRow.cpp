@@ -49,7 +49,7 @@ SessionRow::SessionRow(AppState& state, Fields fields, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const Localizer& t = state.t();
     const std::string title = summary_.title.empty() ? t("ws.untitledSession") : summary_.title;
-    const std::string line = meta(summary_, t, state.clock());
+    const std::string line = meta(summary_, t, state.records().clock());
     setAccessibleName(QString::fromStdString(title));
     setAccessibleDescription(QString::fromStdString(line));
 

@@ -139,7 +139,7 @@ void SessionsListPage::land(const SessionListLoad::Loaded& loaded) {
 std::vector<SessionsListPage::Group> SessionsListPage::groups(const std::vector<InterpreterSessionSummary>& items,
                                                               AppState& state) {
     std::vector<Group> result;
-    SessionDates::Buckets buckets(state.t(), state.clock());
+    SessionDates::Buckets buckets(state.t(), state.records().clock());
     for (const InterpreterSessionSummary& item : items) {
         const auto updated = SessionDates::read(item.updatedAt);
         const std::string caption = updated ? buckets.of(*updated) : "\u2014";
@@ -236,7 +236,7 @@ QWidget* SessionsListPage::emptyLine(QWidget* parent) {
     auto* show = uiAnchor(new DSLink({A::accent}, state_.t()("s.se.showFolder"), {}, box), "sessions.showFolder");
     show->setFont(kit::font(13));
     connect(show, &QAbstractButton::clicked, this, [this] {
-        const std::filesystem::path folder = state_.sessions().dir();
+        const std::filesystem::path folder = state_.records().sessions().dir();
         FileManagerReveal::show(state_.services(), {folder}, folder.parent_path());
     });
     column->addWidget(show, 0, Qt::AlignLeft);
@@ -308,8 +308,8 @@ void SessionsListPage::rename(const InterpreterSessionSummary& summary) {
                     interpreter->renameSession(id, title);
                     return;
                 }
-                state.sessions().rename(id, title);
-                state.setSessionsVersion(state.sessionsVersion() + 1);
+                state.records().sessions().rename(id, title);
+                state.records().sessionsVersion.set(state.records().sessionsVersion() + 1);
             });
 }
 

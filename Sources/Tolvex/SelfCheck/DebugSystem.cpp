@@ -108,7 +108,7 @@ DebugSystem DebugSystem::live(AppShell& shell, std::function<void()> activate) {
             },
         .demoRecorder =
             [&state](const DebugEnvironment::Values& values) {
-                return DemoRecorder::make(values, state.clock(), DictationChecks::livePrint);
+                return DemoRecorder::make(values, state.records().clock(), DictationChecks::livePrint);
             },
         .recordInterpreter =
             [&window, &state](DemoRecorder& recorder, const DebugEnvironment::Values& values) {
@@ -117,7 +117,7 @@ DebugSystem DebugSystem::live(AppShell& shell, std::function<void()> activate) {
             },
         .activate = std::move(activate),
     };
-    DebugPlatform::install(system, state.clock());
+    DebugPlatform::install(system, state.records().clock());
     // The checks below reach the platform through a copy of the record as it stands here.
     system.stallCheck = [&mainWindow, system](const std::string& folder) {
         StallCheck::run(mainWindow, folder, system);
@@ -135,7 +135,7 @@ DebugSystem DebugSystem::live(AppShell& shell, std::function<void()> activate) {
             mainWindow.show();
             return mainWindow.window();
         };
-        AssistCheck::run(folder, system, DemoSceneCalls::live(shell), showMain, state.clock());
+        AssistCheck::run(folder, system, DemoSceneCalls::live(shell), showMain, state.records().clock());
     };
     system.snapshotSet = [&shell, system](const std::string& folder) { SnapshotSet::run(shell, folder, system); };
     system.settingsSnapshots = [&state, &mainWindow, system](const std::string& folder) {

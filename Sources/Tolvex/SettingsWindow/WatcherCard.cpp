@@ -47,7 +47,7 @@ void WatcherCard::restart() {
     setRestarted(true);
     permissions_.refresh();
     // Each press starts its own wait; the first to end takes the label away.
-    calls_.after(state_.clock(), restartedFor, {}, [this] { setRestarted(false); });
+    calls_.after(state_.records().clock(), restartedFor, {}, [this] { setRestarted(false); });
 }
 
 void WatcherCard::setRestarted(bool restarted) {

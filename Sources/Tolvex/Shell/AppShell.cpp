@@ -203,7 +203,7 @@ void AppShell::makeServices() {
         return window && window->isActiveWindow();
     };
     dictation_->insertIntoMainWindow = [self](const std::string& text) {
-        if (self) self->state_->setDictated({self->state_->dictated().id + 1, text});
+        if (self) self->state_->records().dictated.set({self->state_->records().dictated().id + 1, text});
     };
     // The switch is on the dictation tab; a missing model is downloaded among the on-device models.
     dictation_->openVoiceSettings = [self](DictationService::Missing missing) {
@@ -216,7 +216,7 @@ void AppShell::makeServices() {
     interpreter_ = launch_.makeInterpreter(state);
     state.setInterpreter(interpreter_.get());
     // A self-check run leaves the user's sessions folder as it found it.
-    if (!launch_.snapshotDir()) launch_.removeOrphanRecordings(state.sessions());
+    if (!launch_.snapshotDir()) launch_.removeOrphanRecordings(state.records().sessions());
     interpreterWindow_ = launch_.makeInterpreterWindow(state, *interpreter_);
     state.setInterpreterWindow(interpreterWindow_.get());
     // Showing the interpreter means the view the user chose: the main window's page or the teleprompter.
@@ -288,7 +288,7 @@ void AppShell::runLaunchTask() {
         launch_.showAlert(settingsSetAsideAlert(state_->t(), state_->settings().url(), *aside));
     launchTaskRan_ = true;
     if (std::exchange(historyUnreadToTell_, false))
-        launch_.showAlert(HistoryFirstRead::unreadAlert(state_->t(), state_->history()));
+        launch_.showAlert(HistoryFirstRead::unreadAlert(state_->t(), state_->records().history()));
     // While the welcome is due, its close asks for accessibility.
     if (!welcomeWindow_->isDue() && !TextSystem::system.isTrusted()) launch_.askForAccessibility(*state_);
 }
@@ -331,17 +331,18 @@ void AppShell::pruneHistory() {
         readHistory(state_->historyDays());
         return;
     }
-    if (state_->history().prune(state_->historyDays())) state_->setHistoryVersion(state_->historyVersion() + 1);
+    if (state_->records().history().prune(state_->historyDays()))
+        state_->records().historyVersion.set(state_->records().historyVersion() + 1);
 }
 
 void AppShell::readHistory(std::optional<int> pruneDays) {
-    historyRead_ = std::make_unique<HistoryFirstRead>(state_->history(), pruneDays, [this](bool unread) {
+    historyRead_ = std::make_unique<HistoryFirstRead>(state_->records().history(), pruneDays, [this](bool unread) {
         // The views showed no history while it was read.
-        state_->setHistoryVersion(state_->historyVersion() + 1);
+        state_->records().historyVersion.set(state_->records().historyVersion() + 1);
         if (!unread) return;
         // Told after the launch pause, as the settings are, and never in the middle of the launch task's alerts.
         if (launchTaskRan_) {
-            launch_.showAlert(HistoryFirstRead::unreadAlert(state_->t(), state_->history()));
+            launch_.showAlert(HistoryFirstRead::unreadAlert(state_->t(), state_->records().history()));
         } else {
             historyUnreadToTell_ = true;
         }

@@ -122,9 +122,10 @@ AppState::AppState(AppEnvironment environment)
     voiceMarker_ = voiceServer(true);
     const auto& support = environment_.support;
     removeLeftoverTemporaries(support);  // what writes cut short by a killed run left behind
-    history_ = std::make_unique<HistoryStore>(support, clock());
+    Clock& clock = environment_.clock ? *environment_.clock : Clock::real();
+    auto history = std::make_unique<HistoryStore>(support, clock);
     const auto sessionsDir = DebugEnvironment::value("TOLVEX_SESSIONS_DIR");
-    sessions_ =
+    auto sessions =
         std::make_unique<InterpreterSessionStore>(environment_.sessions ? *environment_.sessions
                                                   : sessionsDir         ? std::filesystem::path(*sessionsDir)
                                                                 : ModelPaths::dataRoot() / "interpreter-sessions");
@@ -143,15 +144,17 @@ AppState::AppState(AppEnvironment environment)
     // A self-check run shows the app as it is and stores nothing of what it does there.
     if (set("TOLVEX_SNAPSHOT")) {
         settings_->keepInMemory();
-        history_->keepInMemory();
+        history->keepInMemory();
         WindowDefaults::keepInMemory(environment_.defaults.value_or(AppData::defaultsFile("tolvex")));
     }
+    records_ = std::make_unique<RecordsState>(std::move(history), std::move(sessions), *settings_, clock,
+                                              [this] { return historyDays(); });
     pendingReleases_ = std::make_shared<PendingReleases>(secretStore(std::string(KeychainSecrets::releaseService)),
                                                          support / "pending-release.json");
     accountStore_ = std::make_shared<AccountStore>(secretStore(std::string(KeychainSecrets::accountService)),
                                                    support / "account.json", serviceURL());
-    releaseOutbox_ = std::make_unique<ReleaseOutbox>(pendingReleases_, environment_.services.sendRelease, serviceURL,
-                                                     clock(), main_);
+    releaseOutbox_ =
+        std::make_unique<ReleaseOutbox>(pendingReleases_, environment_.services.sendRelease, serviceURL, clock, main_);
     accountSession_ = std::make_unique<AccountSession>(*this, accountStore_, pendingReleases_, *releaseOutbox_);
     phonePairing_ = std::make_unique<PhonePairing>(*this, *accountSession_);
     fillAccountOperations();
@@ -168,7 +171,7 @@ AppState::AppState(AppEnvironment environment)
     localModels_ = std::make_unique<LocalLlmModelManager>(
         LocalLlmCatalog(shared_), modelsDir_ / "llm", HttpConfiguration{}, true,
         [relay = relay_](const LocalLlmStatus& status) { relay->send(status); },
-        environment_.modelHub.value_or(std::string(ModelMirror::hubBase)), ModelMirror::shared(), clock());
+        environment_.modelHub.value_or(std::string(ModelMirror::hubBase)), ModelMirror::shared(), clock);
     deviceSpeeds_ =
         std::make_unique<DeviceSpeedStore>(environment_.deviceSpeeds.value_or(support / DeviceSpeedStore::fileName));
     modelDevices_ = std::make_unique<ModelDeviceResolver>(
@@ -362,20 +365,10 @@ void AppState::setInlineAssist(InlineAssistService* service) {
     Q_EMIT inlineAssistChanged();
 }
 
-void AppState::setHistoryVersion(std::int64_t version) {
-    assign(historyVersion_, version, &AppState::historyVersionChanged);
-}
-
-void AppState::setSessionsVersion(std::int64_t version) {
-    assign(sessionsVersion_, version, &AppState::sessionsVersionChanged);
-}
-
 void AppState::setSettingsVersion(std::int64_t version) {
     assign(settingsVersion_, version, &AppState::settingsVersionChanged);
     checkAssistModelChoice();
 }
-
-void AppState::setDictated(Dictated dictated) { assign(dictated_, std::move(dictated), &AppState::dictatedChanged); }
 
 void AppState::setSkin(Skin skin) { assign(skin_, skin, &AppState::skinChanged); }
 
@@ -587,20 +580,6 @@ void AppState::mainWindowLevel(bool floating) {
         if (window->objectName() == "MainWindow" && window->windowHandle())
             window->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, floating);
     }
-}
-
-std::optional<HistoryStore::Added> AppState::remember(HistoryEntry entry) {
-    bool stored = false;
-    if (entry.kind == HistoryEntry::Kind::dictation)
-        stored = settings().flag(SettingsKeys::historyDictations);
-    else if (entry.place == "main")
-        stored = settings().flag(SettingsKeys::historyEnabled);
-    else
-        stored = settings().flag(SettingsKeys::historyOtherApps);
-    if (!stored) return std::nullopt;
-    const auto added = history_->add(std::move(entry), historyDays());
-    setHistoryVersion(historyVersion_ + 1);
-    return added;
 }
 
 void AppState::finishAccountSignIn(const std::string& url) { accountSession_->finishAccountSignIn(url); }

@@ -42,10 +42,9 @@
 #include "State/AccountState.hpp"
 #include "State/AppEnvironment.hpp"
 #include "State/ModelDiagnostics.hpp"
+#include "State/RecordsState.hpp"
 #include "State/SettingsRetry.hpp"
 #include "State/WorkspaceRoute.hpp"
-#include "Storage/HistoryStore.hpp"
-#include "Storage/InterpreterSessionStore.hpp"
 #include "TextEngine/Assist/AssistEngine.hpp"
 #include "TextEngine/Translation/Translator.hpp"
 
@@ -66,24 +65,12 @@ class TeleprompterSwitch;
 // and engines of the core, the replaceable services, and back-references to the services and windows the shell
 // makes after it. Main thread only. Each observed member has a getter, a setter and a change signal; a setter tells
 // only a real change (a value equal to the stored one is stored silently) unless the member says otherwise.
-// The three counters (settings, history, sessions) only ever grow by one.
+// The settings counter only ever grows by one.
 class AppState : public QObject, public KitContext {
     Q_OBJECT
 
 public:
     using Language = tolvex::Language;
-
-    // The last dictated text; its id grows by one per dictation, so the same text twice still changes it.
-    struct Dictated {
-        std::int64_t id = 0;
-        std::string text;
-        bool operator==(const Dictated&) const = default;
-    };
-
-    // The texts of the main window's translate and correct pages, kept while their views come and go.
-    struct MainDraft {
-        std::string source, result, grammarSource, grammarResult, grammarChecked;
-    };
 
     enum class UpdateCheck { idle, checking, upToDate, failed };
 
@@ -123,10 +110,8 @@ public:
     // Makes clients of the models folder's voice, speaking or only marking, in the app's surroundings and timed by
     // the environment's clock, as the state's own are; the maker may be called on any thread and outlive the state.
     std::function<std::unique_ptr<VoicegenServer>(bool markOnly)> voiceServers() const;
-    InterpreterSessionStore& sessions() const { return *sessions_; }
-    HistoryStore& history() const { return *history_; }
-    // The environment's clock, else the real one: what "now" is to the history and the pages' date labels.
-    Clock& clock() const { return environment_.clock ? *environment_.clock : Clock::real(); }
+    // The history, the sessions and the clock that dates them (the environment's, else the real one).
+    RecordsState& records() const { return *records_; }
     WorkspaceRoute& workspace() { return workspace_; }
     const AppServices& services() const { return environment_.services; }
     PendingReleases& pendingReleases() const { return *pendingReleases_; }
@@ -158,15 +143,9 @@ public:
     void setInterpreterWindow(InterpreterWindowController* controller);
     InlineAssistService* inlineAssist() const { return inlineAssist_; }
     void setInlineAssist(InlineAssistService* service);
-    std::int64_t historyVersion() const { return historyVersion_; }
-    void setHistoryVersion(std::int64_t version);
-    std::int64_t sessionsVersion() const { return sessionsVersion_; }
-    void setSessionsVersion(std::int64_t version);
     // Every assignment also runs the assist engine's model-choice check, told or not.
     std::int64_t settingsVersion() const { return settingsVersion_; }
     void setSettingsVersion(std::int64_t version);
-    const Dictated& dictated() const { return dictated_; }
-    void setDictated(Dictated dictated);
     Skin skin() const { return skin_; }
     void setSkin(Skin skin);
     const std::optional<AccountStore::Account>& account() const { return account_; }
@@ -195,7 +174,6 @@ public:
 
     // --- Plain members ---
     TeleprompterSwitch* teleprompter = nullptr;
-    MainDraft mainDraft;
     AccountOperations accountOperations;
     // Told by the dictation (recording or transcribing) and the interpreter (starting, listening or finishing) as
     // that work begins and ends, and false when they go: the speed checks wait while either is at work.
@@ -248,11 +226,6 @@ public:
     std::string format(std::uint64_t bytes) const;
     // "historyDays" within 1 ... 365, else 30; 365 while the setting stands in for one lost with its file.
     int historyDays() const;
-    // Stores a finished result in the history when its switch lets it through, and then raises `historyVersion`:
-    // dictations unless "historyDictations" is false, the main window's results only with "historyEnabled" true,
-    // everything else only with "historyOtherApps" true. Answers what the history made of it; none when its switch
-    // kept it out.
-    std::optional<HistoryStore::Added> remember(HistoryEntry entry);
 
     // --- Update checks ---
     // Fetches the site's update feed on a worker and stores in update() the release this machine may install, none
@@ -288,10 +261,7 @@ Q_SIGNALS:
     void interpreterChanged();
     void interpreterWindowChanged();
     void inlineAssistChanged();
-    void historyVersionChanged();
-    void sessionsVersionChanged();
     void settingsVersionChanged();
-    void dictatedChanged();
     void skinChanged();
     void accountChanged();
     void accountResultChanged();
@@ -328,8 +298,7 @@ private:
     const std::shared_ptr<MainQueue> main_;
     std::filesystem::path modelsDir_;
     SharedData shared_;
-    std::unique_ptr<HistoryStore> history_;
-    std::unique_ptr<InterpreterSessionStore> sessions_;
+    std::unique_ptr<RecordsState> records_;
     std::unique_ptr<SettingsStore> settings_;
     std::shared_ptr<PendingReleases> pendingReleases_;
     std::shared_ptr<AccountStore> accountStore_;
@@ -360,10 +329,7 @@ private:
     InterpreterService* interpreter_ = nullptr;
     InterpreterWindowController* interpreterWindow_ = nullptr;
     InlineAssistService* inlineAssist_ = nullptr;
-    std::int64_t historyVersion_ = 0;
-    std::int64_t sessionsVersion_ = 0;
     std::int64_t settingsVersion_ = 0;
-    Dictated dictated_;
     Skin skin_ = Skin::aurora;
     std::optional<AccountStore::Account> account_;
     std::optional<AccountResult> accountResult_;

@@ -324,7 +324,7 @@ TEST_F(StartScreenTest, TheSavingLineFollowsTheSettings) {
 // next load says it is saved again.
 TEST_F(StartScreenTest, TheSavingLineSaysNotSavedWhileTheSessionsFolderCannotBeUsed) {
     ASSERT_TRUE(state->save({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}}));
-    const auto folder = state->sessions().dir();
+    const auto folder = state->records().sessions().dir();
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "not a folder";
     screen.reset(new StartScreen(*state, *service, *view));
@@ -334,7 +334,7 @@ TEST_F(StartScreenTest, TheSavingLineSaysNotSavedWhileTheSessionsFolderCannotBeU
     EXPECT_EQ(savingText(), StartScreen::savingLine(*state, false, false));
 
     std::filesystem::remove(folder);
-    state->setSessionsVersion(state->sessionsVersion() + 1);
+    state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
     ASSERT_TRUE(main->runUntil([&] { return load.landings() >= 2; }));
     EXPECT_EQ(savingText(), StartScreen::savingLine(*state, true, true));
 }

@@ -372,7 +372,8 @@ TEST_F(TranslateEndToEnd, TheMicButtonPutsTheDictatedWordAtTheCaret) {
     QApplication::setActiveWindow(mainWindow->window());
     ASSERT_EQ(QApplication::focusWidget(), &editor);
     mic->click();
-    ASSERT_TRUE(until([&] { return dictation.phase() == DictationService::Phase::idle && app().dictated().id == 1; }));
+    ASSERT_TRUE(until(
+        [&] { return dictation.phase() == DictationService::Phase::idle && app().records().dictated().id == 1; }));
     settle();
     // The service writes the sentence as a sentence begins.
     EXPECT_EQ(editor.toPlainText(), "World Hello");

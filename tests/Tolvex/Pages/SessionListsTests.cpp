@@ -254,7 +254,7 @@ TEST_F(SessionListsTest, DamagedSessionFilesAreCountedAndListedOnRequest) {
 
     // Many: the count is whole, the names shown are the first few, then an ellipsis.
     for (int i = 0; i < 30; ++i) std::ofstream(folder / ("bad" + std::to_string(100 + i) + ".json")) << "[";
-    state->setSessionsVersion(state->sessionsVersion() + 1);
+    state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
     landed(page.load(), 2);
     EXPECT_TRUE(shows(page, state->t().plural("s.se.damaged", 32)));
     shown(page, "sessions.damaged")->click();
@@ -266,7 +266,7 @@ TEST_F(SessionListsTest, DamagedSessionFilesAreCountedAndListedOnRequest) {
     // Mended, the line goes.
     for (const auto& item : std::filesystem::directory_iterator(folder))
         if (item.path().filename() != "good.json") std::filesystem::remove(item.path());
-    state->setSessionsVersion(state->sessionsVersion() + 1);
+    state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
     landed(page.load(), 3);
     EXPECT_FALSE(shown(page, "sessions.damaged"));
 }
@@ -286,7 +286,7 @@ TEST_F(SessionListsTest, TheRecordedFilterHidesTheRestWhileTheHeaderCountsAll) {
     EXPECT_TRUE(shows(page, count));
 
     record("b");
-    state->setSessionsVersion(state->sessionsVersion() + 1);
+    state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
     landed(page.load(), 2);
     EXPECT_FALSE(shown<SessionRow>(page, "session.a"));
     ASSERT_TRUE(shown<SessionRow>(page, "session.b"));
@@ -431,14 +431,14 @@ TEST_F(SessionListsTest, RenamingKeepsABlankTitleAndCutsALongOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         state->setInterpreter(c.throughService ? service.get() : nullptr);
-        const auto version = state->sessionsVersion();
+        const auto version = state->records().sessionsVersion();
         const bool blank = c.typed.find_first_not_of(" \t") == std::string::npos;
         bool asked = false;
         whenAlertShown([&](DialogPanel& panel) {
             asked = true;
             EXPECT_EQ(panel.alert()->messageText, t("ws.renameSession"));
             auto* field = panel.findChild<QLineEdit*>("dialog.field");
-            EXPECT_EQ(field->text().toStdString(), state->sessions().get("a")->title);
+            EXPECT_EQ(field->text().toStdString(), state->records().sessions().get("a")->title);
             field->selectAll();
             field->insert(QString::fromStdString(c.typed));
             panel.findChild<QAbstractButton*>("dialog.button.0")->click();
@@ -448,12 +448,12 @@ TEST_F(SessionListsTest, RenamingKeepsABlankTitleAndCutsALongOne) {
         shown(*shown<SessionRow>(page, "session.a"), "")->click();  // the pencil, the row's one button
         ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !panelShown(); }));
         if (blank) {
-            EXPECT_EQ(state->sessionsVersion(), version);
+            EXPECT_EQ(state->records().sessionsVersion(), version);
         } else {
-            EXPECT_EQ(state->sessionsVersion(), version + 1);
+            EXPECT_EQ(state->records().sessionsVersion(), version + 1);
             landed(page.load(), ++landings);
         }
-        EXPECT_EQ(state->sessions().get("a")->title, c.stored);
+        EXPECT_EQ(state->records().sessions().get("a")->title, c.stored);
         EXPECT_EQ(page.sessions()->front().title, c.stored);
         EXPECT_EQ(service->renamed.size(), 1u);
     }

@@ -136,14 +136,14 @@ TEST_F(SessionPageOverTheService, ANewLanguageShowsItsProgressAndThenItsText) {
     ASSERT_EQ(transcript().content().rows.size(), 2u);
     EXPECT_EQ(transcript().content().rows[0].text, "Erster Satz.");
     EXPECT_EQ(transcript().content().rows[1].text, "Zweiter Satz.");
-    EXPECT_EQ(state->sessions().get(saved.id)->translations->at("de").text, "Erster Satz.\n\nZweiter Satz.");
+    EXPECT_EQ(state->records().sessions().get(saved.id)->translations->at("de").text, "Erster Satz.\n\nZweiter Satz.");
     EXPECT_TRUE(control<QAbstractButton>("session.again")->isEnabled());
 }
 
 TEST_F(SessionPageOverTheService, RenewingAStoredTranslationKeepsItsChipDone) {
     auto saved = savedSession(2);
     saved.translations = std::map<std::string, SessionTranslation>{{"de", {"Alt.", "", 2}}};
-    state->sessions().save(saved);
+    state->records().sessions().save(saved);
     open(saved.id);
     page->showLang("de");
     control<QAbstractButton>("session.again")->click();
@@ -179,7 +179,7 @@ TEST_F(SessionPageOverTheService, AFailedTranslationSaysWhyAndKeepsTheLanguage) 
     control<QAbstractButton>("session.again")->click();
     ASSERT_TRUE(until([&] { return !page->translating() && chat.chatBodies().size() > asked; }));
     EXPECT_FALSE(page->error());
-    EXPECT_EQ(state->sessions().get(saved.id)->translations->at("de").text, "Nochmal.");
+    EXPECT_EQ(state->records().sessions().get(saved.id)->translations->at("de").text, "Nochmal.");
 }
 
 TEST_F(SessionPageOverTheService, TheLiveSessionReloadsOncePerWrite) {
@@ -257,7 +257,7 @@ TEST_F(SessionPageOverTheService, RenameAndDeleteGoThroughTheService) {
     state->workspace().setOpenSessionId(id);
     page->remove();
     EXPECT_FALSE(state->workspace().openSessionId());
-    EXPECT_FALSE(state->sessions().get(id));
+    EXPECT_FALSE(state->records().sessions().get(id));
     EXPECT_NE(service->record()->id, id);  // still running: a new session took its place
 }
 

@@ -142,13 +142,13 @@ TEST_F(SelfCheckRunTest, TheQuickPanelChecksTheGrammarSampleOnlyForExactlyGramma
 TEST_F(SelfCheckRunTest, TheSessionSwitchesOpenTheFirstSavedSession) {
     std::string first;
     beforeTheRun = [&] {
-        auto session = app().sessions().create("en", "de");
+        auto session = app().records().sessions().create("en", "de");
         SessionSentence sentence;
         sentence.id = 1;
         sentence.source = "Hello";
         sentence.translation = "Hallo";
         session.sentences.push_back(sentence);
-        app().sessions().save(session);
+        app().records().sessions().save(session);
         first = session.id;
     };
     run({{"TOLVEX_SNAPSHOT_WAIT", "0.2"}, {"TOLVEX_SNAPSHOT_LIVE", ""}, {"TOLVEX_SNAPSHOT_SESSION", "first"}});
@@ -224,7 +224,7 @@ TEST_F(SelfCheckRunTest, AFileThatCannotBeDictatedStillLeavesThePictureOfTheEmpt
     ASSERT_TRUE(mainWindow->window());
     EXPECT_EQ(picture("dictation.png").size(), mainWindow->window()->size());
     EXPECT_EQ(mainWindow->initialText, "");
-    EXPECT_EQ(app().mainDraft.source, "");
+    EXPECT_EQ(app().records().mainDraft.source, "");
 }
 
 // What a run must leave as it was: the settings, the history and the window states.
@@ -262,7 +262,7 @@ protected:
     CpuCheckRunTest() {
         liveInterpreterWindow = true;
         beforeTheRun = [this] {
-            auto session = app().sessions().create("en", "ru");
+            auto session = app().records().sessions().create("en", "ru");
             session.id = id;
             for (std::int64_t number = 1; number <= 5; ++number) {
                 SessionSentence sentence;
@@ -271,8 +271,8 @@ protected:
                 sentence.translation = "Предложение " + std::to_string(number) + ".";
                 session.sentences.push_back(sentence);
             }
-            app().sessions().save(session);
-            sessionFile = app().sessions().dir() / (std::string(id) + ".json");
+            app().records().sessions().save(session);
+            sessionFile = app().records().sessions().dir() / (std::string(id) + ".json");
             if (withoutOpener) app().interpreterWindow()->openInMainWindow.reset();
         };
     }

@@ -15,12 +15,13 @@ namespace {
 using test::AppStateFixture;
 
 // One observed member: three assignments, the second equal to the first, the third different, and how many of
-// the three its signal tells.
+// the three its signal tells. A member of a role is followed through `changes` instead of a signal of the state.
 struct ChangeCase {
     const char* name;
     void (AppState::*signal)();
     std::function<void(AppState&)> first, same, other;
     int told;
+    std::function<const ObservedSignal&(AppState&)> changes = {};
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
@@ -32,7 +33,10 @@ TEST_P(ChangeRule, TellsOnlyRealChangesUnlessTheMemberSaysOtherwise) {
     switches({{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}});
     const auto state = make();
     int told = 0;
-    QObject::connect(state.get(), c.signal, [&] { ++told; });
+    if (c.signal)
+        QObject::connect(state.get(), c.signal, [&] { ++told; });
+    else
+        QObject::connect(&c.changes(*state), &ObservedSignal::changed, [&] { ++told; });
     c.first(*state);
     c.same(*state);
     c.other(*state);
@@ -94,10 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
                    [](AppState& s) { s.setInterpreterWindow(nullptr); },
                    [](AppState& s) { s.setInterpreterWindow(nullptr); },
                    [](AppState& s) { s.setInterpreterWindow(object<InterpreterWindowController>(0)); }, 1},
-        ChangeCase{"historyVersion", &AppState::historyVersionChanged, [](AppState& s) { s.setHistoryVersion(1); },
-                   [](AppState& s) { s.setHistoryVersion(1); }, [](AppState& s) { s.setHistoryVersion(2); }, 2},
-        ChangeCase{"sessionsVersion", &AppState::sessionsVersionChanged, [](AppState& s) { s.setSessionsVersion(1); },
-                   [](AppState& s) { s.setSessionsVersion(1); }, [](AppState& s) { s.setSessionsVersion(2); }, 2},
+        ChangeCase{"historyVersion", nullptr, [](AppState& s) { s.records().historyVersion.set(1); },
+                   [](AppState& s) { s.records().historyVersion.set(1); },
+                   [](AppState& s) { s.records().historyVersion.set(2); }, 2,
+                   [](AppState& s) -> const ObservedSignal& { return s.records().historyVersion.changes(); }},
+        ChangeCase{"sessionsVersion", nullptr, [](AppState& s) { s.records().sessionsVersion.set(1); },
+                   [](AppState& s) { s.records().sessionsVersion.set(1); },
+                   [](AppState& s) { s.records().sessionsVersion.set(2); }, 2,
+                   [](AppState& s) -> const ObservedSignal& { return s.records().sessionsVersion.changes(); }},
         ChangeCase{"settingsVersion_save_always_tells", &AppState::settingsVersionChanged,
                    [](AppState& s) {
                        s.save({{"theme", "dark"}});
@@ -106,17 +114,17 @@ INSTANTIATE_TEST_SUITE_P(
                        s.save({{"theme", "dark"}});
                    },
                    [](AppState& s) { s.setSettingsVersion(s.settingsVersion()); }, 2},
-        ChangeCase{"dictated_same_text_new_id", &AppState::dictatedChanged,
+        ChangeCase{"dictated_same_text_new_id", nullptr,
                    [](AppState& s) {
-                       s.setDictated({1, "привет"});
+                       s.records().dictated.set({1, "привет"});
                    },
                    [](AppState& s) {
-                       s.setDictated({1, "привет"});
+                       s.records().dictated.set({1, "привет"});
                    },
                    [](AppState& s) {
-                       s.setDictated({2, "привет"});
+                       s.records().dictated.set({2, "привет"});
                    },
-                   2},
+                   2, [](AppState& s) -> const ObservedSignal& { return s.records().dictated.changes(); }},
         ChangeCase{"skin", &AppState::skinChanged, [](AppState& s) { s.setSkin(Skin::indigo); },
                    [](AppState& s) { s.setSkin(Skin::indigo); }, [](AppState& s) { s.setSkin(Skin::aurora); }, 2},
         ChangeCase{"updateCheck", &AppState::updateCheckChanged,
