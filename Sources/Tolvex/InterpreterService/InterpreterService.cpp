@@ -68,7 +68,7 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
     });
     // The speed checks wait while a run starts, listens or finishes.
     status.onChange(this, [this] {
-        state_.interpreterAtWork =
+        state_.links().interpreterAtWork =
             status() == Status::starting || status() == Status::listening || status() == Status::finishing;
     });
 }
@@ -131,7 +131,7 @@ void InterpreterService::wireParts() {
 
 InterpreterService::~InterpreterService() {
     run_.end();
-    state_.interpreterAtWork = false;
+    state_.links().interpreterAtWork = false;
 }
 
 // --- Helpers ---

@@ -158,7 +158,7 @@ void InterpreterWindowController::toggle() {
 
 void InterpreterWindowController::windowWillClose(AppWindow* closing) {
     // The teleprompter goes with the window.
-    if (state_.teleprompter) state_.teleprompter->discardPanel();
+    if (state_.links().teleprompter) state_.links().teleprompter->discardPanel();
     interpreter_.stop();
     // A saved session keeps its transcript on screen for the next window.
     if (!interpreter_.liveSession().saves()) interpreter_.clear();

@@ -171,11 +171,11 @@ WorkspaceSidebar::WorkspaceSidebar(AppState& state, QWidget* parent) : QWidget(p
     recentSessions_ = new SessionListLoad(
         state, [renew](const SessionListLoad::Loaded&) { renew(); }, this, recentLimit);
     const auto follow = [this] {
-        if (InterpreterService* service = state_.interpreter())
+        if (InterpreterService* service = state_.links().interpreter())
             for (const ObservedSignal* changes : {&service->status.changes(), &service->inputMuted.changes()})
                 connect(changes, &ObservedSignal::changed, this, &WorkspaceSidebar::refresh, Qt::UniqueConnection);
     };
-    connect(&state, &AppState::interpreterChanged, this, [this, follow] {
+    state.links().interpreter.onChange(this, [this, follow] {
         follow();
         refresh();
     });
@@ -184,11 +184,13 @@ WorkspaceSidebar::WorkspaceSidebar(AppState& state, QWidget* parent) : QWidget(p
 }
 
 bool WorkspaceSidebar::interpreterLive() const {
-    const InterpreterService* service = state_.interpreter();
+    const InterpreterService* service = state_.links().interpreter();
     return service && service->status() == InterpreterService::Status::listening;
 }
 
-bool WorkspaceSidebar::interpreterMuted() const { return interpreterLive() && state_.interpreter()->inputMuted(); }
+bool WorkspaceSidebar::interpreterMuted() const {
+    return interpreterLive() && state_.links().interpreter()->inputMuted();
+}
 
 WorkspaceSidebar::Facts WorkspaceSidebar::facts() const {
     const WorkspaceRoute& route = state_.workspace();

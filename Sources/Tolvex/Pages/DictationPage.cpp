@@ -137,7 +137,9 @@ std::string missingText(const Localizer& t, DictationService::Missing missing) {
     return t("ws.dictationNeedsVoiceModel", {{"section", t("ws.set.models")}});
 }
 
-bool recordingNow(const AppState& state) { return state.dictation() && state.dictation()->phase() == Phase::recording; }
+bool recordingNow(const AppState& state) {
+    return state.links().dictation() && state.links().dictation()->phase() == Phase::recording;
+}
 
 }  // namespace
 
@@ -230,7 +232,7 @@ DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch&
     column_->addWidget(body, 1);
 
     state.records().dictated.onChange(this, &DictationPage::dictated);
-    connect(&state, &AppState::dictationChanged, this, &DictationPage::refreshHero);
+    state.links().dictation.onChange(this, &DictationPage::refreshHero);
     if (watch) connect(watch, &DictationWatch::changed, this, &DictationPage::refreshHero);
     state.records().historyVersion.onChange(this, &DictationPage::refreshRecent);
     connect(&state, &AppState::whisperStatusChanged, this, &DictationPage::refreshHero);
@@ -271,7 +273,7 @@ QWidget* DictationPage::hero() {
     auto* button = new DictateButton(card);
     heroButton_ = button;
     connect(button, &QAbstractButton::clicked, this, [this] {
-        if (DictationService* dictation = state_.dictation()) dictation->toggle(true);
+        if (DictationService* dictation = state_.links().dictation()) dictation->toggle(true);
     });
     row->addWidget(button);
     auto* lines = new QVBoxLayout;
@@ -291,7 +293,7 @@ QWidget* DictationPage::hero() {
 }
 
 void DictationPage::refreshHero() {
-    DictationService* dictation = state_.dictation();
+    DictationService* dictation = state_.links().dictation();
     auto* button = static_cast<DictateButton*>(heroButton_);
     const bool recording = recordingNow(state_);
     button->setRecording(recording);

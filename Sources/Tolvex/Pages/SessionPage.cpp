@@ -142,7 +142,7 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
     connect(&state, &AppState::accountChanged, this, &SessionPage::refresh);  // where the interpreter works
     connect(&state, &AppState::tChanged, this, &SessionPage::refresh);
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &SessionPage::refreshHeader);
-    connect(&state, &AppState::interpreterChanged, this, &SessionPage::followService);
+    state.links().interpreter.onChange(this, &SessionPage::followService);
     followService();
     refresh();
     load();
@@ -151,7 +151,7 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
 void SessionPage::followService() {
     if (followed_) disconnect(followed_);
     followed_ = {};
-    if (InterpreterService* service = state_.interpreter())
+    if (InterpreterService* service = state_.links().interpreter())
         followed_ = service->status.onChange(this, &SessionPage::refreshPanel);
     refreshPanel();
 }
@@ -248,7 +248,7 @@ QWidget* SessionPage::transcriptArea() const { return transcript_; }
 void SessionPage::load() {
     const std::uint64_t number = ++loads_;
     std::optional<std::filesystem::path> heardFile, voiceFile;
-    if (InterpreterService* service = state_.interpreter())
+    if (InterpreterService* service = state_.links().interpreter())
         if (SessionRecorder* recorder = service->liveSession().recorder()) {
             heardFile = recorder->heardFile();
             voiceFile = recorder->voiceFile();
@@ -269,7 +269,7 @@ void SessionPage::applyLoad(std::uint64_t number, Loaded loaded) {
     // Only the newest load applies: an older one landing last would bring back what a later write replaced.
     if (number != loads_) return;
     std::optional<InterpreterSession> live;
-    if (InterpreterService* service = state_.interpreter()) live = service->liveSession().get(id_);
+    if (InterpreterService* service = state_.links().interpreter()) live = service->liveSession().get(id_);
     session_ = live ? std::move(live) : std::move(loaded.stored);
     loaded_ = true;
     recordings_ = std::move(loaded.heard);
@@ -319,7 +319,7 @@ void SessionPage::refreshHeader() {
         subtitle_->setText(text::joined(parts, " \u00B7 "));
     }
 
-    const bool cloud = InterpreterModelSource::inCloud(state_, state_.interpreter());
+    const bool cloud = InterpreterModelSource::inCloud(state_, state_.links().interpreter());
     auto* chip = sourceSlot_->count() ? sourceSlot_->itemAt(0)->widget() : nullptr;
     if (!chip || chip->property("cloud").toBool() != cloud) {
         if (chip) {
@@ -464,7 +464,7 @@ void SessionPage::askRename() {
 
 void SessionPage::rename(const std::string& title) {
     if (text::isBlank(title)) return;
-    if (InterpreterService* service = state_.interpreter()) {
+    if (InterpreterService* service = state_.links().interpreter()) {
         service->renameSession(id_, title);
         return;
     }
@@ -486,7 +486,7 @@ void SessionPage::askDelete() {
 
 void SessionPage::remove() {
     player_->stop();
-    if (InterpreterService* service = state_.interpreter()) {
+    if (InterpreterService* service = state_.links().interpreter()) {
         service->deleteSession(id_);
     } else {
         state_.records().sessions().remove(id_);

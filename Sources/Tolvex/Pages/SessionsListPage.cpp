@@ -283,7 +283,7 @@ SessionRow* SessionsListPage::row(const InterpreterSessionSummary& summary, QWid
     pencil->setAccessibleName(QString::fromStdString(state_.t()("ws.renameSession")));
     connect(pencil, &QAbstractButton::clicked, this, [this, summary] { rename(summary); });
     trailing.push_back(pencil);
-    return new SessionRow(state_,
+    return new SessionRow(state_, state_.records(),
                           {.summary = summary,
                            .recorded = recorded,
                            .filled = false,
@@ -304,7 +304,7 @@ void SessionsListPage::rename(const InterpreterSessionSummary& summary) {
     aRename(this, {[this] { return renaming_; }, [this](bool shown) { renaming_ = shown; }}, t("ws.renameSession"),
             summary.title, t("ws.sessionName"), t("common.save"), t("common.cancel"),
             [&state = state_, id = summary.id](const std::string& title) {
-                if (InterpreterService* interpreter = state.interpreter()) {
+                if (InterpreterService* interpreter = state.links().interpreter()) {
                     interpreter->renameSession(id, title);
                     return;
                 }

@@ -113,7 +113,7 @@ DebugSystem DebugSystem::live(AppShell& shell, std::function<void()> activate) {
         .recordInterpreter =
             [&window, &state](DemoRecorder& recorder, const DebugEnvironment::Values& values) {
                 return DemoTarget::record(recorder, window.window(),
-                                          dynamic_cast<TeleprompterController*>(state.teleprompter), values);
+                                          dynamic_cast<TeleprompterController*>(state.links().teleprompter), values);
             },
         .activate = std::move(activate),
     };
@@ -152,9 +152,10 @@ DebugSystem DebugSystem::live(AppShell& shell, std::function<void()> activate) {
         const auto fullWindow = [&window, &mainWindow] {
             return window.openInMainWindow ? mainWindow.window() : window.window();
         };
-        CpuCheck::run(id, folder,
-                      {window, interpreter, dynamic_cast<TeleprompterController*>(state.teleprompter), fullWindow},
-                      system);
+        CpuCheck::run(
+            id, folder,
+            {window, interpreter, dynamic_cast<TeleprompterController*>(state.links().teleprompter), fullWindow},
+            system);
     };
     return system;
 }

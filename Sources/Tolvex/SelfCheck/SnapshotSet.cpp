@@ -38,9 +38,9 @@ void openSessions(AppState& state, const Values& values) {
     const auto session = valueOf(values, "TOLVEX_SNAPSHOT_SESSION");
     if (!live && !session) return;
     const auto saved = state.records().sessions().list();
-    if (live && !saved.empty() && state.interpreter()) {
-        state.interpreter()->resumeOffer.set(std::nullopt);
-        state.interpreter()->loadSession(saved.front().id);
+    if (live && !saved.empty() && state.links().interpreter()) {
+        state.links().interpreter()->resumeOffer.set(std::nullopt);
+        state.links().interpreter()->loadSession(saved.front().id);
     }
     if (session && *session != "first")
         state.workspace().setOpenSessionId(*session);

@@ -154,7 +154,7 @@ void AccountSession::publish(const Adopted& adopted) {
 
 void AccountSession::showAccountPage() const {
     state_.workspace().openSettings(SettingsSection::account, std::nullopt);
-    state_.mainWindowOpener();
+    state_.links().mainWindowOpener();
 }
 
 // --- Refreshing ---

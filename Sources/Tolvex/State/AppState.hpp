@@ -18,7 +18,6 @@
 #include "Cloud/AccountStore.hpp"
 #include "Cloud/PairingClient.hpp"
 #include "Cloud/PendingReleases.hpp"
-#include "Cloud/Updates.hpp"
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/Task.hpp"
@@ -38,12 +37,14 @@
 #include "SpeechOutput/SpeechVoices.hpp"
 #include "SpeechOutput/SupertonicModelManager.hpp"
 #include "SpeechOutput/VoicegenServer.hpp"
+#include "State/AccountOperations.hpp"
 #include "State/AccountResult.hpp"
-#include "State/AccountState.hpp"
 #include "State/AppEnvironment.hpp"
 #include "State/ModelDiagnostics.hpp"
 #include "State/RecordsState.hpp"
+#include "State/ServiceLinks.hpp"
 #include "State/SettingsRetry.hpp"
+#include "State/UpdatesState.hpp"
 #include "State/WorkspaceRoute.hpp"
 #include "TextEngine/Assist/AssistEngine.hpp"
 #include "TextEngine/Translation/Translator.hpp"
@@ -51,15 +52,10 @@
 namespace tolvex {
 
 class AccountSession;
-class DictationService;
-class InlineAssistService;
-class InterpreterService;
-class InterpreterWindowController;
 class ModelJobs;
 class PhonePairing;
 class ReleaseOutbox;
 class StatusRelay;
-class TeleprompterSwitch;
 
 // The app's one central state, built once from its environment and kept for the life of the process: the stores
 // and engines of the core, the replaceable services, and back-references to the services and windows the shell
@@ -71,8 +67,6 @@ class AppState : public QObject, public KitContext {
 
 public:
     using Language = tolvex::Language;
-
-    enum class UpdateCheck { idle, checking, upToDate, failed };
 
     // Builds the state in its fixed order (see the constructor). The main queue must be installed.
     explicit AppState(AppEnvironment environment);
@@ -133,16 +127,8 @@ public:
     void setWhisperStatus(const WhisperModelStatus& status);
     const SupertonicStatus& supertonicStatus() const { return supertonicStatus_; }
     void setSupertonicStatus(const SupertonicStatus& status);
-    // Back-references set by the shell; every assignment is told, the same object too (the interpreter window:
-    // only a change of object).
-    DictationService* dictation() const { return dictation_; }
-    void setDictation(DictationService* service);
-    InterpreterService* interpreter() const { return interpreter_; }
-    void setInterpreter(InterpreterService* service);
-    InterpreterWindowController* interpreterWindow() const { return interpreterWindow_; }
-    void setInterpreterWindow(InterpreterWindowController* controller);
-    InlineAssistService* inlineAssist() const { return inlineAssist_; }
-    void setInlineAssist(InlineAssistService* service);
+    // The services and windows the shell makes after the state.
+    ServiceLinks& links() const { return *links_; }
     // Every assignment also runs the assist engine's model-choice check, told or not.
     std::int64_t settingsVersion() const { return settingsVersion_; }
     void setSettingsVersion(std::int64_t version);
@@ -160,10 +146,7 @@ public:
     void setPairFailed(bool failed, bool offline = false);
     const std::optional<CapacityStrain>& capacityStrain() const { return capacityStrain_; }
     void setCapacityStrain(std::optional<CapacityStrain> strain);
-    const std::optional<UpdateFeed>& update() const { return update_; }
-    void setUpdate(std::optional<UpdateFeed> update);
-    UpdateCheck updateCheck() const { return updateCheck_; }
-    void setUpdateCheck(UpdateCheck check);
+    UpdatesState& updates() const { return *updates_; }
     // "settings.notSaved" with the reason while the last settings write failed, or "settings.keysKept" with the API
     // keys that it could not delete from the keyring; none after a save that did all it was asked.
     const std::optional<std::string>& settingsSaveError() const { return settingsSaveError_; }
@@ -173,19 +156,7 @@ public:
     const SettingsRetry& settingsRetry() const { return settingsRetry_; }
 
     // --- Plain members ---
-    TeleprompterSwitch* teleprompter = nullptr;
     AccountOperations accountOperations;
-    // Told by the dictation (recording or transcribing) and the interpreter (starting, listening or finishing) as
-    // that work begins and ends, and false when they go: the speed checks wait while either is at work.
-    bool dictationAtWork = false;
-    bool interpreterAtWork = false;
-    std::function<void()> mainWindowOpener = [] {};
-    // Whether another program holds the hotkey of this setting, so that its presses never reach the app; the shell
-    // answers it from the hotkey center.
-    std::function<bool(std::string_view key)> hotkeyHeld = [](std::string_view) { return false; };
-    // Keeps the main window (the top-level window named "MainWindow") above others, or not; other windows and a
-    // missing main window are left alone.
-    void mainWindowLevel(bool floating);
     std::function<void(const std::set<std::string>& keys)> onSettingsSaved = [](const std::set<std::string>&) {};
     // The assist engine's model choice last seen by the settings counter.
     const std::optional<std::string>& assistModelChoice() const { return assistModelChoice_; }
@@ -227,18 +198,6 @@ public:
     // "historyDays" within 1 ... 365, else 30; 365 while the setting stands in for one lost with its file.
     int historyDays() const;
 
-    // --- Update checks ---
-    // Fetches the site's update feed on a worker and stores in update() the release this machine may install, none
-    // when the feed names none or could not be fetched. A manual check always fetches and tells its outcome in
-    // updateCheck(); a background one fetches only while "updateCheck" is on and never touches updateCheck().
-    // `then` runs on the main thread once the outcome is stored (at once when nothing is fetched), while the state
-    // exists.
-    void checkForUpdates(bool manual, std::function<void()> then = {});
-    // Opens the known release's page through the services: only an https page of our site for that version.
-    void openUpdate();
-    // Whether an update fetch has not ended yet; its outcome is stored by the main thread's next job after it ends.
-    bool fetchingUpdate() const;
-
     // --- Members of later work ---
     // Completes the cloud-account sign-in from a "tolvex://account" address; anything else is ignored.
     virtual void finishAccountSignIn(const std::string& url);
@@ -257,10 +216,6 @@ Q_SIGNALS:
     void localStatusChanged();
     void whisperStatusChanged();
     void supertonicStatusChanged();
-    void dictationChanged();
-    void interpreterChanged();
-    void interpreterWindowChanged();
-    void inlineAssistChanged();
     void settingsVersionChanged();
     void skinChanged();
     void accountChanged();
@@ -268,8 +223,6 @@ Q_SIGNALS:
     void pairCodeChanged();
     void pairFailedChanged();
     void capacityStrainChanged();
-    void updateChanged();
-    void updateCheckChanged();
     void settingsSaveErrorChanged();
 
 protected:
@@ -325,10 +278,7 @@ private:
     std::map<std::string, LocalLlmStatus> localStatus_;
     WhisperModelStatus whisperStatus_;
     SupertonicStatus supertonicStatus_;
-    DictationService* dictation_ = nullptr;
-    InterpreterService* interpreter_ = nullptr;
-    InterpreterWindowController* interpreterWindow_ = nullptr;
-    InlineAssistService* inlineAssist_ = nullptr;
+    const std::unique_ptr<ServiceLinks> links_ = std::make_unique<ServiceLinks>();
     std::int64_t settingsVersion_ = 0;
     Skin skin_ = Skin::aurora;
     std::optional<AccountStore::Account> account_;
@@ -337,8 +287,6 @@ private:
     bool pairFailed_ = false;
     bool pairOffline_ = false;
     std::optional<CapacityStrain> capacityStrain_;
-    std::optional<UpdateFeed> update_;
-    UpdateCheck updateCheck_ = UpdateCheck::idle;
     std::optional<std::string> settingsSaveError_;
     bool settingsUnsaved_ = false;
     SettingsRetry settingsRetry_{[this] { return save({}); }};
@@ -350,8 +298,8 @@ private:
     Task<void> keyringRead_;
     Task<void> watermarkDownload_;
     Task<void> speechDetectorDownload_;
-    // The update feed fetches; a background and a manual one may run side by side.
-    std::vector<Task<void>> updateFetches_;
+    // The update checks, whose fetches are stopped here.
+    std::unique_ptr<UpdatesState> updates_;
     // Last, so that its jobs end while everything they use is still there.
     std::unique_ptr<ModelJobs> modelJobs_;
 };

@@ -234,7 +234,7 @@ void ModelDiagnostics::settleCapacity() {
 bool ModelDiagnostics::useUnderWay() const {
     if (inUseForTesting) return inUseForTesting();
     if (!state) return false;
-    return state->dictationAtWork || state->interpreterAtWork || state->whisperPool().inUse() ||
+    return state->links().dictationAtWork || state->links().interpreterAtWork || state->whisperPool().inUse() ||
            state->translator().localServer().busy();
 }
 

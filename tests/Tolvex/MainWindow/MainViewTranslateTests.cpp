@@ -144,10 +144,10 @@ TEST_F(MainViewTranslateTest, TheMicButtonComesAndGoesWithTheDictationService) {
     auto view = shownView();
     EXPECT_FALSE(translatePage(*view)->sourcePane()->micButton());
     auto service = std::make_unique<DictationService>(*state, nullptr);
-    state->setDictation(service.get());
+    state->links().dictation.assign(service.get());
     QApplication::processEvents();
     ASSERT_TRUE(translatePage(*view)->sourcePane()->micButton());
-    state->setDictation(nullptr);
+    state->links().dictation.assign(nullptr);
     service.reset();
     state->save({{"dictationEnabled", true}});  // nothing of the old page listens any more
     QApplication::processEvents();

@@ -69,7 +69,7 @@ protected:
     void openOn(WorkspacePage page) {
         if (!shell) launchApp();
         app().workspace().go(page);
-        app().mainWindowOpener();
+        app().links().mainWindowOpener();
         settle();
     }
     MainView* view() const {

@@ -349,7 +349,7 @@ TEST_F(TranslateEndToEnd, TheMicButtonPutsTheDictatedWordAtTheCaret) {
     std::ofstream(models.dir() / models.model().name, std::ios::binary) << std::string(16, '\0');
     std::ofstream(models.dir() / models.vad().name, std::ios::binary)
         << std::string(static_cast<std::size_t>(std::max<std::int64_t>(models.vad().size, 16)), '\0');
-    DictationService& dictation = *app().dictation();
+    DictationService& dictation = *app().links().dictation();
     ASSERT_TRUE(dictation.isAvailable());
 
     type("Hello");

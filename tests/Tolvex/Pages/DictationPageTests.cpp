@@ -86,7 +86,7 @@ protected:
     ~DictationPageTest() override {
         page.reset();
         watch.reset();
-        if (state) state->setDictation(nullptr);
+        if (state) state->links().dictation.assign(nullptr);
         dictation.reset();
     }
 
@@ -96,7 +96,7 @@ protected:
     DictationPage& showPage() {
         route().go(Page::dictation);
         // The main view's one watch of the dictation service, which the page follows.
-        if (DictationService* service = state->dictation()) watch = std::make_unique<DictationWatch>(*service);
+        if (DictationService* service = state->links().dictation()) watch = std::make_unique<DictationWatch>(*service);
         page = std::make_unique<DictationPage>(*state, watch.get(), trust);
         page->resize(1100, 760);
         page->show();
@@ -109,7 +109,7 @@ protected:
     }
     void withDictation() {
         dictation = std::make_unique<CountedDictation>(*state);
-        state->setDictation(dictation.get());
+        state->links().dictation.assign(dictation.get());
     }
     void dictate(const std::string& text) {
         state->records().dictated.set({state->records().dictated().id + 1, text});

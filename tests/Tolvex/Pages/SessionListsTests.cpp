@@ -350,7 +350,8 @@ TEST_F(SessionListsTest, RowsShowTitleDateLengthAndLanguages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int opened = 0;
-        SessionRow row(*state, {.summary = c.summary, .anchorName = "row", .open = [&] { ++opened; }});
+        SessionRow row(*state, state->records(),
+                       {.summary = c.summary, .anchorName = "row", .open = [&] { ++opened; }});
         EXPECT_EQ(row.objectName(), "row");
         EXPECT_EQ(shownTexts(row), (std::vector<std::string>{c.title, c.meta}));
         EXPECT_EQ(row.accessibleName().toStdString(), c.title);
@@ -372,7 +373,8 @@ TEST_F(SessionListsTest, AFilledRowHasItsGroundAndAPlainOneOnlyUnderThePointer) 
     };
     for (const bool filled : {false, true}) {
         SCOPED_TRACE(filled ? "filled" : "plain");
-        SessionRow row(*state, {.summary = {"a", "A", iso(now()), iso(now()), "en", "ru"}, .filled = filled});
+        SessionRow row(*state, state->records(),
+                       {.summary = {"a", "A", iso(now()), iso(now()), "en", "ru"}, .filled = filled});
         row.resize(400, 56);
         const QColor ground = painted(row).pixelColor(200, 2);
         if (filled) {
@@ -430,7 +432,7 @@ TEST_F(SessionListsTest, RenamingKeepsABlankTitleAndCutsALongOne) {
     int landings = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state->setInterpreter(c.throughService ? service.get() : nullptr);
+        state->links().interpreter.assign(c.throughService ? service.get() : nullptr);
         const auto version = state->records().sessionsVersion();
         const bool blank = c.typed.find_first_not_of(" \t") == std::string::npos;
         bool asked = false;
@@ -457,7 +459,7 @@ TEST_F(SessionListsTest, RenamingKeepsABlankTitleAndCutsALongOne) {
         EXPECT_EQ(page.sessions()->front().title, c.stored);
         EXPECT_EQ(service->renamed.size(), 1u);
     }
-    state->setInterpreter(nullptr);
+    state->links().interpreter.assign(nullptr);
 }
 
 TEST_F(SessionListsTest, TenThousandSessionsOpenWithAFewScreensOfRowsAndScrollToTheLast) {

@@ -37,7 +37,8 @@ protected:
         build(
             {{"interpreterSaveSessions", true}, {"interpreterOneChoiceOnce", true}, {"interpreterProvider", "cloud"}});
         CloudAccess::set(chat.rootUrl(), "pass");
-        state->setInterpreter(service.get());  // as the shell does: the pages find the service through the state
+        state->links().interpreter.assign(
+            service.get());  // as the shell does: the pages find the service through the state
         TextSystem::system = TextSystemCalls();
         chat.respond([this](const nlohmann::json&) {
             held->wait();
@@ -47,7 +48,7 @@ protected:
     ~SessionPageOverTheService() override {
         held->open();
         page.reset();
-        state->setInterpreter(nullptr);
+        state->links().interpreter.assign(nullptr);
         service.reset();
         CloudAccess::set("", std::nullopt);
         HTTP::shared().renewSession();
@@ -204,7 +205,7 @@ TEST_F(SessionPageOverTheService, TheLiveSessionReloadsOncePerWrite) {
 
 TEST_F(SessionPageOverTheService, TheFileTheRecorderStillWritesIsLeftOutUntilItCloses) {
     build({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}});
-    state->setInterpreter(service.get());
+    state->links().interpreter.assign(service.get());
     startListening();
     hearSentences({{"Good morning.", "Доброе утро."}});
     service->recordSpeech(std::vector<float>(16'000, 0.1f), false);

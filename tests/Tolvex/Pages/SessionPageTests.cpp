@@ -846,7 +846,7 @@ TEST_F(SessionPageTest, ContinueIsOffOnlyWhileTheInterpreterListens) {
     const auto saved = savedSession(store(), "Go on", {{"One.", "Один."}});
     open(saved.id);
     ViewService service(*state, std::make_shared<StandInRecorder>());
-    state->setInterpreter(&service);  // after the page: the page takes up the service that comes
+    state->links().interpreter.assign(&service);  // after the page: the page takes up the service that comes
     using Status = InterpreterService::Status;
     const std::vector<std::pair<Status, bool>> rows{{Status::idle, true},
                                                     {Status::starting, true},
@@ -866,7 +866,7 @@ TEST_F(SessionPageTest, ContinueIsOffOnlyWhileTheInterpreterListens) {
     EXPECT_FALSE(state->workspace().openSessionId());
     EXPECT_EQ(state->workspace().page(), WorkspacePage::interpreter);
     page.reset();
-    state->setInterpreter(nullptr);
+    state->links().interpreter.assign(nullptr);
 }
 
 // A service whose whole-session translations wait on workers until the test ends them, reporting what the test says.
@@ -911,7 +911,7 @@ private:
 TEST_F(SessionPageTest, TheProgressFollowsItsOwnRunOnly) {
     const auto saved = savedSession(store(), "Runs", {{"One.", "Один."}});
     ScriptedTranslations service(*state, std::make_shared<StandInRecorder>());
-    state->setInterpreter(&service);
+    state->links().interpreter.assign(&service);
     open(saved.id);
     const auto percentOf = [&] { return page->translating() ? page->translating()->percent : -1; };
 
@@ -945,7 +945,7 @@ TEST_F(SessionPageTest, TheProgressFollowsItsOwnRunOnly) {
     EXPECT_EQ(*page->error(),
               text("sessions.translateError", {{"error", ModelErrors::text("err.sessionDeleted", {}, state->t())}}));
     page.reset();
-    state->setInterpreter(nullptr);
+    state->links().interpreter.assign(nullptr);
 }
 
 TEST_F(SessionPageTest, TabGoesAsTheEyeDoesAfterPartsAreMadeAgain) {

@@ -153,15 +153,15 @@ TEST_F(SelfCheckRunTest, TheSessionSwitchesOpenTheFirstSavedSession) {
     };
     run({{"TOLVEX_SNAPSHOT_WAIT", "0.2"}, {"TOLVEX_SNAPSHOT_LIVE", ""}, {"TOLVEX_SNAPSHOT_SESSION", "first"}});
     EXPECT_EQ(app().workspace().openSessionId(), first);
-    ASSERT_TRUE(app().interpreter()->record());
-    EXPECT_EQ(app().interpreter()->record()->id, first);
-    EXPECT_FALSE(app().interpreter()->resumeOffer());
+    ASSERT_TRUE(app().links().interpreter()->record());
+    EXPECT_EQ(app().links().interpreter()->record()->id, first);
+    EXPECT_FALSE(app().links().interpreter()->resumeOffer());
 }
 
 TEST_F(SelfCheckRunTest, WithoutSavedSessionsTheSessionSwitchesOpenNone) {
     run({{"TOLVEX_SNAPSHOT_WAIT", "0.2"}, {"TOLVEX_SNAPSHOT_LIVE", ""}, {"TOLVEX_SNAPSHOT_SESSION", "first"}});
     EXPECT_FALSE(app().workspace().openSessionId());
-    EXPECT_FALSE(app().interpreter()->record());
+    EXPECT_FALSE(app().links().interpreter()->record());
 }
 
 TEST_F(SelfCheckRunTest, TheAddressCheckPrintsTheAnswerOfTheAppsOwnHttpLayerAndQuits) {
@@ -273,7 +273,7 @@ protected:
             }
             app().records().sessions().save(session);
             sessionFile = app().records().sessions().dir() / (std::string(id) + ".json");
-            if (withoutOpener) app().interpreterWindow()->openInMainWindow.reset();
+            if (withoutOpener) app().links().interpreterWindow()->openInMainWindow.reset();
         };
     }
     std::string stored() const { return readFile(sessionFile); }
@@ -295,8 +295,8 @@ TEST_F(CpuCheckRunTest, TheCpuIsMeasuredWhileASentenceIsSpokenAndTheTeleprompter
     EXPECT_EQ(printed.find("[event]"), std::string::npos) << printed;
     EXPECT_EQ(picture("interpreter.png").size(), QSize(700, 640));
     EXPECT_FALSE(picture("teleprompter.png").isNull());
-    ASSERT_TRUE(app().interpreter()->speech().speakingSentence());
-    EXPECT_EQ(app().interpreter()->speech().speakingSentence()->id, 4);
+    ASSERT_TRUE(app().links().interpreter()->speech().speakingSentence());
+    EXPECT_EQ(app().links().interpreter()->speech().speakingSentence()->id, 4);
 }
 
 // Without the opener the interpreter's own window comes back; the live traffic adds its four sentences to the
