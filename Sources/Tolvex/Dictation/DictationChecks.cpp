@@ -232,7 +232,7 @@ void DictationChecks::dictateLive(std::span<const float> sound, bool realtime) {
     service_.stopRecordingByHand();
     const auto stopped = Stopwatch::now();
     finish(capture.recordedSamples());
-    say("inserted " + msSince(stopped) + " ms after stop: " + service_.context().state.dictated().text);
+    say("inserted " + msSince(stopped) + " ms after stop: " + service_.context().state.records().dictated().text);
 }
 
 // The whole sound through the final transcription into the main window, with the pill written beforehand.
@@ -244,7 +244,7 @@ void DictationChecks::dictateWhole(std::vector<float> sound) {
     finish(std::move(sound));
     const AppState& state = service_.context().state;
     const std::string mode = state.settings().text(SettingsKeys::dictationMode);
-    say("inserted after " + msSince(start) + " ms (mode " + mode + "): " + state.dictated().text);
+    say("inserted after " + msSince(start) + " ms (mode " + mode + "): " + state.records().dictated().text);
 }
 
 // The service's final transcription of the current run, on a worker, until it has inserted the text or given up.

@@ -87,8 +87,8 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         if (context.phase() != Phase::transcribing) return std::nullopt;
         if (insertion.target_.mainWindow) {
             insertion.intoMainWindow(text);
-            const auto added =
-                context.state.remember(dictationEntry(text, context.lastLanguage(), "Tolvex", context.clock.date()));
+            const auto added = context.state.records().remember(
+                dictationEntry(text, context.lastLanguage(), "Tolvex", context.clock.date()));
             debugLog("dictation", [added] { return "history entry for the main window: " + keptOrNot(added); });
             return std::nullopt;
         }
@@ -133,7 +133,7 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         std::optional<TextPaste::PasteHistory> history;
         if (field) {
             const auto remember = [entry](DictationInsertion& insertion) {
-                const auto added = insertion.context_.state.remember(entry);
+                const auto added = insertion.context_.state.records().remember(entry);
                 debugLog("dictation",
                          [&] { return "history entry for " + entry.place.value_or("?") + ": " + keptOrNot(added); });
             };
@@ -163,7 +163,7 @@ void DictationInsertion::leftOnClipboard(TextPaste::LeftOnClipboard reason, cons
         // when dictations are kept out of it, takes the clipboard after all, so that it is never lost.
         // Kept out only when set off (false or 0): missing, the switch counts as on.
         if (state.settings().flag(SettingsKeys::historyDictations)) {
-            state.remember(entry);
+            state.records().remember(entry);
             key = "voice.notPasted";
         } else {
             TextPaste::leaveOnClipboard(TextSystem::system.clipboard(), entry.result, keys);

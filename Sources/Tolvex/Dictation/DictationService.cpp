@@ -95,7 +95,7 @@ void DictationService::wireParts() {
 }
 
 DictationService::~DictationService() {
-    context_.state.dictationAtWork = false;
+    context_.state.links().dictationAtWork = false;
     context_.end();
     preview_.stop();
     recognition_.release();
@@ -258,7 +258,7 @@ void DictationService::setPhase(Phase phase, std::optional<std::string> message)
     const Phase previous = context_.phase();
     context_.setPhase(phase);
     // The speed checks wait while a dictation records or transcribes.
-    context_.state.dictationAtWork = phase == Phase::recording || phase == Phase::transcribing;
+    context_.state.links().dictationAtWork = phase == Phase::recording || phase == Phase::transcribing;
     if (phase != Phase::error) told_.reset();
     context_.assign(message_, std::move(message));
     showPill(phase != Phase::idle);

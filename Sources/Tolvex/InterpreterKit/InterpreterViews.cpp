@@ -24,14 +24,14 @@ void show(Kind kind, AppState& state) {
     state.save({{"interpreterView", rawValue(kind)}});
     // The choice is kept either way; without a teleprompter that can take over, the main window goes on showing
     // the interpreter rather than leaving nothing on the screen.
-    if (kind == Kind::teleprompter && state.teleprompter && state.teleprompter->showsPanel()) {
-        state.teleprompter->show();
+    if (kind == Kind::teleprompter && state.links().teleprompter && state.links().teleprompter->showsPanel()) {
+        state.links().teleprompter->show();
         hideMainWindow();
         return;
     }
-    if (state.teleprompter) state.teleprompter->discardPanel();
+    if (state.links().teleprompter) state.links().teleprompter->discardPanel();
     state.workspace().go(WorkspacePage::interpreter);
-    state.mainWindowOpener();
+    state.links().mainWindowOpener();
 }
 
 void hideMainWindow() {

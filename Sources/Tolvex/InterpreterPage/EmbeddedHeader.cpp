@@ -194,7 +194,7 @@ void EmbeddedHeader::refreshPill() {
 void EmbeddedHeader::togglePin() {
     const bool floating = !state_.settings().flag(SettingsKeys::interpreterAlwaysOnTop);
     state_.save({{"interpreterAlwaysOnTop", floating}});
-    state_.mainWindowLevel(floating);
+    state_.links().mainWindowLevel(floating);
 }
 
 }  // namespace tolvex

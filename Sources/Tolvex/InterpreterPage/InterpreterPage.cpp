@@ -38,7 +38,7 @@ InterpreterPage::InterpreterPage(AppState& state, QWidget* parent) : QWidget(par
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    connect(&state, &AppState::interpreterChanged, this, &InterpreterPage::build);
+    state.links().interpreter.onChange(this, &InterpreterPage::build);
     build();
 }
 
@@ -52,7 +52,7 @@ void InterpreterPage::build() {
     view_ = nullptr;
     header_ = nullptr;
     main_ = panel_ = nullptr;
-    InterpreterService* service = state_.interpreter();
+    InterpreterService* service = state_.links().interpreter();
     if (service) {
         WorkspaceRoute& route = state_.workspace();
         view_ = new InterpreterView(
@@ -78,13 +78,13 @@ void InterpreterPage::build() {
 
 void InterpreterPage::followBody() {
     const bool panelShown = state_.workspace().panelShown(WorkspacePage::interpreter);
-    if (live(*state_.interpreter()) != builtLive_ || panelShown != builtPanel_) buildBody();
+    if (live(*state_.links().interpreter()) != builtLive_ || panelShown != builtPanel_) buildBody();
 }
 
 // The header, then the start or the live screen beside the panel while it shows; hiding the panel gives its width
 // to the screen.
 void InterpreterPage::buildBody() {
-    InterpreterService& service = *state_.interpreter();
+    InterpreterService& service = *state_.links().interpreter();
     const bool hadKeyboard = body_ && body_->isAncestorOf(QApplication::focusWidget());
     // The old body may be running the click that changed it: it goes at the next turn.
     if (body_) {
@@ -128,7 +128,7 @@ void InterpreterPage::buildBody() {
 void InterpreterPage::rename() {
     const auto& t = state_.t();
     const QPointer<InterpreterView> view(view_);
-    InterpreterService& service = *state_.interpreter();
+    InterpreterService& service = *state_.links().interpreter();
     aRename(this,
             {[view] { return view && view->renaming; },
              [view](const bool& shown) {

@@ -243,7 +243,7 @@ void InterpreterDebugRun::report(const std::string& provider, const std::string&
         std::ostringstream list;
         list << "[";
         bool first = true;
-        for (const auto& summary : state_.sessions().list()) {
+        for (const auto& summary : state_.records().sessions().list()) {
             list << (first ? "" : ", ") << '"' << summary.title << " (" << summary.count << ")\"";
             first = false;
         }

@@ -65,7 +65,7 @@ std::optional<InterpreterSession> InterpreterLiveSession::last() {
     if (!saves()) return std::nullopt;
     const std::string id = state_.settings().text(SettingsKeys::interpreterLastSessionId);
     if (id.empty()) return std::nullopt;
-    return state_.sessions().get(id);
+    return state_.records().sessions().get(id);
 }
 
 void InterpreterLiveSession::take(std::optional<InterpreterSession> record) {
@@ -77,7 +77,7 @@ void InterpreterLiveSession::cancelSave() { InterpreterRun::cancel(saveTask_); }
 
 // A sessions folder in no shape to hold files is said as the sessions pages say it, not as the write's own error.
 std::string InterpreterLiveSession::saveFailure(const std::exception_ptr& failure) const {
-    if (const std::error_code problem = folderProblem(state_.sessions().dir()))
+    if (const std::error_code problem = folderProblem(state_.records().sessions().dir()))
         return FolderFailures::sessionsFolder(problem, state_.t());
     return text("interp.saveFailed", {{"error", FileFailures::reason(failure, state_.t())}});
 }
@@ -104,7 +104,7 @@ std::optional<InterpreterSession> InterpreterLiveSession::flush() {
         return shown_.record();
     }
     try {
-        state_.sessions().save(*shown_.record());
+        state_.records().sessions().save(*shown_.record());
     } catch (const std::exception& error) {
         recordUnsaved_ = true;
         std::cout << "[interpreter] could not save the session: " << error.what() << std::endl;
@@ -147,7 +147,7 @@ void InterpreterLiveSession::record(std::span<const float> samples, bool gated) 
         const std::string id = shown_.record()->id;
         if (recordingFailedFor_ == id) return;
         try {
-            const auto url = state_.sessions().newRecordingURL(id, run_.clock().date());
+            const auto url = state_.records().sessions().newRecordingURL(id, run_.clock().date());
             auto onFailed = [this, life = run_.life(), id](const std::exception_ptr& error) {
                 if (!life.expired()) recordingFailed(id, error);
             };
@@ -190,7 +190,9 @@ void InterpreterLiveSession::recordingResumed() {
         shown_.setNotice(std::exchange(noticeBeforeRecording_, std::nullopt));
 }
 
-void InterpreterLiveSession::bumpVersion() { state_.setSessionsVersion(state_.sessionsVersion() + 1); }
+void InterpreterLiveSession::bumpVersion() {
+    state_.records().sessionsVersion.set(state_.records().sessionsVersion() + 1);
+}
 
 std::string InterpreterLiveSession::wholeTranslation() {
     const auto flushed = flush();
@@ -201,12 +203,12 @@ std::string InterpreterLiveSession::wholeTranslation() {
 std::optional<InterpreterSession> InterpreterLiveSession::get(const std::string& id) {
     if (shown_.record() && shown_.record()->id == id)
         if (auto flushed = flush()) return flushed;
-    return state_.sessions().get(id);
+    return state_.records().sessions().get(id);
 }
 
 void InterpreterLiveSession::rename(const std::string& id, const std::string& title) {
     flush();
-    const auto renamed = state_.sessions().rename(id, title);
+    const auto renamed = state_.records().sessions().rename(id, title);
     if (renamed && shown_.record() && shown_.record()->id == id)
         shown_.record.edit([&](std::optional<InterpreterSession>& record) {
             record->title = renamed->title;
@@ -240,7 +242,8 @@ InterpreterSession InterpreterLiveSession::translate(const std::string& id, cons
             {}, stop);
     }
     const auto updated = run_.onMain(stop, [id, target, answer, count = original.sentences.size(), this]() {
-        auto current = shown_.record() && shown_.record()->id == id ? shown_.record() : state_.sessions().get(id);
+        auto current =
+            shown_.record() && shown_.record()->id == id ? shown_.record() : state_.records().sessions().get(id);
         if (!current) throw ModelError::keyed("err.sessionDeleted");
         auto translations = current->translations.value_or(std::map<std::string, SessionTranslation>{});
         translations[target] = {text::trimmed(answer), InterpreterSessionStore::now(run_.clock()),
@@ -248,7 +251,7 @@ InterpreterSession InterpreterLiveSession::translate(const std::string& id, cons
         current->translations = std::move(translations);
         if (shown_.record() && shown_.record()->id == id) shown_.record.set(current);
         // A live session kept only in memory stays there.
-        if (saves() || state_.sessions().get(id)) state_.sessions().save(*current);
+        if (saves() || state_.records().sessions().get(id)) state_.records().sessions().save(*current);
         bumpVersion();
         return *current;
     });

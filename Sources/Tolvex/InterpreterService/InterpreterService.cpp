@@ -70,7 +70,7 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
     });
     // The speed checks wait while a run starts, listens or finishes.
     status.onChange(this, [this] {
-        state_.interpreterAtWork =
+        state_.links().interpreterAtWork =
             status() == Status::starting || status() == Status::listening || status() == Status::finishing;
     });
 }
@@ -133,7 +133,7 @@ void InterpreterService::wireParts() {
 
 InterpreterService::~InterpreterService() {
     run_.end();
-    state_.interpreterAtWork = false;
+    state_.links().interpreterAtWork = false;
 }
 
 // --- Helpers ---
@@ -208,7 +208,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     capture_.stop();
     if (resumeOffer()) loadSession(resumeOffer()->id);
     resumeOffer.set(std::nullopt);
-    if (!record()) record.set(state_.sessions().create(sourceLang, targetLang));
+    if (!record()) record.set(state_.records().sessions().create(sourceLang, targetLang));
     advanceSession();
     const std::int64_t token = session();
     capture_.restart();
@@ -401,7 +401,7 @@ void InterpreterService::clear() {
     speech_->stop();
     newSession();
     resumeOffer.set(std::nullopt);
-    if (running()) record.set(state_.sessions().create(sourceLang(), targetLang()));
+    if (running()) record.set(state_.records().sessions().create(sourceLang(), targetLang()));
 }
 
 // --- The live session ---
@@ -440,7 +440,7 @@ void InterpreterService::loadSession(const std::string& id) {
     if (record() && record()->id == id) return;
     live_.closeRecorder();
     live_.flush();
-    auto session = state_.sessions().get(id);
+    auto session = state_.records().sessions().get(id);
     if (!session) return newSession();
     auto continued = Sessions::continuation(session->sentences);
     session->sentences = continued.sentences;
@@ -481,7 +481,7 @@ void InterpreterService::newSession() {
 
 void InterpreterService::deleteSession(const std::string& id) {
     if (live_.recorder() && live_.recorder()->sessionId() == id) live_.closeRecorder();
-    state_.sessions().remove(id);
+    state_.records().sessions().remove(id);
     if (record() && record()->id == id) {
         live_.cancelSave();
         live_.take(std::nullopt);
@@ -492,7 +492,7 @@ void InterpreterService::deleteSession(const std::string& id) {
         voice_.reset({});
         sentences.set({});
         draft.set("");
-        if (running()) record.set(state_.sessions().create(sourceLang(), targetLang()));
+        if (running()) record.set(state_.records().sessions().create(sourceLang(), targetLang()));
     }
     if (state_.settings().text(SettingsKeys::interpreterLastSessionId) == id)
         state_.save({{"interpreterLastSessionId", ""}});

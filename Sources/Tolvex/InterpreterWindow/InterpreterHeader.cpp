@@ -103,7 +103,7 @@ QWidget* InterpreterHeader::teleprompterForms() {
     connect(&state_, &AppState::tChanged, forms, name);
     for (QAbstractButton* form : std::initializer_list<QAbstractButton*>{labelled, icon}) {
         connect(form, &QAbstractButton::clicked, this, [&state = state_] {
-            if (state.teleprompter) state.teleprompter->show();
+            if (state.links().teleprompter) state.links().teleprompter->show();
         });
         forms->addForm(uiAnchor(form, "interp.teleprompter"));
     }
@@ -142,7 +142,7 @@ void InterpreterHeader::refreshTools() {
     add(new DSIconButton({toolSize, onTop}, onTop ? "pin.fill" : "pin"), "interp.alwaysOnTop", "interp.pin",
         [this, &actions, onTop] {
             actions.togglePin(onTop);
-            InterpreterWindowController* controller = state_.interpreterWindow();
+            InterpreterWindowController* controller = state_.links().interpreterWindow();
             if (controller && controller->window())
                 InterpreterWindowController::applyOnTop(controller->window(),
                                                         InterpreterWindowRules::onTop(state_.settings()));

@@ -167,7 +167,7 @@ void InterpreterWindowController::toggle() {
 
 void InterpreterWindowController::windowWillClose(AppWindow* closing) {
     // The teleprompter goes with the window.
-    if (state_.teleprompter) state_.teleprompter->discardPanel();
+    if (state_.links().teleprompter) state_.links().teleprompter->discardPanel();
     commands_.stop();
     // A saved session keeps its transcript on screen for the next window.
     if (!live_.saves()) commands_.clear();

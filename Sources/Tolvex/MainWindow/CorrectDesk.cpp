@@ -43,13 +43,13 @@ CorrectDesk::CorrectDesk(AppState& state, const std::string& initialGrammar, std
       clock_(clock),
       queue_(queue),
       grammar_(state.models().translator(), queue, clock),
-      grammarSource_(initialGrammar.empty() ? state.mainDraft.grammarSource : initialGrammar),
-      checkedText_(state.mainDraft.grammarChecked),
+      grammarSource_(initialGrammar.empty() ? state.records().mainDraft.grammarSource : initialGrammar),
+      checkedText_(state.records().mainDraft.grammarChecked),
       grammarStyle_(state.grammarStyle()),
       diff_(queue, [this] { Q_EMIT changed(); }) {
-    grammar_.setResult(state.mainDraft.grammarResult);
+    grammar_.setResult(state.records().mainDraft.grammarResult);
     followDiff();
-    state.mainDraft.grammarSource = grammarSource_;
+    state.records().mainDraft.grammarSource = grammarSource_;
     connect(&grammar_, &TranslationSession::changed, this, &CorrectDesk::sessionChanged);
     connect(&state_, &AppState::settingsVersionChanged, this, &CorrectDesk::settingsChanged);
 }
@@ -64,7 +64,7 @@ void CorrectDesk::settingsChanged() {
 void CorrectDesk::setGrammarSource(std::string text) {
     if (text == grammarSource_) return;
     grammarSource_ = std::move(text);
-    state_.mainDraft.grammarSource = grammarSource_;
+    state_.records().mainDraft.grammarSource = grammarSource_;
     Q_EMIT changed();
 }
 
@@ -141,7 +141,7 @@ void CorrectDesk::checkGrammar() {
     if (editingCorrected_ || checkedText_ != grammarSource_) resetDecisions();
     editingCorrected_ = false;
     checkedText_ = grammarSource_;
-    state_.mainDraft.grammarChecked = checkedText_;
+    state_.records().mainDraft.grammarChecked = checkedText_;
     grammarStarted_ = clock_.now();
     {
         // The job reports its steps one by one (result emptied, then running): the page sees only where they end,
@@ -156,8 +156,8 @@ void CorrectDesk::checkGrammar() {
 void CorrectDesk::clearGrammar() {
     grammarSource_.clear();
     checkedText_.clear();
-    state_.mainDraft.grammarSource.clear();
-    state_.mainDraft.grammarChecked.clear();
+    state_.records().mainDraft.grammarSource.clear();
+    state_.records().mainDraft.grammarChecked.clear();
     editingCorrected_ = false;
     resetDecisions();
     grammar_.cancel();
@@ -220,7 +220,7 @@ void CorrectDesk::paste(const std::string& text) { setEditing(text); }
 void CorrectDesk::setEditing(std::string text) {
     editingCorrected_ = true;
     grammarSource_ = std::move(text);
-    state_.mainDraft.grammarSource = grammarSource_;
+    state_.records().mainDraft.grammarSource = grammarSource_;
     Q_EMIT changed();
 }
 
@@ -230,8 +230,8 @@ void CorrectDesk::open(const std::optional<HistoryEntry>& entry) {
     state_.workspace().setOpenEntry(std::nullopt);
     grammarSource_ = loaded.source;
     checkedText_ = loaded.source;
-    state_.mainDraft.grammarSource = grammarSource_;
-    state_.mainDraft.grammarChecked = checkedText_;
+    state_.records().mainDraft.grammarSource = grammarSource_;
+    state_.records().mainDraft.grammarChecked = checkedText_;
     grammar_.setResult(loaded.result);
     resetDecisions();
     editingCorrected_ = false;
@@ -259,7 +259,7 @@ std::optional<std::string> CorrectDesk::subtitle() const {
 }
 
 void CorrectDesk::sessionChanged() {
-    state_.mainDraft.grammarResult = grammar_.result();
+    state_.records().mainDraft.grammarResult = grammar_.result();
     followDiff();
     const bool running = grammar_.isRunning();
     if (running != wasRunning_) {
@@ -274,12 +274,12 @@ void CorrectDesk::jobEnded() {
     grammarTook_ = std::chrono::duration<double>(clock_.now() - *grammarStarted_).count();
     grammarStarted_.reset();
     if (grammar_.error() || grammar_.result().empty()) return;
-    state_.remember(HistoryEntry{.id = crypto::randomUuid(),
-                                 .kind = HistoryEntry::Kind::correction,
-                                 .date = clock_.date(),
-                                 .source = checkedText_,
-                                 .result = grammar_.result(),
-                                 .place = "main"});
+    state_.records().remember(HistoryEntry{.id = crypto::randomUuid(),
+                                           .kind = HistoryEntry::Kind::correction,
+                                           .date = clock_.date(),
+                                           .source = checkedText_,
+                                           .result = grammar_.result(),
+                                           .place = "main"});
 }
 
 std::string CorrectDesk::assistHintKey(const SettingsStore& settings) {

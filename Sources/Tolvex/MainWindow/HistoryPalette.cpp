@@ -256,7 +256,7 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
         select(0);
         search();
     });
-    connect(&state, &AppState::historyVersionChanged, this, &HistoryPalette::search);
+    state.records().historyVersion.onChange(this, &HistoryPalette::search);
     // The saved sessions are read off the main thread, again at each change of them; each read shows as it lands.
     // The searches share the list read, which no keystroke copies.
     sessions_ = new SessionListLoad(
@@ -335,7 +335,7 @@ void HistoryPalette::place() {
 // it, with what it reads of the state taken now. What is shown stays until its hits land, which take a moment only.
 void HistoryPalette::search() {
     search_.start(
-        [&history = state_.history(), sessions = sessionList_,
+        [&history = state_.records().history(), sessions = sessionList_,
          reading = HistorySearch::Matches::Reading::of(state_, query_->text().toStdString())](std::stop_token stop) {
             // A newer keystroke's search stops this one: on a busy machine it would take its time.
             return HistorySearch::Matches(history, *sessions, reading, shownOfAKind, std::move(stop));

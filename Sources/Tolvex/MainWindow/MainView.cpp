@@ -57,8 +57,8 @@ MainView::MainView(AppState& state, std::function<void(SettingsTab tab)> openSet
 
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &MainView::follow);
     // Only dictations from now on: a new window never takes an earlier one's text.
-    connect(&state, &AppState::dictatedChanged, this, [this] { insertDictated(state_.dictated().text); });
-    connect(&state, &AppState::dictationChanged, this, [this] {
+    state.records().dictated.onChange(this, [this] { insertDictated(state_.records().dictated().text); });
+    state.links().dictation.onChange(this, [this] {
         // The page goes with the old service's watch, and a new one takes the new service's.
         delete content_;
         content_ = nullptr;
@@ -89,7 +89,7 @@ MainView::~MainView() {
 
 void MainView::watchDictation() {
     dictation_.reset();
-    if (DictationService* service = state_.dictation()) dictation_ = std::make_unique<DictationWatch>(*service);
+    if (DictationService* service = state_.links().dictation()) dictation_ = std::make_unique<DictationWatch>(*service);
 }
 
 void MainView::showEvent(QShowEvent* event) {

@@ -84,7 +84,7 @@ AStrip* makeErrorBox(AppState& state, const std::string& title, const std::strin
 ResultPane::ResultPane(AppState& state, TranslateDesk& desk, QWidget* parent)
     : QWidget(parent), state_(state), desk_(desk), copyMark_(this, [this](bool copied) { setCopied(copied); }) {
     speak = [&state](const std::string& text, const std::string& lang, std::stop_token stop) {
-        if (InterpreterService* interpreter = state.interpreter()) interpreter->speech().say(text, lang, stop);
+        if (InterpreterService* interpreter = state.links().interpreter()) interpreter->speech().say(text, lang, stop);
     };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 20);

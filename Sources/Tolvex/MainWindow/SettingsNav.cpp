@@ -159,10 +159,10 @@ SettingsNav::SettingsNav(AppState& state, SettingsSection section, QWidget* pare
     connect(&state, &AppState::tChanged, this, &SettingsNav::refresh);
     connect(&state, &AppState::settingsSaveErrorChanged, this, &SettingsNav::showSaved);
     const auto follow = [this] {
-        if (InterpreterService* service = state_.interpreter())
+        if (InterpreterService* service = state_.links().interpreter())
             service->status.onChange(this, &SettingsNav::refresh, Qt::UniqueConnection);
     };
-    connect(&state, &AppState::interpreterChanged, this, [this, follow] {
+    state.links().interpreter.onChange(this, [this, follow] {
         follow();
         refresh();
     });
@@ -181,7 +181,7 @@ void SettingsNav::setNeedsAttention(bool attention) {
 }
 
 bool SettingsNav::interpreterListening() const {
-    const InterpreterService* service = state_.interpreter();
+    const InterpreterService* service = state_.links().interpreter();
     return service && service->status() == InterpreterService::Status::listening;
 }
 

@@ -24,7 +24,7 @@ TranslateDesk::TranslateDesk(AppState& state, const std::string& initialText,
       clock_(clock),
       queue_(queue),
       session_(state.models().translator(), queue, clock),
-      source_(initialText.empty() ? state.mainDraft.source : initialText),
+      source_(initialText.empty() ? state.records().mainDraft.source : initialText),
       sourceLang_(SourceLanguage::of(state.settings())),
       storedSource_(sourceLang_),
       targetLang_(targetOverride ? *targetOverride : state.targetLanguage()),
@@ -32,13 +32,13 @@ TranslateDesk::TranslateDesk(AppState& state, const std::string& initialText,
     // A window opened with a text keeps it as the draft at once, or a later window would pair the old source with
     // this text's translation.
     if (initialText.empty())
-        session_.setResult(state.mainDraft.result);
+        session_.setResult(state.records().mainDraft.result);
     else
-        state.mainDraft = {initialText,
-                           {},
-                           state.mainDraft.grammarSource,
-                           state.mainDraft.grammarResult,
-                           state.mainDraft.grammarChecked};
+        state.records().mainDraft = {initialText,
+                                     {},
+                                     state.records().mainDraft.grammarSource,
+                                     state.records().mainDraft.grammarResult,
+                                     state.records().mainDraft.grammarChecked};
     connect(&session_, &TranslationSession::changed, this, &TranslateDesk::sessionChanged);
     connect(&state_, &AppState::settingsVersionChanged, this, &TranslateDesk::settingsChanged);
 }
@@ -112,7 +112,7 @@ std::vector<std::string> TranslateDesk::recentTargets() const {
 void TranslateDesk::setSource(std::string source) {
     if (source == source_) return;
     source_ = std::move(source);
-    state_.mainDraft.source = source_;
+    state_.records().mainDraft.source = source_;
     Q_EMIT changed();
 }
 
@@ -137,7 +137,7 @@ void TranslateDesk::clear() {
 }
 
 void TranslateDesk::sessionChanged() {
-    state_.mainDraft.result = session_.result();
+    state_.records().mainDraft.result = session_.result();
     const bool running = session_.isRunning();
     if (running != wasRunning_) {
         wasRunning_ = running;
@@ -151,14 +151,14 @@ void TranslateDesk::jobEnded() {
     tookSeconds_ = std::chrono::duration<double>(clock_.now() - *started_).count();
     started_.reset();
     if (session_.error() || session_.result().empty()) return;
-    state_.remember(HistoryEntry{.id = crypto::randomUuid(),
-                                 .kind = HistoryEntry::Kind::translation,
-                                 .date = clock_.date(),
-                                 .source = source_,
-                                 .result = session_.result(),
-                                 .sourceLang = sourceLang_,
-                                 .targetLang = targetLang_,
-                                 .place = "main"});
+    state_.records().remember(HistoryEntry{.id = crypto::randomUuid(),
+                                           .kind = HistoryEntry::Kind::translation,
+                                           .date = clock_.date(),
+                                           .source = source_,
+                                           .result = session_.result(),
+                                           .sourceLang = sourceLang_,
+                                           .targetLang = targetLang_,
+                                           .place = "main"});
     rememberTarget(targetLang_);
 }
 

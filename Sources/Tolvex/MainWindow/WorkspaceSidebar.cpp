@@ -164,17 +164,18 @@ WorkspaceSidebar::WorkspaceSidebar(AppState& state, QWidget* parent) : QWidget(p
         built_.reset();
         refresh();
     };
-    for (auto signal : {&AppState::historyVersionChanged, &AppState::tChanged}) connect(&state, signal, this, renew);
+    connect(&state, &AppState::tChanged, this, renew);
+    state.records().historyVersion.onChange(this, renew);
     // The session folder can hold thousands: the recents take the newest few from a read off the main thread, shown
     // when it lands (it reads again on every change of the sessions counter).
     recentSessions_ = new SessionListLoad(
         state, [renew](const SessionListLoad::Loaded&) { renew(); }, this, recentLimit);
     const auto follow = [this] {
-        if (InterpreterService* service = state_.interpreter())
+        if (InterpreterService* service = state_.links().interpreter())
             for (const ObservedSignal* changes : {&service->status.changes(), &service->inputMuted.changes()})
                 connect(changes, &ObservedSignal::changed, this, &WorkspaceSidebar::refresh, Qt::UniqueConnection);
     };
-    connect(&state, &AppState::interpreterChanged, this, [this, follow] {
+    state.links().interpreter.onChange(this, [this, follow] {
         follow();
         refresh();
     });
@@ -183,17 +184,24 @@ WorkspaceSidebar::WorkspaceSidebar(AppState& state, QWidget* parent) : QWidget(p
 }
 
 bool WorkspaceSidebar::interpreterLive() const {
-    const InterpreterService* service = state_.interpreter();
+    const InterpreterService* service = state_.links().interpreter();
     return service && service->status() == InterpreterService::Status::listening;
 }
 
-bool WorkspaceSidebar::interpreterMuted() const { return interpreterLive() && state_.interpreter()->inputMuted(); }
+bool WorkspaceSidebar::interpreterMuted() const {
+    return interpreterLive() && state_.links().interpreter()->inputMuted();
+}
 
 WorkspaceSidebar::Facts WorkspaceSidebar::facts() const {
     const WorkspaceRoute& route = state_.workspace();
-    return {route.sidebarCollapsed(), route.page(),           route.settings(),
-            interpreterLive(),        interpreterMuted(),     state_.historyVersion(),
-            state_.sessionsVersion(), state_.t()("ws.recent")};
+    return {route.sidebarCollapsed(),
+            route.page(),
+            route.settings(),
+            interpreterLive(),
+            interpreterMuted(),
+            state_.records().historyVersion(),
+            state_.records().sessionsVersion(),
+            state_.t()("ws.recent")};
 }
 
 void WorkspaceSidebar::refresh() {

@@ -90,7 +90,7 @@ QWidget* WelcomeFinishStep::keyCard(const std::string& icon, const std::string& 
     stack->addWidget(label(description, 13, FontWeight::regular, A::muted, true));
     stack->addWidget(uiAnchor(new AKeys(Hotkey::keycaps(accelerator, state_.t()), false, 12), "welcome.keys"), 0,
                      Qt::AlignLeft);
-    if (!accelerator.empty() && state_.hotkeyHeld(hotkey))
+    if (!accelerator.empty() && state_.links().hotkeyHeld(hotkey))
         stack->addWidget(uiAnchor(label(state_.t()("hk.held"), 13, FontWeight::regular, A::dangerText, true),
                                   "welcome.held." + hotkey));
     stack->addStretch(1);

@@ -85,7 +85,7 @@ WelcomeFlow::Keys WelcomeFlow::applyChoice() {
 void WelcomeFlow::openApp() {
     AppState& state = state_;
     finish_(applyChoice());
-    state.mainWindowOpener();
+    state.links().mainWindowOpener();
 }
 
 void WelcomeFlow::signIn() {
@@ -93,7 +93,7 @@ void WelcomeFlow::signIn() {
     const auto open = openSettings;
     finish_(applyChoice());
     open(SettingsSection::account, std::nullopt);
-    state.mainWindowOpener();
+    state.links().mainWindowOpener();
 }
 
 }  // namespace tolvex

@@ -49,14 +49,14 @@ std::string AssistBadge::helpText(const AssistStatus& status, const AppState& st
 AssistBadge::AssistBadge(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    connect(&state, &AppState::inlineAssistChanged, this, &AssistBadge::follow);
+    state.links().inlineAssist.onChange(this, &AssistBadge::follow);
     follow();
 }
 
 void AssistBadge::follow() {
     delete pill_;
     pill_ = nullptr;
-    InlineAssistService* assist = state_.inlineAssist();
+    InlineAssistService* assist = state_.links().inlineAssist();
     if (assist) connect(assist, &InlineAssistService::changed, this, &AssistBadge::follow, Qt::UniqueConnection);
     setVisible(assist && !assist->status().isOk());
     if (!assist || assist->status().isOk()) return;

@@ -62,13 +62,13 @@ bool lets(const std::string& filter, std::string_view kind) { return filter == "
 }  // namespace
 
 Matches::Reading Matches::Reading::of(const AppState& state, std::string query) {
-    return {std::move(query),          state.localeTag(), state.historyDays(),
-            state.history().loading(), state.t(),         &state.clock()};
+    return {std::move(query), state.localeTag(),       state.historyDays(), state.records().history().loading(),
+            state.t(),        &state.records().clock()};
 }
 
 Matches::Matches(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, const std::string& query,
                  int shown)
-    : Matches(state.history(), sessions, Reading::of(state, query), shown) {}
+    : Matches(state.records().history(), sessions, Reading::of(state, query), shown) {}
 
 Matches::Matches(HistoryStore& history, const std::vector<InterpreterSessionSummary>& sessions, const Reading& reading,
                  int shown, std::stop_token stop) {

@@ -18,7 +18,7 @@ namespace {
 
 void removeSpeechModel(AppState& state) {
     // The dictation and the servers let go of the model here, before its files go on the worker.
-    if (DictationService* dictation = state.dictation()) dictation->cancel();
+    if (DictationService* dictation = state.links().dictation()) dictation->cancel();
     state.models().whisperPool().stop();
     state.models().modelJobs().start(
         [models = &state.models().whisperModels(), main = MainQueue::shared(), alive = QPointer(&state)] {

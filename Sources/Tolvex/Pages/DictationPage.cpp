@@ -137,7 +137,9 @@ std::string missingText(const Localizer& t, DictationService::Missing missing) {
     return t("ws.dictationNeedsVoiceModel", {{"section", t("ws.set.models")}});
 }
 
-bool recordingNow(const AppState& state) { return state.dictation() && state.dictation()->phase() == Phase::recording; }
+bool recordingNow(const AppState& state) {
+    return state.links().dictation() && state.links().dictation()->phase() == Phase::recording;
+}
 
 }  // namespace
 
@@ -166,7 +168,7 @@ std::optional<std::string> DictationPage::siteLink(const std::string& site) {
 void DictationPage::translate(AppState& state, const std::string& text) {
     HistoryEntry entry{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(),
                        HistoryEntry::Kind::translation,
-                       state.clock().date(),
+                       state.records().clock().date(),
                        text,
                        "",
                        std::nullopt,
@@ -229,10 +231,10 @@ DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch&
     row->addLayout(panelSlot_);
     column_->addWidget(body, 1);
 
-    connect(&state, &AppState::dictatedChanged, this, &DictationPage::dictated);
-    connect(&state, &AppState::dictationChanged, this, &DictationPage::refreshHero);
+    state.records().dictated.onChange(this, &DictationPage::dictated);
+    state.links().dictation.onChange(this, &DictationPage::refreshHero);
     if (watch) connect(watch, &DictationWatch::changed, this, &DictationPage::refreshHero);
-    connect(&state, &AppState::historyVersionChanged, this, &DictationPage::refreshRecent);
+    state.records().historyVersion.onChange(this, &DictationPage::refreshRecent);
     state.models().whisperStatus.onChange(this, &DictationPage::refreshHero);
     connect(&state, &AppState::settingsVersionChanged, this, [this] {
         refreshHero();
@@ -271,7 +273,7 @@ QWidget* DictationPage::hero() {
     auto* button = new DictateButton(card);
     heroButton_ = button;
     connect(button, &QAbstractButton::clicked, this, [this] {
-        if (DictationService* dictation = state_.dictation()) dictation->toggle(true);
+        if (DictationService* dictation = state_.links().dictation()) dictation->toggle(true);
     });
     row->addWidget(button);
     auto* lines = new QVBoxLayout;
@@ -291,7 +293,7 @@ QWidget* DictationPage::hero() {
 }
 
 void DictationPage::refreshHero() {
-    DictationService* dictation = state_.dictation();
+    DictationService* dictation = state_.links().dictation();
     auto* button = static_cast<DictateButton*>(heroButton_);
     const bool recording = recordingNow(state_);
     button->setRecording(recording);
@@ -381,7 +383,7 @@ void DictationPage::dictated() {
     selectedId_.reset();
     const WorkspaceRoute& route = state_.workspace();
     if (route.page() == WorkspacePage::dictation && !route.settings()) {
-        editor_->setPlainText(QString::fromStdString(appended(draft_, state_.dictated().text)));
+        editor_->setPlainText(QString::fromStdString(appended(draft_, state_.records().dictated().text)));
         editor_->moveCursor(QTextCursor::End);
     }
     refreshRecent();

@@ -128,9 +128,9 @@ void DictationPage::refreshRecent() {
         delete item;
     }
     // Nothing yet while the history is first read elsewhere; the reader bumps the version when done.
-    shown_ = state_.history().loading()
+    shown_ = state_.records().history().loading()
                  ? std::vector<HistoryEntry>{}
-                 : state_.history().search("", {HistoryEntry::Kind::dictation}, state_.historyDays());
+                 : state_.records().history().search("", {HistoryEntry::Kind::dictation}, state_.historyDays());
     if (shown_.size() > std::size_t(recentLimit)) shown_.resize(std::size_t(recentLimit));
     std::optional<std::string> focusedId;
     for (const HistoryEntry& entry : shown_)
@@ -172,7 +172,7 @@ QWidget* DictationPage::row(const HistoryEntry& entry, bool focused, bool dim) {
 
     auto* meta = new QHBoxLayout;
     meta->setSpacing(8);
-    std::string when = HistoryFormat::when(entry.date, t, false, state_.clock());
+    std::string when = HistoryFormat::when(entry.date, t, false, state_.records().clock());
     if (entry.place && !entry.place->empty()) when += " · " + *entry.place;
     meta->addWidget(recentText(when, 12, A::subtle, card));
     meta->addStretch(1);
@@ -225,15 +225,15 @@ QWidget* DictationPage::row(const HistoryEntry& entry, bool focused, bool dim) {
 bool DictationPage::showsNotChanged() const { return notChanged_->isVisibleTo(this); }
 
 void DictationPage::remove(const HistoryEntry& entry) {
-    const bool changed = state_.history().remove(entry.id);
+    const bool changed = state_.records().history().remove(entry.id);
     notChanged_->setVisible(!changed);
-    if (changed) state_.setHistoryVersion(state_.historyVersion() + 1);
+    if (changed) state_.records().historyVersion.set(state_.records().historyVersion() + 1);
 }
 
 void DictationPage::clearHistory() {
-    const bool changed = state_.history().clear();
+    const bool changed = state_.records().history().clear();
     notChanged_->setVisible(!changed);
-    if (changed) state_.setHistoryVersion(state_.historyVersion() + 1);
+    if (changed) state_.records().historyVersion.set(state_.records().historyVersion() + 1);
 }
 
 }  // namespace tolvex

@@ -98,7 +98,7 @@ QWidget* RecentSessionsList::row(const InterpreterSessionSummary& summary, bool 
         connect(play, &QAbstractButton::clicked, this, [this, id = summary.id] { open(id, true); });
         trailing.push_back(play);
     }
-    return new SessionRow(state_,
+    return new SessionRow(state_, state_.records(),
                           {.summary = summary,
                            .recorded = recorded,
                            .filled = true,

@@ -15,7 +15,7 @@ namespace tolvex {
 SessionListLoad::SessionListLoad(AppState& state, std::function<void(const Loaded&)> landed, QObject* parent,
                                  std::size_t newest)
     : QObject(parent), state_(state), landed_(std::move(landed)), newest_(newest) {
-    connect(&state, &AppState::sessionsVersionChanged, this, &SessionListLoad::start);
+    state.records().sessionsVersion.onChange(this, &SessionListLoad::start);
     start();
 }
 
@@ -39,7 +39,7 @@ SessionListLoad::Loaded SessionListLoad::readStore(InterpreterSessionStore& stor
 
 void SessionListLoad::start() {
     const int generation = ++generation_;
-    InterpreterSessionStore& store = state_.sessions();
+    InterpreterSessionStore& store = state_.records().sessions();
     read_ = Task<void>::spawn([&store, generation, newest = newest_, self = QPointer(this)] {
         Loaded read = readStore(store);
         if (read.sessions.size() > newest) {

@@ -137,12 +137,12 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
     work->addWidget(panelHolder_);
     page->addLayout(work, 1);
 
-    connect(&state, &AppState::sessionsVersionChanged, this, &SessionPage::load);
+    state.records().sessionsVersion.onChange(this, &SessionPage::load);
     connect(&state, &AppState::settingsVersionChanged, this, &SessionPage::refresh);
     connect(&state, &AppState::accountChanged, this, &SessionPage::refresh);  // where the interpreter works
     connect(&state, &AppState::tChanged, this, &SessionPage::refresh);
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &SessionPage::refreshHeader);
-    connect(&state, &AppState::interpreterChanged, this, &SessionPage::followService);
+    state.links().interpreter.onChange(this, &SessionPage::followService);
     followService();
     refresh();
     load();
@@ -151,7 +151,7 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
 void SessionPage::followService() {
     if (followed_) disconnect(followed_);
     followed_ = {};
-    if (InterpreterService* service = state_.interpreter())
+    if (InterpreterService* service = state_.links().interpreter())
         followed_ = service->status.onChange(this, &SessionPage::refreshPanel);
     refreshPanel();
 }
@@ -248,13 +248,13 @@ QWidget* SessionPage::transcriptArea() const { return transcript_; }
 void SessionPage::load() {
     const std::uint64_t number = ++loads_;
     std::optional<std::filesystem::path> heardFile, voiceFile;
-    if (InterpreterService* service = state_.interpreter())
+    if (InterpreterService* service = state_.links().interpreter())
         if (SessionRecorder* recorder = service->liveSession().recorder()) {
             heardFile = recorder->heardFile();
             voiceFile = recorder->voiceFile();
         }
     std::erase_if(work_, [](const Task<void>& task) { return task.done(); });
-    work_.push_back(Task<void>::spawn([page = QPointer(this), &store = state_.sessions(), id = id_, heardFile,
+    work_.push_back(Task<void>::spawn([page = QPointer(this), &store = state_.records().sessions(), id = id_, heardFile,
                                        voiceFile, infos = seams_.infos, number] {
         Loaded loaded{store.get(id), RecordingPlayer::load(store, id, heardFile, false, infos),
                       RecordingPlayer::load(store, id, voiceFile, true, infos)};
@@ -269,7 +269,7 @@ void SessionPage::applyLoad(std::uint64_t number, Loaded loaded) {
     // Only the newest load applies: an older one landing last would bring back what a later write replaced.
     if (number != loads_) return;
     std::optional<InterpreterSession> live;
-    if (InterpreterService* service = state_.interpreter()) live = service->liveSession().get(id_);
+    if (InterpreterService* service = state_.links().interpreter()) live = service->liveSession().get(id_);
     session_ = live ? std::move(live) : std::move(loaded.stored);
     loaded_ = true;
     recordings_ = std::move(loaded.heard);
@@ -312,14 +312,14 @@ void SessionPage::refreshHeader() {
     if (session_) {
         std::vector<std::string> parts;
         if (const auto created = SessionDates::read(session_->createdAt))
-            parts.push_back(HistoryFormat::when(*created, t, true, state_.clock()));
+            parts.push_back(HistoryFormat::when(*created, t, true, state_.records().clock()));
         if (const auto length = SessionDates::length(Sessions::summarizeSession(*session_), t))
             parts.push_back(*length);
         parts.push_back(SessionDates::langs(session_->sourceLang, session_->targetLang, t));
         subtitle_->setText(text::joined(parts, " \u00B7 "));
     }
 
-    const bool cloud = InterpreterModelSource::inCloud(state_, state_.interpreter());
+    const bool cloud = InterpreterModelSource::inCloud(state_, state_.links().interpreter());
     auto* chip = sourceSlot_->count() ? sourceSlot_->itemAt(0)->widget() : nullptr;
     if (!chip || chip->property("cloud").toBool() != cloud) {
         if (chip) {
@@ -464,12 +464,12 @@ void SessionPage::askRename() {
 
 void SessionPage::rename(const std::string& title) {
     if (text::isBlank(title)) return;
-    if (InterpreterService* service = state_.interpreter()) {
+    if (InterpreterService* service = state_.links().interpreter()) {
         service->renameSession(id_, title);
         return;
     }
-    state_.sessions().rename(id_, title);
-    state_.setSessionsVersion(state_.sessionsVersion() + 1);
+    state_.records().sessions().rename(id_, title);
+    state_.records().sessionsVersion.set(state_.records().sessionsVersion() + 1);
 }
 
 void SessionPage::askDelete() {
@@ -486,11 +486,11 @@ void SessionPage::askDelete() {
 
 void SessionPage::remove() {
     player_->stop();
-    if (InterpreterService* service = state_.interpreter()) {
+    if (InterpreterService* service = state_.links().interpreter()) {
         service->deleteSession(id_);
     } else {
-        state_.sessions().remove(id_);
-        state_.setSessionsVersion(state_.sessionsVersion() + 1);
+        state_.records().sessions().remove(id_);
+        state_.records().sessionsVersion.set(state_.records().sessionsVersion() + 1);
     }
     state_.workspace().setOpenSessionId(std::nullopt);
 }

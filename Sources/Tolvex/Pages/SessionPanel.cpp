@@ -207,8 +207,9 @@ QWidget* SessionPage::buildFacts(QWidget* parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(makePanelCaption(t("ws.session"), facts));
-    column->addWidget(new PanelRow(
-        t("s.source"), sourceFact(InterpreterModelSource::inCloud(state_, state_.interpreter()), facts), facts));
+    column->addWidget(
+        new PanelRow(t("s.source"),
+                     sourceFact(InterpreterModelSource::inCloud(state_, state_.links().interpreter()), facts), facts));
     column->addWidget(
         new PanelRow(t("s.se.phrases"), panelMutedText(std::to_string(session_->sentences.size()), facts), facts));
     if (!recordings_.empty()) {
@@ -346,7 +347,7 @@ QAbstractButton* SessionPage::buildContinue(QWidget* parent) {
 }
 
 bool SessionPage::listening() const {
-    const InterpreterService* service = state_.interpreter();
+    const InterpreterService* service = state_.links().interpreter();
     return service && service->status() == InterpreterService::Status::listening;
 }
 
@@ -359,7 +360,7 @@ void SessionPage::showLang(const std::string& lang) {
 }
 
 void SessionPage::translate(const std::string& lang) {
-    InterpreterService* service = state_.interpreter();
+    InterpreterService* service = state_.links().interpreter();
     if (!service || !session_) return;
     error_.reset();
     errorFromExport_ = false;
@@ -411,7 +412,7 @@ void SessionPage::copyShown() {
     clipboard.write({{{"text/plain", text(*session_, shownLang(), false)}}});
     setCopied(true);
     std::erase_if(work_, [](const Task<void>& task) { return task.done(); });
-    Clock& clock = state_.clock();
+    Clock& clock = state_.records().clock();
     work_.push_back(
         Task<void>::spawn([&clock, end = clock.now() + copiedFor, page = QPointer(this)](std::stop_token stop) {
             // Cut short or not, the wait ends with the mark cleared.
@@ -453,7 +454,7 @@ void SessionPage::exportShown(bool withOriginal) {
 }
 
 void SessionPage::continueInInterpreter() {
-    if (InterpreterService* service = state_.interpreter()) service->continueSession(id_);
+    if (InterpreterService* service = state_.links().interpreter()) service->continueSession(id_);
     WorkspaceRoute& route = state_.workspace();
     route.setOpenSessionId(std::nullopt);
     route.go(WorkspacePage::interpreter);

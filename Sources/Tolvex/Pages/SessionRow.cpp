@@ -6,6 +6,7 @@
 
 #include "Kit/A/AIconTile.hpp"
 #include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -13,7 +14,7 @@
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "PageKit/SessionDates.hpp"
-#include "State/AppState.hpp"
+#include "State/RecordsState.hpp"
 
 namespace tolvex {
 
@@ -41,15 +42,15 @@ std::string SessionRow::meta(const InterpreterSessionSummary& summary, const Loc
     return line;
 }
 
-SessionRow::SessionRow(AppState& state, Fields fields, QWidget* parent)
+SessionRow::SessionRow(const KitContext& ui, const RecordsState& records, Fields fields, QWidget* parent)
     : QAbstractButton(parent), summary_(std::move(fields.summary)), filled_(fields.filled) {
     uiAnchor(this, fields.anchorName);
     kit::followTheme(this);
     kit::takeKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const Localizer& t = state.t();
+    const Localizer& t = ui.t();
     const std::string title = summary_.title.empty() ? t("ws.untitledSession") : summary_.title;
-    const std::string line = meta(summary_, t, state.clock());
+    const std::string line = meta(summary_, t, records.clock());
     setAccessibleName(QString::fromStdString(title));
     setAccessibleDescription(QString::fromStdString(line));
 

@@ -11,8 +11,9 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class Localizer;
+class RecordsState;
 
 // One saved session in a list: its icon tile, title and a line of when, how long and which languages, then the
 // caller's trailing controls, which keep their own clicks. A click anywhere else on the row opens it; so do Space and
@@ -30,7 +31,7 @@ public:
         std::vector<QWidget*> trailing{};  // taken over by the row
     };
 
-    SessionRow(AppState& state, Fields fields, QWidget* parent = nullptr);
+    SessionRow(const KitContext& ui, const RecordsState& records, Fields fields, QWidget* parent = nullptr);
 
     // The creation's day or time, the length and the languages, those that read, " · " apart.
     static std::string meta(const InterpreterSessionSummary& summary, const Localizer& t, const Clock& clock);

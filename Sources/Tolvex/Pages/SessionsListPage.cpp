@@ -139,7 +139,7 @@ void SessionsListPage::land(const SessionListLoad::Loaded& loaded) {
 std::vector<SessionsListPage::Group> SessionsListPage::groups(const std::vector<InterpreterSessionSummary>& items,
                                                               AppState& state) {
     std::vector<Group> result;
-    SessionDates::Buckets buckets(state.t(), state.clock());
+    SessionDates::Buckets buckets(state.t(), state.records().clock());
     for (const InterpreterSessionSummary& item : items) {
         const auto updated = SessionDates::read(item.updatedAt);
         const std::string caption = updated ? buckets.of(*updated) : "\u2014";
@@ -236,7 +236,7 @@ QWidget* SessionsListPage::emptyLine(QWidget* parent) {
     auto* show = uiAnchor(new DSLink({A::accent}, state_.t()("s.se.showFolder"), {}, box), "sessions.showFolder");
     show->setFont(kit::font(13));
     connect(show, &QAbstractButton::clicked, this, [this] {
-        const std::filesystem::path folder = state_.sessions().dir();
+        const std::filesystem::path folder = state_.records().sessions().dir();
         FileManagerReveal::show(state_.services(), {folder}, folder.parent_path());
     });
     column->addWidget(show, 0, Qt::AlignLeft);
@@ -283,7 +283,7 @@ SessionRow* SessionsListPage::row(const InterpreterSessionSummary& summary, QWid
     pencil->setAccessibleName(QString::fromStdString(state_.t()("ws.renameSession")));
     connect(pencil, &QAbstractButton::clicked, this, [this, summary] { rename(summary); });
     trailing.push_back(pencil);
-    return new SessionRow(state_,
+    return new SessionRow(state_, state_.records(),
                           {.summary = summary,
                            .recorded = recorded,
                            .filled = false,
@@ -304,12 +304,12 @@ void SessionsListPage::rename(const InterpreterSessionSummary& summary) {
     aRename(this, {[this] { return renaming_; }, [this](bool shown) { renaming_ = shown; }}, t("ws.renameSession"),
             summary.title, t("ws.sessionName"), t("common.save"), t("common.cancel"),
             [&state = state_, id = summary.id](const std::string& title) {
-                if (InterpreterService* interpreter = state.interpreter()) {
+                if (InterpreterService* interpreter = state.links().interpreter()) {
                     interpreter->renameSession(id, title);
                     return;
                 }
-                state.sessions().rename(id, title);
-                state.setSessionsVersion(state.sessionsVersion() + 1);
+                state.records().sessions().rename(id, title);
+                state.records().sessionsVersion.set(state.records().sessionsVersion() + 1);
             });
 }
 

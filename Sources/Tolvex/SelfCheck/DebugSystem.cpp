@@ -108,16 +108,16 @@ DebugSystem DebugSystem::live(AppShell& shell, std::function<void()> activate) {
             },
         .demoRecorder =
             [&state](const DebugEnvironment::Values& values) {
-                return DemoRecorder::make(values, state.clock(), DictationChecks::livePrint);
+                return DemoRecorder::make(values, state.records().clock(), DictationChecks::livePrint);
             },
         .recordInterpreter =
             [&window, &state](DemoRecorder& recorder, const DebugEnvironment::Values& values) {
                 return DemoTarget::record(recorder, window.window(),
-                                          dynamic_cast<TeleprompterController*>(state.teleprompter), values);
+                                          dynamic_cast<TeleprompterController*>(state.links().teleprompter), values);
             },
         .activate = std::move(activate),
     };
-    DebugPlatform::install(system, state.clock());
+    DebugPlatform::install(system, state.records().clock());
     // The checks below reach the platform through a copy of the record as it stands here.
     system.stallCheck = [&mainWindow, system](const std::string& folder) {
         StallCheck::run(mainWindow, folder, system);
@@ -136,7 +136,7 @@ DebugSystem DebugSystem::live(AppShell& shell, std::function<void()> activate) {
             mainWindow.show();
             return mainWindow.window();
         };
-        AssistCheck::run(folder, system, DemoSceneCalls::live(shell), showMain, state.clock());
+        AssistCheck::run(folder, system, DemoSceneCalls::live(shell), showMain, state.records().clock());
     };
     system.snapshotSet = [&shell, system](const std::string& folder) { SnapshotSet::run(shell, folder, system); };
     system.settingsSnapshots = [&state, &mainWindow, system](const std::string& folder) {
@@ -153,9 +153,10 @@ DebugSystem DebugSystem::live(AppShell& shell, std::function<void()> activate) {
         const auto fullWindow = [&window, &mainWindow] {
             return window.openInMainWindow ? mainWindow.window() : window.window();
         };
-        CpuCheck::run(id, folder,
-                      {window, interpreter, dynamic_cast<TeleprompterController*>(state.teleprompter), fullWindow},
-                      system);
+        CpuCheck::run(
+            id, folder,
+            {window, interpreter, dynamic_cast<TeleprompterController*>(state.links().teleprompter), fullWindow},
+            system);
     };
     return system;
 }

@@ -37,10 +37,10 @@ void openSessions(AppState& state, const Values& values) {
     const auto live = valueOf(values, "TOLVEX_SNAPSHOT_LIVE");
     const auto session = valueOf(values, "TOLVEX_SNAPSHOT_SESSION");
     if (!live && !session) return;
-    const auto saved = state.sessions().list();
-    if (live && !saved.empty() && state.interpreter()) {
-        state.interpreter()->resumeOffer.set(std::nullopt);
-        state.interpreter()->loadSession(saved.front().id);
+    const auto saved = state.records().sessions().list();
+    if (live && !saved.empty() && state.links().interpreter()) {
+        state.links().interpreter()->resumeOffer.set(std::nullopt);
+        state.links().interpreter()->loadSession(saved.front().id);
     }
     if (session && *session != "first")
         state.workspace().setOpenSessionId(*session);
@@ -84,7 +84,7 @@ void SnapshotSet::run(AppShell& shell, const std::string& folder, const DebugSys
     prepareSurfaces(shell, values);
     const auto wait = valueOf(values, "TOLVEX_SNAPSHOT_WAIT");
     system.pause(wait ? SnapshotSize::number(*wait).value_or(settleSeconds) : settleSeconds, [&shell, folder, system] {
-        std::string translation = shell.state()->mainDraft.result;
+        std::string translation = shell.state()->records().mainDraft.result;
         std::ranges::replace(translation, '\n', ' ');
         system.print("[snapshot] translation: " + translation);
         WindowCapture::save(shell.mainWindow()->window(), folder, "main.png");

@@ -39,9 +39,9 @@ bool confirmed(const AppState& state) {
 }
 
 void stopWork(AppState& state) {
-    if (state.interpreter()) state.interpreter()->stop();
-    if (state.dictation()) state.dictation()->cancel();
-    if (state.inlineAssist()) state.inlineAssist()->stop();
+    if (state.links().interpreter()) state.links().interpreter()->stop();
+    if (state.links().dictation()) state.links().dictation()->cancel();
+    if (state.links().inlineAssist()) state.links().inlineAssist()->stop();
     Subprocess::terminateAll();
 }
 

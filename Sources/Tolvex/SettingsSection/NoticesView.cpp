@@ -21,7 +21,7 @@ void NoticesView::load(std::optional<std::filesystem::path> folder, Spinner* spi
         });
 }
 
-void NoticesView::copy() { copyMark_.copy(text_, state_.clock()); }
+void NoticesView::copy() { copyMark_.copy(text_, state_.records().clock()); }
 
 LicenseDocumentView* NoticesView::makeDocument(LicenseDocumentView::Prepared prepared, QWidget* parent) {
     view_ = new LicenseDocumentView(

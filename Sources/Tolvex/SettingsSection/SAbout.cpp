@@ -74,8 +74,8 @@ SAbout::SAbout(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget*
     : SPage(state, draft, std::move(open), parent), data_(new DataCard(state, this)) {
     connect(data_, &DataCard::changed, this, &SAbout::scheduleBuild);
     // The header follows every check, also the background one.
-    for (auto signal : {&AppState::updateChanged, &AppState::updateCheckChanged})
-        connect(&state, signal, this, &SAbout::scheduleBuild);
+    onAnyChange(
+        this, [this] { scheduleBuild(); }, state.updates().update, state.updates().updateCheck);
     buildNow();
 }
 
@@ -108,11 +108,11 @@ QWidget* SAbout::header() const {
     title->setToolTip(QString::fromStdString(AppState::appVersion()));
     texts->addWidget(title);
     std::optional<std::pair<APill::Kind, std::string>> pill;
-    if (state_.update())
-        pill = {APill::Kind::warn, t("s.ab.available", {{"version", state_.update()->version}})};
-    else if (state_.updateCheck() == AppState::UpdateCheck::upToDate)
+    if (state_.updates().update())
+        pill = {APill::Kind::warn, t("s.ab.available", {{"version", state_.updates().update()->version}})};
+    else if (state_.updates().updateCheck() == UpdatesState::Check::upToDate)
         pill = {APill::Kind::ok, t("upd.none")};
-    else if (state_.updateCheck() == AppState::UpdateCheck::failed)
+    else if (state_.updates().updateCheck() == UpdatesState::Check::failed)
         pill = {APill::Kind::neu, t("upd.failed")};
     if (pill) {
         // A long status (the failed check's reason and what to do) wraps under the title rather than pressing the
@@ -129,15 +129,15 @@ QWidget* SAbout::header() const {
 QWidget* SAbout::updateButton() const {
     const auto& t = state_.t();
     AppState& state = state_;
-    if (state_.update()) {
-        auto* download = uiAnchor(new AButton(t("s.ab.download", {{"version", state_.update()->version}}),
+    if (state_.updates().update()) {
+        auto* download = uiAnchor(new AButton(t("s.ab.download", {{"version", state_.updates().update()->version}}),
                                               {AButtonStyle::Kind::primary, AButtonStyle::Size::m}),
                                   "about.download");
         download->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(download, &QAbstractButton::clicked, download, [&state] { state.openUpdate(); });
+        connect(download, &QAbstractButton::clicked, download, [&state] { state.updates().openUpdate(); });
         return download;
     }
-    const bool checking = state_.updateCheck() == AppState::UpdateCheck::checking;
+    const bool checking = state_.updates().updateCheck() == UpdatesState::Check::checking;
     auto* holder = new QWidget;
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
@@ -149,7 +149,7 @@ QWidget* SAbout::updateButton() const {
     check->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     check->setEnabled(!checking);
     connect(check, &QAbstractButton::clicked, check, [&state] {
-        if (state.updateCheck() != AppState::UpdateCheck::checking) state.checkForUpdates(true);
+        if (state.updates().updateCheck() != UpdatesState::Check::checking) state.updates().checkForUpdates(true);
     });
     line->addWidget(check, 0, Qt::AlignVCenter);
     return holder;

@@ -54,7 +54,7 @@ ADropdown<double>* interpreterNumberChoice(SettingsDraft& draft, const std::stri
 SInterpreter::SInterpreter(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
     : SPage(state, draft, std::move(open), parent) {
     // The sample speaks through the service in place: another service takes another sample.
-    connect(&state, &AppState::interpreterChanged, this, [this] {
+    state.links().interpreter.onChange(this, [this] {
         actions_.reset();
         watchSource();
         followSource();
@@ -66,10 +66,10 @@ SInterpreter::SInterpreter(AppState& state, SettingsDraft& draft, OpenSubpage op
     buildNow();
 }
 
-bool SInterpreter::inCloud() const { return InterpreterModelSource::inCloud(state_, state_.interpreter()); }
+bool SInterpreter::inCloud() const { return InterpreterModelSource::inCloud(state_, state_.links().interpreter()); }
 
 void SInterpreter::watchSource() {
-    if (InterpreterService* service = state_.interpreter())
+    if (InterpreterService* service = state_.links().interpreter())
         service->debugProvider.onChange(this, &SInterpreter::followSource, Qt::UniqueConnection);
 }
 
@@ -280,7 +280,7 @@ QWidget* SInterpreter::duckChoice() const {
 }
 
 void SInterpreter::previewVoice() {
-    InterpreterService* service = state_.interpreter();
+    InterpreterService* service = state_.links().interpreter();
     if (service == nullptr) return;
     if (!actions_) actions_ = std::make_unique<InterpreterActions>(state_, *service, *service, service->speech());
     actions_->previewVoice(voice(draft_), target(draft_), InterpreterModels::voice(draft_.values()));

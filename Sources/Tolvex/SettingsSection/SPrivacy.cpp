@@ -38,8 +38,8 @@ SPrivacy::SPrivacy(AppState& state, SettingsDraft& draft, OpenSubpage open, QWid
 std::int64_t SPrivacy::days(const SettingsDraft& draft) { return draft.integer(SettingsKeys::historyDays); }
 
 void SPrivacy::clearHistory() {
-    notChanged_ = !state_.history().clear();
-    if (!notChanged_) state_.setHistoryVersion(state_.historyVersion() + 1);
+    notChanged_ = !state_.records().history().clear();
+    if (!notChanged_) state_.records().historyVersion.set(state_.records().historyVersion() + 1);
     scheduleBuild();
 }
 

@@ -54,7 +54,7 @@ SSignInStatus::SSignInStatus(AppState& state, QWidget* parent)
 
     connect(copy_, &QAbstractButton::clicked, this, [this] {
         if (const auto& result = state_.accountResult(); result && !result->byHand.empty())
-            copyMark_.copy(result->byHand, state_.clock());
+            copyMark_.copy(result->byHand, state_.records().clock());
     });
     connect(cancel_, &QAbstractButton::clicked, this, [this] { state_.accountOperations.cancelSignIn(); });
     connect(&state, &AppState::accountResultChanged, this, &SSignInStatus::follow);

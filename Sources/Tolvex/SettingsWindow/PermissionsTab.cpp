@@ -69,7 +69,7 @@ PermissionsTab::PermissionsTab(AppState& state, PermissionsStatus& permissions, 
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(tabSpacing);
     column->addLayout(body_);
-    watcher_ = new WatcherCard(state_, permissions_);
+    watcher_ = new WatcherCard(state_, state_.links(), state_.records(), permissions_);
     column->addWidget(watcher_);
     column->addStretch(1);
     rebuild();

@@ -29,7 +29,7 @@ PreviewVoiceButton::PreviewVoiceButton(AppState& state, std::string voice, std::
     layout->addWidget(button_);
     connect(button_, &QAbstractButton::clicked, this, &PreviewVoiceButton::preview);
     // The sample speaks through the service in place: another service takes another sample.
-    connect(&state, &AppState::interpreterChanged, this, [this] {
+    state.links().interpreter.onChange(this, [this] {
         actions_.reset();
         setPreviewing(false);
     });
@@ -46,7 +46,7 @@ void PreviewVoiceButton::setSample(std::string voice, std::string lang, std::opt
 void PreviewVoiceButton::preview() {
     if (previewing_) return;
     setPreviewing(true);
-    InterpreterService* service = state_.interpreter();
+    InterpreterService* service = state_.links().interpreter();
     if (service == nullptr) {
         setPreviewing(false);
         return;

@@ -352,7 +352,7 @@ void SettingsView::save() {
     saved_ = true;
     refreshFooter();
     onSaved(keys);
-    calls_.after(state_.clock(), savedCloseDelay, {}, [this] { close(); });
+    calls_.after(state_.records().clock(), savedCloseDelay, {}, [this] { close(); });
 }
 
 void SettingsView::routed() {

@@ -4,20 +4,23 @@
 #include <QVBoxLayout>
 
 #include "InlineAssist/InlineAssistService.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/DS/DSLabel.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "SettingsWindow/TabText.hpp"
-#include "State/AppState.hpp"
 #include "State/PermissionsStatus.hpp"
+#include "State/RecordsState.hpp"
+#include "State/ServiceLinks.hpp"
 
 namespace tolvex {
 
-WatcherCard::WatcherCard(AppState& state, PermissionsStatus& permissions, QWidget* parent)
-    : SettingsCard(parent), state_(state), permissions_(permissions), calls_(MainQueue::shared()) {
-    const auto& t = state_.t();
+WatcherCard::WatcherCard(const KitContext& ui, ServiceLinks& links, const RecordsState& records,
+                         PermissionsStatus& permissions, QWidget* parent)
+    : SettingsCard(parent), links_(links), records_(records), permissions_(permissions), calls_(MainQueue::shared()) {
+    const auto& t = ui.t();
     const SkinColors& colours = SkinColors::current();
     auto* line = new QWidget();
     auto* row = new QHBoxLayout(line);
@@ -43,11 +46,11 @@ WatcherCard::WatcherCard(AppState& state, PermissionsStatus& permissions, QWidge
 }
 
 void WatcherCard::restart() {
-    if (InlineAssistService* service = state_.inlineAssist()) service->restart();
+    if (InlineAssistService* service = links_.inlineAssist()) service->restart();
     setRestarted(true);
     permissions_.refresh();
     // Each press starts its own wait; the first to end takes the label away.
-    calls_.after(state_.clock(), restartedFor, {}, [this] { setRestarted(false); });
+    calls_.after(records_.clock(), restartedFor, {}, [this] { setRestarted(false); });
 }
 
 void WatcherCard::setRestarted(bool restarted) {

@@ -7,10 +7,12 @@
 
 namespace tolvex {
 
-class AppState;
 class DSButton;
 class DSLabel;
+class KitContext;
 class PermissionsStatus;
+class RecordsState;
+class ServiceLinks;
 
 // The card that restarts the inline assistant's key and field watcher, so that one started before a permission was
 // granted picks it up. A press restarts it (when the app runs one), reads the permissions again and says
@@ -21,7 +23,8 @@ class WatcherCard : public SettingsCard {
 public:
     static constexpr auto restartedFor = std::chrono::milliseconds(2500);
 
-    WatcherCard(AppState& state, PermissionsStatus& permissions, QWidget* parent = nullptr);
+    WatcherCard(const KitContext& ui, ServiceLinks& links, const RecordsState& records, PermissionsStatus& permissions,
+                QWidget* parent = nullptr);
 
     DSButton* restartButton() const { return restart_; }
     bool restarted() const { return restarted_; }
@@ -30,7 +33,8 @@ private:
     void restart();
     void setRestarted(bool restarted);
 
-    AppState& state_;
+    ServiceLinks& links_;
+    const RecordsState& records_;
     PermissionsStatus& permissions_;
     DSButton* restart_;
     DSLabel* done_;

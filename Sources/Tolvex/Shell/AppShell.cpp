@@ -168,12 +168,12 @@ void AppShell::makeWindows() {
         if (self) self->launch_.requestTrust();
     };
     state.onSettingsSaved = weakly(self, &AppShell::settingsSaved);
-    state.mainWindowOpener = weakly(self, &AppShell::showMainWindow);
+    state.links().mainWindowOpener = weakly(self, &AppShell::showMainWindow);
     AboutPanel::shared().present = [self](const QTextDocument&) {
         if (!self) return;
         self->launch_.activate();
         self->state_->workspace().openSettings(SettingsSection::about, std::nullopt);
-        self->state_->mainWindowOpener();
+        self->state_->links().mainWindowOpener();
     };
     settingsWindow_->openInMain = [self](std::optional<SettingsTab> tab, std::optional<std::string> panel) {
         if (!self) return;
@@ -195,7 +195,7 @@ void AppShell::makeServices() {
     const QPointer self(this);
     AppState& state = *state_;
     dictation_ = launch_.makeDictation(state);
-    state.setDictation(dictation_.get());
+    state.links().dictation.assign(dictation_.get());
     dictationOverlay_ = std::make_unique<DictationOverlay>(state, *dictation_);
     dictation_->mainWindowFocused = [self] {
         if (!self) return false;
@@ -203,7 +203,7 @@ void AppShell::makeServices() {
         return window && window->isActiveWindow();
     };
     dictation_->insertIntoMainWindow = [self](const std::string& text) {
-        if (self) self->state_->setDictated({self->state_->dictated().id + 1, text});
+        if (self) self->state_->records().dictated.set({self->state_->records().dictated().id + 1, text});
     };
     // The switch is on the dictation tab; a missing model is downloaded among the on-device models.
     dictation_->openVoiceSettings = [self](DictationService::Missing missing) {
@@ -214,11 +214,11 @@ void AppShell::makeServices() {
             self->settingsWindow_->show(SettingsTab::provider, true, std::nullopt);
     };
     interpreter_ = launch_.makeInterpreter(state);
-    state.setInterpreter(interpreter_.get());
+    state.links().interpreter.assign(interpreter_.get());
     // A self-check run leaves the user's sessions folder as it found it.
-    if (!launch_.snapshotDir()) launch_.removeOrphanRecordings(state.sessions());
+    if (!launch_.snapshotDir()) launch_.removeOrphanRecordings(state.records().sessions());
     interpreterWindow_ = launch_.makeInterpreterWindow(state, *interpreter_);
-    state.setInterpreterWindow(interpreterWindow_.get());
+    state.links().interpreterWindow.set(interpreterWindow_.get());
     // Showing the interpreter means the view the user chose: the main window's page or the teleprompter.
     interpreterWindow_->openInMainWindow = [self] {
         if (self) InterpreterViews::show(InterpreterViews::current(*self->state_), *self->state_);
@@ -226,7 +226,7 @@ void AppShell::makeServices() {
     teleprompter_ =
         std::make_unique<TeleprompterController>(state, *interpreter_, *interpreter_, interpreter_->speech());
     TeleprompterWiring::joinOwnWindow(*teleprompter_, state);
-    state.teleprompter = teleprompter_.get();
+    state.links().teleprompter = teleprompter_.get();
     interpreterWindow_->openSettings = [self](SettingsTab tab) {
         if (self) self->settingsWindow_->show(tab, false, std::nullopt);
     };
@@ -234,7 +234,7 @@ void AppShell::makeServices() {
         if (self) self->settingsWindow_->show(SettingsTab::provider, true, std::nullopt);
     };
     inlineAssist_ = std::make_unique<InlineAssistService>(state);
-    state.setInlineAssist(inlineAssist_.get());
+    state.links().inlineAssist.assign(inlineAssist_.get());
     inlineAssist_->ownEditorFocused = [self] { return self && editorFocused(self->mainWindow_->window()); };
     inlineAssist_->onPermissionNeeded = weakly(self, &AppShell::permissionNeeded);
 }
@@ -244,7 +244,9 @@ void AppShell::makeTray() {
     const QPointer self(this);
     AppState& state = *state_;
     trayIcon_ = launch_.makeTrayIcon(state);
-    state.hotkeyHeld = [self](std::string_view key) { return self && self->launch_.hotkeys().held(std::string(key)); };
+    state.links().hotkeyHeld = [self](std::string_view key) {
+        return self && self->launch_.hotkeys().held(std::string(key));
+    };
     const auto showSettings = [self] {
         if (self) self->settingsWindow_->show(std::nullopt, false, std::nullopt);
     };
@@ -289,7 +291,7 @@ void AppShell::runLaunchTask() {
         launch_.showAlert(settingsSetAsideAlert(state_->t(), state_->settings().url(), *aside));
     launchTaskRan_ = true;
     if (std::exchange(historyUnreadToTell_, false))
-        launch_.showAlert(HistoryFirstRead::unreadAlert(state_->t(), state_->history()));
+        launch_.showAlert(HistoryFirstRead::unreadAlert(state_->t(), state_->records().history()));
     // While the welcome is due, its close asks for accessibility.
     if (!welcomeWindow_->isDue() && !TextSystem::system.isTrusted()) launch_.askForAccessibility(*state_);
 }
@@ -298,7 +300,7 @@ void AppShell::tellHeldHotkeys() {
     std::vector<std::string> held;
     for (const auto& hotkey : hotkeyLabels) {
         const std::string key(hotkey.key);
-        if (!state_->hotkeyHeld(key)) continue;
+        if (!state_->links().hotkeyHeld(key)) continue;
         held.push_back(text::joined(Hotkey::keycaps(state_->settings().text(hotkey.setting), state_->t()), "+"));
         debugLog("hotkeys", [&key] { return "held by another program: " + key; });
     }
@@ -332,17 +334,18 @@ void AppShell::pruneHistory() {
         readHistory(state_->historyDays());
         return;
     }
-    if (state_->history().prune(state_->historyDays())) state_->setHistoryVersion(state_->historyVersion() + 1);
+    if (state_->records().history().prune(state_->historyDays()))
+        state_->records().historyVersion.set(state_->records().historyVersion() + 1);
 }
 
 void AppShell::readHistory(std::optional<int> pruneDays) {
-    historyRead_ = std::make_unique<HistoryFirstRead>(state_->history(), pruneDays, [this](bool unread) {
+    historyRead_ = std::make_unique<HistoryFirstRead>(state_->records().history(), pruneDays, [this](bool unread) {
         // The views showed no history while it was read.
-        state_->setHistoryVersion(state_->historyVersion() + 1);
+        state_->records().historyVersion.set(state_->records().historyVersion() + 1);
         if (!unread) return;
         // Told after the launch pause, as the settings are, and never in the middle of the launch task's alerts.
         if (launchTaskRan_) {
-            launch_.showAlert(HistoryFirstRead::unreadAlert(state_->t(), state_->history()));
+            launch_.showAlert(HistoryFirstRead::unreadAlert(state_->t(), state_->records().history()));
         } else {
             historyUnreadToTell_ = true;
         }
@@ -486,33 +489,33 @@ void AppShell::checkForUpdates() {
 }
 
 void AppShell::checkForUpdatesNow() {
-    if (state_->updateCheck() == AppState::UpdateCheck::checking) return;
-    state_->checkForUpdates(true, [self = QPointer(this)] {
+    if (state_->updates().updateCheck() == UpdatesState::Check::checking) return;
+    state_->updates().checkForUpdates(true, [self = QPointer(this)] {
         if (!self) return;
         AppState& state = *self->state_;
         self->trayIcon_->rebuild();
-        const bool failed = state.updateCheck() == AppState::UpdateCheck::failed;
-        const auto release = failed ? std::nullopt : state.update();
+        const bool failed = state.updates().updateCheck() == UpdatesState::Check::failed;
+        const auto release = failed ? std::nullopt : state.updates().update();
         const auto alert = updateAlert(state.t(), release, failed, AppState::appVersion(), false);
-        if (self->launch_.showAlert(alert) == Alert::firstButton && release) state.openUpdate();
+        if (self->launch_.showAlert(alert) == Alert::firstButton && release) state.updates().openUpdate();
     });
 }
 
 void AppShell::startBackgroundUpdate() {
-    state_->checkForUpdates(false, [self = QPointer(this), before = state_->update()] {
+    state_->updates().checkForUpdates(false, [self = QPointer(this), before = state_->updates().update()] {
         if (!self) return;
-        if (self->state_->update() != before) self->trayIcon_->rebuild();
+        if (self->state_->updates().update() != before) self->trayIcon_->rebuild();
         self->offerFoundUpdate();
     });
 }
 
 void AppShell::offerFoundUpdate() {
     AppState& state = *state_;
-    if (!state.update()) return;
+    if (!state.updates().update()) return;
     if (!state.settings().flag(SettingsKeys::welcomeDone)) return;
     // An offer never interrupts a dictation or an interpretation, nor one that ended in an error.
     if ((interpreter_ && !interpreter_->isIdle()) || (dictation_ && !dictation_->isIdle())) return;
-    const auto release = *state.update();
+    const auto release = *state.updates().update();
     const double now = std::chrono::duration<double>(launch_.now().time_since_epoch()).count();
     if (offeredThisLaunch_) {
         const std::string offered = state.settings().text(SettingsKeys::updateOffered);
@@ -522,7 +525,7 @@ void AppShell::offerFoundUpdate() {
     offeredThisLaunch_ = true;
     state.save({{"updateOffered", release.version}, {"updateOfferedAt", now}});
     const auto alert = updateAlert(state.t(), release, false, AppState::appVersion(), true);
-    if (launch_.showAlert(alert) == Alert::firstButton) state.openUpdate();
+    if (launch_.showAlert(alert) == Alert::firstButton) state.updates().openUpdate();
 }
 
 Alert AppShell::updateAlert(const Localizer& t, const std::optional<UpdateFeed>& update, bool failed,

@@ -10,16 +10,16 @@ void joinOwnWindow(TeleprompterController& teleprompter, AppState& state) {
     teleprompter.ownWindow = {
         .hide =
             [&state] {
-                InterpreterWindowController* own = state.interpreterWindow();
+                InterpreterWindowController* own = state.links().interpreterWindow();
                 if (own && own->window()) own->window()->hide();
             },
         .show =
             [&state] {
-                if (InterpreterWindowController* own = state.interpreterWindow()) own->show();
+                if (InterpreterWindowController* own = state.links().interpreterWindow()) own->show();
             },
         .opensInMainWindow =
             [&state] {
-                InterpreterWindowController* own = state.interpreterWindow();
+                InterpreterWindowController* own = state.links().interpreterWindow();
                 return own && own->openInMainWindow.has_value();
             },
     };

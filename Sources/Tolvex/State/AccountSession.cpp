@@ -85,7 +85,7 @@ void AccountSession::finishAccountSignIn(const std::string& url) {
     calls_.run(
         [exchange = state_.services().accountExchange, store = store_, releases = releases_, code = callback->code,
          verifier = answering.request->verifier, version = AppState::appVersion(), service = AppState::serviceURL(),
-         now = state_.clock().date()](std::stop_token stop) -> std::variant<Adopted, AccountResult::Failure> {
+         now = state_.records().clock().date()](std::stop_token stop) -> std::variant<Adopted, AccountResult::Failure> {
             const auto exchanged = exchange(code, verifier, version, service, stop);
             if (exchanged.kind == AccountClient::Exchanged::Kind::unreachable)
                 return AccountResult::Failure::unreachable;
@@ -116,7 +116,8 @@ void AccountSession::signInByPairing(const AccountGrant& grant, Done done) {
         return;
     }
     calls_.run([store = store_, releases = releases_, grant, service = AppState::serviceURL(),
-                now = state_.clock().date()](std::stop_token) { return adopt(*store, *releases, grant, service, now); },
+                now = state_.records().clock().date()](
+                   std::stop_token) { return adopt(*store, *releases, grant, service, now); },
                [this, done = std::move(done)](const Adopted& adopted) {
                    publish(adopted);
                    if (done) done();
@@ -153,7 +154,7 @@ void AccountSession::publish(const Adopted& adopted) {
 
 void AccountSession::showAccountPage() const {
     state_.workspace().openSettings(SettingsSection::account, std::nullopt);
-    state_.mainWindowOpener();
+    state_.links().mainWindowOpener();
 }
 
 // --- Refreshing ---
@@ -184,7 +185,7 @@ void AccountSession::refreshFromAccount(bool force, Done done) {
 }
 
 void AccountSession::refreshWith(const std::string& session, bool force, Done done) {
-    if (!force && state_.clock().date() < lastAccountGrants_ + refreshEvery) {
+    if (!force && state_.records().clock().date() < lastAccountGrants_ + refreshEvery) {
         if (done) done();
         return;
     }
@@ -214,7 +215,7 @@ void AccountSession::applyRefresh(const std::string& asked, const AccountRefresh
                        });
             return;
         case AccountRefresh::Kind::granted:
-            lastAccountGrants_ = state_.clock().date();
+            lastAccountGrants_ = state_.records().clock().date();
             if (answer.grant->email == account->email) {
                 endRefresh(done);
                 return;
@@ -252,7 +253,7 @@ void AccountSession::signOutOfAccount(Done done) {
     state_.setAccountResult(std::nullopt);
     calls_.run(
         [store = store_, releases = releases_, signOut = state_.services().accountSignOut, session = account->session,
-         service = AppState::serviceURL(), now = state_.clock().date()](std::stop_token stop) mutable {
+         service = AppState::serviceURL(), now = state_.records().clock().date()](std::stop_token stop) mutable {
             if (isMarker(session)) {
                 if (const auto reread = store->account()) session = reread->session;
             }

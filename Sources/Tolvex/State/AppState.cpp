@@ -1,10 +1,6 @@
 #include "State/AppState.hpp"
 
-#include <QApplication>
 #include <QPointer>
-#include <QUrl>
-#include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -17,7 +13,6 @@
 #include "App/AppInfo.hpp"
 #include "App/AppPaths.hpp"
 #include "App/BuildKind.hpp"
-#include "App/CpuArchitecture.hpp"
 #include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
 #include "Books/BookTexts.hpp"
@@ -111,9 +106,10 @@ AppState::AppState(AppEnvironment environment, const ModelsState::Maker& makeMod
       t_(shared_.texts(), UILanguage::en) {
     const auto& support = environment_.support;
     removeLeftoverTemporaries(support);  // what writes cut short by a killed run left behind
-    history_ = std::make_unique<HistoryStore>(support, clock());
+    Clock& clock = environment_.clock ? *environment_.clock : Clock::real();
+    auto history = std::make_unique<HistoryStore>(support, clock);
     const auto sessionsDir = DebugEnvironment::value("TOLVEX_SESSIONS_DIR");
-    sessions_ =
+    auto sessions =
         std::make_unique<InterpreterSessionStore>(environment_.sessions ? *environment_.sessions
                                                   : sessionsDir         ? std::filesystem::path(*sessionsDir)
                                                                 : ModelPaths::dataRoot() / "interpreter-sessions");
@@ -132,15 +128,18 @@ AppState::AppState(AppEnvironment environment, const ModelsState::Maker& makeMod
     // A self-check run shows the app as it is and stores nothing of what it does there.
     if (set("TOLVEX_SNAPSHOT")) {
         settings_->keepInMemory();
-        history_->keepInMemory();
+        history->keepInMemory();
         WindowDefaults::keepInMemory(environment_.defaults.value_or(AppData::defaultsFile("tolvex")));
     }
+    records_ = std::make_unique<RecordsState>(std::move(history), std::move(sessions), *settings_, clock,
+                                              [this] { return historyDays(); });
+    updates_ = std::make_unique<UpdatesState>(*settings_, environment_.services, main_);
     pendingReleases_ = std::make_shared<PendingReleases>(secretStore(std::string(KeychainSecrets::releaseService)),
                                                          support / "pending-release.json");
     accountStore_ = std::make_shared<AccountStore>(secretStore(std::string(KeychainSecrets::accountService)),
                                                    support / "account.json", serviceURL());
-    releaseOutbox_ = std::make_unique<ReleaseOutbox>(pendingReleases_, environment_.services.sendRelease, serviceURL,
-                                                     clock(), main_);
+    releaseOutbox_ =
+        std::make_unique<ReleaseOutbox>(pendingReleases_, environment_.services.sendRelease, serviceURL, clock, main_);
     accountSession_ = std::make_unique<AccountSession>(*this, accountStore_, pendingReleases_, *releaseOutbox_);
     phonePairing_ = std::make_unique<PhonePairing>(*this, *accountSession_);
     fillAccountOperations();
@@ -204,49 +203,6 @@ void AppState::fillAccountOperations() {
     };
 }
 
-// --- Update checks ---
-
-void AppState::checkForUpdates(bool manual, std::function<void()> then) {
-    if (!manual && !settings_->flag(SettingsKeys::updateCheck)) {
-        if (then) then();
-        return;
-    }
-    if (manual) setUpdateCheck(UpdateCheck::checking);
-    std::erase_if(updateFetches_, [](const Task<void>& fetch) { return fetch.done(); });
-    updateFetches_.push_back(Task<void>::spawn([self = QPointer(this), main = main_, fetchFeed = services().fetchFeed,
-                                                site = buildSite(), manual,
-                                                then = std::move(then)](std::stop_token stop) {
-        auto feed = fetchFeed(site + "/updates.json", site, stop);
-        if (stop.stop_requested()) return;
-        main->post([self, feed = std::move(feed), site, manual, then] {
-            if (!self) return;
-            std::optional<UpdateFeed> available;
-            if (feed) {
-                available =
-                    Updates::available(*feed, appVersion(), Updates::runningSystem(), site, CpuArchitectures::build);
-            }
-            // A failed fetch forgets a release found before.
-            self->setUpdate(available);
-            if (manual) {
-                self->setUpdateCheck(!feed        ? UpdateCheck::failed
-                                     : !available ? UpdateCheck::upToDate
-                                                  : UpdateCheck::idle);
-            }
-            if (then) then();
-        });
-    }));
-}
-
-bool AppState::fetchingUpdate() const {
-    return std::ranges::any_of(updateFetches_, [](const Task<void>& fetch) { return !fetch.done(); });
-}
-
-void AppState::openUpdate() {
-    if (!update_ || !Updates::isOwnDownload(update_->url, update_->version, buildSite())) return;
-    if (!QUrl(QString::fromStdString(update_->url), QUrl::StrictMode).isValid()) return;
-    environment_.services.open(update_->url);
-}
-
 std::shared_ptr<SecretStorage> AppState::secretStore(const std::optional<std::string>& service) const {
     if (!environment_.keychain) return nullptr;
     if (environment_.secrets) return (*environment_.secrets)(service);
@@ -262,39 +218,12 @@ void AppState::assign(T& member, T value, void (AppState::*changed)()) {
     if (!same) Q_EMIT(this->*changed)();
 }
 
-void AppState::setDictation(DictationService* service) {
-    dictation_ = service;
-    Q_EMIT dictationChanged();
-}
-
-void AppState::setInterpreter(InterpreterService* service) {
-    interpreter_ = service;
-    Q_EMIT interpreterChanged();
-}
-
-void AppState::setInterpreterWindow(InterpreterWindowController* controller) {
-    assign(interpreterWindow_, controller, &AppState::interpreterWindowChanged);
-}
-
-void AppState::setInlineAssist(InlineAssistService* service) {
-    inlineAssist_ = service;
-    Q_EMIT inlineAssistChanged();
-}
-
-void AppState::setHistoryVersion(std::int64_t version) {
-    assign(historyVersion_, version, &AppState::historyVersionChanged);
-}
-
-void AppState::setSessionsVersion(std::int64_t version) {
-    assign(sessionsVersion_, version, &AppState::sessionsVersionChanged);
 }
 
 void AppState::setSettingsVersion(std::int64_t version) {
     assign(settingsVersion_, version, &AppState::settingsVersionChanged);
     checkAssistModelChoice();
 }
-
-void AppState::setDictated(Dictated dictated) { assign(dictated_, std::move(dictated), &AppState::dictatedChanged); }
 
 void AppState::setSkin(Skin skin) { assign(skin_, skin, &AppState::skinChanged); }
 
@@ -331,12 +260,6 @@ void AppState::setPairFailed(bool failed, bool offline) {
     pairOffline_ = offline;
     Q_EMIT pairFailedChanged();
 }
-
-void AppState::setUpdate(std::optional<UpdateFeed> update) {
-    assign(update_, std::move(update), &AppState::updateChanged);
-}
-
-void AppState::setUpdateCheck(UpdateCheck check) { assign(updateCheck_, check, &AppState::updateCheckChanged); }
 
 void AppState::setSettingsSaveError(std::optional<std::string> error, bool unsaved) {
     if (unsaved == settingsUnsaved_) {
@@ -460,28 +383,6 @@ int AppState::historyDays() const {
     // user may have chosen to keep.
     if (settings_->provisional(SettingsKeys::historyDays.key)) return static_cast<int>(SettingsKeys::historyDays.upper);
     return static_cast<int>(settings_->integer(SettingsKeys::historyDays));
-}
-
-void AppState::mainWindowLevel(bool floating) {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        // The window's own flag would hide it; its platform window takes the hint live.
-        if (window->objectName() == "MainWindow" && window->windowHandle())
-            window->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, floating);
-    }
-}
-
-std::optional<HistoryStore::Added> AppState::remember(HistoryEntry entry) {
-    bool stored = false;
-    if (entry.kind == HistoryEntry::Kind::dictation)
-        stored = settings().flag(SettingsKeys::historyDictations);
-    else if (entry.place == "main")
-        stored = settings().flag(SettingsKeys::historyEnabled);
-    else
-        stored = settings().flag(SettingsKeys::historyOtherApps);
-    if (!stored) return std::nullopt;
-    const auto added = history_->add(std::move(entry), historyDays());
-    setHistoryVersion(historyVersion_ + 1);
-    return added;
 }
 
 void AppState::finishAccountSignIn(const std::string& url) { accountSession_->finishAccountSignIn(url); }

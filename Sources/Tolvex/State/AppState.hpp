@@ -18,7 +18,6 @@
 #include "Cloud/AccountStore.hpp"
 #include "Cloud/PairingClient.hpp"
 #include "Cloud/PendingReleases.hpp"
-#include "Cloud/Updates.hpp"
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/Task.hpp"
@@ -29,50 +28,32 @@
 #include "ModelFiles/LocalLlmCatalog.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "Settings/SharedData.hpp"
+#include "State/AccountOperations.hpp"
 #include "State/AccountResult.hpp"
-#include "State/AccountState.hpp"
 #include "State/AppEnvironment.hpp"
 #include "State/ModelsState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/ServiceLinks.hpp"
 #include "State/SettingsRetry.hpp"
+#include "State/UpdatesState.hpp"
 #include "State/WorkspaceRoute.hpp"
-#include "Storage/HistoryStore.hpp"
-#include "Storage/InterpreterSessionStore.hpp"
 
 namespace tolvex {
 
 class AccountSession;
-class DictationService;
-class InlineAssistService;
-class InterpreterService;
-class InterpreterWindowController;
 class PhonePairing;
 class ReleaseOutbox;
-class TeleprompterSwitch;
 
 // The app's one central state, built once from its environment and kept for the life of the process: the stores
 // and engines of the core, the replaceable services, and back-references to the services and windows the shell
 // makes after it. Main thread only. Each observed member has a getter, a setter and a change signal; a setter tells
 // only a real change (a value equal to the stored one is stored silently) unless the member says otherwise.
-// The three counters (settings, history, sessions) only ever grow by one.
+// The settings counter only ever grows by one.
 class AppState : public QObject, public KitContext {
     Q_OBJECT
 
 public:
     using Language = tolvex::Language;
-
-    // The last dictated text; its id grows by one per dictation, so the same text twice still changes it.
-    struct Dictated {
-        std::int64_t id = 0;
-        std::string text;
-        bool operator==(const Dictated&) const = default;
-    };
-
-    // The texts of the main window's translate and correct pages, kept while their views come and go.
-    struct MainDraft {
-        std::string source, result, grammarSource, grammarResult, grammarChecked;
-    };
-
-    enum class UpdateCheck { idle, checking, upToDate, failed };
 
     // Builds the state in its fixed order (see the constructor). The main queue must be installed.
     explicit AppState(AppEnvironment environment);
@@ -95,10 +76,8 @@ public:
     const std::vector<Language>& languages() const override { return languages_; }
     // The model managers and engines and their reports.
     ModelsState& models() const { return *models_; }
-    InterpreterSessionStore& sessions() const { return *sessions_; }
-    HistoryStore& history() const { return *history_; }
-    // The environment's clock, else the real one: what "now" is to the history and the pages' date labels.
-    Clock& clock() const { return environment_.clock ? *environment_.clock : Clock::real(); }
+    // The history, the sessions and the clock that dates them (the environment's, else the real one).
+    RecordsState& records() const { return *records_; }
     WorkspaceRoute& workspace() { return workspace_; }
     const AppServices& services() const { return environment_.services; }
     PendingReleases& pendingReleases() const { return *pendingReleases_; }
@@ -110,25 +89,11 @@ public:
     // --- Observed members ---
     // The UI texts in the interface language; every reloadLocale() tells it, even without a change.
     const Localizer& t() const override { return t_; }
-    // Back-references set by the shell; every assignment is told, the same object too (the interpreter window:
-    // only a change of object).
-    DictationService* dictation() const { return dictation_; }
-    void setDictation(DictationService* service);
-    InterpreterService* interpreter() const { return interpreter_; }
-    void setInterpreter(InterpreterService* service);
-    InterpreterWindowController* interpreterWindow() const { return interpreterWindow_; }
-    void setInterpreterWindow(InterpreterWindowController* controller);
-    InlineAssistService* inlineAssist() const { return inlineAssist_; }
-    void setInlineAssist(InlineAssistService* service);
-    std::int64_t historyVersion() const { return historyVersion_; }
-    void setHistoryVersion(std::int64_t version);
-    std::int64_t sessionsVersion() const { return sessionsVersion_; }
-    void setSessionsVersion(std::int64_t version);
+    // The services and windows the shell makes after the state.
+    ServiceLinks& links() const { return *links_; }
     // Every assignment also runs the assist engine's model-choice check, told or not.
     std::int64_t settingsVersion() const { return settingsVersion_; }
     void setSettingsVersion(std::int64_t version);
-    const Dictated& dictated() const { return dictated_; }
-    void setDictated(Dictated dictated);
     Skin skin() const { return skin_; }
     void setSkin(Skin skin);
     const std::optional<AccountStore::Account>& account() const { return account_; }
@@ -141,10 +106,7 @@ public:
     // Whether the failed code request got no answer at all (no connection), rather than a refusal.
     bool pairOffline() const { return pairOffline_; }
     void setPairFailed(bool failed, bool offline = false);
-    const std::optional<UpdateFeed>& update() const { return update_; }
-    void setUpdate(std::optional<UpdateFeed> update);
-    UpdateCheck updateCheck() const { return updateCheck_; }
-    void setUpdateCheck(UpdateCheck check);
+    UpdatesState& updates() const { return *updates_; }
     // "settings.notSaved" with the reason while the last settings write failed, or "settings.keysKept" with the API
     // keys that it could not delete from the keyring; none after a save that did all it was asked.
     const std::optional<std::string>& settingsSaveError() const { return settingsSaveError_; }
@@ -154,20 +116,7 @@ public:
     const SettingsRetry& settingsRetry() const { return settingsRetry_; }
 
     // --- Plain members ---
-    TeleprompterSwitch* teleprompter = nullptr;
-    MainDraft mainDraft;
     AccountOperations accountOperations;
-    // Told by the dictation (recording or transcribing) and the interpreter (starting, listening or finishing) as
-    // that work begins and ends, and false when they go: the speed checks wait while either is at work.
-    bool dictationAtWork = false;
-    bool interpreterAtWork = false;
-    std::function<void()> mainWindowOpener = [] {};
-    // Whether another program holds the hotkey of this setting, so that its presses never reach the app; the shell
-    // answers it from the hotkey center.
-    std::function<bool(std::string_view key)> hotkeyHeld = [](std::string_view) { return false; };
-    // Keeps the main window (the top-level window named "MainWindow") above others, or not; other windows and a
-    // missing main window are left alone.
-    void mainWindowLevel(bool floating);
     std::function<void(const std::set<std::string>& keys)> onSettingsSaved = [](const std::set<std::string>&) {};
     // The assist engine's model choice last seen by the settings counter.
     const std::optional<std::string>& assistModelChoice() const { return assistModelChoice_; }
@@ -199,23 +148,6 @@ public:
     std::string format(std::uint64_t bytes) const;
     // "historyDays" within 1 ... 365, else 30; 365 while the setting stands in for one lost with its file.
     int historyDays() const;
-    // Stores a finished result in the history when its switch lets it through, and then raises `historyVersion`:
-    // dictations unless "historyDictations" is false, the main window's results only with "historyEnabled" true,
-    // everything else only with "historyOtherApps" true. Answers what the history made of it; none when its switch
-    // kept it out.
-    std::optional<HistoryStore::Added> remember(HistoryEntry entry);
-
-    // --- Update checks ---
-    // Fetches the site's update feed on a worker and stores in update() the release this machine may install, none
-    // when the feed names none or could not be fetched. A manual check always fetches and tells its outcome in
-    // updateCheck(); a background one fetches only while "updateCheck" is on and never touches updateCheck().
-    // `then` runs on the main thread once the outcome is stored (at once when nothing is fetched), while the state
-    // exists.
-    void checkForUpdates(bool manual, std::function<void()> then = {});
-    // Opens the known release's page through the services: only an https page of our site for that version.
-    void openUpdate();
-    // Whether an update fetch has not ended yet; its outcome is stored by the main thread's next job after it ends.
-    bool fetchingUpdate() const;
 
     // --- Members of later work ---
     // Completes the cloud-account sign-in from a "tolvex://account" address; anything else is ignored.
@@ -223,21 +155,12 @@ public:
 
 Q_SIGNALS:
     void tChanged();
-    void dictationChanged();
-    void interpreterChanged();
-    void interpreterWindowChanged();
-    void inlineAssistChanged();
-    void historyVersionChanged();
-    void sessionsVersionChanged();
     void settingsVersionChanged();
-    void dictatedChanged();
     void skinChanged();
     void accountChanged();
     void accountResultChanged();
     void pairCodeChanged();
     void pairFailedChanged();
-    void updateChanged();
-    void updateCheckChanged();
     void settingsSaveErrorChanged();
 
 protected:
@@ -265,8 +188,7 @@ private:
     const AppEnvironment environment_;
     const std::shared_ptr<MainQueue> main_;
     SharedData shared_;
-    std::unique_ptr<HistoryStore> history_;
-    std::unique_ptr<InterpreterSessionStore> sessions_;
+    std::unique_ptr<RecordsState> records_;
     std::unique_ptr<SettingsStore> settings_;
     std::shared_ptr<PendingReleases> pendingReleases_;
     std::shared_ptr<AccountStore> accountStore_;
@@ -277,22 +199,14 @@ private:
     WorkspaceRoute workspace_;
     Localizer t_;
 
-    DictationService* dictation_ = nullptr;
-    InterpreterService* interpreter_ = nullptr;
-    InterpreterWindowController* interpreterWindow_ = nullptr;
-    InlineAssistService* inlineAssist_ = nullptr;
-    std::int64_t historyVersion_ = 0;
-    std::int64_t sessionsVersion_ = 0;
+    const std::unique_ptr<ServiceLinks> links_ = std::make_unique<ServiceLinks>();
     std::int64_t settingsVersion_ = 0;
-    Dictated dictated_;
     Skin skin_ = Skin::aurora;
     std::optional<AccountStore::Account> account_;
     std::optional<AccountResult> accountResult_;
     std::optional<PairingClient::Code> pairCode_;
     bool pairFailed_ = false;
     bool pairOffline_ = false;
-    std::optional<UpdateFeed> update_;
-    UpdateCheck updateCheck_ = UpdateCheck::idle;
     std::optional<std::string> settingsSaveError_;
     bool settingsUnsaved_ = false;
     SettingsRetry settingsRetry_{[this] { return save({}); }};
@@ -300,8 +214,8 @@ private:
 
     // Work started while the state was built; each is stopped and waited for when the state goes.
     Task<void> keyringRead_;
-    // The update feed fetches; a background and a manual one may run side by side.
-    std::vector<Task<void>> updateFetches_;
+    // The update checks, whose fetches are stopped here.
+    std::unique_ptr<UpdatesState> updates_;
     // Last, so that its jobs and work end while everything they use is still there.
     std::unique_ptr<ModelsState> models_;
 };

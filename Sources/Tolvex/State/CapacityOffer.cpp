@@ -102,7 +102,7 @@ std::optional<CapacityStrain> offer(const AppState& state) {
     const auto& strain = state.models().capacityStrain();
     if (!strain) return std::nullopt;
     if (!state.settings().flag(SettingsKeys::capacityOffers)) return std::nullopt;
-    if (const auto until = snoozedUntil(state); until && *until > state.clock().date()) return std::nullopt;
+    if (const auto until = snoozedUntil(state); until && *until > state.records().clock().date()) return std::nullopt;
     if (cloudPatch(state, strain->task).empty()) return std::nullopt;
     return strain;
 }
@@ -121,7 +121,7 @@ void accept(AppState& state) {
 }
 
 void snooze(AppState& state) {
-    state.save({{std::string(snoozedKey), InternetDate::format(state.clock().date() + snoozeFor, false)}});
+    state.save({{std::string(snoozedKey), InternetDate::format(state.records().clock().date() + snoozeFor, false)}});
 }
 
 void never(AppState& state) { state.save({{std::string(offersKey), false}}); }

@@ -12,7 +12,7 @@ std::string sourceName(const AppState& state, std::string_view resolved) {
 
 void start(AppState& state) {
     state.workspace().openSettings(SettingsSection::account, std::nullopt);
-    state.mainWindowOpener();
+    state.links().mainWindowOpener();
     if (state.accountOperations.signInWithAccount) state.accountOperations.signInWithAccount();
 }
 

@@ -234,8 +234,8 @@ void ModelDiagnostics::settleCapacity() {
 bool ModelDiagnostics::useUnderWay() const {
     if (inUseForTesting) return inUseForTesting();
     if (!state) return false;
-    return state->dictationAtWork || state->interpreterAtWork || state->models().whisperPool().inUse() ||
-           state->models().translator().localServer().busy();
+    return state->links().dictationAtWork || state->links().interpreterAtWork ||
+           state->models().whisperPool().inUse() || state->models().translator().localServer().busy();
 }
 
 // The app's own servers give up the model and the device before the run starts servers of its own.

@@ -12,7 +12,7 @@ PhonePairing::PhonePairing(AppState& state, AccountSession& session)
 
 void PhonePairing::pairWhileShown(std::stop_token stop) {
     ++pairShown_;
-    pairRound(std::make_shared<Loop>(Loop{std::move(stop), state_.clock().date(), 0}));
+    pairRound(std::make_shared<Loop>(Loop{std::move(stop), state_.records().clock().date(), 0}));
 }
 
 bool PhonePairing::pairingEnds(const Loop& loop) const {
@@ -28,7 +28,7 @@ void PhonePairing::pairRound(const LoopPtr& loop) {
     }
     const auto& code = state_.pairCode();
     const auto expires = code ? code->expiresAt() : std::nullopt;
-    if (expires && *expires >= state_.clock().date() + expiryMargin) {
+    if (expires && *expires >= state_.records().clock().date() + expiryMargin) {
         poll(loop);
         return;
     }
@@ -37,7 +37,8 @@ void PhonePairing::pairRound(const LoopPtr& loop) {
                [this, loop](const PairingClient::Started& started) {
                    if (!started.code) {
                        state_.setPairFailed(true, started.kind == PairingClient::Started::Kind::unreachable);
-                       calls_.after(state_.clock(), failedWait, loop->stop, [this, loop] { pairRound(loop); });
+                       calls_.after(state_.records().clock(), failedWait, loop->stop,
+                                    [this, loop] { pairRound(loop); });
                        return;
                    }
                    state_.setPairFailed(false);
@@ -47,7 +48,7 @@ void PhonePairing::pairRound(const LoopPtr& loop) {
 }
 
 void PhonePairing::poll(const LoopPtr& loop) {
-    calls_.after(state_.clock(), pollWait, loop->stop, [this, loop] {
+    calls_.after(state_.records().clock(), pollWait, loop->stop, [this, loop] {
         if (pairingEnds(*loop) || !state_.pairCode()) {
             endPairing();
             return;
@@ -82,7 +83,7 @@ void PhonePairing::pairAnswered(const LoopPtr& loop, const PairingClient::Polled
 // --- The link watch ---
 
 void PhonePairing::watchLink(double every, std::stop_token stop) {
-    linkRound(std::make_shared<Loop>(Loop{std::move(stop), state_.clock().date(), every}));
+    linkRound(std::make_shared<Loop>(Loop{std::move(stop), state_.records().clock().date(), every}));
 }
 
 void PhonePairing::linkRound(const LoopPtr& loop) {
@@ -96,10 +97,10 @@ void PhonePairing::linkRound(const LoopPtr& loop) {
                        session_.refreshFromAccount(true);
                        return;
                    }
-                   const bool slower = state_.clock().date() - loop->started >= linkSlowerAfter;
+                   const bool slower = state_.records().clock().date() - loop->started >= linkSlowerAfter;
                    const auto wait =
                        std::chrono::duration<double>(slower ? loop->every * linkSlowerFactor : loop->every);
-                   calls_.after(state_.clock(), std::chrono::duration_cast<Clock::Duration>(wait), loop->stop,
+                   calls_.after(state_.records().clock(), std::chrono::duration_cast<Clock::Duration>(wait), loop->stop,
                                 [this, loop] { linkRound(loop); });
                });
 }

@@ -207,9 +207,10 @@ MenuPanelView::MenuPanelView(AppState& state, std::optional<UsageSample> latest,
     setFixedWidth(panelWidth);
     auto* layout = column(this);
     layout->setContentsMargins(0, 6, 0, 6);
-    for (auto changed : {&AppState::tChanged, &AppState::dictationChanged, &AppState::updateChanged})
-        connect(&state_, changed, this, &MenuPanelView::rebuildSoon);
-    connect(&state_, &AppState::interpreterChanged, this, [this] {
+    connect(&state_, &AppState::tChanged, this, &MenuPanelView::rebuildSoon);
+    onAnyChange(
+        this, [this] { rebuildSoon(); }, state_.links().dictation, state_.updates().update);
+    state_.links().interpreter.onChange(this, [this] {
         watchInterpreter();
         rebuildSoon();
     });
@@ -221,7 +222,7 @@ MenuPanelView::MenuPanelView(AppState& state, std::optional<UsageSample> latest,
 void MenuPanelView::watchInterpreter() {
     for (const auto& connection : interpreterWatch_) disconnect(connection);
     interpreterWatch_.clear();
-    watched_ = state_.interpreter();
+    watched_ = state_.links().interpreter();
     if (!watched_) return;
     for (const ObservedSignal* changes :
          {&watched_->status.changes(), &watched_->source.changes(), &watched_->sourceLang.changes(),
@@ -253,7 +254,7 @@ void MenuPanelView::rebuild() {
         block_->deleteLater();
     }
     valueRows_.clear();
-    InterpreterService* service = state_.interpreter();
+    InterpreterService* service = state_.links().interpreter();
     listening_ = service && service->status() == InterpreterService::Status::listening;
     block_ = listening_ ? listening(*service) : usual();
     block_->setParent(this);
@@ -324,7 +325,7 @@ QWidget* MenuPanelView::row(const std::string& id, const std::string& title, std
     layout->addStretch(1);
     const auto caps = keys ? hotkeyCaps(state_, *keys) : std::vector<std::string>{};
     // A key another program holds is listed as such, in a word where the row has room: pressing it does nothing here.
-    const bool held = !caps.empty() && state_.hotkeyHeld(*keys);
+    const bool held = !caps.empty() && state_.links().hotkeyHeld(*keys);
     if (held) row->add(uiAnchor(panelLabel(state_.t()("hk.heldShort"), 12, A::dangerText), "tray.held." + id));
     if (!caps.empty()) row->add(new AKeys(caps, false, 12));
     row->setAccessibleName(QString::fromStdString(title));
@@ -404,7 +405,7 @@ QWidget* MenuPanelView::usual() {
     const Localizer& t = state_.t();
     auto* block = new QWidget;
     auto* layout = column(block);
-    const DictationService* dictation = state_.dictation();
+    const DictationService* dictation = state_.links().dictation();
     const bool recording = dictation && dictation->phase() == DictationService::Phase::recording;
     layout->addWidget(row("quick", t("ws.menuQuick"), "hotkey", A::fg, actions_.quick));
     layout->addWidget(row("grammar", t("ws.menuGrammar"), "grammarHotkey", A::fg, actions_.grammar));
@@ -413,7 +414,7 @@ QWidget* MenuPanelView::usual() {
     layout->addWidget(row("interpreter", t("ws.page.interpreter"), "interpreterHotkey", A::fg, actions_.interpreter));
     layout->addWidget(divider());
     layout->addWidget(loadRow());
-    if (const auto& update = state_.update())
+    if (const auto& update = state_.updates().update())
         layout->addWidget(row("update", t("upd.available", {{"version", update->version}}) + "…", std::nullopt,
                               A::accent, actions_.update));
     layout->addWidget(divider());

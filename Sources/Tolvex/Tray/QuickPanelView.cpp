@@ -407,14 +407,15 @@ void QuickPanelView::sessionChanged() {
     seenRunning_ = session.isRunning();
     if (ended && !session.error() && !session.result().empty() && !model_.shown().text.empty()) {
         const bool grammar = model_.mode() == QuickPanelMode::grammar;
-        state_.remember(HistoryEntry{.id = crypto::randomUuid(),
-                                     .kind = grammar ? HistoryEntry::Kind::correction : HistoryEntry::Kind::translation,
-                                     .date = clock_.date(),
-                                     .source = model_.shown().text,
-                                     .result = session.result(),
-                                     .sourceLang = std::nullopt,
-                                     .targetLang = grammar ? std::nullopt : std::optional(model_.targetLang()),
-                                     .place = "quick"});
+        state_.records().remember(
+            HistoryEntry{.id = crypto::randomUuid(),
+                         .kind = grammar ? HistoryEntry::Kind::correction : HistoryEntry::Kind::translation,
+                         .date = clock_.date(),
+                         .source = model_.shown().text,
+                         .result = session.result(),
+                         .sourceLang = std::nullopt,
+                         .targetLang = grammar ? std::nullopt : std::optional(model_.targetLang()),
+                         .place = "quick"});
     }
     refresh();
 }

@@ -36,8 +36,8 @@ TrayIconController::TrayIconController(AppState& state, Sampler sample, Schedule
       sample_(std::move(sample)) {
     QObject::connect(menu_.get(), &QMenu::aboutToShow, menu_.get(), [this] { menuOpen_ = true; });
     QObject::connect(menu_.get(), &QMenu::aboutToHide, menu_.get(), [this] { menuOpen_ = false; });
-    QObject::connect(&state_, &AppState::updateChanged, menu_.get(), [this] { showUpdateItem(); });
-    QObject::connect(&state_, &AppState::updateCheckChanged, menu_.get(), [this] { showUpdateItem(); });
+    state_.updates().update.onChange(menu_.get(), [this] { showUpdateItem(); });
+    state_.updates().updateCheck.onChange(menu_.get(), [this] { showUpdateItem(); });
     QObject::connect(&state_, &AppState::settingsSaveErrorChanged, menu_.get(), [this] { showSaveProblem(true); });
     if (!item_) {
         sample_ = nullptr;
@@ -53,7 +53,7 @@ TrayIconController::TrayIconController(AppState& state, Sampler sample, Schedule
     item_->setIcon(trayMark());
     panel_.onClosed = [this] { menuOpen_ = false; };
     watchDictation();
-    QObject::connect(&state_, &AppState::dictationChanged, menu_.get(), [this] { watchDictation(); });
+    state_.links().dictation.onChange(menu_.get(), [this] { watchDictation(); });
     if (!sample_) {
         auto monitor = std::make_shared<ProcessUsageMonitor>(state_.models().modelsDir());
         sample_ = [monitor] { return monitor->sample(); };
@@ -108,14 +108,14 @@ void TrayIconController::showUpdateItem() {
     const auto item = updateItem(state_);
     update_->setText(QString::fromStdString(item.title));
     update_->setEnabled(item.enabled);
-    update_->setVisible(state_.update().has_value());
+    update_->setVisible(state_.updates().update().has_value());
 }
 
 TrayIconController::~TrayIconController() = default;
 
 void TrayIconController::watchDictation() {
     dictationWatch_.reset();
-    if (DictationService* dictation = state_.dictation())
+    if (DictationService* dictation = state_.links().dictation())
         dictationWatch_ = std::make_unique<DictationWatch>(*dictation);
 }
 
@@ -139,7 +139,7 @@ void TrayIconController::showPanel(const QRect& icon) {
             [this, alive = std::weak_ptr<bool>(alive_)] {
                 if (!alive.lock()) return;
                 panel_.close();
-                state_.openUpdate();
+                state_.updates().openUpdate();
             },
         .open = closingFirst(&TrayIconController::onOpenMain),
         .settings = closingFirst(&TrayIconController::onSettings),
@@ -159,8 +159,8 @@ void TrayIconController::showPanel(const QRect& icon) {
 }
 
 TrayIconController::UpdateItem TrayIconController::updateItem(const AppState& state) {
-    const bool checking = state.updateCheck() == AppState::UpdateCheck::checking;
-    if (const auto& found = state.update()) {
+    const bool checking = state.updates().updateCheck() == UpdatesState::Check::checking;
+    if (const auto& found = state.updates().update()) {
         return {state.t()("upd.available", {{"version", found->version}}) + "…", !checking};
     }
     return {state.t()("upd.menu"), !checking};
@@ -204,9 +204,9 @@ void TrayIconController::rebuild() {
     saveProblem_->setEnabled(false);
     showSaveProblem(false);
 
-    const DictationService* dictation = state_.dictation();
+    const DictationService* dictation = state_.links().dictation();
     const bool recording = dictation && dictation->phase() == DictationService::Phase::recording;
-    const InterpreterService* interpreter = state_.interpreter();
+    const InterpreterService* interpreter = state_.links().interpreter();
     const bool listening = interpreter && interpreter->status() == InterpreterService::Status::listening;
     addKeyed(t("ws.menuQuick"), "hotkey", [this] { onQuickTranslate(); });
     addKeyed(t("ws.menuGrammar"), "grammarHotkey", [this] { onGrammar(); });
@@ -216,7 +216,7 @@ void TrayIconController::rebuild() {
     menu_->addSeparator();
     addUsage();
     update_ = new UpdateMenuRow(menu_.get());
-    QObject::connect(update_, &QAction::triggered, update_, [this] { state_.openUpdate(); });
+    QObject::connect(update_, &QAction::triggered, update_, [this] { state_.updates().openUpdate(); });
     menu_->addAction(update_);
     showUpdateItem();
     menu_->addSeparator();

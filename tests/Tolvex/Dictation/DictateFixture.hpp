@@ -52,7 +52,7 @@ protected:
         all.update(settings);
         state->settings().save(all);
         service->insertIntoMainWindow = [this](const std::string& text) {
-            state->setDictated({state->dictated().id + 1, text});
+            state->records().dictated.set({state->records().dictated().id + 1, text});
         };
         overlay = std::make_unique<DictationOverlay>(*state, *service);
         overlay->screens = [] { return std::vector<OverlayPlacement::Screen>{{{0, 0, 1280, 800}, {0, 0, 1280, 800}}}; };

@@ -264,7 +264,7 @@ TEST_F(DictateFileCheck, WhisperCliAloneThenTheWholeSoundIsDictated) {
                             R"(\[dictation\] inserted after \d+ ms \(mode )" + test.mode + R"(\): )" + test.final});
         EXPECT_EQ(cliArgument("-l"), "de");
         EXPECT_EQ(recognizer->finalSizes(), std::vector<std::size_t>{24'000});
-        EXPECT_EQ(state->dictated().text, test.final);
+        EXPECT_EQ(state->records().dictated().text, test.final);
         EXPECT_EQ(service->insertion().target(), (DictationInsertion::Target{0, true}));
         EXPECT_EQ(service->phase(), test.final.empty() ? Phase::error : Phase::idle);
         EXPECT_TRUE(pauses.empty());
@@ -277,7 +277,7 @@ TEST_F(DictateFileCheck, AFailingWhisperCliEndsTheCheck) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with("[dictation] failed: ")) << lines[0];
     EXPECT_NE(lines[0].find("whisper-cli"), std::string::npos) << lines[0];
-    EXPECT_EQ(state->dictated().id, 0);
+    EXPECT_EQ(state->records().dictated().id, 0);
     EXPECT_EQ(service->phase(), Phase::idle);
 }
 
@@ -291,7 +291,7 @@ TEST_F(DictateFileCheck, AServerThatCannotStartEndsTheCheck) {
     checks->dictate(toneFile(1));
     expectLines(lines, {R"(\[dictation\] whisper-cli \(de\) \d+ ms: hallo)", R"(\[dictation\] failed: .+)"});
     EXPECT_FALSE(state->models().whisperPool().inUse());
-    EXPECT_EQ(state->dictated().id, 0);
+    EXPECT_EQ(state->records().dictated().id, 0);
     EXPECT_EQ(service->phase(), Phase::idle);
 }
 
@@ -345,7 +345,7 @@ TEST_F(DictateFileCheck, TheLiveModeFeedsTheSoundInSteps) {
         EXPECT_GE(recognizer->draftsMade(), test.draftsMade);
         EXPECT_EQ(pauses, std::vector<double>(test.steps, DictationChecks::stepPause));
         EXPECT_EQ(recognizer->finalSizes(), std::vector<std::size_t>{std::size_t(test.seconds * 16'000)});
-        EXPECT_EQ(state->dictated().text, "Eins zwei drei");
+        EXPECT_EQ(state->records().dictated().text, "Eins zwei drei");
         EXPECT_EQ(service->phase(), Phase::idle);
     }
 }

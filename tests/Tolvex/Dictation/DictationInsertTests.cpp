@@ -71,7 +71,7 @@ protected:
         return false;
     }
 
-    std::vector<HistoryEntry> history() { return state->history().entries(30); }
+    std::vector<HistoryEntry> history() { return state->records().history().entries(30); }
     std::optional<std::string> clipboardText() { return clipboard.data(0, "text/plain"); }
     std::string text(const char* key, const char* pasteKey = "Ctrl+V") { return state->t()(key, {{"key", pasteKey}}); }
 

@@ -86,11 +86,11 @@ TEST_F(InterpreterSourcesTest, TheHeardLanguageFollowsTheDetection) {
 class ControlBarTest : public ViewFixture {
 protected:
     ControlBarTest() {
-        state->mainWindowOpener = [this] { ++opened; };
-        state->teleprompter = &teleprompter;  // one that takes over the screen
+        state->links().mainWindowOpener = [this] { ++opened; };
+        state->links().teleprompter = &teleprompter;  // one that takes over the screen
         bar.resize(900, 120);
     }
-    ~ControlBarTest() override { state->teleprompter = nullptr; }
+    ~ControlBarTest() override { state->links().teleprompter = nullptr; }
 
     template <class T = QWidget>
     T* find(const char* anchor) const {

@@ -42,16 +42,16 @@ TEST_F(ViewFixture, TheInterpreterPageTurnsIntoTheEmbeddedViewOnceTheServiceExis
     EXPECT_EQ(page.shown()->findChildren<PageHeader*>().size(), 1);
     EXPECT_FALSE(qobject_cast<InterpreterView*>(page.shown()));
 
-    state->setInterpreter(service.get());
+    state->links().interpreter.assign(service.get());
     auto* view = qobject_cast<InterpreterView*>(page.shown());
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->embedded);
-    state->setInterpreter(nullptr);
+    state->links().interpreter.assign(nullptr);
 }
 
 // The sidebar's mark of a live interpreter says when the run hears nothing, in the muted tone.
 TEST_F(ViewFixture, TheSidebarSaysWhenTheLiveInterpreterIsMuted) {
-    state->setInterpreter(service.get());
+    state->links().interpreter.assign(service.get());
     WorkspaceSidebar sidebar(*state);
     sidebar.show();
     const auto mark = [&] {
@@ -73,7 +73,7 @@ TEST_F(ViewFixture, TheSidebarSaysWhenTheLiveInterpreterIsMuted) {
     EXPECT_FALSE(mark().liveMuted);
     service->setStatus(Status::finishing);
     EXPECT_FALSE(mark().live);
-    state->setInterpreter(nullptr);
+    state->links().interpreter.assign(nullptr);
 }
 
 // The page over a service whose time is the test's.
@@ -81,11 +81,11 @@ class InterpreterPageTest : public ViewFixture {
 protected:
     InterpreterPageTest() {
         service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>(), time);
-        state->setInterpreter(service.get());
+        state->links().interpreter.assign(service.get());
     }
     ~InterpreterPageTest() override {
         page.reset();
-        state->setInterpreter(nullptr);
+        state->links().interpreter.assign(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

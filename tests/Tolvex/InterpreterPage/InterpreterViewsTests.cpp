@@ -28,7 +28,7 @@ using Status = InterpreterService::Status;
 class InterpreterViewsTest : public ViewFixture {
 protected:
     InterpreterViewsTest() {
-        state->mainWindowOpener = [this] { ++opened; };
+        state->links().mainWindowOpener = [this] { ++opened; };
         TaskbarEntry::mode = TaskbarEntry::Mode::windows;
     }
     ~InterpreterViewsTest() override {
@@ -70,7 +70,9 @@ TEST_F(InterpreterViewsTest, TheTeleprompterHidesTheMainWindowOnlyWhenItShowsAPa
         RecordingTeleprompter showing(*state, *service, *service, service->speech());
         TeleprompterController real(*state, *service, *service, service->speech());
         real.defaultsFile = dir / "tolvex.conf";
-        state->teleprompter = prompter == Prompter::showing ? &showing : prompter == Prompter::real ? &real : nullptr;
+        state->links().teleprompter = prompter == Prompter::showing ? &showing
+                                      : prompter == Prompter::real  ? &real
+                                                                    : nullptr;
         ASSERT_TRUE(state->save({{"interpreterView", "subtitles"}}));
         state->workspace().go(WorkspacePage::translate);
         opened = 0;
@@ -101,7 +103,7 @@ TEST_F(InterpreterViewsTest, TheTeleprompterHidesTheMainWindowOnlyWhenItShowsAPa
             EXPECT_EQ(opened, 1);
             EXPECT_TRUE(showing.calls.empty());
         }
-        state->teleprompter = nullptr;
+        state->links().teleprompter = nullptr;
     }
 }
 
@@ -123,7 +125,7 @@ TEST_F(InterpreterViewsTest, TheWindowDiscardsThePanelAndOpensTheInterpreterPage
     teleprompter.panel = std::make_unique<QWidget>();
     teleprompter.panel->show();
     QPointer<QWidget> panel = teleprompter.panel.get();
-    state->teleprompter = &teleprompter;
+    state->links().teleprompter = &teleprompter;
     ASSERT_TRUE(state->save({{"interpreterView", "teleprompter"}}));
 
     ASSERT_NE(state->workspace().page(), WorkspacePage::interpreter);
@@ -135,7 +137,7 @@ TEST_F(InterpreterViewsTest, TheWindowDiscardsThePanelAndOpensTheInterpreterPage
     EXPECT_EQ(state->workspace().page(), WorkspacePage::interpreter);
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(teleprompter.calls.empty());
-    state->teleprompter = nullptr;
+    state->links().teleprompter = nullptr;
 }
 
 TEST_F(InterpreterViewsTest, TheMenuIsACapsuleOfTheIconWithOrWithoutTheCaret) {
@@ -215,7 +217,7 @@ TEST_F(InterpreterViewsTest, TheMenuLooksRightInBothFormsWithItsPopup) {
 
 TEST_F(InterpreterViewsTest, APickSwitchesUnlessTheWindowHasItsOwnAction) {
     RecordingTeleprompter teleprompter(*state, *service, *service, service->speech());
-    state->teleprompter = &teleprompter;
+    state->links().teleprompter = &teleprompter;
     int toWindow = 0;
     InterpreterViewMenu withAction(
         *state, Kind::teleprompter, "pip", true, [&] { ++toWindow; }, "m");
@@ -234,7 +236,7 @@ TEST_F(InterpreterViewsTest, APickSwitchesUnlessTheWindowHasItsOwnAction) {
     plain.pick(Kind::window);  // the same kind again brings it forward again
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(teleprompter.calls, std::vector<std::string>{"show"});
-    state->teleprompter = nullptr;
+    state->links().teleprompter = nullptr;
 }
 
 // --- Round buttons ---
@@ -303,7 +305,7 @@ TEST_F(InterpreterViewsTest, VoiceGoesThroughTheSharedSwitch) {
 TEST_F(InterpreterViewsTest, StopFinishesAndGoesBackToTheWindow) {
     RecordingTeleprompter teleprompter(*state, *service, *service, service->speech());
     teleprompter.panel = std::make_unique<QWidget>();
-    state->teleprompter = &teleprompter;
+    state->links().teleprompter = &teleprompter;
     ASSERT_TRUE(state->save({{"interpreterView", "teleprompter"}}));
     model.setStatus(Status::listening);
     InterpreterStopRound stop(*state, model, commands, "s");
@@ -315,7 +317,7 @@ TEST_F(InterpreterViewsTest, StopFinishesAndGoesBackToTheWindow) {
     EXPECT_EQ(stored(), "window");
     EXPECT_FALSE(teleprompter.panel);
     EXPECT_EQ(opened, 1);
-    state->teleprompter = nullptr;
+    state->links().teleprompter = nullptr;
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ protected:
     ~StartScreenTest() override {
         if (auto* popup = QApplication::activePopupWidget()) popup->close();
         QApplication::processEvents();
-        state->teleprompter = nullptr;
+        state->links().teleprompter = nullptr;
         screen.reset();
         view.reset();
     }
@@ -221,7 +221,7 @@ TEST_F(StartScreenTest, TheLanguageChipsOfferAndSetTheLanguages) {
 
 TEST_F(StartScreenTest, AViewCardOnlyStoresTheChoice) {
     RecordingTeleprompter teleprompter(*state, *service, *service, service->speech());
-    state->teleprompter = &teleprompter;
+    state->links().teleprompter = &teleprompter;
     QWidget main;
     main.setObjectName("MainWindow");
     main.show();
@@ -251,7 +251,7 @@ TEST_F(StartScreenTest, BeginStartsTheServiceAndShowsOnlyTheTeleprompter) {
     };
     for (const auto& row : std::vector<Row>{{"window", {}}, {"teleprompter", {"show"}}, {"subtitles", {"show"}}}) {
         RecordingTeleprompter teleprompter(*state, *service, *service, service->speech());
-        state->teleprompter = &teleprompter;
+        state->links().teleprompter = &teleprompter;
         ASSERT_TRUE(state->save({{"interpreterView", row.stored}}));
         service->calls.clear();
         QWidget main;
@@ -259,7 +259,7 @@ TEST_F(StartScreenTest, BeginStartsTheServiceAndShowsOnlyTheTeleprompter) {
         main.show();
         screen->show();
         int opened = 0;
-        state->mainWindowOpener = [&opened] { ++opened; };
+        state->links().mainWindowOpener = [&opened] { ++opened; };
         const WorkspacePage page = state->workspace().page();
         QTest::mouseClick(beginButton(), Qt::LeftButton, {}, beginButton()->rect().center());
         EXPECT_EQ(service->calls, Calls{"start - - -"}) << row.stored;
@@ -268,8 +268,8 @@ TEST_F(StartScreenTest, BeginStartsTheServiceAndShowsOnlyTheTeleprompter) {
         // The window asks for nothing more: the page turns live by itself.
         EXPECT_EQ(opened, 0) << row.stored;
         EXPECT_EQ(state->workspace().page(), page) << row.stored;
-        state->mainWindowOpener = [] {};
-        state->teleprompter = nullptr;
+        state->links().mainWindowOpener = [] {};
+        state->links().teleprompter = nullptr;
     }
 }
 
@@ -324,7 +324,7 @@ TEST_F(StartScreenTest, TheSavingLineFollowsTheSettings) {
 // next load says it is saved again.
 TEST_F(StartScreenTest, TheSavingLineSaysNotSavedWhileTheSessionsFolderCannotBeUsed) {
     ASSERT_TRUE(state->save({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}}));
-    const auto folder = state->sessions().dir();
+    const auto folder = state->records().sessions().dir();
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "not a folder";
     screen.reset(new StartScreen(*state, *service, *service, service->liveSession(), *view));
@@ -334,7 +334,7 @@ TEST_F(StartScreenTest, TheSavingLineSaysNotSavedWhileTheSessionsFolderCannotBeU
     EXPECT_EQ(savingText(), StartScreen::savingLine(*state, false, false));
 
     std::filesystem::remove(folder);
-    state->setSessionsVersion(state->sessionsVersion() + 1);
+    state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
     ASSERT_TRUE(main->runUntil([&] { return load.landings() >= 2; }));
     EXPECT_EQ(savingText(), StartScreen::savingLine(*state, true, true));
 }

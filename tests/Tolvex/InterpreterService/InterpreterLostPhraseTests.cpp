@@ -57,7 +57,7 @@ protected:
     std::vector<Line> savedLines() const {
         const auto id = state->settings().string("interpreterLastSessionId");
         if (!id) return {};
-        std::ifstream file(state->sessions().dir() / (*id + ".json"));
+        std::ifstream file(state->records().sessions().dir() / (*id + ".json"));
         if (!file) return {};
         const auto session = nlohmann::json::parse(file);
         std::vector<Line> found;

@@ -31,7 +31,7 @@ TEST_F(InterpreterSessions, BeginOffersOnlyALastSessionWithSentences) {
         {"the last session was deleted",
          [&] {
              const auto id = savedSession(3).id;
-             state->sessions().remove(id);
+             state->records().sessions().remove(id);
          },
          false},
         {"the last session has no sentences", [&] { savedSession(0); }, false},
@@ -44,7 +44,7 @@ TEST_F(InterpreterSessions, BeginOffersOnlyALastSessionWithSentences) {
         service->begin();
         settle();
         if (test.offered) {
-            const auto last = state->sessions().get(*lastSessionId());
+            const auto last = state->records().sessions().get(*lastSessionId());
             ASSERT_TRUE(service->resumeOffer());
             EXPECT_EQ(*service->resumeOffer(),
                       (InterpreterService::ResumeOffer{last->id, "Фраза 1.", 3, last->updatedAt}));
@@ -94,7 +94,7 @@ TEST_F(InterpreterSessions, ALongSessionShowsItsLast300SentencesAndKeepsAllOnDis
 
     hearSentences({{"One more.", "Ещё одна."}});
     service->stop();
-    const auto written = state->sessions().get(saved.id);
+    const auto written = state->records().sessions().get(saved.id);
     ASSERT_TRUE(written);
     ASSERT_EQ(written->sentences.size(), 1001u);
     EXPECT_EQ(written->sentences[0], saved.sentences[0]);
@@ -108,19 +108,19 @@ TEST_F(InterpreterSessions, AFlushWritesOnlyChanges) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->title, "Доброе утро.");
     EXPECT_EQ(lastSessionId(), first->id);
-    const auto version = state->sessionsVersion();
+    const auto version = state->records().sessionsVersion();
 
     time.advance(5s);
     const auto again = service->liveSession().flush();
     EXPECT_EQ(again->updatedAt, first->updatedAt) << "nothing changed";
-    EXPECT_EQ(state->sessionsVersion(), version);
-    EXPECT_EQ(state->sessions().get(first->id)->updatedAt, first->updatedAt);
+    EXPECT_EQ(state->records().sessionsVersion(), version);
+    EXPECT_EQ(state->records().sessions().get(first->id)->updatedAt, first->updatedAt);
 
     hearSentences({{"Hello.", "Привет."}});
     const auto changed = service->liveSession().flush();
     EXPECT_NE(changed->updatedAt, first->updatedAt);
-    EXPECT_EQ(state->sessions().get(first->id)->sentences.size(), 2u);
-    EXPECT_EQ(state->sessionsVersion(), version + 1);
+    EXPECT_EQ(state->records().sessions().get(first->id)->sentences.size(), 2u);
+    EXPECT_EQ(state->records().sessionsVersion(), version + 1);
 }
 
 TEST_F(InterpreterSessions, ARenamedSessionKeepsItsTitle) {
@@ -134,17 +134,17 @@ TEST_F(InterpreterSessions, ARenamedSessionKeepsItsTitle) {
     EXPECT_TRUE(service->record()->titleEdited.value_or(false));
     hearSentences({{"Hello.", "Привет."}});
     EXPECT_EQ(service->liveSession().flush()->title, "Morning talk");
-    EXPECT_EQ(state->sessions().get(id)->title, "Morning talk");
+    EXPECT_EQ(state->records().sessions().get(id)->title, "Morning talk");
 }
 
 TEST_F(InterpreterSessions, DeletingTheLiveSessionGoesOnIntoAFreshOne) {
     startListening();
     hearSentences({{"Good morning.", "Доброе утро."}});
     const auto id = service->liveSession().flush()->id;
-    const auto version = state->sessionsVersion();
+    const auto version = state->records().sessionsVersion();
 
     service->deleteSession(id);
-    EXPECT_FALSE(state->sessions().get(id));
+    EXPECT_FALSE(state->records().sessions().get(id));
     EXPECT_EQ(lastSessionId(), "");
     EXPECT_EQ(service->status(), Status::listening);
     EXPECT_TRUE(service->running());
@@ -153,7 +153,7 @@ TEST_F(InterpreterSessions, DeletingTheLiveSessionGoesOnIntoAFreshOne) {
     EXPECT_TRUE(service->sentences().empty());
     EXPECT_EQ(service->transcript(), Interpreter::emptyTranscript());
     EXPECT_FALSE(service->speech().working());
-    EXPECT_EQ(state->sessionsVersion(), version + 1);
+    EXPECT_EQ(state->records().sessionsVersion(), version + 1);
 }
 
 TEST_F(InterpreterSessions, UnsavedSessionsStayInMemory) {
@@ -163,7 +163,7 @@ TEST_F(InterpreterSessions, UnsavedSessionsStayInMemory) {
     const auto flushed = service->liveSession().flush();
     ASSERT_TRUE(flushed);
     EXPECT_EQ(flushed->sentences.size(), 1u);
-    EXPECT_FALSE(state->sessions().get(flushed->id));
+    EXPECT_FALSE(state->records().sessions().get(flushed->id));
     EXPECT_FALSE(lastSessionId());
     EXPECT_EQ(service->liveSession().wholeTranslation(), "Доброе утро.");
 }
@@ -176,7 +176,7 @@ TEST_F(InterpreterSessions, ASelfCheckRunKeepsItsSessionsInMemoryUnlessAFolderIs
         std::vector<ScopedDebugEnvironment::Variable> switches;
         bool saved;
     };
-    const std::string folder = (state->sessions().dir().parent_path() / "check-sessions").string();
+    const std::string folder = (state->records().sessions().dir().parent_path() / "check-sessions").string();
     for (const auto& [name, switches, saved] :
          {Case{"a self-check", {{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}}, false},
           Case{"a self-check with a sessions folder",
@@ -192,8 +192,8 @@ TEST_F(InterpreterSessions, ASelfCheckRunKeepsItsSessionsInMemoryUnlessAFolderIs
         service->recordSpeech(std::vector<float>(1'600, 0.1f), false);
         EXPECT_EQ(service->liveSession().recorder() != nullptr, saved);
         service->stop();
-        EXPECT_EQ(state->sessions().get(id).has_value(), saved);
-        EXPECT_EQ(state->sessions().recordings(id).size(), saved ? 1u : 0u);
+        EXPECT_EQ(state->records().sessions().get(id).has_value(), saved);
+        EXPECT_EQ(state->records().sessions().recordings(id).size(), saved ? 1u : 0u);
         EXPECT_EQ(lastSessionId() == id, saved);
         EXPECT_EQ(service->sentences().size(), 1u) << "the run keeps its session in memory";
     }
@@ -203,7 +203,7 @@ TEST_F(InterpreterSessions, ASelfCheckRunKeepsItsSessionsInMemoryUnlessAFolderIs
 TEST_F(InterpreterSessions, AFailedWriteIsTriedAgainUntilItSucceeds) {
     startListening();
     const auto id = service->record()->id;
-    const auto blocker = state->sessions().dir() / (id + ".json");
+    const auto blocker = state->records().sessions().dir() / (id + ".json");
     std::filesystem::create_directories(blocker);
     std::ofstream(blocker / "inside");
 
@@ -216,7 +216,7 @@ TEST_F(InterpreterSessions, AFailedWriteIsTriedAgainUntilItSucceeds) {
 
     std::filesystem::remove_all(blocker);
     service->stop();
-    const auto written = state->sessions().get(id);
+    const auto written = state->records().sessions().get(id);
     ASSERT_TRUE(written);
     EXPECT_EQ(written->sentences.size(), 1u);
     EXPECT_EQ(lastSessionId(), id);
@@ -227,7 +227,7 @@ TEST_F(InterpreterSessions, AFailedWriteIsTriedAgainUntilItSucceeds) {
 TEST_F(InterpreterSessions, AFileInTheSessionsFoldersPlaceIsSaidAsSuch) {
     startListening();
     const auto id = service->record()->id;
-    const auto dir = state->sessions().dir();
+    const auto dir = state->records().sessions().dir();
     std::filesystem::remove_all(dir);
     std::ofstream(dir) << "not a folder";
     hearSentences({{"Good morning.", "Доброе утро."}});
@@ -240,15 +240,15 @@ TEST_F(InterpreterSessions, AFileInTheSessionsFoldersPlaceIsSaidAsSuch) {
     hearSentences({{"Hello.", "Привет."}});
     service->liveSession().flush();
     EXPECT_FALSE(service->notice());
-    ASSERT_TRUE(state->sessions().get(id));
-    EXPECT_EQ(state->sessions().get(id)->sentences.size(), 2u);
+    ASSERT_TRUE(state->records().sessions().get(id));
+    EXPECT_EQ(state->records().sessions().get(id)->sentences.size(), 2u);
     service->stop();
 }
 
 // The sessions' folder is a disk of its own: the run records until the disk is full, and the session is written
 // again once there is room.
 TEST_F(InterpreterSessions, AFullDiskIsOnTheScreenUntilTheSessionIsSavedAgain) {
-    SmallDisk disk(state->sessions().dir(), 256 * 1024);
+    SmallDisk disk(state->records().sessions().dir(), 256 * 1024);
     if (!disk.mounted()) GTEST_SKIP() << disk.failure();
     build({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}});
     const auto banner = [this] {
@@ -261,7 +261,7 @@ TEST_F(InterpreterSessions, AFullDiskIsOnTheScreenUntilTheSessionIsSavedAgain) {
     const auto id = service->record()->id;
     hearSentences({{"Good morning.", "Доброе утро."}});
     ASSERT_TRUE(service->liveSession().flush());
-    ASSERT_TRUE(state->sessions().get(id));
+    ASSERT_TRUE(state->records().sessions().get(id));
     service->recordSpeech(toneOf(16'000), false);
     ASSERT_TRUE(service->liveSession().recorder());
 
@@ -288,8 +288,8 @@ TEST_F(InterpreterSessions, AFullDiskIsOnTheScreenUntilTheSessionIsSavedAgain) {
     service->liveSession().flush();
     EXPECT_EQ(service->notice(), text("interp.recordingFailed", {{"error", full}})) << "the notice it stood over";
     EXPECT_EQ(banner(), service->notice());
-    ASSERT_TRUE(state->sessions().get(id));
-    EXPECT_EQ(state->sessions().get(id)->sentences.size(), 3u);
+    ASSERT_TRUE(state->records().sessions().get(id));
+    EXPECT_EQ(state->records().sessions().get(id)->sentences.size(), 3u);
 
     // A failed save outstays a stop and a new start, which set the notice of their own.
     ASSERT_TRUE(disk.fill());
@@ -305,14 +305,14 @@ TEST_F(InterpreterSessions, AFullDiskIsOnTheScreenUntilTheSessionIsSavedAgain) {
     service->liveSession().flush();
     EXPECT_FALSE(service->notice());
     EXPECT_EQ(banner(), "");
-    EXPECT_EQ(state->sessions().get(id)->sentences.size(), 5u) << "nothing heard is lost";
+    EXPECT_EQ(state->records().sessions().get(id)->sentences.size(), 5u) << "nothing heard is lost";
 }
 
 // The recording stops on a full disk and is not tried again until a save of the session succeeds; then the next
 // heard audio goes into a new recording of the session, and the notice that it stopped gives way to the one it stood
 // over.
 TEST_F(InterpreterSessions, TheRecordingResumesWithTheNextPhraseOnceASaveSucceedsAfterAFullDisk) {
-    SmallDisk disk(state->sessions().dir(), 256 * 1024);
+    SmallDisk disk(state->records().sessions().dir(), 256 * 1024);
     if (!disk.mounted()) GTEST_SKIP() << disk.failure();
     build({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}});
     startListening();
@@ -342,7 +342,7 @@ TEST_F(InterpreterSessions, TheRecordingResumesWithTheNextPhraseOnceASaveSucceed
     hearSentences({{"Hello.", "Привет."}});
     service->liveSession().flush();
     testing::internal::GetCapturedStdout();
-    ASSERT_EQ(state->sessions().get(id)->sentences.size(), 2u);
+    ASSERT_EQ(state->records().sessions().get(id)->sentences.size(), 2u);
     service->recordSpeech(toneOf(16'000), false);
     ASSERT_TRUE(service->liveSession().recorder()) << "the next phrase is not recorded";
     EXPECT_TRUE(service->recordingSpeech());
@@ -350,7 +350,7 @@ TEST_F(InterpreterSessions, TheRecordingResumesWithTheNextPhraseOnceASaveSucceed
     EXPECT_EQ(service->message(), standing);
     for (int second = 0; second < 3; ++second) service->recordSpeech(toneOf(16'000), false);
     service->liveSession().closeRecorder();
-    const auto runs = state->sessions().recordingRuns(id);
+    const auto runs = state->records().sessions().recordingRuns(id);
     ASSERT_EQ(runs.size(), 2u) << "the stopped recording and the resumed one";
     EXPECT_GT(std::filesystem::file_size(runs.back().front()), 4'000u) << "the resumed recording holds the audio";
 }
@@ -385,10 +385,10 @@ TEST_F(InterpreterSessions, ADelayedSaveWritesOnceASecondAfterTheLastCall) {
         time.advance(600ms);
         settle();
     }
-    EXPECT_FALSE(state->sessions().get(id)) << "each call put the write off";
+    EXPECT_FALSE(state->records().sessions().get(id)) << "each call put the write off";
     time.advance(400ms);
     settle();
-    EXPECT_TRUE(state->sessions().get(id));
+    EXPECT_TRUE(state->records().sessions().get(id));
 }
 
 TEST_F(InterpreterSessions, ARecordingRunRecordsIntoTheLiveSession) {
@@ -399,14 +399,14 @@ TEST_F(InterpreterSessions, ARecordingRunRecordsIntoTheLiveSession) {
     ASSERT_TRUE(service->liveSession().recorder());
     EXPECT_EQ(service->liveSession().recorder()->sessionId(), id);
     EXPECT_TRUE(service->recordingSpeech());
-    const auto version = state->sessionsVersion();
+    const auto version = state->records().sessionsVersion();
 
     state->settings().save({{"interpreterRecordAudio", false}});
     service->recordSpeech(std::vector<float>(1'600, 0.1f), false);
     EXPECT_FALSE(service->liveSession().recorder()) << "recording switched off closes the recorder";
     EXPECT_FALSE(service->recordingSpeech());
-    EXPECT_EQ(state->sessionsVersion(), version + 1);
-    EXPECT_EQ(state->sessions().recordings(id).size(), 1u);
+    EXPECT_EQ(state->records().sessionsVersion(), version + 1);
+    EXPECT_EQ(state->records().sessions().recordings(id).size(), 1u);
 }
 
 // The recordings folder of the live session cannot be made where a file stands.
@@ -416,8 +416,8 @@ TEST_F(InterpreterSessions, AFailedRecordingIsToldOnceAndOnlyForTheLiveRun) {
         build({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}});
         startListening();
         const auto id = service->record()->id;
-        std::filesystem::create_directories(state->sessions().dir());
-        std::ofstream(state->sessions().dir() / (id + ".audio"));
+        std::filesystem::create_directories(state->records().sessions().dir());
+        std::ofstream(state->records().sessions().dir() / (id + ".audio"));
         if (!running) service->stop();
         int notices = 0;
         service->notice.onChange(service.get(), [&] { ++notices; });

@@ -71,7 +71,7 @@ TEST_F(SessionTranslation, ASavedSessionGetsItsTranslationReplacedAndWritten) {
         ASSERT_EQ(translated.translations->size(), 1u);
         EXPECT_EQ(translated.translations->at("de").text, text);
         EXPECT_EQ(translated.translations->at("de").sentenceCount, 3);
-        EXPECT_EQ(state->sessions().get(saved.id)->translations, translated.translations);
+        EXPECT_EQ(state->records().sessions().get(saved.id)->translations, translated.translations);
     }
     EXPECT_EQ(progress.front(), 0);
     EXPECT_EQ(chat.chatBodies().size(), 2u);
@@ -86,7 +86,7 @@ TEST_F(SessionTranslation, ALiveSessionKeptInMemoryIsTranslatedWithoutAWrite) {
     const auto result = translate(id, "de");
     ASSERT_TRUE(std::holds_alternative<InterpreterSession>(result)) << std::get<std::string>(result);
     EXPECT_EQ(service->record()->translations->at("de").text, answer);
-    EXPECT_FALSE(state->sessions().get(id));
+    EXPECT_FALSE(state->records().sessions().get(id));
 }
 
 TEST_F(SessionTranslation, AMissingOrDeletedSessionFails) {
@@ -95,7 +95,7 @@ TEST_F(SessionTranslation, AMissingOrDeletedSessionFails) {
 
     const auto saved = savedSession(2);
     chat.respond([&](const nlohmann::json&) {
-        state->sessions().remove(saved.id);
+        state->records().sessions().remove(saved.id);
         return Answer::text({answer});
     });
     EXPECT_EQ(std::get<std::string>(translate(saved.id, "de")), "err.sessionDeleted");

@@ -33,10 +33,10 @@ protected:
 
     // A saved session with `count` sentences, named the last one.
     InterpreterSession savedSession(std::int64_t count) {
-        auto session = state->sessions().create("en", "ru");
+        auto session = state->records().sessions().create("en", "ru");
         session.sentences = storedSentences(count);
         session.title = Sessions::autoTitle(session.sentences);
-        state->sessions().save(session);
+        state->records().sessions().save(session);
         state->settings().save({{"interpreterLastSessionId", session.id}});
         return session;
     }

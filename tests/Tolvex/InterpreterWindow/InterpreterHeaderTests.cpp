@@ -79,14 +79,14 @@ TEST_F(InterpreterHeaderTest, ThePinShowsTheSettingAndAPressWithoutAWindowOnlySa
 TEST_F(InterpreterHeaderTest, ThePinDropsTheInterpretersWindowFromTheTop) {
     InterpreterWindowController controller(*state, *service, *service, service->speech(), service->liveSession());
     controller.defaultsFile = dir / "defaults.ini";
-    state->setInterpreterWindow(&controller);
+    state->links().interpreterWindow.set(&controller);
     controller.open();
     ASSERT_TRUE(controller.window()->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     controller.window()->findChild<QAbstractButton*>("interp.pin")->click();
     EXPECT_EQ(state->settings()["interpreterAlwaysOnTop"], nlohmann::json(false));
     EXPECT_FALSE(controller.window()->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(controller.window()->isVisible());
-    state->setInterpreterWindow(nullptr);
+    state->links().interpreterWindow.set(nullptr);
 }
 
 TEST_F(InterpreterHeaderTest, CopyPutsTheWholeTranslationOnTheClipboardWithItsMark) {

@@ -89,7 +89,7 @@ TEST_F(InterpreterViewDevices, AMicrophonePluggedInWhileThePageShowsIsOffered) {
     heard.id = 1;
     heard.translation = "Привет.";
     service->sentences.set({heard});
-    state->setInterpreter(service.get());
+    state->links().interpreter.assign(service.get());
     {
         InterpreterPage page(*state);
         page.resize(1200, 780);
@@ -113,7 +113,7 @@ TEST_F(InterpreterViewDevices, AMicrophonePluggedInWhileThePageShowsIsOffered) {
         popup->close();
         EXPECT_NE(std::ranges::find(titles, "USB Mic"), titles.end()) << testing::PrintToString(titles);
     }
-    state->setInterpreter(nullptr);
+    state->links().interpreter.assign(nullptr);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using Status = InterpreterService::Status;
 class InterpreterWindowTest : public ViewFixture {
 protected:
     InterpreterWindowTest() { controller.defaultsFile = dir / "defaults.ini"; }
-    ~InterpreterWindowTest() override { state->teleprompter = nullptr; }
+    ~InterpreterWindowTest() override { state->links().teleprompter = nullptr; }
 
     // Closes the window as its close button does, and lets the closed window go.
     void closeWindow() {
@@ -129,7 +129,7 @@ TEST_F(InterpreterWindowTest, ClosingEndsTheRunAndLetsTheWindowGo) {
     TeleprompterController teleprompter(*state, *service, *service, service->speech());
     teleprompter.panel = std::make_unique<QWidget>();
     teleprompter.panel->show();
-    state->teleprompter = &teleprompter;
+    state->links().teleprompter = &teleprompter;
     controller.show();
     TaskbarEntry::setPolicy(TaskbarEntry::Policy::regular);
     closeWindow();

@@ -48,7 +48,7 @@ protected:
         EXPECT_EQ(page->grammar().error(), std::nullopt);
         return page;
     }
-    std::vector<HistoryEntry> history() { return state->history().entries(365); }
+    std::vector<HistoryEntry> history() { return state->records().history().entries(365); }
 
     ManualClock manual{std::chrono::system_clock::now()};
     std::unique_ptr<CountingState> state = make();
@@ -72,8 +72,8 @@ TEST_F(CorrectDeskTest, TheCheckedTextGivesNumberedCorrectionsAndAnEntry) {
     EXPECT_FALSE(entries[0].sourceLang);
     EXPECT_FALSE(entries[0].targetLang);
     EXPECT_EQ(entries[0].place, "main");
-    EXPECT_EQ(state->mainDraft.grammarChecked, threeMistakes);
-    EXPECT_EQ(state->mainDraft.grammarResult, threeFixed);
+    EXPECT_EQ(state->records().mainDraft.grammarChecked, threeMistakes);
+    EXPECT_EQ(state->records().mainDraft.grammarResult, threeFixed);
     EXPECT_TRUE(page->grammarTook());
 }
 
@@ -166,7 +166,7 @@ TEST_F(CorrectDeskTest, TheCorrectedTextKeepsTheOldWordingOfSkippedChanges) {
         for (const int id : skips) page->skip(id);
         EXPECT_EQ(page->correctedText(), expected);
     }
-    state->mainDraft = {};
+    state->records().mainDraft = {};
     auto empty = desk();
     EXPECT_EQ(empty->correctedText(), "");
 }
@@ -212,7 +212,7 @@ TEST_F(CorrectDeskTest, APlainClickEditsTheCorrectedTextUnlessALinkWasJustClicke
     EXPECT_TRUE(page->editingCorrected());
     EXPECT_FALSE(page->showResult());
     EXPECT_EQ(page->grammarSource(), "She went to school yesterday and eat lunch.");
-    EXPECT_EQ(state->mainDraft.grammarSource, page->grammarSource());
+    EXPECT_EQ(state->records().mainDraft.grammarSource, page->grammarSource());
 }
 
 TEST_F(CorrectDeskTest, ClearingEmptiesThePageAndStopsTheCheck) {

@@ -120,8 +120,8 @@ protected:
     // teleprompter (showing either puts the other away), the tray's panel and the quick panel.
     void openTheOtherWindows(bool teleprompter) {
         shell->welcomeWindow()->show(std::nullopt, WelcomeWindowController::Step::mode, true);
-        if (teleprompter && app().teleprompter) {
-            app().teleprompter->show();
+        if (teleprompter && app().links().teleprompter) {
+            app().links().teleprompter->show();
         } else {
             // The shell sends the interpreter to the main window's page; its own window is asked for directly.
             InterpreterWindowController& interpreter = *shell->interpreterWindow();
@@ -185,7 +185,7 @@ TEST_F(EveryWindowLanguageSwitch, EveryOpenWindowReadsOnlyTheNewLanguage) {
         stops.push_back({"the " + std::string(SettingsSections::rawValue(section)) + " settings",
                          [this, section] {
                              app().workspace().openSettings(section, std::nullopt);
-                             app().mainWindowOpener();
+                             app().links().mainWindowOpener();
                              settle();
                          },
                          false});

@@ -547,7 +547,7 @@ TEST_F(HistoryPaletteTest, TheSessionsFillInOnceReadAndAfterEachChange) {
     EXPECT_EQ(ids(palette), (std::vector<std::string>{"s-a", "t"}));
 
     storeSession("b", "Retro", iso(now() + 1min), iso(now() + 1min));
-    state->setSessionsVersion(state->sessionsVersion() + 1);
+    state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
     ASSERT_TRUE(main->runUntil([&] { return palette.load().landings() == 2 && !palette.searching(); }));
     EXPECT_EQ(ids(palette), (std::vector<std::string>{"s-b", "s-a", "t"}));
 }
@@ -742,8 +742,8 @@ TEST_F(HistoryPaletteTest, LongEntriesAreFoundListedAndOpenedWhileTheWindowAnswe
     entry("sixty", "correction", sixty, 1);
     entry("mb", "translation", megabyte, 2);
     for (int i = 0; i < 20; ++i) entry("t" + std::to_string(i), "translation", sixty.substr(0, 20'000), 3 + i);
-    std::filesystem::create_directories(state->history().fileURL().parent_path());
-    std::ofstream(state->history().fileURL()) << file.dump();
+    std::filesystem::create_directories(state->records().history().fileURL().parent_path());
+    std::ofstream(state->records().history().fileURL()) << file.dump();
 
     const auto run = [&](std::chrono::milliseconds time) { runEventsFor(time, *main); };
     window.show();  // the window was there before: the palette opens over it

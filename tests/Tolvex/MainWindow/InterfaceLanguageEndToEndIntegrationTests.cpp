@@ -64,7 +64,7 @@ TEST_F(InterfaceLanguageEndToEnd, RussianChosenTurnsTheOpenWindowsRussianAndTheS
 
     launchApp();
     app().workspace().openSettings(SettingsSection::appearance, std::nullopt);
-    app().mainWindowOpener();
+    app().links().mainWindowOpener();
     ASSERT_TRUE(until([&] { return settingsPage() && settingsPage()->section() == SettingsSection::appearance; }));
     EXPECT_EQ(header(), english("ws.set.appearance"));
     EXPECT_EQ(tray(), english("ws.menuOpen"));

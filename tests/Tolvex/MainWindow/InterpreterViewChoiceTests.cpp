@@ -55,7 +55,7 @@ protected:
 TEST_F(InterpreterViewChoice, TheTeleprompterTakesThePlaceOfTheMainWindowAndHandsItBack) {
     openOn(WorkspacePage::interpreter);
     ASSERT_TRUE(pageShown());
-    auto& teleprompter = dynamic_cast<TeleprompterController&>(*app().teleprompter);
+    auto& teleprompter = dynamic_cast<TeleprompterController&>(*app().links().teleprompter);
     const auto panelShown = [&] { return teleprompter.panel && teleprompter.panel->isVisible(); };
 
     // The user picks the teleprompter on the start screen and begins: the panel takes the main window's place.

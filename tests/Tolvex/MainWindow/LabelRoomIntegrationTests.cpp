@@ -69,7 +69,7 @@ TEST_P(LabelRoom, NoLabelIsCutOnTheMainPagesOrTheSettingsAt1366By768) {
     }
     for (SettingsSection section : SettingsSections::allCases) {
         app().workspace().openSettings(section, std::nullopt);
-        app().mainWindowOpener();
+        app().links().mainWindowOpener();
         settle();
         check("the " + std::string(SettingsSections::rawValue(section)) + " settings");
     }

@@ -66,7 +66,7 @@ TEST_F(MainViewTranslateTest, TheTranslatePageKeepsItsTextsWhilePagesComeAndGo) 
     QApplication::processEvents();
     ASSERT_TRUE(translatePage(*view));
     EXPECT_EQ(editor(*view)->toPlainText(), QString::fromUtf8("Привет, мир"));
-    EXPECT_EQ(state->mainDraft.source, "Привет, мир");
+    EXPECT_EQ(state->records().mainDraft.source, "Привет, мир");
     EXPECT_TRUE(client.calls().empty());
 }
 
@@ -77,7 +77,7 @@ TEST_F(MainViewTranslateTest, AWindowOpenedWithATextTranslatesItAtOnce) {
     EXPECT_EQ(client.calls()[0].translation->text, "Доброе утро");
     EXPECT_EQ(client.calls()[0].translation->targetLang, "de");
     EXPECT_EQ(view->translateDesk().session().result(), "Hallo Welt");
-    ASSERT_EQ(state->history().entries(365).size(), 1u);
+    ASSERT_EQ(state->records().history().entries(365).size(), 1u);
 
     // A new window over the finished draft shows both and asks nothing.
     view.reset();
@@ -108,7 +108,7 @@ TEST_F(MainViewTranslateTest, DictatedTextGoesToTheCaretOfTheFocusedEditor) {
     QTextCursor start = source.textCursor();
     start.setPosition(0);
     source.setTextCursor(start);
-    state->setDictated({state->dictated().id + 1, "world"});
+    state->records().dictated.set({state->records().dictated().id + 1, "world"});
     settle();
     EXPECT_EQ(source.toPlainText(), "world Hello");
     EXPECT_EQ(source.textCursor().position(), 5);
@@ -116,7 +116,7 @@ TEST_F(MainViewTranslateTest, DictatedTextGoesToTheCaretOfTheFocusedEditor) {
     // On another page the text goes to the end of the source.
     state->workspace().go(WorkspacePage::sessions);
     QApplication::processEvents();
-    state->setDictated({state->dictated().id + 1, "again"});
+    state->records().dictated.set({state->records().dictated().id + 1, "again"});
     settle();
     EXPECT_EQ(view->translateDesk().source(), "world Hello again");
 }
@@ -144,10 +144,10 @@ TEST_F(MainViewTranslateTest, TheMicButtonComesAndGoesWithTheDictationService) {
     auto view = shownView();
     EXPECT_FALSE(translatePage(*view)->sourcePane()->micButton());
     auto service = std::make_unique<DictationService>(*state, nullptr);
-    state->setDictation(service.get());
+    state->links().dictation.assign(service.get());
     QApplication::processEvents();
     ASSERT_TRUE(translatePage(*view)->sourcePane()->micButton());
-    state->setDictation(nullptr);
+    state->links().dictation.assign(nullptr);
     service.reset();
     state->save({{"dictationEnabled", true}});  // nothing of the old page listens any more
     QApplication::processEvents();
@@ -171,7 +171,7 @@ TEST_F(MainViewTranslateTest, TheCorrectSlotTakesItsOpeningEntriesAndDictations)
     EXPECT_EQ(page->card()->face(), CorrectCard::Face::result);
     EXPECT_EQ(view->correctDesk().corrections().size(), 2u);
 
-    state->setDictated({state->dictated().id + 1, "today"});
+    state->records().dictated.set({state->records().dictated().id + 1, "today"});
     settle();
     EXPECT_EQ(view->correctDesk().grammarSource(), "I have an apple. today");
     EXPECT_EQ(view->translateDesk().source(), "");

@@ -69,7 +69,7 @@ protected:
     void openOn(WorkspacePage page) {
         if (!shell) launchApp();
         app().workspace().go(page);
-        app().mainWindowOpener();
+        app().links().mainWindowOpener();
         settle();
     }
     MainView* view() const {
@@ -90,7 +90,7 @@ protected:
         }
         return done();
     }
-    std::vector<HistoryEntry> history() { return app().history().entries(365); }
+    std::vector<HistoryEntry> history() { return app().records().history().entries(365); }
     std::size_t chats() const { return chat.chatBodies().size(); }
 
     FakeChatServer chat{"/model/v1"};

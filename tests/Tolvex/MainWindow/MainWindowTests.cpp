@@ -151,15 +151,15 @@ TEST_F(MainWindowTest, TheMenuNamesTakeTheTextColourOfTheAppearance) {
 }
 
 TEST_F(MainWindowTest, TheLevelGoesToTheMainWindowOnly) {
-    state->mainWindowLevel(true);  // no window: nothing happens
+    state->links().mainWindowLevel(true);  // no window: nothing happens
     auto main = controller();
     main->show();
     AppWindow other;
     other.show();
-    state->mainWindowLevel(true);
+    state->links().mainWindowLevel(true);
     EXPECT_TRUE(main->window()->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(other.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
-    state->mainWindowLevel(false);
+    state->links().mainWindowLevel(false);
     EXPECT_FALSE(main->window()->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(main->window()->isVisible());
 }

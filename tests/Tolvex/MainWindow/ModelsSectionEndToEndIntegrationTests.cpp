@@ -69,7 +69,7 @@ protected:
 
     void openModels() {
         app().workspace().openSettings(SettingsSection::models, std::nullopt);
-        app().mainWindowOpener();
+        app().links().mainWindowOpener();
         settle();
         ASSERT_TRUE(until([&] { return settingsPage() && settingsPage()->section() == SettingsSection::models; }));
     }

@@ -45,7 +45,7 @@ protected:
     }
     void saveSession(const std::string& id, const std::string& createdAt, const std::string& updatedAt) {
         InterpreterSession session{.id = id, .title = "session " + id, .createdAt = createdAt, .updatedAt = updatedAt};
-        state->sessions().save(session);
+        state->records().sessions().save(session);
     }
     static std::string iso(Clock::Date date) { return InternetDate::format(date, false); }
 
@@ -211,9 +211,9 @@ TEST_F(PageKitTest, RecentItemsMergeTheStoresByDate) {
     EXPECT_TRUE(recentIds().empty());
     const auto at = [&](int minutesAgo) { return now - std::chrono::minutes(minutesAgo); };
     using Kind = HistoryEntry::Kind;
-    state->history().add(entry("e8", Kind::translation, at(120)), 30);
-    state->history().add(entry("e9", Kind::correction, at(60)), 30);
-    state->history().add(entry("e10", Kind::dictation, at(0)), 30);
+    state->records().history().add(entry("e8", Kind::translation, at(120)), 30);
+    state->records().history().add(entry("e9", Kind::correction, at(60)), 30);
+    state->records().history().add(entry("e10", Kind::dictation, at(0)), 30);
     saveSession("s930", iso(at(400)), iso(at(30)));
     saveSession("s7", iso(at(500)), iso(at(180)));
     EXPECT_EQ(recentIds(), (std::vector<std::string>{"e10", "session-s930", "e9", "e8"}));
@@ -238,15 +238,15 @@ TEST_F(PageKitTest, RecentSessionsAreCutBeforeTheyAreDated) {
     EXPECT_EQ(recentIds(), (std::vector<std::string>{"session-a", "session-c", "session-b"}));
 
     // Of one date, the entry comes first.
-    state->history().add(entry("same", HistoryEntry::Kind::translation, at(10)), 30);
+    state->records().history().add(entry("same", HistoryEntry::Kind::translation, at(10)), 30);
     EXPECT_EQ(recentIds(2), (std::vector<std::string>{"same", "session-a"}));
 }
 
 TEST_F(PageKitTest, OldEntriesStayOut) {
     writeConfig({{"historyEnabled", true}, {"historyDays", 1}});
     state = make();
-    state->history().add(entry("old", HistoryEntry::Kind::translation, now - 48h), 365);
-    state->history().add(entry("new", HistoryEntry::Kind::translation, now - 1h), 365);
+    state->records().history().add(entry("old", HistoryEntry::Kind::translation, now - 48h), 365);
+    state->records().history().add(entry("new", HistoryEntry::Kind::translation, now - 1h), 365);
     EXPECT_EQ(recentIds(), std::vector<std::string>{"new"});
 }
 
@@ -281,7 +281,7 @@ TEST_F(PageKitTest, ARememberedEntryShowsInTheSidebarAtOnceAsWritten) {
     EXPECT_FALSE(sidebar.findChild<QAbstractButton*>("ws.allHistory"));
     HistoryEntry remembered = entry("x", HistoryEntry::Kind::translation, now);
     remembered.result = "<b>x</b><img src=x>";
-    state->remember(remembered);
+    state->records().remember(remembered);
     QApplication::processEvents();
     auto* row = shownButton(sidebar, "ws.recent.x");
     ASSERT_TRUE(row);
@@ -306,7 +306,7 @@ TEST_F(PageKitTest, TheSidebarsRecentSessionsComeFromAReadOffTheMainThread) {
         EXPECT_EQ(shownButton(sidebar, ("ws.recent.session-s" + std::to_string(i)).c_str()) != nullptr, i < 4) << i;
 
     saveSession("newest", iso(now), iso(now));
-    state->setSessionsVersion(state->sessionsVersion() + 1);
+    state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
     ASSERT_TRUE(main->runUntil([&] { return shownButton(sidebar, "ws.recent.session-newest") != nullptr; }));
     EXPECT_FALSE(shownButton(sidebar, "ws.recent.session-s3"));
     shownButton(sidebar, "ws.recent.session-newest")->click();

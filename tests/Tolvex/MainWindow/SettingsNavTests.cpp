@@ -25,7 +25,7 @@ using Status = InterpreterService::Status;
 class SettingsNavTest : public ViewFixture {
 protected:
     SettingsNavTest() {
-        state->setInterpreter(service.get());
+        state->links().interpreter.assign(service.get());
         state->workspace().openSettings(SettingsSection::assist, std::nullopt);
         nav = std::make_unique<SettingsNav>(*state, SettingsSection::assist);
         nav->resize(SettingsNav::fixedWidth, 760);
@@ -34,7 +34,7 @@ protected:
     }
     ~SettingsNavTest() override {
         nav.reset();
-        state->setInterpreter(nullptr);
+        state->links().interpreter.assign(nullptr);
     }
 
     std::vector<SettingsNavItem*> items() const {

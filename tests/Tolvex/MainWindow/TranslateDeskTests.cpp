@@ -31,7 +31,7 @@ protected:
     void finish(TranslateDesk& page) {
         ASSERT_TRUE(main->runUntil([&] { return !page.session().isRunning(); }));
     }
-    std::vector<HistoryEntry> history() { return state->history().entries(365); }
+    std::vector<HistoryEntry> history() { return state->records().history().entries(365); }
     nlohmann::json recent() { return *state->settings()["recentTargets"]; }
 
     ManualClock manual{std::chrono::system_clock::now()};  // the history keeps recent entries only
@@ -57,8 +57,8 @@ TEST_F(TranslateDeskTest, AFinishedTranslationIsTimedRecordedAndItsTargetPutFirs
     EXPECT_EQ(entries[0].targetLang, "de");
     EXPECT_EQ(entries[0].place, "main");
     EXPECT_EQ(recent(), (nlohmann::json{"de", "fr", "es", "it"}));
-    EXPECT_EQ(state->mainDraft.source, "Привет, как дела?");
-    EXPECT_EQ(state->mainDraft.result, "Hallo, wie geht's?");
+    EXPECT_EQ(state->records().mainDraft.source, "Привет, как дела?");
+    EXPECT_EQ(state->records().mainDraft.result, "Hallo, wie geht's?");
 }
 
 TEST_F(TranslateDeskTest, FailedAndCancelledJobsAreTimedButNotRecorded) {
@@ -82,8 +82,8 @@ TEST_F(TranslateDeskTest, FailedAndCancelledJobsAreTimedButNotRecorded) {
 }
 
 TEST_F(TranslateDeskTest, AWindowRestoresTheDraftUnlessOpenedWithAText) {
-    state->mainDraft.source = "Hello there";
-    state->mainDraft.result = "Привет";
+    state->records().mainDraft.source = "Hello there";
+    state->records().mainDraft.result = "Привет";
     auto restored = desk();
     EXPECT_EQ(restored->source(), "Hello there");
     EXPECT_EQ(restored->session().result(), "Привет");
@@ -126,7 +126,7 @@ TEST_F(TranslateDeskTest, DictatedTextGoesToTheEndWithoutAFocusedEditor) {
     auto page = desk("Hello");
     page->insertDictated("world", nullptr);
     EXPECT_EQ(page->source(), "Hello world");
-    EXPECT_EQ(state->mainDraft.source, "Hello world");
+    EXPECT_EQ(state->records().mainDraft.source, "Hello world");
 }
 
 TEST_F(TranslateDeskTest, TargetAndStyleChangesSaveAndTranslateAgainOnlyOverAResult) {

@@ -349,7 +349,7 @@ TEST_F(TranslateEndToEnd, TheMicButtonPutsTheDictatedWordAtTheCaret) {
     std::ofstream(models.dir() / models.model().name, std::ios::binary) << std::string(16, '\0');
     std::ofstream(models.dir() / models.vad().name, std::ios::binary)
         << std::string(static_cast<std::size_t>(std::max<std::int64_t>(models.vad().size, 16)), '\0');
-    DictationService& dictation = *app().dictation();
+    DictationService& dictation = *app().links().dictation();
     ASSERT_TRUE(dictation.isAvailable());
 
     type("Hello");
@@ -372,7 +372,8 @@ TEST_F(TranslateEndToEnd, TheMicButtonPutsTheDictatedWordAtTheCaret) {
     QApplication::setActiveWindow(mainWindow->window());
     ASSERT_EQ(QApplication::focusWidget(), &editor);
     mic->click();
-    ASSERT_TRUE(until([&] { return dictation.phase() == DictationService::Phase::idle && app().dictated().id == 1; }));
+    ASSERT_TRUE(until(
+        [&] { return dictation.phase() == DictationService::Phase::idle && app().records().dictated().id == 1; }));
     settle();
     // The service writes the sentence as a sentence begins.
     EXPECT_EQ(editor.toPlainText(), "World Hello");

@@ -110,7 +110,7 @@ TEST_F(TranslatePanelTest, TheBadgeShowsWhileTheAssistantIsHeldBackAndOpensTheMo
     };
     EXPECT_FALSE(badge()) << "no assistant";
     InlineAssistService assist(*state);
-    state->setInlineAssist(&assist);
+    state->links().inlineAssist.assign(&assist);
     QApplication::processEvents();
     EXPECT_FALSE(badge()) << "the assistant is fine";
 
@@ -127,7 +127,7 @@ TEST_F(TranslatePanelTest, TheBadgeShowsWhileTheAssistantIsHeldBackAndOpensTheMo
         << plainText(shown->toolTip());
     shown->click();
     EXPECT_EQ(state->workspace().settings(), SettingsSection::models);
-    state->setInlineAssist(nullptr);
+    state->links().inlineAssist.assign(nullptr);
     QApplication::processEvents();
     EXPECT_FALSE(badge());
 }

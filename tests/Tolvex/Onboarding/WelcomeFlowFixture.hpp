@@ -84,7 +84,7 @@ protected:
             settingsSaved.push_back(keys);
             order.push_back("settingsSaved");
         };
-        state->mainWindowOpener = [this] { order.push_back("mainWindow"); };
+        state->links().mainWindowOpener = [this] { order.push_back("mainWindow"); };
     }
 
     // Nothing left to download: every status says installed.

@@ -445,7 +445,7 @@ TEST_F(WelcomeSteps, TheFinishStepShowsTheFourKeysFromTheHotkeySettings) {
 TEST_F(WelcomeSteps, TheFinishStepMarksAKeyAnotherProgramHolds) {
     writeConfig({{"hotkey", "CommandOrControl+Alt+Y"}, {"dictationHotkey", "Alt+Space"}, {"interpreterHotkey", ""}});
     start();
-    state->hotkeyHeld = [](std::string_view key) { return key == "hotkey" || key == "interpreterHotkey"; };
+    state->links().hotkeyHeld = [](std::string_view key) { return key == "hotkey" || key == "interpreterHotkey"; };
     open(WelcomeMode::local, WelcomeStep::finish);
     EXPECT_EQ(shown("welcome.held.hotkey", find("welcome.key.hotkey")), state->t()("hk.held"));
     EXPECT_EQ(find("welcome.held.dictationHotkey"), nullptr);

@@ -30,7 +30,7 @@ using Found = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 // What the palette searches: every saved session and the kept entries, with `shown` hits of each kind.
 HistorySearch::Matches matchesOf(AppState& state, const std::string& query, int shown = 6) {
-    return {state, state.sessions().list(), query, shown};
+    return {state, state.records().sessions().list(), query, shown};
 }
 
 Found found(const std::vector<HistorySearch::Group>& groups) {
@@ -161,11 +161,11 @@ TEST_F(HistorySearchTest, OpeningAHitGoesWhereItsKindLives) {
 // A search superseded before it ends stops where it is: asked at once, it finds nothing.
 TEST_F(HistorySearchTest, ASearchAskedToStopEndsWithNothingFound) {
     const auto reading = HistorySearch::Matches::Reading::of(*state, "");
-    const auto sessions = state->sessions().list();
-    EXPECT_EQ(HistorySearch::Matches(state->history(), sessions, reading, 6).count("all"), 9);
+    const auto sessions = state->records().sessions().list();
+    EXPECT_EQ(HistorySearch::Matches(state->records().history(), sessions, reading, 6).count("all"), 9);
     std::stop_source stop;
     stop.request_stop();
-    const HistorySearch::Matches stopped(state->history(), sessions, reading, 6, stop.get_token());
+    const HistorySearch::Matches stopped(state->records().history(), sessions, reading, 6, stop.get_token());
     EXPECT_EQ(stopped.count("all"), 0);
     EXPECT_TRUE(stopped.groups(*state, "all").empty());
 }
@@ -174,9 +174,9 @@ TEST_F(HistorySearchTest, ASearchAskedToStopEndsWithNothingFound) {
 // thread only shows them.
 TEST_F(HistorySearchTest, TheHitsComeWithTheMarksOfTheQueryInTheirTitles) {
     const auto reading = HistorySearch::Matches::Reading::of(*state, "meeting no");
-    const auto sessions = state->sessions().list();
+    const auto sessions = state->records().sessions().list();
     std::optional<HistorySearch::Matches> matches;
-    std::thread([&] { matches.emplace(state->history(), sessions, reading, 6); }).join();
+    std::thread([&] { matches.emplace(state->records().history(), sessions, reading, 6); }).join();
     std::map<std::string, std::vector<std::string>> marked;
     for (const auto& group : matches->groups(*state, "all"))
         for (const HistoryHit& hit : group.hits)

@@ -78,7 +78,7 @@ int visibleCount(const QWidget& parent, const std::string& name) {
 }
 
 std::string rowDate(AppState& state, Clock::Date date) {
-    return HistoryFormat::when(date, state.t(), false, state.clock());
+    return HistoryFormat::when(date, state.t(), false, state.records().clock());
 }
 
 class DictationPageTest : public PagesStateFixture {
@@ -86,7 +86,7 @@ protected:
     ~DictationPageTest() override {
         page.reset();
         watch.reset();
-        if (state) state->setDictation(nullptr);
+        if (state) state->links().dictation.assign(nullptr);
         dictation.reset();
     }
 
@@ -96,7 +96,7 @@ protected:
     DictationPage& showPage() {
         route().go(Page::dictation);
         // The main view's one watch of the dictation service, which the page follows.
-        if (DictationService* service = state->dictation()) watch = std::make_unique<DictationWatch>(*service);
+        if (DictationService* service = state->links().dictation()) watch = std::make_unique<DictationWatch>(*service);
         page = std::make_unique<DictationPage>(*state, watch.get(), trust);
         page->resize(1100, 760);
         page->show();
@@ -109,10 +109,10 @@ protected:
     }
     void withDictation() {
         dictation = std::make_unique<CountedDictation>(*state);
-        state->setDictation(dictation.get());
+        state->links().dictation.assign(dictation.get());
     }
     void dictate(const std::string& text) {
-        state->setDictated({state->dictated().id + 1, text});
+        state->records().dictated.set({state->records().dictated().id + 1, text});
         settle();
     }
     QWidget* rowOf(const std::string& id) { return visible<QWidget>(*page, "dictation.row." + id); }
@@ -334,7 +334,7 @@ TEST_F(DictationPageTest, TheDraftCardCopiesTranslatesAndClears) {
     EXPECT_EQ(route().openEntry()->targetLang, "ru");  // no "targetLanguage" stored
     EXPECT_EQ(route().openEntry()->kind, HistoryEntry::Kind::translation);
     EXPECT_TRUE(route().openEntry()->result.empty());
-    EXPECT_TRUE(state->history().entries(30).empty());  // handed over, not stored
+    EXPECT_TRUE(state->records().history().entries(30).empty());  // handed over, not stored
     EXPECT_EQ(page->draft(), "<b>x</b><img src=x> ß");
 
     visible(*page, "ws.clearDraft")->click();
@@ -437,7 +437,7 @@ TEST_F(DictationPageTest, DeletingAndClearingChangeTheHistoryFile) {
     answer(true, [&] { visible(*page, "ws.clearHistory")->click(); });
     EXPECT_FALSE(std::filesystem::exists(support() / "history.json"));
     EXPECT_TRUE(RecentItems::of(*state, 4).empty());
-    EXPECT_EQ(HistorySearch::Matches(*state, state->sessions().list(), "", 6).count("all"), 0);
+    EXPECT_EQ(HistorySearch::Matches(*state, state->records().sessions().list(), "", 6).count("all"), 0);
     EXPECT_TRUE(showsText(*page, t("ws.dictationsEmpty")));
 }
 
@@ -447,14 +447,14 @@ TEST_F(DictationPageTest, ADeletionThatCannotReachTheFileKeepsTheRowAndSaysSo) {
     showPage();
     std::filesystem::remove(support() / "history.json");
     std::filesystem::create_directories(support() / "history.json" / "inside");
-    const auto version = state->historyVersion();
+    const auto version = state->records().historyVersion();
     answer(true, [&] { visible(*rowOf("d1"), "dictation.delete")->click(); });
     EXPECT_TRUE(rowOf("d1"));
     EXPECT_TRUE(page->showsNotChanged());
     EXPECT_TRUE(showsText(*page, t("ws.historyNotChanged")));
     answer(true, [&] { visible(*page, "ws.clearHistory")->click(); });
     EXPECT_TRUE(rowOf("d1"));
-    EXPECT_EQ(state->historyVersion(), version);
+    EXPECT_EQ(state->records().historyVersion(), version);
 
     std::filesystem::remove_all(support() / "history.json");
     answer(true, [&] { visible(*rowOf("d1"), "dictation.delete")->click(); });

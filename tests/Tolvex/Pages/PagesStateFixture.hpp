@@ -38,19 +38,19 @@ protected:
                             Clock::Duration age, std::optional<std::string> sourceLang = {},
                             std::optional<std::string> targetLang = {}, std::optional<std::string> place = {}) {
         HistoryEntry entry{id, kind, now() - age, source, result, sourceLang, targetLang, place};
-        state->history().add(entry, 30);
+        state->records().history().add(entry, 30);
         return entry;
     }
 
     void storeSession(const std::string& id, const std::string& title, const std::string& createdAt,
                       const std::string& updatedAt, const std::string& sourceLang = "en",
                       const std::string& targetLang = "ru") {
-        state->sessions().save({.id = id,
-                                .title = title,
-                                .createdAt = createdAt,
-                                .updatedAt = updatedAt,
-                                .sourceLang = sourceLang,
-                                .targetLang = targetLang});
+        state->records().sessions().save({.id = id,
+                                          .title = title,
+                                          .createdAt = createdAt,
+                                          .updatedAt = updatedAt,
+                                          .sourceLang = sourceLang,
+                                          .targetLang = targetLang});
     }
 
     ScopedTimeZone zone{"Europe/Berlin"};

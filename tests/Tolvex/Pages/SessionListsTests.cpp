@@ -254,7 +254,7 @@ TEST_F(SessionListsTest, DamagedSessionFilesAreCountedAndListedOnRequest) {
 
     // Many: the count is whole, the names shown are the first few, then an ellipsis.
     for (int i = 0; i < 30; ++i) std::ofstream(folder / ("bad" + std::to_string(100 + i) + ".json")) << "[";
-    state->setSessionsVersion(state->sessionsVersion() + 1);
+    state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
     landed(page.load(), 2);
     EXPECT_TRUE(shows(page, state->t().plural("s.se.damaged", 32)));
     shown(page, "sessions.damaged")->click();
@@ -266,7 +266,7 @@ TEST_F(SessionListsTest, DamagedSessionFilesAreCountedAndListedOnRequest) {
     // Mended, the line goes.
     for (const auto& item : std::filesystem::directory_iterator(folder))
         if (item.path().filename() != "good.json") std::filesystem::remove(item.path());
-    state->setSessionsVersion(state->sessionsVersion() + 1);
+    state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
     landed(page.load(), 3);
     EXPECT_FALSE(shown(page, "sessions.damaged"));
 }
@@ -286,7 +286,7 @@ TEST_F(SessionListsTest, TheRecordedFilterHidesTheRestWhileTheHeaderCountsAll) {
     EXPECT_TRUE(shows(page, count));
 
     record("b");
-    state->setSessionsVersion(state->sessionsVersion() + 1);
+    state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
     landed(page.load(), 2);
     EXPECT_FALSE(shown<SessionRow>(page, "session.a"));
     ASSERT_TRUE(shown<SessionRow>(page, "session.b"));
@@ -350,7 +350,8 @@ TEST_F(SessionListsTest, RowsShowTitleDateLengthAndLanguages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int opened = 0;
-        SessionRow row(*state, {.summary = c.summary, .anchorName = "row", .open = [&] { ++opened; }});
+        SessionRow row(*state, state->records(),
+                       {.summary = c.summary, .anchorName = "row", .open = [&] { ++opened; }});
         EXPECT_EQ(row.objectName(), "row");
         EXPECT_EQ(shownTexts(row), (std::vector<std::string>{c.title, c.meta}));
         EXPECT_EQ(row.accessibleName().toStdString(), c.title);
@@ -372,7 +373,8 @@ TEST_F(SessionListsTest, AFilledRowHasItsGroundAndAPlainOneOnlyUnderThePointer) 
     };
     for (const bool filled : {false, true}) {
         SCOPED_TRACE(filled ? "filled" : "plain");
-        SessionRow row(*state, {.summary = {"a", "A", iso(now()), iso(now()), "en", "ru"}, .filled = filled});
+        SessionRow row(*state, state->records(),
+                       {.summary = {"a", "A", iso(now()), iso(now()), "en", "ru"}, .filled = filled});
         row.resize(400, 56);
         const QColor ground = painted(row).pixelColor(200, 2);
         if (filled) {
@@ -430,15 +432,15 @@ TEST_F(SessionListsTest, RenamingKeepsABlankTitleAndCutsALongOne) {
     int landings = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state->setInterpreter(c.throughService ? service.get() : nullptr);
-        const auto version = state->sessionsVersion();
+        state->links().interpreter.assign(c.throughService ? service.get() : nullptr);
+        const auto version = state->records().sessionsVersion();
         const bool blank = c.typed.find_first_not_of(" \t") == std::string::npos;
         bool asked = false;
         whenAlertShown([&](DialogPanel& panel) {
             asked = true;
             EXPECT_EQ(panel.alert()->messageText, t("ws.renameSession"));
             auto* field = panel.findChild<QLineEdit*>("dialog.field");
-            EXPECT_EQ(field->text().toStdString(), state->sessions().get("a")->title);
+            EXPECT_EQ(field->text().toStdString(), state->records().sessions().get("a")->title);
             field->selectAll();
             field->insert(QString::fromStdString(c.typed));
             panel.findChild<QAbstractButton*>("dialog.button.0")->click();
@@ -448,16 +450,16 @@ TEST_F(SessionListsTest, RenamingKeepsABlankTitleAndCutsALongOne) {
         shown(*shown<SessionRow>(page, "session.a"), "")->click();  // the pencil, the row's one button
         ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !panelShown(); }));
         if (blank) {
-            EXPECT_EQ(state->sessionsVersion(), version);
+            EXPECT_EQ(state->records().sessionsVersion(), version);
         } else {
-            EXPECT_EQ(state->sessionsVersion(), version + 1);
+            EXPECT_EQ(state->records().sessionsVersion(), version + 1);
             landed(page.load(), ++landings);
         }
-        EXPECT_EQ(state->sessions().get("a")->title, c.stored);
+        EXPECT_EQ(state->records().sessions().get("a")->title, c.stored);
         EXPECT_EQ(page.sessions()->front().title, c.stored);
         EXPECT_EQ(service->renamed.size(), 1u);
     }
-    state->setInterpreter(nullptr);
+    state->links().interpreter.assign(nullptr);
 }
 
 TEST_F(SessionListsTest, TenThousandSessionsOpenWithAFewScreensOfRowsAndScrollToTheLast) {

@@ -37,7 +37,8 @@ protected:
         build(
             {{"interpreterSaveSessions", true}, {"interpreterOneChoiceOnce", true}, {"interpreterProvider", "cloud"}});
         CloudAccess::set(chat.rootUrl(), "pass");
-        state->setInterpreter(service.get());  // as the shell does: the pages find the service through the state
+        state->links().interpreter.assign(
+            service.get());  // as the shell does: the pages find the service through the state
         TextSystem::system = TextSystemCalls();
         chat.respond([this](const nlohmann::json&) {
             held->wait();
@@ -47,7 +48,7 @@ protected:
     ~SessionPageOverTheService() override {
         held->open();
         page.reset();
-        state->setInterpreter(nullptr);
+        state->links().interpreter.assign(nullptr);
         service.reset();
         CloudAccess::set("", std::nullopt);
         HTTP::shared().renewSession();
@@ -136,14 +137,14 @@ TEST_F(SessionPageOverTheService, ANewLanguageShowsItsProgressAndThenItsText) {
     ASSERT_EQ(transcript().content().rows.size(), 2u);
     EXPECT_EQ(transcript().content().rows[0].text, "Erster Satz.");
     EXPECT_EQ(transcript().content().rows[1].text, "Zweiter Satz.");
-    EXPECT_EQ(state->sessions().get(saved.id)->translations->at("de").text, "Erster Satz.\n\nZweiter Satz.");
+    EXPECT_EQ(state->records().sessions().get(saved.id)->translations->at("de").text, "Erster Satz.\n\nZweiter Satz.");
     EXPECT_TRUE(control<QAbstractButton>("session.again")->isEnabled());
 }
 
 TEST_F(SessionPageOverTheService, RenewingAStoredTranslationKeepsItsChipDone) {
     auto saved = savedSession(2);
     saved.translations = std::map<std::string, SessionTranslation>{{"de", {"Alt.", "", 2}}};
-    state->sessions().save(saved);
+    state->records().sessions().save(saved);
     open(saved.id);
     page->showLang("de");
     control<QAbstractButton>("session.again")->click();
@@ -179,7 +180,7 @@ TEST_F(SessionPageOverTheService, AFailedTranslationSaysWhyAndKeepsTheLanguage) 
     control<QAbstractButton>("session.again")->click();
     ASSERT_TRUE(until([&] { return !page->translating() && chat.chatBodies().size() > asked; }));
     EXPECT_FALSE(page->error());
-    EXPECT_EQ(state->sessions().get(saved.id)->translations->at("de").text, "Nochmal.");
+    EXPECT_EQ(state->records().sessions().get(saved.id)->translations->at("de").text, "Nochmal.");
 }
 
 TEST_F(SessionPageOverTheService, TheLiveSessionReloadsOncePerWrite) {
@@ -204,7 +205,7 @@ TEST_F(SessionPageOverTheService, TheLiveSessionReloadsOncePerWrite) {
 
 TEST_F(SessionPageOverTheService, TheFileTheRecorderStillWritesIsLeftOutUntilItCloses) {
     build({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}});
-    state->setInterpreter(service.get());
+    state->links().interpreter.assign(service.get());
     startListening();
     hearSentences({{"Good morning.", "Доброе утро."}});
     service->recordSpeech(std::vector<float>(16'000, 0.1f), false);
@@ -257,7 +258,7 @@ TEST_F(SessionPageOverTheService, RenameAndDeleteGoThroughTheService) {
     state->workspace().setOpenSessionId(id);
     page->remove();
     EXPECT_FALSE(state->workspace().openSessionId());
-    EXPECT_FALSE(state->sessions().get(id));
+    EXPECT_FALSE(state->records().sessions().get(id));
     EXPECT_NE(service->record()->id, id);  // still running: a new session took its place
 }
 

@@ -26,7 +26,7 @@ protected:
     SessionPageReplay() {
         resetKit();
         state = make();
-        id = HeardTones::twoToneSession(state->sessions());
+        id = HeardTones::twoToneSession(state->records().sessions());
     }
     ~SessionPageReplay() override {
         page.reset();

@@ -231,7 +231,7 @@ protected:
         resetKit();
     }
 
-    InterpreterSessionStore& store() { return state->sessions(); }
+    InterpreterSessionStore& store() { return state->records().sessions(); }
 
     SessionPage& open(const std::string& id) {
         page = std::make_unique<SessionPage>(*state, id, standIns.seams());
@@ -247,7 +247,7 @@ protected:
     }
 
     void reload() {
-        state->setSessionsVersion(state->sessionsVersion() + 1);
+        state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
         settle();
     }
 
@@ -415,7 +415,7 @@ TEST_F(SessionPageTest, OnlyTheNewestLoadApplies) {
     page = std::make_unique<SessionPage>(*state, saved.id, seams);
     ASSERT_TRUE(waitFor([&] { return holding.load(); }));
     store().rename(saved.id, "After");
-    state->setSessionsVersion(state->sessionsVersion() + 1);
+    state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
     ASSERT_EQ(page->loads(), 2u);
     ASSERT_TRUE(settleUntil(*main, [&] { return page->landed() == 1; }));
     EXPECT_EQ(page->title()->text(), "After");
@@ -697,7 +697,7 @@ TEST_F(SessionPageTest, DeleteAsksStopsPlaybackRemovesTheFilesAndLeaves) {
             asked = panel.alert()->messageText;
             panel.findChild<QAbstractButton*>(yes ? "dialog.button.0" : "dialog.button.1")->click();
         });
-        const auto version = state->sessionsVersion();
+        const auto version = state->records().sessionsVersion();
         control<QAbstractButton>("session.delete")->click();
         ASSERT_TRUE(settleUntil(*main, [&] { return asked.has_value(); })) << yes;
         EXPECT_EQ(*asked, text("s.se.deleteTitle"));
@@ -714,7 +714,7 @@ TEST_F(SessionPageTest, DeleteAsksStopsPlaybackRemovesTheFilesAndLeaves) {
         EXPECT_FALSE(std::filesystem::exists(store().dir() / (saved.id + ".json")));
         EXPECT_FALSE(std::filesystem::exists(store().dir() / (saved.id + ".audio")));
         EXPECT_FALSE(std::filesystem::exists(store().dir() / (saved.id + ".voice")));
-        EXPECT_EQ(state->sessionsVersion(), version + 1);
+        EXPECT_EQ(state->records().sessionsVersion(), version + 1);
     }
 }
 
@@ -738,15 +738,15 @@ TEST_F(SessionPageTest, RenameGoesToTheStoreWithoutAServiceAndKeepsABlankOut) {
             panel.findChild<QAbstractButton*>("dialog.button.0")->click();
             if (text::isBlank(row.typed)) panel.findChild<QAbstractButton*>("dialog.button.1")->click();
         });
-        const auto version = state->sessionsVersion();
+        const auto version = state->records().sessionsVersion();
         control<QAbstractButton>("session.rename")->click();
         ASSERT_TRUE(settleUntil(*main, [&] { return prefilled.has_value(); }));
         EXPECT_EQ(*prefilled, page->session()->title);
         if (text::isBlank(row.typed)) {
             QApplication::processEvents();
-            EXPECT_EQ(state->sessionsVersion(), version);
+            EXPECT_EQ(state->records().sessionsVersion(), version);
         } else {
-            ASSERT_TRUE(settleUntil(*main, [&] { return state->sessionsVersion() == version + 1; }));
+            ASSERT_TRUE(settleUntil(*main, [&] { return state->records().sessionsVersion() == version + 1; }));
         }
         settle();
         EXPECT_EQ(page->title()->text(), row.title);
@@ -846,7 +846,7 @@ TEST_F(SessionPageTest, ContinueIsOffOnlyWhileTheInterpreterListens) {
     const auto saved = savedSession(store(), "Go on", {{"One.", "Один."}});
     open(saved.id);
     ViewService service(*state, std::make_shared<StandInRecorder>());
-    state->setInterpreter(&service);  // after the page: the page takes up the service that comes
+    state->links().interpreter.assign(&service);  // after the page: the page takes up the service that comes
     using Status = InterpreterService::Status;
     const std::vector<std::pair<Status, bool>> rows{{Status::idle, true},
                                                     {Status::starting, true},
@@ -866,7 +866,7 @@ TEST_F(SessionPageTest, ContinueIsOffOnlyWhileTheInterpreterListens) {
     EXPECT_FALSE(state->workspace().openSessionId());
     EXPECT_EQ(state->workspace().page(), WorkspacePage::interpreter);
     page.reset();
-    state->setInterpreter(nullptr);
+    state->links().interpreter.assign(nullptr);
 }
 
 // A service whose whole-session translations wait on workers until the test ends them, reporting what the test says.
@@ -893,7 +893,7 @@ public:
         call->progress(0);
         const auto text = answer.get();
         if (!text) throw ModelError::keyed("err.sessionDeleted");
-        auto session = *state_.sessions().get(id);
+        auto session = *state_.records().sessions().get(id);
         session.translations = std::map<std::string, SessionTranslation>{{target, {*text, "", 1}}};
         return session;
     }
@@ -911,7 +911,7 @@ private:
 TEST_F(SessionPageTest, TheProgressFollowsItsOwnRunOnly) {
     const auto saved = savedSession(store(), "Runs", {{"One.", "Один."}});
     ScriptedTranslations service(*state, std::make_shared<StandInRecorder>());
-    state->setInterpreter(&service);
+    state->links().interpreter.assign(&service);
     open(saved.id);
     const auto percentOf = [&] { return page->translating() ? page->translating()->percent : -1; };
 
@@ -945,7 +945,7 @@ TEST_F(SessionPageTest, TheProgressFollowsItsOwnRunOnly) {
     EXPECT_EQ(*page->error(),
               text("sessions.translateError", {{"error", ModelErrors::text("err.sessionDeleted", {}, state->t())}}));
     page.reset();
-    state->setInterpreter(nullptr);
+    state->links().interpreter.assign(nullptr);
 }
 
 TEST_F(SessionPageTest, TabGoesAsTheEyeDoesAfterPartsAreMadeAgain) {

@@ -30,11 +30,11 @@ protected:
         teleprompter->defaultsFile = dir / "tolvex.conf";
         teleprompter->windowManager = {[](QWidget* panel) { panel->show(); }, [](QWidget*) {},
                                        [](QWidget*) { return true; }, [](QWidget*) { return true; }};
-        state->teleprompter = teleprompter.get();
+        state->links().teleprompter = teleprompter.get();
         window.resize(420, 260);
         window.show();
     }
-    ~DemoTargetTest() override { state->teleprompter = nullptr; }
+    ~DemoTargetTest() override { state->links().teleprompter = nullptr; }
 
     // The sizes of the frames a recording started by the demo target writes, once a few have been taken.
     std::vector<QSize> recordedSizes(const DebugEnvironment::Values& values, std::function<void()>& afterRuns) {

@@ -142,26 +142,26 @@ TEST_F(SelfCheckRunTest, TheQuickPanelChecksTheGrammarSampleOnlyForExactlyGramma
 TEST_F(SelfCheckRunTest, TheSessionSwitchesOpenTheFirstSavedSession) {
     std::string first;
     beforeTheRun = [&] {
-        auto session = app().sessions().create("en", "de");
+        auto session = app().records().sessions().create("en", "de");
         SessionSentence sentence;
         sentence.id = 1;
         sentence.source = "Hello";
         sentence.translation = "Hallo";
         session.sentences.push_back(sentence);
-        app().sessions().save(session);
+        app().records().sessions().save(session);
         first = session.id;
     };
     run({{"TOLVEX_SNAPSHOT_WAIT", "0.2"}, {"TOLVEX_SNAPSHOT_LIVE", ""}, {"TOLVEX_SNAPSHOT_SESSION", "first"}});
     EXPECT_EQ(app().workspace().openSessionId(), first);
-    ASSERT_TRUE(app().interpreter()->record());
-    EXPECT_EQ(app().interpreter()->record()->id, first);
-    EXPECT_FALSE(app().interpreter()->resumeOffer());
+    ASSERT_TRUE(app().links().interpreter()->record());
+    EXPECT_EQ(app().links().interpreter()->record()->id, first);
+    EXPECT_FALSE(app().links().interpreter()->resumeOffer());
 }
 
 TEST_F(SelfCheckRunTest, WithoutSavedSessionsTheSessionSwitchesOpenNone) {
     run({{"TOLVEX_SNAPSHOT_WAIT", "0.2"}, {"TOLVEX_SNAPSHOT_LIVE", ""}, {"TOLVEX_SNAPSHOT_SESSION", "first"}});
     EXPECT_FALSE(app().workspace().openSessionId());
-    EXPECT_FALSE(app().interpreter()->record());
+    EXPECT_FALSE(app().links().interpreter()->record());
 }
 
 TEST_F(SelfCheckRunTest, TheAddressCheckPrintsTheAnswerOfTheAppsOwnHttpLayerAndQuits) {
@@ -224,7 +224,7 @@ TEST_F(SelfCheckRunTest, AFileThatCannotBeDictatedStillLeavesThePictureOfTheEmpt
     ASSERT_TRUE(mainWindow->window());
     EXPECT_EQ(picture("dictation.png").size(), mainWindow->window()->size());
     EXPECT_EQ(mainWindow->initialText, "");
-    EXPECT_EQ(app().mainDraft.source, "");
+    EXPECT_EQ(app().records().mainDraft.source, "");
 }
 
 // What a run must leave as it was: the settings, the history and the window states.
@@ -262,7 +262,7 @@ protected:
     CpuCheckRunTest() {
         liveInterpreterWindow = true;
         beforeTheRun = [this] {
-            auto session = app().sessions().create("en", "ru");
+            auto session = app().records().sessions().create("en", "ru");
             session.id = id;
             for (std::int64_t number = 1; number <= 5; ++number) {
                 SessionSentence sentence;
@@ -271,9 +271,9 @@ protected:
                 sentence.translation = "Предложение " + std::to_string(number) + ".";
                 session.sentences.push_back(sentence);
             }
-            app().sessions().save(session);
-            sessionFile = app().sessions().dir() / (std::string(id) + ".json");
-            if (withoutOpener) app().interpreterWindow()->openInMainWindow.reset();
+            app().records().sessions().save(session);
+            sessionFile = app().records().sessions().dir() / (std::string(id) + ".json");
+            if (withoutOpener) app().links().interpreterWindow()->openInMainWindow.reset();
         };
     }
     std::string stored() const { return readFile(sessionFile); }
@@ -295,8 +295,8 @@ TEST_F(CpuCheckRunTest, TheCpuIsMeasuredWhileASentenceIsSpokenAndTheTeleprompter
     EXPECT_EQ(printed.find("[event]"), std::string::npos) << printed;
     EXPECT_EQ(picture("interpreter.png").size(), QSize(700, 640));
     EXPECT_FALSE(picture("teleprompter.png").isNull());
-    ASSERT_TRUE(app().interpreter()->speech().speakingSentence());
-    EXPECT_EQ(app().interpreter()->speech().speakingSentence()->id, 4);
+    ASSERT_TRUE(app().links().interpreter()->speech().speakingSentence());
+    EXPECT_EQ(app().links().interpreter()->speech().speakingSentence()->id, 4);
 }
 
 // Without the opener the interpreter's own window comes back; the live traffic adds its four sentences to the

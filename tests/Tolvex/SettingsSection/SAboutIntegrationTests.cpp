@@ -91,7 +91,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 main->drain();
-                return !state->fetchingUpdate();
+                return !state->updates().fetchingUpdate();
             },
             30'000));
         main->drain();

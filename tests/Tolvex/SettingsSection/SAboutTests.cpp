@@ -77,24 +77,24 @@ TEST_F(SAboutTest, TheHeaderShowsTheVersionAndTheUpdateState) {
     struct Row {
         const char* name;
         std::optional<UpdateFeed> update;
-        AppState::UpdateCheck check;
+        UpdatesState::Check check;
         std::optional<std::pair<APill::Kind, std::string>> pill;
         bool download;
     };
     start();
     const std::vector<Row> rows{
-        {"before any check", std::nullopt, AppState::UpdateCheck::idle, std::nullopt, false},
-        {"while checking", std::nullopt, AppState::UpdateCheck::checking, std::nullopt, false},
-        {"up to date", std::nullopt, AppState::UpdateCheck::upToDate, {{APill::Kind::ok, text("upd.none")}}, false},
-        {"failed", std::nullopt, AppState::UpdateCheck::failed, {{APill::Kind::neu, text("upd.failed")}}, false},
+        {"before any check", std::nullopt, UpdatesState::Check::idle, std::nullopt, false},
+        {"while checking", std::nullopt, UpdatesState::Check::checking, std::nullopt, false},
+        {"up to date", std::nullopt, UpdatesState::Check::upToDate, {{APill::Kind::ok, text("upd.none")}}, false},
+        {"failed", std::nullopt, UpdatesState::Check::failed, {{APill::Kind::neu, text("upd.failed")}}, false},
         {"an update",
          newer,
-         AppState::UpdateCheck::idle,
+         UpdatesState::Check::idle,
          {{APill::Kind::warn, text("s.ab.available", {{"version", "99.1"}})}},
          true},
         {"an update, the last check failed",
          newer,
-         AppState::UpdateCheck::failed,
+         UpdatesState::Check::failed,
          {{APill::Kind::warn, text("s.ab.available", {{"version", "99.1"}})}},
          true},
     };
@@ -105,8 +105,8 @@ TEST_F(SAboutTest, TheHeaderShowsTheVersionAndTheUpdateState) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         // The page follows the state as it changes, without being made anew.
-        state->setUpdate(row.update);
-        state->setUpdateCheck(row.check);
+        state->updates().update.set(row.update);
+        state->updates().updateCheck.set(row.check);
         QApplication::processEvents();
         const auto shown = pills();
         ASSERT_EQ(shown.size(), row.pill ? 1u : 0u);
@@ -122,7 +122,7 @@ TEST_F(SAboutTest, TheHeaderShowsTheVersionAndTheUpdateState) {
             EXPECT_EQ(download->buttonStyle().kind, AButtonStyle::Kind::primary);
             EXPECT_EQ(nameOf(download).toStdString(), text("s.ab.download", {{"version", "99.1"}}));
         }
-        const bool checking = row.check == AppState::UpdateCheck::checking;
+        const bool checking = row.check == UpdatesState::Check::checking;
         if (check) {
             EXPECT_EQ(check->isEnabled(), !checking);
         }

@@ -234,7 +234,7 @@ TEST_F(SInterpreterTest, TheSourceNamesWhereTheTranslationsReallyGo) {
     start(localSetup);
     auto* run = new ViewService(*state, std::make_shared<StandInRecorder>());
     service.reset(run);
-    state->setInterpreter(run);
+    state->links().interpreter.assign(run);
     page<SInterpreter>();
     const auto source = [&] {
         const auto rows = controls<SSource>();
@@ -253,7 +253,7 @@ TEST_F(SInterpreterTest, TheSourceNamesWhereTheTranslationsReallyGo) {
     EXPECT_EQ(source(), "Tolvex Cloud");
     state->setAccount(std::nullopt);
     EXPECT_EQ(source(), state->t()("ws.signInToUse"));
-    state->setInterpreter(nullptr);
+    state->links().interpreter.assign(nullptr);
     HTTP::shared().renewSession();
 }
 
@@ -318,7 +318,7 @@ TEST_F(SInterpreterTest, TheTempoChosenHereIsTheRateTheVoiceIsAskedForAndAutoAda
         return std::make_unique<RefusingPlayer>(players);
     };
     speech.isLive = [] { return true; };
-    state->setInterpreter(service.get());
+    state->links().interpreter.assign(service.get());
     // What the voice is asked next: a sentence through the speech queue, as a run hands it over.
     const auto nextRate = [&] {
         voices.forget();
@@ -342,7 +342,7 @@ TEST_F(SInterpreterTest, TheTempoChosenHereIsTheRateTheVoiceIsAskedForAndAutoAda
     EXPECT_GT(speech.rateForNext(1000), 1.0);
     speech.stop();
     window.reset();
-    state->setInterpreter(nullptr);
+    state->links().interpreter.assign(nullptr);
     service.reset();
 }
 
@@ -378,7 +378,7 @@ TEST_F(SInterpreterTest, TheSampleSpeaksTheShownVoiceInTheShownTargetFromTheQual
         service->speech().makePlayer = [&players]() -> std::unique_ptr<InterpreterSpeech::Player> {
             return std::make_unique<RefusingPlayer>(players);
         };
-        state->setInterpreter(service.get());
+        state->links().interpreter.assign(service.get());
         page<SInterpreter>();
         const nlohmann::json stored = config();
         auto buttons = controls<AIconButton>();
@@ -393,7 +393,7 @@ TEST_F(SInterpreterTest, TheSampleSpeaksTheShownVoiceInTheShownTargetFromTheQual
         EXPECT_EQ(calls[0].lang, row.lang);
         EXPECT_EQ(config(), stored);
         window.reset();
-        state->setInterpreter(nullptr);
+        state->links().interpreter.assign(nullptr);
         service.reset();
     }
 

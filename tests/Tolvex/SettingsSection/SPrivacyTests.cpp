@@ -30,11 +30,13 @@ protected:
         return found.size() == 1 ? found[0] : nullptr;
     }
     void storeEntry(const std::string& id) {
-        state->history().add(
-            {.id = id, .kind = HistoryEntry::Kind::dictation, .date = state->clock().date(), .result = "kept " + id},
-            30);
+        state->records().history().add({.id = id,
+                                        .kind = HistoryEntry::Kind::dictation,
+                                        .date = state->records().clock().date(),
+                                        .result = "kept " + id},
+                                       30);
     }
-    std::size_t kept() const { return state->history().entries(30).size(); }
+    std::size_t kept() const { return state->records().history().entries(30).size(); }
     bool showsNotChanged() {
         for (auto* strip : controls<AStrip>())
             if (strip->findChild<KitText*>() &&
@@ -110,7 +112,7 @@ TEST_F(SPrivacyTest, TheSwitchesReadAsTheHistoryDoesAndStoreTheirKeys) {
         EXPECT_EQ(toggle(label)->toggleSwitch()->isOn(), now) << key;
     }
     // What the switches now say is what the history does.
-    EXPECT_FALSE(state->remember({.kind = HistoryEntry::Kind::dictation, .result = "dictated"}));
+    EXPECT_FALSE(state->records().remember({.kind = HistoryEntry::Kind::dictation, .result = "dictated"}));
 }
 
 TEST_F(SPrivacyTest, TheStripOpensThePolicyAndTheSessionsRowTheInterpreterSection) {
@@ -141,25 +143,25 @@ TEST_F(SPrivacyTest, ClearingEmptiesTheHistoryOnlyWhenItsFileGoes) {
     storeEntry("a");
     storeEntry("b");
     ASSERT_TRUE(fs::exists(support() / "history.json"));
-    const auto version = state->historyVersion();
+    const auto version = state->records().historyVersion();
     page<SPrivacy>();
 
     clear(false);
     EXPECT_EQ(kept(), 2U);
-    EXPECT_EQ(state->historyVersion(), version);
+    EXPECT_EQ(state->records().historyVersion(), version);
 
     // A folder in the file's place cannot be removed: the history stays as it was, and the page says so.
     fs::remove(support() / "history.json");
     fs::create_directories(support() / "history.json" / "inside");
     clear(true);
     EXPECT_EQ(kept(), 2U);
-    EXPECT_EQ(state->historyVersion(), version);
+    EXPECT_EQ(state->records().historyVersion(), version);
     EXPECT_TRUE(showsNotChanged());
 
     fs::remove_all(support() / "history.json");
     clear(true);
     EXPECT_EQ(kept(), 0U);
-    EXPECT_EQ(state->historyVersion(), version + 1);
+    EXPECT_EQ(state->records().historyVersion(), version + 1);
     EXPECT_FALSE(showsNotChanged());
 
     // With no file at all the history is emptied and counted all the same.
@@ -167,7 +169,7 @@ TEST_F(SPrivacyTest, ClearingEmptiesTheHistoryOnlyWhenItsFileGoes) {
     fs::remove(support() / "history.json");
     clear(true);
     EXPECT_EQ(kept(), 0U);
-    EXPECT_EQ(state->historyVersion(), version + 2);
+    EXPECT_EQ(state->records().historyVersion(), version + 2);
     EXPECT_FALSE(showsNotChanged());
 }
 

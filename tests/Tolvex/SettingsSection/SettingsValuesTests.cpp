@@ -193,7 +193,7 @@ TEST_F(SettingsValuesTest, EveryReaderOfTheExtraDictationLanguagesCountsThemAlik
     const std::vector<std::pair<const char*, Reader>> readers{
         {"the dictation",
          [this] {
-             DictationContext context(*state, nullptr, state->clock());
+             DictationContext context(*state, nullptr, state->records().clock());
              const auto languages = DictationRecognition(context).languages();
              return languages.main == "auto" ? "any" : std::to_string(1 + languages.extras.size());
          }},

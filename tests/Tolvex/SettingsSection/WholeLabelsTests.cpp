@@ -46,7 +46,7 @@ TEST_F(WholeLabelsTest, EveryButtonOfEverySectionKeepsItsWholeLabel) {
         switches({{"TOLVEX_UI_LANGUAGE", language}});
         start();
         // The longest state of the about page's header: the check failed, its pill beside the button.
-        state->setUpdateCheck(AppState::UpdateCheck::failed);
+        state->updates().updateCheck.set(UpdatesState::Check::failed);
         MainView view(
             *state, [](SettingsTab) {}, MainView::Opening{});
         view.resize(laptopWidth, laptopHeight);
@@ -76,7 +76,7 @@ TEST_F(WholeLabelsTest, AFailedUpdateCheckWrapsItsReasonBesideTheWholeCheckButto
         SCOPED_TRACE(language);
         switches({{"TOLVEX_UI_LANGUAGE", language}});
         start();
-        state->setUpdateCheck(AppState::UpdateCheck::failed);
+        state->updates().updateCheck.set(UpdatesState::Check::failed);
         MainView view(
             *state, [](SettingsTab) {}, MainView::Opening{});
         view.resize(laptopWidth, laptopHeight);

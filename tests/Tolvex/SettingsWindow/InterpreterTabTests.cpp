@@ -30,7 +30,7 @@ using nlohmann::json;
 class InterpreterTabTest : public test::TabFixture {
 protected:
     ~InterpreterTabTest() override {
-        state->setInterpreter(nullptr);
+        state->links().interpreter.assign(nullptr);
         service.reset();
     }
 
@@ -318,7 +318,7 @@ TEST_F(InterpreterTabTest, ThePreviewButtonEndsAtOnceWithoutAServiceAndRunsOneSa
     EXPECT_EQ(button->button()->symbol(), "speaker.wave.2");
 
     service = std::make_unique<test::ViewService>(*state, std::make_shared<test::StandInRecorder>());
-    state->setInterpreter(service.get());
+    state->links().interpreter.assign(service.get());
     button->button()->click();
     // The sample waits for the main thread: it is busy and cannot be pressed again.
     EXPECT_TRUE(button->previewing());

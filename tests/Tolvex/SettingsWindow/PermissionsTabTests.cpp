@@ -328,7 +328,7 @@ TEST_F(PermissionsTabTest, TwoRestartsWithinTheWhileRestartTwiceAndTheLabelGoesW
     InlineAssistService service(*state, still);
     std::vector<std::string> sent;
     service.sendCommand = [&sent](const std::string& command) { sent.push_back(command); };
-    state->setInlineAssist(&service);
+    state->links().inlineAssist.assign(&service);
     PermissionsTab* tab = open();
     WatcherCard* card = tab->watcherCard();
     auto* done = card->findChild<QWidget*>("watcher:restarted");
@@ -348,7 +348,7 @@ TEST_F(PermissionsTabTest, TwoRestartsWithinTheWhileRestartTwiceAndTheLabelGoesW
     ASSERT_TRUE(until([&] { return !card->restarted(); }));
     EXPECT_TRUE(done->isHidden());
     EXPECT_TRUE(until([&] { return microphoneReads >= 2; }));  // each press read the permissions again
-    state->setInlineAssist(nullptr);
+    state->links().inlineAssist.assign(nullptr);
 }
 
 TEST_F(PermissionsTabTest, WithoutAnAssistantTheRestartStillConfirmsAndReads) {

@@ -50,7 +50,7 @@ TEST_F(AppShellInterpreterTest, WithTheTeleprompterChosenTheHotkeyShowsThePanel)
     steps.clear();
     hotkeys.actions.at("interpreterHotkey")();
     EXPECT_EQ(steps, (Steps{"settingsVersion", "begin"}));
-    const auto* teleprompter = dynamic_cast<const TeleprompterController*>(shell->state()->teleprompter);
+    const auto* teleprompter = dynamic_cast<const TeleprompterController*>(shell->state()->links().teleprompter);
     ASSERT_TRUE(teleprompter && teleprompter->panel);
     EXPECT_TRUE(teleprompter->panel->isVisible());
     EXPECT_EQ(shell->state()->settings().string("interpreterView"), "teleprompter");
@@ -62,7 +62,7 @@ TEST_F(AppShellInterpreterTest, TheTeleprompterHandsTheFullViewBackToTheMainWind
     launch();
     ASSERT_TRUE(shell->state()->save({{"interpreterView", "teleprompter"}}));
     hotkeys.actions.at("interpreterHotkey")();
-    auto* teleprompter = dynamic_cast<TeleprompterController*>(shell->state()->teleprompter);
+    auto* teleprompter = dynamic_cast<TeleprompterController*>(shell->state()->links().teleprompter);
     ASSERT_TRUE(teleprompter && teleprompter->panel);
     shell->state()->workspace().go(WorkspacePage::translate);
     steps.clear();

@@ -39,7 +39,7 @@ protected:
         // The history is first read on a worker; the views are told to reload once it is read.
         ASSERT_TRUE(test::waitFor([this] {
             main->drain();
-            return shell->state()->historyVersion() > 0;
+            return shell->state()->records().historyVersion() > 0;
         }));
         QCoreApplication::processEvents();
     }
@@ -78,7 +78,7 @@ TEST_F(AppShellNoticeTest, AnUnreadableSettingsFileIsToldOnceAndPrunesNothing) {
         alerts.clear();
         launchKeepingAlerts();
 
-        EXPECT_EQ(shell->state()->history().entries(365).size(), c.entryKept ? 1u : 0u);
+        EXPECT_EQ(shell->state()->records().history().entries(365).size(), c.entryKept ? 1u : 0u);
         ASSERT_EQ(alerts.size(), c.told ? 1u : 0u);
         if (c.told) {
             const auto aside = shell->state()->settings().setAsideAtLoad();
@@ -89,11 +89,11 @@ TEST_F(AppShellNoticeTest, AnUnreadableSettingsFileIsToldOnceAndPrunesNothing) {
         }
 
         // A dictation remembered meanwhile prunes nothing either.
-        shell->state()->remember({.id = "new",
-                                  .kind = HistoryEntry::Kind::dictation,
-                                  .date = std::chrono::system_clock::now(),
-                                  .result = "Київ"});
-        EXPECT_EQ(shell->state()->history().entries(365).size(), c.entryKept ? 2u : 1u);
+        shell->state()->records().remember({.id = "new",
+                                            .kind = HistoryEntry::Kind::dictation,
+                                            .date = std::chrono::system_clock::now(),
+                                            .result = "Київ"});
+        EXPECT_EQ(shell->state()->records().history().entries(365).size(), c.entryKept ? 2u : 1u);
         shell.reset();
     }
 }
@@ -109,11 +109,11 @@ TEST_F(AppShellNoticeTest, TheStartAfterTheDamageTellsNothingAndPrunesOnlyOnceTh
     alerts.clear();
     launchKeepingAlerts();
     EXPECT_TRUE(alerts.empty());
-    EXPECT_EQ(shell->state()->history().entries(365).size(), 1u);
+    EXPECT_EQ(shell->state()->records().history().entries(365).size(), 1u);
 
     shell->state()->save({{"historyDays", 30}});
     shell->settingsSaved({"historyDays"});
-    EXPECT_EQ(shell->state()->history().entries(365).size(), 0u);
+    EXPECT_EQ(shell->state()->records().history().entries(365).size(), 0u);
 }
 
 // A history that could not be read in full is told once, after the launch pause: which file, and where it was kept.
@@ -143,7 +143,7 @@ TEST_F(AppShellNoticeTest, ADamagedHistoryIsToldOnceWithWhereItWasKept) {
         launchKeepingAlerts();
 
         ASSERT_EQ(alerts.size(), 1u);
-        const std::filesystem::path aside = shell->state()->history().setAside();
+        const std::filesystem::path aside = shell->state()->records().history().setAside();
         ASSERT_FALSE(aside.empty());
         EXPECT_EQ(alerts[0].message, "Tolvex could not read all of its history");
         EXPECT_NE(alerts[0].informative.find(file.string()), std::string::npos) << alerts[0].informative;
@@ -151,13 +151,13 @@ TEST_F(AppShellNoticeTest, ADamagedHistoryIsToldOnceWithWhereItWasKept) {
         if (c.file) {
             EXPECT_EQ(test::readFile(aside), *c.file);
         }
-        EXPECT_EQ(shell->state()->history().entries(30).size(), c.kept);
+        EXPECT_EQ(shell->state()->records().history().entries(30).size(), c.kept);
         shell.reset();
 
         alerts.clear();
         launchKeepingAlerts();
         EXPECT_TRUE(alerts.empty()) << "the next start";
-        EXPECT_EQ(shell->state()->history().entries(30).size(), c.kept);
+        EXPECT_EQ(shell->state()->records().history().entries(30).size(), c.kept);
         EXPECT_TRUE(std::filesystem::exists(aside));
         shell.reset();
     }

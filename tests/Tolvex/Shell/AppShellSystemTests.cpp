@@ -175,7 +175,7 @@ namespace tolvex {
 namespace {
 
 TEST_F(AppShellSystemTest, TheTraysUpdateItemNamesAKnownUpdateAndRestsWhileACheckRuns) {
-    using Check = AppState::UpdateCheck;
+    using Check = UpdatesState::Check;
     struct Case {
         std::optional<std::string> version;
         Check check;
@@ -191,8 +191,8 @@ TEST_F(AppShellSystemTest, TheTraysUpdateItemNamesAKnownUpdateAndRestsWhileAChec
          }) {
         std::optional<UpdateFeed> feed;
         if (c.version) feed = UpdateFeed{.version = *c.version};
-        state.setUpdate(feed);
-        state.setUpdateCheck(c.check);
+        state.updates().update.set(feed);
+        state.updates().updateCheck.set(c.check);
         EXPECT_EQ(TrayIconController::updateItem(state), c.item) << c.version.value_or("none");
     }
 }

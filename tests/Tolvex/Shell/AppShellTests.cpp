@@ -60,7 +60,7 @@ protected:
         mark(shell->mainWindow(), 'M'), mark(shell->quickPanel(), 'H'), mark(shell->settingsWindow(), 'S');
         mark(shell->welcomeWindow(), 'W'), mark(shell->dictation(), 'D'), mark(shell->interpreter(), 'I');
         mark(shell->interpreterWindow(), 'V');
-        mark(shell->state() ? shell->state()->teleprompter : nullptr, 'T');
+        mark(shell->state() ? shell->state()->links().teleprompter : nullptr, 'T');
         mark(shell->inlineAssist(), 'A'), mark(shell->trayIcon(), 'B');
         return made.empty() ? "" : "[" + made + "]";
     }
@@ -160,8 +160,8 @@ TEST_F(AppShellTest, StartsInItsOrderAndHandlesEarlyLinksAfterIt) {
     };
     EXPECT_EQ(steps, expected);
     EXPECT_TRUE(LocalCapacity::shared().onStrain());
-    EXPECT_EQ(shell->state()->interpreter(), shell->interpreter());
-    EXPECT_EQ(shell->state()->inlineAssist(), shell->inlineAssist());
+    EXPECT_EQ(shell->state()->links().interpreter(), shell->interpreter());
+    EXPECT_EQ(shell->state()->links().inlineAssist(), shell->inlineAssist());
 
     // The About panel opens the about section of the main window.
     steps.clear();

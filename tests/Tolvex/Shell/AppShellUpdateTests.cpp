@@ -80,7 +80,7 @@ protected:
     void finishChecks() {
         ASSERT_TRUE(test::waitFor([&] {
             main->drain();
-            return !state().fetchingUpdate();
+            return !state().updates().fetchingUpdate();
         }));
         main->drain();
     }
@@ -152,7 +152,7 @@ struct Case {
     std::vector<Alert> alerts;
     std::vector<std::string> opened;
     std::optional<std::string> update;  // the version the state knows at the end
-    AppState::UpdateCheck check = AppState::UpdateCheck::idle;
+    UpdatesState::Check check = UpdatesState::Check::idle;
 };
 
 TEST_F(UpdateTest, ChecksAndOffersFollowTheirRules) {
@@ -210,14 +210,14 @@ TEST_F(UpdateTest, ChecksAndOffersFollowTheirRules) {
          {found("99.0"), failedAlert},
          {},
          std::nullopt,
-         AppState::UpdateCheck::failed},
+         UpdatesState::Check::failed},
         {"a manual check that finds nothing newer names the current version",
          {"feed 0.0.1", "manual"},
          1,
          {noneAlert},
          {},
          std::nullopt,
-         AppState::UpdateCheck::upToDate},
+         UpdatesState::Check::upToDate},
         {"a failed background check stays silent",
          {"set welcomeDone true", "set updateCheck true", "feed none", "scheduled"},
          1,
@@ -247,8 +247,9 @@ TEST_F(UpdateTest, ChecksAndOffersFollowTheirRules) {
         EXPECT_EQ(fetches.size(), c.fetches);
         EXPECT_EQ(alerts, c.alerts);
         EXPECT_EQ(calls.opened, c.opened);
-        EXPECT_EQ(state().update() ? std::optional(state().update()->version) : std::nullopt, c.update);
-        EXPECT_EQ(state().updateCheck(), c.check);
+        EXPECT_EQ(state().updates().update() ? std::optional(state().updates().update()->version) : std::nullopt,
+                  c.update);
+        EXPECT_EQ(state().updates().updateCheck(), c.check);
         for (const auto& address : fetches) EXPECT_EQ(address, site + "/updates.json");
         shell.reset();
     }
@@ -271,15 +272,15 @@ TEST_F(UpdateTest, OnlyOurOwnDownloadPageIsOpened) {
         {"not an address", false},
     };
     start();
-    state().openUpdate();  // nothing known
+    state().updates().openUpdate();  // nothing known
     EXPECT_TRUE(calls.opened.empty());
     for (const auto& [address, opens] : addresses) {
         SCOPED_TRACE(address);
         calls.opened.clear();
         auto known = release("99.0");
         known.url = address;
-        state().setUpdate(known);
-        state().openUpdate();
+        state().updates().update.set(known);
+        state().updates().openUpdate();
         EXPECT_EQ(calls.opened, opens ? std::vector{address} : std::vector<std::string>{});
     }
 }

@@ -11,21 +11,21 @@ namespace {
 
 class UpdateCheckIntegrationTest : public test::AppStateFixture {
 protected:
-    AppState::UpdateCheck checkAt(const std::string& site) {
+    UpdatesState::Check checkAt(const std::string& site) {
         switches({{"TOLVEX_SITE_URL", site}});
         auto environment = this->environment();
         environment.services.fetchFeed = AppServices::liveFetchFeed;
         state = make(std::move(environment));
-        state->checkForUpdates(true);
-        EXPECT_EQ(state->updateCheck(), AppState::UpdateCheck::checking);
+        state->updates().checkForUpdates(true);
+        EXPECT_EQ(state->updates().updateCheck(), UpdatesState::Check::checking);
         EXPECT_TRUE(test::waitFor(
             [&] {
                 main->drain();
-                return !state->fetchingUpdate();
+                return !state->updates().fetchingUpdate();
             },
             std::chrono::seconds(30)));
         main->drain();
-        return state->updateCheck();
+        return state->updates().updateCheck();
     }
 
     test::ScriptedHttpServer server;
@@ -38,8 +38,8 @@ TEST_F(UpdateCheckIntegrationTest, AnOlderFeedIsUpToDate) {
                   "downloads": {"linux-x86_64": "https://127.0.0.1/download/linux/0.0.1",
                                 "linux-aarch64": "https://127.0.0.1/download/linux/0.0.1"}})",
                                               {}, "application/json"));
-    EXPECT_EQ(checkAt(server.baseUrl()), AppState::UpdateCheck::upToDate);
-    EXPECT_EQ(state->update(), std::nullopt);
+    EXPECT_EQ(checkAt(server.baseUrl()), UpdatesState::Check::upToDate);
+    EXPECT_EQ(state->updates().update(), std::nullopt);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].path, "/updates.json");
 }
@@ -51,15 +51,15 @@ TEST_F(UpdateCheckIntegrationTest, ANewerFeedIsKnownWithItsOwnDownloadPage) {
                   "downloads": {"linux-x86_64": "https://127.0.0.1/download/linux/99.0",
                                 "linux-aarch64": "https://127.0.0.1/download/linux/99.0"}})",
                                               {}, "application/json"));
-    EXPECT_EQ(checkAt(server.baseUrl()), AppState::UpdateCheck::idle);
-    ASSERT_TRUE(state->update());
-    EXPECT_EQ(state->update()->url, "https://127.0.0.1/download/linux/99.0");
-    EXPECT_EQ(state->update()->notesFor("en"), "Быстрее 🎙 速い");
+    EXPECT_EQ(checkAt(server.baseUrl()), UpdatesState::Check::idle);
+    ASSERT_TRUE(state->updates().update());
+    EXPECT_EQ(state->updates().update()->url, "https://127.0.0.1/download/linux/99.0");
+    EXPECT_EQ(state->updates().update()->notesFor("en"), "Быстрее 🎙 速い");
 }
 
 TEST_F(UpdateCheckIntegrationTest, ARefusedPortFails) {
-    EXPECT_EQ(checkAt("http://127.0.0.1:" + std::to_string(test::freeLocalPort())), AppState::UpdateCheck::failed);
-    EXPECT_EQ(state->update(), std::nullopt);
+    EXPECT_EQ(checkAt("http://127.0.0.1:" + std::to_string(test::freeLocalPort())), UpdatesState::Check::failed);
+    EXPECT_EQ(state->updates().update(), std::nullopt);
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST_F(AccountSessionTest, ACallbackThatIsNotOneChangesNothing) {
 TEST_F(AccountSessionTest, ASignInSavesTheSessionInTheKeyringAndShowsTheAccountPage) {
     start();
     int opened = 0;
-    state->mainWindowOpener = [&] { ++opened; };
+    state->links().mainWindowOpener = [&] { ++opened; };
     ASSERT_TRUE(signIn(grantOf("ann@example.org", "s-1")));
     EXPECT_EQ(state->accountResult(), AccountResult::done("ann@example.org"));
     EXPECT_EQ(state->account(), (AccountStore::Account{"ann@example.org", "s-1", std::nullopt}));

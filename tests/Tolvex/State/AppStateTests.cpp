@@ -189,13 +189,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"TOLVEX_SESSIONS_DIR", "/tmp/elsewhere"}},
                   nullptr,
                   [](AppStateFixture& fixture, test::CountingState& state) {
-                      EXPECT_EQ(state.sessions().dir(), fixture.dir / "sessions");
+                      EXPECT_EQ(state.records().sessions().dir(), fixture.dir / "sessions");
                   }},
         BuildCase{"sessions_switch_names_the_folder_when_the_environment_does_not",
                   {{"TOLVEX_SESSIONS_DIR", "/tmp/сессии"}},
                   [](AppStateFixture&, AppEnvironment& environment) { environment.sessions.reset(); },
                   [](AppStateFixture&, test::CountingState& state) {
-                      EXPECT_EQ(state.sessions().dir(), std::filesystem::path("/tmp/сессии"));
+                      EXPECT_EQ(state.records().sessions().dir(), std::filesystem::path("/tmp/сессии"));
                   }},
         BuildCase{"first_save_clears_the_assist_error_later_ones_only_on_a_new_model_choice",
                   {{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}},
@@ -547,13 +547,13 @@ TEST_F(AppStateHelpers, RememberFollowsTheHistorySwitches) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.config.dump() + " " + c.place.value_or("-"));
         const auto state = stateWith(c.config);
-        const auto before = state->historyVersion();
-        const auto entries = state->history().entries(30).size();  // the fixture's folder keeps earlier ones
+        const auto before = state->records().historyVersion();
+        const auto entries = state->records().history().entries(30).size();  // the fixture's folder keeps earlier ones
         HistoryEntry entry{.id = std::to_string(++id), .kind = c.kind, .date = Clock::real().date(), .place = c.place};
         entry.result = "Привет 👋 " + entry.id;  // a text of its own: the store drops a repeat of the latest one
-        state->remember(entry);
-        EXPECT_EQ(state->history().entries(30).size(), entries + (c.stored ? 1 : 0));
-        EXPECT_EQ(state->historyVersion(), before + (c.stored ? 1 : 0));
+        state->records().remember(entry);
+        EXPECT_EQ(state->records().history().entries(30).size(), entries + (c.stored ? 1 : 0));
+        EXPECT_EQ(state->records().historyVersion(), before + (c.stored ? 1 : 0));
     }
 }
 

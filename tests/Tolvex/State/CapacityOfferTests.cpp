@@ -234,7 +234,7 @@ TEST_F(CapacityOfferTest, SignedOutUseTheCloudStartsTheSignInAndMovesTheWorkOnly
     const auto state = stateSaving({{"interpreterProvider", "local"}, {"interpreterAsrProvider", "local"}});
     std::vector<std::string> asked;
     state->accountOperations.signInWithAccount = [&] { asked.push_back("signIn"); };
-    state->mainWindowOpener = [&] { asked.push_back("mainWindow"); };
+    state->links().mainWindowOpener = [&] { asked.push_back("mainWindow"); };
     state->models().watchCapacity(LocalCapacity::shared());
     testing::internal::CaptureStdout();
     slowRecognitions(LocalCapacity::shared(), 0.8125);

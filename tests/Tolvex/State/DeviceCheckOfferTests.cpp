@@ -299,11 +299,11 @@ TEST_F(DeviceCheckOfferTest, EdgeCases) {
         {"while a local model is at work or the app is behind, asked a second after both end",
          nothing,
          [](T& t) {
-             t.state->dictationAtWork = true;
+             t.state->links().dictationAtWork = true;
              t.reportVoice();
              ASSERT_TRUE(t.nextAttempt());
              EXPECT_TRUE(t.asked.empty());
-             t.state->dictationAtWork = false;
+             t.state->links().dictationAtWork = false;
              t.inFront = false;
              ASSERT_TRUE(t.nextAttempt());
              EXPECT_TRUE(t.asked.empty());

@@ -15,12 +15,13 @@ namespace {
 using test::AppStateFixture;
 
 // One observed member: three assignments, the second equal to the first, the third different, and how many of
-// the three its signal tells.
+// the three its signal tells. A member of a role is followed through `changes` instead of a signal of the state.
 struct ChangeCase {
     const char* name;
     void (AppState::*signal)();
     std::function<void(AppState&)> first, same, other;
     int told;
+    std::function<const ObservedSignal&(AppState&)> changes = {};
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
@@ -32,7 +33,10 @@ TEST_P(ChangeRule, TellsOnlyRealChangesUnlessTheMemberSaysOtherwise) {
     switches({{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}});
     const auto state = make();
     int told = 0;
-    QObject::connect(state.get(), c.signal, [&] { ++told; });
+    if (c.signal)
+        QObject::connect(state.get(), c.signal, [&] { ++told; });
+    else
+        QObject::connect(&c.changes(*state), &ObservedSignal::changed, [&] { ++told; });
     c.first(*state);
     c.same(*state);
     c.other(*state);
@@ -60,25 +64,33 @@ UpdateFeed feed(bool security) {
 INSTANTIATE_TEST_SUITE_P(
     Members, ChangeRule,
     testing::Values(
-        ChangeCase{"dictation_every_assignment", &AppState::dictationChanged,
-                   [](AppState& s) { s.setDictation(object<DictationService>(0)); },
-                   [](AppState& s) { s.setDictation(object<DictationService>(0)); },
-                   [](AppState& s) { s.setDictation(nullptr); }, 3},
-        ChangeCase{"interpreter_every_assignment", &AppState::interpreterChanged,
-                   [](AppState& s) { s.setInterpreter(nullptr); }, [](AppState& s) { s.setInterpreter(nullptr); },
-                   [](AppState& s) { s.setInterpreter(object<InterpreterService>(1)); }, 3},
-        ChangeCase{"inlineAssist_every_assignment", &AppState::inlineAssistChanged,
-                   [](AppState& s) { s.setInlineAssist(object<InlineAssistService>(0)); },
-                   [](AppState& s) { s.setInlineAssist(object<InlineAssistService>(0)); },
-                   [](AppState& s) { s.setInlineAssist(object<InlineAssistService>(1)); }, 3},
-        ChangeCase{"interpreterWindow_by_object", &AppState::interpreterWindowChanged,
-                   [](AppState& s) { s.setInterpreterWindow(nullptr); },
-                   [](AppState& s) { s.setInterpreterWindow(nullptr); },
-                   [](AppState& s) { s.setInterpreterWindow(object<InterpreterWindowController>(0)); }, 1},
-        ChangeCase{"historyVersion", &AppState::historyVersionChanged, [](AppState& s) { s.setHistoryVersion(1); },
-                   [](AppState& s) { s.setHistoryVersion(1); }, [](AppState& s) { s.setHistoryVersion(2); }, 2},
-        ChangeCase{"sessionsVersion", &AppState::sessionsVersionChanged, [](AppState& s) { s.setSessionsVersion(1); },
-                   [](AppState& s) { s.setSessionsVersion(1); }, [](AppState& s) { s.setSessionsVersion(2); }, 2},
+        ChangeCase{"dictation_every_assignment", nullptr,
+                   [](AppState& s) { s.links().dictation.assign(object<DictationService>(0)); },
+                   [](AppState& s) { s.links().dictation.assign(object<DictationService>(0)); },
+                   [](AppState& s) { s.links().dictation.assign(nullptr); }, 3,
+                   [](AppState& s) -> const ObservedSignal& { return s.links().dictation.changes(); }},
+        ChangeCase{"interpreter_every_assignment", nullptr, [](AppState& s) { s.links().interpreter.assign(nullptr); },
+                   [](AppState& s) { s.links().interpreter.assign(nullptr); },
+                   [](AppState& s) { s.links().interpreter.assign(object<InterpreterService>(1)); }, 3,
+                   [](AppState& s) -> const ObservedSignal& { return s.links().interpreter.changes(); }},
+        ChangeCase{"inlineAssist_every_assignment", nullptr,
+                   [](AppState& s) { s.links().inlineAssist.assign(object<InlineAssistService>(0)); },
+                   [](AppState& s) { s.links().inlineAssist.assign(object<InlineAssistService>(0)); },
+                   [](AppState& s) { s.links().inlineAssist.assign(object<InlineAssistService>(1)); }, 3,
+                   [](AppState& s) -> const ObservedSignal& { return s.links().inlineAssist.changes(); }},
+        ChangeCase{"interpreterWindow_by_object", nullptr,
+                   [](AppState& s) { s.links().interpreterWindow.set(nullptr); },
+                   [](AppState& s) { s.links().interpreterWindow.set(nullptr); },
+                   [](AppState& s) { s.links().interpreterWindow.set(object<InterpreterWindowController>(0)); }, 1,
+                   [](AppState& s) -> const ObservedSignal& { return s.links().interpreterWindow.changes(); }},
+        ChangeCase{"historyVersion", nullptr, [](AppState& s) { s.records().historyVersion.set(1); },
+                   [](AppState& s) { s.records().historyVersion.set(1); },
+                   [](AppState& s) { s.records().historyVersion.set(2); }, 2,
+                   [](AppState& s) -> const ObservedSignal& { return s.records().historyVersion.changes(); }},
+        ChangeCase{"sessionsVersion", nullptr, [](AppState& s) { s.records().sessionsVersion.set(1); },
+                   [](AppState& s) { s.records().sessionsVersion.set(1); },
+                   [](AppState& s) { s.records().sessionsVersion.set(2); }, 2,
+                   [](AppState& s) -> const ObservedSignal& { return s.records().sessionsVersion.changes(); }},
         ChangeCase{"settingsVersion_save_always_tells", &AppState::settingsVersionChanged,
                    [](AppState& s) {
                        s.save({{"theme", "dark"}});
@@ -87,23 +99,24 @@ INSTANTIATE_TEST_SUITE_P(
                        s.save({{"theme", "dark"}});
                    },
                    [](AppState& s) { s.setSettingsVersion(s.settingsVersion()); }, 2},
-        ChangeCase{"dictated_same_text_new_id", &AppState::dictatedChanged,
+        ChangeCase{"dictated_same_text_new_id", nullptr,
                    [](AppState& s) {
-                       s.setDictated({1, "привет"});
+                       s.records().dictated.set({1, "привет"});
                    },
                    [](AppState& s) {
-                       s.setDictated({1, "привет"});
+                       s.records().dictated.set({1, "привет"});
                    },
                    [](AppState& s) {
-                       s.setDictated({2, "привет"});
+                       s.records().dictated.set({2, "привет"});
                    },
-                   2},
+                   2, [](AppState& s) -> const ObservedSignal& { return s.records().dictated.changes(); }},
         ChangeCase{"skin", &AppState::skinChanged, [](AppState& s) { s.setSkin(Skin::indigo); },
                    [](AppState& s) { s.setSkin(Skin::indigo); }, [](AppState& s) { s.setSkin(Skin::aurora); }, 2},
-        ChangeCase{"updateCheck", &AppState::updateCheckChanged,
-                   [](AppState& s) { s.setUpdateCheck(AppState::UpdateCheck::checking); },
-                   [](AppState& s) { s.setUpdateCheck(AppState::UpdateCheck::checking); },
-                   [](AppState& s) { s.setUpdateCheck(AppState::UpdateCheck::failed); }, 2},
+        ChangeCase{"updateCheck", nullptr,
+                   [](AppState& s) { s.updates().updateCheck.set(UpdatesState::Check::checking); },
+                   [](AppState& s) { s.updates().updateCheck.set(UpdatesState::Check::checking); },
+                   [](AppState& s) { s.updates().updateCheck.set(UpdatesState::Check::failed); }, 2,
+                   [](AppState& s) -> const ObservedSignal& { return s.updates().updateCheck.changes(); }},
         ChangeCase{"pairFailed", &AppState::pairFailedChanged, [](AppState& s) { s.setPairFailed(false); },
                    [](AppState& s) { s.setPairFailed(false); }, [](AppState& s) { s.setPairFailed(true); }, 1},
         ChangeCase{"account", &AppState::accountChanged,
@@ -123,8 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                    [](AppState& s) { s.setAccountResult(AccountResult::done("b@c.d")); }, 2},
         ChangeCase{"pairCode", &AppState::pairCodeChanged, [](AppState& s) { s.setPairCode(code); },
                    [](AppState& s) { s.setPairCode(code); }, [](AppState& s) { s.setPairCode(std::nullopt); }, 2},
-        ChangeCase{"update", &AppState::updateChanged, [](AppState& s) { s.setUpdate(feed(false)); },
-                   [](AppState& s) { s.setUpdate(feed(false)); }, [](AppState& s) { s.setUpdate(feed(true)); }, 2}),
+        ChangeCase{"update", nullptr, [](AppState& s) { s.updates().update.set(feed(false)); },
+                   [](AppState& s) { s.updates().update.set(feed(false)); },
+                   [](AppState& s) { s.updates().update.set(feed(true)); }, 2,
+                   [](AppState& s) -> const ObservedSignal& { return s.updates().update.changes(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One observed value of the models role, as ChangeCase.

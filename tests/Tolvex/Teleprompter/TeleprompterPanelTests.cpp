@@ -41,12 +41,12 @@ using namespace std::chrono_literals;
 class TeleprompterPanelTest : public ViewFixture {
 protected:
     TeleprompterPanelTest() {
-        state->mainWindowOpener = [this] { ++opened; };
+        state->links().mainWindowOpener = [this] { ++opened; };
         controller = makeController(*state);
-        state->teleprompter = controller.get();
+        state->links().teleprompter = controller.get();
     }
     ~TeleprompterPanelTest() override {
-        state->teleprompter = nullptr;
+        state->links().teleprompter = nullptr;
         controller.reset();
     }
 
@@ -133,7 +133,7 @@ TEST_F(TeleprompterPanelTest, TheFullWindowGoesToTheMainWindowWithTheOpenerElseT
     EXPECT_FALSE(panel().isVisible());
 
     InterpreterWindowController own(*state, *service, *service, service->speech(), service->liveSession());
-    state->setInterpreterWindow(&own);
+    state->links().interpreterWindow.set(&own);
     own.openInMainWindow = [] {};
     controller->show();
     controller->showFullWindow();
@@ -141,18 +141,18 @@ TEST_F(TeleprompterPanelTest, TheFullWindowGoesToTheMainWindowWithTheOpenerElseT
     EXPECT_EQ(state->settings().string("interpreterView"), "window");
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(state->workspace().page(), WorkspacePage::interpreter);
-    state->setInterpreterWindow(nullptr);
+    state->links().interpreterWindow.set(nullptr);
 }
 
 TEST_F(TeleprompterPanelTest, ShowingTheTeleprompterPutsTheOwnWindowAway) {
     InterpreterWindowController own(*state, *service, *service, service->speech(), service->liveSession());
-    state->setInterpreterWindow(&own);
+    state->links().interpreterWindow.set(&own);
     own.show();
     ASSERT_TRUE(own.window() && own.window()->isVisible());
     controller->show();
     EXPECT_FALSE(own.window()->isVisible());
     EXPECT_TRUE(panel().isVisible());
-    state->setInterpreterWindow(nullptr);
+    state->links().interpreterWindow.set(nullptr);
 }
 
 // The ground's corner and fill, drawn over nothing; where a compositor lets the desktop show through, at the chosen

@@ -52,8 +52,8 @@ protected:
         dictation.unbindEscape = [] {};
     }
     ~MenuPanelViewTest() override {
-        state->setInterpreter(nullptr);
-        state->setDictation(nullptr);
+        state->links().interpreter.assign(nullptr);
+        state->links().dictation.assign(nullptr);
         settle();
     }
 
@@ -81,7 +81,7 @@ protected:
         service->sourceLang.set("auto");
         service->targetLang.set("de");
         service->setStatus(Status::listening);
-        state->setInterpreter(service.get());
+        state->links().interpreter.assign(service.get());
     }
     // Changes reach the view at the next turn; its old rows go then.
     static void settle() {
@@ -125,7 +125,7 @@ protected:
 
 TEST_F(MenuPanelViewTest, OnlyAListeningInterpreterGivesTheListeningBlock) {
     EXPECT_EQ(rows(*view(sample)), usualRows) << "no interpreter service";
-    state->setInterpreter(service.get());
+    state->links().interpreter.assign(service.get());
     for (const Status status : {Status::idle, Status::starting, Status::listening, Status::finishing, Status::error}) {
         service->setStatus(status);
         const auto shown = view(sample);
@@ -263,7 +263,7 @@ TEST_F(MenuPanelViewTest, StopFinishesTheInterpreterThenRunsTheInterpreterAction
 }
 
 TEST_F(MenuPanelViewTest, TheDictationRowIsALivePillOnlyWhileRecordingAndFollowsThePhase) {
-    state->setDictation(&dictation);
+    state->links().dictation.assign(&dictation);
     for (const Phase phase : {Phase::idle, Phase::recording, Phase::transcribing, Phase::error}) {
         dictation.setPhase(phase);
         const auto shown = view();
@@ -287,7 +287,7 @@ TEST_F(MenuPanelViewTest, TheUsualRowsShowTheirHotkeysTheLoadAndTheUpdateWhileOn
               (std::vector<std::string>{"Ctrl", "Alt", "G"}));
     EXPECT_EQ(texts(*rowOf(*shown, "tray.load")).front(), UsageTexts::summary(*state, sample));
 
-    state->setUpdate(UpdateFeed{.version = "2.4.1"});
+    state->updates().update.set(UpdateFeed{.version = "2.4.1"});
     settle();
     auto withUpdate = usualRows;
     withUpdate.insert(withUpdate.begin() + 5, "tray.update");
@@ -304,7 +304,7 @@ TEST_F(MenuPanelViewTest, TheUsualRowsShowTheirHotkeysTheLoadAndTheUpdateWhileOn
 // A hotkey that another program holds is listed as held, to the eye and to a screen reader; the others are not.
 TEST_F(MenuPanelViewTest, AHotkeyAnotherProgramHoldsIsMarkedHeldInItsRow) {
     state->save({{"hotkey", "Ctrl+Alt+Y"}, {"grammarHotkey", "Ctrl+Alt+G"}, {"dictationHotkey", ""}});
-    state->hotkeyHeld = [](std::string_view key) { return key == "hotkey" || key == "dictationHotkey"; };
+    state->links().hotkeyHeld = [](std::string_view key) { return key == "hotkey" || key == "dictationHotkey"; };
     auto shown = view(sample);
     EXPECT_EQ(texts(*rowOf(*shown, "tray.quick")),
               (std::vector<std::string>{text("ws.menuQuick"), text("hk.heldShort")}));
@@ -372,7 +372,7 @@ TEST_F(MenuPanelViewTest, ThePointerEnteringTheNextRowBeforeLeavingThisOneKeepsT
 }
 
 TEST_F(MenuPanelViewTest, AnOpenPanelSwitchesBlockWhenTheInterpreterStartsAndStopsListening) {
-    state->setInterpreter(service.get());
+    state->links().interpreter.assign(service.get());
     const auto shown = view(sample);
     EXPECT_EQ(rows(*shown), usualRows);
     const int usualHeight = shown->sizeHint().height();

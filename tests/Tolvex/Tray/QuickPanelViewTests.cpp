@@ -65,7 +65,7 @@ protected:
         auto* text = view->result().findChild<KitText*>(name);
         return text ? text->document().toPlainText().toStdString() : "<none>";
     }
-    std::vector<HistoryEntry> history() { return state->history().entries(365); }
+    std::vector<HistoryEntry> history() { return state->records().history().entries(365); }
 
     std::unique_ptr<QuickPanelView> view;
     std::vector<std::string> calls;

@@ -156,7 +156,7 @@ TEST_F(TrayIconControllerTest, TheUpdateRowShowsOnlyWhileAnUpdateIsKnownAndEachR
     tray->onQuit = [&] { ran.push_back("quit"); };
     const auto rows = titles(tray->menu());
     EXPECT_EQ(std::count(rows.begin(), rows.end(), text("upd.available", {{"version", "2.4.1"}}) + "…"), 0);
-    state->setUpdate(UpdateFeed{.version = "2.4.1"});
+    state->updates().update.set(UpdateFeed{.version = "2.4.1"});
     const auto withUpdate = titles(tray->menu());
     ASSERT_EQ(withUpdate.size(), rows.size() + 1);
     EXPECT_EQ(withUpdate[6], text("upd.available", {{"version", "2.4.1"}}) + "…");
@@ -233,7 +233,7 @@ bool paints(QWidget& widget, QColor colour) {
 }
 
 TEST_F(TrayIconControllerTest, TheUpdateRowIsDrawnInTheGreenOfTheAppearance) {
-    state->setUpdate(UpdateFeed{.version = "2.4.1"});
+    state->updates().update.set(UpdateFeed{.version = "2.4.1"});
     auto tray = build();
     auto* row = dynamic_cast<UpdateMenuRow*>(tray->menu().actions()[7]);
     ASSERT_TRUE(row);
@@ -253,8 +253,8 @@ TEST_F(TrayIconControllerTest, TheRowsNameTheRecordingDictationAndTheListeningIn
     dictation.bindEscape = [](std::function<void()>) {};
     dictation.unbindEscape = [] {};
     ViewService interpreter(*state, std::make_shared<StandInRecorder>());
-    state->setDictation(&dictation);
-    state->setInterpreter(&interpreter);
+    state->links().dictation.assign(&dictation);
+    state->links().interpreter.assign(&interpreter);
     state->save({{"dictationHotkey", ""}, {"interpreterHotkey", ""}});
     auto tray = build();
     struct Row {
@@ -279,13 +279,13 @@ TEST_F(TrayIconControllerTest, TheRowsNameTheRecordingDictationAndTheListeningIn
         EXPECT_EQ(rows[3], row.interpreterRow) << int(row.status);
     }
     tray.reset();
-    state->setDictation(nullptr);
-    state->setInterpreter(nullptr);
+    state->links().dictation.assign(nullptr);
+    state->links().interpreter.assign(nullptr);
 }
 
 TEST_F(TrayIconControllerTest, EachPanelActionClosesThePanelBeforeItsCallbackAndClearsMenuOpen) {
     const std::string download = "https://tolvex.app/download/linux/2.4.1";
-    state->setUpdate(UpdateFeed{.version = "2.4.1", .url = download});
+    state->updates().update.set(UpdateFeed{.version = "2.4.1", .url = download});
     auto tray = build();
     std::vector<std::string> ran;
     const auto noting = [&](std::string name) {

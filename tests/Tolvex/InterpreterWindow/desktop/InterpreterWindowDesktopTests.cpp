@@ -102,7 +102,7 @@ TEST_F(InterpreterWindowDesktop, AMappedWindowGoesOnAndOffTopWithoutHiding) {
 }
 
 TEST_F(InterpreterWindowDesktop, ThePinInTheHeaderTakesTheWindowOffTopWithoutHidingIt) {
-    state->setInterpreterWindow(&controller);
+    state->links().interpreterWindow.set(&controller);
     const unsigned long window = shown();
     auto* pin = controller.window()->findChild<QAbstractButton*>("interp.pin");
     ASSERT_NE(pin, nullptr);
@@ -115,7 +115,7 @@ TEST_F(InterpreterWindowDesktop, ThePinInTheHeaderTakesTheWindowOffTopWithoutHid
     }));
     EXPECT_TRUE(X11PanelWindow::viewable(controller.window()));
     EXPECT_EQ(controller.window()->winId(), window);
-    state->setInterpreterWindow(nullptr);
+    state->links().interpreterWindow.set(nullptr);
 }
 
 TEST_F(InterpreterWindowDesktop, TheWindowManagersCloseEndsTheRun) {

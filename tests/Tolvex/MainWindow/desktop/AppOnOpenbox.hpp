@@ -53,7 +53,7 @@ protected:
     // Shows the main window on the settings section and waits until it has the keyboard.
     void showSettings(SettingsSection section) {
         state().workspace().openSettings(section, std::nullopt);
-        state().mainWindowOpener();
+        state().links().mainWindowOpener();
         QWidget* window = shell->mainWindow()->window();
         ASSERT_TRUE(servedUntil([&] { return window && window->isActiveWindow(); }));
     }

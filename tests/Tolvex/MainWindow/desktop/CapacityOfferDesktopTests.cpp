@@ -43,7 +43,7 @@ protected:
     }
     void showPage(WorkspacePage page) {
         state().workspace().go(page);
-        state().mainWindowOpener();
+        state().links().mainWindowOpener();
         ASSERT_TRUE(servedUntil([&] { return window() && window()->isVisible(); }));
     }
 
@@ -69,7 +69,7 @@ TEST_F(CapacityOfferDesktop, SlowRecognitionsOfferTheCloudInBothWindowsUntilTheU
     // The interpreter page's live screen, here for the session it offers to resume.
     InterpreterService::ResumeOffer resume;
     resume.id = "s1";
-    state().interpreter()->resumeOffer.set(resume);
+    state().links().interpreter()->resumeOffer.set(resume);
     showPage(WorkspacePage::interpreter);
     EXPECT_TRUE(showsOne(window())) << "interpreter page";
 

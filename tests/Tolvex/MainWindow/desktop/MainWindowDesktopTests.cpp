@@ -166,7 +166,7 @@ TEST_F(MainWindowDesktop, ShowingAgainRestoresAMinimisedWindowAndActivatesIt) {
 }
 
 TEST_F(MainWindowDesktop, TheLevelPutsOnlyTheMainWindowAbove) {
-    state->mainWindowLevel(true);  // no window yet: nothing happens
+    state->links().mainWindowLevel(true);  // no window yet: nothing happens
     AppWindow other;
     other.setObjectName("InterpreterWindow");
     other.resize(300, 200);
@@ -174,12 +174,12 @@ TEST_F(MainWindowDesktop, TheLevelPutsOnlyTheMainWindowAbove) {
     QWidget* window = shown();
     ASSERT_TRUE(servedUntil([&] { return other.windowHandle() && other.isVisible(); }));
 
-    state->mainWindowLevel(true);
+    state->links().mainWindowLevel(true);
     EXPECT_TRUE(servedUntil([&] { return hasState(display, window, "_NET_WM_STATE_ABOVE"); }));
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(hasState(display, &other, "_NET_WM_STATE_ABOVE"));
 
-    state->mainWindowLevel(false);
+    state->links().mainWindowLevel(false);
     EXPECT_TRUE(servedUntil([&] { return !hasState(display, window, "_NET_WM_STATE_ABOVE"); }));
     EXPECT_TRUE(window->isVisible());
 }

@@ -77,12 +77,12 @@ TEST_F(SessionPageDesktop, LongTranscriptLinesWrapInsideTheVisibleArea) {
     for (int i = 0; i < 14; ++i) longSentence += "Квартальный отчёт показывает устойчивый рост выручки. ";
     std::string longSource;
     for (int i = 0; i < 14; ++i) longSource += "The quarterly report shows a steady growth of revenue. ";
-    auto session = state->sessions().create("en", "ru");
+    auto session = state->records().sessions().create("en", "ru");
     session.title = "Quarterly review";
     session.sentences = {{1, longSource, longSentence, std::nullopt, std::nullopt},
                          {2, "See https://example.com/" + std::string(300, 'a'),
                           "См. https://example.com/" + std::string(300, 'a'), std::nullopt, std::nullopt}};
-    state->sessions().save(session);
+    state->records().sessions().save(session);
     state->workspace().go(WorkspacePage::sessions);
     state->workspace().setOpenSessionId(session.id);
 

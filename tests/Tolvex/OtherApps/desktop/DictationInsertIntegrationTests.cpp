@@ -95,7 +95,7 @@ protected:
         serve();
     }
 
-    std::vector<HistoryEntry> history() { return state->history().entries(30); }
+    std::vector<HistoryEntry> history() { return state->records().history().entries(30); }
 
     std::unique_ptr<DictationOverlay> overlay;
 

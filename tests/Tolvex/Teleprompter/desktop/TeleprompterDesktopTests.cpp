@@ -49,13 +49,13 @@ protected:
         EXPECT_TRUE(servedUntil([&] { return display.inputFocus() == app->window(); })) << app->log();
         controller = std::make_unique<TeleprompterController>(*state, *service, *service, service->speech());
         controller->defaultsFile = dir / "tolvex.conf";
-        state->teleprompter = controller.get();
+        state->links().teleprompter = controller.get();
         service->sentences.set(
             {{.id = 1, .source = "Hi", .translation = "Good morning, everyone.", .done = true},
              {.id = 2, .source = "Today", .translation = "Today we look at the plans.", .done = true}});
     }
     ~TeleprompterDesktop() override {
-        state->teleprompter = nullptr;
+        state->links().teleprompter = nullptr;
         controller.reset();
         app.reset();
     }
