@@ -9,8 +9,9 @@
 #include <type_traits>
 
 // A value of ours that a test compares and that has neither an operator<< nor a PrintTo would appear in a failure
-// as its bytes ("16-byte object <01-00 …>"). Every test file sees this header first (the tests' precompiled header),
-// so such a comparison does not compile: the error names the type, and the fix is a printer next to it.
+// as its bytes ("16-byte object <01-00 …>"). The tests of the foundation, the platform layer, the core and the
+// helpers see this header first (their precompiled header, tests/CMakeLists.txt), so there such a comparison does
+// not compile: the error names the type, and the fix is a printer next to it.
 //
 // It works through the lookup gtest itself uses: gtest prints with an unqualified PrintTo(value, &out), which finds
 // this PrintTo by argument-dependent lookup in the value's namespace, where it wins over gtest's own general one by
