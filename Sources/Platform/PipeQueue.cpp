@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ostream>
 #include <utility>
 
 namespace tolvex::platform {
@@ -97,6 +98,18 @@ void PipeQueue::endLocked() {
     std::string().swap(queued_);
     written_ = 0;
     fd_.reset();
+}
+
+std::ostream& operator<<(std::ostream& out, PipeQueue::Pushed pushed) {
+    switch (pushed) {
+        case PipeQueue::Pushed::queued:
+            return out << "queued";
+        case PipeQueue::Pushed::full:
+            return out << "full";
+        case PipeQueue::Pushed::closed:
+            return out << "closed";
+    }
+    return out << "PipeQueue::Pushed " << int(pushed);
 }
 
 }  // namespace tolvex::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,5 +55,8 @@ private:
     bool finishing_ = false;
     bool ended_ = false;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, PipeQueue::Pushed pushed);
 
 }  // namespace tolvex::platform

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <system_error>
 
 #include "Platform/FdWatcher.hpp"
@@ -188,6 +189,16 @@ void Process::onTermination(std::function<void()> callback) {
         }
     }
     callback();
+}
+
+std::ostream& operator<<(std::ostream& out, Process::Reason reason) {
+    switch (reason) {
+        case Process::Reason::exit:
+            return out << "exit";
+        case Process::Reason::uncaughtSignal:
+            return out << "uncaughtSignal";
+    }
+    return out << "Process::Reason " << int(reason);
 }
 
 }  // namespace tolvex::platform

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -99,5 +100,8 @@ private:
     std::vector<std::function<void()>> callbacks_;
     std::uint64_t watch_ = 0;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, Process::Reason reason);
 
 }  // namespace tolvex::platform

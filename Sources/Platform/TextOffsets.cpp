@@ -1,6 +1,7 @@
 #include "Platform/TextOffsets.hpp"
 
 #include <algorithm>
+#include <ostream>
 
 #include "Text/CodePoints.hpp"
 #include "Text/Utf16.hpp"
@@ -51,6 +52,16 @@ long offsetLength(OffsetUnit unit, std::string_view utf8) {
     long count = 0;
     text::forEachCodePoint(utf8, [&](const text::CodePoint&) { ++count; });
     return count;
+}
+
+std::ostream& operator<<(std::ostream& out, OffsetUnit offsetUnit) {
+    switch (offsetUnit) {
+        case OffsetUnit::codePoint:
+            return out << "codePoint";
+        case OffsetUnit::utf16:
+            return out << "utf16";
+    }
+    return out << "OffsetUnit " << int(offsetUnit);
 }
 
 }  // namespace tolvex::platform

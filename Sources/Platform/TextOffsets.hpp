@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,9 @@
 namespace tolvex::platform {
 
 enum class OffsetUnit { codePoint, utf16 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, OffsetUnit offsetUnit);
 
 // How the application with this AT-SPI toolkit name counts its text offsets.
 OffsetUnit offsetUnitOfToolkit(std::string_view toolkitName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <iosfwd>
+
 namespace tolvex::platform {
 
 // A stretch of a field's text: where it starts and how long it is, in the field's own offsets.
@@ -9,5 +11,8 @@ struct TextRange {
     long end() const { return location + length; }
     bool operator==(const TextRange&) const = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const TextRange& range);
 
 }  // namespace tolvex::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <iosfwd>
+
 #include "Keysyms.hpp"
 
 // What a key-down means for the inline assistant, once it is neither fieldwatch's own nor held back.
@@ -26,6 +28,9 @@ enum class KeyAction {
     hideGhost,  // a command shortcut while a ghost is shown: report "mouse"
     none,
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, KeyAction keyAction);
 
 KeyAction decideKey(KeyKind kind, Modifiers modifiers, KeySituation situation);
 

@@ -1,6 +1,9 @@
 #include "KeyHold.hpp"
 
+#include <ostream>
 #include <utility>
+
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex::fieldwatch {
 
@@ -57,6 +60,22 @@ bool KeyHold::needsWatcher(double now) const {
 bool KeyHold::holding() const {
     std::lock_guard lock(mutex_);
     return holding_;
+}
+
+std::ostream& operator<<(std::ostream& out, const HeldKey& heldKey) {
+    return FieldPrinter(out)("keycode", heldKey.keycode)("modifiers", heldKey.modifiers).done();
+}
+
+std::ostream& operator<<(std::ostream& out, KeyHold::Offer offer) {
+    switch (offer) {
+        case KeyHold::Offer::held:
+            return out << "held";
+        case KeyHold::Offer::windowPassed:
+            return out << "windowPassed";
+        case KeyHold::Offer::notHolding:
+            return out << "notHolding";
+    }
+    return out << "KeyHold::Offer " << int(offer);
 }
 
 }  // namespace tolvex::fieldwatch

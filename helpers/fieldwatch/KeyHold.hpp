@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -19,6 +20,9 @@ struct HeldKey {
     unsigned modifiers = 0;
     bool operator==(const HeldKey&) const = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const HeldKey& heldKey);
 
 class KeyHold {
 public:
@@ -59,5 +63,7 @@ private:
     std::vector<HeldKey> held_;
     std::uint32_t generation_ = 0;
 };
+
+std::ostream& operator<<(std::ostream& out, KeyHold::Offer offer);
 
 }  // namespace tolvex::fieldwatch

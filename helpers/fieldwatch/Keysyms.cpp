@@ -2,6 +2,8 @@
 
 #include <X11/keysym.h>
 
+#include <ostream>
+
 namespace tolvex::fieldwatch {
 
 KeyKind keyKindOfKeysym(std::uint32_t keysym) {
@@ -25,6 +27,26 @@ KeyKind keyKindOfKeysym(std::uint32_t keysym) {
         default:
             return KeyKind::other;
     }
+}
+
+std::ostream& operator<<(std::ostream& out, KeyKind keyKind) {
+    switch (keyKind) {
+        case KeyKind::tab:
+            return out << "tab";
+        case KeyKind::escape:
+            return out << "escape";
+        case KeyKind::backspace:
+            return out << "backspace";
+        case KeyKind::z:
+            return out << "z";
+        case KeyKind::x:
+            return out << "x";
+        case KeyKind::v:
+            return out << "v";
+        case KeyKind::other:
+            return out << "other";
+    }
+    return out << "KeyKind " << int(keyKind);
 }
 
 }  // namespace tolvex::fieldwatch

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Platform/TextOffsets.hpp"
 
 namespace tolvex::platform {
@@ -12,6 +14,12 @@ TEST(TextOffsets, QtCountsInUtf16UnitsOthersInCodePoints) {
     EXPECT_EQ(offsetUnitOfToolkit("Qt"), OffsetUnit::utf16);
     EXPECT_EQ(offsetUnitOfToolkit("GTK"), OffsetUnit::codePoint);
     EXPECT_EQ(offsetUnitOfToolkit(""), OffsetUnit::codePoint);
+}
+
+// A failed comparison of units names them.
+TEST(TextOffsets, UnitsPrintAsTheirNames) {
+    EXPECT_EQ(testing::PrintToString(OffsetUnit::utf16), "utf16");
+    EXPECT_EQ(testing::PrintToString(std::optional(OffsetUnit::codePoint)), "(codePoint)");
 }
 
 TEST(TextOffsets, CodePointOffsetsBecomeUtf16PositionsAndBack) {

@@ -2,7 +2,8 @@
 # Runs scripts/code-shape over small made-up trees: a core folder of more than 30 features fails, a header over 150
 # lines fails unless listed and no longer than listed, a class defined in another .cpp file than its own fails unless
 # listed with that file; a friend class fails unless listed; a view header naming the interpreter service fails unless
-# listed; a listed header, class, friend or view that is no longer an offender fails until its entry goes.
+# listed; a listed header, class, friend or view that is no longer an offender fails until its entry goes; a namespace
+# with types that the tests' printer guard does not cover fails.
 set -u
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/ScriptChecks.sh"
@@ -63,7 +64,7 @@ for name in shape.SERVICE_HEADERS:
     kept = header.read_text().splitlines()[1:] if header.exists() else []
     header.write_text("".join(line + "\n" for line in ["class InterpreterService;"] + kept))
 EOF
-for name in folders headers classes friends interpreter; do passes "$name" "today's tree with its listed offenders fails the $name check"; done
+for name in folders headers classes friends interpreter printers; do passes "$name" "today's tree with its listed offenders fails the $name check"; done
 
 # Folders: 30 features pass, 31 fail; a header and its .cpp are one feature; a subfolder counts on its own, and a
 # folder outside the core is not counted.
@@ -149,6 +150,25 @@ rm "$tree/Sources/Tolvex/InterpreterPage/Chip.hpp"
 write Sources/Tolvex/Tray/MenuPanelView.hpp 'class InterpreterObserved;'
 fails_naming interpreter "Sources/Tolvex/Tray/MenuPanelView.hpp: listed in SERVICE_HEADERS but no longer names" \
     "a listed view that no longer takes the service"
+# Printers: a namespace of ours that declares a type must be covered by the tests' guard, wherever the type is (a
+# nested struct, a header of the test support); a type in the namespace itself, in an unnamed namespace, one named
+# in a comment or a text, a forward declaration and a template's parameter need nothing; a covered namespace without
+# types fails.
+guard=tests/support/RawBytesGuard.hpp
+write "$guard" $'namespace tolvex::platform { using tolvex::PrintTo; }'
+write Sources/Platform/Pipe.hpp $'namespace tolvex::platform {\nclass Pipe {\n    struct Chunk {};\n};\n}'
+write Sources/TolvexCore/Net/Mark.hpp $'namespace tolvex::Marks {\ntemplate <class Value>\nconcept Marked = requires {\n    sizeof(Value);\n};\n}'
+write Sources/TolvexCore/Net/Plain.hpp $'namespace tolvex {\nstruct Plain {};\nnamespace {\nstruct Hidden {};\n}\n// namespace tolvex::Words { struct Said {}; }\nconst char* said = "namespace tolvex::Words { struct Said {}; }";\nnamespace Words {\nstruct Later;\n}\n}'
+passes printers "covered and needless namespaces were refused"
+write tests/support/Doubles.hpp $'namespace tolvex {\nnamespace test {\nenum class Step { one };\n}\n}'
+fails_naming printers "tolvex::test: declares types that $guard does not cover" "a namespace of the test support"
+write tests/support/Doubles.hpp ""
+write Sources/TolvexCore/Net/Plain.hpp $'namespace tolvex::Words {\nstruct Result {\n    int n;\n};\n}'
+fails_naming printers "tolvex::Words: declares types that $guard does not cover" "a namespace not covered"
+write "$guard" $'namespace tolvex::platform { using tolvex::PrintTo; }\nnamespace tolvex::Words { using tolvex::PrintTo; }'
+passes printers "a covered namespace was refused"
+write Sources/Platform/Pipe.hpp ""
+fails_naming printers "tolvex::platform: covered by $guard but declares no type" "a covered namespace without types"
 
 if [ "$failures" -ne 0 ]; then
     printf '%d failure(s)\n' "$failures"

@@ -1,5 +1,7 @@
 #include "support/ScriptedModelClient.hpp"
 
+#include <ostream>
+
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/TaskContext.hpp"
 
@@ -126,6 +128,22 @@ ModelList ScriptedModelClient::models(const std::optional<std::string>&, const s
     record(callOf(Operation::models));
     const std::lock_guard lock(mutex_);
     return models_;
+}
+
+std::ostream& operator<<(std::ostream& out, ScriptedModelClient::Operation operation) {
+    switch (operation) {
+        case ScriptedModelClient::Operation::translate:
+            return out << "translate";
+        case ScriptedModelClient::Operation::chatCompletion:
+            return out << "chatCompletion";
+        case ScriptedModelClient::Operation::chatAnswer:
+            return out << "chatAnswer";
+        case ScriptedModelClient::Operation::testConnection:
+            return out << "testConnection";
+        case ScriptedModelClient::Operation::models:
+            return out << "models";
+    }
+    return out << "ScriptedModelClient::Operation " << int(operation);
 }
 
 }  // namespace tolvex::test

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <iosfwd>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -88,5 +89,8 @@ private:
     ConnectionResult connection_{true, std::nullopt};
     ModelList models_{std::vector<ModelInfo>{}};
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, ScriptedModelClient::Operation operation);
 
 }  // namespace tolvex::test

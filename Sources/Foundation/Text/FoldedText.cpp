@@ -1,5 +1,8 @@
 #include "Text/FoldedText.hpp"
 
+#include <ostream>
+
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 
 namespace tolvex::text {
@@ -36,6 +39,10 @@ std::optional<FoldedText::Range> FoldedText::find(std::string_view foldedNeedle,
     if (at == std::string::npos) return std::nullopt;
     from = at + foldedNeedle.size();
     return Range{bounds_[owner_[at]], bounds_[owner_[from - 1] + 1]};
+}
+
+std::ostream& operator<<(std::ostream& out, const FoldedText::Range& range) {
+    return FieldPrinter(out)("begin", range.begin)("end", range.end).done();
 }
 
 }  // namespace tolvex::text

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,5 +39,8 @@ private:
     std::vector<std::size_t> bounds_;  // where each character starts in the text, then its length
     std::vector<std::size_t> owner_;   // per folded byte: the index of its character
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const FoldedText::Range& range);
 
 }  // namespace tolvex::text

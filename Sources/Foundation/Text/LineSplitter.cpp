@@ -1,6 +1,9 @@
 #include "Text/LineSplitter.hpp"
 
+#include <ostream>
 #include <utility>
+
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -61,6 +64,10 @@ std::vector<std::string> LineSplitter::append(std::string_view chunk) {
         if (!line.tooLong) complete.push_back(std::move(line.text));
     }
     return complete;
+}
+
+std::ostream& operator<<(std::ostream& out, const LineSplitter::Line& line) {
+    return FieldPrinter(out)("text", line.text)("tooLong", line.tooLong).done();
 }
 
 }  // namespace tolvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -37,5 +38,8 @@ private:
     const std::size_t maxLine_;
     bool dropping_ = false;  // discarding the rest of an over-long line up to its line feed
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const LineSplitter::Line& line);
 
 }  // namespace tolvex

@@ -1,6 +1,9 @@
 #include "App/Skin.hpp"
 
 #include <atomic>
+#include <ostream>
+
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -128,6 +131,26 @@ SkinRadii SkinRadii::of(Skin skin) {
             return {6, 6, 8, 10, 10};
     }
     return {12, 100, 16, 20, 14};
+}
+
+std::ostream& operator<<(std::ostream& out, const Rgb& rgb) {
+    return FieldPrinter(out)("r", rgb.r)("g", rgb.g)("b", rgb.b).done();
+}
+
+std::ostream& operator<<(std::ostream& out, const Rgba& rgba) {
+    return FieldPrinter(out)("r", rgba.r)("g", rgba.g)("b", rgba.b)("a", rgba.a).done();
+}
+
+std::ostream& operator<<(std::ostream& out, const SkinRadii& skinRadii) {
+    return FieldPrinter(out)("control", skinRadii.control)("button", skinRadii.button)("card", skinRadii.card)(
+               "panel", skinRadii.panel)("sheet", skinRadii.sheet)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const SkinTone& skinTone) {
+    return FieldPrinter(out)("light", skinTone.light)("dark", skinTone.dark)("lightAlpha", skinTone.lightAlpha)(
+               "darkAlpha", skinTone.darkAlpha)
+        .done();
 }
 
 }  // namespace tolvex

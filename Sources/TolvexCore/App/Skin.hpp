@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string_view>
 
@@ -40,10 +41,15 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const Rgb& rgb);
+
 struct Rgba {
     double r = 0, g = 0, b = 0, a = 1;
     bool operator==(const Rgba&) const = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const Rgba& rgba);
 
 // One token's colour in light and in dark appearance, as 0xRRGGBB, each with its opacity.
 struct SkinTone {
@@ -59,6 +65,8 @@ struct SkinTone {
 
     bool operator==(const SkinTone&) const = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const SkinTone& skinTone);
 
 // The semantic colour tokens of one skin.
 struct SkinTokens {
@@ -96,5 +104,7 @@ struct SkinRadii {
 
     bool operator==(const SkinRadii&) const = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const SkinRadii& skinRadii);
 
 }  // namespace tolvex

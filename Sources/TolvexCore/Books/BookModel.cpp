@@ -1,7 +1,9 @@
 #include "Books/BookModel.hpp"
 
 #include <functional>
+#include <ostream>
 
+#include "Text/FieldPrinter.hpp"
 #include "Text/Normalization.hpp"
 
 namespace tolvex {
@@ -27,6 +29,19 @@ bool operator==(const BookChapter& a, const BookChapter& b) {
 bool operator==(const BookParagraph& a, const BookParagraph& b) {
     return a.id == b.id && a.chapterIndex == b.chapterIndex && a.isHeading == b.isHeading &&
            a.isFrontMatter == b.isFrontMatter && sameBookText(a.text, b.text);
+}
+
+std::ostream& operator<<(std::ostream& out, const BookChapter& bookChapter) {
+    return FieldPrinter(out)("id", bookChapter.id)("title", bookChapter.title)(
+               "startParagraph", bookChapter.startParagraph)("isFrontMatter", bookChapter.isFrontMatter)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const BookParagraph& bookParagraph) {
+    return FieldPrinter(out)("id", bookParagraph.id)("chapterIndex", bookParagraph.chapterIndex)(
+               "text", bookParagraph.text)("isHeading", bookParagraph.isHeading)("isFrontMatter",
+                                                                                 bookParagraph.isFrontMatter)
+        .done();
 }
 
 }  // namespace tolvex

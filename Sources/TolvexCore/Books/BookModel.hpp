@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct BookChapter {
     friend bool operator==(const BookChapter& a, const BookChapter& b);
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const BookChapter& bookChapter);
+
 // One paragraph: one line of text without markup.
 struct BookParagraph {
     std::int64_t id = 0;            // its index in the book's paragraphs once normalised
@@ -28,6 +32,8 @@ struct BookParagraph {
 
     friend bool operator==(const BookParagraph& a, const BookParagraph& b);
 };
+
+std::ostream& operator<<(std::ostream& out, const BookParagraph& bookParagraph);
 
 // A book read from a file. Once finished it has at least one paragraph and one chapter, no empty paragraph, ids
 // equal to positions, chapters in strictly increasing start order and a body start inside the paragraphs.

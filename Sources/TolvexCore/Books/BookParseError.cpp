@@ -1,6 +1,9 @@
 #include "Books/BookParseError.hpp"
 
+#include <ostream>
+
 #include "Books/BookTexts.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -30,5 +33,11 @@ std::string_view kindName(BookParseError::Kind kind) {
     }
     return {};
 }
+
+std::ostream& operator<<(std::ostream& out, const BookParseError& error) {
+    return FieldPrinter(out)("kind", error.kind())("message", error.message()).done();
+}
+
+std::ostream& operator<<(std::ostream& out, BookParseError::Kind kind) { return out << kindName(kind); }
 
 }  // namespace tolvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,10 @@ private:
     std::string message_;
     mutable std::string what_;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, BookParseError::Kind kind);
+std::ostream& operator<<(std::ostream& out, const BookParseError& error);
 
 // The name of a kind as tools print it: "drmProtected", "emptyText", …
 std::string_view kindName(BookParseError::Kind kind);

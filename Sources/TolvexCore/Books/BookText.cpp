@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <ostream>
 
 #include "Books/NarrationMarks.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Regex.hpp"
 #include "Text/Trim.hpp"
@@ -190,3 +192,15 @@ std::string cleanForNarration(std::string_view text, bool skipFootnotes) {
 }
 
 }  // namespace tolvex::BookText
+
+namespace tolvex {
+
+std::ostream& operator<<(std::ostream& out, const BookWord& bookWord) {
+    return FieldPrinter(out)("index", bookWord.index)("range", bookWord.range)("text", bookWord.text).done();
+}
+
+std::ostream& operator<<(std::ostream& out, const BookWord::Range& range) {
+    return FieldPrinter(out)("lowerBound", range.lowerBound)("upperBound", range.upperBound).done();
+}
+
+}  // namespace tolvex

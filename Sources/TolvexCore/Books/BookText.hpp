@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ struct BookWord {
 
     friend bool operator==(const BookWord&, const BookWord&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const BookWord& bookWord);
+std::ostream& operator<<(std::ostream& out, const BookWord::Range& range);
 
 // Text helpers the book readers and the reader model share. Characters are user-perceived characters.
 namespace BookText {

@@ -1,9 +1,11 @@
 #include "Cloud/AccountClient.hpp"
 
+#include <ostream>
 #include <utility>
 
 #include "App/CpuArchitecture.hpp"
 #include "Cloud/ServiceCall.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/InternetDate.hpp"
 
 namespace tolvex {
@@ -85,4 +87,36 @@ std::optional<std::chrono::system_clock::time_point> date(std::string_view text)
 
 }  // namespace ServiceDates
 
+std::ostream& operator<<(std::ostream& out, ReleaseAnswer releaseAnswer) {
+    switch (releaseAnswer) {
+        case ReleaseAnswer::done:
+            return out << "done";
+        case ReleaseAnswer::refused:
+            return out << "refused";
+        case ReleaseAnswer::unreachable:
+            return out << "unreachable";
+    }
+    return out << "ReleaseAnswer " << int(releaseAnswer);
+}
+
 }  // namespace tolvex
+
+namespace tolvex::AccountClient {
+
+std::ostream& operator<<(std::ostream& out, const Exchanged& exchanged) {
+    return FieldPrinter(out)("kind", exchanged.kind)("grant", exchanged.grant).done();
+}
+
+std::ostream& operator<<(std::ostream& out, Exchanged::Kind kind) {
+    switch (kind) {
+        case Exchanged::Kind::granted:
+            return out << "granted";
+        case Exchanged::Kind::refused:
+            return out << "refused";
+        case Exchanged::Kind::unreachable:
+            return out << "unreachable";
+    }
+    return out << "Exchanged::Kind " << int(kind);
+}
+
+}  // namespace tolvex::AccountClient

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <iosfwd>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -14,6 +15,9 @@ namespace tolvex {
 // The outcome of one sign-out call: the service ended the session; it answered but did not end it (final); or
 // no usable answer (to be tried again later).
 enum class ReleaseAnswer { done, refused, unreachable };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, ReleaseAnswer releaseAnswer);
 
 namespace ReleaseAnswers {
 
@@ -44,6 +48,10 @@ struct Exchanged {
     std::optional<AccountGrant> grant;  // for granted only
     friend bool operator==(const Exchanged&, const Exchanged&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, Exchanged::Kind kind);
+std::ostream& operator<<(std::ostream& out, const Exchanged& exchanged);
 
 // Trades the code of a browser sign-in and its verifier for a grant; `session` (the one signed in now, if any)
 // goes along unless it is the keychain marker. Granted only for a 200 with a grant; an unusable address is

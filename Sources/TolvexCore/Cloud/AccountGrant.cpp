@@ -1,5 +1,9 @@
 #include "Cloud/AccountGrant.hpp"
 
+#include <ostream>
+
+#include "Text/FieldPrinter.hpp"
+
 namespace tolvex {
 
 void to_json(nlohmann::json& json, const PairedComputer& computer) {
@@ -36,6 +40,19 @@ std::optional<AccountGrant> AccountGrant::decode(const nlohmann::json& json) {
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }
+}
+
+// The session is a secret: whether one is given, and its length.
+std::ostream& operator<<(std::ostream& out, const AccountGrant& accountGrant) {
+    const auto sessionBytes = accountGrant.session ? std::optional(accountGrant.session->size()) : std::nullopt;
+    return FieldPrinter(out)("email", accountGrant.email)("session bytes", sessionBytes)("paired", accountGrant.paired)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const PairedComputer& pairedComputer) {
+    return FieldPrinter(out)("id", pairedComputer.id)("label", pairedComputer.label)(
+               "platform", pairedComputer.platform)("created", pairedComputer.created)
+        .done();
 }
 
 }  // namespace tolvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@ struct PairedComputer {
     friend bool operator==(const PairedComputer&, const PairedComputer&) = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const PairedComputer& pairedComputer);
+
 // What the account service grants this app after a sign-in, a refresh or a phone pairing. Read from a JSON
 // object: "email" a required text, "session" and "paired" optional; other keys are ignored.
 struct AccountGrant {
@@ -31,6 +35,8 @@ struct AccountGrant {
 
     friend bool operator==(const AccountGrant&, const AccountGrant&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const AccountGrant& accountGrant);
 
 // Written with the same keys, absent fields left out. Reading throws nlohmann::json::exception on a bad object.
 void to_json(nlohmann::json& json, const PairedComputer& computer);

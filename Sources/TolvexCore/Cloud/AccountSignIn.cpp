@@ -1,9 +1,12 @@
 #include "Cloud/AccountSignIn.hpp"
 
+#include <ostream>
+
 #include "App/AppInfo.hpp"
 #include "Files/Crypto.hpp"
 #include "Net/UrlParts.hpp"
 #include "Text/Base64.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Regex.hpp"
 
 namespace tolvex::AccountSignIn {
@@ -63,6 +66,32 @@ Answering answering(std::string_view state, const std::vector<Request>& pending)
     for (const auto& request : pending)
         if (request.state == state) return {Answering::Kind::request, request};
     return {Answering::Kind::ignore, std::nullopt};
+}
+
+std::ostream& operator<<(std::ostream& out, const Answering& answering) {
+    return FieldPrinter(out)("kind", answering.kind)("request", answering.request).done();
+}
+
+std::ostream& operator<<(std::ostream& out, Answering::Kind kind) {
+    switch (kind) {
+        case Answering::Kind::request:
+            return out << "request";
+        case Answering::Kind::ignore:
+            return out << "ignore";
+        case Answering::Kind::unknown:
+            return out << "unknown";
+    }
+    return out << "Answering::Kind " << int(kind);
+}
+
+std::ostream& operator<<(std::ostream& out, const Request& request) {
+    // The verifier proves the sign-in to the service: its length only.
+    return FieldPrinter(out)("state", request.state)("verifier bytes", request.verifier.size()).done();
+}
+
+// The code buys a session: its length only.
+std::ostream& operator<<(std::ostream& out, const Callback& callback) {
+    return FieldPrinter(out)("code bytes", callback.code.size())("state", callback.state).done();
 }
 
 }  // namespace tolvex::AccountSignIn

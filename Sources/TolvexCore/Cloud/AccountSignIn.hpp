@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ struct Request {
     friend bool operator==(const Request&, const Request&) = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const Request& request);
+
 // What a callback means for the pending requests: it answers `request`; requests are pending but none has its
 // state (ignore); or nothing is pending (unknown).
 struct Answering {
@@ -35,6 +39,9 @@ struct Answering {
     friend bool operator==(const Answering&, const Answering&) = default;
 };
 
+std::ostream& operator<<(std::ostream& out, Answering::Kind kind);
+std::ostream& operator<<(std::ostream& out, const Answering& answering);
+
 // The code and the state of a callback.
 struct Callback {
     std::string code;
@@ -42,6 +49,9 @@ struct Callback {
 
     friend bool operator==(const Callback&, const Callback&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const Callback& callback);
 
 // A new attempt with fresh random tokens.
 Request makeRequest();

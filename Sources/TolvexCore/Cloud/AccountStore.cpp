@@ -1,11 +1,13 @@
 #include "Cloud/AccountStore.hpp"
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <utility>
 
 #include "Files/AtomicFile.hpp"
 #include "Files/FileBytes.hpp"
 #include "Files/PrivateFiles.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -125,6 +127,45 @@ AccountRefreshEffect AccountRefreshEffect::of(const AccountRefresh& refresh, std
             break;
     }
     return {Kind::ignore, std::nullopt};
+}
+
+std::ostream& operator<<(std::ostream& out, const AccountStore::Account& account) {
+    // The session is a secret: its length only.
+    return FieldPrinter(out)("email", account.email)("session bytes", account.session.size())("service",
+                                                                                              account.service)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const AccountRefresh& accountRefresh) {
+    return FieldPrinter(out)("kind", accountRefresh.kind)("grant", accountRefresh.grant).done();
+}
+
+std::ostream& operator<<(std::ostream& out, AccountRefresh::Kind kind) {
+    switch (kind) {
+        case AccountRefresh::Kind::granted:
+            return out << "granted";
+        case AccountRefresh::Kind::signedOut:
+            return out << "signedOut";
+        case AccountRefresh::Kind::unreachable:
+            return out << "unreachable";
+    }
+    return out << "AccountRefresh::Kind " << int(kind);
+}
+
+std::ostream& operator<<(std::ostream& out, const AccountRefreshEffect& accountRefreshEffect) {
+    return FieldPrinter(out)("kind", accountRefreshEffect.kind)("grant", accountRefreshEffect.grant).done();
+}
+
+std::ostream& operator<<(std::ostream& out, AccountRefreshEffect::Kind kind) {
+    switch (kind) {
+        case AccountRefreshEffect::Kind::grant:
+            return out << "grant";
+        case AccountRefreshEffect::Kind::ignore:
+            return out << "ignore";
+        case AccountRefreshEffect::Kind::signOut:
+            return out << "signOut";
+    }
+    return out << "AccountRefreshEffect::Kind " << int(kind);
 }
 
 }  // namespace tolvex

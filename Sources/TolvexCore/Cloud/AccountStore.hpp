@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -69,6 +70,9 @@ private:
     std::mutex lock_;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const AccountStore::Account& account);
+
 // The answer of a grants refresh: a grant, the service no longer knows the session, or no usable answer.
 struct AccountRefresh {
     enum class Kind { granted, signedOut, unreachable };
@@ -82,6 +86,10 @@ struct AccountRefresh {
 
     friend bool operator==(const AccountRefresh&, const AccountRefresh&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, AccountRefresh::Kind kind);
+std::ostream& operator<<(std::ostream& out, const AccountRefresh& accountRefresh);
 
 // What a refresh answer does to the signed-in account: take the grant, nothing, or sign out.
 struct AccountRefreshEffect {
@@ -97,6 +105,9 @@ struct AccountRefreshEffect {
 
     friend bool operator==(const AccountRefreshEffect&, const AccountRefreshEffect&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, AccountRefreshEffect::Kind kind);
+std::ostream& operator<<(std::ostream& out, const AccountRefreshEffect& accountRefreshEffect);
 
 namespace AnswerSubject {
 

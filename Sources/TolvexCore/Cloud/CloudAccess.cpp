@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <mutex>
+#include <ostream>
 #include <utility>
 
 #include "Net/UrlParts.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/RawValue.hpp"
 
 namespace tolvex {
@@ -127,6 +129,10 @@ bool CloudAccess::isModelAPI(std::string_view address) {
 HttpHeaders CloudAccess::tags(ModelFeature feature, const std::optional<RequestTry>& attempt) {
     return {{std::string(featureHeader), std::string(rawValue(feature))},
             {std::string(tryHeader), attempt ? attempt->header() : RequestTry::headerValue()}};
+}
+
+std::ostream& operator<<(std::ostream& out, const RequestTry& requestTry) {
+    return FieldPrinter(out)("n", requestTry.n)("of", requestTry.of).done();
 }
 
 }  // namespace tolvex

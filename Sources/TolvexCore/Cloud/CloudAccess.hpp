@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -62,6 +63,9 @@ struct RequestTry {
 
     friend bool operator==(const RequestTry&, const RequestTry&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const RequestTry& requestTry);
 
 class RequestTry::Scope {
 public:

@@ -1,6 +1,7 @@
 #include "Cloud/PairingClient.hpp"
 
 #include <algorithm>
+#include <ostream>
 #include <utility>
 
 #include "App/AppInfo.hpp"
@@ -9,6 +10,7 @@
 #include "Cloud/ServiceCall.hpp"
 #include "Net/UrlParts.hpp"
 #include "Text/CaseMapping.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex::PairingClient {
@@ -166,6 +168,104 @@ std::optional<std::string> code(std::string_view text, const std::set<std::strin
     if (candidate.size() != codeLength || !std::all_of(candidate.begin(), candidate.end(), isCodeCharacter))
         return std::nullopt;
     return candidate;
+}
+
+std::ostream& operator<<(std::ostream& out, const Approved& approved) {
+    return FieldPrinter(out)("kind", approved.kind)("computer", approved.computer).done();
+}
+
+std::ostream& operator<<(std::ostream& out, Approved::Kind kind) {
+    switch (kind) {
+        case Approved::Kind::linked:
+            return out << "linked";
+        case Approved::Kind::unknownCode:
+            return out << "unknownCode";
+        case Approved::Kind::expired:
+            return out << "expired";
+        case Approved::Kind::signedOut:
+            return out << "signedOut";
+        case Approved::Kind::unreachable:
+            return out << "unreachable";
+    }
+    return out << "Approved::Kind " << int(kind);
+}
+
+std::ostream& operator<<(std::ostream& out, const Code& code) {
+    return FieldPrinter(out)("code", code.code)("poll", code.poll)("url", code.url)("expires", code.expires).done();
+}
+
+std::ostream& operator<<(std::ostream& out, const Link& link) {
+    return FieldPrinter(out)("kind", link.kind)("computers", link.computers).done();
+}
+
+std::ostream& operator<<(std::ostream& out, Link::Kind kind) {
+    switch (kind) {
+        case Link::Kind::linked:
+            return out << "linked";
+        case Link::Kind::signedOut:
+            return out << "signedOut";
+        case Link::Kind::unreachable:
+            return out << "unreachable";
+    }
+    return out << "Link::Kind " << int(kind);
+}
+
+std::ostream& operator<<(std::ostream& out, const Peeked& peeked) {
+    return FieldPrinter(out)("kind", peeked.kind)("computer", peeked.computer).done();
+}
+
+std::ostream& operator<<(std::ostream& out, Peeked::Kind kind) {
+    switch (kind) {
+        case Peeked::Kind::computer:
+            return out << "computer";
+        case Peeked::Kind::unknownCode:
+            return out << "unknownCode";
+        case Peeked::Kind::expired:
+            return out << "expired";
+        case Peeked::Kind::signedOut:
+            return out << "signedOut";
+        case Peeked::Kind::unreachable:
+            return out << "unreachable";
+    }
+    return out << "Peeked::Kind " << int(kind);
+}
+
+std::ostream& operator<<(std::ostream& out, const Polled& polled) {
+    return FieldPrinter(out)("kind", polled.kind)("grant", polled.grant).done();
+}
+
+std::ostream& operator<<(std::ostream& out, Polled::Kind kind) {
+    switch (kind) {
+        case Polled::Kind::paired:
+            return out << "paired";
+        case Polled::Kind::waiting:
+            return out << "waiting";
+        case Polled::Kind::expired:
+            return out << "expired";
+        case Polled::Kind::unreachable:
+            return out << "unreachable";
+    }
+    return out << "Polled::Kind " << int(kind);
+}
+
+std::ostream& operator<<(std::ostream& out, const Started& started) {
+    return FieldPrinter(out)("kind", started.kind)("code", started.code).done();
+}
+
+std::ostream& operator<<(std::ostream& out, Started::Kind kind) {
+    switch (kind) {
+        case Started::Kind::code:
+            return out << "code";
+        case Started::Kind::refused:
+            return out << "refused";
+        case Started::Kind::unreachable:
+            return out << "unreachable";
+    }
+    return out << "Started::Kind " << int(kind);
+}
+
+std::ostream& operator<<(std::ostream& out, const Computer& computer) {
+    return FieldPrinter(out)("label", computer.label)("platform", computer.platform).done();
 }
 
 }  // namespace tolvex::PairingClient

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -34,6 +35,9 @@ struct Code {
     friend bool operator==(const Code&, const Code&) = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const Code& code);
+
 void to_json(nlohmann::json& json, const Code& code);
 void from_json(const nlohmann::json& json, Code& code);
 
@@ -45,12 +49,18 @@ struct Started {
     friend bool operator==(const Started&, const Started&) = default;
 };
 
+std::ostream& operator<<(std::ostream& out, Started::Kind kind);
+std::ostream& operator<<(std::ostream& out, const Started& started);
+
 struct Polled {
     enum class Kind { paired, waiting, expired, unreachable };
     Kind kind = Kind::unreachable;
     std::optional<AccountGrant> grant;  // for paired only, always with a session
     friend bool operator==(const Polled&, const Polled&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, Polled::Kind kind);
+std::ostream& operator<<(std::ostream& out, const Polled& polled);
 
 // Another computer waiting to be approved: its label and platform, empty when the service gives none.
 struct Computer {
@@ -59,12 +69,18 @@ struct Computer {
     friend bool operator==(const Computer&, const Computer&) = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const Computer& computer);
+
 struct Peeked {
     enum class Kind { computer, unknownCode, expired, signedOut, unreachable };
     Kind kind = Kind::unreachable;
     std::optional<Computer> computer;  // for computer only
     friend bool operator==(const Peeked&, const Peeked&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, Peeked::Kind kind);
+std::ostream& operator<<(std::ostream& out, const Peeked& peeked);
 
 struct Approved {
     enum class Kind { linked, unknownCode, expired, signedOut, unreachable };
@@ -73,12 +89,18 @@ struct Approved {
     friend bool operator==(const Approved&, const Approved&) = default;
 };
 
+std::ostream& operator<<(std::ostream& out, Approved::Kind kind);
+std::ostream& operator<<(std::ostream& out, const Approved& approved);
+
 struct Link {
     enum class Kind { linked, signedOut, unreachable };
     Kind kind = Kind::unreachable;
     std::vector<PairedComputer> computers;  // for linked only
     friend bool operator==(const Link&, const Link&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, Link::Kind kind);
+std::ostream& operator<<(std::ostream& out, const Link& link);
 
 inline constexpr std::chrono::seconds timeout{15};
 inline constexpr std::chrono::seconds linkedTimeout{10};

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <utility>
 
 #include "Files/FileBytes.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/InternetDate.hpp"
 
 namespace tolvex {
@@ -154,6 +156,19 @@ void PendingReleases::remove(const PendingRelease& release) {
     if (!listing.whole) return;  // the stored entry stays and is sent again by a later pass
     std::erase(listing.list, release);
     if (write(listing.list)) unsaved_.clear();
+}
+
+// Secrets only as their lengths.
+std::ostream& operator<<(std::ostream& out, const PendingRelease& pendingRelease) {
+    return FieldPrinter(out)("kind", pendingRelease.kind)("secret bytes", pendingRelease.secret.size())(
+               "service", pendingRelease.service)("since", pendingRelease.since)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const ReleaseRequest& releaseRequest) {
+    return FieldPrinter(out)("kind", releaseRequest.kind)("secret bytes", releaseRequest.secret.size())(
+               "service", releaseRequest.service)
+        .done();
 }
 
 }  // namespace tolvex

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,9 @@ struct ReleaseRequest {
     friend bool operator==(const ReleaseRequest&, const ReleaseRequest&) = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const ReleaseRequest& releaseRequest);
+
 // One queued sign-out. Stored with whole seconds, so an entry read back equals only entries also read back.
 struct PendingRelease {
     using Kind = ReleaseRequest::Kind;
@@ -43,6 +47,8 @@ struct PendingRelease {
 
     friend bool operator==(const PendingRelease&, const PendingRelease&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const PendingRelease& pendingRelease);
 
 // The outbox of sign-outs that could not reach the account service: kept in the secret storage under the name
 // "pending" as a JSON list, sent again by retry() until the service answers, the entry is older than 90 days, or

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Net/UrlParts.hpp"
 #include "Platform/OsRelease.hpp"
 #include "Text/CaseMapping.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -200,5 +202,11 @@ std::optional<UpdateFeed> available(const UpdateFeed& feed, std::string_view cur
 }
 
 }  // namespace Updates
+
+std::ostream& operator<<(std::ostream& out, const UpdateFeed& updateFeed) {
+    return FieldPrinter(out)("version", updateFeed.version)("url", updateFeed.url)("downloads", updateFeed.downloads)(
+               "security", updateFeed.security)("notes", updateFeed.notes)("minimumSystem", updateFeed.minimumSystem)
+        .done();
+}
 
 }  // namespace tolvex

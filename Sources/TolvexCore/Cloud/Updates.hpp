@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iosfwd>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -37,6 +38,9 @@ struct UpdateFeed {
 
     friend bool operator==(const UpdateFeed&, const UpdateFeed&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const UpdateFeed& updateFeed);
 
 void to_json(nlohmann::json& json, const UpdateFeed& feed);
 void from_json(const nlohmann::json& json, UpdateFeed& feed);

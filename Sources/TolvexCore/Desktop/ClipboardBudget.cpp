@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
+
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex::ClipboardBudget {
 
@@ -53,4 +56,16 @@ Saved save(const std::vector<std::vector<std::string>>& items, std::size_t cap, 
     return saved;
 }
 
+std::ostream& operator<<(std::ostream& out, const Saved& saved) {
+    return FieldPrinter(out)("items", saved.items)("complete", saved.complete)("restorable", saved.restorable).done();
+}
+
 }  // namespace tolvex::ClipboardBudget
+
+namespace tolvex {
+
+std::ostream& operator<<(std::ostream& out, const ClipboardEntry& clipboardEntry) {
+    return FieldPrinter(out)("type", clipboardEntry.type)("data", clipboardEntry.data).done();
+}
+
+}  // namespace tolvex

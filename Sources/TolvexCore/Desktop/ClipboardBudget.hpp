@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ struct ClipboardEntry {
 
     friend bool operator==(const ClipboardEntry&, const ClipboardEntry&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const ClipboardEntry& clipboardEntry);
 
 // The types of one clipboard item with their data, in the order the item lists them.
 using ClipboardItem = std::vector<ClipboardEntry>;
@@ -48,6 +52,8 @@ struct Saved {
 
     friend bool operator==(const Saved&, const Saved&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const Saved& saved);
 
 // Reads the data of one type of an item (by index); nothing when it cannot be read.
 using Reader = std::function<std::optional<std::string>(std::size_t item, const std::string& type)>;

@@ -1,6 +1,7 @@
 #include "Desktop/ClipboardPrivacy.hpp"
 
 #include <algorithm>
+#include <ostream>
 
 namespace tolvex::ClipboardPrivacy {
 
@@ -38,6 +39,30 @@ PasteOutcome pasteOutcome(const std::vector<Clock::Instant>& asked, Clock::Insta
 bool pasteTaken(const std::vector<Clock::Instant>& asked, Clock::Instant posted, Clock::Instant now,
                 std::chrono::duration<double> settle, std::chrono::duration<double> timeout) {
     return pasteOutcome(asked, posted, now, settle, timeout) == PasteOutcome::taken;
+}
+
+std::ostream& operator<<(std::ostream& out, AfterUse afterUse) {
+    switch (afterUse) {
+        case AfterUse::putBack:
+            return out << "putBack";
+        case AfterUse::empty:
+            return out << "empty";
+        case AfterUse::leave:
+            return out << "leave";
+    }
+    return out << "AfterUse " << int(afterUse);
+}
+
+std::ostream& operator<<(std::ostream& out, PasteOutcome pasteOutcome) {
+    switch (pasteOutcome) {
+        case PasteOutcome::waiting:
+            return out << "waiting";
+        case PasteOutcome::taken:
+            return out << "taken";
+        case PasteOutcome::notTaken:
+            return out << "notTaken";
+    }
+    return out << "PasteOutcome " << int(pasteOutcome);
 }
 
 }  // namespace tolvex::ClipboardPrivacy

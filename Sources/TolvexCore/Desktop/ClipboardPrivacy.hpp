@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,13 @@ inline constexpr std::string_view transientType = "org.nspasteboard.TransientTyp
 // What becomes of the user's saved clipboard after a paste.
 enum class AfterUse { putBack, empty, leave };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, AfterUse afterUse);
+
 // The verdict on a posted paste key.
 enum class PasteOutcome { waiting, taken, notTaken };
+
+std::ostream& operator<<(std::ostream& out, PasteOutcome pasteOutcome);
 
 // Whether any type of any item marks the content as secret.
 bool isConcealed(const std::vector<ClipboardItem>& items);

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <ostream>
 
 #include "Localization/Localizer.hpp"
 #include "Text/CaseMapping.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
 
@@ -250,6 +252,26 @@ std::optional<Hotkey> Hotkey::fromX11(std::uint32_t keycode, std::uint32_t state
     for (const auto& modifier : modifierKeys)
         if (state & modifier.x11State) modifiers |= modifier.pressed;
     return Hotkey{found->code, modifiers};
+}
+
+std::ostream& operator<<(std::ostream& out, const Hotkey::Recorded& recorded) {
+    return FieldPrinter(out)("kind", recorded.kind)("accelerator", recorded.accelerator).done();
+}
+
+std::ostream& operator<<(std::ostream& out, Hotkey::Recorded::Kind kind) {
+    switch (kind) {
+        case Hotkey::Recorded::Kind::hotkey:
+            return out << "hotkey";
+        case Hotkey::Recorded::Kind::needsModifier:
+            return out << "needsModifier";
+        case Hotkey::Recorded::Kind::unsupported:
+            return out << "unsupported";
+    }
+    return out << "Hotkey::Recorded::Kind " << int(kind);
+}
+
+std::ostream& operator<<(std::ostream& out, const Hotkey::X11Key& x11Key) {
+    return FieldPrinter(out)("keycode", x11Key.keycode)("state", x11Key.state).done();
 }
 
 }  // namespace tolvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,5 +76,10 @@ struct Hotkey {
 
     friend bool operator==(const Hotkey&, const Hotkey&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, Hotkey::Recorded::Kind kind);
+std::ostream& operator<<(std::ostream& out, const Hotkey::Recorded& recorded);
+std::ostream& operator<<(std::ostream& out, const Hotkey::X11Key& x11Key);
 
 }  // namespace tolvex

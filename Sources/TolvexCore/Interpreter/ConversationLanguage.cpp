@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <set>
 #include <span>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Recognition/Hallucinations.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex::ConversationLanguage {
@@ -368,6 +370,40 @@ std::optional<CloudTranscription> tryTranscribe(const std::string& language, boo
         if (fallbackNonEmpty) return std::nullopt;
         throw;
     }
+}
+
+std::ostream& operator<<(std::ostream& out, const Candidate& candidate) {
+    return FieldPrinter(out)("lang", candidate.lang)("result", candidate.result).done();
+}
+
+std::ostream& operator<<(std::ostream& out, Script script) {
+    switch (script) {
+        case Script::latin:
+            return out << "latin";
+        case Script::cyrillic:
+            return out << "cyrillic";
+        case Script::greek:
+            return out << "greek";
+        case Script::arabic:
+            return out << "arabic";
+        case Script::hebrew:
+            return out << "hebrew";
+        case Script::devanagari:
+            return out << "devanagari";
+        case Script::hangul:
+            return out << "hangul";
+        case Script::japanese:
+            return out << "japanese";
+        case Script::han:
+            return out << "han";
+    }
+    return out << "Script " << int(script);
+}
+
+std::ostream& operator<<(std::ostream& out, const TurnResult& turnResult) {
+    return FieldPrinter(out)("language", turnResult.language)("text", turnResult.text)(
+               "avgLogprob", turnResult.avgLogprob)("retried", turnResult.retried)
+        .done();
 }
 
 }  // namespace tolvex::ConversationLanguage

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -38,7 +39,12 @@ struct TurnResult {
     friend bool operator==(const TurnResult&, const TurnResult&) = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const TurnResult& turnResult);
+
 enum class Script { latin, cyrillic, greek, arabic, hebrew, devanagari, hangul, japanese, han };
+
+std::ostream& operator<<(std::ostream& out, Script script);
 
 // The first two code points of the lower-cased language.
 std::string code(std::string_view language);
@@ -77,6 +83,8 @@ struct Candidate {
 
     friend bool operator==(const Candidate&, const Candidate&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const Candidate& candidate);
 
 struct Picked {
     Candidate winner;

@@ -1,9 +1,11 @@
 #include "Interpreter/InterpreterReply.hpp"
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "LanguageModels/ModelClient.hpp"
 #include "Settings/SettingsFile.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/JSCompat.hpp"
 #include "Text/JSONNesting.hpp"
 
@@ -64,3 +66,17 @@ std::optional<InterpreterReply> parseInterpreterReply(std::string_view answer, s
 }
 
 }  // namespace tolvex::Interpreter
+
+namespace tolvex {
+
+std::ostream& operator<<(std::ostream& out, const InterpreterReply& interpreterReply) {
+    return FieldPrinter(out)("sentences", interpreterReply.sentences).done();
+}
+
+std::ostream& operator<<(std::ostream& out, const InterpreterReply::Sentence& sentence) {
+    return FieldPrinter(out)("source", sentence.source)("translation", sentence.translation)("done", sentence.done)(
+               "continues", sentence.continues)
+        .done();
+}
+
+}  // namespace tolvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ struct InterpreterReply {
 
     friend bool operator==(const InterpreterReply&, const InterpreterReply&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const InterpreterReply& interpreterReply);
+std::ostream& operator<<(std::ostream& out, const InterpreterReply::Sentence& sentence);
 
 namespace Interpreter {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <ostream>
 
 #include "Interpreter/Patterns.hpp"
 #include "Interpreter/SpeechChunkerText.hpp"
@@ -12,6 +13,7 @@
 #include "Text/CJK.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
@@ -456,3 +458,18 @@ std::vector<SpeechChunk> voicePieces(std::string_view text, std::stop_token stop
 }
 
 }  // namespace tolvex::InterpreterSpeechChunker
+
+namespace tolvex {
+
+std::ostream& operator<<(std::ostream& out, const OpenClauseEmission& openClauseEmission) {
+    return FieldPrinter(out)("chunks", openClauseEmission.chunks)("spokenPrefix", openClauseEmission.spokenPrefix)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const SpeechChunk& speechChunk) {
+    return FieldPrinter(out)("text", speechChunk.text)("isClauseContinuation", speechChunk.isClauseContinuation)(
+               "endsMidSentence", speechChunk.endsMidSentence)
+        .done();
+}
+
+}  // namespace tolvex

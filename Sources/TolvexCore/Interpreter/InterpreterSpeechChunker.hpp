@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ struct SpeechChunk {
     bool operator==(const SpeechChunk&) const = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const SpeechChunk& speechChunk);
+
 // The complete clauses of a growing sentence to speak now, and the prefix of the sentence that is spoken once
 // they are.
 struct OpenClauseEmission {
@@ -25,6 +29,8 @@ struct OpenClauseEmission {
 
     bool operator==(const OpenClauseEmission&) const = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const OpenClauseEmission& openClauseEmission);
 
 // Cuts translated sentences into chunks the voice speaks one after another: only at clause marks, spaced dashes and
 // sentence ends (Latin, Cyrillic, Arabic and CJK punctuation), never into pieces too short to stand alone, and for

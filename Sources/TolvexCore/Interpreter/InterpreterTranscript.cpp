@@ -2,6 +2,9 @@
 
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -69,6 +72,19 @@ void to_json(json& out, const InterpreterTranscript& transcript) {
 
 void from_json(const json& in, InterpreterTranscript& transcript) {
     transcript = {sentences(in, "final"), sentences(in, "open"), integer(in, "nextId")};
+}
+
+std::ostream& operator<<(std::ostream& out, const InterpretedSentence& interpretedSentence) {
+    return FieldPrinter(out)("id", interpretedSentence.id)("source", interpretedSentence.source)(
+               "translation", interpretedSentence.translation)("rev", interpretedSentence.rev)(
+               "done", interpretedSentence.done)("joins", interpretedSentence.joins)("lost", interpretedSentence.lost)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const InterpreterTranscript& interpreterTranscript) {
+    return FieldPrinter(out)("final", interpreterTranscript.final)("open", interpreterTranscript.open)(
+               "nextId", interpreterTranscript.nextId)
+        .done();
 }
 
 }  // namespace tolvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ struct InterpretedSentence {
     friend bool operator==(const InterpretedSentence&, const InterpretedSentence&) = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const InterpretedSentence& interpretedSentence);
+
 // The transcript of one interpreter run: `final` no turn changes any more, `open` (after it in spoken order) the
 // next turn may still revise. Ids are unique across both and below nextId; a dropped sentence's id is not reused.
 struct InterpreterTranscript {
@@ -37,6 +41,8 @@ struct InterpreterTranscript {
 
     friend bool operator==(const InterpreterTranscript&, const InterpreterTranscript&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const InterpreterTranscript& interpreterTranscript);
 
 // The JSON form has the field names as keys; "joins" and "lost" (its name) are written only when present, and a
 // missing or null "joins" or "lost", or a name "lost" does not know, reads as absent. Other keys are ignored. Decoding

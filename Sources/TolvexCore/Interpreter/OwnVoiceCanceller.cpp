@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
+
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -179,6 +182,12 @@ void OwnVoiceCanceller::confirm(std::int64_t lag) {
     } else {
         movedTo_ = lag;
     }
+}
+
+std::ostream& operator<<(std::ostream& out, const OwnVoiceCanceller::Result& result) {
+    return FieldPrinter(out)("samples", result.samples)("voiceInChunk", result.voiceInChunk)("cleaned", result.cleaned)(
+               "reductionDb", result.reductionDb)("delaySeconds", result.delaySeconds)
+        .done();
 }
 
 }  // namespace tolvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -76,5 +77,8 @@ private:
     double lastWideSearch_ = -std::numeric_limits<double>::infinity();
     std::vector<ReadEstimate> bases_;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const OwnVoiceCanceller::Result& result);
 
 }  // namespace tolvex

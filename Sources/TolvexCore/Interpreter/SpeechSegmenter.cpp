@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -164,6 +167,12 @@ std::optional<double> SpeechSegmenter::noiseFloor(std::vector<double>& history, 
     const auto percentile = sorted.begin() + std::ptrdiff_t(double(sorted.size()) * 0.1);
     std::nth_element(sorted.begin(), percentile, sorted.end());
     return std::min(std::max(*percentile, lowestNoiseFloor), maxFloor);
+}
+
+std::ostream& operator<<(std::ostream& out, const SegmenterOptions& segmenterOptions) {
+    return FieldPrinter(out)("pauseMs", segmenterOptions.pauseMs)("maxSeconds", segmenterOptions.maxSeconds)(
+               "minSpeechMs", segmenterOptions.minSpeechMs)("maxNoiseFloor", segmenterOptions.maxNoiseFloor)
+        .done();
 }
 
 }  // namespace tolvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <limits>
 #include <optional>
 #include <span>
@@ -17,6 +18,9 @@ struct SegmenterOptions {
 
     bool operator==(const SegmenterOptions&) const = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const SegmenterOptions& segmenterOptions);
 
 // Cuts a 16 kHz mono stream into phrases at the speaker's pauses, by frame energy against a noise floor learnt
 // from the stream itself. A phrase starts with up to 300 ms of the quiet before it and keeps up to 210 ms of the

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ostream>
 
 #include "Interpreter/InterpreterTurns.hpp"
 #include "Text/CJK.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 
 namespace tolvex::Interpreter {
@@ -68,6 +70,10 @@ UiText missingAnswerText(const MissingAnswer& missing, Clock::Instant now) {
         return {"assist.rateLimited", {{"seconds", std::to_string(seconds)}}};
     }
     return {"interp.modelFailed", {}};
+}
+
+std::ostream& operator<<(std::ostream& out, const UiText& uiText) {
+    return FieldPrinter(out)("key", uiText.key)("params", uiText.params).done();
 }
 
 }  // namespace tolvex::Interpreter

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ struct UiText {
 
     friend bool operator==(const UiText&, const UiText&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const UiText& uiText);
 
 // Why a turn came back without an answer.
 struct MissingAnswer {

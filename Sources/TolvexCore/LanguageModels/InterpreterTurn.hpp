@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 namespace tolvex {
@@ -11,5 +12,8 @@ struct InterpreterTurn {
 
     friend bool operator==(const InterpreterTurn&, const InterpreterTurn&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const InterpreterTurn& interpreterTurn);
 
 }  // namespace tolvex

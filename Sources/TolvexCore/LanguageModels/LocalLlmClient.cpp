@@ -1,9 +1,11 @@
 #include "LanguageModels/LocalLlmClient.hpp"
 
 #include <algorithm>
+#include <ostream>
 #include <utility>
 
 #include "LanguageModels/ChatWire.hpp"
+#include "LanguageModels/LocalLlmAnswerPrinter.hpp"
 #include "LanguageModels/LocalLlmServer.hpp"
 #include "LanguageModels/LocalPrompts.hpp"
 #include "Localization/ModelError.hpp"
@@ -11,6 +13,7 @@
 #include "Net/NetworkErrors.hpp"
 #include "Text/CJK.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
@@ -490,6 +493,10 @@ std::string LocalLlmClient::edited(const std::string& phrase, const std::string&
     } catch (const std::exception&) {
         return draft;
     }
+}
+
+std::ostream& operator<<(std::ostream& out, const LocalLlmClient::Answer& answer) {
+    return FieldPrinter(out)("text", answer.text)("truncated", answer.truncated)("looped", answer.looped).done();
 }
 
 }  // namespace tolvex

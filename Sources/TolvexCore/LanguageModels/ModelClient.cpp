@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <utility>
 
 #include "Concurrency/Errors.hpp"
 #include "LanguageModels/SmartChunker.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Regex.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
@@ -247,6 +249,18 @@ std::vector<SmartChunker::Part> halves(std::string_view text) {
     const auto units = static_cast<double>(text::utf16Length(text));
     const double halfTokens = std::ceil(units / charsPerToken * 0.5);
     return SmartChunker(static_cast<int>(std::max(1.0, halfTokens + 1)), charsPerToken).parts(text);
+}
+
+std::ostream& operator<<(std::ostream& out, const ModelAnswer& modelAnswer) {
+    return FieldPrinter(out)("text", modelAnswer.text)("truncated", modelAnswer.truncated).done();
+}
+
+std::ostream& operator<<(std::ostream& out, const ConnectionResult& connectionResult) {
+    return FieldPrinter(out)("success", connectionResult.success)("error", connectionResult.error).done();
+}
+
+std::ostream& operator<<(std::ostream& out, const ModelInfo& modelInfo) {
+    return FieldPrinter(out)("name", modelInfo.name)("model", modelInfo.model)("size", modelInfo.size).done();
 }
 
 }  // namespace tolvex

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -25,12 +26,17 @@ struct ModelAnswer {
     friend bool operator==(const ModelAnswer&, const ModelAnswer&) = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const ModelAnswer& modelAnswer);
+
 struct ConnectionResult {
     bool success = false;
     std::optional<std::string> error;  // a ready text for the user; none on success
 
     friend bool operator==(const ConnectionResult&, const ConnectionResult&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const ConnectionResult& connectionResult);
 
 struct ModelInfo {
     std::string name;
@@ -39,6 +45,8 @@ struct ModelInfo {
 
     friend bool operator==(const ModelInfo&, const ModelInfo&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const ModelInfo& modelInfo);
 
 // The models of an endpoint, or why they could not be listed.
 using ModelList = std::variant<std::vector<ModelInfo>, ModelError>;

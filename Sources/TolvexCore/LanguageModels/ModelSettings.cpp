@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <utility>
 
 #include "Cloud/CloudAccess.hpp"
 #include "Settings/SettingsStore.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -49,6 +51,13 @@ ModelSettings::ModelSettings(const SettingsStore& store, const json& cloudPreset
     cloudUrl = std::move(cloud.url);
     cloudModel = std::move(cloud.model);
     cloudApiKey = std::move(cloud.apiKey);
+}
+
+// The key is a secret: its length only.
+std::ostream& operator<<(std::ostream& out, const CloudPresetConfig& cloudPresetConfig) {
+    return FieldPrinter(out)("url", cloudPresetConfig.url)("model", cloudPresetConfig.model)(
+               "apiKey bytes", cloudPresetConfig.apiKey.size())
+        .done();
 }
 
 }  // namespace tolvex

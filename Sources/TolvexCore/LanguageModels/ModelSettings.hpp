@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ struct CloudPresetConfig {
 
     friend bool operator==(const CloudPresetConfig&, const CloudPresetConfig&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const CloudPresetConfig& cloudPresetConfig);
 
 // Only the Tolvex cloud preset resolves; any other id gives three empty texts. Its address is the cloud access
 // holder's, else the preset's "baseUrl" in `cloudPresets` (the shared data's list); its model the preset's

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <utility>
 #include <vector>
 
 #include "Settings/SharedData.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/RawValue.hpp"
 #include "Text/Regex.hpp"
@@ -222,6 +224,22 @@ std::string Prompts::untranslatedReminder(UntranslatedIssue issue, std::string_v
                    name + ", keeping only proper and brand names.";
     }
     return {};
+}
+
+std::ostream& operator<<(std::ostream& out, const ChunkProgress& chunkProgress) {
+    return FieldPrinter(out)("currentChunk", chunkProgress.currentChunk)("totalChunks", chunkProgress.totalChunks)(
+               "percentage", chunkProgress.percentage)("chunkText", chunkProgress.chunkText)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, UntranslatedIssue untranslatedIssue) {
+    switch (untranslatedIssue) {
+        case UntranslatedIssue::wrongLanguage:
+            return out << "wrongLanguage";
+        case UntranslatedIssue::latinWords:
+            return out << "latinWords";
+    }
+    return out << "UntranslatedIssue " << int(untranslatedIssue);
 }
 
 }  // namespace tolvex

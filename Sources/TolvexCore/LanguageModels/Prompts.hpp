@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,8 +52,13 @@ struct ChunkProgress {
     friend bool operator==(const ChunkProgress&, const ChunkProgress&) = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const ChunkProgress& chunkProgress);
+
 // What is wrong with a model's translation.
 enum class UntranslatedIssue { wrongLanguage, latinWords };
+
+std::ostream& operator<<(std::ostream& out, UntranslatedIssue untranslatedIssue);
 
 // The system and user messages of one translation call.
 struct TranslationPrompts {

@@ -1,7 +1,10 @@
 #include "LanguageModels/ServicePrompt.hpp"
 
 #include <memory>
+#include <ostream>
 #include <utility>
+
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -32,5 +35,11 @@ std::optional<ServicePrompt> ServicePrompt::current() {
 }
 
 ServicePrompt::Scope::Scope(ServicePrompt prompt) : scope_(withPrompt(std::move(prompt))) {}
+
+std::ostream& operator<<(std::ostream& out, const ServicePrompt& servicePrompt) {
+    return FieldPrinter(out)("prompt", servicePrompt.prompt)("terms", servicePrompt.terms)(
+               "wishes", servicePrompt.wishes)("marks", servicePrompt.marks)("tail", servicePrompt.tail)
+        .done();
+}
 
 }  // namespace tolvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ struct ServicePrompt {
 
     friend bool operator==(const ServicePrompt&, const ServicePrompt&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const ServicePrompt& servicePrompt);
 
 class ServicePrompt::Scope {
 public:

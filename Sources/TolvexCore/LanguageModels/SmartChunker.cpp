@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <ostream>
 
 #include "Text/CJK.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Regex.hpp"
 #include "Text/Trim.hpp"
@@ -166,6 +168,10 @@ std::string SmartChunker::join(const std::vector<std::string>& answers, const st
         result += answer;
     }
     return result;
+}
+
+std::ostream& operator<<(std::ostream& out, const SmartChunker::Part& part) {
+    return FieldPrinter(out)("text", part.text)("separator", part.separator).done();
 }
 
 }  // namespace tolvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,5 +37,8 @@ struct SmartChunker {
     // no line break, or where it is empty after a CJK sentence end; no space between two CJK characters.
     static std::string join(const std::vector<std::string>& answers, const std::vector<Part>& parts);
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const SmartChunker::Part& part);
 
 }  // namespace tolvex

@@ -1,12 +1,14 @@
 #include "Localization/UILanguage.hpp"
 
 #include <mutex>
+#include <ostream>
 
 #include "App/AppPaths.hpp"
 #include "App/DebugEnvironment.hpp"
 #include "Settings/SettingsFile.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "Text/CaseMapping.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/RawValue.hpp"
 
@@ -103,3 +105,11 @@ ToolkitLanguage toolkitLanguage() {
 }  // namespace UILanguages
 
 }  // namespace tolvex
+
+namespace tolvex::UILanguages {
+
+std::ostream& operator<<(std::ostream& out, const ToolkitLanguage& toolkitLanguage) {
+    return FieldPrinter(out)("language", toolkitLanguage.language)("rightToLeft", toolkitLanguage.rightToLeft).done();
+}
+
+}  // namespace tolvex::UILanguages

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +82,9 @@ struct ToolkitLanguage {
     bool rightToLeft = false;
     bool operator==(const ToolkitLanguage&) const = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const ToolkitLanguage& toolkitLanguage);
 
 // Records the language of a stored setting value (none when it matches no code) and right-to-left
 // layout for Arabic alone. The process environment (LANGUAGE and the rest) is never changed.

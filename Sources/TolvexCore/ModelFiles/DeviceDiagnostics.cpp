@@ -1,8 +1,10 @@
 #include "ModelFiles/DeviceDiagnostics.hpp"
 
 #include <cstdint>
+#include <ostream>
 
 #include "Settings/SharedData.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -85,6 +87,12 @@ std::optional<std::vector<float>> samples(std::string_view wav) {
 }
 
 }  // namespace DeviceDiagnostics
+
+std::ostream& operator<<(std::ostream& out, const DiagnosticsTarget& diagnosticsTarget) {
+    return FieldPrinter(out)("engine", diagnosticsTarget.engine)("model", diagnosticsTarget.model)(
+               "name", diagnosticsTarget.name)("device", diagnosticsTarget.device)
+        .done();
+}
 
 }  // namespace tolvex
 

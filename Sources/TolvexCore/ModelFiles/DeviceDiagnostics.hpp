@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ struct DiagnosticsTarget {
 
     bool operator==(const DiagnosticsTarget&) const = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const DiagnosticsTarget& diagnosticsTarget);
 
 // The planning of a speed check and the material its runs work on; the run itself is in DiagnosticsRun.hpp.
 namespace DeviceDiagnostics {

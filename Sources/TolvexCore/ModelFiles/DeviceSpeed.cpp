@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
+#include "Text/FieldPrinter.hpp"
 #include "Text/InternetDate.hpp"
 #include "Text/RawValue.hpp"
 
@@ -104,6 +106,13 @@ void from_json(const json& in, DeviceSpeed& speed) {
     decoded.loadSeconds = member(in, "loadSeconds", &json::is_number).get<double>();
     decoded.runs = member(in, "runs", &json::is_number_integer).get<int>();
     speed = std::move(decoded);
+}
+
+std::ostream& operator<<(std::ostream& out, const DeviceSpeed& deviceSpeed) {
+    return FieldPrinter(out)("engine", deviceSpeed.engine)("model", deviceSpeed.model)("device", deviceSpeed.device)(
+               "figure", deviceSpeed.figure)("failed", deviceSpeed.failed)("at", deviceSpeed.at)(
+               "appVersion", deviceSpeed.appVersion)("loadSeconds", deviceSpeed.loadSeconds)("runs", deviceSpeed.runs)
+        .done();
 }
 
 }  // namespace tolvex

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <iosfwd>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -70,6 +71,9 @@ struct DeviceSpeed {
 
     bool operator==(const DeviceSpeed&) const = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const DeviceSpeed& deviceSpeed);
 
 // A JSON object with the nine field names as keys, "at" as an ISO 8601 UTC date in whole seconds ("...T...Z").
 // Decoding needs all nine keys with values of their types; it throws otherwise (an unknown engine or device

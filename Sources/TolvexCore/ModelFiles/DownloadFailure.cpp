@@ -1,9 +1,11 @@
 #include "ModelFiles/DownloadFailure.hpp"
 
 #include <filesystem>
+#include <ostream>
 
 #include "Concurrency/Errors.hpp"
 #include "Localization/FileFailures.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -27,6 +29,12 @@ std::optional<DownloadFailure> DownloadFailure::of(std::exception_ptr failure) {
     } catch (const std::exception&) {
         return DownloadFailure{};
     }
+}
+
+std::ostream& operator<<(std::ostream& out, const DownloadFailure& downloadFailure) {
+    return FieldPrinter(out)("reason", downloadFailure.reason)("needed", downloadFailure.needed)(
+               "available", downloadFailure.available)
+        .done();
 }
 
 }  // namespace tolvex

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <iosfwd>
 #include <optional>
 
 #include "Localization/ModelError.hpp"
@@ -38,5 +39,8 @@ struct DownloadFailure {
     // not a std::exception.
     static std::optional<DownloadFailure> of(std::exception_ptr failure);
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const DownloadFailure& downloadFailure);
 
 }  // namespace tolvex

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <ostream>
 
 #include "Files/Statistics.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -170,6 +172,10 @@ void LocalCapacity::report(const std::optional<CapacityStrain>& judgement) {
         lastVerdict_ = judgement;
     }
     if (handler) handler(*judgement);
+}
+
+std::ostream& operator<<(std::ostream& out, const CapacityStrain& capacityStrain) {
+    return FieldPrinter(out)("task", capacityStrain.task)("figure", capacityStrain.figure).done();
 }
 
 }  // namespace tolvex

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,9 @@ struct CapacityStrain {
 
     bool operator==(const CapacityStrain&) const = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const CapacityStrain& capacityStrain);
 
 std::string_view rawValue(CapacityStrain::Task task);
 

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "Settings/SharedData.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -155,6 +157,26 @@ const LocalLlmModel& LocalLlmCatalog::model(const std::optional<std::string>& id
         if (found != models.end()) return *found;
     }
     return models.front();
+}
+
+std::ostream& operator<<(std::ostream& out, const LocalLlmFile& localLlmFile) {
+    return FieldPrinter(out)("name", localLlmFile.name)("bytes", localLlmFile.bytes)("sha256", localLlmFile.sha256)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const LocalLlmModel& localLlmModel) {
+    return FieldPrinter(out)("id", localLlmModel.id)("name", localLlmModel.name)("repo", localLlmModel.repo)(
+               "revision", localLlmModel.revision)("files", localLlmModel.files)(
+               "approxBytes", localLlmModel.approxBytes)("instruct", localLlmModel.instruct)(
+               "quality", localLlmModel.quality)("secondsPerSentence", localLlmModel.secondsPerSentence)(
+               "ramBytes", localLlmModel.ramBytes)("diskBytes", localLlmModel.diskBytes)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const RetiredLocalLlm& retiredLocalLlm) {
+    return FieldPrinter(out)("id", retiredLocalLlm.id)("files", retiredLocalLlm.files)("bytes", retiredLocalLlm.bytes)(
+               "replacedBy", retiredLocalLlm.replacedBy)("instruct", retiredLocalLlm.instruct)
+        .done();
 }
 
 }  // namespace tolvex

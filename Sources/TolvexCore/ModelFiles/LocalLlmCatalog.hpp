@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ struct LocalLlmFile {
     friend bool operator==(const LocalLlmFile&, const LocalLlmFile&) = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const LocalLlmFile& localLlmFile);
+
 // One local language model that the app offers.
 struct LocalLlmModel {
     std::string id;                              // stable identifier, stored in the settings
@@ -36,6 +40,8 @@ struct LocalLlmModel {
     friend bool operator==(const LocalLlmModel&, const LocalLlmModel&) = default;
 };
 
+std::ostream& operator<<(std::ostream& out, const LocalLlmModel& localLlmModel);
+
 // A model no longer offered: its files, so that they can be removed, and the model that takes its place.
 struct RetiredLocalLlm {
     std::string id;
@@ -46,6 +52,8 @@ struct RetiredLocalLlm {
 
     friend bool operator==(const RetiredLocalLlm&, const RetiredLocalLlm&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const RetiredLocalLlm& retiredLocalLlm);
 
 // The local language models the app can download and run, read once from the shared data and never changed.
 struct LocalLlmCatalog {

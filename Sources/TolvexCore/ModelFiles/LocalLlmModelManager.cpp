@@ -1,11 +1,13 @@
 #include "ModelFiles/LocalLlmModelManager.hpp"
 
 #include <algorithm>
+#include <ostream>
 
 #include "Localization/ModelError.hpp"
 #include "ModelFiles/FileDownload.hpp"
 #include "ModelFiles/PausedDownload.hpp"
 #include "Net/UrlParts.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -257,5 +259,15 @@ void remove(const fs::path& models, const fs::path& own, bool development) {
 }
 
 }  // namespace RetiredEngine
+
+std::ostream& operator<<(std::ostream& out, const LocalLlmStatus& localLlmStatus) {
+    return FieldPrinter(out)("modelId", localLlmStatus.modelId)("installed", localLlmStatus.installed)(
+               "downloading", localLlmStatus.downloading)("phase", localLlmStatus.phase)(
+               "retryReason", localLlmStatus.retryReason)("received", localLlmStatus.received)(
+               "total", localLlmStatus.total)("sizeOnDisk", localLlmStatus.sizeOnDisk)("paused", localLlmStatus.paused)(
+               "running", localLlmStatus.running)("outdated", localLlmStatus.outdated)("error", localLlmStatus.error)(
+               "failure", localLlmStatus.failure)
+        .done();
+}
 
 }  // namespace tolvex

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -38,6 +39,9 @@ struct LocalLlmStatus {
 
     friend bool operator==(const LocalLlmStatus&, const LocalLlmStatus&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const LocalLlmStatus& localLlmStatus);
 
 // The files of the local language models in one folder: status, download (one model at a time, from the model hub or
 // its mirror), cancel, delete, and the removal of retired models' files once their replacement is installed. While

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "Settings/SettingsStore.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -187,5 +189,11 @@ std::map<std::string, std::string> migrate(const IsStored& isStored, const Setti
 }
 
 }  // namespace ModelDevicePolicy
+
+std::ostream& operator<<(std::ostream& out, const ModelDeviceChoice& modelDeviceChoice) {
+    return FieldPrinter(out)("device", modelDeviceChoice.device)("reason", modelDeviceChoice.reason)(
+               "speed", modelDeviceChoice.speed)
+        .done();
+}
 
 }  // namespace tolvex

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -52,6 +53,9 @@ struct ModelDeviceChoice {
 
     bool operator==(const ModelDeviceChoice&) const = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const ModelDeviceChoice& modelDeviceChoice);
 
 // How a figure compares with the engine's limits.
 enum class SpeedRating { fast, fine, slow };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <ostream>
 
 #include "Concurrency/Errors.hpp"
 
@@ -80,6 +81,18 @@ void RequestLimiter::pump() {
 RequestLimiter& modelRequests() {
     static RequestLimiter limiter(2);
     return limiter;
+}
+
+std::ostream& operator<<(std::ostream& out, RequestPriority requestPriority) {
+    switch (requestPriority) {
+        case RequestPriority::user:
+            return out << "user";
+        case RequestPriority::completion:
+            return out << "completion";
+        case RequestPriority::proofread:
+            return out << "proofread";
+    }
+    return out << "RequestPriority " << int(requestPriority);
 }
 
 }  // namespace tolvex

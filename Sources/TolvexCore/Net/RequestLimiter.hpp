@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -15,6 +16,9 @@ namespace tolvex {
 
 // Who goes first when model requests wait for a slot: a lower value first.
 enum class RequestPriority : int { user = 0, completion = 1, proofread = 2 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, RequestPriority requestPriority);
 
 // The priority with this raw value; nothing for any other value.
 std::optional<RequestPriority> requestPriority(int rawValue);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 
 #include "Text/CaseMapping.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -206,6 +208,14 @@ std::optional<RequestUrl> RequestUrl::parse(const std::string& url, bool guessSc
         return text;
     };
     return RequestUrl{part(CURLUPART_SCHEME), part(CURLUPART_HOST), part(CURLUPART_PORT)};
+}
+
+// A password only as whether one is written, so that no printed address gives it away.
+std::ostream& operator<<(std::ostream& out, const UrlParts& urlParts) {
+    return FieldPrinter(out)("scheme", urlParts.scheme)("user", urlParts.user)(
+               "password given", urlParts.password.has_value())("host", urlParts.host)("port", urlParts.port)(
+               "path", urlParts.path)("query", urlParts.query)("fragment", urlParts.fragment)
+        .done();
 }
 
 }  // namespace tolvex

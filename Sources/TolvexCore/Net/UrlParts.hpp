@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ struct UrlParts {
     // Whether the text is an http or https address with a host: an address requests can be sent to.
     static bool isWebAddress(std::string_view text);
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const UrlParts& urlParts);
 
 // A URL as libcurl reads it when it sends a request to it. Checks of where a request goes read the URL this way, so
 // that they judge the address the transfer really uses: libcurl takes schemes it does not support too, writes

@@ -1,6 +1,7 @@
 #include "Processes/ServerPort.hpp"
 
 #include <algorithm>
+#include <ostream>
 
 #include "Processes/PortListeners.hpp"
 #include "Processes/ServingCheck.hpp"
@@ -30,5 +31,19 @@ std::optional<Wait> owner(int port, pid_t child) {
 }
 
 bool stillServes(int port, const platform::Process& process) { return ServingCheck()(port, process); }
+
+std::ostream& operator<<(std::ostream& out, Wait wait) {
+    switch (wait) {
+        case Wait::own:
+            return out << "own";
+        case Wait::taken:
+            return out << "taken";
+        case Wait::exited:
+            return out << "exited";
+        case Wait::timeout:
+            return out << "timeout";
+    }
+    return out << "Wait " << int(wait);
+}
 
 }  // namespace tolvex::ServerPort

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <stop_token>
 
@@ -21,6 +22,9 @@ enum class Wait {
     exited,   // the child ended and the port is free
     timeout,  // the deadline passed and nothing listens on the port yet
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, Wait wait);
 
 // How many times a server manager starts its server before it gives up.
 inline constexpr int attempts = 3;

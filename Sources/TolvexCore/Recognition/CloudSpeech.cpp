@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ostream>
 #include <string_view>
 
 #include "Concurrency/Errors.hpp"
@@ -19,6 +20,7 @@
 #include "Text/Base64.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/JSCompat.hpp"
 #include "Text/Trim.hpp"
@@ -300,4 +302,24 @@ bool retries(const std::exception& error) {
     return false;
 }
 
+std::ostream& operator<<(std::ostream& out, const Segment& segment) {
+    return FieldPrinter(out)("start", segment.start)("end", segment.end)("probability", segment.probability).done();
+}
+
 }  // namespace tolvex::CloudSpeech
+
+namespace tolvex {
+
+std::ostream& operator<<(std::ostream& out, const CloudTranscription& cloudTranscription) {
+    return FieldPrinter(out)("text", cloudTranscription.text)("language", cloudTranscription.language)(
+               "avgLogprob", cloudTranscription.avgLogprob)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const CloudLanguageDecision& cloudLanguageDecision) {
+    return FieldPrinter(out)("language", cloudLanguageDecision.language)("probabilities",
+                                                                         cloudLanguageDecision.probabilities)
+        .done();
+}
+
+}  // namespace tolvex

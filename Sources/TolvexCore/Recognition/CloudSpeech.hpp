@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <iosfwd>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -26,6 +27,9 @@ struct CloudTranscription {
     friend bool operator==(const CloudTranscription&, const CloudTranscription&) = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const CloudTranscription& cloudTranscription);
+
 // Which language the cloud heard among a few candidates.
 struct CloudLanguageDecision {
     std::string language;                         // trimmed, lower case, never empty
@@ -33,6 +37,8 @@ struct CloudLanguageDecision {
 
     friend bool operator==(const CloudLanguageDecision&, const CloudLanguageDecision&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const CloudLanguageDecision& cloudLanguageDecision);
 
 // Everything cloud recognition needs besides its request loop: time budgets, the warm-up call, the vadscan
 // command line and output, trimming to voiced audio, cutting into parts, request bodies, reading and filtering
@@ -53,6 +59,8 @@ struct Segment {
 
     friend bool operator==(const Segment&, const Segment&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const Segment& segment);
 
 // A transcription answer read and filtered.
 struct AnswerDetail {

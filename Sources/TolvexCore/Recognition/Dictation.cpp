@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 
 #include "Files/Wav.hpp"
 #include "Recognition/DictationTerms.hpp"
 #include "Recognition/DictationText.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -207,3 +209,11 @@ std::string Dictation::transcribeWithCli(Samples samples, const std::filesystem:
 }
 
 }  // namespace tolvex
+
+namespace tolvex::Dictation {
+
+std::ostream& operator<<(std::ostream& out, const Piece& piece) {
+    return FieldPrinter(out)("lower", piece.lower)("upper", piece.upper).done();
+}
+
+}  // namespace tolvex::Dictation

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <span>
@@ -36,6 +37,9 @@ struct Piece {
     std::int64_t upper = 0;
     bool operator==(const Piece&) const = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const Piece& piece);
 
 // A 16-bit PCM mono RIFF WAVE file. Throws std::length_error for a rate or a sample count that its 32-bit size
 // fields cannot hold.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <numeric>
+#include <ostream>
 
 #include "Concurrency/Errors.hpp"
 #include "Localization/ModelError.hpp"
 #include "ModelFiles/FileDownload.hpp"
 #include "ModelFiles/ModelMirror.hpp"
 #include "Net/UrlParts.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -205,6 +207,22 @@ void OfflineWhisperModelManager::deleteModel() {
     state_.clearCount();
     state_.clearError();
     emit(true);
+}
+
+std::ostream& operator<<(std::ostream& out, const OfflineWhisperFile& offlineWhisperFile) {
+    return FieldPrinter(out)("name", offlineWhisperFile.name)("bytes", offlineWhisperFile.bytes)(
+               "sha256", offlineWhisperFile.sha256)("compiledMarker", offlineWhisperFile.compiledMarker)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const OfflineWhisperStatus& offlineWhisperStatus) {
+    return FieldPrinter(out)("installed", offlineWhisperStatus.installed)(
+               "hasWhisper", offlineWhisperStatus.hasWhisper)("hasEncoder", offlineWhisperStatus.hasEncoder)(
+               "downloading", offlineWhisperStatus.downloading)("phase", offlineWhisperStatus.phase)(
+               "retryReason", offlineWhisperStatus.retryReason)("received", offlineWhisperStatus.received)(
+               "total", offlineWhisperStatus.total)("sizeOnDisk", offlineWhisperStatus.sizeOnDisk)(
+               "error", offlineWhisperStatus.error)
+        .done();
 }
 
 }  // namespace tolvex

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -25,6 +26,9 @@ struct OfflineWhisperFile {
 
     friend bool operator==(const OfflineWhisperFile&, const OfflineWhisperFile&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const OfflineWhisperFile& offlineWhisperFile);
 
 // The one offline recognition model: a quantised whisper-family model file and the encoder package that belongs to
 // it, as the model mirror keeps them. The digests only detect damaged downloads.
@@ -75,6 +79,8 @@ struct OfflineWhisperStatus {
 
     friend bool operator==(const OfflineWhisperStatus&, const OfflineWhisperStatus&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const OfflineWhisperStatus& offlineWhisperStatus);
 
 // The files of the offline recognition model in one folder: state, download from the model mirror with size and
 // digest checks, cancel and delete. A file with a compiled marker is unnecessary once the marker exists; nothing

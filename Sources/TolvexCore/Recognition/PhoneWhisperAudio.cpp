@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex::PhoneWhisperAudio {
 
@@ -28,6 +31,10 @@ std::vector<Range> windows(std::int64_t count, std::int64_t maxSamples) {
     for (std::int64_t start = 0; start < count; start += length)
         result.push_back({start, std::min(start + length, count)});
     return result;
+}
+
+std::ostream& operator<<(std::ostream& out, const Range& range) {
+    return FieldPrinter(out)("start", range.start)("end", range.end).done();
 }
 
 }  // namespace tolvex::PhoneWhisperAudio

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <vector>
 
 // Fits 16-kHz audio to a recognition encoder with a fixed context of 512 encoder frames (50 per second).
@@ -19,6 +20,9 @@ struct Range {
     std::int64_t end;
     bool operator==(const Range&) const = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const Range& range);
 
 // The encoder context for a clip: its frames plus `pad`, rounded up to a multiple of 64, at least `minCtx` and
 // at most 1500 (30 s).

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "Localization/ModelError.hpp"
 #include "ModelFiles/FileDownload.hpp"
 #include "ModelFiles/PausedDownload.hpp"
 #include "Net/UrlParts.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -173,6 +175,22 @@ std::vector<std::string> WhisperModelManager::removeRetired() {
     }
     std::ranges::sort(removed);
     return removed;
+}
+
+std::ostream& operator<<(std::ostream& out, const WhisperFile& whisperFile) {
+    return FieldPrinter(out)("name", whisperFile.name)("url", whisperFile.url)("size", whisperFile.size)(
+               "sha256", whisperFile.sha256)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const WhisperModelStatus& whisperModelStatus) {
+    return FieldPrinter(out)("installed", whisperModelStatus.installed)("downloading", whisperModelStatus.downloading)(
+               "phase", whisperModelStatus.phase)("retryReason", whisperModelStatus.retryReason)(
+               "received", whisperModelStatus.received)("total", whisperModelStatus.total)(
+               "sizeOnDisk", whisperModelStatus.sizeOnDisk)("paused", whisperModelStatus.paused)(
+               "error", whisperModelStatus.error)("failure", whisperModelStatus.failure)("fromMirror",
+                                                                                         whisperModelStatus.fromMirror)
+        .done();
 }
 
 }  // namespace tolvex

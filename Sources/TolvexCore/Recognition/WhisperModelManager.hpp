@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -27,6 +28,9 @@ struct WhisperFile {
     friend bool operator==(const WhisperFile&, const WhisperFile&) = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const WhisperFile& whisperFile);
+
 // What the interface shows of the recognition files.
 struct WhisperModelStatus {
     bool installed = false;                    // both files present and not empty
@@ -43,6 +47,8 @@ struct WhisperModelStatus {
 
     friend bool operator==(const WhisperModelStatus&, const WhisperModelStatus&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const WhisperModelStatus& whisperModelStatus);
 
 // The two files that local recognition needs in one folder: the recognition model that whisper-server loads and the
 // voice-activity model that whisper-server and vadscan use. Downloads both, or the voice-activity model alone, from

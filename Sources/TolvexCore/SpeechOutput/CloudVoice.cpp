@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/Errors.hpp"
@@ -20,6 +21,7 @@
 #include "Text/CJK.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/LossyUtf8.hpp"
 #include "Text/Trim.hpp"
@@ -404,6 +406,10 @@ std::optional<std::vector<std::size_t>> cuts(const std::vector<float>& samples, 
     std::vector<std::size_t> offsets;
     for (const auto run : *chosen) offsets.push_back(static_cast<std::size_t>(runs[run].middle()) * length);
     return offsets;
+}
+
+std::ostream& operator<<(std::ostream& out, const Chain& chain) {
+    return FieldPrinter(out)("before", chain.before)("after", chain.after).done();
 }
 
 }  // namespace tolvex::CloudVoice

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <iosfwd>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -58,6 +59,9 @@ struct Chain {
     // Binds a chain to the calling thread's work, and to the tasks it spawns, for the lifetime of the scope.
     class Scope;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const Chain& chain);
 
 class Chain::Scope {
 public:

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <vector>
 
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Utf16.hpp"
 
 namespace tolvex::SpeechUnits {
@@ -188,6 +190,10 @@ std::string spellOut(std::string_view text, std::string_view language) {
     }
     out += text.substr(last);
     return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const Forms& forms) {
+    return FieldPrinter(out)("one", forms.one)("few", forms.few)("many", forms.many)("fraction", forms.fraction).done();
 }
 
 }  // namespace tolvex::SpeechUnits

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ struct Forms {
 
     bool operator==(const Forms&) const = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const Forms& forms);
 
 // Language code ("en", "de", "nl", "es", "fr", "it", "pt", "pl") → unit ("kg", "g", "mg", "km", "cm", "mm", "l",
 // "ml") → its forms.

@@ -1,8 +1,10 @@
 #include "SpeechOutput/SpeechVoices.hpp"
 
 #include <algorithm>
+#include <ostream>
 
 #include "SpeechOutput/Supertonic.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex::SpeechVoices {
 
@@ -33,4 +35,16 @@ RateRange rates(const SharedData& shared) {
     return range;
 }
 
+std::ostream& operator<<(std::ostream& out, const RateRange& rateRange) {
+    return FieldPrinter(out)("lower", rateRange.lower)("upper", rateRange.upper).done();
+}
+
 }  // namespace tolvex::SpeechVoices
+
+namespace tolvex {
+
+std::ostream& operator<<(std::ostream& out, const SpeechVoice& speechVoice) {
+    return FieldPrinter(out)("id", speechVoice.id)("name", speechVoice.name).done();
+}
+
+}  // namespace tolvex

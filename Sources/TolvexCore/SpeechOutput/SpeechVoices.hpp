@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ struct SpeechVoice {
     std::string name;
     bool operator==(const SpeechVoice&) const = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const SpeechVoice& speechVoice);
 
 }  // namespace tolvex
 
@@ -36,6 +40,8 @@ struct RateRange {
     double upper = 2.0;
     bool operator==(const RateRange&) const = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const RateRange& rateRange);
 
 // From the shared data's "tts" object: MIN_TTS_RATE (else 0.7) up to MAX_TTS_RATE (else 2.0), the upper bound
 // raised to the lower one when it is smaller.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <numeric>
+#include <ostream>
 #include <utility>
 
 #include "Localization/ModelError.hpp"
 #include "ModelFiles/PausedDownload.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex {
 
@@ -177,6 +179,15 @@ void SupertonicModelManager::deleteModel() {
     state_.cancelAndRemove(std::nullopt, [this] { removeTreeQuietly(dir_); });
     state_.clearError();
     emit(true);
+}
+
+std::ostream& operator<<(std::ostream& out, const SupertonicStatus& supertonicStatus) {
+    return FieldPrinter(out)("installed", supertonicStatus.installed)("downloading", supertonicStatus.downloading)(
+               "phase", supertonicStatus.phase)("retryReason", supertonicStatus.retryReason)(
+               "received", supertonicStatus.received)("total", supertonicStatus.total)(
+               "sizeOnDisk", supertonicStatus.sizeOnDisk)("paused", supertonicStatus.paused)(
+               "error", supertonicStatus.error)("failure", supertonicStatus.failure)
+        .done();
 }
 
 }  // namespace tolvex

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -34,6 +35,9 @@ struct SupertonicStatus {
 
     bool operator==(const SupertonicStatus&) const = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const SupertonicStatus& supertonicStatus);
 
 // The files of the local voice and its watermark model in one folder: presence, status, download (from the model hub
 // or its mirror, one download at a time), cancel and delete. A file counts as present at its listed size (or when

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <system_error>
 #include <utility>
 
@@ -300,6 +301,18 @@ void HistoryStore::keepInMemory() {
 std::filesystem::path HistoryStore::setAside() {
     std::lock_guard guard(lock_);
     return setAside_;
+}
+
+std::ostream& operator<<(std::ostream& out, HistoryStore::Added added) {
+    switch (added) {
+        case HistoryStore::Added::kept:
+            return out << "kept";
+        case HistoryStore::Added::empty:
+            return out << "empty";
+        case HistoryStore::Added::repeat:
+            return out << "repeat";
+    }
+    return out << "HistoryStore::Added " << int(added);
 }
 
 }  // namespace tolvex

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <iosfwd>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -130,5 +131,8 @@ private:
     bool unreadToTell_ = false;
     bool inMemory_ = false;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, HistoryStore::Added added);
 
 }  // namespace tolvex

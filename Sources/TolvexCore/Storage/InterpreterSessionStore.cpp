@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <random>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "Files/FileBytes.hpp"
 #include "Files/PrivateFiles.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/InternetDate.hpp"
 #include "Text/Regex.hpp"
@@ -323,6 +325,10 @@ InterpreterSessionStore::RecordingKey InterpreterSessionStore::recordingKey(cons
         key.part = decimal(rest.substr(hyphen + 1)).value_or(1);
     }
     return key;
+}
+
+std::ostream& operator<<(std::ostream& out, const InterpreterSessionStore::RecordingKey& recordingKey) {
+    return FieldPrinter(out)("start", recordingKey.start)("part", recordingKey.part).done();
 }
 
 }  // namespace tolvex

@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -120,5 +121,8 @@ private:
     mutable std::set<std::string> recording_;
     mutable std::multiset<std::string> removing_;  // the ids whose orphan recordings are being removed
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const InterpreterSessionStore::RecordingKey& recordingKey);
 
 }  // namespace tolvex

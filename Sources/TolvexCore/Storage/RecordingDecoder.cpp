@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
@@ -9,6 +10,7 @@
 #include "Localization/ModelError.hpp"
 #include "Processes/EngineEnvironment.hpp"
 #include "SpeechOutput/SpeechPCM.hpp"
+#include "Text/FieldPrinter.hpp"
 
 namespace tolvex::RecordingDecoder {
 
@@ -126,6 +128,19 @@ std::optional<Decoded> decoded(std::string_view output) {
         if (!std::isfinite(sample) || std::fabs(sample) > maxMagnitude) return std::nullopt;
     }
     return result;
+}
+
+std::ostream& operator<<(std::ostream& out, const Decoded& decoded) {
+    return FieldPrinter(out)("samples", decoded.samples)("rate", decoded.rate).done();
+}
+
+std::ostream& operator<<(std::ostream& out, const Info& info) {
+    return FieldPrinter(out)("frames", info.frames)("rate", info.rate).done();
+}
+
+std::ostream& operator<<(std::ostream& out, const Stretch& stretch) {
+    return FieldPrinter(out)("url", stretch.url)("start", stretch.start)("frames", stretch.frames)("rate", stretch.rate)
+        .done();
 }
 
 }  // namespace tolvex::RecordingDecoder

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <stop_token>
@@ -31,6 +32,9 @@ struct Info {
     bool operator==(const Info&) const = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const Info& info);
+
 // One piece of a file to decode.
 struct Stretch {
     std::filesystem::path url;
@@ -42,10 +46,14 @@ struct Stretch {
     bool operator==(const Stretch&) const = default;
 };
 
+std::ostream& operator<<(std::ostream& out, const Stretch& stretch);
+
 struct Decoded {
     std::vector<float> samples;
     double rate = 0;
 };
+
+std::ostream& operator<<(std::ostream& out, const Decoded& decoded);
 
 // How the program is found and started; each function may be called from any thread.
 struct Launcher {

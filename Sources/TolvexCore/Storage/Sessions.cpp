@@ -6,9 +6,12 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "Interpreter/TranscriptLines.hpp"
+#include "Storage/SessionPrinters.hpp"
 #include "Text/CJK.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/InternetDate.hpp"
 #include "Text/JSCompat.hpp"
 #include "Text/Utf16.hpp"
@@ -329,5 +332,35 @@ std::string localDay(std::string_view text, std::string_view timeZone) {
 }
 
 }  // namespace Sessions
+
+std::ostream& operator<<(std::ostream& out, const InterpreterSession& interpreterSession) {
+    return FieldPrinter(out)("id", interpreterSession.id)("title", interpreterSession.title)(
+               "titleEdited", interpreterSession.titleEdited)("createdAt", interpreterSession.createdAt)(
+               "updatedAt", interpreterSession.updatedAt)("sourceLang", interpreterSession.sourceLang)(
+               "targetLang", interpreterSession.targetLang)("sentences", interpreterSession.sentences)(
+               "translations", interpreterSession.translations)("kind", interpreterSession.kind)(
+               "quality", interpreterSession.quality)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const InterpreterSessionSummary& summary) {
+    return FieldPrinter(out)("id", summary.id)("title", summary.title)("createdAt", summary.createdAt)(
+               "updatedAt", summary.updatedAt)("sourceLang", summary.sourceLang)("targetLang", summary.targetLang)(
+               "count", summary.count)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const SessionSentence& sessionSentence) {
+    return FieldPrinter(out)("id", sessionSentence.id)("source", sessionSentence.source)(
+               "translation", sessionSentence.translation)("joins", sessionSentence.joins)(
+               "from", sessionSentence.from)("lost", sessionSentence.lost)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const SessionTranslation& sessionTranslation) {
+    return FieldPrinter(out)("text", sessionTranslation.text)("createdAt", sessionTranslation.createdAt)(
+               "sentenceCount", sessionTranslation.sentenceCount)
+        .done();
+}
 
 }  // namespace tolvex

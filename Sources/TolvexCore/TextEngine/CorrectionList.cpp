@@ -3,9 +3,11 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/RawValue.hpp"
 #include "Text/Trim.hpp"
@@ -239,3 +241,13 @@ std::optional<std::string> addedMarks(const Correction& correction) {
 
 }  // namespace CorrectionList
 }  // namespace tolvex
+
+namespace tolvex::CorrectionList {
+
+std::ostream& operator<<(std::ostream& out, const Change& change) {
+    return FieldPrinter(out)("id", change.id)("before", change.before)("after", change.after).done();
+}
+
+std::ostream& operator<<(std::ostream& out, const Same& same) { return FieldPrinter(out)("text", same.text).done(); }
+
+}  // namespace tolvex::CorrectionList

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <iosfwd>
 #include <optional>
 #include <set>
 #include <string>
@@ -51,6 +52,9 @@ struct Same {
     friend bool operator==(const Same&, const Same&) = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const Same& same);
+
 // One change, with the values of its Correction.
 struct Change {
     int id = 0;
@@ -58,6 +62,8 @@ struct Change {
     std::string after;
     friend bool operator==(const Change&, const Change&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const Change& change);
 
 using Segment = std::variant<Same, Change>;
 

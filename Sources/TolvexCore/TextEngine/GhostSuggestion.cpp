@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <vector>
 
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/JSCompat.hpp"
 #include "Text/Normalization.hpp"
@@ -365,5 +367,22 @@ bool endsWithWord(std::string_view text, std::string_view word) {
 std::size_t graphemeLength(std::string_view text) { return text::graphemeCount(text); }
 
 }  // namespace TextAssist
+
+std::ostream& operator<<(std::ostream& out, const CursorWord& cursorWord) {
+    return FieldPrinter(out)("word", cursorWord.word)("afterSpace", cursorWord.afterSpace)("insideWord",
+                                                                                           cursorWord.insideWord)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const GhostSuggestion& ghostSuggestion) {
+    return FieldPrinter(out)("kind", ghostSuggestion.kind)("display", ghostSuggestion.display)(
+               "insertText", ghostSuggestion.insertText)("deleteCount", ghostSuggestion.deleteCount)(
+               "target", ghostSuggestion.target)
+        .done();
+}
+
+std::ostream& operator<<(std::ostream& out, const PartialWordSplit& partialWordSplit) {
+    return FieldPrinter(out)("checkText", partialWordSplit.checkText)("partial", partialWordSplit.partial).done();
+}
 
 }  // namespace tolvex

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ struct GhostSuggestion {
     friend bool operator==(const GhostSuggestion&, const GhostSuggestion&) = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const GhostSuggestion& ghostSuggestion);
+
 // The word that ends exactly at the caret, and where the caret stands otherwise.
 struct CursorWord {
     std::string word;         // empty when no word ends at the caret
@@ -50,6 +54,8 @@ struct CursorWord {
     friend bool operator==(const CursorWord&, const CursorWord&) = default;
 };
 
+std::ostream& operator<<(std::ostream& out, const CursorWord& cursorWord);
+
 // The text before the caret split into what proofreading checks and the word still being typed.
 struct PartialWordSplit {
     std::string checkText;
@@ -57,6 +63,8 @@ struct PartialWordSplit {
 
     friend bool operator==(const PartialWordSplit&, const PartialWordSplit&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const PartialWordSplit& partialWordSplit);
 
 namespace TextAssist {
 

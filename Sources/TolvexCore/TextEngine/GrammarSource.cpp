@@ -1,5 +1,8 @@
 #include "TextEngine/GrammarSource.hpp"
 
+#include <ostream>
+
+#include "Text/FieldPrinter.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex {
@@ -20,6 +23,16 @@ void QuickWindowSource::grammar(const GrammarSource& source) {
     text = source.text;
     wholeField = source.replacesWholeField;
     fromClipboard = false;
+}
+
+std::ostream& operator<<(std::ostream& out, const GrammarSource& grammarSource) {
+    return FieldPrinter(out)("text", grammarSource.text)("replacesWholeField", grammarSource.replacesWholeField).done();
+}
+
+std::ostream& operator<<(std::ostream& out, const QuickWindowSource& quickWindowSource) {
+    return FieldPrinter(out)("text", quickWindowSource.text)("wholeField", quickWindowSource.wholeField)(
+               "fromClipboard", quickWindowSource.fromClipboard)
+        .done();
 }
 
 }  // namespace tolvex

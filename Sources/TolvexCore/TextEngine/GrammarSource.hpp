@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ struct GrammarSource {
     friend bool operator==(const GrammarSource&, const GrammarSource&) = default;
 };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const GrammarSource& grammarSource);
+
 // The text the quick panel was opened with, and whether it came from a whole field or, with nothing selected, from
 // the clipboard (shown before anything is sent).
 struct QuickWindowSource {
@@ -33,5 +37,7 @@ struct QuickWindowSource {
 
     friend bool operator==(const QuickWindowSource&, const QuickWindowSource&) = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const QuickWindowSource& quickWindowSource);
 
 }  // namespace tolvex

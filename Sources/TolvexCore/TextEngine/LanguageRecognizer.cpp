@@ -1,5 +1,9 @@
 #include "TextEngine/LanguageRecognizer.hpp"
 
+#include <ostream>
+
+#include "Text/FieldPrinter.hpp"
+
 namespace tolvex {
 
 std::optional<std::string> detectLanguage(std::string_view text, const LanguageRecognizer& recognizer) {
@@ -7,6 +11,10 @@ std::optional<std::string> detectLanguage(std::string_view text, const LanguageR
     const auto best = recognizer.bestHypothesis(text, {});
     if (!best || best->probability < leastProbability) return std::nullopt;
     return best->code.substr(0, 2);
+}
+
+std::ostream& operator<<(std::ostream& out, const LanguageHypothesis& languageHypothesis) {
+    return FieldPrinter(out)("code", languageHypothesis.code)("probability", languageHypothesis.probability).done();
 }
 
 }  // namespace tolvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@ struct LanguageHypothesis {
 
     friend bool operator==(const LanguageHypothesis&, const LanguageHypothesis&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const LanguageHypothesis& languageHypothesis);
 
 // Reads the language a text is written in. Implementations may be used from any thread at the same time.
 class LanguageRecognizer {

@@ -1,9 +1,11 @@
 #include "TextEngine/PromptSettings.hpp"
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "Settings/SettingsStore.hpp"
 #include "Settings/SharedData.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
 
@@ -101,3 +103,11 @@ std::string dictation(std::string_view provider, const SharedData& shared) {
 }
 
 }  // namespace tolvex::PromptSettings
+
+namespace tolvex {
+
+std::ostream& operator<<(std::ostream& out, const EditablePrompt& editablePrompt) {
+    return FieldPrinter(out)("kind", editablePrompt.kind)("style", editablePrompt.style).done();
+}
+
+}  // namespace tolvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ struct EditablePrompt {
         return a.kind == b.kind && (a.kind != Kind::style || a.style == b.style);
     }
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const EditablePrompt& editablePrompt);
 
 // Where each editable prompt's text comes from and which text a request uses. Built-in texts live in the shared
 // data's presets; user texts in the settings ("stylePrompts" per style, "grammarSystemPrompt",

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <unordered_map>
 
 #include "Text/Normalization.hpp"
@@ -131,6 +132,18 @@ std::vector<DiffOp> diffTokens(std::string_view original, std::string_view corre
     auto ops = diff(Tokens(original, corrected));
     diffCache().set(original, corrected, ops);
     return ops;
+}
+
+std::ostream& operator<<(std::ostream& out, DiffOp::Kind kind) {
+    switch (kind) {
+        case DiffOp::Kind::same:
+            return out << "same";
+        case DiffOp::Kind::del:
+            return out << "del";
+        case DiffOp::Kind::ins:
+            return out << "ins";
+    }
+    return out << "DiffOp::Kind " << int(kind);
 }
 
 }  // namespace tolvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,9 @@ struct DiffOp {
 
     friend bool operator==(const DiffOp&, const DiffOp&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, DiffOp::Kind kind);
 
 // The runs that turn `original` into `corrected`, token by token: words (letters, combining marks, digits,
 // apostrophes and hyphens), runs of white space and single other characters (grapheme clusters, so an emoji

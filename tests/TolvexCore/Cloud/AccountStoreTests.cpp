@@ -34,6 +34,14 @@ protected:
     AccountStore store{secrets, file, std::string(service)};
 };
 
+// A failed comparison of accounts names their fields, and of the session, a secret, only its length.
+TEST(AccountStoreAccount, PrintsItsFieldsButNotTheSession) {
+    const Account account{"ann@example.com", "s3cr3t-session", service};
+    EXPECT_EQ(testing::PrintToString(account),
+              R"({email: "ann@example.com", session bytes: 14, service: "https://cloud.tolvex.app"})");
+    EXPECT_EQ(testing::PrintToString(std::optional<Account>()), "(nullopt)");
+}
+
 TEST_F(AccountStoreTest, SaveKeepsTheCredentialInTheKeychainAndTheMarkerInThePrivateFile) {
     store.save({"ada@example.com", "credential-1", std::nullopt});
     EXPECT_EQ(fileJson(), (json{{"email", "ada@example.com"}, {"session", "keychain"}, {"service", service}}));

@@ -10,6 +10,7 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/Task.hpp"
+#include "LanguageModels/LocalLlmAnswerPrinter.hpp"
 #include "LanguageModels/LocalLlmClient.hpp"
 #include "LanguageModels/LocalLlmServer.hpp"
 #include "LanguageModels/LocalPrompts.hpp"

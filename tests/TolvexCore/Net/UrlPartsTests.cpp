@@ -8,6 +8,18 @@
 namespace tolvex {
 namespace {
 
+// A failed comparison of parsed addresses shows their parts, and of a password only that one is written.
+TEST(UrlParts, PrintsItsPartsButNotThePassword) {
+    const auto parts = UrlParts::parse("https://me:secret@example.com:8443/a?x=1#top");
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(testing::PrintToString(*parts), R"({scheme: "https", user: "me", password given: true, )"
+                                              R"(host: "example.com", port: "8443", path: "/a", query: "x=1", )"
+                                              R"(fragment: "top"})");
+    EXPECT_EQ(testing::PrintToString(UrlParts::parse("file:///tmp")),
+              R"(({scheme: "file", user: none, password given: false, host: "", port: none, path: "/tmp", )"
+              R"(query: none, fragment: none}))");
+}
+
 TEST(UrlParts, SplitsEveryPartAsWritten) {
     const auto parts = UrlParts::parse("HTTPS://me:secret@Example.COM:8443/a%20b/c?x=1&y#frag/ment");
     ASSERT_TRUE(parts);

@@ -9,6 +9,7 @@
 
 #include "Concurrency/ManualClock.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
+#include "Storage/SessionPrinters.hpp"
 #include "Text/Regex.hpp"
 #include "support/TestPaths.hpp"
 

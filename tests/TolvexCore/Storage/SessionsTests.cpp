@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Storage/SessionPrinters.hpp"
 #include "Storage/Sessions.hpp"
 #include "support/TestPaths.hpp"
 

@@ -10,6 +10,7 @@
 #include "ModelFiles/DeviceSpeedStore.hpp"
 #include "Storage/HistoryStore.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
+#include "Storage/SessionPrinters.hpp"
 #include "support/SpecialFiles.hpp"
 #include "support/TestPaths.hpp"
 

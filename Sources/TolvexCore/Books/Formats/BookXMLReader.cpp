@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "Books/BookTextDecoding.hpp"
@@ -133,6 +134,30 @@ XMLReadEnd readXMLUnguarded(std::string_view document, XMLReceiver& receiver) {
 XMLReadEnd readXML(std::string_view document, XMLReceiver& receiver) {
     if (declaresEntities(document)) return XMLReadEnd::declaresEntities;
     return readXMLUnguarded(document, receiver);
+}
+
+std::ostream& operator<<(std::ostream& out, XMLNext next) {
+    switch (next) {
+        case XMLNext::goOn:
+            return out << "goOn";
+        case XMLNext::stop:
+            return out << "stop";
+    }
+    return out << "XMLNext " << int(next);
+}
+
+std::ostream& operator<<(std::ostream& out, XMLReadEnd end) {
+    switch (end) {
+        case XMLReadEnd::finished:
+            return out << "finished";
+        case XMLReadEnd::stopped:
+            return out << "stopped";
+        case XMLReadEnd::malformed:
+            return out << "malformed";
+        case XMLReadEnd::declaresEntities:
+            return out << "declaresEntities";
+    }
+    return out << "XMLReadEnd " << int(end);
 }
 
 }  // namespace tolvex::BookParsers

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <optional>
 #include <string_view>
 
@@ -25,6 +26,9 @@ private:
 // What a receiver tells the reader after each event.
 enum class XMLNext { goOn, stop };
 
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, XMLNext next);
+
 // The events of one document, in document order; element names arrive as written, prefix included.
 class XMLReceiver {
 public:
@@ -41,6 +45,8 @@ enum class XMLReadEnd {
     malformed,         // a well-formedness error, an undeclared entity reference included, ended it there
     declaresEntities,  // it declares an entity: refused, as the guard refuses such documents
 };
+
+std::ostream& operator<<(std::ostream& out, XMLReadEnd end);
 
 // Reads a whole book document into `receiver`, without namespace processing, without loading any external entity
 // or DTD, and refusing any document that declares an entity, before parsing (the guard) or when the reader meets

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "Books/BookJSON.hpp"
 #include "Books/BookJSONMembers.hpp"
 #include "Books/BookText.hpp"
 #include "Settings/SettingsFile.hpp"
 #include "Text/CaseMapping.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/JSONNesting.hpp"
 
 namespace tolvex {
@@ -91,6 +93,12 @@ BookBookmark bookBookmarkFromJson(std::string_view text) {
     const nlohmann::json stored = nlohmann::json::parse(text, nullptr, false);
     if (stored.is_discarded()) throw BookDecodingError("not JSON");
     return bookBookmarkFromJson(stored);
+}
+
+std::ostream& operator<<(std::ostream& out, const BookBookmark& bookBookmark) {
+    return FieldPrinter(out)("id", bookBookmark.id)("position", bookBookmark.position)("created", bookBookmark.created)(
+               "snippet", bookBookmark.snippet)
+        .done();
 }
 
 }  // namespace tolvex

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <iosfwd>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ struct BookBookmark {
 
     friend bool operator==(const BookBookmark&, const BookBookmark&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const BookBookmark& bookBookmark);
 
 // Operations on bookmark lists; the lists given are never changed.
 namespace BookBookmarks {

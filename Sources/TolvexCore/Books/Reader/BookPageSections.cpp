@@ -1,6 +1,9 @@
 #include "Books/Reader/BookPageSections.hpp"
 
+#include <ostream>
+
 #include "Books/BookArithmetic.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Utf16.hpp"
 
 namespace tolvex::BookPageSections {
@@ -43,3 +46,11 @@ std::int64_t section(std::int64_t paragraph, const std::vector<BookPageSection>&
 }
 
 }  // namespace tolvex::BookPageSections
+
+namespace tolvex {
+
+std::ostream& operator<<(std::ostream& out, const BookPageSection& bookPageSection) {
+    return FieldPrinter(out)("lowerBound", bookPageSection.lowerBound)("upperBound", bookPageSection.upperBound).done();
+}
+
+}  // namespace tolvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <vector>
 
 #include "Books/BookModel.hpp"
@@ -13,6 +14,9 @@ struct BookPageSection {
     std::int64_t upperBound = 0;
     friend bool operator==(const BookPageSection&, const BookPageSection&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const BookPageSection& bookPageSection);
 
 // The cutting of a book into sections. Lengths count UTF-16 units of the paragraph texts.
 namespace BookPageSections {

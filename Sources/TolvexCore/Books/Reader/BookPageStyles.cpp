@@ -1,5 +1,9 @@
 #include "Books/Reader/BookPageStyles.hpp"
 
+#include <ostream>
+
+#include "Text/FieldPrinter.hpp"
+
 namespace tolvex {
 
 std::string_view rawValue(BookReadingView view) { return view == BookReadingView::voice ? "voice" : "page"; }
@@ -85,6 +89,12 @@ std::string_view displayName(BookPageFont font) {
             return "San Francisco";
     }
     return {};
+}
+
+std::ostream& operator<<(std::ostream& out, const BookPageThemeColors& bookPageThemeColors) {
+    return FieldPrinter(out)("ground", bookPageThemeColors.ground)("text", bookPageThemeColors.text)(
+               "secondary", bookPageThemeColors.secondary)("accent", bookPageThemeColors.accent)
+        .done();
 }
 
 }  // namespace tolvex

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <string_view>
 
 // The value sets of the reader's appearance. Each value is stored as its text value (rawValue); read one back
@@ -42,6 +43,9 @@ struct BookPageThemeColors {
 
     friend bool operator==(const BookPageThemeColors&, const BookPageThemeColors&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const BookPageThemeColors& bookPageThemeColors);
 
 BookPageThemeColors colorsOf(BookPageTheme theme);
 // Light text on a dark ground.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ostream>
 
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
@@ -23,3 +24,19 @@ bool isRightToLeft(std::string_view language) {
 }
 
 }  // namespace tolvex::BookPageTaps
+
+namespace tolvex {
+
+std::ostream& operator<<(std::ostream& out, BookPageTap bookPageTap) {
+    switch (bookPageTap) {
+        case BookPageTap::previous:
+            return out << "previous";
+        case BookPageTap::next:
+            return out << "next";
+        case BookPageTap::menu:
+            return out << "menu";
+    }
+    return out << "BookPageTap " << int(bookPageTap);
+}
+
+}  // namespace tolvex

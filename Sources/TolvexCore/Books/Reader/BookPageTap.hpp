@@ -1,11 +1,15 @@
 #pragma once
 
+#include <iosfwd>
 #include <string_view>
 
 namespace tolvex {
 
 // What a tap on a book page does.
 enum class BookPageTap { previous, next, menu };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, BookPageTap bookPageTap);
 
 namespace BookPageTaps {
 

@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "Books/BookJSON.hpp"
 #include "Books/BookJSONMembers.hpp"
 #include "Books/BookModel.hpp"
 #include "Books/BookText.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Utf16.hpp"
 
 namespace tolvex {
@@ -44,6 +46,10 @@ nlohmann::json toJson(const BookPosition& position) {
 BookPosition bookPositionFromJson(const nlohmann::json& json) {
     if (!json.is_object()) throw BookDecodingError("a position is not an object");
     return {BookJSONMembers::integerOf(json, "paragraph"), BookJSONMembers::integerOf(json, "word")};
+}
+
+std::ostream& operator<<(std::ostream& out, const BookPosition& bookPosition) {
+    return FieldPrinter(out)("paragraph", bookPosition.paragraph)("word", bookPosition.word).done();
 }
 
 }  // namespace tolvex

@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <iosfwd>
 #include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
@@ -25,6 +26,9 @@ struct BookPosition {
     // Book order: by paragraph, then by word.
     friend auto operator<=>(const BookPosition&, const BookPosition&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const BookPosition& bookPosition);
 
 // The stored form: {"paragraph": integer, "word": integer}, both required, other members ignored, values kept as
 // read. The reader throws BookDecodingError.

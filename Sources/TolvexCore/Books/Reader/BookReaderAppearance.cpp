@@ -4,10 +4,12 @@
 #include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 
 #include "Books/BookJSON.hpp"
 #include "Settings/SettingsFile.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/JSONNesting.hpp"
 #include "Text/RawValue.hpp"
 
@@ -109,6 +111,16 @@ BookReaderAppearance bookReaderAppearanceFromJson(const json& json) {
     readFlag(json, "hintShown", appearance.hintShown);
     readChoice(json, "pageText", allBookPageTextChoices, appearance.pageText);
     return appearance.clamped();
+}
+
+std::ostream& operator<<(std::ostream& out, const BookReaderAppearance& bookReaderAppearance) {
+    return FieldPrinter(out)("view", bookReaderAppearance.view)("theme", bookReaderAppearance.theme)(
+               "font", bookReaderAppearance.font)("fontSize", bookReaderAppearance.fontSize)(
+               "margins", bookReaderAppearance.margins)("lineSpacing", bookReaderAppearance.lineSpacing)(
+               "brightness", bookReaderAppearance.brightness)("turn", bookReaderAppearance.turn)(
+               "justify", bookReaderAppearance.justify)("miniPlayer", bookReaderAppearance.miniPlayer)(
+               "hintShown", bookReaderAppearance.hintShown)("pageText", bookReaderAppearance.pageText)
+        .done();
 }
 
 }  // namespace tolvex

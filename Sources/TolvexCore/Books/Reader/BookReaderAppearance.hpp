@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string_view>
@@ -48,6 +49,9 @@ struct BookReaderAppearance {
 
     friend bool operator==(const BookReaderAppearance&, const BookReaderAppearance&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const BookReaderAppearance& bookReaderAppearance);
 
 // Every field under its own name as it stands (not clamped); "brightness" only when present.
 nlohmann::json toJson(const BookReaderAppearance& appearance);

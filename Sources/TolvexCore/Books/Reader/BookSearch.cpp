@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <ostream>
 
 #include "Books/BookText.hpp"
 #include "Text/CJK.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/CodePoints.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/FoldedText.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
@@ -125,3 +127,13 @@ std::size_t std::hash<tolvex::BookSearchHit>::operator()(const tolvex::BookSearc
     seed = tolvex::bookHashMix(seed, std::hash<std::string>{}(hit.match));
     return tolvex::bookHashMix(seed, std::hash<std::string>{}(hit.after));
 }
+
+namespace tolvex {
+
+std::ostream& operator<<(std::ostream& out, const BookSearchHit& bookSearchHit) {
+    return FieldPrinter(out)("position", bookSearchHit.position)("before", bookSearchHit.before)(
+               "match", bookSearchHit.match)("after", bookSearchHit.after)
+        .done();
+}
+
+}  // namespace tolvex

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ struct BookSearchHit {
 
     friend bool operator==(const BookSearchHit&, const BookSearchHit&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const BookSearchHit& bookSearchHit);
 
 // Full-text search over a book's paragraphs, letter case and accents aside in every script. Nothing is indexed:
 // every search folds and scans the paragraphs afresh, in time linear in the text it reads.

@@ -4,9 +4,11 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <ostream>
 #include <string_view>
 
 #include "Books/BookArithmetic.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 
 namespace tolvex::BookSegmenter {
@@ -186,6 +188,10 @@ std::optional<Place> skipTarget(const std::vector<BookParagraph>& paragraphs, st
         if (remaining <= 0) break;
     }
     return walk.place();
+}
+
+std::ostream& operator<<(std::ostream& out, const Place& place) {
+    return FieldPrinter(out)("paragraph", place.paragraph)("word", place.word).done();
 }
 
 }  // namespace tolvex::BookSegmenter

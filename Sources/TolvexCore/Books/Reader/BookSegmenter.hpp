@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ struct Place {
     std::int64_t word = 0;
     friend bool operator==(const Place&, const Place&) = default;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const Place& place);
 
 // Where a skip of `seconds` (negative = backwards) from the segment holding the word lands: the start of a
 // segment at least one step away when there is one that way, read at `charsPerSecond` times `tempo` (at least

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 
 #include "App/DebugLog.hpp"
 #include "LanguageModels/ServicePrompt.hpp"
 #include "LanguageModels/SmartChunker.hpp"
 #include "Recognition/DictationTerms.hpp"
 #include "Recognition/DictationText.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
 #include "Text/Utf16.hpp"
@@ -178,6 +180,10 @@ bool AssistDictation::leavesSpokenLanguage(std::string_view text, const std::opt
     if (!isAmong(spoken, codes)) return false;
     const auto sure = TextLanguage::sureCode(text, codes, recognizer);
     return isAmong(sure, codes) && *sure != *spoken;
+}
+
+std::ostream& operator<<(std::ostream& out, const AssistDictation::CleanedDictation& cleanedDictation) {
+    return FieldPrinter(out)("text", cleanedDictation.text)("cutOff", cleanedDictation.cutOff).done();
 }
 
 }  // namespace tolvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -65,6 +66,9 @@ private:
     Translator& translator_;
     const LanguageRecognizer& recognizer_;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const AssistDictation::CleanedDictation& cleanedDictation);
 
 class AssistDictation::AppRulesOnlyScope {
 public:

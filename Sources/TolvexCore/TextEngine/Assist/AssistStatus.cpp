@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <ostream>
 
+#include "Text/FieldPrinter.hpp"
 #include "Text/JSCompat.hpp"
 
 namespace tolvex::TextAssist {
@@ -26,3 +28,21 @@ bool isRateLimitMessage(std::string_view message) {
 }
 
 }  // namespace tolvex::TextAssist
+
+namespace tolvex {
+
+std::ostream& operator<<(std::ostream& out, const AssistStatus& status) {
+    if (const auto* limited = std::get_if<AssistStatus::RateLimited>(&status.value)) {
+        out << "rate limited until ";
+        printValue(out, limited->until);
+        return out;
+    }
+    if (const auto* error = std::get_if<AssistStatus::Error>(&status.value)) {
+        out << "error ";
+        printValue(out, error->message);
+        return out;
+    }
+    return out << "ok";
+}
+
+}  // namespace tolvex

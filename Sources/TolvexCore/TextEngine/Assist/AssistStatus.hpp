@@ -38,6 +38,9 @@ struct AssistStatus {
     friend bool operator==(const AssistStatus&, const AssistStatus&) = default;
 };
 
+// "ok", "rate limited until …" or "error \"…\"", for test failures.
+std::ostream& operator<<(std::ostream& out, const AssistStatus& status);
+
 namespace TextAssist {
 
 // The longest wait a provider's message can impose, in seconds.

@@ -1,11 +1,14 @@
 #include "TextEngine/Translation/Translator.hpp"
 
+#include <ostream>
+
 #include "App/AppPaths.hpp"
 #include "Cloud/CloudAccess.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Processes/FreePort.hpp"
 #include "Settings/SettingsStore.hpp"
+#include "Text/FieldPrinter.hpp"
 #include "TextEngine/Translation/GrammarJob.hpp"
 #include "TextEngine/Translation/TranslationJob.hpp"
 
@@ -105,5 +108,9 @@ bool Translator::checkConnection(const std::optional<std::string>& provider, std
 }
 
 void Translator::shutdown() { server_->stop(); }
+
+std::ostream& operator<<(std::ostream& out, const Translator::Label& label) {
+    return FieldPrinter(out)("source", label.source)("model", label.model).done();
+}
 
 }  // namespace tolvex

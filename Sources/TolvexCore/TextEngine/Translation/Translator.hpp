@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -99,5 +100,8 @@ private:
     std::unique_ptr<LocalLlmClient> local_;
     ClientOverride clientOverride_;
 };
+
+// Readable forms, for test failures.
+std::ostream& operator<<(std::ostream& out, const Translator::Label& label);
 
 }  // namespace tolvex
