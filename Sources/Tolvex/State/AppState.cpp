@@ -218,8 +218,6 @@ void AppState::assign(T& member, T value, void (AppState::*changed)()) {
     if (!same) Q_EMIT(this->*changed)();
 }
 
-}
-
 void AppState::setSettingsVersion(std::int64_t version) {
     assign(settingsVersion_, version, &AppState::settingsVersionChanged);
     checkAssistModelChoice();
