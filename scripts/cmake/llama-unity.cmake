@@ -17,6 +17,12 @@ function(tolvex_llama_alone)
         PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endwhile()
+  # The helper that decodes the server's media input holds whole audio and image libraries (miniaudio, stb_image):
+  # -O1, as whisper.cpp's audio file reader (whisper-audio-files.cmake). Our app sends the server text only.
+  if(TARGET mtmd)
+    set_source_files_properties("${CMAKE_SOURCE_DIR}/tools/mtmd/mtmd-helper.cpp" TARGET_DIRECTORY mtmd
+      PROPERTIES COMPILE_OPTIONS -O1)
+  endif()
 endfunction()
 
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL tolvex_llama_alone)

@@ -189,7 +189,7 @@ TEST_F(InterpreterState, ReadsItsNumbersWithinTheirBounds) {
         {"2", 5}, {"1000", 600}, {"45.5", 45.5}, {"soon", 30}, {"30s", 30}, {"", 30}, {std::nullopt, 30}};
     for (const auto& [text, seconds] : timeouts) {
         SCOPED_TRACE(text.value_or("(none)"));
-        EXPECT_EQ(InterpreterRecognition::transcribeTimeoutOf(text), seconds);
+        EXPECT_EQ(tolvex::InterpreterRecognition::transcribeTimeoutOf(text), seconds);
     }
     const std::vector<std::pair<nlohmann::json, double>> pauses{{0, 600}, {-5, 600}, {350, 350}, {"long", 600}};
     for (const auto& [value, ms] : pauses) {
@@ -212,7 +212,7 @@ TEST_F(InterpreterState, TakesANewLanguageOnlyWhenItIsLikelyAndMoreLikelyThanThe
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(nlohmann::json(row.scores).dump());
-        EXPECT_EQ(InterpreterRecognition::switchesLanguage("de", "en", row.scores), row.switches);
+        EXPECT_EQ(tolvex::InterpreterRecognition::switchesLanguage("de", "en", row.scores), row.switches);
     }
 }
 

@@ -21,7 +21,7 @@ using test::painted;
 
 class AToggles : public test::KitFixture {};
 
-QColor faded(QColor colour, double opacity) {
+QColor fadedColour(QColor colour, double opacity) {
     colour.setAlphaF(float(colour.alphaF() * opacity));
     return colour;
 }
@@ -90,7 +90,7 @@ TEST_F(AToggles, ADisabledToggleDimsOnlyItsSwitchAndIgnoresClicks) {
     QTest::mouseClick(toggle.toggleSwitch(), Qt::LeftButton, {}, QPoint(19, 11));
     EXPECT_TRUE(on);
     EXPECT_EQ(painted(*label), before);
-    EXPECT_TRUE(near(painted(*toggle.toggleSwitch()).pixelColor(5, 11), faded(light(A::accent), 0.45), 3));
+    EXPECT_TRUE(near(painted(*toggle.toggleSwitch()).pixelColor(5, 11), fadedColour(light(A::accent), 0.45), 3));
 }
 
 TEST_F(AToggles, AValueChangedByTheCallerShowsAtOnce) {
@@ -179,7 +179,7 @@ TEST_F(Segments, DisabledSegmentsIgnoreClicksAndDimEvenWhenSelected) {
     EXPECT_TRUE(writes.empty());
     EXPECT_TRUE(both->selected());
     // Selected and disabled: the segOn capsule at 0.45.
-    EXPECT_TRUE(near(painted(*both).pixelColor(both->width() / 2, 2), faded(light(A::segOn), 0.45), 3));
+    EXPECT_TRUE(near(painted(*both).pixelColor(both->width() / 2, 2), fadedColour(light(A::segOn), 0.45), 3));
     click(segment("Слушать"));
     EXPECT_EQ(writes, std::vector<Mode>{Mode::listen});
 }

@@ -26,7 +26,7 @@ using F = SkinField;
 class DSButtons : public test::KitFixture {};
 
 // `top` laid over `bottom`, as the painter composes them.
-QColor over(const QColor& top, const QColor& bottom) {
+QColor laidOver(const QColor& top, const QColor& bottom) {
     const double a = top.alphaF() + bottom.alphaF() * (1 - top.alphaF());
     if (a == 0) return QColor(0, 0, 0, 0);
     const auto channel = [&](double t, double b) {
@@ -119,7 +119,7 @@ TEST_F(DSButtons, FillAndTextFollowTheVariantAndState) {
             const auto where = testing::Message()
                                << rawValue(skin) << " variant " << int(entry.variant) << " state " << int(entry.state);
             EXPECT_TRUE(near(image.pixelColor(6, 16), fill)) << where;
-            EXPECT_TRUE(near(image.pixelColor(button.width() / 2, 16), over(field(entry.text), fill), 3)) << where;
+            EXPECT_TRUE(near(image.pixelColor(button.width() / 2, 16), laidOver(field(entry.text), fill), 3)) << where;
         }
     }
 }

@@ -15,17 +15,17 @@ namespace tolvex {
 namespace {
 
 using test::painted;
-using Option = DSOption<std::string>;
+using TextOption = DSOption<std::string>;
 
 using SelectChoice = test::Held<std::string>;
 
-std::vector<Option> languages() {
-    return {Option::header("ru"),
+std::vector<TextOption> languages() {
+    return {TextOption::header("ru"),
             {DSOptionKind::item, std::nullopt, "Без значения", true, std::nullopt, std::nullopt, std::nullopt},
-            Option::item("ru", "Русский", true, "character.bubble"),
-            Option::item("ja", "日本語 🇯🇵"),
-            Option::item("ru", "Второй русский", true, "mic"),
-            Option::separator()};
+            TextOption::item("ru", "Русский", true, "character.bubble"),
+            TextOption::item("ja", "日本語 🇯🇵"),
+            TextOption::item("ru", "Второй русский", true, "mic"),
+            TextOption::separator()};
 }
 
 class DSSelects : public test::KitFixture {};
@@ -89,8 +89,8 @@ TEST_F(DSSelects, HeightsFollowTheSize) {
 
 TEST_F(DSSelects, ALongTitleWrapsToTwoLinesAndKeepsItsHeight) {
     SelectChoice choice{"long"};
-    DSSelect<std::string> select(choice.binding(),
-                                 {Option::item("long", "Очень длинное название устройства ввода звука")}, DSSize::sm);
+    DSSelect<std::string> select(
+        choice.binding(), {TextOption::item("long", "Очень длинное название устройства ввода звука")}, DSSize::sm);
     EXPECT_EQ(select.heightForWidth(select.sizeHint().width()), 28);
     EXPECT_GT(select.heightForWidth(select.minimumSizeHint().width() + 40), 28);
 }

@@ -8,25 +8,26 @@
 namespace tolvex {
 namespace {
 
-const Prompts prompts({}, {{"de", "German"}, {"ru", "Russian"}});
+const Prompts localPrompts({}, {{"de", "German"}, {"ru", "Russian"}});
 
 TEST(LocalPrompts, TranslationAndInterpretationPrompts) {
     const std::string translate =
         "Translate the following text into German. Note that you should only output the translated result without "
         "any additional explanation:\n\nGuten Morgen";
-    EXPECT_EQ(LocalPrompts::translate("Guten Morgen", "de", prompts), translate);
-    EXPECT_EQ(LocalPrompts::interpret("Guten Morgen", "de", {}, prompts), translate);
-    EXPECT_EQ(LocalPrompts::interpret("and then", "de-AT", {"We met.", "It rained."}, prompts),
+    EXPECT_EQ(LocalPrompts::translate("Guten Morgen", "de", localPrompts), translate);
+    EXPECT_EQ(LocalPrompts::interpret("Guten Morgen", "de", {}, localPrompts), translate);
+    EXPECT_EQ(LocalPrompts::interpret("and then", "de-AT", {"We met.", "It rained."}, localPrompts),
               "[Background Information]\nWe met. It rained.\n\nPlease translate the following text into German, "
               "taking the provided background information into consideration. Output only the translation of the "
               "source text.\n\n[Source Text]\nand then");
     // A code without a stored name is named by itself.
-    EXPECT_EQ(LocalPrompts::translate("x", "xx", prompts).substr(0, 39), "Translate the following text into xx. N");
+    EXPECT_EQ(LocalPrompts::translate("x", "xx", localPrompts).substr(0, 39),
+              "Translate the following text into xx. N");
 }
 
 TEST(LocalPrompts, InterpreterSystemPromptsNameTheLanguageAndCarryItsRules) {
     EXPECT_EQ(
-        LocalPrompts::interpretSystem("ru", prompts),
+        LocalPrompts::interpretSystem("ru", localPrompts),
         "You are a professional simultaneous interpreter at a talk. Translate each piece of speech the user sends into "
         "Russian the way a skilled Russian interpreter would say it aloud: convey the meaning, then build the sentence "
         "by the rules of Russian - its own word order, sentence structure and set phrases - never copying the "
@@ -34,8 +35,8 @@ TEST(LocalPrompts, InterpreterSystemPromptsNameTheLanguageAndCarryItsRules) {
         "a Russian speaker says in their place, or nothing. Address the audience formally, as a speaker does. Nothing "
         "added or left out. A piece may be an unfinished sentence or continue the previous one: translate exactly "
         "what it says, do not complete it, answer it or add anything.\n" +
-            prompts.targetLanguageRules("ru") + "\nOutput ONLY the Russian translation.");
-    EXPECT_EQ(LocalPrompts::interpretEditSystem("de", prompts),
+            localPrompts.targetLanguageRules("ru") + "\nOutput ONLY the Russian translation.");
+    EXPECT_EQ(LocalPrompts::interpretEditSystem("de", localPrompts),
               "You edit live interpretation into German. Rewrite the draft so it reads as natural, idiomatic German "
               "that a native speaker would say, with the meaning of the original exactly kept: fix word-for-word "
               "structure, wrong set phrases and grammar. The original and the draft are speech being interpreted, "

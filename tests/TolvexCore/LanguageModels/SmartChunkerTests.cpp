@@ -18,7 +18,7 @@ std::vector<std::string> textsOf(const Parts& parts) {
     return texts;
 }
 
-std::string repeated(const std::string& piece, int times) {
+std::string repeatedText(const std::string& piece, int times) {
     std::string text;
     for (int i = 0; i < times; ++i) text += piece;
     return text;
@@ -52,7 +52,7 @@ TEST(SmartChunker, ParagraphsKeepTheirBlankLinesAndJoinWithAtMostTwo) {
 }
 
 TEST(SmartChunker, LongSentenceIsCutAfterTheLastSpaceOfEachWindow) {
-    const auto text = repeated("word ", 2000);  // 10,000 units, no sentence end
+    const auto text = repeatedText("word ", 2000);  // 10,000 units, no sentence end
     const auto parts = SmartChunker(3750).parts(text);
     ASSERT_EQ(parts.size(), 3u);
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -71,15 +71,15 @@ TEST(SmartChunker, TextWithoutBreaksIsCutExactlyButNeverInsideACharacter) {
     EXPECT_EQ(SmartChunker::join(textsOf(parts), parts), plain);
 
     // Position 3750 falls between the two halves of a surrogate pair: the cut moves back to its start.
-    const auto emoji = "a" + repeated("😀", 3000);
+    const auto emoji = "a" + repeatedText("😀", 3000);
     const auto cut = SmartChunker(3750).parts(emoji);
     EXPECT_EQ(text::utf16Length(cut[0].text), 3749u);
     EXPECT_EQ(SmartChunker::join(textsOf(cut), cut), emoji);
 
     // A combining mark stays with its letter.
-    const auto accents = repeated("e\u0301", 10);  // 20 units
+    const auto accents = repeatedText("e\u0301", 10);  // 20 units
     const auto marked = SmartChunker(5).parts(accents);
-    EXPECT_EQ(marked[0].text, repeated("e\u0301", 2));
+    EXPECT_EQ(marked[0].text, repeatedText("e\u0301", 2));
 }
 
 TEST(SmartChunker, WhiteSpaceOnlyPiecesGoIntoTheSeparator) {

@@ -12,19 +12,19 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr auto cpu = EngineDevice::cpu;
-constexpr auto gpu = EngineDevice::gpu;
+constexpr auto cpuDevice = EngineDevice::cpu;
+constexpr auto gpuDevice = EngineDevice::gpu;
 
 TEST(DeviceDiagnostics, PlanGoesModelByModelAndDeviceByDevice) {
     auto targets = DeviceDiagnostics::plan({
-        {ModelEngine::recognition, "base", "Base", {cpu, gpu}},
+        {ModelEngine::recognition, "base", "Base", {cpuDevice, gpuDevice}},
         {ModelEngine::translation, "none", "No device", {}},
-        {ModelEngine::voice, "v1", "Voice", {cpu}},
+        {ModelEngine::voice, "v1", "Voice", {cpuDevice}},
     });
     std::vector<std::string> keys;
     for (const auto& target : targets) keys.push_back(target.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"recognition/base/cpu", "recognition/base/gpu", "voice/v1/cpu"}));
-    EXPECT_EQ(targets[2], (DiagnosticsTarget{ModelEngine::voice, "v1", "Voice", cpu}));
+    EXPECT_EQ(targets[2], (DiagnosticsTarget{ModelEngine::voice, "v1", "Voice", cpuDevice}));
 
     std::unordered_set<DiagnosticsTarget> distinct(targets.begin(), targets.end());
     distinct.insert(targets[0]);
@@ -39,8 +39,8 @@ TEST(DeviceDiagnostics, Units) {
     const Case cases[] = {
         {ModelEngine::translation, 6, 8}, {ModelEngine::recognition, 4, 6}, {ModelEngine::voice, 6, 8}};
     for (const auto& c : cases) {
-        EXPECT_EQ(DeviceDiagnostics::units({c.engine, "m", "M", cpu}), c.cpuUnits);
-        EXPECT_EQ(DeviceDiagnostics::units({c.engine, "m", "M", gpu}), c.gpuUnits);
+        EXPECT_EQ(DeviceDiagnostics::units({c.engine, "m", "M", cpuDevice}), c.cpuUnits);
+        EXPECT_EQ(DeviceDiagnostics::units({c.engine, "m", "M", gpuDevice}), c.gpuUnits);
     }
 }
 

@@ -25,19 +25,20 @@ const json jobPresets{
       {"casual", {{"systemPrompt", "Translate casually."}, {"grammarPrompt", "Keep it relaxed."}}}}},
 };
 
-const std::string russian = "Вы это видели вчера вечером, когда мы все вместе возвращались домой из театра?";
+const std::string russianSentence = "Вы это видели вчера вечером, когда мы все вместе возвращались домой из театра?";
 const std::string mixed = "Вы это видели вчера вечером в Berlin, когда мы все вместе возвращались домой из театра?";
 const std::string russianHint = "\n- The text is in Russian: the corrected text must be in Russian too.";
 
-std::string paragraph(const std::string& sentence, int sentences) {
+std::string repeatedParagraph(const std::string& sentence, int sentences) {
     std::string text;
     for (int k = 0; k < sentences; ++k) text += (k ? " " : "") + sentence;
     return text;
 }
 
 // Three paragraphs, each too long to share a part with a sentence of the next.
-const std::string threeParagraphs = paragraph("Мы идём домой.", 249) + "\n\n" + paragraph("Ещё один день.", 249) +
-                                    "\n\n" + paragraph("Всё хорошо у нас.", 180);
+const std::string threeParagraphs = repeatedParagraph("Мы идём домой.", 249) + "\n\n" +
+                                    repeatedParagraph("Ещё один день.", 249) + "\n\n" +
+                                    repeatedParagraph("Всё хорошо у нас.", 180);
 
 class TranslatorJobs : public test::AssistEngineTest {
 protected:
@@ -87,17 +88,17 @@ protected:
 
 TEST_F(TranslatorJobs, AShortTextIsOneRequestAndOneReport) {
     client.enqueue({answer("  Вы это видели?  ")});
-    EXPECT_EQ(fix(russian), "Вы это видели?");
+    EXPECT_EQ(fix(russianSentence), "Вы это видели?");
     ASSERT_EQ(calls().size(), 1u);
     const auto call = calls()[0];
     EXPECT_EQ(call.operation, Operation::chatAnswer);
     EXPECT_EQ(call.system, grammarPrompt + russianHint);
-    EXPECT_EQ(call.user, grammarRequest + russian);
-    EXPECT_EQ(call.maxTokens, static_cast<int>(text::utf16Length(russian)) + 512);
+    EXPECT_EQ(call.user, grammarRequest + russianSentence);
+    EXPECT_EQ(call.maxTokens, static_cast<int>(text::utf16Length(russianSentence)) + 512);
     EXPECT_EQ(call.temperature, 0.2);
     EXPECT_EQ(call.priority, RequestPriority::user);
     EXPECT_EQ(providers, std::vector<std::string>{"local"});
-    EXPECT_EQ(progress(), (std::vector<ChunkProgress>{{1, 1, 0, russian}}));
+    EXPECT_EQ(progress(), (std::vector<ChunkProgress>{{1, 1, 0, russianSentence}}));
 }
 
 TEST_F(TranslatorJobs, ThreePartsReportBeforeEachAndNeverAHundred) {
@@ -123,13 +124,13 @@ TEST_F(TranslatorJobs, TheLanguageHintGoesOnlyWithTheBuiltInPrompt) {
     EXPECT_EQ(calls().back().system, grammarPrompt);  // no language named
 
     settings.save({{"grammarSystemPrompt", "  My own rules.  "}});
-    fix(russian);
+    fix(russianSentence);
     EXPECT_EQ(calls().back().system, "My own rules.");
-    fix(russian, TranslationStyle::formal);
+    fix(russianSentence, TranslationStyle::formal);
     EXPECT_EQ(calls().back().system, "My own rules." + styleHeader + "Make it formal.");
 
     settings.save({{"grammarSystemPrompt", grammarPrompt}});  // the built-in text again
-    fix(russian, TranslationStyle::casual);
+    fix(russianSentence, TranslationStyle::casual);
     EXPECT_EQ(calls().back().system, grammarPrompt + styleHeader + "Keep it relaxed." + russianHint);
 }
 
@@ -145,7 +146,8 @@ TEST_F(TranslatorJobs, ACutOffAnswerIsAskedAgainInHalves) {
 }
 
 TEST_F(TranslatorJobs, ParagraphsComeBackWithOneBlankLineBetweenThem) {
-    const std::string text = paragraph("Мы идём домой.", 249) + "\n\n" + paragraph("Ещё один день.", 249);
+    const std::string text =
+        repeatedParagraph("Мы идём домой.", 249) + "\n\n" + repeatedParagraph("Ещё один день.", 249);
     ASSERT_EQ(SmartChunker(3750).parts(text).size(), 2u);
     client.enqueue({answer("\n\n Первый абзац.\n"), answer("  Второй абзац. \n\n\n")});
     EXPECT_EQ(fix(text), "Первый абзац.\n\nВторой абзац.");
@@ -172,12 +174,12 @@ TEST_F(TranslatorJobs, CancellingDuringThePartTwoReportsNothingFurther) {
 
 TEST_F(TranslatorJobs, ALocalModelThatCannotCorrectFailsAfterTheFirstReport) {
     useModel("plain");
-    EXPECT_EQ(failureKey(russian), "err.localNotInstruct");
+    EXPECT_EQ(failureKey(russianSentence), "err.localNotInstruct");
     EXPECT_EQ(progress().size(), 1u);
 
     useModel("chat");
     std::filesystem::remove(modelsDir / "chat.gguf");
-    EXPECT_EQ(failureKey(russian), "err.localNotDownloaded");
+    EXPECT_EQ(failureKey(russianSentence), "err.localNotDownloaded");
     EXPECT_EQ(progress().size(), 2u);
     EXPECT_TRUE(calls().empty());
 
@@ -203,7 +205,7 @@ TEST_F(TranslatorJobs, AnEmptyCatalogueMeansNotDownloaded) {
     bare.setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
     ASSERT_EQ(bare.assistProvider(), "local");
     try {
-        bare.fixGrammar(russian);
+        bare.fixGrammar(russianSentence);
         ADD_FAILURE() << "no failure";
     } catch (const ModelError& error) {
         EXPECT_EQ(error.key(), "err.localNotDownloaded");
