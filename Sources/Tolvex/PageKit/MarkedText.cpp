@@ -88,6 +88,7 @@ const MarkedText::Line& MarkedText::line() {
     made.width = width();
     made.shown = QFontMetricsF(font()).elidedText(QString::fromStdString(text_), Qt::ElideRight, width());
     made.layout = std::make_unique<QTextLayout>(made.shown, font());
+    made.rightToLeft = hasRightToLeft(made.shown);
     // Without it, the layout lets go of its glyphs at the end of every layout and draw, and shapes the line anew at
     // each paint.
     made.layout->setCacheEnabled(true);
@@ -135,7 +136,7 @@ void MarkedText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(kit::resolve(A::fg, this));
     const QPointF origin(0, (height() - QFontMetricsF(font()).height()) / 2);
-    if (hasRightToLeft(shown.shown)) {
+    if (shown.rightToLeft) {
         shown.layout->draw(&painter, origin, markRanges(shown, kit::resolve(A::markText, this)));
         return;
     }

@@ -47,6 +47,7 @@ private:
         int width = -1;
         QString shown;
         std::unique_ptr<QTextLayout> layout;
+        bool rightToLeft = false;  // holds right-to-left text, whose marks keep the layout's own selections
     };
 
     const Line& line();
