@@ -104,7 +104,7 @@ void DictationOverlayView::buildRecording() {
     auto* hintRow = new QHBoxLayout(hint);
     hintRow->setContentsMargins(0, 0, 0, 0);
     hintRow->setSpacing(6);
-    const auto hotkey = state_.settings().text(SettingsKeys::dictationHotkey);
+    const auto hotkey = state_.settings().store().text(SettingsKeys::dictationHotkey);
     hintRow->addWidget(new AKeys(Hotkey::keycaps(hotkey, state_.t()), false, 12));
     auto* insert = new PillText(state_.t()("voice.insertShort"), 13, A::muted, 1);
     insert->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);

@@ -30,7 +30,7 @@ TranscriptFollow::TranscriptFollow(AppState& state, InterpreterService& service,
     onAnyChange(this, &TranscriptFollow::hear, service_.sentences, service_.draft, service_.resumeOffer);
     connect(&service_.speech(), &InterpreterSpeech::speakingSentenceChanged, this, &TranscriptFollow::hear);
     connect(&service_.speech(), &InterpreterSpeech::workingChanged, this, &TranscriptFollow::hear);
-    connect(&state_, &AppState::settingsVersionChanged, this, &TranscriptFollow::hear);
+    state_.settings().version.onChange(this, &TranscriptFollow::hear);
     view_.heard(service_.speech().speakingId());
     last_ = values();
 }
@@ -40,10 +40,12 @@ void TranscriptFollow::hear() {
     Q_EMIT changed();
 }
 
-bool TranscriptFollow::autoScrollOn() const { return state_.settings().flag(SettingsKeys::interpreterAutoScroll); }
+bool TranscriptFollow::autoScrollOn() const {
+    return state_.settings().store().flag(SettingsKeys::interpreterAutoScroll);
+}
 
 bool TranscriptFollow::followsVoice() const {
-    const SettingsStore& settings = state_.settings();
+    const SettingsStore& settings = state_.settings().store();
     return autoScrollOn() && settings.flag(SettingsKeys::interpreterTtsEnabled) &&
            settings.flag(SettingsKeys::interpreterHighlightWord);
 }

@@ -95,7 +95,7 @@ StartScreen::StartScreen(AppState& state, InterpreterService& service, Interpret
     onAnyChange(this, &StartScreen::rebuild, service.source, service.sourceLang, service.targetLang,
                 service.detectedLang, service.status, service.session);
     connect(&view, &InterpreterView::devicesChanged, this, &StartScreen::rebuild);
-    connect(&state, &AppState::settingsVersionChanged, this, &StartScreen::rebuild);
+    state.settings().version.onChange(this, &StartScreen::rebuild);
     connect(&state, &AppState::tChanged, this, &StartScreen::rebuild);
 }
 
@@ -238,7 +238,7 @@ QWidget* StartScreen::viewCards() {
                                                 .preview = new ViewPreview(kind)},
                                                // Only the choice: the view shows on Begin.
                                                [this, raw] {
-                                                   state_.save({{"interpreterView", raw}});
+                                                   state_.settings().save({{"interpreterView", raw}});
                                                }),
                                  InterpreterViews::titleKey(kind)));
     }
@@ -259,7 +259,7 @@ QWidget* StartScreen::startRow() {
 
     auto* lines = new QWidget;
     auto* stack = bareColumn(lines, screenLineSpacing);
-    const auto hotkey = state_.settings().text(SettingsKeys::interpreterHotkey);
+    const auto hotkey = state_.settings().store().text(SettingsKeys::interpreterHotkey);
     stack->addWidget(
         uiAnchor(new KeysText(t("ws.startAnywhere"), Hotkey::keycaps(hotkey, t), screenSmallText, A::subtle),
                  "interp.startHint"));

@@ -150,7 +150,7 @@ void InterpreterCapture::switchTo(const std::string& id, std::stop_token stop) {
     };
     const auto next = run_.onMain(stop, [&]() -> std::optional<Microphone> {
         const std::int64_t token = shown_.session();
-        state_.save({{"interpreterSource", id}});
+        state_.settings().save({{"interpreterSource", id}});
         dropHeard(true, false);
         this->stop();
         shown_.source.set(id);
@@ -180,7 +180,7 @@ void InterpreterCapture::tapFailed(bool capture, const std::string& error) {
 }
 
 void InterpreterCapture::voiceFailed(const std::string& error) {
-    if (!shown_.running() || !state_.settings().flag(SettingsKeys::interpreterTtsEnabled)) return;
+    if (!shown_.running() || !state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled)) return;
     shown_.showNotice(text("interp.voiceOutputFailed", {{"error", error}}));
 }
 

@@ -32,7 +32,7 @@ void InterpreterDraftPass::run(std::stop_token stop) {
         ModelFeature feature = ModelFeature::interpreter;
     };
     const auto draft = run_.onMain(stop, [this]() -> std::optional<Draft> {
-        if (!state_.settings().flag(SettingsKeys::interpreterShowDraft)) return std::nullopt;
+        if (!state_.settings().store().flag(SettingsKeys::interpreterShowDraft)) return std::nullopt;
         if (!shown_.server() || !shown_.language()) return std::nullopt;
         const bool cloud = shown_.server()->isCloud();
         if (cloud ? cloudBusy_ : shown_.asrBusy()) return std::nullopt;

@@ -137,7 +137,7 @@ InterpreterFooter::InterpreterFooter(AppState& state, InterpreterService& servic
     onAnyChange(this, &InterpreterFooter::refresh, service.status, service.levels, service.inputMuted,
                 service.sourceLang, service.detectedLang, service.lag, service.recordingSpeech, service.record);
     connect(&state, &AppState::tChanged, this, &InterpreterFooter::refresh);
-    connect(&state, &AppState::settingsVersionChanged, this, &InterpreterFooter::refresh);
+    state.settings().version.onChange(this, &InterpreterFooter::refresh);
     refresh();
 }
 

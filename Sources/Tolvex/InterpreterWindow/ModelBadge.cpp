@@ -61,7 +61,7 @@ ModelBadge::ModelBadge(AppState& state, InterpreterService& service, Interpreter
     row_->setSpacing(int(spacing));
     kit::followTheme(this);
     connect(this, &QAbstractButton::clicked, this, [open = std::move(open)] { open(); });
-    connect(&state, &AppState::settingsVersionChanged, this, &ModelBadge::readProvider);
+    state.settings().version.onChange(this, &ModelBadge::readProvider);
     service.debugProvider.onChange(this, &ModelBadge::readProvider);
     // The translator's road also turns on the account and on whether the local model is installed.
     for (auto changed : {&AppState::accountChanged, &AppState::localStatusChanged})
@@ -84,7 +84,7 @@ bool ModelBadge::spinning() const { return service_.working(); }
 void ModelBadge::readProvider() {
     const std::string id = service_.usage().provider();
     const std::string key =
-        std::to_string(state_.settingsVersion()) + "|" + service_.debugProvider().value_or(std::string()) + "|" + id;
+        std::to_string(state_.settings().version()) + "|" + service_.debugProvider().value_or(std::string()) + "|" + id;
     if (key != providerKey_) {
         providerKey_ = key;
         const auto label = state_.translator().providerLabel(id);

@@ -98,7 +98,7 @@ TranscriptFonts TranscriptView::fonts(const SettingsStore& settings) {
 }
 
 TranscriptView::Settings TranscriptView::settings() const {
-    const SettingsStore& store = state_.settings();
+    const SettingsStore& store = state_.settings().store();
     return {.fonts = fonts(store),
             .showSource = store.flag(SettingsKeys::interpreterShowSource),
             .highlight = store.flag(SettingsKeys::interpreterHighlightWord)};

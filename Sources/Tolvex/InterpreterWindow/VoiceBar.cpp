@@ -116,7 +116,7 @@ VoiceBar::VoiceBar(AppState& state, InterpreterService& service, InterpreterActi
     kit::followTheme(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(paddingX, paddingY, paddingX, paddingY);
-    connect(&state, &AppState::settingsVersionChanged, this, &VoiceBar::rebuild);
+    state.settings().version.onChange(this, &VoiceBar::rebuild);
     connect(&state, &AppState::tChanged, this, &VoiceBar::rebuild);
     connect(&state, &AppState::supertonicStatusChanged, this, &VoiceBar::rebuild);
     connect(&service.speech(), &InterpreterSpeech::speakingSentenceChanged, this, &VoiceBar::rebuild);
@@ -125,7 +125,7 @@ VoiceBar::VoiceBar(AppState& state, InterpreterService& service, InterpreterActi
 
 VoiceBar::Values VoiceBar::values() const {
     InterpreterSpeech& speech = service_.speech();
-    return read(state_.settings(), speech.adaptiveTempo(), speech.speakingSentence().has_value(),
+    return read(state_.settings().store(), speech.adaptiveTempo(), speech.speakingSentence().has_value(),
                 state_.t()("interp.ttsRateAuto"));
 }
 
@@ -162,7 +162,7 @@ void VoiceBar::rebuild() {
     }
 
     if (now.voiceOn) {
-        const bool extra = InterpreterModels::extraQuality(state_.settings().all());
+        const bool extra = InterpreterModels::extraQuality(state_.settings().store().all());
         const SupertonicStatus& status = state_.supertonicStatus();
         if (QWidget* slotted = voiceSlot(slot(extra, state_.supertonicModels().markerInstalled(), status)))
             flow->addWidget(slotted);
@@ -218,7 +218,7 @@ QWidget* VoiceBar::voiceSlot(Slot slot) {
     const auto& t = state_.t();
     if (slot == Slot::empty) return nullptr;
     if (slot == Slot::voiceMenu) {
-        const bool extra = InterpreterModels::extraQuality(state_.settings().all());
+        const bool extra = InterpreterModels::extraQuality(state_.settings().store().all());
         auto* menu = new DSSelect<std::string>(
             actions_.voiceChoice(), voiceOptions(extra), DSSize::sm,
             {.label = InterpreterActions::voiceLabel(state_), .icon = "", .prefix = t("tp.voiceOn")});

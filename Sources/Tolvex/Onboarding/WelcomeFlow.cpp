@@ -69,11 +69,11 @@ void WelcomeFlow::skip() {
 WelcomeFlow::Keys WelcomeFlow::applyChoice() {
     if (!choice_.mode) return {};
     Keys changed{"welcomeDone"};
-    state_.save({{"welcomeDone", true}});
+    state_.settings().save({{"welcomeDone", true}});
     const auto patch =
         WelcomeModes::speechSettings(*choice_.mode, choice_.wantWhisper, state_.whisperModels().isInstalled());
     if (!patch.empty()) {
-        state_.save(patch);
+        state_.settings().save(patch);
         for (const auto& [key, value] : patch) changed.insert(key);
     }
     fetch_.downloadMissingVoice();

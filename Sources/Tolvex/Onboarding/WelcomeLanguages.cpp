@@ -7,10 +7,12 @@
 
 namespace tolvex {
 
-std::string WelcomeLanguages::mainLanguage() const { return state_.settings().text(SettingsKeys::dictationLanguage); }
+std::string WelcomeLanguages::mainLanguage() const {
+    return state_.settings().store().text(SettingsKeys::dictationLanguage);
+}
 
 std::vector<std::string> WelcomeLanguages::extraLanguages() const {
-    auto extras = state_.settings().list(SettingsKeys::dictationExtraLanguages);
+    auto extras = state_.settings().store().list(SettingsKeys::dictationExtraLanguages);
     std::erase(extras, mainLanguage());
     return extras;
 }
@@ -22,16 +24,16 @@ std::vector<std::string> WelcomeLanguages::spoken() const {
     return extras;
 }
 
-std::string WelcomeLanguages::target() const { return state_.targetLanguage(); }
+std::string WelcomeLanguages::target() const { return state_.settings().targetLanguage(); }
 
 void WelcomeLanguages::addSpoken(const std::string& code) {
     if (mainLanguage() == "auto") {
-        state_.save({{"dictationLanguage", code}});
+        state_.settings().save({{"dictationLanguage", code}});
         return;
     }
     auto extras = extraLanguages();
     extras.push_back(code);
-    state_.save({{"dictationExtraLanguages", extras}});
+    state_.settings().save({{"dictationExtraLanguages", extras}});
 }
 
 void WelcomeLanguages::removeSpoken(const std::string& code, const std::string& main,
@@ -39,12 +41,12 @@ void WelcomeLanguages::removeSpoken(const std::string& code, const std::string& 
     if (code != main) {
         auto kept = extras;
         std::erase(kept, code);
-        state_.save({{"dictationExtraLanguages", kept}});
+        state_.settings().save({{"dictationExtraLanguages", kept}});
         return;
     }
     const std::string next = extras.empty() ? "auto" : extras.front();
     const std::vector<std::string> rest = extras.empty() ? extras : std::vector(extras.begin() + 1, extras.end());
-    state_.save({{"dictationLanguage", next}, {"dictationExtraLanguages", rest}});
+    state_.settings().save({{"dictationLanguage", next}, {"dictationExtraLanguages", rest}});
 }
 
 std::vector<AMenuEntry> WelcomeLanguages::addMenuEntries() {
@@ -63,6 +65,6 @@ std::vector<AMenuEntry> WelcomeLanguages::addMenuEntries() {
     return entries;
 }
 
-void WelcomeLanguages::setTarget(const std::string& code) { state_.save({{"targetLanguage", code}}); }
+void WelcomeLanguages::setTarget(const std::string& code) { state_.settings().save({{"targetLanguage", code}}); }
 
 }  // namespace tolvex

@@ -59,9 +59,9 @@ CapacityOfferStrip::CapacityOfferStrip(AppState& state, QWidget* parent)
     column_ = arrangement(false, parts_[1]);
     arrangements_->addForm(column_);
     layout->addWidget(arrangements_);
-    for (const auto changed : {&AppState::capacityStrainChanged, &AppState::settingsVersionChanged, &AppState::tChanged,
-                               &AppState::accountChanged})
+    for (const auto changed : {&AppState::capacityStrainChanged, &AppState::tChanged, &AppState::accountChanged})
         connect(&state, changed, this, &CapacityOfferStrip::refresh);
+    state.settings().version.onChange(this, &CapacityOfferStrip::refresh);
     hide();
     refresh();
 }

@@ -62,7 +62,7 @@ bool lets(const std::string& filter, std::string_view kind) { return filter == "
 }  // namespace
 
 Matches::Reading Matches::Reading::of(const AppState& state, std::string query) {
-    return {std::move(query),          state.localeTag(), state.historyDays(),
+    return {std::move(query),          state.localeTag(), state.settings().historyDays(),
             state.history().loading(), state.t(),         &state.clock()};
 }
 

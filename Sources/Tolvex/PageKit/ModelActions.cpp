@@ -24,7 +24,7 @@ void removeSpeechModel(AppState& state) {
         models->deleteModel();
         // Dictation is applied again without its local recogniser.
         main->post([alive] {
-            if (alive) alive->onSettingsSaved({"dictationEnabled"});
+            if (alive) alive->settings().onSaved({"dictationEnabled"});
         });
     });
 }
@@ -38,7 +38,7 @@ void download(AppState& state, ModelEngine engine, const std::string& model) {
             jobs.start([models = &state.localModels(), model] { models->download(model); });
             return;
         case ModelEngine::recognition:
-            jobs.downloadRecognition([](AppState& state) { state.onSettingsSaved({"dictationEnabled"}); });
+            jobs.downloadRecognition([](AppState& state) { state.settings().onSaved({"dictationEnabled"}); });
             return;
         case ModelEngine::voice:
             jobs.start([models = &state.supertonicModels()] { models->download(false); });

@@ -62,8 +62,9 @@ std::vector<RecentItem> of(AppState& state, std::size_t limit) { return of(state
 std::vector<RecentItem> of(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, std::size_t limit) {
     std::vector<RecentItem> items;
     // While the history is first read elsewhere it shows nothing yet: the reader bumps the version when done.
-    const std::vector<HistoryEntry> entries =
-        state.history().loading() ? std::vector<HistoryEntry>{} : state.history().entries(state.historyDays());
+    const std::vector<HistoryEntry> entries = state.history().loading()
+                                                  ? std::vector<HistoryEntry>{}
+                                                  : state.history().entries(state.settings().historyDays());
     for (std::size_t i = 0; i < std::min(limit, entries.size()); ++i) {
         const HistoryEntry& entry = entries[i];
         items.push_back({entry.id, entry.title(), iconOf(entry.kind), entry.date, entry});

@@ -11,13 +11,13 @@ namespace tolvex {
 SaveProblemStrip::SaveProblemStrip(AppState& state, QWidget* parent)
     : QWidget(parent), state_(state), column_(new QVBoxLayout(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
-    connect(&state, &AppState::settingsSaveErrorChanged, this, &SaveProblemStrip::follow);
+    state.settings().lastSave.onChange(this, &SaveProblemStrip::follow);
     setVisible(false);
     follow();
 }
 
 void SaveProblemStrip::follow() {
-    const auto& problem = state_.settingsSaveError();
+    const auto& problem = state_.settings().lastSave().error;
     if (problem == shown_) return;
     shown_ = problem;
     if (strip_) {

@@ -32,13 +32,13 @@ ChangedOutsideNote::ChangedOutsideNote(AppState& state, std::vector<std::string>
         shown = new Callout(Callout::Tone::warning, changedOutsideSymbol, label, this);
     }
     column->addWidget(uiAnchor(shown, "changedOutside"));
-    connect(&state, &AppState::settingsVersionChanged, this, &ChangedOutsideNote::refresh);
+    state.settings().version.onChange(this, &ChangedOutsideNote::refresh);
     // Shown with its parent unless hidden now: a widget without a parent that is shown becomes a window.
     if (!showing()) hide();
 }
 
 bool ChangedOutsideNote::showing() const {
-    const auto refused = state_.settings().changedOutside();
+    const auto refused = state_.settings().store().changedOutside();
     return std::ranges::any_of(keys_, [&refused](const std::string& key) { return refused.contains(key); });
 }
 

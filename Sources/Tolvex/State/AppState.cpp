@@ -30,7 +30,6 @@
 #include "Kit/Style/ThemeHub.hpp"
 #include "Kit/Text/TextCap.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
-#include "Localization/FileFailures.hpp"
 #include "Localization/InstalledLocalizer.hpp"
 #include "Localization/NumberFormatter.hpp"
 #include "Localization/UILanguage.hpp"
@@ -135,14 +134,15 @@ AppState::AppState(AppEnvironment environment)
     // The keyring may take seconds to answer or to start: the app reads its part of the settings on a worker, off the
     // way to the first window.
     const bool keyringLater = environment_.keychain && environment_.backgroundWork;
-    settings_ = std::make_unique<SettingsStore>(
+    auto store = std::make_unique<SettingsStore>(
         support / "config.json", shared_.defaultSettings().get<SettingsMap>(), apiKeys, seal,
         keyringLater ? SettingsStore::Keyring::later : SettingsStore::Keyring::atLoad);
     if (auto overrides = SettingsStore::environmentOverrides(BuildKind::development()))
-        settings_->overrideForDebugging(std::move(*overrides));
+        store->overrideForDebugging(std::move(*overrides));
+    settings_ = std::make_unique<SettingsState>(std::move(store), t_, [this] { clearAssistError(); });
     // A self-check run shows the app as it is and stores nothing of what it does there.
     if (set("TOLVEX_SNAPSHOT")) {
-        settings_->keepInMemory();
+        settings_->store().keepInMemory();
         history_->keepInMemory();
         WindowDefaults::keepInMemory(environment_.defaults.value_or(AppData::defaultsFile("tolvex")));
     }
@@ -173,11 +173,11 @@ AppState::AppState(AppEnvironment environment)
         std::make_unique<DeviceSpeedStore>(environment_.deviceSpeeds.value_or(support / DeviceSpeedStore::fileName));
     modelDevices_ = std::make_unique<ModelDeviceResolver>(
         *deviceSpeeds_,
-        [settings = settings_.get()](ModelEngine engine) {
+        [settings = &settings_->store()](ModelEngine engine) {
             return settings->text(ModelEngines::deviceSetting(engine));
         },
         environment_.architecture, environment_.gpuBackend);
-    translator_ = std::make_unique<Translator>(shared_, *settings_, localModels_.get(),
+    translator_ = std::make_unique<Translator>(shared_, settings_->store(), localModels_.get(),
                                                [devices = modelDevices_.get()](const LocalLlmModel& model) {
                                                    return devices->starting(ModelEngine::translation, model.id);
                                                });
@@ -194,7 +194,7 @@ AppState::AppState(AppEnvironment environment)
                                   [relay = relay_](const SupertonicStatus& status) { relay->sendSupertonic(status); },
                                   environment_.modelHub.value_or(std::string(ModelMirror::hubBase)));
     supertonic_ = voiceServer(false);
-    const auto voiceIdle = static_cast<int>(settings_->integer(SettingsKeys::supertonicIdleMinutes));
+    const auto voiceIdle = static_cast<int>(settings_->store().integer(SettingsKeys::supertonicIdleMinutes));
     main_->post([self = QPointer(this), voiceIdle] {
         if (self) self->supertonic_->setIdleMinutes(voiceIdle);
     });
@@ -202,7 +202,7 @@ AppState::AppState(AppEnvironment environment)
         if (self) self->voiceMarker_->setIdleMinutes(1);
     });
     whisperPool_ = std::make_unique<WhisperServerPool>(
-        [settings = settings_.get()] { return whisperIdleMinutes(*settings); },
+        [settings = &settings_->store()] { return whisperIdleMinutes(*settings); },
         [devices = modelDevices_.get(), model = whisperModels_->model().name] {
             return devices->starting(ModelEngine::recognition, model) == EngineDevice::gpu;
         },
@@ -212,7 +212,7 @@ AppState::AppState(AppEnvironment environment)
     diagnostics_->offersWindow = environment_.backgroundWork;
     modelJobs_ = std::make_unique<ModelJobs>(*this);
     languages_ = languagesOf(shared_);
-    t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));
+    t_.setLocale(UILanguages::resolve(uiLanguageSetting(settings_->store()), UILanguages::systemPreferred()));
     APopupList::setSearchPrompt(t_("ws.search"));
     TextCap::setTexts(&t_);
 
@@ -231,10 +231,10 @@ AppState::AppState(AppEnvironment environment)
             });
     }
     if (keyringLater) {
-        keyringRead_ = Task<void>::spawn([settings = settings_.get(), main = main_, self = QPointer(this)] {
+        keyringRead_ = Task<void>::spawn([settings = &settings_->store(), main = main_, self = QPointer(this)] {
             if (!settings->readKeyring()) return;
             main->post([self] {
-                if (self) self->setSettingsVersion(self->settingsVersion() + 1);
+                if (self) self->settings_->setVersion(self->settings_->version() + 1);
             });
         });
     }
@@ -276,7 +276,7 @@ void AppState::fillAccountOperations() {
 // --- Update checks ---
 
 void AppState::checkForUpdates(bool manual, std::function<void()> then) {
-    if (!manual && !settings_->flag(SettingsKeys::updateCheck)) {
+    if (!manual && !settings_->store().flag(SettingsKeys::updateCheck)) {
         if (then) then();
         return;
     }
@@ -370,11 +370,6 @@ void AppState::setSessionsVersion(std::int64_t version) {
     assign(sessionsVersion_, version, &AppState::sessionsVersionChanged);
 }
 
-void AppState::setSettingsVersion(std::int64_t version) {
-    assign(settingsVersion_, version, &AppState::settingsVersionChanged);
-    checkAssistModelChoice();
-}
-
 void AppState::setDictated(Dictated dictated) { assign(dictated_, std::move(dictated), &AppState::dictatedChanged); }
 
 void AppState::setSkin(Skin skin) { assign(skin_, skin, &AppState::skinChanged); }
@@ -423,62 +418,6 @@ void AppState::setUpdate(std::optional<UpdateFeed> update) {
 
 void AppState::setUpdateCheck(UpdateCheck check) { assign(updateCheck_, check, &AppState::updateCheckChanged); }
 
-void AppState::setSettingsSaveError(std::optional<std::string> error, bool unsaved) {
-    if (unsaved == settingsUnsaved_) {
-        assign(settingsSaveError_, std::move(error), &AppState::settingsSaveErrorChanged);
-        return;
-    }
-    settingsUnsaved_ = unsaved;
-    settingsSaveError_ = std::move(error);
-    Q_EMIT settingsSaveErrorChanged();
-}
-
-// --- Saving ---
-
-namespace {
-
-// Why config.json could not be written, in the user's words: the file system's words and the file's path are for
-// the log only.
-std::string settingsFailure(const std::exception& error, const Localizer& t) {
-    const auto* system = dynamic_cast<const std::system_error*>(&error);
-    const auto named = system ? FileFailures::named(system->code(), t) : std::nullopt;
-    return named.value_or(t("settings.reason.other"));
-}
-
-}  // namespace
-
-bool AppState::save(const SettingsMap& changes) {
-    bool written = true;
-    std::optional<std::string> problem;
-    try {
-        settings_->save(changes);
-    } catch (const SettingsStore::KeysKept& kept) {
-        // config.json was written; only API keys that could not be deleted stay as they were, and the user must know.
-        debugLog(
-            "AppState", [&] { return std::string(kept.what()); }, true);
-        problem = t_("settings.keysKept", {{"names", kept.listed()}});
-    } catch (const std::exception& error) {
-        written = false;
-        debugLog(
-            "AppState", [&] { return std::string("settings not saved: ") + error.what(); }, true);
-        problem = t_("settings.notSaved", {{"reason", settingsFailure(error, t_)}});
-    }
-    if (written)
-        settingsRetry_.succeeded();
-    else
-        settingsRetry_.failed();
-    setSettingsSaveError(std::move(problem), !written);
-    setSettingsVersion(settingsVersion_ + 1);
-    return written;
-}
-
-void AppState::checkAssistModelChoice() {
-    auto choice = AssistEngine::modelChoice(settings_->all());
-    if (assistModelChoice_ == choice) return;
-    assistModelChoice_ = std::move(choice);
-    clearAssistError();
-}
-
 void AppState::clearAssistError() { assist_->clearError(); }
 
 // --- Reports ---
@@ -487,7 +426,7 @@ void AppState::localModelReported(const LocalLlmStatus& status) {
     const auto earlier = localStatus_.find(status.modelId);
     const bool known = earlier != localStatus_.end();
     if (status.installed && known && !earlier->second.installed) {
-        const auto& chosen = localModels_->catalog().model(settings_->text(SettingsKeys::localLlmModel));
+        const auto& chosen = localModels_->catalog().model(settings_->store().text(SettingsKeys::localLlmModel));
         if (chosen.id == status.modelId) clearAssistError();
     }
     if (!status.outdated && known && earlier->second.outdated)
@@ -516,7 +455,7 @@ std::optional<std::string> AppState::uiLanguageSetting(const SettingsStore& sett
 }
 
 void AppState::reloadLocale() {
-    t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));
+    t_.setLocale(UILanguages::resolve(uiLanguageSetting(settings_->store()), UILanguages::systemPreferred()));
     Q_EMIT tChanged();
     InstalledLocalizer::set(t_);
     BookTexts::setInterfaceWords(
@@ -526,35 +465,24 @@ void AppState::reloadLocale() {
         });
     APopupList::setSearchPrompt(t_("ws.search"));
     Q_EMIT ThemeHub::shared().localeChanged();
-    if (!set("TOLVEX_UI_LANGUAGE")) environment_.services.applyUILanguage(settings_->text(SettingsKeys::uiLanguage));
+    if (!set("TOLVEX_UI_LANGUAGE"))
+        environment_.services.applyUILanguage(settings_->store().text(SettingsKeys::uiLanguage));
 }
 
 void AppState::applyTheme() {
-    const std::string theme = settings_->text(SettingsKeys::theme);
+    const std::string theme = settings_->store().text(SettingsKeys::theme);
     environment_.services.setAppearance(theme == "light"  ? std::optional(Appearance::light)
                                         : theme == "dark" ? std::optional(Appearance::dark)
                                                           : std::nullopt);
-    const Skin skin = Skins::from(settings_->text(SettingsKeys::uiSkin));
+    const Skin skin = Skins::from(settings_->store().text(SettingsKeys::uiSkin));
     if (Skins::current() == skin && skin_ == skin) return;
     Skins::setCurrent(skin);
     setSkin(skin);
     SkinWindows::restyleAll();
 }
 
-TranslationStyle AppState::activeStyle() const {
-    return TranslationStyles::fromRawValue(settings_->text(SettingsKeys::activeStyle))
-        .value_or(TranslationStyle::formal);
-}
-
-TranslationStyle AppState::grammarStyle() const {
-    return TranslationStyles::fromRawValue(settings_->text(SettingsKeys::grammarStyle))
-        .value_or(TranslationStyle::direct);
-}
-
-std::string AppState::targetLanguage() const { return settings().text(SettingsKeys::targetLanguage); }
-
 bool AppState::translationOnGpu() const {
-    const auto& model = localModels_->catalog().model(settings_->text(SettingsKeys::localLlmModel));
+    const auto& model = localModels_->catalog().model(settings_->store().text(SettingsKeys::localLlmModel));
     return modelDevices_->choice(ModelEngine::translation, model.id).device == EngineDevice::gpu;
 }
 
@@ -574,13 +502,6 @@ std::string AppState::format(std::uint64_t bytes) const {
     return t_("voice.mb", {{"n", std::to_string(std::llround(static_cast<double>(bytes) / 1e6))}});
 }
 
-int AppState::historyDays() const {
-    // While the default stands in for a choice lost with an unreadable settings file, nothing is pruned that the
-    // user may have chosen to keep.
-    if (settings_->provisional(SettingsKeys::historyDays.key)) return static_cast<int>(SettingsKeys::historyDays.upper);
-    return static_cast<int>(settings_->integer(SettingsKeys::historyDays));
-}
-
 void AppState::mainWindowLevel(bool floating) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         // The window's own flag would hide it; its platform window takes the hint live.
@@ -592,13 +513,13 @@ void AppState::mainWindowLevel(bool floating) {
 std::optional<HistoryStore::Added> AppState::remember(HistoryEntry entry) {
     bool stored = false;
     if (entry.kind == HistoryEntry::Kind::dictation)
-        stored = settings().flag(SettingsKeys::historyDictations);
+        stored = settings_->store().flag(SettingsKeys::historyDictations);
     else if (entry.place == "main")
-        stored = settings().flag(SettingsKeys::historyEnabled);
+        stored = settings_->store().flag(SettingsKeys::historyEnabled);
     else
-        stored = settings().flag(SettingsKeys::historyOtherApps);
+        stored = settings_->store().flag(SettingsKeys::historyOtherApps);
     if (!stored) return std::nullopt;
-    const auto added = history_->add(std::move(entry), historyDays());
+    const auto added = history_->add(std::move(entry), settings_->historyDays());
     setHistoryVersion(historyVersion_ + 1);
     return added;
 }
@@ -622,23 +543,23 @@ void AppState::dropRemovedLanguages() {
     const auto defaults = shared_.defaultSettings();
     SettingsMap patch;
     for (const auto& setting : {SettingsKeys::targetLanguage, SettingsKeys::interpreterTargetLang}) {
-        if (supported.contains(settings_->text(setting))) continue;
+        if (supported.contains(settings_->store().text(setting))) continue;
         const auto fallback = defaults.find(setting.key);
         patch[std::string(setting.key)] = fallback != defaults.end() ? *fallback : nlohmann::json("ru");
     }
     for (const auto& setting :
          {SettingsKeys::sourceLanguage, SettingsKeys::dictationLanguage, SettingsKeys::interpreterSourceLang}) {
-        const auto code = settings_->text(setting);
+        const auto code = settings_->store().text(setting);
         if (code != "auto" && !supported.contains(code)) patch[std::string(setting.key)] = "auto";
     }
-    const auto extra = settings_->list(SettingsKeys::dictationExtraLanguages);
+    const auto extra = settings_->store().list(SettingsKeys::dictationExtraLanguages);
     std::vector<std::string> kept;
     for (const auto& entry : extra)
         if (supported.contains(entry)) kept.push_back(entry);
     if (kept.size() != extra.size()) patch["dictationExtraLanguages"] = kept;
     if (patch.empty()) return;
     try {
-        settings_->save(patch);
+        settings_->store().save(patch);
     } catch (const std::exception&) {
         // Tried again at the next start.
     }
@@ -646,8 +567,8 @@ void AppState::dropRemovedLanguages() {
 
 void AppState::dropLlmApi() {
     SettingsMap patch;
-    const std::string provider = settings_->text(SettingsKeys::apiProvider);
-    const bool ownCloud = provider == "cloud" && settings_->text(SettingsKeys::activeCloudPreset) == "tolvex";
+    const std::string provider = settings_->store().text(SettingsKeys::apiProvider);
+    const bool ownCloud = provider == "cloud" && settings_->store().text(SettingsKeys::activeCloudPreset) == "tolvex";
     if (provider != "local" && !ownCloud) {
         patch["apiProvider"] = "local";
         patch["activeCloudPreset"] = "tolvex";
@@ -656,38 +577,39 @@ void AppState::dropLlmApi() {
     for (const auto& setting :
          {SettingsKeys::assistProvider, SettingsKeys::dictationProvider, SettingsKeys::interpreterProvider}) {
         const std::string key(setting.key);
-        const std::string value = settings_->text(setting);
+        const std::string value = settings_->store().text(setting);
         if (value.empty() || value == "default" || value == "local" || value == "cloud" || value == ownPreset) continue;
         patch[key] = "default";
     }
-    if (!patch.empty()) save(patch);
+    if (!patch.empty()) settings_->save(patch);
 }
 
 void AppState::draftOffOnce() {
-    if (settings_->flag(SettingsKeys::interpreterDraftOffApplied)) return;
-    save({{"interpreterShowDraft", false}, {"interpreterDraftOffApplied", true}});
+    if (settings_->store().flag(SettingsKeys::interpreterDraftOffApplied)) return;
+    settings_->save({{"interpreterShowDraft", false}, {"interpreterDraftOffApplied", true}});
 }
 
 void AppState::extraVoiceOffOnce(bool downloads) {
-    if (settings_->flag(SettingsKeys::interpreterExtraVoiceOffApplied)) return;
-    const bool wasCloud = settings_->text(SettingsKeys::interpreterTtsProvider) == "cloud";
-    save({{"interpreterTtsProvider", "local"}, {"interpreterExtraVoiceOffApplied", true}});
-    if (downloads && wasCloud && settings_->flag(SettingsKeys::welcomeDone) && !supertonicModels_->isInstalled())
+    if (settings_->store().flag(SettingsKeys::interpreterExtraVoiceOffApplied)) return;
+    const bool wasCloud = settings_->store().text(SettingsKeys::interpreterTtsProvider) == "cloud";
+    settings_->save({{"interpreterTtsProvider", "local"}, {"interpreterExtraVoiceOffApplied", true}});
+    if (downloads && wasCloud && settings_->store().flag(SettingsKeys::welcomeDone) &&
+        !supertonicModels_->isInstalled())
         voiceDownload_ = Task<void>::spawn([models = supertonicModels_.get()] { models->download(false); });
 }
 
 void AppState::moveVoiceDeviceOnce() {
-    const auto moved =
-        ModelDevicePolicy::migrate([this](std::string_view key) { return settings_->isStored(key); }, settings_->all());
+    const auto moved = ModelDevicePolicy::migrate(
+        [this](std::string_view key) { return settings_->store().isStored(key); }, settings_->store().all());
     if (moved.empty()) return;
     SettingsMap patch;
     for (const auto& [key, value] : moved) patch[key] = value;
-    save(patch);
+    settings_->save(patch);
 }
 
 void AppState::oneInterpreterChoiceOnce() {
-    const auto patch = InterpreterModels::migrate(settings_->all());
-    if (!patch.empty()) save(patch);
+    const auto patch = InterpreterModels::migrate(settings_->store().all());
+    if (!patch.empty()) settings_->save(patch);
 }
 
 }  // namespace tolvex

@@ -42,7 +42,7 @@
 #include "State/AccountState.hpp"
 #include "State/AppEnvironment.hpp"
 #include "State/ModelDiagnostics.hpp"
-#include "State/SettingsRetry.hpp"
+#include "State/SettingsState.hpp"
 #include "State/WorkspaceRoute.hpp"
 #include "Storage/HistoryStore.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
@@ -104,7 +104,7 @@ public:
 
     // --- Constant members ---
     const SharedData& shared() const { return shared_; }
-    SettingsStore& settings() const { return *settings_; }
+    SettingsState& settings() const { return *settings_; }
     Translator& translator() const { return *translator_; }
     const std::vector<Language>& languages() const override { return languages_; }
     SpeechVoices::RateRange ttsRates() const { return ttsRates_; }
@@ -162,9 +162,6 @@ public:
     void setHistoryVersion(std::int64_t version);
     std::int64_t sessionsVersion() const { return sessionsVersion_; }
     void setSessionsVersion(std::int64_t version);
-    // Every assignment also runs the assist engine's model-choice check, told or not.
-    std::int64_t settingsVersion() const { return settingsVersion_; }
-    void setSettingsVersion(std::int64_t version);
     const Dictated& dictated() const { return dictated_; }
     void setDictated(Dictated dictated);
     Skin skin() const { return skin_; }
@@ -185,13 +182,6 @@ public:
     void setUpdate(std::optional<UpdateFeed> update);
     UpdateCheck updateCheck() const { return updateCheck_; }
     void setUpdateCheck(UpdateCheck check);
-    // "settings.notSaved" with the reason while the last settings write failed, or "settings.keysKept" with the API
-    // keys that it could not delete from the keyring; none after a save that did all it was asked.
-    const std::optional<std::string>& settingsSaveError() const { return settingsSaveError_; }
-    // Whether the last settings write failed: the store holds changes that config.json lacks, and a new attempt is
-    // due (settingsRetry). Told with settingsSaveErrorChanged.
-    bool settingsUnsaved() const { return settingsUnsaved_; }
-    const SettingsRetry& settingsRetry() const { return settingsRetry_; }
 
     // --- Plain members ---
     TeleprompterSwitch* teleprompter = nullptr;
@@ -208,15 +198,6 @@ public:
     // Keeps the main window (the top-level window named "MainWindow") above others, or not; other windows and a
     // missing main window are left alone.
     void mainWindowLevel(bool floating);
-    std::function<void(const std::set<std::string>& keys)> onSettingsSaved = [](const std::set<std::string>&) {};
-    // The assist engine's model choice last seen by the settings counter.
-    const std::optional<std::string>& assistModelChoice() const { return assistModelChoice_; }
-
-    // Writes the changes to config.json and bumps settingsVersion. Answers whether the file was written; when it
-    // was not, the changes stay in memory, settingsSaveError says why, a settings interface keeps its draft and the
-    // store's settings are written again later (settingsRetry) until a write succeeds. No changes write the store's
-    // settings as they are.
-    bool save(const SettingsMap& changes);
 
     // A local model's status from the relay: a chosen model that has just been installed clears the assist error,
     // a model that has just been replaced by its newer files forgets its speed records; the entry is always told.
@@ -237,17 +218,12 @@ public:
     void reloadLocale();
     // Applies "theme" and "uiSkin".
     void applyTheme();
-    TranslationStyle activeStyle() const;   // "activeStyle", else formal
-    TranslationStyle grammarStyle() const;  // "grammarStyle", else direct
-    std::string targetLanguage() const;     // "targetLanguage" when a text, else "ru"
     // Whether the chosen local model runs on the GPU.
     bool translationOnGpu() const;
     // The number in the interface language with min ... max fraction digits.
     std::string decimal(double value, int minimumFractionDigits, int maximumFractionDigits) const;
     // "tray.gb" from 1,000,000,000 bytes up, else "voice.mb" in whole megabytes.
     std::string format(std::uint64_t bytes) const;
-    // "historyDays" within 1 ... 365, else 30; 365 while the setting stands in for one lost with its file.
-    int historyDays() const;
     // Stores a finished result in the history when its switch lets it through, and then raises `historyVersion`:
     // dictations unless "historyDictations" is false, the main window's results only with "historyEnabled" true,
     // everything else only with "historyOtherApps" true. Answers what the history made of it; none when its switch
@@ -290,7 +266,6 @@ Q_SIGNALS:
     void inlineAssistChanged();
     void historyVersionChanged();
     void sessionsVersionChanged();
-    void settingsVersionChanged();
     void dictatedChanged();
     void skinChanged();
     void accountChanged();
@@ -300,7 +275,6 @@ Q_SIGNALS:
     void capacityStrainChanged();
     void updateChanged();
     void updateCheckChanged();
-    void settingsSaveErrorChanged();
 
 protected:
     // Clears the assist engine's error, so that an error of a former model choice no longer shows.
@@ -308,10 +282,8 @@ protected:
 
 private:
     std::shared_ptr<SecretStorage> secretStore(const std::optional<std::string>& service) const;
-    void checkAssistModelChoice();
     void shareCloudAccess() const;
     void fillAccountOperations();
-    void setSettingsSaveError(std::optional<std::string> error, bool unsaved);
     template <class T>
     void assign(T& member, T value, void (AppState::*changed)());
 
@@ -330,7 +302,7 @@ private:
     SharedData shared_;
     std::unique_ptr<HistoryStore> history_;
     std::unique_ptr<InterpreterSessionStore> sessions_;
-    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<SettingsState> settings_;
     std::shared_ptr<PendingReleases> pendingReleases_;
     std::shared_ptr<AccountStore> accountStore_;
     std::unique_ptr<ReleaseOutbox> releaseOutbox_;
@@ -362,7 +334,6 @@ private:
     InlineAssistService* inlineAssist_ = nullptr;
     std::int64_t historyVersion_ = 0;
     std::int64_t sessionsVersion_ = 0;
-    std::int64_t settingsVersion_ = 0;
     Dictated dictated_;
     Skin skin_ = Skin::aurora;
     std::optional<AccountStore::Account> account_;
@@ -373,10 +344,6 @@ private:
     std::optional<CapacityStrain> capacityStrain_;
     std::optional<UpdateFeed> update_;
     UpdateCheck updateCheck_ = UpdateCheck::idle;
-    std::optional<std::string> settingsSaveError_;
-    bool settingsUnsaved_ = false;
-    SettingsRetry settingsRetry_{[this] { return save({}); }};
-    std::optional<std::string> assistModelChoice_;
 
     // Work started while the state was built; each is stopped and waited for when the state goes.
     Task<void> voiceDownload_;

@@ -254,10 +254,10 @@ DeviceDiagnostics::OpenRun ModelDiagnostics::opener() const {
         };
     }
     // The managers and the settings belong to the app state, which outlives this object and so its runs.
-    return [&models = state->localModels(), prompts = state->translator().prompts(), &settings = state->settings(),
-            modelPath = state->whisperModels().modelPath(), vadPath = state->whisperModels().vadPath(),
-            voiceServer = state->voiceServers()](const DiagnosticsTarget& target,
-                                                 std::stop_token stop) -> std::unique_ptr<DiagnosticsRun> {
+    return [&models = state->localModels(), prompts = state->translator().prompts(),
+            &settings = state->settings().store(), modelPath = state->whisperModels().modelPath(),
+            vadPath = state->whisperModels().vadPath(), voiceServer = state->voiceServers()](
+               const DiagnosticsTarget& target, std::stop_token stop) -> std::unique_ptr<DiagnosticsRun> {
         switch (target.engine) {
             case ModelEngine::recognition:
                 return RecognitionRun::open(target.device, modelPath, vadPath, stop);
@@ -292,7 +292,7 @@ std::vector<std::pair<ModelDiagnostics::Model, DeviceSpeed>> ModelDiagnostics::s
     auto& speeds = devices_.speeds();
     for (const auto engine : ModelEngines::allCases) {
         const auto setting =
-            state ? DeviceSettings::fromStored(state->settings().text(ModelEngines::deviceSetting(engine)))
+            state ? DeviceSettings::fromStored(state->settings().store().text(ModelEngines::deviceSetting(engine)))
                   : DeviceSetting::automatic;
         for (const auto& model : downloaded(engine)) {
             const auto choice = ModelDevicePolicy::choose(setting, model.options, engine, [&](EngineDevice device) {

@@ -6,10 +6,10 @@
 namespace tolvex {
 
 SpeechSource AppState::speechSource(const SettingsKeys::TextSetting& setting) const {
-    return SpeechChoice::of(settings_->all(), setting);
+    return SpeechChoice::of(settings_->store().all(), setting);
 }
 
-bool AppState::voiceReady() const { return voiceReady(settings_->all()); }
+bool AppState::voiceReady() const { return voiceReady(settings_->store().all()); }
 
 bool AppState::voiceReady(const SettingsMap& settings) const {
     if (InterpreterModels::extraQuality(settings)) return supertonicModels_->markerInstalled();
@@ -26,7 +26,7 @@ void AppState::ensureSpeechDetector() {
             models->download(true);
         });
     }
-    if (InterpreterModels::extraQuality(settings_->all()) && !supertonicModels_->markerInstalled() &&
+    if (InterpreterModels::extraQuality(settings_->store().all()) && !supertonicModels_->markerInstalled() &&
         !supertonicStatus_.downloading && watermarkDownload_.done()) {
         watermarkDownload_ = Task<void>::spawn([models = supertonicModels_.get()] { models->download(true); });
     }

@@ -17,7 +17,7 @@ TeleprompterPanel::TeleprompterPanel(const QString& title) : FloatingPanel(title
 }
 
 bool TeleprompterPanel::hidesFromSharing(const AppState& state) {
-    return state.settings().flag(SettingsKeys::interpreterHideFromSharing);
+    return state.settings().store().flag(SettingsKeys::interpreterHideFromSharing);
 }
 
 void TeleprompterPanel::moveEvent(QMoveEvent* event) {

@@ -50,7 +50,7 @@ protected:
         clean();
         nlohmann::json all{{"dictationLanguage", "de"}, {"dictationLivePreview", true}};
         all.update(settings);
-        state->settings().save(all);
+        state->settings().store().save(all);
         service->insertIntoMainWindow = [this](const std::string& text) {
             state->setDictated({state->dictated().id + 1, text});
         };

@@ -39,7 +39,7 @@ protected:
         service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>(), time);
     }
 
-    void set(const SettingsMap& changes) { ASSERT_TRUE(state->save(changes)); }
+    void set(const SettingsMap& changes) { ASSERT_TRUE(state->settings().save(changes)); }
     void speak(std::optional<std::int64_t> id) { transcript::speak(*service, time, id); }
 
     ManualClock time;

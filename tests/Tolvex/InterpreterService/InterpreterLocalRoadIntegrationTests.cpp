@@ -164,7 +164,7 @@ TEST_F(LocalRoadOverHttp, OnlyWholeSentencesAreSentTheRestIsTheDraftAndTheClosin
 // its text handed on to the translation or dropped, and the run goes on.
 TEST_F(LocalRoadOverHttp, TheRealWhisperServerRecognisesEveryPhraseAndTheRunGoesOn) {
     service->recognition().recognizerForTesting = nullptr;
-    state->settings().save({{"interpreterProvider", "local"}});
+    state->settings().store().save({{"interpreterProvider", "local"}});
     const WhisperModelManager& models = state->whisperModels();
     fs::create_directories(models.dir());
     fs::copy_file(modelsDir() / "ggml-tiny-random.bin", models.dir() / models.model().name);

@@ -201,7 +201,7 @@ TEST_F(InterpreterOnPulseAudio, AMicrophoneStartOvertakenByTheSystemSourceLeaves
 
 TEST_F(InterpreterOnPulseAudio, ALocalStartRunsThePooledWhisperServerAndStopHandsItBack) {
     service->recognition().recognizerForTesting = nullptr;
-    state->settings().save({{"interpreterProvider", "local"}});
+    state->settings().store().save({{"interpreterProvider", "local"}});
     const WhisperModelManager& models = state->whisperModels();
     std::filesystem::create_directories(models.dir());
     std::filesystem::copy_file(modelsDir() / "ggml-tiny-random.bin", models.dir() / models.model().name);
@@ -222,7 +222,7 @@ TEST_F(InterpreterOnPulseAudio, ALocalStartRunsThePooledWhisperServerAndStopHand
 
 TEST_F(InterpreterOnPulseAudio, ACloudStartMakesTheCloudRecogniserWithTheVoiceActivityHelperAndModel) {
     service->recognition().recognizerForTesting = nullptr;
-    state->settings().save({{"interpreterProvider", "cloud"}});
+    state->settings().store().save({{"interpreterProvider", "cloud"}});
     const WhisperModelManager& models = state->whisperModels();
     std::filesystem::create_directories(models.dir());
     std::ofstream(models.dir() / models.vad().name, std::ios::binary)

@@ -37,7 +37,7 @@ protected:
         session.sentences = storedSentences(count);
         session.title = Sessions::autoTitle(session.sentences);
         state->sessions().save(session);
-        state->settings().save({{"interpreterLastSessionId", session.id}});
+        state->settings().store().save({{"interpreterLastSessionId", session.id}});
         return session;
     }
 
@@ -55,7 +55,9 @@ protected:
         service->transcript.set(std::move(transcript));
     }
 
-    std::optional<std::string> lastSessionId() const { return state->settings().string("interpreterLastSessionId"); }
+    std::optional<std::string> lastSessionId() const {
+        return state->settings().store().string("interpreterLastSessionId");
+    }
 };
 
 }  // namespace tolvex::test

@@ -98,14 +98,6 @@ INSTANTIATE_TEST_SUITE_P(
                    [](AppState& s) { s.setHistoryVersion(1); }, [](AppState& s) { s.setHistoryVersion(2); }, 2},
         ChangeCase{"sessionsVersion", &AppState::sessionsVersionChanged, [](AppState& s) { s.setSessionsVersion(1); },
                    [](AppState& s) { s.setSessionsVersion(1); }, [](AppState& s) { s.setSessionsVersion(2); }, 2},
-        ChangeCase{"settingsVersion_save_always_tells", &AppState::settingsVersionChanged,
-                   [](AppState& s) {
-                       s.save({{"theme", "dark"}});
-                   },
-                   [](AppState& s) {
-                       s.save({{"theme", "dark"}});
-                   },
-                   [](AppState& s) { s.setSettingsVersion(s.settingsVersion()); }, 2},
         ChangeCase{"dictated_same_text_new_id", &AppState::dictatedChanged,
                    [](AppState& s) {
                        s.setDictated({1, "привет"});
@@ -165,13 +157,26 @@ INSTANTIATE_TEST_SUITE_P(
                    [](AppState& s) { s.setUpdate(feed(false)); }, [](AppState& s) { s.setUpdate(feed(true)); }, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every save raises the settings counter and tells it, the same changes again too; an assignment of the value it
+// holds is stored silently.
+TEST_F(AppStateFixture, EverySaveTellsTheSettingsCounterButAnEqualAssignmentDoesNot) {
+    switches({{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}});
+    const auto state = make();
+    int told = 0;
+    state->settings().version.onChange(state.get(), [&] { ++told; });
+    state->settings().save({{"theme", "dark"}});
+    state->settings().save({{"theme", "dark"}});
+    state->settings().setVersion(state->settings().version());
+    EXPECT_EQ(told, 2);
+}
+
 // Every assignment to the settings counter runs the model-choice check, told or not.
 TEST_F(AppStateFixture, EveryCounterAssignmentChecksTheModelChoice) {
     switches({{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}});
     const auto state = make();
-    state->setSettingsVersion(0);  // not told: the same value
+    state->settings().setVersion(0);  // not told: the same value
     EXPECT_EQ(state->cleared, 1);
-    EXPECT_TRUE(state->assistModelChoice());
+    EXPECT_TRUE(state->settings().assistModelChoice());
 }
 
 // --- The relay ---
