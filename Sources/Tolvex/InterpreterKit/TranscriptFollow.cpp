@@ -5,7 +5,7 @@
 #include "Interpreter/TranscriptLines.hpp"
 #include "InterpreterKit/InterpreterViewState.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "State/AppState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -24,13 +24,13 @@ std::optional<std::int64_t> TranscriptFollow::readLine(const std::vector<std::ve
     return std::nullopt;
 }
 
-TranscriptFollow::TranscriptFollow(AppState& state, InterpreterService& service, InterpreterViewState& view,
+TranscriptFollow::TranscriptFollow(SettingsState& settings, InterpreterService& service, InterpreterViewState& view,
                                    QObject* parent)
-    : QObject(parent), state_(state), service_(service), view_(view) {
+    : QObject(parent), settings_(settings), service_(service), view_(view) {
     onAnyChange(this, &TranscriptFollow::hear, service_.sentences, service_.draft, service_.resumeOffer);
     connect(&service_.speech(), &InterpreterSpeech::speakingSentenceChanged, this, &TranscriptFollow::hear);
     connect(&service_.speech(), &InterpreterSpeech::workingChanged, this, &TranscriptFollow::hear);
-    state_.settings().version.onChange(this, &TranscriptFollow::hear);
+    settings_.version.onChange(this, &TranscriptFollow::hear);
     view_.heard(service_.speech().speakingId());
     last_ = values();
 }
@@ -40,12 +40,10 @@ void TranscriptFollow::hear() {
     Q_EMIT changed();
 }
 
-bool TranscriptFollow::autoScrollOn() const {
-    return state_.settings().store().flag(SettingsKeys::interpreterAutoScroll);
-}
+bool TranscriptFollow::autoScrollOn() const { return settings_.store().flag(SettingsKeys::interpreterAutoScroll); }
 
 bool TranscriptFollow::followsVoice() const {
-    const SettingsStore& settings = state_.settings().store();
+    const SettingsStore& settings = settings_.store();
     return autoScrollOn() && settings.flag(SettingsKeys::interpreterTtsEnabled) &&
            settings.flag(SettingsKeys::interpreterHighlightWord);
 }

@@ -11,8 +11,8 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterService;
+class SettingsState;
 struct InterpreterViewState;
 
 // What a view of the interpreter's running transcript follows, in either window: the line being read, the number of
@@ -39,9 +39,9 @@ public:
                                                 bool following, std::optional<std::int64_t> speaking,
                                                 std::optional<std::int64_t> spokenLast);
 
-    // The state, the service and `view` must outlive the model. What the transcript holds when the model is made is
+    // The settings, the service and `view` must outlive the model. What the transcript holds when the model is made is
     // what its first look starts from: none of it is a move.
-    TranscriptFollow(AppState& state, InterpreterService& service, InterpreterViewState& view,
+    TranscriptFollow(SettingsState& settings, InterpreterService& service, InterpreterViewState& view,
                      QObject* parent = nullptr);
 
     bool autoScrollOn() const;
@@ -62,7 +62,7 @@ private:
     // The values now, nothing moved.
     Look values() const;
 
-    AppState& state_;
+    SettingsState& settings_;
     InterpreterService& service_;
     InterpreterViewState& view_;
     Look last_;

@@ -85,7 +85,7 @@ LiveTranscript::LiveTranscript(AppState& state, InterpreterService& service, Int
       state_(state),
       service_(service),
       view_(view),
-      follow_(state, service, view),
+      follow_(state.settings(), service, view),
       content_(new QWidget),
       area_(kit::groundScroll(content_, this)),
       column_(new QVBoxLayout(content_)),

@@ -50,11 +50,11 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
       voice_(*this, intake_, *speech_),
       translation_(run_, *this, state, intake_),
       recognition_(run_, *this, state, intake_, translation_),
-      capture_(run_, *this, state, *speech_, intake_, std::move(microphone)),
+      capture_(run_, *this, state, state.settings(), *speech_, intake_, std::move(microphone)),
       lagWatch_(run_, *this, state),
       live_(run_, *this, state),
-      draft_(run_, *this, state, intake_, translation_),
-      tick_(run_, *this, state, intake_, draft_, translation_) {
+      draft_(run_, *this, state.settings(), intake_, translation_),
+      tick_(run_, *this, state.settings(), intake_, draft_, translation_) {
     const SettingsStore& settings = state.settings().store();
     source.set(settings.text(SettingsKeys::interpreterSource));
     sourceLang.set(settings.text(SettingsKeys::interpreterSourceLang));

@@ -46,7 +46,7 @@ TranscriptView::TranscriptView(AppState& state, InterpreterService& service, Int
       state_(state),
       service_(service),
       view_(view),
-      follow_(state, service, view),
+      follow_(state.settings(), service, view),
       clock_(service.clock()),
       content_(new QWidget),
       area_(kit::groundScroll(content_, this)),

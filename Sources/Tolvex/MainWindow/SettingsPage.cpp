@@ -88,7 +88,7 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
     failureHolder_ = new QWidget(column);
     auto* failureRow = new QVBoxLayout(failureHolder_);
     failureRow->setContentsMargins(32, 0, 32, 8);
-    failure_ = new SaveProblemStrip(state, failureHolder_);
+    failure_ = new SaveProblemStrip(state.settings(), failureHolder_);
     failureRow->addWidget(failure_);
     failureHolder_->setVisible(failure_->shown().has_value());
     connect(failure_, &SaveProblemStrip::changed, failureHolder_,

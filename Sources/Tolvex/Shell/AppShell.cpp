@@ -196,7 +196,7 @@ void AppShell::makeServices() {
     AppState& state = *state_;
     dictation_ = launch_.makeDictation(state);
     state.setDictation(dictation_.get());
-    dictationOverlay_ = std::make_unique<DictationOverlay>(state, *dictation_);
+    dictationOverlay_ = std::make_unique<DictationOverlay>(state, state.settings(), *dictation_);
     dictation_->mainWindowFocused = [self] {
         if (!self) return false;
         QWidget* window = self->mainWindow_->window();

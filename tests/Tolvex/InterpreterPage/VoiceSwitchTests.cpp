@@ -54,7 +54,7 @@ TEST_F(VoiceSwitchTest, EveryViewReadsTheStoredSwitchAlike) {
         EXPECT_EQ(chip->isSelected(), row.on);
         EXPECT_EQ(VoiceBar::read(state->settings().store(), false, false, "").voiceOn, row.on);
         // Auto-scroll and the word highlight are on when missing, so following the voice is the voice's answer.
-        EXPECT_EQ(TranscriptFollow(*state, *service, view).followsVoice(), row.on);
+        EXPECT_EQ(TranscriptFollow(state->settings(), *service, view).followsVoice(), row.on);
     }
 }
 

@@ -268,7 +268,7 @@ TEST_F(SDictationPageTest, AHandEditedSealedTermsTextShowsTheNoteUntilTheAppSave
     EXPECT_EQ(strips[0]->kind(), AStrip::Kind::warn);
 
     // A note over other keys stays away; the page's goes once the app saves the key.
-    ChangedOutsideNote other(*state, {"dictationWishes"}, "text");
+    ChangedOutsideNote other(state->settings(), {"dictationWishes"}, "text");
     EXPECT_FALSE(other.showing());
     ASSERT_TRUE(state->settings().save({{"dictationTerms", "Kraków"}}));
     EXPECT_TRUE(controls<ChangedOutsideNote>().empty());

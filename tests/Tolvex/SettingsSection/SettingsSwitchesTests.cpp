@@ -157,7 +157,8 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
          {{"Settings → Privacy", [](T& t) { return t.sectionSwitch<SPrivacy>("s.pr.dictations"); }}}},
         {SettingsKeys::interpreterHideFromSharing,
          true,
-         {{"the teleprompter", [](T& t) { return std::optional(TeleprompterPanel::hidesFromSharing(*t.state)); }}}},
+         {{"the teleprompter",
+           [](T& t) { return std::optional(TeleprompterPanel::hidesFromSharing(t.state->settings())); }}}},
         {SettingsKeys::capacityOffers, true, {}},
     };
 }

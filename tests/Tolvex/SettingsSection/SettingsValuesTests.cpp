@@ -206,7 +206,7 @@ TEST_F(SettingsValuesTest, EveryReaderOfTheExtraDictationLanguagesCountsThemAlik
          [this] { return languageCount(DictationPage::languagesLabel(*state), text("ws.anyLanguage"), false); }},
         {"the welcome",
          [this] {
-             WelcomeLanguages welcome(*state);
+             WelcomeLanguages welcome(*state, state->settings());
              return welcome.mainLanguage() == "auto" ? "any" : std::to_string(welcome.spoken().size());
          }},
     };
