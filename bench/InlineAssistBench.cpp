@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     try {
         test::TempDir dir;
         AppState state(bench::appEnvironment(dir.path()));
-        state.settings().save({{"enableNextWordPrediction", true}, {"enableGrammarFix", false}});
+        state.settings().store().save({{"enableNextWordPrediction", true}, {"enableGrammarFix", false}});
         // A cloud credential makes the cloud the assistant's provider; its client is the stand-in.
         CloudAccess::set("http://127.0.0.1:1", "bench");
         test::ScriptedModelClient model("park");

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     const bench::OffscreenApp application(argc, argv);
     const test::TempDir dir;
     AppState state(bench::appEnvironment(dir.path()));
-    state.save({{"interpreterTtsEnabled", true}, {"interpreterShowSource", true}});
+    state.settings().save({{"interpreterTtsEnabled", true}, {"interpreterShowSource", true}});
     HeardService service(state, std::make_shared<test::StandInRecorder>());
 
     std::vector<InterpretedSentence> sentences;

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     const bench::OffscreenApp application(argc, argv);
     const test::TempDir dir;
     AppState state(bench::appEnvironment(dir.path()));
-    state.save({{"interpreterTtsEnabled", true}});
+    state.settings().save({{"interpreterTtsEnabled", true}});
     HeardService service(state, std::make_shared<test::StandInRecorder>());
 
     std::vector<InterpretedSentence> sentences;
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         .id = sentenceCount / 2, .startedAt = Clock::real().date(), .durationMs = spanMs, .lang = "en"});
     const double following = percentOver(spanMs);
     service.speech().setSpeakingSentence(std::nullopt);
-    state.save({{"interpreterTtsEnabled", false}});
+    state.settings().save({{"interpreterTtsEnabled", false}});
     // The switch to pacing and its move settle first.
     QTimer::singleShot(1000, qApp, &QApplication::quit);
     QApplication::exec();

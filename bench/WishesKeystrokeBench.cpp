@@ -115,10 +115,10 @@ int main(int argc, char** argv) {
             handled.push_back(ms(saved - start));
             queued.push_back(ms(end - saved));
         }
-        const auto stored = state.settings().string("dictationWishes").value_or("");
+        const auto stored = state.settings().store().string("dictationWishes").value_or("");
         for (std::size_t i = 0; i < characters; ++i) {
             const auto start = std::chrono::steady_clock::now();
-            state.settings().save({{"dictationWishes", stored.substr(0, i)}});
+            state.settings().store().save({{"dictationWishes", stored.substr(0, i)}});
             writes.push_back(ms(std::chrono::steady_clock::now() - start));
         }
         std::printf(

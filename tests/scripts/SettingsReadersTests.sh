@@ -80,6 +80,11 @@ for reading in 'state.settings().string("dockIcon").value_or("")' 'SettingsStore
     file Sources/Tolvex/Page/Dock.cpp '#include "State/AppState.hpp"' "const auto shown = $reading;"
     expect_refused "the reading $reading" "Sources/Tolvex/Page/Dock.cpp:2: reads a setting with a default of its own"
 done
+# A view handed only the settings' role reads the settings as much as one handed the whole state.
+file Sources/Tolvex/Page/Dock.cpp '#include "State/SettingsState.hpp"' \
+    'const auto shown = settings.store().string("dockIcon").value_or("");'
+expect_refused "a reading of its own beside the settings role" \
+    "Sources/Tolvex/Page/Dock.cpp:2: reads a setting with a default of its own"
 rm "$tree/Sources/Tolvex/Page/Dock.cpp"
 
 for reading in 'state.settings().string(key)' 'SettingsStore::string(values, key_)' 'draft.value(key)' \

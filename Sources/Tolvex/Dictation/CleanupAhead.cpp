@@ -36,14 +36,14 @@ struct CleanupAhead::Request {
 };
 
 bool CleanupAhead::cleansUp() const {
-    const SettingsStore& settings = context_.state.settings();
+    const SettingsStore& settings = context_.state.settings().store();
     // The switch is off only when set to false: missing or of another kind, it counts as on.
     return settings.text(SettingsKeys::dictationMode) == "proofread" && settings.flag(SettingsKeys::dictationCleanup);
 }
 
 CleanupAhead::Request CleanupAhead::request() const {
     AppState& state = context_.state;
-    const SettingsStore& settings = state.settings();
+    const SettingsStore& settings = state.settings().store();
     return {&state.models().assist(),
             PromptSettings::dictation(state.models().translator().dictationProvider(), state.shared()),
             DictationTerms::list(settings.text(SettingsKeys::dictationTerms)),

@@ -243,7 +243,7 @@ void DictationChecks::dictateWhole(std::vector<float> sound) {
     const auto start = Stopwatch::now();
     finish(std::move(sound));
     const AppState& state = service_.context().state;
-    const std::string mode = state.settings().text(SettingsKeys::dictationMode);
+    const std::string mode = state.settings().store().text(SettingsKeys::dictationMode);
     say("inserted after " + msSince(start) + " ms (mode " + mode + "): " + state.records().dictated().text);
 }
 

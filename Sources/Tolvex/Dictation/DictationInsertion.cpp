@@ -162,7 +162,7 @@ void DictationInsertion::leftOnClipboard(TextPaste::LeftOnClipboard reason, cons
         // Another program's content stays on the clipboard: the dictation waits in the history instead, or,
         // when dictations are kept out of it, takes the clipboard after all, so that it is never lost.
         // Kept out only when set off (false or 0): missing, the switch counts as on.
-        if (state.settings().flag(SettingsKeys::historyDictations)) {
+        if (state.settings().store().flag(SettingsKeys::historyDictations)) {
             state.records().remember(entry);
             key = "voice.notPasted";
         } else {

@@ -52,8 +52,8 @@ protected:
 
 }  // namespace
 
-DictationOverlay::DictationOverlay(AppState& state, DictationService& service)
-    : state_(state), service_(service), previousChanged_(service.changed) {
+DictationOverlay::DictationOverlay(const KitContext& kit, SettingsState& settings, DictationService& service)
+    : kit_(kit), settings_(settings), service_(service), previousChanged_(service.changed) {
     service_.showPill = [this](bool shown) { shown ? show() : hide(); };
     service_.changed = [this] {
         previousChanged_();
@@ -75,7 +75,7 @@ QWidget* DictationOverlay::makePanel() {
     auto* panel = new PillPanel;
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
-    panel->view = new DictationOverlayView(state_);
+    panel->view = new DictationOverlayView(kit_, settings_);
     panel->view->onCancel = [this] { service_.cancel(); };
     panel->view->onAction = [this] { service_.runNoticeAction(); };
     column->addWidget(panel->view);

@@ -16,9 +16,10 @@
 
 namespace tolvex {
 
-class AppState;
 class DictationOverlayView;
 class DictationService;
+class KitContext;
+class SettingsState;
 
 // The dictation pill's window: a frameless tool window that never takes the keyboard focus, stays above the other
 // windows on every desktop and follows the screen under the pointer. It shows while the service's phase is not
@@ -28,7 +29,7 @@ class DictationOverlay : public QObject {
 
 public:
     // Takes over the service's showPill and adds itself to its changed callback, until it goes.
-    DictationOverlay(AppState& state, DictationService& service);
+    DictationOverlay(const KitContext& kit, SettingsState& settings, DictationService& service);
     ~DictationOverlay() override;
 
     // The screens, primary first, and the pointer; replaceable for tests.
@@ -59,7 +60,8 @@ private:
     QWidget* makePanel();
     void place();
 
-    AppState& state_;
+    const KitContext& kit_;
+    SettingsState& settings_;
     DictationService& service_;
     std::function<void()> previousChanged_;
     QPointer<QWidget> panel_;

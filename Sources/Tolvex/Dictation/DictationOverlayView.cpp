@@ -10,13 +10,14 @@
 #include "Kit/A/AIcon.hpp"
 #include "Kit/A/AKeys.hpp"
 #include "Kit/A/Spinner.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Style/SkinColors.hpp"
-#include "State/AppState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -32,8 +33,8 @@ DictationOverlayView::Content DictationOverlayView::of(const DictationService& s
             service.noticeAction()};
 }
 
-DictationOverlayView::DictationOverlayView(AppState& state, QWidget* parent)
-    : QWidget(parent), state_(state), row_(new QHBoxLayout(this)) {
+DictationOverlayView::DictationOverlayView(const KitContext& kit, SettingsState& settings, QWidget* parent)
+    : QWidget(parent), kit_(kit), settings_(settings), row_(new QHBoxLayout(this)) {
     kit::forceAppearance(this, Appearance::dark);
     row_->setContentsMargins(int(padding + leadingInset), int(padding), int(padding + trailingInset), int(padding));
     row_->setSpacing(int(spacing));
@@ -91,7 +92,7 @@ void DictationOverlayView::buildRecording() {
     auto* mic = new AIcon("mic", 20, 2);
     kit::setForeground(mic, DynColor::srgb(0x121119));
     badge_->setContent(mic);
-    badge_->setAccessibleName(QString::fromStdString(state_.t()("voice.listening")));
+    badge_->setAccessibleName(QString::fromStdString(kit_.t()("voice.listening")));
     row_->addWidget(badge_);
 
     bars_ = new LevelBars;
@@ -104,9 +105,9 @@ void DictationOverlayView::buildRecording() {
     auto* hintRow = new QHBoxLayout(hint);
     hintRow->setContentsMargins(0, 0, 0, 0);
     hintRow->setSpacing(6);
-    const auto hotkey = state_.settings().text(SettingsKeys::dictationHotkey);
-    hintRow->addWidget(new AKeys(Hotkey::keycaps(hotkey, state_.t()), false, 12));
-    auto* insert = new PillText(state_.t()("voice.insertShort"), 13, A::muted, 1);
+    const auto hotkey = settings_.store().text(SettingsKeys::dictationHotkey);
+    hintRow->addWidget(new AKeys(Hotkey::keycaps(hotkey, kit_.t()), false, 12));
+    auto* insert = new PillText(kit_.t()("voice.insertShort"), 13, A::muted, 1);
     insert->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     hintRow->addWidget(insert);
     hint->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -116,7 +117,7 @@ void DictationOverlayView::buildRecording() {
 
 void DictationOverlayView::buildTranscribing() {
     const SkinColors& skin = SkinColors::current();
-    const std::string transcribing = state_.t()("voice.transcribing");
+    const std::string transcribing = kit_.t()("voice.transcribing");
     badge_ = new PillBadge(skin.accentSoft, 0);
     auto* spinner = new Spinner(16, skin.accent);
     // A reader hears the pill's state, not a nameless busy bar.
@@ -143,7 +144,7 @@ void DictationOverlayView::buildError() {
 
 void DictationOverlayView::addCancelButton() {
     auto* cancel = uiAnchor(new PillCancelButton, "dictation.cancel");
-    const std::string help = state_.t()("voice.cancel") + " (Esc)";
+    const std::string help = kit_.t()("voice.cancel") + " (Esc)";
     kit::setToolTip(cancel, help);
     cancel->setAccessibleName(QString::fromStdString(help));
     connect(cancel, &QAbstractButton::clicked, this, [this] { onCancel(); });
@@ -151,7 +152,7 @@ void DictationOverlayView::addCancelButton() {
 }
 
 std::string DictationOverlayView::recordingText() const {
-    return content_.livePreview && !content_.previewText.empty() ? content_.previewText : state_.t()("voice.listening");
+    return content_.livePreview && !content_.previewText.empty() ? content_.previewText : kit_.t()("voice.listening");
 }
 
 DynColor DictationOverlayView::recordingTextColour() const {
@@ -168,7 +169,7 @@ void DictationOverlayView::refresh() {
             break;
         case Phase::error:
             text_->setText(content_.message && !content_.message->empty() ? *content_.message
-                                                                          : state_.t()("voice.failed"));
+                                                                          : kit_.t()("voice.failed"));
             action_->setVisible(content_.action.has_value());
             if (content_.action) action_->setLabel({{}, *content_.action});
             break;

@@ -20,7 +20,8 @@ class QHBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class SettingsState;
 
 // What the pill shows: the dictation's phase and what it heard. Always dark. A row of the phase's parts on a dark
 // card 64 high with 8 pixels around it:
@@ -54,7 +55,7 @@ public:
     };
     static Content of(const DictationService& service);
 
-    explicit DictationOverlayView(AppState& state, QWidget* parent = nullptr);
+    explicit DictationOverlayView(const KitContext& kit, SettingsState& settings, QWidget* parent = nullptr);
 
     const Content& content() const { return content_; }
     void setContent(Content content);
@@ -87,7 +88,8 @@ private:
     std::string recordingText() const;
     DynColor recordingTextColour() const;
 
-    AppState& state_;
+    const KitContext& kit_;
+    SettingsState& settings_;
     Content content_;
     QHBoxLayout* row_;
     QPointer<LevelBars> bars_;

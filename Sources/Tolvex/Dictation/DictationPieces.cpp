@@ -178,7 +178,7 @@ void DictationPieces::keepCloudWarm() {
     const auto& server = recognition_.server();
     // A clean-up that waits for the sign-in sends nothing, so there is nothing to warm for it.
     const std::string cleanup = state.models().translator().dictationProvider();
-    const bool cleanupInCloud = state.settings().text(SettingsKeys::dictationMode) == "proofread" &&
+    const bool cleanupInCloud = state.settings().store().text(SettingsKeys::dictationMode) == "proofread" &&
                                 cleanup.starts_with("cloud") && !needsCloudSignIn(cleanup);
     if (recognition_.installed()
             ? !server || !server->isCloud()

@@ -68,10 +68,10 @@ std::set<std::string> supportedLanguages() {
 }  // namespace
 
 DictationRecognition::Languages DictationRecognition::languages() const {
-    const std::string main = context_.state.settings().text(SettingsKeys::dictationLanguage);
+    const std::string main = context_.state.settings().store().text(SettingsKeys::dictationLanguage);
     if (main == "auto") return {"auto", {}};
     Languages result{main, {}};
-    result.extras = context_.state.settings().list(SettingsKeys::dictationExtraLanguages);
+    result.extras = context_.state.settings().store().list(SettingsKeys::dictationExtraLanguages);
     std::erase(result.extras, main);
     return result;
 }
@@ -83,13 +83,13 @@ DictationRecognition::KnownLanguages DictationRecognition::knownLanguages() cons
     KnownLanguages result{{}, context_.lastLanguage().value_or(systemMain)};
     result.known = std::set<std::string>{result.guess, systemMain};
     result.known.insert(systemMore.begin(), systemMore.end());
-    for (const auto& extra : context_.state.settings().list(SettingsKeys::dictationExtraLanguages))
+    for (const auto& extra : context_.state.settings().store().list(SettingsKeys::dictationExtraLanguages))
         if (std::ranges::find(supported, extra) != supported.end()) result.known.insert(extra);
     return result;
 }
 
 std::vector<std::string> DictationRecognition::termsForWhisper() const {
-    const SettingsStore& settings = context_.state.settings();
+    const SettingsStore& settings = context_.state.settings().store();
     const auto terms = [&] { return DictationTerms::list(settings.text(SettingsKeys::dictationTerms)); };
     if (!cleansUp()) return terms();
     Translator& translator = context_.state.models().translator();
@@ -265,7 +265,7 @@ std::string DictationRecognition::transcribeOnceFor(const Life& life, std::vecto
 // (whisper-cli then recognises each piece).
 bool DictationRecognition::choose(const Languages& spoken) {
     AppState& state = context_.state;
-    const bool wantsPreview = state.settings().flag(SettingsKeys::dictationLivePreview);
+    const bool wantsPreview = state.settings().store().flag(SettingsKeys::dictationLivePreview);
     const WhisperModelManager& models = state.models().whisperModels();
     const std::string vadPath = (models.dir() / models.vad().name).string();
     if (makeRecognizer) {

@@ -110,7 +110,7 @@ bool DictationService::isAvailable() const { return !missing(); }
 
 std::optional<DictationService::Missing> DictationService::missing() const {
     const AppState& state = context_.state;
-    if (!state.settings().flag(SettingsKeys::dictationEnabled)) return Missing::switchedOff;
+    if (!state.settings().store().flag(SettingsKeys::dictationEnabled)) return Missing::switchedOff;
     const WhisperModelManager& models = state.models().whisperModels();
     if (state.models().speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud)
         return models.vadInstalled() ? std::nullopt : std::optional(Missing::voiceActivityModel);
@@ -152,7 +152,7 @@ void DictationService::runNoticeAction() {
 std::string DictationService::hotkeyLabel() const {
     std::string label;
     for (const auto& cap :
-         Hotkey::keycaps(context_.state.settings().text(SettingsKeys::dictationHotkey), context_.state.t()))
+         Hotkey::keycaps(context_.state.settings().store().text(SettingsKeys::dictationHotkey), context_.state.t()))
         label += cap;
     return label;
 }

@@ -110,7 +110,7 @@ void FinalPass::run(std::vector<float> samples, std::int64_t run, std::stop_toke
 FinalPass::Cleaned FinalPass::cleanedUp(const Transcript& transcript, std::stop_token stop) {
     const auto cleanup = onMain(life_, stop, [](FinalPass& pass) {
         AppState& state = pass.context_.state;
-        if (state.settings().text(SettingsKeys::dictationMode) != "proofread") return Cleanup{};
+        if (state.settings().store().text(SettingsKeys::dictationMode) != "proofread") return Cleanup{};
         if (!pass.parts_.cleanup.cleansUp())
             return Cleanup{Cleanup::Kind::proofread, state.models().translator().dictationProvider(),
                            &state.models().assist()};

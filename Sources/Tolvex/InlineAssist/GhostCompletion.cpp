@@ -19,7 +19,8 @@ GhostCompletion::GhostCompletion(AppState& state, AssistField& field, AssistWork
       onScreenChanged_(std::move(onScreenChanged)) {}
 
 bool GhostCompletion::wanted() const {
-    return state_.settings().flag(SettingsKeys::enableNextWordPrediction) && state_.models().assist().canComplete();
+    return state_.settings().store().flag(SettingsKeys::enableNextWordPrediction) &&
+           state_.models().assist().canComplete();
 }
 
 void GhostCompletion::follow(const WatcherContext& context) {

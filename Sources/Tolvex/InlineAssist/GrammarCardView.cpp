@@ -128,13 +128,13 @@ GrammarCardView::GrammarCardView(AppState& state, std::vector<DiffOp> ops, std::
     grip->raise();
     showTexts();
     connect(&state_, &AppState::tChanged, this, &GrammarCardView::showTexts);
-    connect(&state_, &AppState::settingsVersionChanged, this, [this] {
+    state_.settings().version.onChange(this, [this] {
         showTexts();
         update();
     });
 }
 
-double GrammarCardView::fillOpacity() const { return state_.settings().number(SettingsKeys::cardOpacity); }
+double GrammarCardView::fillOpacity() const { return state_.settings().store().number(SettingsKeys::cardOpacity); }
 
 void GrammarCardView::noteFixNotApplied() { notice_->show(); }
 

@@ -217,7 +217,7 @@ void InlineAssistService::onContext(const WatcherContext& context) {
         field_.typedSinceContext = false;
         if (ghost_.wanted()) ghost_.ask(context);
     }
-    if (state_.settings().flag(SettingsKeys::enableGrammarFix)) grammar_.schedule(context);
+    if (state_.settings().store().flag(SettingsKeys::enableGrammarFix)) grammar_.schedule(context);
 }
 
 void InlineAssistService::clearAll() {
@@ -240,7 +240,7 @@ void InlineAssistService::syncNativeState() {
 }
 
 bool InlineAssistService::automatic() const {
-    const SettingsStore& settings = state_.settings();
+    const SettingsStore& settings = state_.settings().store();
     return settings.flag(SettingsKeys::enableNextWordPrediction) || settings.flag(SettingsKeys::enableGrammarFix);
 }
 

@@ -168,7 +168,7 @@ ProofreadIndicator::Look ProofreadIndicator::look(State state, bool completing, 
 
 // The check hotkey asks the model again without the cache; without one, a change of the text does.
 std::string ProofreadIndicator::notChecked() const {
-    const std::string accelerator = state_.settings().text(SettingsKeys::inlineCheckHotkey);
+    const std::string accelerator = state_.settings().store().text(SettingsKeys::inlineCheckHotkey);
     if (accelerator.empty()) return state_.t()("assist.notCheckedNoKey");
     return state_.t()("assist.notChecked", {{"keys", text::joined(Hotkey::keycaps(accelerator, state_.t()), "+")}});
 }

@@ -35,7 +35,7 @@ InterpreterActions::InterpreterActions(AppState& state, const InterpreterObserve
 // The timers end with the actions: a cancelled wait clears nothing, since its owner goes too.
 InterpreterActions::~InterpreterActions() = default;
 
-void InterpreterActions::save(const SettingsMap& changes) { state_.save(changes); }
+void InterpreterActions::save(const SettingsMap& changes) { state_.settings().save(changes); }
 
 // --- Values and choices ---
 
@@ -69,9 +69,10 @@ const std::vector<double>& InterpreterActions::duckLevels() {
 // --- Bindings ---
 
 std::string InterpreterActions::voiceLabel(const AppState& state) {
-    const std::string chosen = SpeechVoices::voice(state.settings().text(SettingsKeys::interpreterTtsVoice));
+    const std::string chosen = SpeechVoices::voice(state.settings().store().text(SettingsKeys::interpreterTtsVoice));
     for (const SpeechVoice& voice : SpeechVoices::all())
-        if (voice.id == chosen) return speechVoiceLabel(voice, InterpreterModels::extraQuality(state.settings().all()));
+        if (voice.id == chosen)
+            return speechVoiceLabel(voice, InterpreterModels::extraQuality(state.settings().store().all()));
     return {};
 }
 
@@ -100,7 +101,7 @@ Binding<double> InterpreterActions::tempo() {
 }
 
 double InterpreterActions::shownTempo() const {
-    return shownTempo(state_.settings().number(SettingsKeys::interpreterTtsRate));
+    return shownTempo(state_.settings().store().number(SettingsKeys::interpreterTtsRate));
 }
 
 double InterpreterActions::shownTempo(std::optional<double> stored) {
@@ -143,14 +144,14 @@ Binding<double> InterpreterActions::duckLevel(bool duckOn, double nearestLevel) 
 }
 
 Binding<bool> InterpreterActions::highlightWord() {
-    return {[this] { return state_.settings().flag(SettingsKeys::interpreterHighlightWord); },
+    return {[this] { return state_.settings().store().flag(SettingsKeys::interpreterHighlightWord); },
             [this](const bool& on) {
                 save({{"interpreterHighlightWord", on}});
             }};
 }
 
 Binding<bool> InterpreterActions::autoScroll() {
-    return {[this] { return state_.settings().flag(SettingsKeys::interpreterAutoScroll); },
+    return {[this] { return state_.settings().store().flag(SettingsKeys::interpreterAutoScroll); },
             [this](const bool& on) {
                 save({{"interpreterAutoScroll", on}});
             }};
@@ -182,7 +183,9 @@ double InterpreterActions::fontStep(const SettingsStore& settings, bool larger) 
     return std::clamp(fontSize(settings) + (larger ? 2 : -2), fontMin, fontMax);
 }
 
-void InterpreterActions::stepFont(bool larger) { save({{"interpreterFontSize", fontStep(state_.settings(), larger)}}); }
+void InterpreterActions::stepFont(bool larger) {
+    save({{"interpreterFontSize", fontStep(state_.settings().store(), larger)}});
+}
 
 void InterpreterActions::togglePin(bool drawnOnTop) { save({{"interpreterAlwaysOnTop", !drawnOnTop}}); }
 

@@ -16,12 +16,12 @@ std::string titleKey(Kind kind) { return "ws.view." + rawValue(kind); }
 std::string menuIcon(Kind kind) { return kind == Kind::window ? "macwindow" : "pip"; }
 
 Kind current(const AppState& state) {
-    const std::string stored = state.settings().text(SettingsKeys::interpreterView);
+    const std::string stored = state.settings().store().text(SettingsKeys::interpreterView);
     return stored == "subtitles" || stored == "teleprompter" ? Kind::teleprompter : Kind::window;
 }
 
 void show(Kind kind, AppState& state) {
-    state.save({{"interpreterView", rawValue(kind)}});
+    state.settings().save({{"interpreterView", rawValue(kind)}});
     // The choice is kept either way; without a teleprompter that can take over, the main window goes on showing
     // the interpreter rather than leaving nothing on the screen.
     if (kind == Kind::teleprompter && state.links().teleprompter && state.links().teleprompter->showsPanel()) {

@@ -6,7 +6,7 @@
 #include "InterpreterKit/InterpreterViewState.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
-#include "State/AppState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -25,13 +25,13 @@ std::optional<std::int64_t> TranscriptFollow::readLine(const std::vector<std::ve
     return std::nullopt;
 }
 
-TranscriptFollow::TranscriptFollow(AppState& state, const InterpreterObserved& observed, InterpreterSpeech& speech,
-                                   InterpreterViewState& view, QObject* parent)
-    : QObject(parent), state_(state), observed_(observed), speech_(speech), view_(view) {
+TranscriptFollow::TranscriptFollow(SettingsState& settings, const InterpreterObserved& observed,
+                                   InterpreterSpeech& speech, InterpreterViewState& view, QObject* parent)
+    : QObject(parent), settings_(settings), observed_(observed), speech_(speech), view_(view) {
     onAnyChange(this, &TranscriptFollow::hear, observed_.sentences, observed_.draft, observed_.resumeOffer);
     connect(&speech_, &InterpreterSpeech::speakingSentenceChanged, this, &TranscriptFollow::hear);
     connect(&speech_, &InterpreterSpeech::workingChanged, this, &TranscriptFollow::hear);
-    connect(&state_, &AppState::settingsVersionChanged, this, &TranscriptFollow::hear);
+    settings_.version.onChange(this, &TranscriptFollow::hear);
     view_.heard(speech_.speakingId());
     last_ = values();
 }
@@ -41,10 +41,10 @@ void TranscriptFollow::hear() {
     Q_EMIT changed();
 }
 
-bool TranscriptFollow::autoScrollOn() const { return state_.settings().flag(SettingsKeys::interpreterAutoScroll); }
+bool TranscriptFollow::autoScrollOn() const { return settings_.store().flag(SettingsKeys::interpreterAutoScroll); }
 
 bool TranscriptFollow::followsVoice() const {
-    const SettingsStore& settings = state_.settings();
+    const SettingsStore& settings = settings_.store();
     return autoScrollOn() && settings.flag(SettingsKeys::interpreterTtsEnabled) &&
            settings.flag(SettingsKeys::interpreterHighlightWord);
 }

@@ -11,9 +11,9 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterObserved;
 class InterpreterSpeech;
+class SettingsState;
 struct InterpreterViewState;
 
 // What a view of the interpreter's running transcript follows, in either window: the line being read, the number of
@@ -40,9 +40,9 @@ public:
                                                 bool following, std::optional<std::int64_t> speaking,
                                                 std::optional<std::int64_t> spokenLast);
 
-    // The state, the observed values, the voice and `view` must outlive the model. What the transcript holds when the
-    // model is made is what its first look starts from: none of it is a move.
-    TranscriptFollow(AppState& state, const InterpreterObserved& observed, InterpreterSpeech& speech,
+    // The settings, the observed values, the voice and `view` must outlive the model. What the transcript holds when
+    // the model is made is what its first look starts from: none of it is a move.
+    TranscriptFollow(SettingsState& settings, const InterpreterObserved& observed, InterpreterSpeech& speech,
                      InterpreterViewState& view, QObject* parent = nullptr);
 
     bool autoScrollOn() const;
@@ -63,7 +63,7 @@ private:
     // The values now, nothing moved.
     Look values() const;
 
-    AppState& state_;
+    SettingsState& settings_;
     const InterpreterObserved& observed_;
     InterpreterSpeech& speech_;
     InterpreterViewState& view_;

@@ -52,7 +52,7 @@ EmbeddedHeader::EmbeddedHeader(AppState& state, const InterpreterObserved& obser
     setObjectName("interp.embeddedHeader");
     setFixedHeight(height);
     onAnyChange(this, &EmbeddedHeader::rebuild, observed.status, observed.record);
-    connect(&state, &AppState::settingsVersionChanged, this, &EmbeddedHeader::rebuild);
+    state.settings().version.onChange(this, &EmbeddedHeader::rebuild);
     connect(&state, &AppState::tChanged, this, &EmbeddedHeader::rebuild);
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &EmbeddedHeader::rebuild);
     connect(&view, &InterpreterView::clockChanged, this, &EmbeddedHeader::refreshPill);
@@ -126,7 +126,7 @@ void EmbeddedHeader::rebuild() {
     cloud_ = InterpreterModelSource::inCloud(state_, &observed_);
     group->addWidget(makeSourceChip(state_, cloud_, false, trailing));
     if (live_) {
-        const bool onTop = state_.settings().flag(SettingsKeys::interpreterAlwaysOnTop);
+        const bool onTop = state_.settings().store().flag(SettingsKeys::interpreterAlwaysOnTop);
         auto* pin = iconButton("pin", 16, {30, false, onTop}, t("ws.onTop"), "interp.pin");
         connect(pin, &QAbstractButton::clicked, this, &EmbeddedHeader::togglePin);
         group->addWidget(pin);
@@ -192,8 +192,8 @@ void EmbeddedHeader::refreshPill() {
 
 // The page's pin lifts the main window alone; the choice is the one the interpreter's own window follows.
 void EmbeddedHeader::togglePin() {
-    const bool floating = !state_.settings().flag(SettingsKeys::interpreterAlwaysOnTop);
-    state_.save({{"interpreterAlwaysOnTop", floating}});
+    const bool floating = !state_.settings().store().flag(SettingsKeys::interpreterAlwaysOnTop);
+    state_.settings().save({{"interpreterAlwaysOnTop", floating}});
     state_.links().mainWindowLevel(floating);
 }
 

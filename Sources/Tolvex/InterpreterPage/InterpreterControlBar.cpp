@@ -75,7 +75,7 @@ InterpreterControlBar::InterpreterControlBar(AppState& state, const InterpreterO
     connect(toTeleprompter_, &QShortcut::activated, this,
             [this] { InterpreterViews::show(Kind::teleprompter, state_); });
     onAnyChange(this, &InterpreterControlBar::rebuild, observed.status, observed.inputMuted);
-    connect(&state, &AppState::settingsVersionChanged, this, &InterpreterControlBar::rebuild);
+    state.settings().version.onChange(this, &InterpreterControlBar::rebuild);
     connect(&state, &AppState::tChanged, this, &InterpreterControlBar::rebuild);
     kit::followTheme(this);
     rebuild();
@@ -131,7 +131,7 @@ QWidget* InterpreterControlBar::body(bool compact) {
     connect(mute, &QAbstractButton::clicked, this, [this] { commands_.setInputMuted(!observed_.inputMuted()); });
     row->addWidget(mute);
 
-    const bool voiceOn = state_.settings().flag(SettingsKeys::interpreterTtsEnabled);
+    const bool voiceOn = state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled);
     auto* voice = uiAnchor(new AChip({voiceOn ? "speaker" : "speakeroff",
                                       title(voiceText(t, voiceOn, InterpreterActions::voiceLabel(state_)))},
                                      AButtonStyle::Size::l, voiceOn, false),

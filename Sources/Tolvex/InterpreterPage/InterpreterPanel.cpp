@@ -55,11 +55,11 @@ PanelRow* panelSwitchRow(const std::string& title, const char* key, Binding<bool
 PanelRow* panelSettingRow(AppState& state, const std::string& title, const SettingsKeys::Switch& setting,
                           bool enabled = true) {
     const std::string key(setting.key);
-    const auto read = [&state, setting] { return state.settings().flag(setting); };
+    const auto read = [&state, setting] { return state.settings().store().flag(setting); };
     return panelSwitchRow(title, key.c_str(),
                           {read,
                            [&state, key](const bool& on) {
-                               state.save({{key, on}});
+                               state.settings().save({{key, on}});
                            }},
                           enabled);
 }
@@ -132,7 +132,7 @@ InterpreterPanel::InterpreterPanel(AppState& state, const InterpreterObserved& o
     setObjectName("interp.panel");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    connect(&state, &AppState::settingsVersionChanged, this, &InterpreterPanel::rebuild);
+    state.settings().version.onChange(this, &InterpreterPanel::rebuild);
     connect(&state, &AppState::tChanged, this, &InterpreterPanel::rebuild);
     rebuild();
 }
@@ -158,7 +158,7 @@ void InterpreterPanel::rebuild() {
 
 void InterpreterPanel::addVoiceRows(QVBoxLayout* rows) {
     const Localizer& t = state_.t();
-    const SettingsStore& settings = state_.settings();
+    const SettingsStore& settings = state_.settings().store();
     InterpreterActions& actions = *actions_;
     rows->addWidget(makePanelCaption(t("ws.voice")));
     if (!live_) {
@@ -202,7 +202,7 @@ QWidget* InterpreterPanel::voiceChoice() {
     InterpreterActions& actions = *actions_;
     connect(play, &QAbstractButton::clicked, this, [&actions] { actions.previewVoice(); });
     row->addWidget(play);
-    const bool extra = InterpreterModels::extraQuality(state_.settings().all());
+    const bool extra = InterpreterModels::extraQuality(state_.settings().store().all());
     row->addWidget(new ADropdown<std::string>(actions.voiceChoice(), voiceOptions(extra), std::nullopt, t("ws.voice")));
     return holder;
 }
@@ -230,7 +230,7 @@ QWidget* InterpreterPanel::textSize() {
     };
     row->addWidget(step("A\u2212", "interp.fontSmaller", false));
     // Shown whole: a stored fraction is kept but not drawn.
-    const auto size = static_cast<int>(InterpreterActions::fontSize(state_.settings()));
+    const auto size = static_cast<int>(InterpreterActions::fontSize(state_.settings().store()));
     auto* shown = uiAnchor(panelLabel(std::to_string(size), 12, A::muted), "ws.textSize");
     shown->setFixedWidth(int(panelTextSizeWidth));
     shown->setAlignment(Qt::AlignCenter);
@@ -244,7 +244,7 @@ void InterpreterPanel::addSessionRows(QVBoxLayout* rows) {
     rows->addWidget(makePanelCaption(t("ws.session")));
     if (!live_) rows->addWidget(panelSettingRow(state_, t("ws.saveSessions"), SettingsKeys::interpreterSaveSessions));
     // Speech is recorded only into a saved session.
-    const bool saves = state_.settings().flag(SettingsKeys::interpreterSaveSessions);
+    const bool saves = state_.settings().store().flag(SettingsKeys::interpreterSaveSessions);
     rows->addWidget(panelSettingRow(state_, t("ws.recordSpeech"), SettingsKeys::interpreterRecordAudio, saves));
     if (!live_) return;
     auto* note = uiAnchor(panelLabel(t("ws.appliesAtOnce"), 12, A::subtle), "ws.appliesAtOnce");

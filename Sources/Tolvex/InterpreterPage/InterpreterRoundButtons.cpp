@@ -79,14 +79,14 @@ InterpreterVoiceRound::InterpreterVoiceRound(AppState& state, const InterpreterO
         actions_->setSpeaksAloud(!on());
         refresh();
     });
-    connect(&state, &AppState::settingsVersionChanged, this, &InterpreterVoiceRound::refresh);
+    state.settings().version.onChange(this, &InterpreterVoiceRound::refresh);
     connect(&state, &AppState::tChanged, this, &InterpreterVoiceRound::refresh);
     refresh();
 }
 
 InterpreterVoiceRound::~InterpreterVoiceRound() = default;
 
-bool InterpreterVoiceRound::on() const { return state_.settings().flag(SettingsKeys::interpreterTtsEnabled); }
+bool InterpreterVoiceRound::on() const { return state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled); }
 
 void InterpreterVoiceRound::refresh() {
     const bool now = on();

@@ -89,7 +89,7 @@ LiveTranscript::LiveTranscript(AppState& state, const InterpreterObserved& obser
       commands_(commands),
       speech_(speech),
       view_(view),
-      follow_(state, observed, speech, view),
+      follow_(state.settings(), observed, speech, view),
       content_(new QWidget),
       area_(kit::groundScroll(content_, this)),
       column_(new QVBoxLayout(content_)),
@@ -195,7 +195,7 @@ void LiveTranscript::showEmpty() {
 
 // Lines are kept by their first sentence's id, so that a line that grows or closes is written anew in place.
 void LiveTranscript::showLines() {
-    const SettingsStore& settings = state_.settings();
+    const SettingsStore& settings = state_.settings().store();
     const double size = baseSize(settings);
     const bool showSource = settings.flag(SettingsKeys::interpreterShowSource);
     const bool highlight = settings.flag(SettingsKeys::interpreterHighlightWord);
@@ -257,7 +257,7 @@ void LiveTranscript::showDraft() {
         column_->insertWidget(column_->indexOf(end_), box);
         box->show();
     }
-    QFont font = kit::font(baseSize(state_.settings()));
+    QFont font = kit::font(baseSize(state_.settings().store()));
     font.setItalic(true);
     draft_->setTextFont(font);
     draft_->setPlainText(text, A::subtle);

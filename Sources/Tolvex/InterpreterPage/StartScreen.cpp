@@ -98,7 +98,7 @@ StartScreen::StartScreen(AppState& state, const InterpreterObserved& observed, I
     onAnyChange(this, &StartScreen::rebuild, observed.source, observed.sourceLang, observed.targetLang,
                 observed.detectedLang, observed.status, observed.session);
     connect(&view, &InterpreterView::devicesChanged, this, &StartScreen::rebuild);
-    connect(&state, &AppState::settingsVersionChanged, this, &StartScreen::rebuild);
+    state.settings().version.onChange(this, &StartScreen::rebuild);
     connect(&state, &AppState::tChanged, this, &StartScreen::rebuild);
 }
 
@@ -242,7 +242,7 @@ QWidget* StartScreen::viewCards() {
                                                 .preview = new ViewPreview(kind)},
                                                // Only the choice: the view shows on Begin.
                                                [this, raw] {
-                                                   state_.save({{"interpreterView", raw}});
+                                                   state_.settings().save({{"interpreterView", raw}});
                                                }),
                                  InterpreterViews::titleKey(kind)));
     }
@@ -263,7 +263,7 @@ QWidget* StartScreen::startRow() {
 
     auto* lines = new QWidget;
     auto* stack = bareColumn(lines, screenLineSpacing);
-    const auto hotkey = state_.settings().text(SettingsKeys::interpreterHotkey);
+    const auto hotkey = state_.settings().store().text(SettingsKeys::interpreterHotkey);
     stack->addWidget(
         uiAnchor(new KeysText(t("ws.startAnywhere"), Hotkey::keycaps(hotkey, t), screenSmallText, A::subtle),
                  "interp.startHint"));

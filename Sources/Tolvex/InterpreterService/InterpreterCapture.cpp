@@ -9,8 +9,9 @@
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Localization/ModelError.hpp"
-#include "State/AppState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -26,10 +27,16 @@ std::optional<std::string> deviceOf(const std::string& source) {
 
 }  // namespace
 
-InterpreterCapture::InterpreterCapture(InterpreterRun& run, InterpreterObserved& shown, AppState& state,
-                                       InterpreterSpeech& speech, InterpreterIntake& intake,
+InterpreterCapture::InterpreterCapture(InterpreterRun& run, InterpreterObserved& shown, const KitContext& kit,
+                                       SettingsState& settings, InterpreterSpeech& speech, InterpreterIntake& intake,
                                        std::shared_ptr<MicrophoneCapture> microphone)
-    : run_(run), shown_(shown), state_(state), speech_(speech), intake_(intake), microphone_(std::move(microphone)) {
+    : run_(run),
+      shown_(shown),
+      kit_(kit),
+      settings_(settings),
+      speech_(speech),
+      intake_(intake),
+      microphone_(std::move(microphone)) {
     outsoundBinary = [] { return HelperBinaries::path("outsound"); };
     makeOutsound = [](const std::filesystem::path& binary, bool capture, auto onAudio, auto onEvent) {
         return std::make_shared<OutsoundTap>(binary, capture, DebugEnvironment::values(), std::move(onAudio),
@@ -39,7 +46,7 @@ InterpreterCapture::InterpreterCapture(InterpreterRun& run, InterpreterObserved&
 }
 
 std::string InterpreterCapture::text(std::string_view key, const TextParams& params) const {
-    return state_.t()(key, params);
+    return kit_.t()(key, params);
 }
 
 // The microphone hands each chunk to the main queue, one job per chunk, in order. A service made without one (a
@@ -150,7 +157,7 @@ void InterpreterCapture::switchTo(const std::string& id, std::stop_token stop) {
     };
     const auto next = run_.onMain(stop, [&]() -> std::optional<Microphone> {
         const std::int64_t token = shown_.session();
-        state_.save({{"interpreterSource", id}});
+        settings_.save({{"interpreterSource", id}});
         dropHeard(true, false);
         this->stop();
         shown_.source.set(id);
@@ -180,7 +187,7 @@ void InterpreterCapture::tapFailed(bool capture, const std::string& error) {
 }
 
 void InterpreterCapture::voiceFailed(const std::string& error) {
-    if (!shown_.running() || !state_.settings().flag(SettingsKeys::interpreterTtsEnabled)) return;
+    if (!shown_.running() || !settings_.store().flag(SettingsKeys::interpreterTtsEnabled)) return;
     shown_.showNotice(text("interp.voiceOutputFailed", {{"error", error}}));
 }
 

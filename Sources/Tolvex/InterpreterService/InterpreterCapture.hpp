@@ -20,11 +20,12 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterIntake;
 class InterpreterObserved;
 class InterpreterRun;
 class InterpreterSpeech;
+class KitContext;
+class SettingsState;
 
 // The sources of a run's heard audio: the microphone and the outsound helper, which captures the computer's sound
 // or, beside a microphone, only plays the voice; their restarts after a device change or a helper's exit, each
@@ -37,8 +38,9 @@ public:
         std::function<void(const OutsoundTap::Event& event)> onEvent)>;
     static constexpr std::chrono::milliseconds settleTime{InputRestarts::settleMs};
 
-    InterpreterCapture(InterpreterRun& run, InterpreterObserved& shown, AppState& state, InterpreterSpeech& speech,
-                       InterpreterIntake& intake, std::shared_ptr<MicrophoneCapture> microphone);
+    InterpreterCapture(InterpreterRun& run, InterpreterObserved& shown, const KitContext& kit, SettingsState& settings,
+                       InterpreterSpeech& speech, InterpreterIntake& intake,
+                       std::shared_ptr<MicrophoneCapture> microphone);
 
     // --- Seams, set right after construction ---
     MicrophonePermission microphonePermission;
@@ -85,7 +87,8 @@ private:
 
     InterpreterRun& run_;
     InterpreterObserved& shown_;
-    AppState& state_;
+    const KitContext& kit_;
+    SettingsState& settings_;
     InterpreterSpeech& speech_;
     InterpreterIntake& intake_;
     const std::shared_ptr<MicrophoneCapture> microphone_;

@@ -12,14 +12,15 @@
 #include "InterpreterService/InterpreterRun.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
 #include "Recognition/Hallucinations.hpp"
-#include "State/AppState.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/CJK.hpp"
 
 namespace tolvex {
 
-InterpreterDraftPass::InterpreterDraftPass(InterpreterRun& run, InterpreterObserved& shown, const AppState& state,
-                                           const InterpreterIntake& intake, const InterpreterTranslation& translation)
-    : run_(run), shown_(shown), state_(state), intake_(intake), translation_(translation) {}
+InterpreterDraftPass::InterpreterDraftPass(InterpreterRun& run, InterpreterObserved& shown,
+                                           const SettingsState& settings, const InterpreterIntake& intake,
+                                           const InterpreterTranslation& translation)
+    : run_(run), shown_(shown), settings_(settings), intake_(intake), translation_(translation) {}
 
 void InterpreterDraftPass::run(std::stop_token stop) {
     struct Draft {
@@ -32,7 +33,7 @@ void InterpreterDraftPass::run(std::stop_token stop) {
         ModelFeature feature = ModelFeature::interpreter;
     };
     const auto draft = run_.onMain(stop, [this]() -> std::optional<Draft> {
-        if (!state_.settings().flag(SettingsKeys::interpreterShowDraft)) return std::nullopt;
+        if (!settings_.store().flag(SettingsKeys::interpreterShowDraft)) return std::nullopt;
         if (!shown_.server() || !shown_.language()) return std::nullopt;
         const bool cloud = shown_.server()->isCloud();
         if (cloud ? cloudBusy_ : shown_.asrBusy()) return std::nullopt;

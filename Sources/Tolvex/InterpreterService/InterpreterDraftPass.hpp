@@ -8,11 +8,11 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterIntake;
 class InterpreterObserved;
 class InterpreterRun;
 class InterpreterTranslation;
+class SettingsState;
 
 // The draft pass: while a phrase is still being heard, a quick recognition of what was heard of it so far shows as
 // the draft after the text the translation holds back. It runs again only once the phrase has grown enough since the
@@ -24,7 +24,7 @@ public:
     static constexpr std::size_t cloudGrowth = 32000;
     static constexpr std::size_t limit = 448000;
 
-    InterpreterDraftPass(InterpreterRun& run, InterpreterObserved& shown, const AppState& state,
+    InterpreterDraftPass(InterpreterRun& run, InterpreterObserved& shown, const SettingsState& settings,
                          const InterpreterIntake& intake, const InterpreterTranslation& translation);
 
     // --- Set by the service right after construction ---
@@ -45,7 +45,7 @@ public:
 private:
     InterpreterRun& run_;
     InterpreterObserved& shown_;
-    const AppState& state_;
+    const SettingsState& settings_;
     const InterpreterIntake& intake_;
     const InterpreterTranslation& translation_;
     std::size_t at_ = 0;

@@ -22,7 +22,7 @@ void InterpreterLagWatch::noteHeard(std::optional<Clock::Date> at) {
         const std::int64_t newest = heardAt_.rbegin()->first;
         std::erase_if(heardAt_, [&](const auto& entry) { return entry.first <= newest - heardIdsAfterPruning; });
     }
-    if (!noted || state_.settings().flag(SettingsKeys::interpreterTtsEnabled)) return;
+    if (!noted || state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled)) return;
     const double seconds = std::chrono::duration<double>(run_.clock().date() - *at).count();
     shown_.lag.set(std::max(seconds, 0.0));
     watch();

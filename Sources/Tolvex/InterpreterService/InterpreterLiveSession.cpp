@@ -49,11 +49,12 @@ std::string InterpreterLiveSession::text(std::string_view key, const TextParams&
 // is named for them.
 bool InterpreterLiveSession::savesNow() const {
     if (DebugEnvironment::value("TOLVEX_SESSIONS_DIR")) return true;
-    return state_.settings().flag(SettingsKeys::interpreterSaveSessions) && !DebugEnvironment::value("TOLVEX_SNAPSHOT");
+    return state_.settings().store().flag(SettingsKeys::interpreterSaveSessions) &&
+           !DebugEnvironment::value("TOLVEX_SNAPSHOT");
 }
 
 bool InterpreterLiveSession::recordsSpeech(bool saves) const {
-    return saves && (state_.settings().flag(SettingsKeys::interpreterRecordAudio) ||
+    return saves && (state_.settings().store().flag(SettingsKeys::interpreterRecordAudio) ||
                      DebugEnvironment::value("TOLVEX_RECORD_AUDIO").has_value());
 }
 
@@ -63,7 +64,7 @@ std::optional<InterpreterSession> InterpreterLiveSession::last() {
         return flushed ? flushed : shown_.record();
     }
     if (!saves()) return std::nullopt;
-    const std::string id = state_.settings().text(SettingsKeys::interpreterLastSessionId);
+    const std::string id = state_.settings().store().text(SettingsKeys::interpreterLastSessionId);
     if (id.empty()) return std::nullopt;
     return state_.records().sessions().get(id);
 }
@@ -114,9 +115,9 @@ std::optional<InterpreterSession> InterpreterLiveSession::flush() {
     shown_.saveEnded(LastSave::succeeded);
     // The disk takes writes again: a recording that stopped starts anew with the next heard block.
     if (recordingFailedFor_ == shown_.record()->id) recordingFailedFor_.reset();
-    if (state_.settings().text(SettingsKeys::interpreterLastSessionId) != shown_.record()->id &&
+    if (state_.settings().store().text(SettingsKeys::interpreterLastSessionId) != shown_.record()->id &&
         !shown_.debugNoCapture())
-        state_.save({{"interpreterLastSessionId", shown_.record()->id}});
+        state_.settings().save({{"interpreterLastSessionId", shown_.record()->id}});
     bumpVersion();
     return shown_.record();
 }

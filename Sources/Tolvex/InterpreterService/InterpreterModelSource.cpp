@@ -13,7 +13,7 @@ bool inCloud(std::string_view provider, bool cloudRecognition, bool extraQuality
 
 bool inCloud(const AppState& state, std::string_view provider) {
     return inCloud(provider, state.models().speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud,
-                   InterpreterModels::extraQuality(state.settings().all()));
+                   InterpreterModels::extraQuality(state.settings().store().all()));
 }
 
 bool inCloud(const AppState& state, const InterpreterObserved* observed) {

@@ -48,16 +48,16 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
       usage_(*this, state),
       modelWait_(*this, state, state.models()),
       speech_(std::make_unique<InterpreterSpeech>(state, clock)),
-      intake_(clock, state.settings(), *this),
+      intake_(clock, state.settings().store(), *this),
       voice_(*this, intake_, *speech_),
       translation_(run_, *this, state, intake_),
       recognition_(run_, *this, state, state.models(), intake_, translation_),
-      capture_(run_, *this, state, *speech_, intake_, std::move(microphone)),
+      capture_(run_, *this, state, state.settings(), *speech_, intake_, std::move(microphone)),
       lagWatch_(run_, *this, state),
       live_(run_, *this, state),
-      draft_(run_, *this, state, intake_, translation_),
-      tick_(run_, *this, state, intake_, draft_, translation_) {
-    const SettingsStore& settings = state.settings();
+      draft_(run_, *this, state.settings(), intake_, translation_),
+      tick_(run_, *this, state.settings(), intake_, draft_, translation_) {
+    const SettingsStore& settings = state.settings().store();
     source.set(settings.text(SettingsKeys::interpreterSource));
     sourceLang.set(settings.text(SettingsKeys::interpreterSourceLang));
     const std::string target = settings.text(SettingsKeys::interpreterTargetLang);
@@ -202,9 +202,9 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
                                                                              const std::string& targetLang) {
     if (!running()) live_.fixSaves(live_.savesNow());
     if (!debugNoCapture())
-        state_.save({{"interpreterSource", source},
-                     {"interpreterSourceLang", sourceLang},
-                     {"interpreterTargetLang", targetLang}});
+        state_.settings().save({{"interpreterSource", source},
+                                {"interpreterSourceLang", sourceLang},
+                                {"interpreterTargetLang", targetLang}});
     capture_.stop();
     if (resumeOffer()) loadSession(resumeOffer()->id);
     resumeOffer.set(std::nullopt);
@@ -366,7 +366,7 @@ void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) 
 
 void InterpreterService::syncSettings() {
     speech_->syncDuck();
-    if (state_.settings().flag(SettingsKeys::interpreterTtsEnabled)) {
+    if (state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled)) {
         if (running()) speech_->warmUp(targetLang());
     } else {
         speech_->stop();
@@ -381,11 +381,11 @@ void InterpreterService::setLanguages(std::optional<std::string> source, std::op
         sourceLang.set(*source);
         detectedLang.set(std::nullopt);
         language.set(*source == "auto" ? std::nullopt : source);
-        state_.save({{"interpreterSourceLang", *source}});
+        state_.settings().save({{"interpreterSourceLang", *source}});
     }
     if (target) {
         targetLang.set(*target);
-        state_.save({{"interpreterTargetLang", *target}});
+        state_.settings().save({{"interpreterTargetLang", *target}});
         // Answers asked for in the old language are dropped and their phrases translated again.
         transcript.set(Interpreter::freezeTranscript(transcript()));
         translation_.retranslate();
@@ -494,8 +494,8 @@ void InterpreterService::deleteSession(const std::string& id) {
         draft.set("");
         if (running()) record.set(state_.records().sessions().create(sourceLang(), targetLang()));
     }
-    if (state_.settings().text(SettingsKeys::interpreterLastSessionId) == id)
-        state_.save({{"interpreterLastSessionId", ""}});
+    if (state_.settings().store().text(SettingsKeys::interpreterLastSessionId) == id)
+        state_.settings().save({{"interpreterLastSessionId", ""}});
     live_.bumpVersion();
 }
 
@@ -517,7 +517,7 @@ void InterpreterService::setSource(const std::string& id) {
         start(id);
     } else {
         source.set(id);
-        state_.save({{"interpreterSource", id}});
+        state_.settings().save({{"interpreterSource", id}});
     }
 }
 

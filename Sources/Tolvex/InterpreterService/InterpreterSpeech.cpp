@@ -223,7 +223,7 @@ InterpreterSpeech::InterpreterSpeech(AppState& state, Clock& clock)
         (markOnly ? state.models().voiceMarker() : state.models().supertonic()).warmUp(device, stop);
     };
     makePlayer = [] { return std::make_unique<SinkPlayer>(); };
-    connect(&state, &AppState::settingsVersionChanged, this, [this] {
+    state.settings().version.onChange(this, [this] {
         if (!adaptiveTempo()) setAdaptiveRate(1.0);
     });
     if (const auto pieces = DebugEnvironment::value("TOLVEX_VOICE_PIECES")) {
@@ -274,23 +274,25 @@ void InterpreterSpeech::setBusy(bool busy) {
 }
 
 bool InterpreterSpeech::adaptiveTempo() const {
-    return adaptiveTempo(state_.settings().number(SettingsKeys::interpreterTtsRate));
+    return adaptiveTempo(state_.settings().store().number(SettingsKeys::interpreterTtsRate));
 }
 
 void InterpreterSpeech::setAdaptiveRate(double rate) { assign(adaptiveRate_, rate, &Speech::adaptiveRateChanged); }
 
 // --- Settings ---
 
-bool InterpreterSpeech::enabled() const { return state_.settings().flag(SettingsKeys::interpreterTtsEnabled); }
+bool InterpreterSpeech::enabled() const { return state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled); }
 
-bool InterpreterSpeech::extraQuality() const { return InterpreterModels::extraQuality(state_.settings().all()); }
+bool InterpreterSpeech::extraQuality() const {
+    return InterpreterModels::extraQuality(state_.settings().store().all());
+}
 
 double InterpreterSpeech::gapSeconds() const {
-    return state_.settings().number(SettingsKeys::interpreterTtsGapMs) / 1000;
+    return state_.settings().store().number(SettingsKeys::interpreterTtsGapMs) / 1000;
 }
 
 std::string InterpreterSpeech::currentVoice() const {
-    return SpeechVoices::voice(state_.settings().text(SettingsKeys::interpreterTtsVoice));
+    return SpeechVoices::voice(state_.settings().store().text(SettingsKeys::interpreterTtsVoice));
 }
 
 bool InterpreterSpeech::live(int generation) const { return isLive() && generation_ == generation; }
@@ -368,7 +370,7 @@ void InterpreterSpeech::queueEntries(std::vector<Waiting> entries) {
 }
 
 double InterpreterSpeech::fixedRate() const {
-    const double rate = state_.settings().number(SettingsKeys::interpreterTtsRate);
+    const double rate = state_.settings().store().number(SettingsKeys::interpreterTtsRate);
     const auto range = state_.models().ttsRates();
     return std::min(std::max(rate > 0 ? rate : 1.0, range.lower), range.upper);
 }
@@ -576,7 +578,7 @@ std::optional<InterpreterSpeech::Plan> InterpreterSpeech::plan(const std::string
     plan.voice = voice ? SpeechVoices::voice(voice) : currentVoice();
     plan.rate = rate.value_or(fixedRate());
     plan.pause = gapSeconds();
-    plan.steps = static_cast<int>(state_.settings().integer(SettingsKeys::interpreterTtsSteps));
+    plan.steps = static_cast<int>(state_.settings().store().integer(SettingsKeys::interpreterTtsSteps));
     plan.device = Supertonic::Device::cpu;  // no GPU back end for the voice here
     plan.local = localVoice;
     plan.cloudOne = cloudVoice;
@@ -852,8 +854,8 @@ double InterpreterSpeech::duckVolume(const SettingsMap& settings) {
 void InterpreterSpeech::syncDuck() {
     const auto helper = tap();
     if (!helper) return;
-    const bool duckOriginal = state_.settings().flag(SettingsKeys::interpreterDuckOriginal);
-    helper->duck(enabled() && duckOriginal, duckVolume(state_.settings()));
+    const bool duckOriginal = state_.settings().store().flag(SettingsKeys::interpreterDuckOriginal);
+    helper->duck(enabled() && duckOriginal, duckVolume(state_.settings().store()));
 }
 
 void InterpreterSpeech::warmUp(const std::string& targetLang) {

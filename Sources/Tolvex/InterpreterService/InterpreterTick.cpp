@@ -5,7 +5,7 @@
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
-#include "State/AppState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -32,7 +32,7 @@ void InterpreterTick::beat() {
     shown_.silentOutsound.set(shown_.source() == "system" && intake_.samples() > silenceTestSamples &&
                               intake_.peak() == 0);
     // The draft pass does nothing with the draft off: no worker for it then.
-    if (state_.settings().flag(SettingsKeys::interpreterShowDraft))
+    if (settings_.store().flag(SettingsKeys::interpreterShowDraft))
         run_.spawn([this](std::stop_token stop) { draft_.run(stop); });
     translation_.tick(intake_.segmenter().msSinceSpeech());
 }

@@ -8,12 +8,12 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterDraftPass;
 class InterpreterIntake;
 class InterpreterObserved;
 class InterpreterRun;
 class InterpreterTranslation;
+class SettingsState;
 
 // The beat of a listening run, four times a second: it logs the sources, tells when the computer's sound stays
 // silent, starts the draft pass and lets the closing turn come due. Main thread; the waits run on a worker of the run.
@@ -22,9 +22,9 @@ public:
     static constexpr std::size_t silenceTestSamples = 160000;
     static constexpr std::chrono::milliseconds period{250};
 
-    InterpreterTick(InterpreterRun& run, InterpreterObserved& shown, const AppState& state, InterpreterIntake& intake,
-                    InterpreterDraftPass& draft, InterpreterTranslation& translation)
-        : run_(run), shown_(shown), state_(state), intake_(intake), draft_(draft), translation_(translation) {}
+    InterpreterTick(InterpreterRun& run, InterpreterObserved& shown, const SettingsState& settings,
+                    InterpreterIntake& intake, InterpreterDraftPass& draft, InterpreterTranslation& translation)
+        : run_(run), shown_(shown), settings_(settings), intake_(intake), draft_(draft), translation_(translation) {}
 
     // Beats for run `token` until another run begins or stop() ends it.
     void start(std::int64_t token);
@@ -35,7 +35,7 @@ private:
 
     InterpreterRun& run_;
     InterpreterObserved& shown_;
-    const AppState& state_;
+    const SettingsState& settings_;
     InterpreterIntake& intake_;
     InterpreterDraftPass& draft_;
     InterpreterTranslation& translation_;

@@ -180,7 +180,7 @@ std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool f
                                                         shown_.transcript(), turn.phrase, finish) +
                    "\n" + turn.prompts->targetLanguageRules(turn.target);
     turn.systemPrompt = PromptSettings::effective(EditablePrompt{EditablePrompt::Kind::interpreter},
-                                                  state.settings().all(), state.shared());
+                                                  state.settings().store().all(), state.shared());
     if (shown_.debugLatency() && turn.request.find("The speech runs on") != std::string::npos)
         std::cout << "[latency] asked to split "
                   << text::shortestDecimal(static_cast<double>(intake_.samples()) / InterpreterIntake::sampleRate)
@@ -264,7 +264,7 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) {
     if (turn.reply && !turn.reply->sentences.empty()) {
         if (turn.local) transcript = Interpreter::freezeTranscript(transcript);
         transcript = Interpreter::applyInterpreterReply(transcript, *turn.reply);
-        if (shown_.source() == "system" || state_.settings().flag(SettingsKeys::interpreterTtsEnabled))
+        if (shown_.source() == "system" || state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled))
             transcript = Interpreter::freezeFinished(transcript);
         shown_.message.set(shown_.notice());
     } else if (!answer.text) {

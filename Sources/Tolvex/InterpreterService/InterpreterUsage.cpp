@@ -16,21 +16,21 @@ std::string InterpreterUsage::provider() const {
 }
 
 ModelFeature InterpreterUsage::feature() const {
-    const SettingsStore& settings = state_.settings();
+    const SettingsStore& settings = state_.settings().store();
     return settings.flag(SettingsKeys::interpreterTtsEnabled) && InterpreterModels::extraQuality(settings.all())
                ? ModelFeature::interpreterExtra
                : ModelFeature::interpreter;
 }
 
 std::optional<std::string> InterpreterUsage::voiceNotice(const std::string&) const {
-    if (state_.settings().flag(SettingsKeys::interpreterTtsEnabled) && !state_.models().voiceReady())
+    if (state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled) && !state_.models().voiceReady())
         return state_.t()("interp.noDownloadedVoiceNotice");
     return std::nullopt;
 }
 
 std::optional<std::string> InterpreterUsage::runNotice(const std::string& targetLang) const {
     // A provider forced for a development run is no choice of the user's that could be missing its model.
-    const bool cloudInstead = !shown_.debugProvider() && !InterpreterModels::isCloud(state_.settings().all()) &&
+    const bool cloudInstead = !shown_.debugProvider() && !InterpreterModels::isCloud(state_.settings().store().all()) &&
                               !state_.models().translator().local().isReady() && provider() != "local";
     std::vector<std::string> notices;
     if (cloudInstead) notices.push_back(state_.t()("interp.localModelMissingNotice"));

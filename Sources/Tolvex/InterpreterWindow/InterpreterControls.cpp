@@ -36,7 +36,7 @@ InterpreterControls::InterpreterControls(AppState& state, const InterpreterObser
     layout->setContentsMargins(0, 0, 0, 0);
     onAnyChange(this, &InterpreterControls::rebuild, observed.status, observed.source, observed.sourceLang,
                 observed.targetLang, observed.inputMuted);
-    connect(&state, &AppState::settingsVersionChanged, this, &InterpreterControls::rebuild);
+    state.settings().version.onChange(this, &InterpreterControls::rebuild);
     connect(&state, &AppState::tChanged, this, &InterpreterControls::rebuild);
     rebuild();
 }
@@ -59,7 +59,7 @@ std::vector<DSOption<std::string>> InterpreterControls::sourceOptions(const AppS
 
 std::string InterpreterControls::muteToolTip(const AppState& state, bool muted) {
     std::string tip = state.t()(muted ? "interp.unmuteMe" : "interp.muteMe") + " — " + state.t()("interp.muteMeHint");
-    const std::string hotkey = state.settings().text(SettingsKeys::interpreterMuteHotkey);
+    const std::string hotkey = state.settings().store().text(SettingsKeys::interpreterMuteHotkey);
     if (hotkey.empty()) return tip;
     std::string caps;
     for (const auto& cap : Hotkey::keycaps(hotkey, state.t())) caps += cap;

@@ -139,7 +139,7 @@ InterpreterFooter::InterpreterFooter(AppState& state, const InterpreterObserved&
     onAnyChange(this, &InterpreterFooter::refresh, observed.status, observed.levels, observed.inputMuted,
                 observed.sourceLang, observed.detectedLang, observed.lag, observed.recordingSpeech, observed.record);
     connect(&state, &AppState::tChanged, this, &InterpreterFooter::refresh);
-    connect(&state, &AppState::settingsVersionChanged, this, &InterpreterFooter::refresh);
+    state.settings().version.onChange(this, &InterpreterFooter::refresh);
     refresh();
 }
 

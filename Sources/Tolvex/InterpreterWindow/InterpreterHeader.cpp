@@ -83,7 +83,7 @@ InterpreterHeader::InterpreterHeader(AppState& state, const InterpreterObserved&
     kit::bareRow(capsule_, 0)->setContentsMargins(2, 0, 2, 0);
     layout->addWidget(capsule_);
     refreshTools();
-    connect(&state, &AppState::settingsVersionChanged, this, &InterpreterHeader::refreshTools);
+    state.settings().version.onChange(this, &InterpreterHeader::refreshTools);
     connect(&state, &AppState::tChanged, this, &InterpreterHeader::refreshTools);
 }
 
@@ -138,14 +138,14 @@ void InterpreterHeader::refreshTools() {
     kit::bordered(line, SkinField::line, 0, SkinField::line);
     tools->addWidget(separator, 0, Qt::AlignVCenter);
 
-    const bool onTop = InterpreterWindowRules::onTop(state_.settings());
+    const bool onTop = InterpreterWindowRules::onTop(state_.settings().store());
     add(new DSIconButton({toolSize, onTop}, onTop ? "pin.fill" : "pin"), "interp.alwaysOnTop", "interp.pin",
         [this, &actions, onTop] {
             actions.togglePin(onTop);
             InterpreterWindowController* controller = state_.links().interpreterWindow();
             if (controller && controller->window())
                 InterpreterWindowController::applyOnTop(controller->window(),
-                                                        InterpreterWindowRules::onTop(state_.settings()));
+                                                        InterpreterWindowRules::onTop(state_.settings().store()));
         });
     const bool copied = view_.copied;
     const QPointer<InterpreterView> view(&view_);

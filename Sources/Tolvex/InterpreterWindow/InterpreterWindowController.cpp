@@ -117,7 +117,7 @@ void InterpreterWindowController::open() {
             if (self) self->windowWillClose(closing);
         };
         window_ = window;
-        applyOnTop(window, rules::onTop(state_.settings()));
+        applyOnTop(window, rules::onTop(state_.settings().store()));
     }
     WindowPresenter::present(window_);
 }

@@ -62,7 +62,7 @@ ModelBadge::ModelBadge(AppState& state, const InterpreterObserved& observed, Int
     row_->setSpacing(int(spacing));
     kit::followTheme(this);
     connect(this, &QAbstractButton::clicked, this, [open = std::move(open)] { open(); });
-    connect(&state, &AppState::settingsVersionChanged, this, &ModelBadge::readProvider);
+    state.settings().version.onChange(this, &ModelBadge::readProvider);
     observed.debugProvider.onChange(this, &ModelBadge::readProvider);
     // The translator's road also turns on the account and on whether the local model is installed.
     const auto followRoad = [this] {
@@ -85,8 +85,8 @@ bool ModelBadge::spinning() const { return observed_.working(); }
 
 void ModelBadge::readProvider() {
     const std::string id = InterpreterUsage(observed_, state_).provider();
-    const std::string key =
-        std::to_string(state_.settingsVersion()) + "|" + observed_.debugProvider().value_or(std::string()) + "|" + id;
+    const std::string key = std::to_string(state_.settings().version()) + "|" +
+                            observed_.debugProvider().value_or(std::string()) + "|" + id;
     if (key != providerKey_) {
         providerKey_ = key;
         const auto label = state_.models().translator().providerLabel(id);

@@ -50,7 +50,7 @@ TranscriptView::TranscriptView(AppState& state, const InterpreterObserved& obser
       commands_(commands),
       speech_(speech),
       view_(view),
-      follow_(state, observed, speech, view),
+      follow_(state.settings(), observed, speech, view),
       clock_(observed.clock()),
       content_(new QWidget),
       area_(kit::groundScroll(content_, this)),
@@ -102,7 +102,7 @@ TranscriptFonts TranscriptView::fonts(const SettingsStore& settings) {
 }
 
 TranscriptView::Settings TranscriptView::settings() const {
-    const SettingsStore& store = state_.settings();
+    const SettingsStore& store = state_.settings().store();
     return {.fonts = fonts(store),
             .showSource = store.flag(SettingsKeys::interpreterShowSource),
             .highlight = store.flag(SettingsKeys::interpreterHighlightWord)};

@@ -115,7 +115,7 @@ VoiceBar::VoiceBar(AppState& state, const InterpreterSpeech& speech, Interpreter
     kit::followTheme(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(paddingX, paddingY, paddingX, paddingY);
-    connect(&state, &AppState::settingsVersionChanged, this, &VoiceBar::rebuild);
+    state.settings().version.onChange(this, &VoiceBar::rebuild);
     connect(&state, &AppState::tChanged, this, &VoiceBar::rebuild);
     state.models().supertonicStatus.onChange(this, &VoiceBar::rebuild);
     connect(&speech, &InterpreterSpeech::speakingSentenceChanged, this, &VoiceBar::rebuild);
@@ -123,7 +123,7 @@ VoiceBar::VoiceBar(AppState& state, const InterpreterSpeech& speech, Interpreter
 }
 
 VoiceBar::Values VoiceBar::values() const {
-    return read(state_.settings(), speech_.adaptiveTempo(), speech_.speakingSentence().has_value(),
+    return read(state_.settings().store(), speech_.adaptiveTempo(), speech_.speakingSentence().has_value(),
                 state_.t()("interp.ttsRateAuto"));
 }
 
@@ -160,7 +160,7 @@ void VoiceBar::rebuild() {
     }
 
     if (now.voiceOn) {
-        const bool extra = InterpreterModels::extraQuality(state_.settings().all());
+        const bool extra = InterpreterModels::extraQuality(state_.settings().store().all());
         const SupertonicStatus& status = state_.models().supertonicStatus();
         if (QWidget* slotted = voiceSlot(slot(extra, state_.models().supertonicModels().markerInstalled(), status)))
             flow->addWidget(slotted);
@@ -216,7 +216,7 @@ QWidget* VoiceBar::voiceSlot(Slot slot) {
     const auto& t = state_.t();
     if (slot == Slot::empty) return nullptr;
     if (slot == Slot::voiceMenu) {
-        const bool extra = InterpreterModels::extraQuality(state_.settings().all());
+        const bool extra = InterpreterModels::extraQuality(state_.settings().store().all());
         auto* menu = new DSSelect<std::string>(
             actions_.voiceChoice(), voiceOptions(extra), DSSize::sm,
             {.label = InterpreterActions::voiceLabel(state_), .icon = "", .prefix = t("tp.voiceOn")});

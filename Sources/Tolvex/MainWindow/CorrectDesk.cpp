@@ -45,17 +45,17 @@ CorrectDesk::CorrectDesk(AppState& state, const std::string& initialGrammar, std
       grammar_(state.models().translator(), queue, clock),
       grammarSource_(initialGrammar.empty() ? state.records().mainDraft.grammarSource : initialGrammar),
       checkedText_(state.records().mainDraft.grammarChecked),
-      grammarStyle_(state.grammarStyle()),
+      grammarStyle_(state.settings().grammarStyle()),
       diff_(queue, [this] { Q_EMIT changed(); }) {
     grammar_.setResult(state.records().mainDraft.grammarResult);
     followDiff();
     state.records().mainDraft.grammarSource = grammarSource_;
     connect(&grammar_, &TranslationSession::changed, this, &CorrectDesk::sessionChanged);
-    connect(&state_, &AppState::settingsVersionChanged, this, &CorrectDesk::settingsChanged);
+    state_.settings().version.onChange(this, &CorrectDesk::settingsChanged);
 }
 
 void CorrectDesk::settingsChanged() {
-    if (const TranslationStyle stored = state_.grammarStyle(); stored != grammarStyle_) {
+    if (const TranslationStyle stored = state_.settings().grammarStyle(); stored != grammarStyle_) {
         synced_ = true;
         setGrammarStyle(stored);
     }
@@ -72,7 +72,8 @@ void CorrectDesk::setGrammarStyle(TranslationStyle style) {
     if (style == grammarStyle_) return;
     grammarStyle_ = style;
     Q_EMIT changed();
-    if (grammarStyle_ != state_.grammarStyle()) state_.save({{"grammarStyle", std::string(rawValue(grammarStyle_))}});
+    if (grammarStyle_ != state_.settings().grammarStyle())
+        state_.settings().save({{"grammarStyle", std::string(rawValue(grammarStyle_))}});
     if (std::exchange(synced_, false)) return;
     if (!grammar_.result().empty() || grammar_.isRunning()) checkGrammar();
 }

@@ -63,7 +63,7 @@ CorrectPage::CorrectPage(AppState& state, CorrectDesk& desk, TrustWatch& trust, 
     frame.stack->addWidget(card_, 1);
 
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &CorrectPage::followPanel);
-    connect(&state, &AppState::settingsVersionChanged, this, [this] {
+    state.settings().version.onChange(this, [this] {
         followHeader();
         followPanel();
     });
@@ -93,8 +93,8 @@ void CorrectPage::followHeader() {
 }
 
 RightPanel* CorrectPage::makePanel() {
-    const std::string hintKey = CorrectDesk::assistHintKey(state_.settings());
-    std::vector<std::string> keys = CorrectDesk::assistHintKeycaps(state_.settings(), state_.t());
+    const std::string hintKey = CorrectDesk::assistHintKey(state_.settings().store());
+    std::vector<std::string> keys = CorrectDesk::assistHintKeycaps(state_.settings().store(), state_.t());
     panelFor_ = std::tuple(desk_.grammarStyle(), hintKey, keys);
     auto* hint = new HowItLooks(state_, state_.t()(hintKey), std::move(keys), "grammar");
     corrections_ = new CorrectionsList(state_, desk_);
@@ -118,8 +118,8 @@ void CorrectPage::dropPanel() {
 void CorrectPage::followPanel() {
     const bool shown = state_.workspace().panelShown(WorkspacePage::correct);
     if (panel_ &&
-        (!shown || panelFor_ != std::tuple(desk_.grammarStyle(), CorrectDesk::assistHintKey(state_.settings()),
-                                           CorrectDesk::assistHintKeycaps(state_.settings(), state_.t()))))
+        (!shown || panelFor_ != std::tuple(desk_.grammarStyle(), CorrectDesk::assistHintKey(state_.settings().store()),
+                                           CorrectDesk::assistHintKeycaps(state_.settings().store(), state_.t()))))
         dropPanel();
     if (!shown || panel_) return;
     panel_ = makePanel();

@@ -23,7 +23,7 @@ LanguageBar::LanguageBar(AppState& state, TranslateDesk& desk, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     connect(&desk, &TranslateDesk::changed, this, &LanguageBar::follow);
-    connect(&state, &AppState::settingsVersionChanged, this, &LanguageBar::follow);
+    state.settings().version.onChange(this, &LanguageBar::follow);
     connect(&state, &AppState::tChanged, this, [this] {
         built_.reset();
         follow();

@@ -94,12 +94,12 @@ ResultPane::ResultPane(AppState& state, TranslateDesk& desk, QWidget* parent)
     column->addWidget(makeAnswer(), 1);
     column->addWidget(makeToolsRow());
     connect(&desk, &TranslateDesk::changed, this, &ResultPane::follow);
-    connect(&state, &AppState::settingsVersionChanged, this, &ResultPane::followHotkey);
+    state.settings().version.onChange(this, &ResultPane::followHotkey);
     follow();
 }
 
 void ResultPane::followHotkey() {
-    std::vector<std::string> keys = quickTranslateKeycaps(state_.settings(), state_.t());
+    std::vector<std::string> keys = quickTranslateKeycaps(state_.settings().store(), state_.t());
     if (hint_ && keys == hintKeys_) return;
     delete hint_;
     hint_ = new KeysText(state_.t()("ws.quickHint"), keys, 13, A::muted);

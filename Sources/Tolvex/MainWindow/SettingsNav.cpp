@@ -157,7 +157,7 @@ SettingsNav::SettingsNav(AppState& state, SettingsSection section, QWidget* pare
     connect(escape, &QShortcut::activated, this, &SettingsNav::backToWork);
 
     connect(&state, &AppState::tChanged, this, &SettingsNav::refresh);
-    connect(&state, &AppState::settingsSaveErrorChanged, this, &SettingsNav::showSaved);
+    state.settings().lastSave.onChange(this, &SettingsNav::showSaved);
     const auto follow = [this] {
         if (InterpreterService* service = state_.links().interpreter())
             service->status.onChange(this, &SettingsNav::refresh, Qt::UniqueConnection);
@@ -294,7 +294,7 @@ void SettingsNav::rebuild() {
 // colour, until a write succeeds.
 void SettingsNav::showSaved() {
     if (!note_) return;
-    const bool unsaved = state_.settingsUnsaved();
+    const bool unsaved = state_.settings().lastSave().unsaved;
     note_->setText(state_.t()(unsaved ? "ws.notSavedYet" : "ws.savedAtOnce"));
     note_->setColour(unsaved ? A::warn : A::subtle);
 }

@@ -60,15 +60,15 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
     permissions_->setParent(this);
     QPointer<AppState> weakState(&state);
     draft_->setAutosave([weakState](const std::set<std::string>& keys) {
-        if (weakState) weakState->onSettingsSaved(keys);
+        if (weakState) weakState->settings().onSaved(keys);
     });
     // Another writer's save (or this page's, once applied) shows in the pages; a turn later, so that a save made
     // inside one of the draft's own writes does not reach back into it.
-    connect(
-        &state, &AppState::settingsVersionChanged, draft_,
+    state.settings().version.onChange(
+        draft_,
         [this] {
             std::vector<std::string> keys;
-            for (const auto& [key, value] : state_.settings().all()) keys.push_back(key);
+            for (const auto& [key, value] : state_.settings().store().all()) keys.push_back(key);
             draft_->adopt(keys);
         },
         Qt::QueuedConnection);
@@ -88,7 +88,7 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
     failureHolder_ = new QWidget(column);
     auto* failureRow = new QVBoxLayout(failureHolder_);
     failureRow->setContentsMargins(32, 0, 32, 8);
-    failure_ = new SaveProblemStrip(state, failureHolder_);
+    failure_ = new SaveProblemStrip(state.settings(), failureHolder_);
     failureRow->addWidget(failure_);
     failureHolder_->setVisible(failure_->shown().has_value());
     connect(failure_, &SaveProblemStrip::changed, failureHolder_,

@@ -25,10 +25,10 @@ TranslateDesk::TranslateDesk(AppState& state, const std::string& initialText,
       queue_(queue),
       session_(state.models().translator(), queue, clock),
       source_(initialText.empty() ? state.records().mainDraft.source : initialText),
-      sourceLang_(SourceLanguage::of(state.settings())),
+      sourceLang_(SourceLanguage::of(state.settings().store())),
       storedSource_(sourceLang_),
-      targetLang_(targetOverride ? *targetOverride : state.targetLanguage()),
-      style_(state.activeStyle()) {
+      targetLang_(targetOverride ? *targetOverride : state.settings().targetLanguage()),
+      style_(state.settings().activeStyle()) {
     // A window opened with a text keeps it as the draft at once, or a later window would pair the old source with
     // this text's translation.
     if (initialText.empty())
@@ -40,20 +40,20 @@ TranslateDesk::TranslateDesk(AppState& state, const std::string& initialText,
                                      state.records().mainDraft.grammarResult,
                                      state.records().mainDraft.grammarChecked};
     connect(&session_, &TranslationSession::changed, this, &TranslateDesk::sessionChanged);
-    connect(&state_, &AppState::settingsVersionChanged, this, &TranslateDesk::settingsChanged);
+    state_.settings().version.onChange(this, &TranslateDesk::settingsChanged);
 }
 
 void TranslateDesk::settingsChanged() {
     // The page follows a new choice in the settings; a language picked on the page stays until the choice changes.
-    if (std::string stored = SourceLanguage::of(state_.settings()); stored != storedSource_) {
+    if (std::string stored = SourceLanguage::of(state_.settings().store()); stored != storedSource_) {
         storedSource_ = stored;
         setSourceLang(std::move(stored));
     }
-    if (const std::string stored = state_.targetLanguage(); stored != targetLang_) {
+    if (const std::string stored = state_.settings().targetLanguage(); stored != targetLang_) {
         synced_.insert("target");
         setTargetLang(stored);
     }
-    if (const TranslationStyle active = state_.activeStyle(); active != style_) {
+    if (const TranslationStyle active = state_.settings().activeStyle(); active != style_) {
         synced_.insert("style");
         setStyle(active);
     }
@@ -63,7 +63,7 @@ void TranslateDesk::setTargetLang(std::string code) {
     if (code == targetLang_) return;
     targetLang_ = std::move(code);
     Q_EMIT changed();
-    if (targetLang_ != state_.targetLanguage()) state_.save({{"targetLanguage", targetLang_}});
+    if (targetLang_ != state_.settings().targetLanguage()) state_.settings().save({{"targetLanguage", targetLang_}});
     if (std::exchange(swapping_, false)) return;
     if (synced_.erase("target")) return;
     translateAgain();
@@ -73,7 +73,8 @@ void TranslateDesk::setStyle(TranslationStyle style) {
     if (style == style_) return;
     style_ = style;
     Q_EMIT changed();
-    if (style_ != state_.activeStyle()) state_.save({{"activeStyle", std::string(rawValue(style_))}});
+    if (style_ != state_.settings().activeStyle())
+        state_.settings().save({{"activeStyle", std::string(rawValue(style_))}});
     if (synced_.erase("style")) return;
     translateAgain();
 }
@@ -102,9 +103,9 @@ void TranslateDesk::swapLanguages() {
 }
 
 std::vector<std::string> TranslateDesk::recentTargets() const {
-    if (!state_.settings().flag(SettingsKeys::recentLanguages)) return {};
+    if (!state_.settings().store().flag(SettingsKeys::recentLanguages)) return {};
     std::vector<std::string> codes;
-    for (const std::string& code : state_.settings().list(SettingsKeys::recentTargets))
+    for (const std::string& code : state_.settings().store().list(SettingsKeys::recentTargets))
         if (code != targetLang_ && code != sourceLang_ && codes.size() < 2) codes.push_back(code);
     return codes;
 }
@@ -163,8 +164,8 @@ void TranslateDesk::jobEnded() {
 }
 
 void TranslateDesk::rememberTarget(const std::string& code) {
-    state_.save(
-        {{"recentTargets", RecentTargets::remembered(state_.settings().list(SettingsKeys::recentTargets), code)}});
+    state_.settings().save({{"recentTargets", RecentTargets::remembered(
+                                                  state_.settings().store().list(SettingsKeys::recentTargets), code)}});
 }
 
 void TranslateDesk::open(const std::optional<HistoryEntry>& entry) {

@@ -81,7 +81,7 @@ TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& t
     frame.stack->addWidget(cards_, 1);
 
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &TranslatePage::followPanel);
-    connect(&state, &AppState::settingsVersionChanged, this, &TranslatePage::followSettings);
+    state.settings().version.onChange(this, &TranslatePage::followSettings);
     // The picker's check follows the style, whoever changed it; a row picked from the keyboard keeps it.
     connect(&desk, &TranslateDesk::changed, this, [this] {
         if (panel_ && panel_->property("style").toInt() != int(desk_.style())) {
@@ -107,14 +107,14 @@ PageHeader* TranslatePage::makeHeader() {
 void TranslatePage::followSettings() {
     if ((state_.models().translator().mainProvider() != "local") != headerCloud_)
         DeskPageFrame::replaceHeader(*this, header_, makeHeader());
-    if (panel_ && quickTranslateKeycaps(state_.settings(), state_.t()) != panelKeys_) {
+    if (panel_ && quickTranslateKeycaps(state_.settings().store(), state_.t()) != panelKeys_) {
         dropPanel();
         followPanel();
     }
 }
 
 RightPanel* TranslatePage::makePanel() {
-    panelKeys_ = quickTranslateKeycaps(state_.settings(), state_.t());
+    panelKeys_ = quickTranslateKeycaps(state_.settings().store(), state_.t());
     auto* hint = new HowItLooks(state_, state_.t()("ws.quickHint"), panelKeys_, "translate");
     auto* panel = new RightPanel(state_, state_.t()("ws.translateSettings"), SettingsSection::translate, hint,
                                  {makePanelCaption(state_.t()("ws.style")), makeStylePicker(state_, desk_)});

@@ -36,7 +36,7 @@ WelcomeFetch::Keys WelcomeFetch::markChosenModel() {
     const auto& models = state_.models().localModels().catalog().models;
     for (auto model = models.rbegin(); model != models.rend(); ++model) {
         if (!choice_.wantLocal.contains(model->id)) continue;
-        state_.save({{"localLlmModel", model->id}});
+        state_.settings().save({{"localLlmModel", model->id}});
         return {"localLlmModel"};
     }
     return {};
@@ -79,8 +79,8 @@ void WelcomeFetch::retryMeasurement(ModelEngine engine) {
 
 void WelcomeFetch::startWhisper() {
     downloads_.downloadRecognition([state = &state_] {
-        state->save({{"dictationEnabled", true}});
-        state->onSettingsSaved({"dictationEnabled"});
+        state->settings().save({{"dictationEnabled", true}});
+        state->settings().onSaved({"dictationEnabled"});
     });
 }
 

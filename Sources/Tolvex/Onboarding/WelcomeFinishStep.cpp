@@ -76,7 +76,7 @@ bool WelcomeFinishStep::refresh() { return flow_.statuses().waitingNotes() == sh
 QWidget* WelcomeFinishStep::keyCard(const std::string& icon, const std::string& title, const std::string& description,
                                     const std::string& hotkey) {
     using namespace WelcomeParts;
-    const auto accelerator = state_.settings().text(hotkeySetting(hotkey));
+    const auto accelerator = state_.settings().store().text(hotkeySetting(hotkey));
     auto* card = new WelcomeCard(A::surface, 14);
     card->setFocusPolicy(Qt::NoFocus);
     auto* stack = bare(new QVBoxLayout(card), 10);

@@ -11,7 +11,7 @@ WelcomeFlow::WelcomeFlow(AppState& state, std::optional<WelcomeMode> mode, Welco
       finish_(std::move(finish)),
       step_(step),
       choice_(mode, state.models().localModels().catalog()),
-      languages_(state),
+      languages_(state, state.settings()),
       statuses_(state, choice_),
       fetch_(state, downloads, choice_, std::move(saved)) {
     openSettings = [&state](SettingsSection section, const std::optional<std::string>& panel) {
@@ -69,11 +69,11 @@ void WelcomeFlow::skip() {
 WelcomeFlow::Keys WelcomeFlow::applyChoice() {
     if (!choice_.mode) return {};
     Keys changed{"welcomeDone"};
-    state_.save({{"welcomeDone", true}});
+    state_.settings().save({{"welcomeDone", true}});
     const auto patch =
         WelcomeModes::speechSettings(*choice_.mode, choice_.wantWhisper, state_.models().whisperModels().isInstalled());
     if (!patch.empty()) {
-        state_.save(patch);
+        state_.settings().save(patch);
         for (const auto& [key, value] : patch) changed.insert(key);
     }
     fetch_.downloadMissingVoice();

@@ -2,15 +2,16 @@
 
 #include <set>
 
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Text/LanguageNames.hpp"
-#include "State/AppState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
-std::string WelcomeLanguages::mainLanguage() const { return state_.settings().text(SettingsKeys::dictationLanguage); }
+std::string WelcomeLanguages::mainLanguage() const { return settings_.store().text(SettingsKeys::dictationLanguage); }
 
 std::vector<std::string> WelcomeLanguages::extraLanguages() const {
-    auto extras = state_.settings().list(SettingsKeys::dictationExtraLanguages);
+    auto extras = settings_.store().list(SettingsKeys::dictationExtraLanguages);
     std::erase(extras, mainLanguage());
     return extras;
 }
@@ -22,16 +23,16 @@ std::vector<std::string> WelcomeLanguages::spoken() const {
     return extras;
 }
 
-std::string WelcomeLanguages::target() const { return state_.targetLanguage(); }
+std::string WelcomeLanguages::target() const { return settings_.targetLanguage(); }
 
 void WelcomeLanguages::addSpoken(const std::string& code) {
     if (mainLanguage() == "auto") {
-        state_.save({{"dictationLanguage", code}});
+        settings_.save({{"dictationLanguage", code}});
         return;
     }
     auto extras = extraLanguages();
     extras.push_back(code);
-    state_.save({{"dictationExtraLanguages", extras}});
+    settings_.save({{"dictationExtraLanguages", extras}});
 }
 
 void WelcomeLanguages::removeSpoken(const std::string& code, const std::string& main,
@@ -39,12 +40,12 @@ void WelcomeLanguages::removeSpoken(const std::string& code, const std::string& 
     if (code != main) {
         auto kept = extras;
         std::erase(kept, code);
-        state_.save({{"dictationExtraLanguages", kept}});
+        settings_.save({{"dictationExtraLanguages", kept}});
         return;
     }
     const std::string next = extras.empty() ? "auto" : extras.front();
     const std::vector<std::string> rest = extras.empty() ? extras : std::vector(extras.begin() + 1, extras.end());
-    state_.save({{"dictationLanguage", next}, {"dictationExtraLanguages", rest}});
+    settings_.save({{"dictationLanguage", next}, {"dictationExtraLanguages", rest}});
 }
 
 std::vector<AMenuEntry> WelcomeLanguages::addMenuEntries() {
@@ -52,7 +53,7 @@ std::vector<AMenuEntry> WelcomeLanguages::addMenuEntries() {
     const std::set<std::string> taken(languages.begin(), languages.end());
     std::vector<AMenuEntry> entries;
     int id = 0;
-    for (const auto& item : languageItems(state_, taken)) {
+    for (const auto& item : languageItems(kit_, taken)) {
         AMenuEntry entry;
         entry.id = id++;
         entry.title = item.name;
@@ -63,6 +64,6 @@ std::vector<AMenuEntry> WelcomeLanguages::addMenuEntries() {
     return entries;
 }
 
-void WelcomeLanguages::setTarget(const std::string& code) { state_.save({{"targetLanguage", code}}); }
+void WelcomeLanguages::setTarget(const std::string& code) { settings_.save({{"targetLanguage", code}}); }
 
 }  // namespace tolvex

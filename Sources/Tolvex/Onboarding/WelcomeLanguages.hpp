@@ -7,13 +7,14 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class SettingsState;
 
 // The languages step's settings: the spoken languages ("dictationLanguage", "auto" for none, and
 // "dictationExtraLanguages") and the translation target ("targetLanguage"). Reads and writes the settings each time.
 class WelcomeLanguages {
 public:
-    explicit WelcomeLanguages(AppState& state) : state_(state) {}
+    explicit WelcomeLanguages(const KitContext& kit, SettingsState& settings) : kit_(kit), settings_(settings) {}
 
     // The spoken languages: the main one ("auto" for none), the others, and all of them, the main one first.
     std::string mainLanguage() const;
@@ -31,7 +32,8 @@ public:
     std::vector<AMenuEntry> addMenuEntries();
 
 private:
-    AppState& state_;
+    const KitContext& kit_;
+    SettingsState& settings_;
 };
 
 }  // namespace tolvex

@@ -57,7 +57,7 @@ WelcomeView::WelcomeView(AppState& state, std::optional<WelcomeMode> mode, Welco
     const auto again = [this] { rebuild(); };
     const auto live = [this] { refreshLive(); };
     connect(&flow_, &WelcomeFlow::changed, this, again);
-    connect(&state, &AppState::settingsVersionChanged, this, again);
+    state.settings().version.onChange(this, again);
     connect(&state, &AppState::tChanged, this, again);
     state.models().whisperStatus.onChange(this, live);
     state.models().supertonicStatus.onChange(this, live);

@@ -83,7 +83,7 @@ WelcomeView* WelcomeWindowController::view() const {
     return static_cast<WelcomeWindow*>(window_.data())->view();
 }
 
-bool WelcomeWindowController::isDue() const { return !state_.settings().flag(SettingsKeys::welcomeDone); }
+bool WelcomeWindowController::isDue() const { return !state_.settings().store().flag(SettingsKeys::welcomeDone); }
 
 QSize WelcomeWindowController::fitted(const QRect& available, const QMargins& frame, int scrollBar) {
     const int roomWidth = available.width() - frame.left() - frame.right();
@@ -99,7 +99,7 @@ WelcomeView* WelcomeWindowController::makeView() {
         if (!self) return;
         self->changed.insert(keys.begin(), keys.end());
         // Only the end of the flow ends it for good: a window closed before comes back at the next start.
-        if (self->isDue()) self->state_.save({{"welcomeDone", true}});
+        if (self->isDue()) self->state_.settings().save({{"welcomeDone", true}});
         if (self->window_) self->window_->close();
     };
     auto saved = [self](const std::set<std::string>& keys) {

@@ -58,7 +58,7 @@ AccessBanners::AccessBanners(AppState& state, TrustWatch& watch, QWidget* parent
     row->addWidget(grant_, 0, Qt::AlignVCenter);
     warning_ = uiAnchor(new AStrip(AStrip::Kind::warn, "warn", content, this), "main.accessNeeded");
     offer_ = new CapacityOfferStrip(state, this);
-    saveProblem_ = new SaveProblemStrip(state, this);
+    saveProblem_ = new SaveProblemStrip(state.settings(), this);
     confirmation_ =
         uiAnchor(new AStrip(AStrip::Kind::info, "check", state.t()("main.accessGranted"), this), "main.accessGranted");
     column_->addWidget(warning_);

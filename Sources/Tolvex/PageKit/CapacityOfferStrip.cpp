@@ -60,8 +60,9 @@ CapacityOfferStrip::CapacityOfferStrip(AppState& state, QWidget* parent)
     arrangements_->addForm(column_);
     layout->addWidget(arrangements_);
     state.models().capacityStrain.onChange(this, &CapacityOfferStrip::refresh);
-    for (const auto changed : {&AppState::settingsVersionChanged, &AppState::tChanged, &AppState::accountChanged})
+    for (const auto changed : {&AppState::tChanged, &AppState::accountChanged})
         connect(&state, changed, this, &CapacityOfferStrip::refresh);
+    state.settings().version.onChange(this, &CapacityOfferStrip::refresh);
     hide();
     refresh();
 }

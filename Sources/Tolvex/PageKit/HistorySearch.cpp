@@ -62,8 +62,9 @@ bool lets(const std::string& filter, std::string_view kind) { return filter == "
 }  // namespace
 
 Matches::Reading Matches::Reading::of(const AppState& state, std::string query) {
-    return {std::move(query), state.localeTag(),       state.historyDays(), state.records().history().loading(),
-            state.t(),        &state.records().clock()};
+    return {
+        std::move(query), state.localeTag(),       state.settings().historyDays(), state.records().history().loading(),
+        state.t(),        &state.records().clock()};
 }
 
 Matches::Matches(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, const std::string& query,

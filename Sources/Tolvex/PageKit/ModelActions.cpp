@@ -25,7 +25,7 @@ void removeSpeechModel(AppState& state) {
             models->deleteModel();
             // Dictation is applied again without its local recogniser.
             main->post([alive] {
-                if (alive) alive->onSettingsSaved({"dictationEnabled"});
+                if (alive) alive->settings().onSaved({"dictationEnabled"});
             });
         });
 }
@@ -39,7 +39,7 @@ void download(AppState& state, ModelEngine engine, const std::string& model) {
             jobs.start([models = &state.models().localModels(), model] { models->download(model); });
             return;
         case ModelEngine::recognition:
-            jobs.downloadRecognition([&state] { state.onSettingsSaved({"dictationEnabled"}); });
+            jobs.downloadRecognition([&state] { state.settings().onSaved({"dictationEnabled"}); });
             return;
         case ModelEngine::voice:
             jobs.start([models = &state.models().supertonicModels()] { models->download(false); });

@@ -66,7 +66,7 @@ std::vector<RecentItem> of(AppState& state, const std::vector<InterpreterSession
     // While the history is first read elsewhere it shows nothing yet: the reader bumps the version when done.
     const std::vector<HistoryEntry> entries = state.records().history().loading()
                                                   ? std::vector<HistoryEntry>{}
-                                                  : state.records().history().entries(state.historyDays());
+                                                  : state.records().history().entries(state.settings().historyDays());
     for (std::size_t i = 0; i < std::min(limit, entries.size()); ++i) {
         const HistoryEntry& entry = entries[i];
         items.push_back({entry.id, entry.title(), iconOf(entry.kind), entry.date, entry});

@@ -13,7 +13,11 @@ namespace {
 std::string modelId(const AppState& state, ModelEngine engine) {
     switch (engine) {
         case ModelEngine::translation:
-            return state.models().localModels().catalog().model(state.settings().text(SettingsKeys::localLlmModel)).id;
+            return state.models()
+                .localModels()
+                .catalog()
+                .model(state.settings().store().text(SettingsKeys::localLlmModel))
+                .id;
         case ModelEngine::recognition:
             return state.models().whisperModels().modelId();
         case ModelEngine::voice:

@@ -22,7 +22,7 @@ const ObservedSignal& modelStatusChanges(const ModelsState& models, ModelEngine 
 
 void watchModel(AppState& state, ModelEngine engine, QObject* receiver, const std::function<void()>& changed) {
     QObject::connect(&modelStatusChanges(state.models(), engine), &ObservedSignal::changed, receiver, changed);
-    QObject::connect(&state, &AppState::settingsVersionChanged, receiver, changed);
+    state.settings().version.onChange(receiver, changed);
     QObject::connect(&state, &AppState::tChanged, receiver, changed);
     QObject::connect(&state.models().diagnostics(), &ModelDiagnostics::versionChanged, receiver, changed);
     QObject::connect(&state.models().diagnostics(), &ModelDiagnostics::targetsChanged, receiver, changed);

@@ -4,20 +4,20 @@
 
 #include "Kit/A/AContainers.hpp"
 #include "Kit/Base/UIAnchor.hpp"
-#include "State/AppState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
-SaveProblemStrip::SaveProblemStrip(AppState& state, QWidget* parent)
-    : QWidget(parent), state_(state), column_(new QVBoxLayout(this)) {
+SaveProblemStrip::SaveProblemStrip(SettingsState& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings), column_(new QVBoxLayout(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
-    connect(&state, &AppState::settingsSaveErrorChanged, this, &SaveProblemStrip::follow);
+    settings_.lastSave.onChange(this, &SaveProblemStrip::follow);
     setVisible(false);
     follow();
 }
 
 void SaveProblemStrip::follow() {
-    const auto& problem = state_.settingsSaveError();
+    const auto& problem = settings_.lastSave().error;
     if (problem == shown_) return;
     shown_ = problem;
     if (strip_) {

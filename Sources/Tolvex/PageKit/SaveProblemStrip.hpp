@@ -9,17 +9,17 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
 class AStrip;
+class SettingsState;
 
-// The warning of a page while the app's last settings write went wrong: the state's words for it (settings not
+// The warning of a page while the app's last settings write went wrong: the settings' words for it (settings not
 // saved and tried again, or API keys kept in the keyring), whichever window or page made the write. It takes no room
-// while there is nothing to say, and follows the state in place.
+// while there is nothing to say, and follows them in place.
 class SaveProblemStrip : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SaveProblemStrip(AppState& state, QWidget* parent = nullptr);
+    explicit SaveProblemStrip(SettingsState& settings, QWidget* parent = nullptr);
 
     // The text on show; none while hidden.
     const std::optional<std::string>& shown() const { return shown_; }
@@ -31,7 +31,7 @@ Q_SIGNALS:
 private:
     void follow();
 
-    AppState& state_;
+    SettingsState& settings_;
     QVBoxLayout* column_;
     AStrip* strip_ = nullptr;
     std::optional<std::string> shown_;

@@ -129,7 +129,7 @@ MicButton::MicButton(AppState& state, DictationWatch& watch, QWidget* parent)
     spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &QAbstractButton::clicked, this, [this] { watch_.service().toggle(true); });
     connect(&watch, &DictationWatch::changed, this, &MicButton::follow);
-    connect(&state, &AppState::settingsVersionChanged, this, &MicButton::follow);
+    state.settings().version.onChange(this, &MicButton::follow);
     follow();
 }
 

@@ -144,12 +144,12 @@ bool recordingNow(const AppState& state) {
 }  // namespace
 
 std::vector<std::string> DictationPage::hotkey(const AppState& state) {
-    return Hotkey::keycaps(state.settings().text(SettingsKeys::dictationHotkey), state.t());
+    return Hotkey::keycaps(state.settings().store().text(SettingsKeys::dictationHotkey), state.t());
 }
 
 bool DictationPage::cloud(const AppState& state) {
     if (state.models().speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud) return true;
-    return state.settings().text(SettingsKeys::dictationMode) == "proofread" &&
+    return state.settings().store().text(SettingsKeys::dictationMode) == "proofread" &&
            state.models().translator().dictationProvider() != "local";
 }
 
@@ -172,7 +172,7 @@ void DictationPage::translate(AppState& state, const std::string& text) {
                        text,
                        "",
                        std::nullopt,
-                       state.settings().text(SettingsKeys::targetLanguage),
+                       state.settings().store().text(SettingsKeys::targetLanguage),
                        std::nullopt};
     state.workspace().setOpenEntry(std::move(entry));
     state.workspace().go(WorkspacePage::translate);
@@ -236,7 +236,7 @@ DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch&
     if (watch) connect(watch, &DictationWatch::changed, this, &DictationPage::refreshHero);
     state.records().historyVersion.onChange(this, &DictationPage::refreshRecent);
     state.models().whisperStatus.onChange(this, &DictationPage::refreshHero);
-    connect(&state, &AppState::settingsVersionChanged, this, [this] {
+    state.settings().version.onChange(this, [this] {
         refreshHero();
         rebuildHeader();
         refreshRecent();

@@ -24,11 +24,13 @@ namespace tolvex {
 
 namespace {
 
-std::string mainLanguage(const AppState& state) { return state.settings().text(SettingsKeys::dictationLanguage); }
+std::string mainLanguage(const AppState& state) {
+    return state.settings().store().text(SettingsKeys::dictationLanguage);
+}
 
 // The languages spoken besides the main one, as the dictation listens for them.
 std::vector<std::string> extraLanguages(const AppState& state) {
-    auto extras = state.settings().list(SettingsKeys::dictationExtraLanguages);
+    auto extras = state.settings().store().list(SettingsKeys::dictationExtraLanguages);
     std::erase(extras, mainLanguage(state));
     return extras;
 }
@@ -45,9 +47,9 @@ protected:
 
 AToggleSwitch* settingSwitch(AppState& state, const SettingsKeys::Switch& setting, const std::string& name,
                              QWidget* parent) {
-    auto* toggle = new AToggleSwitch({[&state, setting] { return state.settings().flag(setting); },
+    auto* toggle = new AToggleSwitch({[&state, setting] { return state.settings().store().flag(setting); },
                                       [&state, setting](bool on) {
-                                          state.save({{std::string(setting.key), on}});
+                                          state.settings().save({{std::string(setting.key), on}});
                                       }},
                                      parent);
     uiAnchor(toggle, "switch:" + std::string(setting.key));
@@ -70,9 +72,9 @@ std::string DictationPage::languagesLabel(const AppState& state) {
 
 void DictationPage::chooseLanguage(AppState& state, const std::string& code) {
     // As stored: the main language of before stays among them when it was there.
-    std::vector<std::string> extra = state.settings().list(SettingsKeys::dictationExtraLanguages);
+    std::vector<std::string> extra = state.settings().store().list(SettingsKeys::dictationExtraLanguages);
     std::erase(extra, code);
-    state.save({{"dictationLanguage", code}, {"dictationExtraLanguages", extra}});
+    state.settings().save({{"dictationLanguage", code}, {"dictationExtraLanguages", extra}});
 }
 
 QWidget* DictationPage::panel() {
@@ -95,7 +97,8 @@ QWidget* DictationPage::panel() {
     auto* words = new QWidget;
     auto* flow = new FlowLayout(6, 6, words);
     flow->setContentsMargins(10, 0, 10, 0);
-    const std::vector<std::string> terms = DictationTerms::list(state_.settings().text(SettingsKeys::dictationTerms));
+    const std::vector<std::string> terms =
+        DictationTerms::list(state_.settings().store().text(SettingsKeys::dictationTerms));
     for (std::size_t i = 0; i < std::min<std::size_t>(terms.size(), 4); ++i)
         flow->addWidget(new AChip({{}, terms[i]}, AButtonStyle::Size::s, false, false, words));
     const std::string more =

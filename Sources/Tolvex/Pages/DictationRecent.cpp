@@ -93,8 +93,8 @@ QWidget* DictationPage::recentHeader() {
     row->setSpacing(4);
     row->addWidget(new ACap(t("ws.lastDictations"), line));
     row->addStretch(1);
-    row->addWidget(
-        recentText(t("ws.keptHere", {{"days", t.plural("ws.dayCount", state_.historyDays())}}), 12, A::subtle, line));
+    row->addWidget(recentText(t("ws.keptHere", {{"days", t.plural("ws.dayCount", state_.settings().historyDays())}}),
+                              12, A::subtle, line));
     auto* change = uiAnchor(recentLink(t("ws.change"), A::accent, line), "ws.changeDays");
     connect(change, &QAbstractButton::clicked, this,
             [this] { state_.workspace().openSettings(SettingsSection::privacy, std::nullopt); });
@@ -128,9 +128,10 @@ void DictationPage::refreshRecent() {
         delete item;
     }
     // Nothing yet while the history is first read elsewhere; the reader bumps the version when done.
-    shown_ = state_.records().history().loading()
-                 ? std::vector<HistoryEntry>{}
-                 : state_.records().history().search("", {HistoryEntry::Kind::dictation}, state_.historyDays());
+    shown_ =
+        state_.records().history().loading()
+            ? std::vector<HistoryEntry>{}
+            : state_.records().history().search("", {HistoryEntry::Kind::dictation}, state_.settings().historyDays());
     if (shown_.size() > std::size_t(recentLimit)) shown_.resize(std::size_t(recentLimit));
     std::optional<std::string> focusedId;
     for (const HistoryEntry& entry : shown_)
@@ -139,7 +140,7 @@ void DictationPage::refreshRecent() {
 
     QWidget* list = rows_->parentWidget();
     if (shown_.empty()) {
-        const bool off = !state_.settings().flag(SettingsKeys::historyDictations);
+        const bool off = !state_.settings().store().flag(SettingsKeys::historyDictations);
         auto* empty = recentText(state_.t()(off ? "ws.historyOff" : "ws.dictationsEmpty"), 13, A::subtle, list);
         empty->setContentsMargins(0, 8, 0, 8);
         rows_->addWidget(empty);

@@ -138,7 +138,7 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
     page->addLayout(work, 1);
 
     state.records().sessionsVersion.onChange(this, &SessionPage::load);
-    connect(&state, &AppState::settingsVersionChanged, this, &SessionPage::refresh);
+    state.settings().version.onChange(this, &SessionPage::refresh);
     connect(&state, &AppState::accountChanged, this, &SessionPage::refresh);  // where the interpreter works
     connect(&state, &AppState::tChanged, this, &SessionPage::refresh);
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &SessionPage::refreshHeader);
@@ -281,7 +281,7 @@ void SessionPage::applyLoad(std::uint64_t number, Loaded loaded) {
         if (!recordings_.empty() && !(player_->current() == recordings_.front().url && player_->isPlaying()))
             player_->toggle(recordings_.front());
     }
-    showOriginal_ = state_.settings().flag(SettingsKeys::interpreterShowSource);
+    showOriginal_ = state_.settings().store().flag(SettingsKeys::interpreterShowSource);
     refresh();
 }
 

@@ -78,7 +78,7 @@ bool needsRestart(const SettingsDraft& draft) {
 void saveAtOnce(AppState& state, SettingsDraft& draft, const std::string& key, const std::string& value) {
     draft.setText(key, value);
     // An autosaving draft has stored it already; any other keeps it as an edit until it is stored here.
-    if (draft.changes().contains(key) && state.save({{key, value}})) draft.adopt({key});
+    if (draft.changes().contains(key) && state.settings().save({{key, value}})) draft.adopt({key});
     state.applyTheme();
 }
 

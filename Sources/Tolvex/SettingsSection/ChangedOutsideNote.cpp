@@ -8,7 +8,7 @@
 #include "Kit/A/Callout.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "State/AppState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -18,9 +18,9 @@ constexpr const char* changedOutsideSymbol = "exclamationmark.shield";
 
 }  // namespace
 
-ChangedOutsideNote::ChangedOutsideNote(AppState& state, std::vector<std::string> keys, std::string text, Form form,
-                                       QWidget* parent)
-    : QWidget(parent), state_(state), keys_(std::move(keys)) {
+ChangedOutsideNote::ChangedOutsideNote(SettingsState& settings, std::vector<std::string> keys, std::string text,
+                                       Form form, QWidget* parent)
+    : QWidget(parent), settings_(settings), keys_(std::move(keys)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     QWidget* shown = nullptr;
@@ -32,13 +32,13 @@ ChangedOutsideNote::ChangedOutsideNote(AppState& state, std::vector<std::string>
         shown = new Callout(Callout::Tone::warning, changedOutsideSymbol, label, this);
     }
     column->addWidget(uiAnchor(shown, "changedOutside"));
-    connect(&state, &AppState::settingsVersionChanged, this, &ChangedOutsideNote::refresh);
+    settings_.version.onChange(this, &ChangedOutsideNote::refresh);
     // Shown with its parent unless hidden now: a widget without a parent that is shown becomes a window.
     if (!showing()) hide();
 }
 
 bool ChangedOutsideNote::showing() const {
-    const auto refused = state_.settings().changedOutside();
+    const auto refused = settings_.store().changedOutside();
     return std::ranges::any_of(keys_, [&refused](const std::string& key) { return refused.contains(key); });
 }
 

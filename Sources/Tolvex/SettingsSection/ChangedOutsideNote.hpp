@@ -7,7 +7,7 @@
 
 namespace tolvex {
 
-class AppState;
+class SettingsState;
 
 // A warning beside the controls of sealed settings: while the store refuses one of `keys` because another program
 // changed its stored value, a strip says `text`; otherwise nothing shows. It looks again after every settings
@@ -19,8 +19,8 @@ class ChangedOutsideNote : public QWidget {
 public:
     enum class Form { strip, callout };
 
-    ChangedOutsideNote(AppState& state, std::vector<std::string> keys, std::string text, Form form = Form::strip,
-                       QWidget* parent = nullptr);
+    ChangedOutsideNote(SettingsState& settings, std::vector<std::string> keys, std::string text,
+                       Form form = Form::strip, QWidget* parent = nullptr);
 
     // Whether one of the keys is refused now.
     bool showing() const;
@@ -28,7 +28,7 @@ public:
 private:
     void refresh();
 
-    AppState& state_;
+    SettingsState& settings_;
     const std::vector<std::string> keys_;
 };
 

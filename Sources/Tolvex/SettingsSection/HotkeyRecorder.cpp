@@ -169,7 +169,7 @@ std::optional<std::string> HotkeyRecorder::error() const {
         if (Hotkey::keycaps(draft_.text(other.setting), state_.t()) == caps)
             return state_.t()("hk.duplicate", {{"name", state_.t()(other.label)}});
     }
-    if (state_.settings().text(hotkeySetting(key_)) != mine) return std::nullopt;
+    if (state_.settings().store().text(hotkeySetting(key_)) != mine) return std::nullopt;
     const auto problem = center_.problems().find(key_);
     if (problem == center_.problems().end()) return std::nullopt;
     return state_.t()(problem->second == "taken" ? "hk.taken" : "hk.invalid");

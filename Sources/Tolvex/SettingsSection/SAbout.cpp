@@ -167,7 +167,8 @@ void SAbout::setChecksAutomatically(bool on) {
     draft_.setToggle(autoCheckKey, on);
     // An autosaving draft has stored it already; any other keeps it as an edit until it is stored here. A write
     // the file did not take stays an edit, and the page's strip says why.
-    if (draft_.changes().contains(autoCheckKey) && state_.save({{autoCheckKey, on}})) draft_.adopt({autoCheckKey});
+    if (draft_.changes().contains(autoCheckKey) && state_.settings().save({{autoCheckKey, on}}))
+        draft_.adopt({autoCheckKey});
 }
 
 QWidget* SAbout::linksGroup() const {

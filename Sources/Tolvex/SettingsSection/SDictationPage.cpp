@@ -69,8 +69,8 @@ void SDictationPage::build(QVBoxLayout* column) {
     column->addWidget(mainRows());
     column->addWidget(sourceRows());
     column->addWidget(outputRows());
-    column->addWidget(
-        new ChangedOutsideNote(state_, {"dictationTerms", "dictationWishes"}, t("settings.changedOutsidePrompt")));
+    column->addWidget(new ChangedOutsideNote(state_.settings(), {"dictationTerms", "dictationWishes"},
+                                             t("settings.changedOutsidePrompt")));
     column->addWidget(new SNote(t("s.di.note"), t("s.di.privacyLink"), {},
                                 [this] { state_.workspace().openSettings(SettingsSection::privacy, std::nullopt); }));
 }

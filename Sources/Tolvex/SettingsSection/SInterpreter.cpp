@@ -112,7 +112,7 @@ void SInterpreter::build(QVBoxLayout* column) {
     addSessionRows(output, cloud, extra);
     addVoiceRows(output, extra);
     column->addWidget(output);
-    column->addWidget(new ChangedOutsideNote(state_, {"interpreterSaveSessions", "interpreterRecordAudio"},
+    column->addWidget(new ChangedOutsideNote(state_.settings(), {"interpreterSaveSessions", "interpreterRecordAudio"},
                                              state_.t()("settings.changedOutsideSwitch")));
 }
 

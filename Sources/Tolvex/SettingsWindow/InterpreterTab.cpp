@@ -159,7 +159,7 @@ void InterpreterTab::addSessionRows(QWidget* card) {
     lines->addWidget(record_);
     lines->addWidget(recordNote_);
     add->add(record);
-    add->add(new ChangedOutsideNote(state_, {"interpreterSaveSessions", "interpreterRecordAudio"},
+    add->add(new ChangedOutsideNote(state_.settings(), {"interpreterSaveSessions", "interpreterRecordAudio"},
                                     t("settings.changedOutsideSwitch"), ChangedOutsideNote::Form::callout));
 }
 

@@ -88,7 +88,7 @@ SettingsView::SettingsView(AppState& state, SettingsDraft& draft, SettingsTab ta
     const auto rebuild = [this] { buildSidebar(); };
     state_.models().whisperStatus.onChange(this, rebuild);
     state_.models().supertonicStatus.onChange(this, rebuild);
-    connect(&state_, &AppState::settingsSaveErrorChanged, this, [this] { refreshFooter(); });
+    state_.settings().lastSave.onChange(this, [this] { refreshFooter(); });
     // Another skin or language: everything is made again in its shapes and words (a page's own state starts
     // afresh); the view's own fields keep their values.
     connect(&state_, &AppState::skinChanged, this, [this] { build(); });
@@ -335,7 +335,7 @@ void SettingsView::refreshFooter() {
     save_->setEnabled(canSave);
     save_->setToolTip(draft_.hasDuplicateHotkeys() ? QString::fromStdString(state_.t()("hk.fixDuplicates")) : "");
     // A failed save keeps its reason on screen until a save succeeds.
-    const auto& error = state_.settingsSaveError();
+    const auto& error = state_.settings().lastSave().error;
     const bool failed = error && !saved_;
     error_->setText(failed ? *error : "");  // empty, it still holds the space before the buttons
     savedLabel_->setVisible(saved_ && !failed);

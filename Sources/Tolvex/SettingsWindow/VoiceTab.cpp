@@ -105,8 +105,8 @@ QWidget* VoiceTab::dictationCard() {
     SettingsDraft& draft = draft_;
     auto* card = new SettingsCard;
     card->add(modeField());
-    card->add(new ChangedOutsideNote(state_, {"dictationTerms", "dictationWishes"}, t("settings.changedOutsidePrompt"),
-                                     ChangedOutsideNote::Form::callout));
+    card->add(new ChangedOutsideNote(state_.settings(), {"dictationTerms", "dictationWishes"},
+                                     t("settings.changedOutsidePrompt"), ChangedOutsideNote::Form::callout));
     cleanup_ = cleanupPanel();
     card->add(cleanup_);
     card->add(termsField());

@@ -130,7 +130,7 @@ void AppShell::startUp() {
     const QPointer self(this);
     startDueChecks();
     applySettings();
-    TaskbarEntry::load(state.settings());
+    TaskbarEntry::load(state.settings().store());
     TaskbarEntry::updateTaskbar(nullptr);
     if (!launchLinks_.empty()) {
         MainQueue::shared()->post([self, links = std::exchange(launchLinks_, {})] {
@@ -167,7 +167,7 @@ void AppShell::makeWindows() {
     settingsWindow_->requestTrust = [self] {
         if (self) self->launch_.requestTrust();
     };
-    state.onSettingsSaved = weakly(self, &AppShell::settingsSaved);
+    state.settings().onSaved = weakly(self, &AppShell::settingsSaved);
     state.links().mainWindowOpener = weakly(self, &AppShell::showMainWindow);
     AboutPanel::shared().present = [self](const QTextDocument&) {
         if (!self) return;
@@ -196,7 +196,7 @@ void AppShell::makeServices() {
     AppState& state = *state_;
     dictation_ = launch_.makeDictation(state);
     state.links().dictation.assign(dictation_.get());
-    dictationOverlay_ = std::make_unique<DictationOverlay>(state, *dictation_);
+    dictationOverlay_ = std::make_unique<DictationOverlay>(state, state.settings(), *dictation_);
     dictation_->mainWindowFocused = [self] {
         if (!self) return false;
         QWidget* window = self->mainWindow_->window();
@@ -287,8 +287,8 @@ void AppShell::installMenu() {
 void AppShell::runLaunchTask() {
     launch_.warmUpDictation(*dictation_);
     tellHeldHotkeys();
-    if (const auto aside = state_->settings().setAsideAtLoad())
-        launch_.showAlert(settingsSetAsideAlert(state_->t(), state_->settings().url(), *aside));
+    if (const auto aside = state_->settings().store().setAsideAtLoad())
+        launch_.showAlert(settingsSetAsideAlert(state_->t(), state_->settings().store().url(), *aside));
     launchTaskRan_ = true;
     if (std::exchange(historyUnreadToTell_, false))
         launch_.showAlert(HistoryFirstRead::unreadAlert(state_->t(), state_->records().history()));
@@ -301,7 +301,8 @@ void AppShell::tellHeldHotkeys() {
     for (const auto& hotkey : hotkeyLabels) {
         const std::string key(hotkey.key);
         if (!state_->links().hotkeyHeld(key)) continue;
-        held.push_back(text::joined(Hotkey::keycaps(state_->settings().text(hotkey.setting), state_->t()), "+"));
+        held.push_back(
+            text::joined(Hotkey::keycaps(state_->settings().store().text(hotkey.setting), state_->t()), "+"));
         debugLog("hotkeys", [&key] { return "held by another program: " + key; });
     }
     if (held.empty()) return;
@@ -331,10 +332,10 @@ void AppShell::pruneHistory() {
     if (!state_) return;
     // Until the history is in memory, a prune would read it here: on a worker instead.
     if (!historyRead_) {
-        readHistory(state_->historyDays());
+        readHistory(state_->settings().historyDays());
         return;
     }
-    if (state_->records().history().prune(state_->historyDays()))
+    if (state_->records().history().prune(state_->settings().historyDays()))
         state_->records().historyVersion.set(state_->records().historyVersion() + 1);
 }
 
@@ -371,7 +372,7 @@ void AppShell::shutDown() {
 // --- Members of later work ---
 
 void AppShell::resolveDictationLanguages() {
-    SettingsStore& settings = state_->settings();
+    SettingsStore& settings = state_->settings().store();
     if (settings.isStored("dictationLanguage") || launch_.snapshotDir()) return;
     if (settings.text(SettingsKeys::dictationLanguage) != "auto") return;
     std::vector<std::string> supported;
@@ -397,7 +398,7 @@ void AppShell::applySettings() {
 
     const QPointer self(this);
     const auto bind = [&](const char* name, std::function<void(AppShell&)> action) {
-        hotkeys.bind(name, state_->settings().text(hotkeySetting(name)), [self, action = std::move(action)] {
+        hotkeys.bind(name, state_->settings().store().text(hotkeySetting(name)), [self, action = std::move(action)] {
             if (self) action(*self);
         });
     };
@@ -415,12 +416,12 @@ void AppShell::settingsSaved(const std::set<std::string>& keys) {
     AppState& state = *state_;
     if (keys.contains("historyDays")) pruneHistory();
     state.reloadLocale();
-    state.setSettingsVersion(state.settingsVersion() + 1);
+    state.settings().setVersion(state.settings().version() + 1);
     installMenu();
     trayIcon_->rebuild();
     applySettings();
     state.models().whisperPool().settingsChanged();
-    const auto minutes = state.settings().integer(SettingsKeys::supertonicIdleMinutes);
+    const auto minutes = state.settings().store().integer(SettingsKeys::supertonicIdleMinutes);
     const QPointer self(this);
     MainQueue::shared()->post([self, minutes] {
         if (self) self->state_->models().supertonic().setIdleMinutes(static_cast<int>(minutes));
@@ -512,18 +513,18 @@ void AppShell::startBackgroundUpdate() {
 void AppShell::offerFoundUpdate() {
     AppState& state = *state_;
     if (!state.updates().update()) return;
-    if (!state.settings().flag(SettingsKeys::welcomeDone)) return;
+    if (!state.settings().store().flag(SettingsKeys::welcomeDone)) return;
     // An offer never interrupts a dictation or an interpretation, nor one that ended in an error.
     if ((interpreter_ && !interpreter_->isIdle()) || (dictation_ && !dictation_->isIdle())) return;
     const auto release = *state.updates().update();
     const double now = std::chrono::duration<double>(launch_.now().time_since_epoch()).count();
     if (offeredThisLaunch_) {
-        const std::string offered = state.settings().text(SettingsKeys::updateOffered);
-        const double offeredAt = state.settings().number(SettingsKeys::updateOfferedAt);
+        const std::string offered = state.settings().store().text(SettingsKeys::updateOffered);
+        const double offeredAt = state.settings().store().number(SettingsKeys::updateOfferedAt);
         if (offered == release.version && now - offeredAt < offerAgainSeconds) return;
     }
     offeredThisLaunch_ = true;
-    state.save({{"updateOffered", release.version}, {"updateOfferedAt", now}});
+    state.settings().save({{"updateOffered", release.version}, {"updateOfferedAt", now}});
     const auto alert = updateAlert(state.t(), release, false, AppState::appVersion(), true);
     if (launch_.showAlert(alert) == Alert::firstButton) state.updates().openUpdate();
 }
@@ -576,7 +577,7 @@ void AppShell::askToCloseSettings(std::function<void(bool quit)> then) {
 }
 
 bool AppShell::unsavedSettingsMayGo(bool mayAsk) {
-    if (!state_ || !state_->settingsUnsaved() || state_->save({})) return true;
+    if (!state_ || !state_->settings().lastSave().unsaved || state_->settings().save({})) return true;
     if (!mayAsk) return true;
     launch_.activate();
     const int answer = launch_.showAlert(unsavedSettingsAlert(state_->t()));
@@ -658,12 +659,12 @@ void AppShell::showAccessibilityAlert(AppState& state, const AccessibilityPrompt
     if (gap == AccessGap::none) return;
     const std::string name(gapName(gap));
     // The gap whose alert the user answered (SettingsKeys::accessibilityAnswered) is not asked about again.
-    if (state.settings().text(SettingsKeys::accessibilityAnswered) == name) return;
+    if (state.settings().store().text(SettingsKeys::accessibilityAnswered) == name) return;
     AppLaunch::liveActivate();
     const int answer = prompt.run(accessibilityAlert(state.t(), gap));
     // Ended by the app's quit: not answered, so the next start asks again.
     if (answer == Alert::noAnswer) return;
-    state.save({{std::string(SettingsKeys::accessibilityAnswered.key), name}});
+    state.settings().save({{std::string(SettingsKeys::accessibilityAnswered.key), name}});
     // The desktop has no settings page for this: asking again is all the second button can do.
     if (answer == Alert::firstButton + 1) prompt.request();
 }

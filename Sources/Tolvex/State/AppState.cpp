@@ -25,7 +25,6 @@
 #include "Kit/Style/ThemeHub.hpp"
 #include "Kit/Text/TextCap.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
-#include "Localization/FileFailures.hpp"
 #include "Localization/InstalledLocalizer.hpp"
 #include "Localization/NumberFormatter.hpp"
 #include "Localization/UILanguage.hpp"
@@ -120,20 +119,21 @@ AppState::AppState(AppEnvironment environment, const ModelsState::Maker& makeMod
     // The keyring may take seconds to answer or to start: the app reads its part of the settings on a worker, off the
     // way to the first window.
     const bool keyringLater = environment_.keychain && environment_.backgroundWork;
-    settings_ = std::make_unique<SettingsStore>(
+    auto store = std::make_unique<SettingsStore>(
         support / "config.json", shared_.defaultSettings().get<SettingsMap>(), apiKeys, seal,
         keyringLater ? SettingsStore::Keyring::later : SettingsStore::Keyring::atLoad);
     if (auto overrides = SettingsStore::environmentOverrides(BuildKind::development()))
-        settings_->overrideForDebugging(std::move(*overrides));
+        store->overrideForDebugging(std::move(*overrides));
+    settings_ = std::make_unique<SettingsState>(std::move(store), t_, [this] { models_->clearAssistError(); });
     // A self-check run shows the app as it is and stores nothing of what it does there.
     if (set("TOLVEX_SNAPSHOT")) {
-        settings_->keepInMemory();
+        settings_->store().keepInMemory();
         history->keepInMemory();
         WindowDefaults::keepInMemory(environment_.defaults.value_or(AppData::defaultsFile("tolvex")));
     }
-    records_ = std::make_unique<RecordsState>(std::move(history), std::move(sessions), *settings_, clock,
-                                              [this] { return historyDays(); });
-    updates_ = std::make_unique<UpdatesState>(*settings_, environment_.services, main_);
+    records_ = std::make_unique<RecordsState>(std::move(history), std::move(sessions), settings_->store(), clock,
+                                              [this] { return settings_->historyDays(); });
+    updates_ = std::make_unique<UpdatesState>(settings_->store(), environment_.services, main_);
     pendingReleases_ = std::make_shared<PendingReleases>(secretStore(std::string(KeychainSecrets::releaseService)),
                                                          support / "pending-release.json");
     accountStore_ = std::make_shared<AccountStore>(secretStore(std::string(KeychainSecrets::accountService)),
@@ -152,10 +152,10 @@ AppState::AppState(AppEnvironment environment, const ModelsState::Maker& makeMod
     shareCloudAccess();
 
     if (environment_.mirrorMemory) ModelMirror::shared().keepIn(*environment_.mirrorMemory);
-    const ModelsState::Parts modelParts{environment_, shared_, *settings_, main_};
+    const ModelsState::Parts modelParts{environment_, shared_, settings_->store(), main_};
     models_ = makeModels ? makeModels(modelParts) : std::make_unique<ModelsState>(modelParts);
     languages_ = languagesOf(shared_);
-    t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));
+    t_.setLocale(UILanguages::resolve(uiLanguageSetting(settings_->store()), UILanguages::systemPreferred()));
     APopupList::setSearchPrompt(t_("ws.search"));
     TextCap::setTexts(&t_);
 
@@ -169,10 +169,10 @@ AppState::AppState(AppEnvironment environment, const ModelsState::Maker& makeMod
                                                      : nullptr);
     }
     if (keyringLater) {
-        keyringRead_ = Task<void>::spawn([settings = settings_.get(), main = main_, self = QPointer(this)] {
+        keyringRead_ = Task<void>::spawn([settings = &settings_->store(), main = main_, self = QPointer(this)] {
             if (!settings->readKeyring()) return;
             main->post([self] {
-                if (self) self->setSettingsVersion(self->settingsVersion() + 1);
+                if (self) self->settings_->setVersion(self->settings_->version() + 1);
             });
         });
     }
@@ -218,11 +218,6 @@ void AppState::assign(T& member, T value, void (AppState::*changed)()) {
     if (!same) Q_EMIT(this->*changed)();
 }
 
-void AppState::setSettingsVersion(std::int64_t version) {
-    assign(settingsVersion_, version, &AppState::settingsVersionChanged);
-    checkAssistModelChoice();
-}
-
 void AppState::setSkin(Skin skin) { assign(skin_, skin, &AppState::skinChanged); }
 
 void AppState::setAccount(std::optional<AccountStore::Account> account) {
@@ -259,62 +254,6 @@ void AppState::setPairFailed(bool failed, bool offline) {
     Q_EMIT pairFailedChanged();
 }
 
-void AppState::setSettingsSaveError(std::optional<std::string> error, bool unsaved) {
-    if (unsaved == settingsUnsaved_) {
-        assign(settingsSaveError_, std::move(error), &AppState::settingsSaveErrorChanged);
-        return;
-    }
-    settingsUnsaved_ = unsaved;
-    settingsSaveError_ = std::move(error);
-    Q_EMIT settingsSaveErrorChanged();
-}
-
-// --- Saving ---
-
-namespace {
-
-// Why config.json could not be written, in the user's words: the file system's words and the file's path are for
-// the log only.
-std::string settingsFailure(const std::exception& error, const Localizer& t) {
-    const auto* system = dynamic_cast<const std::system_error*>(&error);
-    const auto named = system ? FileFailures::named(system->code(), t) : std::nullopt;
-    return named.value_or(t("settings.reason.other"));
-}
-
-}  // namespace
-
-bool AppState::save(const SettingsMap& changes) {
-    bool written = true;
-    std::optional<std::string> problem;
-    try {
-        settings_->save(changes);
-    } catch (const SettingsStore::KeysKept& kept) {
-        // config.json was written; only API keys that could not be deleted stay as they were, and the user must know.
-        debugLog(
-            "AppState", [&] { return std::string(kept.what()); }, true);
-        problem = t_("settings.keysKept", {{"names", kept.listed()}});
-    } catch (const std::exception& error) {
-        written = false;
-        debugLog(
-            "AppState", [&] { return std::string("settings not saved: ") + error.what(); }, true);
-        problem = t_("settings.notSaved", {{"reason", settingsFailure(error, t_)}});
-    }
-    if (written)
-        settingsRetry_.succeeded();
-    else
-        settingsRetry_.failed();
-    setSettingsSaveError(std::move(problem), !written);
-    setSettingsVersion(settingsVersion_ + 1);
-    return written;
-}
-
-void AppState::checkAssistModelChoice() {
-    auto choice = AssistEngine::modelChoice(settings_->all());
-    if (assistModelChoice_ == choice) return;
-    assistModelChoice_ = std::move(choice);
-    models_->clearAssistError();
-}
-
 // --- Helpers ---
 
 std::optional<std::string> AppState::uiLanguageSetting(const SettingsStore& settings) {
@@ -323,7 +262,7 @@ std::optional<std::string> AppState::uiLanguageSetting(const SettingsStore& sett
 }
 
 void AppState::reloadLocale() {
-    t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));
+    t_.setLocale(UILanguages::resolve(uiLanguageSetting(settings_->store()), UILanguages::systemPreferred()));
     Q_EMIT tChanged();
     InstalledLocalizer::set(t_);
     BookTexts::setInterfaceWords(
@@ -333,32 +272,21 @@ void AppState::reloadLocale() {
         });
     APopupList::setSearchPrompt(t_("ws.search"));
     Q_EMIT ThemeHub::shared().localeChanged();
-    if (!set("TOLVEX_UI_LANGUAGE")) environment_.services.applyUILanguage(settings_->text(SettingsKeys::uiLanguage));
+    if (!set("TOLVEX_UI_LANGUAGE"))
+        environment_.services.applyUILanguage(settings_->store().text(SettingsKeys::uiLanguage));
 }
 
 void AppState::applyTheme() {
-    const std::string theme = settings_->text(SettingsKeys::theme);
+    const std::string theme = settings_->store().text(SettingsKeys::theme);
     environment_.services.setAppearance(theme == "light"  ? std::optional(Appearance::light)
                                         : theme == "dark" ? std::optional(Appearance::dark)
                                                           : std::nullopt);
-    const Skin skin = Skins::from(settings_->text(SettingsKeys::uiSkin));
+    const Skin skin = Skins::from(settings_->store().text(SettingsKeys::uiSkin));
     if (Skins::current() == skin && skin_ == skin) return;
     Skins::setCurrent(skin);
     setSkin(skin);
     SkinWindows::restyleAll();
 }
-
-TranslationStyle AppState::activeStyle() const {
-    return TranslationStyles::fromRawValue(settings_->text(SettingsKeys::activeStyle))
-        .value_or(TranslationStyle::formal);
-}
-
-TranslationStyle AppState::grammarStyle() const {
-    return TranslationStyles::fromRawValue(settings_->text(SettingsKeys::grammarStyle))
-        .value_or(TranslationStyle::direct);
-}
-
-std::string AppState::targetLanguage() const { return settings().text(SettingsKeys::targetLanguage); }
 
 std::string AppState::decimal(double value, int minimumFractionDigits, int maximumFractionDigits) const {
     NumberFormatter formatter(tag(t_.locale()), NumberFormatter::Style::plain);
@@ -374,13 +302,6 @@ std::string AppState::format(std::uint64_t bytes) const {
         return t_("tray.gb", {{"n", formatter.format(static_cast<double>(bytes) / 1e9).value_or("")}});
     }
     return t_("voice.mb", {{"n", std::to_string(std::llround(static_cast<double>(bytes) / 1e6))}});
-}
-
-int AppState::historyDays() const {
-    // While the default stands in for a choice lost with an unreadable settings file, nothing is pruned that the
-    // user may have chosen to keep.
-    if (settings_->provisional(SettingsKeys::historyDays.key)) return static_cast<int>(SettingsKeys::historyDays.upper);
-    return static_cast<int>(settings_->integer(SettingsKeys::historyDays));
 }
 
 void AppState::finishAccountSignIn(const std::string& url) { accountSession_->finishAccountSignIn(url); }
@@ -402,23 +323,23 @@ void AppState::dropRemovedLanguages() {
     const auto defaults = shared_.defaultSettings();
     SettingsMap patch;
     for (const auto& setting : {SettingsKeys::targetLanguage, SettingsKeys::interpreterTargetLang}) {
-        if (supported.contains(settings_->text(setting))) continue;
+        if (supported.contains(settings_->store().text(setting))) continue;
         const auto fallback = defaults.find(setting.key);
         patch[std::string(setting.key)] = fallback != defaults.end() ? *fallback : nlohmann::json("ru");
     }
     for (const auto& setting :
          {SettingsKeys::sourceLanguage, SettingsKeys::dictationLanguage, SettingsKeys::interpreterSourceLang}) {
-        const auto code = settings_->text(setting);
+        const auto code = settings_->store().text(setting);
         if (code != "auto" && !supported.contains(code)) patch[std::string(setting.key)] = "auto";
     }
-    const auto extra = settings_->list(SettingsKeys::dictationExtraLanguages);
+    const auto extra = settings_->store().list(SettingsKeys::dictationExtraLanguages);
     std::vector<std::string> kept;
     for (const auto& entry : extra)
         if (supported.contains(entry)) kept.push_back(entry);
     if (kept.size() != extra.size()) patch["dictationExtraLanguages"] = kept;
     if (patch.empty()) return;
     try {
-        settings_->save(patch);
+        settings_->store().save(patch);
     } catch (const std::exception&) {
         // Tried again at the next start.
     }
@@ -426,8 +347,8 @@ void AppState::dropRemovedLanguages() {
 
 void AppState::dropLlmApi() {
     SettingsMap patch;
-    const std::string provider = settings_->text(SettingsKeys::apiProvider);
-    const bool ownCloud = provider == "cloud" && settings_->text(SettingsKeys::activeCloudPreset) == "tolvex";
+    const std::string provider = settings_->store().text(SettingsKeys::apiProvider);
+    const bool ownCloud = provider == "cloud" && settings_->store().text(SettingsKeys::activeCloudPreset) == "tolvex";
     if (provider != "local" && !ownCloud) {
         patch["apiProvider"] = "local";
         patch["activeCloudPreset"] = "tolvex";
@@ -436,39 +357,39 @@ void AppState::dropLlmApi() {
     for (const auto& setting :
          {SettingsKeys::assistProvider, SettingsKeys::dictationProvider, SettingsKeys::interpreterProvider}) {
         const std::string key(setting.key);
-        const std::string value = settings_->text(setting);
+        const std::string value = settings_->store().text(setting);
         if (value.empty() || value == "default" || value == "local" || value == "cloud" || value == ownPreset) continue;
         patch[key] = "default";
     }
-    if (!patch.empty()) save(patch);
+    if (!patch.empty()) settings_->save(patch);
 }
 
 void AppState::draftOffOnce() {
-    if (settings_->flag(SettingsKeys::interpreterDraftOffApplied)) return;
-    save({{"interpreterShowDraft", false}, {"interpreterDraftOffApplied", true}});
+    if (settings_->store().flag(SettingsKeys::interpreterDraftOffApplied)) return;
+    settings_->save({{"interpreterShowDraft", false}, {"interpreterDraftOffApplied", true}});
 }
 
 void AppState::extraVoiceOffOnce(bool downloads) {
-    if (settings_->flag(SettingsKeys::interpreterExtraVoiceOffApplied)) return;
-    const bool wasCloud = settings_->text(SettingsKeys::interpreterTtsProvider) == "cloud";
-    save({{"interpreterTtsProvider", "local"}, {"interpreterExtraVoiceOffApplied", true}});
-    if (downloads && wasCloud && settings_->flag(SettingsKeys::welcomeDone) &&
+    if (settings_->store().flag(SettingsKeys::interpreterExtraVoiceOffApplied)) return;
+    const bool wasCloud = settings_->store().text(SettingsKeys::interpreterTtsProvider) == "cloud";
+    settings_->save({{"interpreterTtsProvider", "local"}, {"interpreterExtraVoiceOffApplied", true}});
+    if (downloads && wasCloud && settings_->store().flag(SettingsKeys::welcomeDone) &&
         !models_->supertonicModels().isInstalled())
         models_->downloadVoice();
 }
 
 void AppState::moveVoiceDeviceOnce() {
-    const auto moved =
-        ModelDevicePolicy::migrate([this](std::string_view key) { return settings_->isStored(key); }, settings_->all());
+    const auto moved = ModelDevicePolicy::migrate(
+        [this](std::string_view key) { return settings_->store().isStored(key); }, settings_->store().all());
     if (moved.empty()) return;
     SettingsMap patch;
     for (const auto& [key, value] : moved) patch[key] = value;
-    save(patch);
+    settings_->save(patch);
 }
 
 void AppState::oneInterpreterChoiceOnce() {
-    const auto patch = InterpreterModels::migrate(settings_->all());
-    if (!patch.empty()) save(patch);
+    const auto patch = InterpreterModels::migrate(settings_->store().all());
+    if (!patch.empty()) settings_->save(patch);
 }
 
 }  // namespace tolvex

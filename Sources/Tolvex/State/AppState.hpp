@@ -34,7 +34,7 @@
 #include "State/ModelsState.hpp"
 #include "State/RecordsState.hpp"
 #include "State/ServiceLinks.hpp"
-#include "State/SettingsRetry.hpp"
+#include "State/SettingsState.hpp"
 #include "State/UpdatesState.hpp"
 #include "State/WorkspaceRoute.hpp"
 
@@ -48,7 +48,6 @@ class ReleaseOutbox;
 // and engines of the core, the replaceable services, and back-references to the services and windows the shell
 // makes after it. Main thread only. Each observed member has a getter, a setter and a change signal; a setter tells
 // only a real change (a value equal to the stored one is stored silently) unless the member says otherwise.
-// The settings counter only ever grows by one.
 class AppState : public QObject, public KitContext {
     Q_OBJECT
 
@@ -72,7 +71,7 @@ public:
 
     // --- Constant members ---
     const SharedData& shared() const { return shared_; }
-    SettingsStore& settings() const { return *settings_; }
+    SettingsState& settings() const { return *settings_; }
     const std::vector<Language>& languages() const override { return languages_; }
     // The model managers and engines and their reports.
     ModelsState& models() const { return *models_; }
@@ -91,9 +90,6 @@ public:
     const Localizer& t() const override { return t_; }
     // The services and windows the shell makes after the state.
     ServiceLinks& links() const { return *links_; }
-    // Every assignment also runs the assist engine's model-choice check, told or not.
-    std::int64_t settingsVersion() const { return settingsVersion_; }
-    void setSettingsVersion(std::int64_t version);
     Skin skin() const { return skin_; }
     void setSkin(Skin skin);
     const std::optional<AccountStore::Account>& account() const { return account_; }
@@ -107,25 +103,9 @@ public:
     bool pairOffline() const { return pairOffline_; }
     void setPairFailed(bool failed, bool offline = false);
     UpdatesState& updates() const { return *updates_; }
-    // "settings.notSaved" with the reason while the last settings write failed, or "settings.keysKept" with the API
-    // keys that it could not delete from the keyring; none after a save that did all it was asked.
-    const std::optional<std::string>& settingsSaveError() const { return settingsSaveError_; }
-    // Whether the last settings write failed: the store holds changes that config.json lacks, and a new attempt is
-    // due (settingsRetry). Told with settingsSaveErrorChanged.
-    bool settingsUnsaved() const { return settingsUnsaved_; }
-    const SettingsRetry& settingsRetry() const { return settingsRetry_; }
 
     // --- Plain members ---
     AccountOperations accountOperations;
-    std::function<void(const std::set<std::string>& keys)> onSettingsSaved = [](const std::set<std::string>&) {};
-    // The assist engine's model choice last seen by the settings counter.
-    const std::optional<std::string>& assistModelChoice() const { return assistModelChoice_; }
-
-    // Writes the changes to config.json and bumps settingsVersion. Answers whether the file was written; when it
-    // was not, the changes stay in memory, settingsSaveError says why, a settings interface keeps its draft and the
-    // store's settings are written again later (settingsRetry) until a write succeeds. No changes write the store's
-    // settings as they are.
-    bool save(const SettingsMap& changes);
 
     // --- What the UI kit asks of the app ---
     std::string site() const override { return buildSite(); }
@@ -139,15 +119,10 @@ public:
     void reloadLocale();
     // Applies "theme" and "uiSkin".
     void applyTheme();
-    TranslationStyle activeStyle() const;   // "activeStyle", else formal
-    TranslationStyle grammarStyle() const;  // "grammarStyle", else direct
-    std::string targetLanguage() const;     // "targetLanguage" when a text, else "ru"
     // The number in the interface language with min ... max fraction digits.
     std::string decimal(double value, int minimumFractionDigits, int maximumFractionDigits) const;
     // "tray.gb" from 1,000,000,000 bytes up, else "voice.mb" in whole megabytes.
     std::string format(std::uint64_t bytes) const;
-    // "historyDays" within 1 ... 365, else 30; 365 while the setting stands in for one lost with its file.
-    int historyDays() const;
 
     // --- Members of later work ---
     // Completes the cloud-account sign-in from a "tolvex://account" address; anything else is ignored.
@@ -155,13 +130,11 @@ public:
 
 Q_SIGNALS:
     void tChanged();
-    void settingsVersionChanged();
     void skinChanged();
     void accountChanged();
     void accountResultChanged();
     void pairCodeChanged();
     void pairFailedChanged();
-    void settingsSaveErrorChanged();
 
 protected:
     // Builds the state with the models role that `makeModels` makes; none: the plain role.
@@ -169,10 +142,8 @@ protected:
 
 private:
     std::shared_ptr<SecretStorage> secretStore(const std::optional<std::string>& service) const;
-    void checkAssistModelChoice();
     void shareCloudAccess() const;
     void fillAccountOperations();
-    void setSettingsSaveError(std::optional<std::string> error, bool unsaved);
     template <class T>
     void assign(T& member, T value, void (AppState::*changed)());
 
@@ -189,7 +160,7 @@ private:
     const std::shared_ptr<MainQueue> main_;
     SharedData shared_;
     std::unique_ptr<RecordsState> records_;
-    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<SettingsState> settings_;
     std::shared_ptr<PendingReleases> pendingReleases_;
     std::shared_ptr<AccountStore> accountStore_;
     std::unique_ptr<ReleaseOutbox> releaseOutbox_;
@@ -200,17 +171,12 @@ private:
     Localizer t_;
 
     const std::unique_ptr<ServiceLinks> links_ = std::make_unique<ServiceLinks>();
-    std::int64_t settingsVersion_ = 0;
     Skin skin_ = Skin::aurora;
     std::optional<AccountStore::Account> account_;
     std::optional<AccountResult> accountResult_;
     std::optional<PairingClient::Code> pairCode_;
     bool pairFailed_ = false;
     bool pairOffline_ = false;
-    std::optional<std::string> settingsSaveError_;
-    bool settingsUnsaved_ = false;
-    SettingsRetry settingsRetry_{[this] { return save({}); }};
-    std::optional<std::string> assistModelChoice_;
 
     // Work started while the state was built; each is stopped and waited for when the state goes.
     Task<void> keyringRead_;

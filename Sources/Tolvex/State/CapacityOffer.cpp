@@ -22,7 +22,7 @@ std::string cloudProvider() { return "cloud:" + std::string(CloudAccess::presetI
 class PatchSteps {
 public:
     explicit PatchSteps(const AppState& state)
-        : all_(state.settings().all()), extra_(InterpreterModels::extraQuality(all_)) {}
+        : all_(state.settings().store().all()), extra_(InterpreterModels::extraQuality(all_)) {}
 
     bool reads(const SettingsKeys::TextSetting& setting, std::string_view value) const {
         return SettingsStore::text(all_, setting) == value;
@@ -64,7 +64,7 @@ private:
 // A snooze moment as written ("...Z", whole seconds), or as another program may have written it (a fraction, an
 // offset).
 std::optional<InternetDate::Date> snoozedUntil(const AppState& state) {
-    const auto text = state.settings().text(SettingsKeys::capacityOfferSnoozedUntil);
+    const auto text = state.settings().store().text(SettingsKeys::capacityOfferSnoozedUntil);
     if (text.empty()) return std::nullopt;
     if (auto moment = InternetDate::parse(text, false)) return moment;
     return InternetDate::parse(text, true);
@@ -101,7 +101,7 @@ SettingsMap cloudPatch(const AppState& state, Task task) {
 std::optional<CapacityStrain> offer(const AppState& state) {
     const auto& strain = state.models().capacityStrain();
     if (!strain) return std::nullopt;
-    if (!state.settings().flag(SettingsKeys::capacityOffers)) return std::nullopt;
+    if (!state.settings().store().flag(SettingsKeys::capacityOffers)) return std::nullopt;
     if (const auto until = snoozedUntil(state); until && *until > state.records().clock().date()) return std::nullopt;
     if (cloudPatch(state, strain->task).empty()) return std::nullopt;
     return strain;
@@ -115,16 +115,17 @@ void accept(AppState& state) {
         CloudSignIn::start(state);
         return;
     }
-    if (const auto patch = cloudPatch(state, strain->task); !patch.empty()) state.save(patch);
+    if (const auto patch = cloudPatch(state, strain->task); !patch.empty()) state.settings().save(patch);
     LocalCapacity::shared().reset(strain->task);
     state.models().capacityStrain.set(std::nullopt);
 }
 
 void snooze(AppState& state) {
-    state.save({{std::string(snoozedKey), InternetDate::format(state.records().clock().date() + snoozeFor, false)}});
+    state.settings().save(
+        {{std::string(snoozedKey), InternetDate::format(state.records().clock().date() + snoozeFor, false)}});
 }
 
-void never(AppState& state) { state.save({{std::string(offersKey), false}}); }
+void never(AppState& state) { state.settings().save({{std::string(offersKey), false}}); }
 
 std::string figureText(const AppState& state, const CapacityStrain& strain) {
     switch (strain.task) {

@@ -21,7 +21,7 @@ DeviceCheckOffer::DeviceCheckOffer(ModelDiagnostics& diagnostics, const ModelDev
 
 std::vector<std::string> DeviceCheckOffer::declined() const {
     const AppState* state = diagnostics_.state;
-    return state ? DiagnosticsOffer::declined(state->settings()[DiagnosticsOffer::declinedKey])
+    return state ? DiagnosticsOffer::declined(state->settings().store()[DiagnosticsOffer::declinedKey])
                  : std::vector<std::string>{};
 }
 
@@ -91,8 +91,8 @@ void DeviceCheckOffer::ask(ModelEngine engine, const std::string& model) {
     if (yes) {
         diagnostics_.measure(diagnostics_.targets({*found}));
     } else {
-        diagnostics_.state->save({{std::string(DiagnosticsOffer::declinedKey),
-                                   DiagnosticsOffer::decline(std::move(declined), engine, model)}});
+        diagnostics_.state->settings().save({{std::string(DiagnosticsOffer::declinedKey),
+                                              DiagnosticsOffer::decline(std::move(declined), engine, model)}});
     }
 }
 

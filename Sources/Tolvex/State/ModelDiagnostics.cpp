@@ -255,7 +255,7 @@ DeviceDiagnostics::OpenRun ModelDiagnostics::opener() const {
     }
     // The managers and the settings belong to the app state, which outlives this object and so its runs.
     return [&models = state->models().localModels(), prompts = state->models().translator().prompts(),
-            &settings = state->settings(), modelPath = state->models().whisperModels().modelPath(),
+            &settings = state->settings().store(), modelPath = state->models().whisperModels().modelPath(),
             vadPath = state->models().whisperModels().vadPath(), voiceServer = state->models().voiceServers()](
                const DiagnosticsTarget& target, std::stop_token stop) -> std::unique_ptr<DiagnosticsRun> {
         switch (target.engine) {
@@ -293,7 +293,7 @@ std::vector<std::pair<ModelDiagnostics::Model, DeviceSpeed>> ModelDiagnostics::s
     auto& speeds = devices_.speeds();
     for (const auto engine : ModelEngines::allCases) {
         const auto setting =
-            state ? DeviceSettings::fromStored(state->settings().text(ModelEngines::deviceSetting(engine)))
+            state ? DeviceSettings::fromStored(state->settings().store().text(ModelEngines::deviceSetting(engine)))
                   : DeviceSetting::automatic;
         for (const auto& model : downloaded(engine)) {
             const auto choice = ModelDevicePolicy::choose(setting, model.options, engine, [&](EngineDevice device) {

@@ -57,17 +57,17 @@ SettingsDraft::SettingsDraft(SettingsStore& store, Writer write, QObject* parent
 }
 
 SettingsDraft::SettingsDraft(AppState& state, QObject* parent)
-    : SettingsDraft(state.settings(), writerOf(state), parent) {
-    reason_ = [&state] { return state.settingsSaveError(); };
+    : SettingsDraft(state.settings().store(), writerOf(state), parent) {
+    reason_ = [&state] { return state.settings().lastSave().error; };
     // The state wrote the settings again on its own: edits of this draft that waited are in the file now, and are
     // saved once more to be taken as saved and named to whoever applies them.
-    connect(&state, &AppState::settingsSaveErrorChanged, this, [this, &state] {
-        if (saveFailure_ && !state.settingsUnsaved() && !committing_) commit();
+    state.settings().lastSave.onChange(this, [this, &state] {
+        if (saveFailure_ && !state.settings().lastSave().unsaved && !committing_) commit();
     });
 }
 
 SettingsDraft::Writer SettingsDraft::writerOf(AppState& state) {
-    return [&state](const SettingsMap& changes) { return state.save(changes); };
+    return [&state](const SettingsMap& changes) { return state.settings().save(changes); };
 }
 
 std::optional<json> SettingsDraft::value(const std::string& key) const { return entryOf(values_, key); }

@@ -49,7 +49,8 @@ QRect TeleprompterController::initialFrame(const std::optional<QRect>& kept, con
 void TeleprompterController::show() {
     if (!panel) make();
     PanelPlacement::onAppsScreen(panel.get(), PanelPlacement::appsScreen());
-    static_cast<TeleprompterPanel*>(panel.get())->hiddenFromSharing = TeleprompterPanel::hidesFromSharing(state_);
+    static_cast<TeleprompterPanel*>(panel.get())->hiddenFromSharing =
+        TeleprompterPanel::hidesFromSharing(state_.settings());
     if (ownWindow.hide) ownWindow.hide();
     windowManager.showAbove(panel.get());
 }

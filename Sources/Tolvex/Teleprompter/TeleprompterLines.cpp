@@ -69,7 +69,7 @@ TeleprompterLines::TeleprompterLines(AppState& state, const InterpreterObserved&
     });
     connect(&speech, &InterpreterSpeech::speakingSentenceChanged, this, &TeleprompterLines::spokenChanged);
     connect(&speech, &InterpreterSpeech::workingChanged, this, &TeleprompterLines::refresh);
-    connect(&state, &AppState::settingsVersionChanged, this, [this] {
+    state.settings().version.onChange(this, [this] {
         if (const bool on = voice().on; on != voiceOn_) {
             voiceOn_ = on;
             pace();
@@ -87,7 +87,7 @@ TeleprompterLines::TeleprompterLines(AppState& state, const InterpreterObserved&
 
 TeleprompterPacing::Voice TeleprompterLines::voice() const {
     const InterpreterSpeech& speech = speech_;
-    return {.on = state_.settings().flag(SettingsKeys::interpreterTtsEnabled),
+    return {.on = state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled),
             .behind = speech.behind(),
             .speaking =
                 speech.speakingSentence() ? std::optional<std::int64_t>(speech.speakingSentence()->id) : std::nullopt};
@@ -112,7 +112,7 @@ void TeleprompterLines::watchDone() {
 
 void TeleprompterLines::refresh() {
     const TeleprompterFocus::Lines& all = lines_;
-    const double size = TeleprompterFocus::fontSize(state_.settings());
+    const double size = TeleprompterFocus::fontSize(state_.settings().store());
     applyShadows();
     const auto focus = pacing_.focus(all, voice());
     const auto range = TeleprompterFocus::rows(int(all.size()), focus);
@@ -164,7 +164,7 @@ void TeleprompterLines::refresh() {
 }
 
 void TeleprompterLines::applyShadows() {
-    const auto shadows = TeleprompterFocus::shadows(TeleprompterFocus::opacity(state_.settings()));
+    const auto shadows = TeleprompterFocus::shadows(TeleprompterFocus::opacity(state_.settings().store()));
     const QColor ground = kit::resolve(SkinColors::current().bg, this);
     for (const auto& [effect, opacity] : {std::pair{wide_, shadows.wide}, std::pair{tight_, shadows.tight}}) {
         effect->setEnabled(opacity.has_value());
@@ -179,7 +179,7 @@ void TeleprompterLines::placeRows(bool animate) {
     inner_->setGeometry(outer_->rect());
     const int width = std::max(0, this->width() - 2 * sideInset);
     const double area = height();
-    const double size = TeleprompterFocus::fontSize(state_.settings());
+    const double size = TeleprompterFocus::fontSize(state_.settings().store());
     if (waiting_) waiting_->setGeometry(sideInset, int(area / 2), width, waiting_->heightForWidth(width));
 
     std::vector<double> heights;

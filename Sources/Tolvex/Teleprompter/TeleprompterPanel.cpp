@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "Kit/Style/Shapes.hpp"
-#include "State/AppState.hpp"
+#include "State/SettingsState.hpp"
 #include "Teleprompter/TeleprompterView.hpp"
 
 namespace tolvex {
@@ -16,8 +16,8 @@ TeleprompterPanel::TeleprompterPanel(const QString& title) : FloatingPanel(title
     column->setContentsMargins(0, 0, 0, 0);
 }
 
-bool TeleprompterPanel::hidesFromSharing(const AppState& state) {
-    return state.settings().flag(SettingsKeys::interpreterHideFromSharing);
+bool TeleprompterPanel::hidesFromSharing(const SettingsState& settings) {
+    return settings.store().flag(SettingsKeys::interpreterHideFromSharing);
 }
 
 void TeleprompterPanel::moveEvent(QMoveEvent* event) {

@@ -6,7 +6,7 @@
 
 namespace tolvex {
 
-class AppState;
+class SettingsState;
 
 // The teleprompter's window: a floating panel above the others on every desktop that takes clicks but never the
 // keyboard focus, so the application in front stays there. Its rounded ground shows through where a compositor
@@ -21,7 +21,7 @@ public:
 
     // The user's wish to keep the panel out of screen sharing: "interpreterHideFromSharing", true unless it holds
     // false. The X11 desktop cannot keep a window out of a capture, so the wish is kept but changes nothing.
-    static bool hidesFromSharing(const AppState& state);
+    static bool hidesFromSharing(const SettingsState& settings);
     bool hiddenFromSharing = true;
 
     std::function<void()> frameChanged = [] {};

@@ -102,7 +102,7 @@ TeleprompterToolbar::TeleprompterToolbar(AppState& state, const InterpreterObser
     frame->setContentsMargins(0, 0, 0, 0);
     onAnyChange(this, &TeleprompterToolbar::rebuild, observed.status, observed.inputMuted, observed.sourceLang,
                 observed.targetLang, observed.detectedLang);
-    connect(&state, &AppState::settingsVersionChanged, this, &TeleprompterToolbar::rebuild);
+    state.settings().version.onChange(this, &TeleprompterToolbar::rebuild);
     connect(&state, &AppState::tChanged, this, &TeleprompterToolbar::rebuild);
     rebuild();
 }
@@ -170,7 +170,7 @@ QWidget* TeleprompterToolbar::body(bool compact) {
     }
     row->addWidget(new InterpreterMuteRound(state_, observed_, commands_, "tp.mute"));
     row->addWidget(new InterpreterVoiceRound(state_, observed_, commands_, speech_, "tp.voice"));
-    if (state_.settings().flag(SettingsKeys::interpreterTtsEnabled)) row->addWidget(voicePicker(compact));
+    if (state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled)) row->addWidget(voicePicker(compact));
     row->addWidget(new InterpreterViewMenu(state_, InterpreterViews::Kind::teleprompter, "macwindow", compact,
                                            fullWindow_, "tp.full"));
     row->addWidget(new InterpreterStopRound(state_, observed_, commands_, "tp.stop"));
@@ -208,12 +208,12 @@ QWidget* TeleprompterToolbar::opacityGroup(bool compact) {
     if (!TeleprompterView::seeThrough(*this)) return compact ? nullptr : solidGround();
     auto* group = new QWidget;
     auto* row = kit::bareRow(group, 8);
-    const double shown = shownOpacity(state_.settings());
+    const double shown = shownOpacity(state_.settings().store());
     if (!compact) row->addWidget(smallText(state_.t()("tp.ground"), group));
     AppState& state = state_;
     auto* slider = uiAnchor(new DSSlider({[shown] { return shown; },
                                           [&state](const double& value) {
-                                              state.save({{"teleprompterOpacity", storedOpacity(value)}});
+                                              state.settings().save({{"teleprompterOpacity", storedOpacity(value)}});
                                           }},
                                          {0, 1}, opacityStep, 4, 14),
                             "tp.opacity");
@@ -256,14 +256,14 @@ QWidget* TeleprompterToolbar::sizeButton(bool larger) {
     describe(button, state_.t()(larger ? "interp.fontLarger" : "interp.fontSmaller"));
     AppState& state = state_;
     connect(button, &QAbstractButton::clicked, this, [&state, larger] {
-        state.save({{"teleprompterFontSize", steppedSize(state.settings(), larger)}});
+        state.settings().save({{"teleprompterFontSize", steppedSize(state.settings().store(), larger)}});
     });
     return button;
 }
 
 QWidget* TeleprompterToolbar::voicePicker(bool compact) {
-    const bool extra = InterpreterModels::extraQuality(state_.settings().all());
-    const std::string current = SpeechVoices::voice(state_.settings().text(SettingsKeys::interpreterTtsVoice));
+    const bool extra = InterpreterModels::extraQuality(state_.settings().store().all());
+    const std::string current = SpeechVoices::voice(state_.settings().store().text(SettingsKeys::interpreterTtsVoice));
     std::optional<std::string> label;
     for (const SpeechVoice& voice : SpeechVoices::all())
         if (voice.id == current) label = speechVoiceLabel(voice, extra);
@@ -278,7 +278,7 @@ QWidget* TeleprompterToolbar::voicePicker(bool compact) {
     InterpreterSpeech& speech = speech_;
     auto* picker = new DSSelect<std::string>({[&speech] { return speech.currentVoice(); },
                                               [&state, &speech](const std::string& id) {
-                                                  state.save({{"interpreterTtsVoice", id}});
+                                                  state.settings().save({{"interpreterTtsVoice", id}});
                                                   speech.syncDuck();
                                               }},
                                              voiceOptions(extra), DSSize::sm, look);

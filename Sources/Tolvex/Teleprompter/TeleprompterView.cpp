@@ -55,7 +55,7 @@ TeleprompterView::TeleprompterView(AppState& state, const InterpreterObserved& o
     grip_->raise();
     kit::setForeground(this, SkinColors::current().fg);
     kit::followTheme(this);
-    connect(&state, &AppState::settingsVersionChanged, this, qOverload<>(&QWidget::update));
+    state.settings().version.onChange(this, qOverload<>(&QWidget::update));
     connect(&state, &AppState::skinChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -78,7 +78,7 @@ void TeleprompterView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     // Without a compositor nothing shows through the window: the ground is whole.
     const bool seeThrough = TeleprompterView::seeThrough(*this);
-    const double opacity = TeleprompterFocus::opacity(state_.settings());
+    const double opacity = TeleprompterFocus::opacity(state_.settings().store());
     const SkinColors& skin = SkinColors::current();
     const QRectF area(rect());
     const QPainterPath shape = kit::roundedPath(area, cornerRadius());

@@ -56,7 +56,7 @@ KitLabel* panelLabel(const std::string& shown, double points, std::optional<DynC
 }
 
 std::vector<std::string> hotkeyCaps(const AppState& state, std::string_view key) {
-    const std::string accelerator = state.settings().text(hotkeySetting(key));
+    const std::string accelerator = state.settings().store().text(hotkeySetting(key));
     return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator, state.t());
 }
 
@@ -459,8 +459,8 @@ QWidget* MenuPanelView::listening(InterpreterService& service) {
         valueRow(t("ws.whatToTranslate"), t(service.source() == "system" ? "ws.systemSound" : "ws.microphone"),
                  [this, guarded] { return guarded ? sourceEntries(*guarded) : std::vector<AMenuEntry>{}; }));
 
-    const std::string chosen = SpeechVoices::voice(state_.settings().text(SettingsKeys::interpreterTtsVoice));
-    const bool extra = InterpreterModels::extraQuality(state_.settings().all());
+    const std::string chosen = SpeechVoices::voice(state_.settings().store().text(SettingsKeys::interpreterTtsVoice));
+    const bool extra = InterpreterModels::extraQuality(state_.settings().store().all());
     std::string voice;
     for (const SpeechVoice& each : SpeechVoices::all())
         if (each.id == chosen) voice = speechVoiceLabel(each, extra);
@@ -507,8 +507,8 @@ std::vector<AMenuEntry> MenuPanelView::sourceEntries(InterpreterService& service
 }
 
 std::vector<AMenuEntry> MenuPanelView::voiceEntries(InterpreterService& service) {
-    const std::string chosen = SpeechVoices::voice(state_.settings().text(SettingsKeys::interpreterTtsVoice));
-    const bool extra = InterpreterModels::extraQuality(state_.settings().all());
+    const std::string chosen = SpeechVoices::voice(state_.settings().store().text(SettingsKeys::interpreterTtsVoice));
+    const bool extra = InterpreterModels::extraQuality(state_.settings().store().all());
     const QPointer<InterpreterService> guarded(&service);
     const QPointer<MenuPanelView> view(this);
     std::vector<AMenuEntry> entries;
@@ -516,7 +516,7 @@ std::vector<AMenuEntry> MenuPanelView::voiceEntries(InterpreterService& service)
         addEntry(entries, speechVoiceLabel(voice, extra),
                  voice.name.starts_with("F") ? "figure.stand.dress" : "figure.stand", voice.id == chosen,
                  [&state = state_, view, guarded, id = voice.id] {
-                     state.save({{"interpreterTtsVoice", id}});
+                     state.settings().save({{"interpreterTtsVoice", id}});
                      if (view && guarded) view->speechOf(*guarded).syncDuck();
                  });
     }

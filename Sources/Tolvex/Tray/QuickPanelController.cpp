@@ -69,20 +69,21 @@ std::optional<QPoint> QuickPanelController::position(QPoint pointer, QSize size,
 void QuickPanelController::showTranslation(const std::string& text, const std::optional<std::string>& target) {
     QuickWindowSource source;
     source.translation(text);
-    show(QuickPanelMode::translate, std::move(source), target ? target : std::optional(state_.targetLanguage()));
+    show(QuickPanelMode::translate, std::move(source),
+         target ? target : std::optional(state_.settings().targetLanguage()));
 }
 
 void QuickPanelController::showClipboard(const std::string& text) {
     QuickWindowSource source;
     source.translation(text);
     source.fromClipboard = true;
-    show(QuickPanelMode::translate, std::move(source), state_.targetLanguage());
+    show(QuickPanelMode::translate, std::move(source), state_.settings().targetLanguage());
 }
 
 void QuickPanelController::showGrammar(const GrammarSource& grammar) {
     QuickWindowSource source;
     source.grammar(grammar);
-    show(QuickPanelMode::grammar, std::move(source), state_.targetLanguage());
+    show(QuickPanelMode::grammar, std::move(source), state_.settings().targetLanguage());
 }
 
 void QuickPanelController::show(QuickPanelMode mode, QuickWindowSource source,
@@ -94,8 +95,8 @@ void QuickPanelController::show(QuickPanelMode mode, QuickWindowSource source,
 
     model_->setMode(mode);
     model_->setTargetLang(*target);
-    model_->setStyle(state_.activeStyle());
-    model_->setGrammarStyle(state_.grammarStyle());
+    model_->setStyle(state_.settings().activeStyle());
+    model_->setGrammarStyle(state_.settings().grammarStyle());
     // The clipboard may hold anything: it is sent only once the user has seen it and asked.
     const bool waits = text::isBlank(source.text) || source.fromClipboard;
     model_->setShown(std::move(source));
@@ -137,7 +138,7 @@ void QuickPanelController::makePanel() {
     panel_->setMinimumSize(leastSize);
     panel_->onResigned = [this] { hide(); };
     panel_->onResized = [this] { resized(); };
-    keptSize_ = panelSize(state_.settings());
+    keptSize_ = panelSize(state_.settings().store());
     panel_->resize(keptSize_);
 }
 
@@ -160,7 +161,7 @@ void QuickPanelController::resized() {
 void QuickPanelController::saveSize() {
     if (!panel_) return;
     keptSize_ = panel_->size();
-    state_.save({{"quickWidth", keptSize_.width()}, {"quickHeight", keptSize_.height()}});
+    state_.settings().save({{"quickWidth", keptSize_.width()}, {"quickHeight", keptSize_.height()}});
 }
 
 }  // namespace tolvex

@@ -12,9 +12,9 @@ std::string_view rawValue(QuickPanelMode mode) { return mode == QuickPanelMode::
 
 QuickPanelModel::QuickPanelModel(AppState& state, std::shared_ptr<MainQueue> queue, Clock& clock)
     : state_(state),
-      targetLang_(state.targetLanguage()),
-      style_(state.activeStyle()),
-      grammarStyle_(state.grammarStyle()),
+      targetLang_(state.settings().targetLanguage()),
+      style_(state.settings().activeStyle()),
+      grammarStyle_(state.settings().grammarStyle()),
       session_(state.models().translator(), std::move(queue), clock) {}
 
 template <class T>
@@ -30,7 +30,9 @@ void QuickPanelModel::setTargetLang(std::string code) { assign(targetLang_, std:
 void QuickPanelModel::setStyle(TranslationStyle style) { assign(style_, style); }
 void QuickPanelModel::setGrammarStyle(TranslationStyle style) { assign(grammarStyle_, style); }
 
-std::optional<std::string> QuickPanelModel::sourceLang() const { return SourceLanguage::fixed(state_.settings()); }
+std::optional<std::string> QuickPanelModel::sourceLang() const {
+    return SourceLanguage::fixed(state_.settings().store());
+}
 
 void QuickPanelModel::showing() {
     assign(largeConfirmed_, false);

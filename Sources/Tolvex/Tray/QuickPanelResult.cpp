@@ -171,7 +171,7 @@ void QuickPanelResult::showBusy() {
 
 std::vector<std::string> QuickPanelResult::emptySourceKeys(const AppState& state, QuickPanelMode mode) {
     const auto& hotkey = mode == QuickPanelMode::grammar ? SettingsKeys::grammarHotkey : SettingsKeys::hotkey;
-    const std::string accelerator = state.settings().text(hotkey);
+    const std::string accelerator = state.settings().store().text(hotkey);
     return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator, state.t());
 }
 

@@ -117,7 +117,7 @@ QuickPanelView::QuickPanelView(AppState& state, QuickPanelModel& model, Actions 
     connect(&model_, &QuickPanelModel::changed, this, &QuickPanelView::modelChanged);
     connect(&model_.session(), &TranslationSession::changed, this, &QuickPanelView::sessionChanged);
     connect(&state_, &AppState::tChanged, this, &QuickPanelView::relabel);
-    connect(&state_, &AppState::settingsVersionChanged, this, [this] {
+    state_.settings().version.onChange(this, [this] {
         showSource();
         update();
     });
@@ -378,22 +378,22 @@ void QuickPanelView::modelChanged() {
     }
     if (model_.targetLang() != seenTarget_) {
         seenTarget_ = model_.targetLang();
-        if (seenTarget_ != state_.targetLanguage()) {
-            state_.save({{"targetLanguage", seenTarget_}});
+        if (seenTarget_ != state_.settings().targetLanguage()) {
+            state_.settings().save({{"targetLanguage", seenTarget_}});
             model_.run(false);
         }
     }
     if (int(model_.style()) != seenStyle_) {
         seenStyle_ = int(model_.style());
-        if (model_.style() != state_.activeStyle()) {
-            state_.save({{"activeStyle", std::string(rawValue(model_.style()))}});
+        if (model_.style() != state_.settings().activeStyle()) {
+            state_.settings().save({{"activeStyle", std::string(rawValue(model_.style()))}});
             model_.run(false);
         }
     }
     if (int(model_.grammarStyle()) != seenGrammarStyle_) {
         seenGrammarStyle_ = int(model_.grammarStyle());
-        if (model_.grammarStyle() != state_.grammarStyle()) {
-            state_.save({{"grammarStyle", std::string(rawValue(model_.grammarStyle()))}});
+        if (model_.grammarStyle() != state_.settings().grammarStyle()) {
+            state_.settings().save({{"grammarStyle", std::string(rawValue(model_.grammarStyle()))}});
             model_.run(false);
         }
     }
@@ -423,7 +423,7 @@ void QuickPanelView::sessionChanged() {
 void QuickPanelView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double opacity = state_.settings().number(SettingsKeys::hudOpacity);
+    const double opacity = state_.settings().store().number(SettingsKeys::hudOpacity);
     QColor fill = kit::resolve(A::pop, this);
     fill.setAlphaF(std::clamp(fill.alphaF() * opacity, 0.0, 1.0));
     QPainterPath shape;

@@ -38,7 +38,7 @@ TrayIconController::TrayIconController(AppState& state, Sampler sample, Schedule
     QObject::connect(menu_.get(), &QMenu::aboutToHide, menu_.get(), [this] { menuOpen_ = false; });
     state_.updates().update.onChange(menu_.get(), [this] { showUpdateItem(); });
     state_.updates().updateCheck.onChange(menu_.get(), [this] { showUpdateItem(); });
-    QObject::connect(&state_, &AppState::settingsSaveErrorChanged, menu_.get(), [this] { showSaveProblem(true); });
+    state_.settings().lastSave.onChange(menu_.get(), [this] { showSaveProblem(true); });
     if (!item_) {
         sample_ = nullptr;
         rebuild();
@@ -86,7 +86,7 @@ void TrayIconController::refresh() {
 }
 
 void TrayIconController::showSaveProblem(bool announce) {
-    const auto& problem = state_.settingsSaveError();
+    const auto& problem = state_.settings().lastSave().error;
     const QString text = problem ? QString::fromStdString(*problem) : QString();
     saveProblem_->setText(text);
     saveProblem_->setVisible(problem.has_value());
@@ -167,7 +167,7 @@ TrayIconController::UpdateItem TrayIconController::updateItem(const AppState& st
 }
 
 std::string TrayIconController::keyCaps(const AppState& state, std::string_view key) {
-    const std::string accelerator = state.settings().text(hotkeySetting(key));
+    const std::string accelerator = state.settings().store().text(hotkeySetting(key));
     if (accelerator.empty()) return {};
     std::string caps;
     for (const std::string& cap : Hotkey::keycaps(accelerator, state.t())) caps += (caps.empty() ? "" : " ") + cap;

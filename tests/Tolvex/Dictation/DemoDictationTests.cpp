@@ -28,9 +28,9 @@ protected:
 
     DemoDictationTest() {
         clock.setDate(std::chrono::system_clock::now());
-        state->settings().save({{"dictationLanguage", "de"},
-                                {"dictationExtraLanguages", nlohmann::json::array()},
-                                {"dictationLivePreview", false}});
+        state->settings().store().save({{"dictationLanguage", "de"},
+                                        {"dictationExtraLanguages", nlohmann::json::array()},
+                                        {"dictationLivePreview", false}});
         recognizer = std::make_shared<ScriptedRecognizer>(true);
         recognizer->script({{"Hallo Welt"}});
         service->recognition().makeRecognizer = [this]() -> std::shared_ptr<SpeechRecognizer> { return recognizer; };

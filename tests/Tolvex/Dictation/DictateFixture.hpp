@@ -50,11 +50,11 @@ protected:
         clean();
         nlohmann::json all{{"dictationLanguage", "de"}, {"dictationLivePreview", true}};
         all.update(settings);
-        state->settings().save(all);
+        state->settings().store().save(all);
         service->insertIntoMainWindow = [this](const std::string& text) {
             state->records().dictated.set({state->records().dictated().id + 1, text});
         };
-        overlay = std::make_unique<DictationOverlay>(*state, *service);
+        overlay = std::make_unique<DictationOverlay>(*state, state->settings(), *service);
         overlay->screens = [] { return std::vector<OverlayPlacement::Screen>{{{0, 0, 1280, 800}, {0, 0, 1280, 800}}}; };
         overlay->pointer = [] { return QPointF(1, 1); };
         checks = std::make_unique<DictationChecks>(*service, *overlay);

@@ -60,7 +60,7 @@ class DictationCleanup : public DictationFixture {
 protected:
     DictationCleanup() {
         CloudAccess::set(chat.rootUrl(), "pass");
-        state->settings().save({{"dictationMode", "proofread"}, {"dictationProvider", "cloud"}});
+        state->settings().store().save({{"dictationMode", "proofread"}, {"dictationProvider", "cloud"}});
         chat.respond([this](const json& body) {
             const std::string part = partOf(body);
             if (hold && part == *hold) held->wait();
@@ -166,32 +166,32 @@ TEST_F(DictationCleanup, NothingGoesAheadOutsideARecordingThatCleansUp) {
         {"after the stop", [&] { service->toggle(std::nullopt); }, false},
         {"the clean-up switched off",
          [&] {
-             state->settings().save({{"dictationCleanup", false}});
+             state->settings().store().save({{"dictationCleanup", false}});
          },
          false},
         {"plain dictation",
          [&] {
-             state->settings().save({{"dictationMode", "raw"}});
+             state->settings().store().save({{"dictationMode", "raw"}});
          },
          false},
         {"no pieces", [&] { service->cutting().piecesForTesting().clear(); }, false},
         {"a local model on the processor",
          [&] {
              CloudAccess::set("", std::nullopt);
-             state->settings().save({{"dictationProvider", "local"}});
+             state->settings().store().save({{"dictationProvider", "local"}});
          },
          false},
         {"a local model with the recogniser hook",
          [&] {
              CloudAccess::set("", std::nullopt);
-             state->settings().save({{"dictationProvider", "local"}});
+             state->settings().store().save({{"dictationProvider", "local"}});
              service->recognition().makeRecognizer = [] { return nullptr; };
          },
          true},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        state->settings().save(
+        state->settings().store().save(
             {{"dictationMode", "proofread"}, {"dictationCleanup", true}, {"dictationProvider", "cloud"}});
         CloudAccess::set(chat.rootUrl(), "pass");
         fresh();

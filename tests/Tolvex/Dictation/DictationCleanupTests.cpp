@@ -36,7 +36,7 @@ TEST_F(DictationCleanupSettings, CleansUpWhenProofreadingUnlessTheCleanupIsSwitc
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         fresh();
-        state->settings().save({{"dictationMode", test.mode}, {"dictationCleanup", test.cleanup}});
+        state->settings().store().save({{"dictationMode", test.mode}, {"dictationCleanup", test.cleanup}});
         EXPECT_EQ(service->cleanup().cleansUp(), test.cleansUp);
     }
 }

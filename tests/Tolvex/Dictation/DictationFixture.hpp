@@ -49,7 +49,7 @@ protected:
     void fresh() {
         service.reset();
         recorder = std::make_shared<StandInRecorder>();
-        state->settings().save({{"dictationEnabled", true}, {"dictationAsrProvider", "local"}});
+        state->settings().store().save({{"dictationEnabled", true}, {"dictationAsrProvider", "local"}});
         installModels(true, true);
         steps.clear();
         escape = nullptr;

@@ -219,7 +219,7 @@ TEST_F(DictationInsert, DebugLogSaysWhatTheHistoryMadeOfTheEntry) {
              {false, false, "?: not kept: the settings keep dictations out of the history"},
          }) {
         SCOPED_TRACE(test.said);
-        state->settings().save({{"historyDictations", test.historyDictations}});
+        state->settings().store().save({{"historyDictations", test.historyDictations}});
         stopped(test.mainWindow);
         insert("the same words");
         ASSERT_TRUE(confirmed());
@@ -265,7 +265,7 @@ TEST_F(DictationInsert, LateNotTakenShowsOnlyWhileNoNewerDictationRuns) {
 TEST_F(DictationInsert, ClipboardChangedUnderThePasteKeepsTheirContentAndTheDictationInTheHistory) {
     for (const bool historyDictations : {true, false}) {
         SCOPED_TRACE(historyDictations ? "history on" : "history off");
-        state->settings().save({{"historyDictations", historyDictations}});
+        state->settings().store().save({{"historyDictations", historyDictations}});
         stopped();
         const auto kept = history().size();
         desktop.front = otherPid;

@@ -60,7 +60,7 @@ TEST_F(PiecesOnWhisperServer, TermsReachThePromptOnlyWhenThereAreAny) {
         SCOPED_TRACE(test.name);
         clean();
         standInServer();
-        state->settings().save(
+        state->settings().store().save(
             {{"dictationLanguage", "de"}, {"whisperIdleMinutes", 5}, {"dictationTerms", test.terms}});
         const auto before = sent().size();
         service->toggle(std::nullopt);

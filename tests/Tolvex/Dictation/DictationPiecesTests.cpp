@@ -326,7 +326,7 @@ TEST_F(Pieces, OnlyAFastLocalRecogniserSpeculates) {
             const auto program = helpers / "whisper-server";
             std::ofstream(program) << "#!/bin/sh\nexec sleep 60\n";
             std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-            state->settings().save({{"dictationLanguage", "de"}, {"dictationExtraLanguages", {"en"}}});
+            state->settings().store().save({{"dictationLanguage", "de"}, {"dictationExtraLanguages", {"en"}}});
             service->toggle(std::nullopt);
             ASSERT_TRUE(recording());
             ASSERT_TRUE(service->recognition().server());
@@ -393,7 +393,7 @@ TEST_F(Pieces, CloudWarmUps) {
         service->cutting().warmCloud = [&] {
             warmed.push_back(int(std::chrono::duration_cast<std::chrono::seconds>(clock.now() - begin).count()));
         };
-        state->settings().save(test.settings);
+        state->settings().store().save(test.settings);
         if (test.installedCloud) {
             startSession(std::make_shared<ScriptedRecognizer>(*test.installedCloud));
         } else {

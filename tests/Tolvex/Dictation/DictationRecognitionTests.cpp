@@ -303,8 +303,8 @@ TEST_F(RecogniseOnce, TermsForWhisper) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         clean();
-        state->settings().save({{"dictationTerms", "Tolvex; Москва, 東京"}});
-        if (!test.settings.is_null()) state->settings().save(test.settings);
+        state->settings().store().save({{"dictationTerms", "Tolvex; Москва, 東京"}});
+        if (!test.settings.is_null()) state->settings().store().save(test.settings);
         const std::vector<std::string> expected = {"Tolvex", "Москва", "東京"};
         EXPECT_EQ(service->recognition().termsForWhisper(), test.terms ? expected : std::vector<std::string>());
     }

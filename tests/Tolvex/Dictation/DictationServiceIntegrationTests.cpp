@@ -98,12 +98,12 @@ TEST_F(WarmUp, RunsOncePerLaunchAndOnlyWhenLocalAndIdle) {
         {"no program", [] {}, false, false},
         {"cloud recognition",
          [&] {
-             state->settings().save({{"dictationAsrProvider", "cloud"}});
+             state->settings().store().save({{"dictationAsrProvider", "cloud"}});
          },
          true, false},
         {"dictation switched off",
          [&] {
-             state->settings().save({{"dictationEnabled", false}});
+             state->settings().store().save({{"dictationEnabled", false}});
          },
          true, false},
         {"the model missing", [&] { installModels(false, true); }, true, false},

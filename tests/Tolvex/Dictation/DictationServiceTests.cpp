@@ -85,7 +85,7 @@ TEST_F(DictationServiceTest, APressWhileSomethingIsMissingSaysWhatWithTheWayTher
          }) {
         SCOPED_TRACE(c.what);
         service = makeService();
-        state->settings().save({{"dictationEnabled", c.enabled}, {"dictationAsrProvider", c.source}});
+        state->settings().store().save({{"dictationEnabled", c.enabled}, {"dictationAsrProvider", c.source}});
         installModels(c.model, c.vad);
         press();
         ASSERT_EQ(service->phase(), Phase::error);
@@ -115,7 +115,7 @@ TEST_F(DictationServiceTest, PhaseMachine) {
          "recording; -; pill; escape; run 0; bind escape"},
         {"switched off: the pill says so at once; its button opens the settings and the pill goes",
          [&] {
-             state->settings().save({{"dictationEnabled", false}});
+             state->settings().store().save({{"dictationEnabled", false}});
              press();
              EXPECT_EQ(service->phase(), Phase::error);
              EXPECT_EQ(service->noticeAction(), "Settings…");
@@ -265,7 +265,7 @@ TEST_F(DictationServiceTest, OnlyASwitchedOnDictationIsAvailable) {
     };
     for (const auto& [value, available] : cases) {
         SCOPED_TRACE(value.dump());
-        state->settings().save({{"dictationEnabled", value}});
+        state->settings().store().save({{"dictationEnabled", value}});
         EXPECT_EQ(service->isAvailable(), available);
         EXPECT_EQ(service->missing() == DictationService::Missing::switchedOff, !available);
     }

@@ -23,7 +23,7 @@ class DictationSessionOnWhisperServer : public DictationFixture {};
 TEST_F(DictationSessionOnWhisperServer, TheEarlyStartRunsTheServerAndTheEndReleasesIt) {
     const auto previous = std::exchange(HelperBinaries::directory, helperDir());
     installTinyModels();
-    state->settings().save({{"dictationLivePreview", true}, {"whisperIdleMinutes", 0}});
+    state->settings().store().save({{"dictationLivePreview", true}, {"whisperIdleMinutes", 0}});
     service->toggle(std::nullopt);
     ASSERT_TRUE(recording());
     ASSERT_TRUE(std::dynamic_pointer_cast<WhisperServer>(service->recognition().server()));

@@ -52,7 +52,7 @@ TEST_F(SessionStart, Languages) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         clean();
-        if (!test.settings.is_null()) state->settings().save(test.settings);
+        if (!test.settings.is_null()) state->settings().store().save(test.settings);
         const auto languages = service->recognition().languages();
         EXPECT_EQ(languages.main, test.main);
         EXPECT_EQ(languages.extras, test.extras);
@@ -61,7 +61,7 @@ TEST_F(SessionStart, Languages) {
 
 TEST_F(SessionStart, KnownLanguages) {
     // No last language: the system's first supported language is the guess; supported extras join it.
-    state->settings().save({{"dictationExtraLanguages", {"ja", "xx"}}});
+    state->settings().store().save({{"dictationExtraLanguages", {"ja", "xx"}}});
     auto known = service->recognition().knownLanguages();
     EXPECT_EQ(known.guess, "de");
     EXPECT_EQ(known.known, (std::set<std::string>{"de", "ja"}));
@@ -107,7 +107,7 @@ TEST_F(SessionStart, DraftLanguage) {
         if (!test.before.empty()) {
             recognise(loud(32'000));
             service->cancel();
-            if (test.name == "extras after French") state->settings().save(withEn);
+            if (test.name == "extras after French") state->settings().store().save(withEn);
             press();
         }
         EXPECT_EQ(service->preview().language(), test.draft);
@@ -172,7 +172,7 @@ TEST_F(SessionStart, RecogniserChoice) {
         SCOPED_TRACE(test.name);
         clean();
         standInServer(false);
-        if (!test.settings.is_null()) state->settings().save(test.settings);
+        if (!test.settings.is_null()) state->settings().store().save(test.settings);
         test.setUp();
         press();
         const auto& server = service->recognition().server();
@@ -203,7 +203,7 @@ TEST_F(SessionStart, RecogniserChoice) {
 // A server that exits at once: the session goes on without it, silently, and gives it back.
 TEST_F(SessionStart, AServerThatExitsAtOnce) {
     standInServer(true);
-    state->settings().save({{"dictationLivePreview", true}, {"whisperIdleMinutes", 0}});
+    state->settings().store().save({{"dictationLivePreview", true}, {"whisperIdleMinutes", 0}});
     press();
     ASSERT_TRUE(runUntil([&] { return !service->recognition().server(); }));
     EXPECT_FALSE(service->preview().enabled());
@@ -215,7 +215,7 @@ TEST_F(SessionStart, AServerThatExitsAtOnce) {
 // An early start that fails after a cancel ended its session leaves the next session's server and preview alone.
 TEST_F(SessionStart, AStaleEarlyStartLeavesTheNextSessionAlone) {
     standInServer(false);
-    state->settings().save({{"dictationLivePreview", true}, {"whisperIdleMinutes", 0}});
+    state->settings().store().save({{"dictationLivePreview", true}, {"whisperIdleMinutes", 0}});
     press();
     const auto first = std::dynamic_pointer_cast<WhisperServer>(service->recognition().server());
     ASSERT_TRUE(first);

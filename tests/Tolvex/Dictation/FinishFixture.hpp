@@ -52,7 +52,7 @@ protected:
                            {"dictationExtraLanguages", nlohmann::json::array()},
                            {"dictationLivePreview", false}};
         all.update(settings);
-        state->settings().save(all);
+        state->settings().store().save(all);
         inserted.clear();
         service->mainWindowFocused = [] { return true; };
         service->insertIntoMainWindow = [this](const std::string& text) { inserted.push_back(text); };

@@ -41,7 +41,7 @@ protected:
     // A session over `recognizer` (none for a factory that gives none) with these settings saved first.
     void startSession(std::shared_ptr<ScriptedRecognizer> with, const nlohmann::json& settings = {}) {
         recognizer = std::move(with);
-        if (!settings.is_null()) state->settings().save(settings);
+        if (!settings.is_null()) state->settings().store().save(settings);
         service->recognition().makeRecognizer = [this]() -> std::shared_ptr<SpeechRecognizer> { return recognizer; };
         service->toggle(std::nullopt);
         ASSERT_TRUE(recording());

@@ -204,7 +204,7 @@ TEST_F(GrammarCardOverlayTest, HeaderCountsTheChangesAndNamesAnotherApplicationA
 
 TEST_F(GrammarCardOverlayTest, TheHeaderShowsWhatItSays) {
     front = "Mail";
-    state->save({{"assistProvider", "local"}});
+    state->settings().save({{"assistProvider", "local"}});
     show();
     EXPECT_EQ(part<KitLabel>("card.title").text(), "Corrections: 2");
     EXPECT_TRUE(part<KitLabel>("card.application").isVisible());
@@ -242,7 +242,7 @@ TEST_F(GrammarCardOverlayTest, CardOpacityFadesOnlyTheFill) {
         return Sample{image.pixelColor(view.width() - 30, divider - 4).alpha(), image.pixelColor(button).alpha()};
     };
     const Sample opaque = sample();
-    state->save({{"cardOpacity", 0.5}});
+    state->settings().save({{"cardOpacity", 0.5}});
     const Sample faded = sample();
     EXPECT_EQ(opaque.fill, 255);
     EXPECT_NEAR(faded.fill, 128, 3);

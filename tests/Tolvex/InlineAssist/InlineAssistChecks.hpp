@@ -52,7 +52,7 @@ protected:
         state = make(std::move(environment));
         CloudAccess::set("http://127.0.0.1:9", "pass");
         state->models().translator().setClientOverride([this](const std::string&) { return client.get(); });
-        ASSERT_TRUE(state->save(settings));
+        ASSERT_TRUE(state->settings().save(settings));
         client->enqueue(std::move(replies));
         service = std::make_unique<InlineAssistService>(*state, clock);
         service->ownPid = 1;

@@ -106,7 +106,7 @@ public:
 
     void makeService() {
         state = make();
-        state->settings().save({{"enableNextWordPrediction", false}, {"enableGrammarFix", true}});
+        state->settings().store().save({{"enableNextWordPrediction", false}, {"enableGrammarFix", true}});
         service = std::make_unique<InlineAssistService>(*state, clock);
         service->surface = recorded.surface();
         service->onPermissionNeeded = [this] { ++permissionAsks; };
@@ -270,7 +270,7 @@ TEST_F(InlineAssistLifecycle, FollowsTheHelperThroughStartsStopsAndExits) {
          [](InlineAssistLifecycle& t) {
              t.service->start();
              ASSERT_TRUE(t.helperRead(1, "AUTO:1\n"));
-             t.state->settings().save({{"enableNextWordPrediction", true}});
+             t.state->settings().store().save({{"enableNextWordPrediction", true}});
              t.service->syncAutomatic();
              t.service->requestOnDemand("probe");  // comes after anything sent before it
              ASSERT_TRUE(t.helperRead(1, "AUTO:1\nINSPECT:probe\n")) << t.input(1);

@@ -142,7 +142,7 @@ TEST_F(ProofreadIndicatorTest, ARefusedCheckWarnsAndNamesTheCheckHotkeyThatTries
     } cases[] = {{"CommandOrControl+Alt+P", "Not checked, Ctrl+Alt+P again"}, {"", "Not checked, edit it"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hotkey);
-        state->settings().save({{"inlineCheckHotkey", c.hotkey}});
+        state->settings().store().save({{"inlineCheckHotkey", c.hotkey}});
         const auto look = indicator->look(State::refused, false, std::nullopt);
         EXPECT_EQ(look.symbol, "exclamationmark.triangle");
         EXPECT_EQ(look.colour, SkinColors::current().warning);

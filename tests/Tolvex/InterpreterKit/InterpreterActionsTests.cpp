@@ -47,10 +47,10 @@ class InterpreterActionsTest : public ViewFixture {
 protected:
     InterpreterActionsTest() {
         service->targetLang.set("ru");
-        state->save({{"interpreterDuckVolume", 0.5}});
+        state->settings().save({{"interpreterDuckVolume", 0.5}});
     }
 
-    std::optional<nlohmann::json> saved(std::string_view key) const { return state->settings()[key]; }
+    std::optional<nlohmann::json> saved(std::string_view key) const { return state->settings().store()[key]; }
 
     RecordingSpeech speech{*state};
     InterpreterActions actions{*state, *service, *service, speech};
@@ -73,10 +73,10 @@ TEST_F(InterpreterActionsTest, TheVoiceSwitchSavesDucksWarmsUpShowsTheNoticeWhil
         speech.calls.clear();
         service->message.set(earlier);
         service->running.set(row.running);
-        const auto version = state->settingsVersion();
+        const auto version = state->settings().version();
         actions.speaksAloud(!row.on).set(row.on);
         EXPECT_EQ(saved("interpreterTtsEnabled"), nlohmann::json(row.on)) << row.on << row.running;
-        EXPECT_EQ(state->settingsVersion(), version + 1);
+        EXPECT_EQ(state->settings().version(), version + 1);
         EXPECT_EQ(speech.calls, row.calls) << row.on << row.running;
         EXPECT_EQ(service->message(), row.message) << row.on << row.running;
         if (row.running) {
@@ -94,7 +94,7 @@ TEST_F(InterpreterActionsTest, TheTempoTurnsAdaptiveAtZeroAndSavesAFixedRateWith
         std::optional<double> rate;  // stored afterwards
         double shown;
     };
-    state->save({{"interpreterTtsRate", 1.26}});
+    state->settings().save({{"interpreterTtsRate", 1.26}});
     const double top = state->models().ttsRates().upper;
     for (const Row& row : std::vector<Row>{
              {0, true, 0, 0},  // Auto is stored, for the next run too
@@ -104,19 +104,19 @@ TEST_F(InterpreterActionsTest, TheTempoTurnsAdaptiveAtZeroAndSavesAFixedRateWith
              {0.1, false, state->models().ttsRates().lower, state->models().ttsRates().lower},
          }) {
         speech.calls.clear();
-        state->save({{"interpreterTtsRate", row.adaptive ? 1.26 : 0}});
-        const auto version = state->settingsVersion();
+        state->settings().save({{"interpreterTtsRate", row.adaptive ? 1.26 : 0}});
+        const auto version = state->settings().version();
         actions.tempo().set(row.value);
         EXPECT_EQ(speech.adaptiveTempo(), row.adaptive) << row.value;
-        EXPECT_EQ(state->settings()["interpreterTtsRate"], row.rate) << row.value;
-        EXPECT_EQ(state->settingsVersion(), version + 1);
+        EXPECT_EQ(state->settings().store()["interpreterTtsRate"], row.rate) << row.value;
+        EXPECT_EQ(state->settings().version(), version + 1);
         EXPECT_EQ(speech.calls, std::vector<std::string>{"syncDuck"});
         EXPECT_DOUBLE_EQ(actions.tempo().get(), row.shown) << row.value;
     }
     // Shown to one decimal, halves away from zero.
-    state->save({{"interpreterTtsRate", 1.25}});
+    state->settings().save({{"interpreterTtsRate", 1.25}});
     EXPECT_DOUBLE_EQ(actions.tempo().get(), 1.3);
-    state->save({{"interpreterTtsRate", -2}});
+    state->settings().save({{"interpreterTtsRate", -2}});
     EXPECT_DOUBLE_EQ(actions.tempo().get(), 0) << "a rate at or below 0 is Auto";
 }
 
@@ -135,14 +135,14 @@ TEST_F(InterpreterActionsTest, TheDuckAndGapSaveWhatTheirChoiceMeans) {
              {"gap", 400, {{"interpreterTtsGapMs", 400}}},
          }) {
         speech.calls.clear();
-        state->save({{"interpreterDuckVolume", 0.5}});
-        const auto version = state->settingsVersion();
+        state->settings().save({{"interpreterDuckVolume", 0.5}});
+        const auto version = state->settings().version();
         if (row.binding == "duck")
             actions.duckLevel(true, 0.5).set(row.value);
         else
             actions.phraseGap(InterpreterActions::gapChoices(), 250).set(row.value);
         for (const auto& [key, value] : row.stored) EXPECT_EQ(saved(key), value) << row.binding << row.value << key;
-        EXPECT_EQ(state->settingsVersion(), version + 1) << "one save";
+        EXPECT_EQ(state->settings().version(), version + 1) << "one save";
         EXPECT_EQ(speech.calls, std::vector<std::string>{"syncDuck"});
     }
     EXPECT_DOUBLE_EQ(actions.duckLevel(true, 0.2).get(), 0.2);
@@ -177,7 +177,7 @@ TEST_F(InterpreterActionsTest, TheVoiceHighlightAndAutoScrollSaveTheirSetting) {
     for (auto [binding, key] : {std::pair{&InterpreterActions::highlightWord, "interpreterHighlightWord"},
                                 std::pair{&InterpreterActions::autoScroll, "interpreterAutoScroll"}}) {
         EXPECT_TRUE((actions.*binding)().get()) << key << ": on when absent";
-        state->save({{key, "no"}});
+        state->settings().save({{key, "no"}});
         EXPECT_TRUE((actions.*binding)().get()) << key << ": on when not a Boolean";
         (actions.*binding)().set(false);
         EXPECT_EQ(saved(key), false);
@@ -186,7 +186,7 @@ TEST_F(InterpreterActionsTest, TheVoiceHighlightAndAutoScrollSaveTheirSetting) {
 }
 
 TEST_F(InterpreterActionsTest, ThePreviewSpeaksTheChosenVoiceInTheTargetLanguageFromNoGivenSource) {
-    state->save({{"interpreterTtsVoice", "supertonic:F2"}});
+    state->settings().save({{"interpreterTtsVoice", "supertonic:F2"}});
     {
         InterpreterActions previewing(*state, *service, *service, speech);
         previewing.previewVoice();
@@ -211,7 +211,7 @@ TEST_F(InterpreterActionsTest, TheFontStepsSaveWithinTheirRange) {
                                            {12, 13, 15},
                                            {20, 18, 22}}) {
         for (const bool larger : {false, true}) {
-            state->save({{"interpreterFontSize", row.stored.value_or(nullptr)}});
+            state->settings().save({{"interpreterFontSize", row.stored.value_or(nullptr)}});
             actions.stepFont(larger);
             const auto size = saved("interpreterFontSize");
             ASSERT_TRUE(size && size->is_number_float()) << (row.stored ? row.stored->dump() : "absent");
@@ -222,12 +222,12 @@ TEST_F(InterpreterActionsTest, TheFontStepsSaveWithinTheirRange) {
 }
 
 TEST_F(InterpreterActionsTest, ThePinWithoutAWindowOnlySaves) {
-    const auto version = state->settingsVersion();
+    const auto version = state->settings().version();
     actions.togglePin(true);
     EXPECT_EQ(saved("interpreterAlwaysOnTop"), false);
     actions.togglePin(false);
     EXPECT_EQ(saved("interpreterAlwaysOnTop"), true);
-    EXPECT_EQ(state->settingsVersion(), version + 2);
+    EXPECT_EQ(state->settings().version(), version + 2);
 }
 
 // The copy and its mark in virtual time.

@@ -39,7 +39,7 @@ protected:
         service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>(), time);
     }
 
-    void set(const SettingsMap& changes) { ASSERT_TRUE(state->save(changes)); }
+    void set(const SettingsMap& changes) { ASSERT_TRUE(state->settings().save(changes)); }
     void speak(std::optional<std::int64_t> id) { transcript::speak(*service, time, id); }
 
     ManualClock time;
@@ -161,7 +161,7 @@ TEST_F(TranscriptFollowTest, ALookSaysWhatMovedSinceTheLastOne) {
         service->speech().setBusy(false);
         service->sentences.set(numbered(5));
         InterpreterViewState fresh{time};
-        TranscriptFollow follow(*state, *service, service->speech(), fresh);
+        TranscriptFollow follow(state->settings(), *service, service->speech(), fresh);
         c.change(follow);
         EXPECT_EQ(described(follow.look()), c.expected);
     }
@@ -170,7 +170,7 @@ TEST_F(TranscriptFollowTest, ALookSaysWhatMovedSinceTheLastOne) {
 // Every change a transcript shows is told, with the sentence the voice speaks already kept as the last one spoken.
 TEST_F(TranscriptFollowTest, EveryChangeIsToldWithTheSpokenSentenceKept) {
     service->sentences.set(numbered(5));
-    TranscriptFollow follow(*state, *service, service->speech(), view);
+    TranscriptFollow follow(state->settings(), *service, service->speech(), view);
     int told = 0;
     std::optional<std::int64_t> keptWhenTold;
     QObject::connect(&follow, &TranscriptFollow::changed, [&] {

@@ -112,7 +112,8 @@ TEST_F(EmbeddedHeaderTest, InCloudTakesTheProviderThenTheRecognitionThenTheExtra
              Case{"the local provider, the extra quality", "local", "cloud", "cloud", true},
          }) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(state->save({{"interpreterProvider", c.interpreter}, {"interpreterTtsProvider", c.voice}}));
+        ASSERT_TRUE(
+            state->settings().save({{"interpreterProvider", c.interpreter}, {"interpreterTtsProvider", c.voice}}));
         EXPECT_EQ(InterpreterModelSource::inCloud(*state, c.provider), c.cloud);
     }
 }
@@ -216,12 +217,12 @@ TEST_F(EmbeddedHeaderTest, ThePinWithTheSettingAbsentIsOnAsInTheOwnWindowAndLift
     EXPECT_TRUE(pin->buttonStyle().on) << "absent counts as on, on the page as in the own window";
     EXPECT_EQ(pin->accessibleName().toStdString(), text("ws.onTop"));
     pin->click();
-    EXPECT_EQ(state->settings()["interpreterAlwaysOnTop"], nlohmann::json(false));
+    EXPECT_EQ(state->settings().store()["interpreterAlwaysOnTop"], nlohmann::json(false));
     EXPECT_FALSE(main.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     pin = control<AIconButton>("interp.pin");
     EXPECT_FALSE(pin->buttonStyle().on);
     pin->click();
-    EXPECT_EQ(state->settings()["interpreterAlwaysOnTop"], nlohmann::json(true));
+    EXPECT_EQ(state->settings().store()["interpreterAlwaysOnTop"], nlohmann::json(true));
     EXPECT_TRUE(main.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(other.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
 }

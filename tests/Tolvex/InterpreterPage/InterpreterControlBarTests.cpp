@@ -139,13 +139,13 @@ TEST_F(ControlBarTest, TheVoiceChipNamesTheVoice) {
     EXPECT_EQ(InterpreterControlBar::voiceText(t, false, "Ava"), text("ws.voiceOff"));
 
     bar.show();
-    ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}, {"interpreterTtsVoice", "supertonic:F2"}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterTtsEnabled", true}, {"interpreterTtsVoice", "supertonic:F2"}}));
     const std::string label = speechVoiceLabel({"supertonic:F2", "F2"}, false);
     EXPECT_EQ(InterpreterActions::voiceLabel(*state), label);
     // With the extra quality the cloud voice stands in.
-    ASSERT_TRUE(state->save({{"interpreterProvider", "cloud"}, {"interpreterTtsProvider", "cloud"}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterProvider", "cloud"}, {"interpreterTtsProvider", "cloud"}}));
     EXPECT_EQ(InterpreterActions::voiceLabel(*state), speechVoiceLabel({"supertonic:F2", "F2"}, true));
-    ASSERT_TRUE(state->save({{"interpreterProvider", nullptr}, {"interpreterTtsProvider", nullptr}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterProvider", nullptr}, {"interpreterTtsProvider", nullptr}}));
     auto* voice = find<AChip>("interp.tts");
     EXPECT_EQ(title(voice), text("ws.voice") + " · " + label);
     EXPECT_TRUE(voice->isSelected());
@@ -205,25 +205,25 @@ TEST_F(ControlBarTest, MuteAndVoiceAct) {
 
     auto* voice = find<AChip>("interp.tts");
     QTest::mouseClick(voice, Qt::LeftButton, {}, voice->rect().center());
-    EXPECT_TRUE(state->settings().flag(SettingsKeys::interpreterTtsEnabled));
+    EXPECT_TRUE(state->settings().store().flag(SettingsKeys::interpreterTtsEnabled));
     voice = find<AChip>("interp.tts");
     QTest::mouseClick(voice, Qt::LeftButton, {}, voice->rect().center());
-    EXPECT_FALSE(state->settings().flag(SettingsKeys::interpreterTtsEnabled));
+    EXPECT_FALSE(state->settings().store().flag(SettingsKeys::interpreterTtsEnabled));
 }
 
 TEST_F(ControlBarTest, TheViewSwitchAlwaysShowsTheWindow) {
     bar.show();
-    ASSERT_TRUE(state->save({{"interpreterView", "teleprompter"}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterView", "teleprompter"}}));
     auto* views = find<ASegBase>("interp.views");
     EXPECT_TRUE(views->isSelected(0));
     EXPECT_FALSE(views->isSelected(1));
     views->press(1);
-    EXPECT_EQ(state->settings().string("interpreterView"), "teleprompter");
+    EXPECT_EQ(state->settings().store().string("interpreterView"), "teleprompter");
     views = find<ASegBase>("interp.views");
     EXPECT_TRUE(views->isSelected(0)) << "still the window";
     ASSERT_NE(state->workspace().page(), WorkspacePage::interpreter);
     views->press(0);
-    EXPECT_EQ(state->settings().string("interpreterView"), "window");
+    EXPECT_EQ(state->settings().store().string("interpreterView"), "window");
     EXPECT_EQ(state->workspace().page(), WorkspacePage::interpreter);
     EXPECT_EQ(opened, 1);
 
@@ -243,15 +243,15 @@ TEST_F(ControlBarTest, CtrlOneAndTwoActInEveryStatusWhileTheBarShows) {
     for (const Status status : {Status::idle, Status::starting, Status::listening, Status::finishing, Status::error}) {
         model.setStatus(status);
         QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
-        EXPECT_EQ(state->settings().string("interpreterView"), "teleprompter") << int(status);
+        EXPECT_EQ(state->settings().store().string("interpreterView"), "teleprompter") << int(status);
         QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
-        EXPECT_EQ(state->settings().string("interpreterView"), "window") << int(status);
+        EXPECT_EQ(state->settings().store().string("interpreterView"), "window") << int(status);
     }
     EXPECT_EQ(opened, 5);
 
     bar.hide();
     QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
-    EXPECT_EQ(state->settings().string("interpreterView"), "window") << "the hidden bar takes no keys";
+    EXPECT_EQ(state->settings().store().string("interpreterView"), "window") << "the hidden bar takes no keys";
     bar.setParent(nullptr);
 }
 

@@ -121,7 +121,7 @@ protected:
         FAIL() << "no entry " << title;
     }
 
-    std::optional<nlohmann::json> saved(std::string_view key) const { return state->settings()[key]; }
+    std::optional<nlohmann::json> saved(std::string_view key) const { return state->settings().store()[key]; }
 
     ManualClock clock;
     SpeechTestVoices voices{clock};
@@ -186,7 +186,8 @@ TEST_F(InterpreterPanelTest, RecordingIsOfferedOnlyWhileSavingIsTheBooleanTrue) 
     for (const Row& row :
          std::vector<Row>{{std::nullopt, false}, {false, false}, {"true", false}, {1, false}, {true, true}}) {
         const std::string what = row.saving ? row.saving->dump() : "absent";
-        state->save({{"interpreterSaveSessions", row.saving.value_or(nullptr)}, {"interpreterRecordAudio", true}});
+        state->settings().save(
+            {{"interpreterSaveSessions", row.saving.value_or(nullptr)}, {"interpreterRecordAudio", true}});
         for (const bool live : {false, true}) {
             build(live);
             EXPECT_EQ(toggle("ws.recordSpeech")->isEnabled(), row.usable) << what << live;
@@ -194,7 +195,7 @@ TEST_F(InterpreterPanelTest, RecordingIsOfferedOnlyWhileSavingIsTheBooleanTrue) 
         }
     }
     // Saving turned on in the panel makes recording usable; turned off it keeps the recording's choice.
-    state->save({{"interpreterSaveSessions", false}});
+    state->settings().save({{"interpreterSaveSessions", false}});
     build(false);
     toggle("ws.saveSessions")->click();
     settle();
@@ -219,7 +220,7 @@ TEST_F(InterpreterPanelTest, TheTextSizeShowsTheHeldSizeAndStepsWithinItsRange) 
                                            {20.7, "20", 18.7, 22.7}}) {
         const std::string what = row.stored ? row.stored->dump() : "absent";
         for (const bool larger : {false, true}) {
-            state->save({{"interpreterFontSize", row.stored.value_or(nullptr)}});
+            state->settings().save({{"interpreterFontSize", row.stored.value_or(nullptr)}});
             build(true);
             EXPECT_EQ(sizeShown(), row.shown) << what;
             button(larger ? "interp.fontLarger" : "interp.fontSmaller")->click();
@@ -228,7 +229,7 @@ TEST_F(InterpreterPanelTest, TheTextSizeShowsTheHeldSizeAndStepsWithinItsRange) 
                 << what << larger;
         }
     }
-    state->save({{"interpreterFontSize", 20}});
+    state->settings().save({{"interpreterFontSize", 20}});
     build(true);
     button("interp.fontLarger")->click();
     settle();
@@ -251,15 +252,15 @@ TEST_F(InterpreterPanelTest, TheDuckMenuShowsTheNearestLevelOrNone) {
              {{}, level(20)},
              {{{"interpreterDuckVolume", 0.6}, {"interpreterDuckOriginal", false}}, text("interp.duckNone")},
          }) {
-        state->save({{"interpreterDuckVolume", nullptr}, {"interpreterDuckOriginal", nullptr}});
-        state->save(row.stored);
+        state->settings().save({{"interpreterDuckVolume", nullptr}, {"interpreterDuckOriginal", nullptr}});
+        state->settings().save(row.stored);
         build(true);
         EXPECT_EQ(dropdown("ws.quieter")->title(), row.shown) << nlohmann::json(row.stored).dump();
     }
 }
 
 TEST_F(InterpreterPanelTest, PickingNoDuckingKeepsTheVolumeAndALevelTurnsItOn) {
-    state->save({{"interpreterDuckVolume", 0.6}});
+    state->settings().save({{"interpreterDuckVolume", 0.6}});
     build(false);
     pick(dropdown("ws.quieter"), text("interp.duckNone"));
     EXPECT_EQ(saved("interpreterDuckOriginal"), false);
@@ -280,14 +281,14 @@ TEST_F(InterpreterPanelTest, TheTempoShowsAutoUnlessAPositiveRateIsStored) {
                                            {std::nullopt, text("ws.tempoAuto")},
                                            {"fast", text("ws.tempoAuto")},
                                            {1.3, "1.3×"}}) {
-        state->save({{"interpreterTtsRate", row.rate.value_or(nullptr)}});
+        state->settings().save({{"interpreterTtsRate", row.rate.value_or(nullptr)}});
         build(true);
         EXPECT_EQ(dropdown("ws.tempo")->title(), row.shown) << (row.rate ? row.rate->dump() : "-");
     }
 }
 
 TEST_F(InterpreterPanelTest, TheAutomaticTempoIsStoredAndAFixedOneIsHeldToTheRange) {
-    state->save({{"interpreterTtsRate", 1.4}});
+    state->settings().save({{"interpreterTtsRate", 1.4}});
     build(true);
     pick(dropdown("ws.tempo"), text("ws.tempoAuto"));
     EXPECT_TRUE(service->speech().adaptiveTempo());
@@ -301,7 +302,7 @@ TEST_F(InterpreterPanelTest, TheAutomaticTempoIsStoredAndAFixedOneIsHeldToTheRan
               state->decimal(std::min(2.0, state->models().ttsRates().upper), 1, 1) + "×");
 
     // Switched elsewhere: what a reader hears follows too.
-    state->save({{"interpreterTtsRate", 0}});
+    state->settings().save({{"interpreterTtsRate", 0}});
     settle();
     EXPECT_EQ(dropdown("ws.tempo")->accessibleName().toStdString(), text("ws.tempo") + ": " + text("ws.tempoAuto"));
 }
@@ -318,7 +319,7 @@ double nextRateAsked(InterpreterService& service, SpeechTestVoices& voices, Manu
 }
 
 TEST_F(InterpreterPanelTest, TheTempoPickedHereIsTheRateTheVoiceIsAskedFor) {
-    state->save({{"interpreterTtsEnabled", true}});
+    state->settings().save({{"interpreterTtsEnabled", true}});
     build(true);
     pick(dropdown("ws.tempo"), "1.5×");
     // The local voice is driven 5 % above the chosen rate.
@@ -346,7 +347,7 @@ TEST_F(InterpreterPanelTest, ThePauseMenuShowsTheNearestChoiceAndSavesThePickedO
                                            {2500, seconds("2")},
                                            {5000, seconds("2")},
                                            {std::nullopt, seconds("0.25")}}) {
-        state->save({{"interpreterTtsGapMs", row.stored.value_or(nullptr)}});
+        state->settings().save({{"interpreterTtsGapMs", row.stored.value_or(nullptr)}});
         build(true);
         EXPECT_EQ(dropdown("ws.betweenPhrases")->title(), row.shown) << (row.stored ? row.stored->dump() : "-");
     }
@@ -396,8 +397,8 @@ TEST_F(InterpreterPanelTest, TheVoiceTitlesAndTheQualityFollowTheExtraQuality) {
     };
     for (const Row& row :
          std::vector<Row>{{{}, "High Quality", 0, "Ava"}, {extraQuality, "Extra Quality", 2, "Noelle"}}) {
-        state->save({{"interpreterProvider", nullptr}, {"interpreterTtsProvider", nullptr}});
-        state->save(row.stored);
+        state->settings().save({{"interpreterProvider", nullptr}, {"interpreterTtsProvider", nullptr}});
+        state->settings().save(row.stored);
         const bool extra = !row.stored.empty();
         const auto options = InterpreterPanel::voiceOptions(extra);
         ASSERT_EQ(options.size(), SpeechVoices::all().size());
@@ -443,11 +444,11 @@ TEST_F(InterpreterPanelTest, TheVoiceModeAndTheSwitchesSaveTheirSettings) {
                                            {"ws.autoScroll", "interpreterAutoScroll"},
                                            {"ws.showOriginal", "interpreterShowSource"}}) {
         EXPECT_TRUE(toggle(row.title)->isOn()) << row.key << ": on when absent";
-        const auto version = state->settingsVersion();
+        const auto version = state->settings().version();
         toggle(row.title)->click();
         settle();
         EXPECT_EQ(saved(row.key), false) << row.key;
-        EXPECT_EQ(state->settingsVersion(), version + 1) << row.key;
+        EXPECT_EQ(state->settings().version(), version + 1) << row.key;
         EXPECT_FALSE(toggle(row.title)->isOn()) << row.key;
     }
 }
@@ -462,8 +463,8 @@ TEST_F(InterpreterPanelTest, PlaySpeaksTheTargetsSampleWithTheCurrentVoiceFromTh
         voices.forget();
         SettingsMap stored = row.stored;
         if (row.kind == "cloud") stored.insert(extraQuality.begin(), extraQuality.end());
-        state->save({{"interpreterProvider", nullptr}, {"interpreterTtsProvider", nullptr}});
-        state->save(stored);
+        state->settings().save({{"interpreterProvider", nullptr}, {"interpreterTtsProvider", nullptr}});
+        state->settings().save(stored);
         build(true);
         button("ws.hearVoice")->click();
         runMainUntil(*main, [&] { return !voices.calls().empty(); });

@@ -36,7 +36,7 @@ protected:
         QApplication::processEvents();
     }
 
-    std::optional<std::string> stored() const { return state->settings().string("interpreterView"); }
+    std::optional<std::string> stored() const { return state->settings().store().string("interpreterView"); }
 
     int opened = 0;
 };
@@ -54,9 +54,9 @@ TEST_F(InterpreterViewsTest, TheStoredChoiceReadsAsAKind) {
                                 {std::nullopt, Kind::window}};
     for (const auto& row : rows) {
         if (row.stored)
-            ASSERT_TRUE(state->save({{"interpreterView", *row.stored}}));
+            ASSERT_TRUE(state->settings().save({{"interpreterView", *row.stored}}));
         else
-            ASSERT_TRUE(state->save({{"interpreterView", nullptr}}));
+            ASSERT_TRUE(state->settings().save({{"interpreterView", nullptr}}));
         EXPECT_EQ(InterpreterViews::current(*state), row.kind) << (row.stored ? row.stored->dump() : "none");
     }
     EXPECT_EQ(InterpreterViews::titleKey(Kind::window), "ws.view.window");
@@ -73,7 +73,7 @@ TEST_F(InterpreterViewsTest, TheTeleprompterHidesTheMainWindowOnlyWhenItShowsAPa
         state->links().teleprompter = prompter == Prompter::showing ? &showing
                                       : prompter == Prompter::real  ? &real
                                                                     : nullptr;
-        ASSERT_TRUE(state->save({{"interpreterView", "subtitles"}}));
+        ASSERT_TRUE(state->settings().save({{"interpreterView", "subtitles"}}));
         state->workspace().go(WorkspacePage::translate);
         opened = 0;
         QWidget main;
@@ -126,7 +126,7 @@ TEST_F(InterpreterViewsTest, TheWindowDiscardsThePanelAndOpensTheInterpreterPage
     teleprompter.panel->show();
     QPointer<QWidget> panel = teleprompter.panel.get();
     state->links().teleprompter = &teleprompter;
-    ASSERT_TRUE(state->save({{"interpreterView", "teleprompter"}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterView", "teleprompter"}}));
 
     ASSERT_NE(state->workspace().page(), WorkspacePage::interpreter);
     InterpreterViews::show(Kind::window, *state);
@@ -221,7 +221,7 @@ TEST_F(InterpreterViewsTest, APickSwitchesUnlessTheWindowHasItsOwnAction) {
     int toWindow = 0;
     InterpreterViewMenu withAction(
         *state, Kind::teleprompter, "pip", true, [&] { ++toWindow; }, "m");
-    ASSERT_TRUE(state->save({{"interpreterView", "teleprompter"}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterView", "teleprompter"}}));
     withAction.pick(Kind::window);
     EXPECT_EQ(toWindow, 1);
     EXPECT_EQ(stored(), "teleprompter") << "the choice is left alone";
@@ -292,13 +292,13 @@ TEST_F(InterpreterViewsTest, VoiceGoesThroughTheSharedSwitch) {
     EXPECT_EQ(kit::plainToolTip(voice).toStdString(), text("tp.voiceHelp"));
     service->message.set("kept");
     QTest::mouseClick(&voice, Qt::LeftButton, {}, voice.rect().center());
-    EXPECT_EQ(state->settings().flag(SettingsKeys::interpreterTtsEnabled), true);
+    EXPECT_EQ(state->settings().store().flag(SettingsKeys::interpreterTtsEnabled), true);
     EXPECT_EQ(service->message(), "kept") << "no run: the message is left alone";
     EXPECT_EQ(voice.iconName(), "speaker");
     EXPECT_TRUE(voice.buttonStyle().on);
     EXPECT_EQ(read->text(QAccessible::Name).toStdString(), text("ws.voice"));
     EXPECT_TRUE(read->state().checked);
-    ASSERT_TRUE(state->save({{"interpreterTtsEnabled", "yes"}}));  // not a Boolean: off
+    ASSERT_TRUE(state->settings().save({{"interpreterTtsEnabled", "yes"}}));  // not a Boolean: off
     EXPECT_EQ(voice.iconName(), "speakeroff");
 }
 
@@ -306,7 +306,7 @@ TEST_F(InterpreterViewsTest, StopFinishesAndGoesBackToTheWindow) {
     RecordingTeleprompter teleprompter(*state, *service, *service, service->speech());
     teleprompter.panel = std::make_unique<QWidget>();
     state->links().teleprompter = &teleprompter;
-    ASSERT_TRUE(state->save({{"interpreterView", "teleprompter"}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterView", "teleprompter"}}));
     model.setStatus(Status::listening);
     InterpreterStopRound stop(*state, model, commands, "s");
     EXPECT_EQ(kit::plainToolTip(stop).toStdString(), text("ws.stop"));

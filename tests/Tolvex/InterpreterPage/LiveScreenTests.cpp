@@ -228,7 +228,7 @@ TEST_F(LiveScreenTest, TheChipsChangeTheSourceAndTheLanguages) {
 // The screen at 900 × 640 with lines fading at the top, a lit word, a draft, a warning and a lag, in each skin and
 // appearance; the pictures go next to the test programs' folder for a person to look at.
 TEST_F(LiveScreenTest, ItLooksRightInEverySkinAndAppearance) {
-    ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterTtsEnabled", true}}));
     service->sentences.set(
         {{.id = 1, .source = "Доброе утро всем.", .translation = "Good morning, everyone.", .done = true, .joins = {}},
          {.id = 2,

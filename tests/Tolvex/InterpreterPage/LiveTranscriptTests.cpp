@@ -56,7 +56,7 @@ protected:
         transcript->resize(size);
         return *transcript;
     }
-    void set(const SettingsMap& changes) { ASSERT_TRUE(state->save(changes)); }
+    void set(const SettingsMap& changes) { ASSERT_TRUE(state->settings().save(changes)); }
     void speak(std::optional<std::int64_t> id) { transcript::speak(*service, time, id); }
     QColor colour(const DynColor& c) const { return kit::resolve(c, transcript.get()); }
     QScrollBar& bar() const { return *transcript->scrollArea().verticalScrollBar(); }
@@ -78,7 +78,7 @@ TEST_F(LiveTranscriptTest, TheBaseSizeComesFromTheFontSetting) {
     };
     for (const auto& row : std::vector<Row>{{10, 14}, {13, 14}, {18, 19}, {40, 35}, {"big", 19}, {nullptr, 19}}) {
         set({{"interpreterFontSize", row.stored}});
-        EXPECT_EQ(LiveTranscript::baseSize(state->settings()), row.size) << row.stored.dump();
+        EXPECT_EQ(LiveTranscript::baseSize(state->settings().store()), row.size) << row.stored.dump();
     }
 }
 

@@ -230,7 +230,7 @@ TEST_F(StartScreenTest, AViewCardOnlyStoresTheChoice) {
     EXPECT_FALSE(card("ws.view.teleprompter")->selected());
 
     press(card("ws.view.teleprompter"));
-    EXPECT_EQ(state->settings().string("interpreterView"), "teleprompter");
+    EXPECT_EQ(state->settings().store().string("interpreterView"), "teleprompter");
     EXPECT_TRUE(card("ws.view.teleprompter")->selected());
     EXPECT_FALSE(card("ws.view.window")->selected());
     EXPECT_TRUE(teleprompter.calls.empty());
@@ -238,7 +238,7 @@ TEST_F(StartScreenTest, AViewCardOnlyStoresTheChoice) {
     EXPECT_TRUE(service->calls.empty());
 
     press(card("ws.view.window"));
-    EXPECT_EQ(state->settings().string("interpreterView"), "window");
+    EXPECT_EQ(state->settings().store().string("interpreterView"), "window");
     EXPECT_TRUE(card("ws.view.window")->selected());
     EXPECT_TRUE(teleprompter.calls.empty());
     EXPECT_TRUE(main.isVisible());
@@ -252,7 +252,7 @@ TEST_F(StartScreenTest, BeginStartsTheServiceAndShowsOnlyTheTeleprompter) {
     for (const auto& row : std::vector<Row>{{"window", {}}, {"teleprompter", {"show"}}, {"subtitles", {"show"}}}) {
         RecordingTeleprompter teleprompter(*state, *service, *service, service->speech());
         state->links().teleprompter = &teleprompter;
-        ASSERT_TRUE(state->save({{"interpreterView", row.stored}}));
+        ASSERT_TRUE(state->settings().save({{"interpreterView", row.stored}}));
         service->calls.clear();
         QWidget main;
         main.setObjectName("MainWindow");
@@ -312,8 +312,8 @@ TEST_F(StartScreenTest, TheSavingLineFollowsTheSettings) {
                                             {true, true, "ws.savedAsText", "ws.speechRecorded"},
                                             {false, true, "ws.notSaved", "ws.speechNotRecorded"},
                                             {false, false, "ws.notSaved", "ws.speechNotRecorded"}}) {
-        ASSERT_TRUE(
-            state->save({{"interpreterSaveSessions", row.saveSessions}, {"interpreterRecordAudio", row.recordAudio}}));
+        ASSERT_TRUE(state->settings().save(
+            {{"interpreterSaveSessions", row.saveSessions}, {"interpreterRecordAudio", row.recordAudio}}));
         const std::string expected = text(row.first) + " \u00B7 " + text(row.second);
         EXPECT_EQ(StartScreen::savingLine(*state, service->liveSession()), expected);
         EXPECT_EQ(savingText(), expected);
@@ -323,7 +323,7 @@ TEST_F(StartScreenTest, TheSavingLineFollowsTheSettings) {
 // With a file in the sessions folder's place nothing can be saved, and the line says so; once the folder is back, the
 // next load says it is saved again.
 TEST_F(StartScreenTest, TheSavingLineSaysNotSavedWhileTheSessionsFolderCannotBeUsed) {
-    ASSERT_TRUE(state->save({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}}));
     const auto folder = state->records().sessions().dir();
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "not a folder";
@@ -347,7 +347,7 @@ TEST_F(StartScreenTest, TheHintShowsTheInterpreterHotkeyAndNoKeysWithout) {
     screen->show();
     for (const auto& row : std::vector<Row>{
              {"Ctrl+Alt+I", Hotkey::keycaps("Ctrl+Alt+I", state->t())}, {"", {}}, {3, {}}, {nullptr, {}}}) {
-        ASSERT_TRUE(state->save({{"interpreterHotkey", row.stored}}));
+        ASSERT_TRUE(state->settings().save({{"interpreterHotkey", row.stored}}));
         auto* hint = find<KeysText>("interp.startHint");
         ASSERT_TRUE(hint);
         EXPECT_EQ(hint->items(), keysTextItems(text("ws.startAnywhere"), row.keys, std::nullopt)) << row.stored.dump();
@@ -504,7 +504,7 @@ TEST_F(StartScreenTest, ItLooksRightInEverySkinAndAppearance) {
     service->source.set("mic:usb-1");
     service->sourceLang.set("auto");
     service->targetLang.set("de");
-    ASSERT_TRUE(state->save({{"interpreterView", "teleprompter"}, {"interpreterSaveSessions", true}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterView", "teleprompter"}, {"interpreterSaveSessions", true}}));
     const std::filesystem::path folder = looksDir();
     QWidget page;
     page.setAutoFillBackground(true);

@@ -53,9 +53,9 @@ TEST_F(VoiceSwitchTest, EveryViewReadsTheStoredSwitchAlike) {
         auto* chip = bar.shownBody()->findChild<AChip*>("interp.tts");
         ASSERT_TRUE(chip);
         EXPECT_EQ(chip->isSelected(), row.on);
-        EXPECT_EQ(VoiceBar::read(state->settings(), false, false, "").voiceOn, row.on);
+        EXPECT_EQ(VoiceBar::read(state->settings().store(), false, false, "").voiceOn, row.on);
         // Auto-scroll and the word highlight are on when missing, so following the voice is the voice's answer.
-        EXPECT_EQ(TranscriptFollow(*state, *service, service->speech(), view).followsVoice(), row.on);
+        EXPECT_EQ(TranscriptFollow(state->settings(), *service, service->speech(), view).followsVoice(), row.on);
     }
 }
 

@@ -92,7 +92,7 @@ protected:
         auto environment = this->environment();
         if (voice) environment.voiceFiles = testVoiceModel(dir / "models");
         state = make(std::move(environment));
-        state->settings().save(settings);
+        state->settings().store().save(settings);
         CloudAccess::set(cloud.rootUrl(), "pass");  // after the state, which sets the access it finds
         service = std::make_unique<InterpreterService>(*state, recorder);
     }

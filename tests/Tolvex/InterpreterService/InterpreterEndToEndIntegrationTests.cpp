@@ -299,7 +299,7 @@ protected:
     void finish() {
         service->finishAndStop();
         ASSERT_TRUE(runUntil([&] { return !service->running(); }, 60s));
-        const auto id = state->settings().string("interpreterLastSessionId");
+        const auto id = state->settings().store().string("interpreterLastSessionId");
         ASSERT_TRUE(id && !id->empty());
         sessionId = *id;
         const InterpreterSessionStore store(dir / "sessions");

@@ -191,7 +191,7 @@ protected:
         auto environment = this->environment();
         if (shared) environment.shared = *shared;
         state = std::make_unique<InterpreterTestState>(std::move(environment));
-        if (!settings.empty()) state->settings().save(settings);
+        if (!settings.empty()) state->settings().store().save(settings);
         mic = std::make_shared<StandInRecorder>();
         service = std::make_unique<RecordingService>(*state, mic, time);
         service->recognition().recognizerForTesting = recognizer;

@@ -111,7 +111,7 @@ TEST_F(LostPhrasesOverHttp, EachPhraseTheCloudAnswers500ForLeavesALineAndTheSeco
                                           {"Начнём с бюджета.", std::nullopt}}));
     EXPECT_EQ(service->message(), std::nullopt);
     service->stop();
-    const auto saved = state->records().sessions().get(*state->settings().string("interpreterLastSessionId"));
+    const auto saved = state->records().sessions().get(*state->settings().store().string("interpreterLastSessionId"));
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->sentences.size(), 4u);
     EXPECT_EQ(saved->sentences[1].lost, PhraseLoss::unrecognised);

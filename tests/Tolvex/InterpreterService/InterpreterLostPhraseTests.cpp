@@ -55,7 +55,7 @@ protected:
 
     // The lines of the session file the run wrote, read as the file holds them.
     std::vector<Line> savedLines() const {
-        const auto id = state->settings().string("interpreterLastSessionId");
+        const auto id = state->settings().store().string("interpreterLastSessionId");
         if (!id) return {};
         std::ifstream file(state->records().sessions().dir() / (*id + ".json"));
         if (!file) return {};

@@ -368,7 +368,7 @@ TEST_F(InterpreterSessions, TheStartScreenSaysWhatTheNextRunKeeps) {
     const auto line = [&] { return screen->choices()->findChild<KitLabel*>("interp.saving")->text(); };
     EXPECT_EQ(line(), text("ws.notSaved") + " \u00B7 " + text("ws.speechNotRecorded"));
 
-    ASSERT_TRUE(state->save({{"interpreterSaveSessions", true}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterSaveSessions", true}}));
     EXPECT_EQ(line(), text("ws.savedAsText") + " \u00B7 " + text("ws.speechRecorded"));
     startListening();
     EXPECT_EQ(service->liveSession().sessionSaves(), true);
@@ -401,7 +401,7 @@ TEST_F(InterpreterSessions, ARecordingRunRecordsIntoTheLiveSession) {
     EXPECT_TRUE(service->recordingSpeech());
     const auto version = state->records().sessionsVersion();
 
-    state->settings().save({{"interpreterRecordAudio", false}});
+    state->settings().store().save({{"interpreterRecordAudio", false}});
     service->recordSpeech(std::vector<float>(1'600, 0.1f), false);
     EXPECT_FALSE(service->liveSession().recorder()) << "recording switched off closes the recorder";
     EXPECT_FALSE(service->recordingSpeech());

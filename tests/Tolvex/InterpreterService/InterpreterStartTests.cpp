@@ -29,21 +29,21 @@ TEST_F(InterpreterStart, AFailedStartEndsInAnErrorThatSaysWhy) {
     const std::vector<Row> rows{
         {"no recognition model", "system",
          [&] {
-             state->settings().save({{"interpreterProvider", "local"}});
+             state->settings().store().save({{"interpreterProvider", "local"}});
              service->recognition().recognizerForTesting = nullptr;
              installModels(false, true);
          },
          [&] { return text("interp.modelMissing"); }, true, false},
         {"no voice-activity model for cloud recognition", "system",
          [&] {
-             state->settings().save({{"interpreterProvider", "cloud"}});
+             state->settings().store().save({{"interpreterProvider", "cloud"}});
              service->recognition().recognizerForTesting = nullptr;
              installModels(true, false);
          },
          [&] { return text("interp.vadMissing"); }, true, false, 1},
         {"no whisper-server", "system",
          [&] {
-             state->settings().save({{"interpreterProvider", "local"}});
+             state->settings().store().save({{"interpreterProvider", "local"}});
              service->recognition().recognizerForTesting = nullptr;
              installModels(true, true);
              HelperBinaries::directory = emptyHelpers.path();

@@ -239,10 +239,10 @@ TEST_F(InterpreterTranslation, LanguageChangesSaveTheChoiceAndFreezeTheTranscrip
         EXPECT_EQ(service->translation().languageGeneration() - before, generations);
         EXPECT_EQ(service->transcript().open.empty(), generations == 1);
         if (source) {
-            EXPECT_EQ(state->settings().string("interpreterSourceLang"), source);
+            EXPECT_EQ(state->settings().store().string("interpreterSourceLang"), source);
         }
         if (target) {
-            EXPECT_EQ(state->settings().string("interpreterTargetLang"), target);
+            EXPECT_EQ(state->settings().store().string("interpreterTargetLang"), target);
         }
         EXPECT_EQ(service->message(), std::nullopt);
     }

@@ -55,7 +55,9 @@ protected:
         service->transcript.set(std::move(transcript));
     }
 
-    std::optional<std::string> lastSessionId() const { return state->settings().string("interpreterLastSessionId"); }
+    std::optional<std::string> lastSessionId() const {
+        return state->settings().store().string("interpreterLastSessionId");
+    }
 };
 
 }  // namespace tolvex::test

@@ -202,7 +202,7 @@ protected:
             };
         }
         state = make(std::move(environment));
-        state->settings().save({{"interpreterTtsEnabled", true}});
+        state->settings().store().save({{"interpreterTtsEnabled", true}});
         speech = std::make_unique<InterpreterSpeech>(*state, *speechClock);
         if (!voiceFiles) voices.install(*speech);
         speech->tap = [this] { return helperShown ? std::shared_ptr<OutsoundHelper>(helper) : nullptr; };
@@ -214,7 +214,7 @@ protected:
         speech->onPlaybackInterrupted = [this] { ++interrupted; };
     }
 
-    void settings(const SettingsMap& values) { state->settings().save(values); }
+    void settings(const SettingsMap& values) { state->settings().store().save(values); }
 
     // Runs main-queue jobs until every worker of the object has ended or sleeps on the clock.
     void settle() {

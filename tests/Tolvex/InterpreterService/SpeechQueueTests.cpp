@@ -178,7 +178,7 @@ TEST_F(SpeechQueue, TheFixedRateIsTheSettingWithinTheAllowedRates) {
              SpeechFixedRateCase{rates.upper + 1, rates.upper},
              SpeechFixedRateCase{rates.lower / 2, rates.lower},
          }) {
-        state->settings().save({{"interpreterTtsRate", setting ? nlohmann::json(*setting) : nlohmann::json()}});
+        state->settings().store().save({{"interpreterTtsRate", setting ? nlohmann::json(*setting) : nlohmann::json()}});
         EXPECT_DOUBLE_EQ(speech->fixedRate(), rate) << setting.value_or(-99);
         const bool fixed = setting && *setting > 0;
         EXPECT_EQ(speech->adaptiveTempo(), !fixed) << "no positive rate stored is Auto";
@@ -203,8 +203,8 @@ TEST_F(SpeechQueue, TheAdaptiveRateClimbsBySmallStepsWithTheBacklog) {
     EXPECT_EQ(lines.find("1.80x", lines.find("1.80x") + 1), std::string::npos) << lines;
 
     // What waits counts too: the queue's cleaned characters.
-    state->save({{"interpreterTtsRate", 1.0}});
-    state->save({{"interpreterTtsRate", 0}});
+    state->settings().save({{"interpreterTtsRate", 1.0}});
+    state->settings().save({{"interpreterTtsRate", 0}});
     for (int id = 0; id < 3; ++id) speech->enqueue(id, std::string(100, 'a') + " **", "en");
     EXPECT_DOUBLE_EQ(speech->rateForNext(0), 1.1) << "300 characters: about 21 seconds";
 }
@@ -215,10 +215,10 @@ TEST_F(SpeechQueue, SwitchingTheAdaptiveTempoOffResetsItsRateAtOnce) {
     for (int call = 0; call < 4; ++call) speech->rateForNext(10'000);
     ASSERT_DOUBLE_EQ(speech->adaptiveRate(), 1.4);
     ASSERT_EQ(told, 4);
-    state->save({{"interpreterTtsRate", 1.2}});
+    state->settings().save({{"interpreterTtsRate", 1.2}});
     EXPECT_DOUBLE_EQ(speech->adaptiveRate(), 1.0);
     EXPECT_EQ(told, 5);
-    state->save({{"interpreterTtsRate", 1.3}});
+    state->settings().save({{"interpreterTtsRate", 1.3}});
     EXPECT_EQ(told, 5) << "an equal value is stored silently";
 }
 

@@ -98,10 +98,10 @@ TEST_F(InterpreterControlsTest, AVanishedDeviceLeavesTheMenuWhileTheSourceKeepsI
 
 TEST_F(InterpreterControlsTest, TheMuteTooltipNamesTheHotkeyWhenThereIsOne) {
     const std::string hint = " — " + text("interp.muteMeHint");
-    state->save({{"interpreterMuteHotkey", ""}});
+    state->settings().save({{"interpreterMuteHotkey", ""}});
     EXPECT_EQ(InterpreterControls::muteToolTip(*state, false), text("interp.muteMe") + hint);
     EXPECT_EQ(InterpreterControls::muteToolTip(*state, true), text("interp.unmuteMe") + hint);
-    state->save({{"interpreterMuteHotkey", "Ctrl+Alt+M"}});
+    state->settings().save({{"interpreterMuteHotkey", "Ctrl+Alt+M"}});
     std::string caps;
     for (const auto& cap : Hotkey::keycaps("Ctrl+Alt+M", state->t())) caps += cap;
     EXPECT_EQ(InterpreterControls::muteToolTip(*state, false), text("interp.muteMe") + hint + " (" + caps + ")");

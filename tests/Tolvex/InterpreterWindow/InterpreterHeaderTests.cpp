@@ -51,9 +51,9 @@ TEST_F(InterpreterHeaderTest, TheFontButtonsStepTheTextSize) {
          std::vector<Row>{{std::nullopt, 16, 20}, {13, 13, 15}, {34, 32, 34}, {40, 32, 34}, {"large", 16, 20}}) {
         for (const auto& [anchor, expected] :
              {std::pair{"interp.smaller", row.smaller}, std::pair{"interp.larger", row.larger}}) {
-            state->save({{"interpreterFontSize", row.stored.value_or(nullptr)}});
+            state->settings().save({{"interpreterFontSize", row.stored.value_or(nullptr)}});
             tool(anchor)->click();
-            EXPECT_EQ(state->settings()["interpreterFontSize"], expected)
+            EXPECT_EQ(state->settings().store()["interpreterFontSize"], expected)
                 << (row.stored ? row.stored->dump() : "absent") << " " << anchor;
         }
     }
@@ -65,15 +65,15 @@ TEST_F(InterpreterHeaderTest, ThePinShowsTheSettingAndAPressWithoutAWindowOnlySa
     auto* pin = tool<DSIconButton>("interp.pin");
     EXPECT_EQ(pin->symbol(), "pin.fill") << "on top when the setting is absent";
     EXPECT_TRUE(pin->buttonStyle().active);
-    const auto version = state->settingsVersion();
+    const auto version = state->settings().version();
     pin->click();
-    EXPECT_EQ(state->settings()["interpreterAlwaysOnTop"], nlohmann::json(false));
-    EXPECT_EQ(state->settingsVersion(), version + 1);
+    EXPECT_EQ(state->settings().store()["interpreterAlwaysOnTop"], nlohmann::json(false));
+    EXPECT_EQ(state->settings().version(), version + 1);
     pin = tool<DSIconButton>("interp.pin");
     EXPECT_EQ(pin->symbol(), "pin");
     EXPECT_FALSE(pin->buttonStyle().active);
     pin->click();
-    EXPECT_EQ(state->settings()["interpreterAlwaysOnTop"], nlohmann::json(true));
+    EXPECT_EQ(state->settings().store()["interpreterAlwaysOnTop"], nlohmann::json(true));
 }
 
 TEST_F(InterpreterHeaderTest, ThePinDropsTheInterpretersWindowFromTheTop) {
@@ -83,7 +83,7 @@ TEST_F(InterpreterHeaderTest, ThePinDropsTheInterpretersWindowFromTheTop) {
     controller.open();
     ASSERT_TRUE(controller.window()->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     controller.window()->findChild<QAbstractButton*>("interp.pin")->click();
-    EXPECT_EQ(state->settings()["interpreterAlwaysOnTop"], nlohmann::json(false));
+    EXPECT_EQ(state->settings().store()["interpreterAlwaysOnTop"], nlohmann::json(false));
     EXPECT_FALSE(controller.window()->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(controller.window()->isVisible());
     state->links().interpreterWindow.set(nullptr);

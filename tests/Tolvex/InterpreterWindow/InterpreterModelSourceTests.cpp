@@ -19,7 +19,7 @@ namespace {
 // one, names a port that refuses, so the badge's connection test stays on this machine.
 class InterpreterModelSourceTest : public ViewFixture {
 protected:
-    InterpreterModelSourceTest() { state->save({{"interpreterProvider", "local"}}); }
+    InterpreterModelSourceTest() { state->settings().save({{"interpreterProvider", "local"}}); }
     ~InterpreterModelSourceTest() override {
         header.reset();
         badge.reset();
@@ -62,7 +62,7 @@ TEST_F(InterpreterModelSourceTest, ALocalChoiceWithoutItsModelStaysHereAndIsName
 
 // Set to the cloud: signed out, the translations wait for the sign-in and both names ask for it.
 TEST_F(InterpreterModelSourceTest, SigningInAndOutWhileShownMovesTheNamesWithTheTranslations) {
-    state->save({{"interpreterProvider", "cloud:tolvex"}});
+    state->settings().save({{"interpreterProvider", "cloud:tolvex"}});
     show();
     const std::string signInText = state->t()("ws.signInToUse");
     for (const bool signedIn : {false, true, false}) {

@@ -55,7 +55,7 @@ TEST_F(InterpreterWindowTest, TheFirstWindowIsCentredAndASavedFrameGrowsToTheMin
 }
 
 TEST_F(InterpreterWindowTest, OpeningTwiceMakesOneWindowAndANewWindowKeepsTheChosenTempo) {
-    state->save({{"interpreterTtsRate", 1.5}});
+    state->settings().save({{"interpreterTtsRate", 1.5}});
     controller.open();
     QWidget* first = controller.window();
     EXPECT_FALSE(service->speech().adaptiveTempo());
@@ -65,7 +65,7 @@ TEST_F(InterpreterWindowTest, OpeningTwiceMakesOneWindowAndANewWindowKeepsTheCho
     controller.open();
     EXPECT_FALSE(service->speech().adaptiveTempo()) << "a new window keeps the fixed tempo";
     EXPECT_DOUBLE_EQ(service->speech().rateForNext(10'000), 1.5);
-    state->save({{"interpreterTtsRate", 0}});
+    state->settings().save({{"interpreterTtsRate", 0}});
     closeWindow();
     controller.open();
     EXPECT_TRUE(service->speech().adaptiveTempo()) << "and Auto";
@@ -78,7 +78,7 @@ TEST_F(InterpreterWindowTest, TheWindowStaysOnTopUnlessTheSettingIsFalse) {
         bool onTop;
     };
     for (const Row& row : std::vector<Row>{{std::nullopt, true}, {false, false}, {true, true}, {"yes", true}}) {
-        if (row.stored) state->save({{"interpreterAlwaysOnTop", *row.stored}});
+        if (row.stored) state->settings().save({{"interpreterAlwaysOnTop", *row.stored}});
         controller.open();
         EXPECT_EQ(controller.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint), row.onTop)
             << (row.stored ? row.stored->dump() : "absent");
@@ -139,7 +139,7 @@ TEST_F(InterpreterWindowTest, ClosingEndsTheRunAndLetsTheWindowGo) {
     EXPECT_EQ(TaskbarEntry::policy(), TaskbarEntry::Policy::accessory);
 
     // A saved session keeps its transcript; the next show builds a new window.
-    state->save({{"interpreterSaveSessions", true}});
+    state->settings().save({{"interpreterSaveSessions", true}});
     service->calls.clear();
     controller.show();
     ASSERT_NE(controller.window(), nullptr);

@@ -41,14 +41,14 @@ class OnTopTest : public AppStateFixture {};
 
 TEST_F(OnTopTest, OnlyAStoredFalseLeavesTheWindowNormal) {
     const auto state = make();
-    EXPECT_TRUE(rules::onTop(state->settings()));  // absent
+    EXPECT_TRUE(rules::onTop(state->settings().store()));  // absent
     struct Row {
         nlohmann::json stored;
         bool onTop;
     };
     for (const Row& row : std::vector<Row>{{false, false}, {true, true}, {"yes", true}, {0, true}}) {
-        state->settings().save({{"interpreterAlwaysOnTop", row.stored}});
-        EXPECT_EQ(rules::onTop(state->settings()), row.onTop) << row.stored.dump();
+        state->settings().store().save({{"interpreterAlwaysOnTop", row.stored}});
+        EXPECT_EQ(rules::onTop(state->settings().store()), row.onTop) << row.stored.dump();
     }
 }
 

@@ -18,7 +18,7 @@ class ModelBadgeOverHttp : public ViewFixture {
 protected:
     ModelBadgeOverHttp() {
         CloudAccess::set(cloud.rootUrl(), "pass");
-        state->settings().save({{"interpreterProvider", "cloud"}});
+        state->settings().store().save({{"interpreterProvider", "cloud"}});
     }
     ~ModelBadgeOverHttp() override {
         badge.reset();
@@ -60,7 +60,7 @@ TEST_F(ModelBadgeOverHttp, AnAnsweringProviderIsOnlineAndANewSaveTestsOnlyANewPr
     EXPECT_TRUE(badge->currentLook().toolTip.starts_with(text("main.connected")));
     EXPECT_EQ(modelRequests(), 1u);
 
-    state->save({{"interpreterFontSize", 20}});
+    state->settings().save({{"interpreterFontSize", 20}});
     EXPECT_EQ(badge->testsStarted(), 1) << "the same provider and model";
     EXPECT_EQ(view.online, true);
 

@@ -60,7 +60,7 @@ TEST_F(ModelBadgeTest, TheConnectionWordLeadsTheTooltipAndAFailureShowsTheWarnin
 }
 
 TEST_F(ModelBadgeTest, TheBadgeReadsTheProviderAndShowsTheSpinnerWhileBusy) {
-    state->settings().save({{"interpreterProvider", "local"}});
+    state->settings().store().save({{"interpreterProvider", "local"}});
     InterpreterView view(
         *state, model, commands, service->speech(), [](SettingsTab) {}, [] {});
     ModelBadge badge(*state, model, view, [] {});
@@ -78,7 +78,7 @@ TEST_F(ModelBadgeTest, TheBadgeReadsTheProviderAndShowsTheSpinnerWhileBusy) {
 
     // A run forced onto the local model while the settings choose the cloud: cloud recognition makes the badge a
     // cloud one, and the local provider is still the one tested.
-    state->save({{"interpreterProvider", "cloud"}});
+    state->settings().save({{"interpreterProvider", "cloud"}});
     model.debugProvider.set("local");
     EXPECT_EQ(view.badge.id, "local");
     EXPECT_EQ(badge.objectName(), "interp.source.cloud");

@@ -81,7 +81,7 @@ protected:
         transcript->resize(size);
         return *transcript;
     }
-    void set(const SettingsMap& changes) { ASSERT_TRUE(state->save(changes)); }
+    void set(const SettingsMap& changes) { ASSERT_TRUE(state->settings().save(changes)); }
     void speak(std::optional<std::int64_t> id) { transcript::speak(*service, time, id); }
     QColor colour(const DynColor& c) const { return kit::resolve(c, transcript.get()); }
     std::string t(std::string_view key) const { return state->t()(key); }

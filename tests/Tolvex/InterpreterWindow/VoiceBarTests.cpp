@@ -111,13 +111,13 @@ TEST_F(VoiceBarTest, TheValuesTakeTheirDefaultsAndLimits) {
                   v.rateCaption = auto_;
               })},
          }) {
-        state->settings().save({{"interpreterTtsEnabled", nullptr},
-                                {"interpreterDuckVolume", nullptr},
-                                {"interpreterDuckOriginal", nullptr},
-                                {"interpreterTtsRate", nullptr},
-                                {"interpreterTtsGapMs", nullptr}});
-        state->settings().save(row.stored);
-        EXPECT_EQ(VoiceBar::read(state->settings(), row.adaptive, row.spoken, auto_), row.values) << row.what;
+        state->settings().store().save({{"interpreterTtsEnabled", nullptr},
+                                        {"interpreterDuckVolume", nullptr},
+                                        {"interpreterDuckOriginal", nullptr},
+                                        {"interpreterTtsRate", nullptr},
+                                        {"interpreterTtsGapMs", nullptr}});
+        state->settings().store().save(row.stored);
+        EXPECT_EQ(VoiceBar::read(state->settings().store(), row.adaptive, row.spoken, auto_), row.values) << row.what;
     }
 }
 
@@ -252,8 +252,8 @@ TEST_F(VoiceBarTest, TheBarShowsItsControlsForWhatHolds) {
         remake(std::nullopt);
         for (const char* key : {"interpreterTtsGapMs", "interpreterDuckVolume", "interpreterDuckOriginal",
                                 "interpreterTtsVoice", "interpreterProvider", "interpreterTtsProvider"})
-            state->settings().save({{key, nullptr}});
-        state->settings().save(row.stored);
+            state->settings().store().save({{key, nullptr}});
+        state->settings().store().save(row.stored);
         voices->installed = row.installed;
         voices->marker = row.marker;
         SupertonicStatus status;
@@ -273,7 +273,7 @@ TEST_F(VoiceBarTest, TheBarShowsItsControlsForWhatHolds) {
 }
 
 TEST_F(VoiceBarTest, TheRateMenuShowsAutoOrTheStoredRate) {
-    state->settings().save({{"interpreterTtsEnabled", true}});
+    state->settings().store().save({{"interpreterTtsEnabled", true}});
     voices->installed = true;
     SupertonicStatus status;
     status.installed = true;
@@ -284,7 +284,7 @@ TEST_F(VoiceBarTest, TheRateMenuShowsAutoOrTheStoredRate) {
     };
     for (const Row& row : std::vector<Row>{
              {0, text("interp.ttsRateAuto")}, {1.2, "1.2×"}, {1.25, "1.3×"}, {2.5, ""}}) {  // matches no item
-        state->save({{"interpreterTtsRate", row.rate}});
+        state->settings().save({{"interpreterTtsRate", row.rate}});
         auto shown = bar();
         const auto selects = shown->findChildren<DSSelectBase*>();
         ASSERT_GE(selects.size(), 2);
@@ -293,7 +293,7 @@ TEST_F(VoiceBarTest, TheRateMenuShowsAutoOrTheStoredRate) {
 }
 
 TEST_F(VoiceBarTest, TheVoiceSwitchIsOutlinedOnlyInAuroraWhileSpeaking) {
-    state->settings().save({{"interpreterTtsEnabled", true}});
+    state->settings().store().save({{"interpreterTtsEnabled", true}});
     struct Row {
         Skin skin;
         bool speaking;
@@ -313,7 +313,7 @@ TEST_F(VoiceBarTest, TheVoiceSwitchIsOutlinedOnlyInAuroraWhileSpeaking) {
 }
 
 TEST_F(VoiceBarTest, TheDownloadOfferOpensTheModels) {
-    state->settings().save({{"interpreterTtsEnabled", true}});
+    state->settings().store().save({{"interpreterTtsEnabled", true}});
     auto shown = bar();
     auto* offer = shown->findChild<QWidget*>("interp.voiceOffer");
     ASSERT_NE(offer, nullptr);
@@ -323,18 +323,18 @@ TEST_F(VoiceBarTest, TheDownloadOfferOpensTheModels) {
 }
 
 TEST_F(VoiceBarTest, PickingAChoiceSavesItAndTheBarFollows) {
-    state->settings().save({{"interpreterTtsEnabled", true}});
+    state->settings().store().save({{"interpreterTtsEnabled", true}});
     auto shown = bar();
     auto* voice = shown->findChild<DSToggle*>("interp.tts");
     voice->click();
-    EXPECT_EQ(state->settings()["interpreterTtsEnabled"], nlohmann::json(false));
+    EXPECT_EQ(state->settings().store()["interpreterTtsEnabled"], nlohmann::json(false));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(controls(*shown), (std::vector<std::string>{"interp.tts", "interp.autoscroll"}));
     EXPECT_EQ(service->calls, std::vector<std::string>{}) << "the speaking stops, the run goes on";
 }
 
 TEST_F(VoiceBarTest, TheBarWrapsOntoASecondLineWhenNarrow) {
-    state->settings().save({{"interpreterTtsEnabled", true}});
+    state->settings().store().save({{"interpreterTtsEnabled", true}});
     auto shown = bar();
     const int wide = shown->heightForWidth(2000);
     const int narrow = shown->heightForWidth(300);

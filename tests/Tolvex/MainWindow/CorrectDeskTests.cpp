@@ -27,7 +27,7 @@ protected:
         state->models().translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
         // A cloud credential makes the cloud the assistant; the scripted client answers in its place.
         CloudAccess::set("http://127.0.0.1:9", "pass");
-        state->save({{"historyEnabled", true}, {"assistProvider", "cloud"}});
+        state->settings().save({{"historyEnabled", true}, {"assistProvider", "cloud"}});
     }
     ~CorrectDeskTest() override { CloudAccess::set("", std::nullopt); }
 
@@ -264,15 +264,15 @@ TEST_F(CorrectDeskTest, AStyleChangeSavesAndChecksAgainOnlyOverAResult) {
     page->setGrammarStyle(TranslationStyle::formal);
     finish(*page);
     EXPECT_EQ(client.calls().size(), before + 1);
-    EXPECT_EQ(state->grammarStyle(), TranslationStyle::formal);
-    state->save({{"grammarStyle", "casual"}});  // taken over without a check
+    EXPECT_EQ(state->settings().grammarStyle(), TranslationStyle::formal);
+    state->settings().save({{"grammarStyle", "casual"}});  // taken over without a check
     finish(*page);
     EXPECT_EQ(page->grammarStyle(), TranslationStyle::casual);
     EXPECT_EQ(client.calls().size(), before + 1);
     auto empty = desk();
     empty->setGrammarStyle(TranslationStyle::strict);
     EXPECT_EQ(client.calls().size(), before + 1);
-    EXPECT_EQ(state->grammarStyle(), TranslationStyle::strict);
+    EXPECT_EQ(state->settings().grammarStyle(), TranslationStyle::strict);
 }
 
 TEST_F(CorrectDeskTest, TheSubtitleNamesARecognisedLanguageOfTwelveCharactersOrMore) {
@@ -295,11 +295,11 @@ TEST_F(CorrectDeskTest, TheHintTemplateFollowsTheTwoSwitches) {
         {false, false, "ws.assistHintNone"}, {"true", 1, "ws.assistHintNone"},
     };
     for (const auto& [check, words, key] : cases) {
-        state->save({{"enableGrammarFix", check}, {"enableNextWordPrediction", words}});
-        EXPECT_EQ(CorrectDesk::assistHintKey(state->settings()), key) << check << words;
+        state->settings().save({{"enableGrammarFix", check}, {"enableNextWordPrediction", words}});
+        EXPECT_EQ(CorrectDesk::assistHintKey(state->settings().store()), key) << check << words;
     }
-    state->save({{"inlineCheckHotkey", 3}});
-    EXPECT_TRUE(CorrectDesk::assistHintKeycaps(state->settings(), state->t()).empty());
+    state->settings().save({{"inlineCheckHotkey", 3}});
+    EXPECT_TRUE(CorrectDesk::assistHintKeycaps(state->settings().store(), state->t()).empty());
 }
 
 // The title of the one correction between two texts.

@@ -81,7 +81,7 @@ protected:
         resetKit();
         CloudAccess::set("http://127.0.0.1:9", "pass");
         state->models().translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
-        state->save({{"assistProvider", "cloud"}});
+        state->settings().save({{"assistProvider", "cloud"}});
     }
     ~CorrectPageTest() override {
         page.reset();
@@ -435,7 +435,7 @@ TEST_F(CorrectPageTest, TheCorrectedTextsScrollBarShowsOnlyWhenNeededInTheAppear
 
 TEST_F(CorrectPageTest, ThePanelsNoteAndHintFollowTheStyleAndTheAssistantsSwitches) {
     if (!state->workspace().panelShown(WorkspacePage::correct)) state->workspace().togglePanel(WorkspacePage::correct);
-    state->save({{"enableGrammarFix", true}, {"enableNextWordPrediction", false}});
+    state->settings().save({{"enableGrammarFix", true}, {"enableNextWordPrediction", false}});
     show();
     ASSERT_TRUE(page->panel());
     auto note = [&] { return page->panel()->findChild<KitLabel*>("ws.gstyleNote")->text(); };
@@ -444,11 +444,11 @@ TEST_F(CorrectPageTest, ThePanelsNoteAndHintFollowTheStyleAndTheAssistantsSwitch
     desk->setGrammarStyle(TranslationStyle::scientific);
     settle();
     EXPECT_EQ(note(), state->t()("ws.gstyleNote.scientific"));
-    EXPECT_EQ(state->grammarStyle(), TranslationStyle::scientific);
+    EXPECT_EQ(state->settings().grammarStyle(), TranslationStyle::scientific);
     // The hint is made again from the other template when a switch changes.
     ASSERT_TRUE(page->panel()->findChild<HowItLooks*>());
     const auto checkOnly = page->panel()->findChild<HowItLooks*>()->items();
-    state->save({{"enableNextWordPrediction", true}});
+    state->settings().save({{"enableNextWordPrediction", true}});
     settle();
     ASSERT_TRUE(page->panel()->findChild<HowItLooks*>());
     EXPECT_NE(page->panel()->findChild<HowItLooks*>()->items().size(), checkOnly.size());

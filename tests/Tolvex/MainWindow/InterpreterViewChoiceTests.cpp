@@ -49,7 +49,7 @@ protected:
     }
     // Clicks inside the control's padding, away from its middle, where a card may hold a control of its own.
     void click(QWidget* control, QPoint at = QPoint(6, 6)) { QTest::mouseClick(control, Qt::LeftButton, {}, at); }
-    std::optional<std::string> chosen() { return app().settings().string("interpreterView"); }
+    std::optional<std::string> chosen() { return app().settings().store().string("interpreterView"); }
 };
 
 TEST_F(InterpreterViewChoice, TheTeleprompterTakesThePlaceOfTheMainWindowAndHandsItBack) {

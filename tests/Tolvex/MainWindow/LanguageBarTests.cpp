@@ -81,13 +81,13 @@ TEST_F(LanguageBarTest, SwappingThroughTheButtonTradesLanguagesAndTexts) {
 }
 
 TEST_F(LanguageBarTest, RecentTargetsShowAsChipsBehindARule) {
-    state->save({{"recentLanguages", true}, {"recentTargets", {"de", "fr", "es", "it"}}});
+    state->settings().save({{"recentLanguages", true}, {"recentTargets", {"de", "fr", "es", "it"}}});
     show();
     desk->setSourceLang("fr");
     QApplication::processEvents();
     EXPECT_EQ(recentChips(), (std::vector<std::string>{"es", "it"}));
     EXPECT_EQ(shown<RoundedGround>().size(), 1u);  // the rule
-    state->save({{"recentLanguages", false}});
+    state->settings().save({{"recentLanguages", false}});
     QApplication::processEvents();
     EXPECT_TRUE(recentChips().empty());
     EXPECT_TRUE(shown<RoundedGround>().empty());
@@ -96,7 +96,7 @@ TEST_F(LanguageBarTest, RecentTargetsShowAsChipsBehindARule) {
 TEST_F(LanguageBarTest, ARecentChipChangesTheTargetAndTranslatesOnlyOverAResult) {
     for (const bool resultShown : {false, true}) {
         SCOPED_TRACE(resultShown);
-        state->save({{"recentLanguages", true}, {"recentTargets", {"es", "it"}}, {"targetLanguage", "de"}});
+        state->settings().save({{"recentLanguages", true}, {"recentTargets", {"es", "it"}}, {"targetLanguage", "de"}});
         page.reset();
         desk.reset();
         show({1000, 700}, "Good morning");
@@ -111,7 +111,7 @@ TEST_F(LanguageBarTest, ARecentChipChangesTheTargetAndTranslatesOnlyOverAResult)
         chips[0]->click();
         finish();
         EXPECT_EQ(desk->targetLang(), "es");
-        EXPECT_EQ(*state->settings()["targetLanguage"], "es");
+        EXPECT_EQ(*state->settings().store()["targetLanguage"], "es");
         EXPECT_EQ(client.calls().size() - before, resultShown ? 1u : 0u);
     }
 }

@@ -31,7 +31,7 @@ protected:
     MainViewTranslateTest() {
         resetKit();
         state->models().translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
-        state->save({{"historyEnabled", true}});
+        state->settings().save({{"historyEnabled", true}});
     }
     ~MainViewTranslateTest() override { resetKit(); }
 
@@ -149,7 +149,7 @@ TEST_F(MainViewTranslateTest, TheMicButtonComesAndGoesWithTheDictationService) {
     ASSERT_TRUE(translatePage(*view)->sourcePane()->micButton());
     state->links().dictation.assign(nullptr);
     service.reset();
-    state->save({{"dictationEnabled", true}});  // nothing of the old page listens any more
+    state->settings().save({{"dictationEnabled", true}});  // nothing of the old page listens any more
     QApplication::processEvents();
     EXPECT_FALSE(translatePage(*view)->sourcePane()->micButton());
 }
@@ -158,7 +158,7 @@ TEST_F(MainViewTranslateTest, TheMicButtonComesAndGoesWithTheDictationService) {
 // the dictations made while it shows.
 TEST_F(MainViewTranslateTest, TheCorrectSlotTakesItsOpeningEntriesAndDictations) {
     CloudAccess::set("http://127.0.0.1:9", "pass");
-    state->save({{"assistProvider", "cloud"}});
+    state->settings().save({{"assistProvider", "cloud"}});
     client.enqueue({ScriptedModelClient::Reply::answer("I have an apple.")});
     auto view = shownView({.initialGrammar = "I has a apple."});
     auto* page = qobject_cast<CorrectPage*>(view->content());
@@ -186,7 +186,7 @@ TEST_F(MainViewTranslateTest, TheCorrectSlotTakesItsOpeningEntriesAndDictations)
 
 TEST_F(MainViewTranslateTest, TheSnapshotSwitchAcceptsTheFirstCorrectionOfTheOpeningCheck) {
     CloudAccess::set("http://127.0.0.1:9", "pass");
-    state->save({{"assistProvider", "cloud"}});
+    state->settings().save({{"assistProvider", "cloud"}});
     const ScopedDebugEnvironment snapshot{{"TOLVEX_SNAPSHOT_ACCEPT", "1"}};
     client.enqueue({ScriptedModelClient::Reply::answer("I have an apple.")});
     auto view = shownView({.initialGrammar = "I has a apple."});

@@ -112,7 +112,7 @@ TEST_F(ModelsSectionEndToEnd, TheNextTranslationRunsWhereTheSectionSendsIt) {
     placeModel();
     openModels();
     pickTranslation(false);
-    EXPECT_EQ(app().settings()["apiProvider"], "local");
+    EXPECT_EQ(app().settings().store()["apiProvider"], "local");
     EXPECT_EQ(translate("Good evening"), "Lokal übersetzt");
     EXPECT_EQ(llama.bodies(chatPath).size(), 1u);
     EXPECT_EQ(chats(), 0u);

@@ -240,7 +240,7 @@ TEST_F(SettingsNavTest, TheNoteSaysNotSavedYetUntilAWriteSucceeds) {
     // A folder with something in it where the file goes: not even root can replace it.
     std::filesystem::remove(support() / "config.json");
     std::filesystem::create_directories(support() / "config.json/keep");
-    EXPECT_FALSE(state->save({{"theme", "dark"}}));
+    EXPECT_FALSE(state->settings().save({{"theme", "dark"}}));
     EXPECT_EQ(note()->text(), "Not saved yet.");
     EXPECT_TRUE(drawnIn(*note(), A::warn));
     EXPECT_FALSE(drawnIn(*note(), A::subtle));
@@ -250,7 +250,7 @@ TEST_F(SettingsNavTest, TheNoteSaysNotSavedYetUntilAWriteSucceeds) {
     EXPECT_EQ(note()->text(), text("ws.notSavedYet"));
 
     std::filesystem::remove_all(support() / "config.json");
-    EXPECT_TRUE(state->save({}));
+    EXPECT_TRUE(state->settings().save({}));
     EXPECT_EQ(note()->text(), "Changes are saved as you make them.");
     EXPECT_TRUE(drawnIn(*note(), A::subtle));
     EXPECT_FALSE(drawnIn(*note(), A::warn));

@@ -73,7 +73,7 @@ TEST_F(SettingsPageTest, OnePageServesEverySectionAndAnotherSectionClosesASubpag
 }
 
 TEST_F(SettingsPageTest, TheHeaderNamesWhatIsShown) {
-    state->settings().save({{"dictationTerms", "Tolvex\n\n  Qt  \nOpenbox"}});
+    state->settings().store().save({{"dictationTerms", "Tolvex\n\n  Qt  \nOpenbox"}});
     SettingsPage* page = open(SettingsSection::translate);
     EXPECT_EQ(page->title(), t("ws.set.translate"));
     EXPECT_EQ(page->subtitle(), t("ws.set.translate.sub"));
@@ -147,7 +147,7 @@ TEST_F(SettingsPageTest, TheBackButtonAndItsKeyCloseTheSubpage) {
 // and no two on one page share one (seven hotkey recorders, five instruction links read alike before).
 TEST_F(SettingsPageTest, EveryControlOfEveryPageHasANameOfItsOwn) {
     for (const char* language : {"en", "ru"}) {
-        state->settings().save({{"uiLanguage", language}});
+        state->settings().store().save({{"uiLanguage", language}});
         state->reloadLocale();
         for (const auto section : SettingsSections::allCases) {
             SettingsPage* page = open(section);
@@ -256,7 +256,7 @@ TEST_F(SettingsPageTest, ADevelopmentRunChoosesTheFirstSubpage) {
 // A change that cannot be stored stays on screen, is said above the column and goes with the next one that can.
 TEST_F(SettingsPageTest, AChangeThatCannotBeStoredIsSaidAndGoesWithTheNextWrite) {
     std::vector<std::set<std::string>> saved;
-    state->onSettingsSaved = [&](const std::set<std::string>& keys) { saved.push_back(keys); };
+    state->settings().onSaved = [&](const std::set<std::string>& keys) { saved.push_back(keys); };
     SettingsPage* page = open(SettingsSection::translate);
     const auto toggle = [&](const std::string& key) -> AToggleSwitch* {
         QApplication::processEvents();
@@ -293,11 +293,11 @@ TEST_F(SettingsPageTest, AChangeThatCannotBeStoredIsSaidAndGoesWithTheNextWrite)
 
 // A save made elsewhere shows in the open page at once; an edit held back because hotkeys clash survives it.
 TEST_F(SettingsPageTest, ASaveMadeElsewhereShowsAndAWithheldEditSurvivesIt) {
-    state->settings().save({{"hotkey", "Ctrl+Alt+Y"}, {"grammarHotkey", "Ctrl+Alt+G"}});
+    state->settings().store().save({{"hotkey", "Ctrl+Alt+Y"}, {"grammarHotkey", "Ctrl+Alt+G"}});
     SettingsPage* page = open(SettingsSection::assist);
     page->draft().setText("grammarHotkey", "Ctrl+Alt+Y");  // clashes with the translation hotkey: held back
-    EXPECT_EQ(state->settings().all()["grammarHotkey"], "Ctrl+Alt+G");
-    ASSERT_TRUE(state->save({{"targetLanguage", "fr"}}));
+    EXPECT_EQ(state->settings().store().all()["grammarHotkey"], "Ctrl+Alt+G");
+    ASSERT_TRUE(state->settings().save({{"targetLanguage", "fr"}}));
     QApplication::processEvents();
     EXPECT_EQ(page->draft().text(SettingsKeys::targetLanguage), "fr");
     EXPECT_EQ(page->draft().text(SettingsKeys::grammarHotkey), "Ctrl+Alt+Y");

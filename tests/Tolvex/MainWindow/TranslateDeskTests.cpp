@@ -20,7 +20,7 @@ class TranslateDeskTest : public AppStateFixture {
 protected:
     TranslateDeskTest() {
         state->models().translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
-        state->save({{"historyEnabled", true}, {"recentTargets", {"fr", "de", "es", "it"}}});
+        state->settings().save({{"historyEnabled", true}, {"recentTargets", {"fr", "de", "es", "it"}}});
     }
 
     std::unique_ptr<TranslateDesk> desk(const std::string& initialText = {},
@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(main->runUntil([&] { return !page.session().isRunning(); }));
     }
     std::vector<HistoryEntry> history() { return state->records().history().entries(365); }
-    nlohmann::json recent() { return *state->settings()["recentTargets"]; }
+    nlohmann::json recent() { return *state->settings().store()["recentTargets"]; }
 
     ManualClock manual{std::chrono::system_clock::now()};  // the history keeps recent entries only
     std::unique_ptr<CountingState> state = make();
@@ -99,7 +99,7 @@ TEST_F(TranslateDeskTest, AWindowRestoresTheDraftUnlessOpenedWithAText) {
 TEST_F(TranslateDeskTest, OpeningAnEntryLoadsItsTextsAndKeepsItsTargetWithoutTranslating) {
     for (const char* target : {"de", "fr"}) {
         SCOPED_TRACE(target);
-        state->save({{"targetLanguage", "de"}});
+        state->settings().save({{"targetLanguage", "de"}});
         auto fresh = desk();
         HistoryEntry entry{
             .kind = HistoryEntry::Kind::translation, .source = "one", .result = "eins", .targetLang = target};
@@ -111,9 +111,9 @@ TEST_F(TranslateDeskTest, OpeningAnEntryLoadsItsTextsAndKeepsItsTargetWithoutTra
         EXPECT_FALSE(state->workspace().openEntry());
         // The entry's target is saved and its mark used up, so a later save keeps it and the user's next change
         // of the target translates.
-        EXPECT_EQ(*state->settings()["targetLanguage"], target);
+        EXPECT_EQ(*state->settings().store()["targetLanguage"], target);
         EXPECT_TRUE(fresh->synced().empty());
-        state->save({});
+        state->settings().save({});
         EXPECT_EQ(fresh->targetLang(), target);
         const std::size_t before = client.calls().size();
         fresh->setTargetLang("es");
@@ -151,13 +151,13 @@ TEST_F(TranslateDeskTest, TargetAndStyleChangesSaveAndTranslateAgainOnlyOverARes
          TranslationStyle::casual},
         {"settings that change both are taken over without a translation", true,
          [](TranslateDesk&, AppState& app) {
-             app.save({{"targetLanguage", "es"}, {"activeStyle", "strict"}});
+             app.settings().save({{"targetLanguage", "es"}, {"activeStyle", "strict"}});
          },
          0, "es", TranslationStyle::strict},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state->save({{"targetLanguage", "de"}, {"activeStyle", "formal"}});
+        state->settings().save({{"targetLanguage", "de"}, {"activeStyle", "formal"}});
         auto page = desk("Good morning to all of you", "de");
         if (c.resultShown) page->session().setResult("Guten Morgen");
         const std::size_t before = client.calls().size();
@@ -165,9 +165,9 @@ TEST_F(TranslateDeskTest, TargetAndStyleChangesSaveAndTranslateAgainOnlyOverARes
         finish(*page);
         EXPECT_EQ(client.calls().size() - before, c.requests);
         EXPECT_EQ(page->targetLang(), c.target);
-        EXPECT_EQ(*state->settings()["targetLanguage"], c.target);
+        EXPECT_EQ(*state->settings().store()["targetLanguage"], c.target);
         EXPECT_EQ(page->style(), c.style);
-        EXPECT_EQ(state->activeStyle(), c.style);
+        EXPECT_EQ(state->settings().activeStyle(), c.style);
         EXPECT_TRUE(page->synced().empty());
     }
 }
@@ -201,26 +201,26 @@ TEST_F(TranslateDeskTest, SwappingTradesLanguagesAndTextsWithoutTranslating) {
 // The page starts from the settings' source and follows a new choice there; a language picked on the page stays
 // through saves of other settings.
 TEST_F(TranslateDeskTest, TheSourceLanguageFollowsTheSettingsChoiceAndKeepsAPickOnThePage) {
-    state->save({{"sourceLanguage", "fr"}});
+    state->settings().save({{"sourceLanguage", "fr"}});
     auto page = desk();
     EXPECT_EQ(page->sourceLang(), "fr");
     page->setSourceLang("it");
-    state->save({{"activeStyle", "casual"}, {"targetLanguage", "es"}});
+    state->settings().save({{"activeStyle", "casual"}, {"targetLanguage", "es"}});
     EXPECT_EQ(page->sourceLang(), "it");
-    state->save({{"sourceLanguage", "auto"}});
+    state->settings().save({{"sourceLanguage", "auto"}});
     EXPECT_EQ(page->sourceLang(), "auto");
-    state->save({{"sourceLanguage", "en"}});
+    state->settings().save({{"sourceLanguage", "en"}});
     EXPECT_EQ(page->sourceLang(), "en");
 }
 
 TEST_F(TranslateDeskTest, RecentTargetsLeaveOutThePagesLanguages) {
-    state->save({{"recentTargets", {"de", "fr", "es", "it"}}, {"recentLanguages", true}});
+    state->settings().save({{"recentTargets", {"de", "fr", "es", "it"}}, {"recentLanguages", true}});
     auto page = desk("text", "de");
     page->setSourceLang("fr");
     EXPECT_EQ(page->recentTargets(), (std::vector<std::string>{"es", "it"}));
-    state->save({{"recentLanguages", false}});
+    state->settings().save({{"recentLanguages", false}});
     EXPECT_TRUE(page->recentTargets().empty());
-    state->save({{"recentLanguages", true}, {"recentTargets", {"es", 3}}});
+    state->settings().save({{"recentLanguages", true}, {"recentTargets", {"es", 3}}});
     EXPECT_TRUE(page->recentTargets().empty());
 }
 

@@ -149,7 +149,7 @@ TEST_F(TranslateEndToEnd, ARussianTextTranslatesWithTheKeysAndEntersTheHistory) 
     EXPECT_EQ(entries[0].place, "main");
     EXPECT_EQ(entries[0].sourceLang, "auto");
     EXPECT_EQ(entries[0].targetLang, "de");
-    const auto recent = app().settings()["recentTargets"];
+    const auto recent = app().settings().store()["recentTargets"];
     ASSERT_TRUE(recent && recent->is_array() && !recent->empty());
     EXPECT_EQ((*recent)[0], "de");
     // The request carried the text and the target.
@@ -338,10 +338,10 @@ TEST_F(TranslateEndToEnd, TheMicButtonPutsTheDictatedWordAtTheCaret) {
     realDictation = true;
     recognizer->script({ScriptedRecognizer::Answer("world")});
     TranslatePage& shown = open();
-    app().settings().save({{"dictationEnabled", true},
-                           {"dictationAsrProvider", "local"},
-                           {"dictationLanguage", "en"},
-                           {"dictationLivePreview", false}});
+    app().settings().store().save({{"dictationEnabled", true},
+                                   {"dictationAsrProvider", "local"},
+                                   {"dictationLanguage", "en"},
+                                   {"dictationLivePreview", false}});
     // A recognition model of a few bytes and the voice-activity model at its catalogue size, as the dictation
     // tests make them: enough for dictation to count as set up.
     const WhisperModelManager& models = app().models().whisperModels();

@@ -41,7 +41,7 @@ TEST_F(TranslatePanelTest, TheStylePickerChecksThePagesStyleAndSavesAPick) {
     page->panel()->findChild<PanelOption*>("ws.style.casual")->click();
     QApplication::processEvents();
     EXPECT_EQ(desk->style(), TranslationStyle::casual);
-    EXPECT_EQ(state->activeStyle(), TranslationStyle::casual);
+    EXPECT_EQ(state->settings().activeStyle(), TranslationStyle::casual);
     EXPECT_EQ(checked(), std::vector<std::string>{"ws.style.casual"});
     // The panel goes with the header's toggle.
     state->workspace().togglePanel(WorkspacePage::translate);
@@ -80,7 +80,7 @@ TEST_F(TranslatePanelTest, TheBadgesTooltipSaysWhenTheAssistantMayAskAgain) {
 }
 
 TEST_F(TranslatePanelTest, AChangedHotkeyShowsInBothHints) {
-    state->save({{"hotkey", "Ctrl+Alt+T"}});
+    state->settings().save({{"hotkey", "Ctrl+Alt+T"}});
     show();
     const auto hintKeys = [](QWidget* in) {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -92,11 +92,11 @@ TEST_F(TranslatePanelTest, AChangedHotkeyShowsInBothHints) {
     };
     EXPECT_EQ(hintKeys(page->resultPane()->emptyState()), (std::vector<std::string>{"Ctrl", "Alt", "T"}));
     EXPECT_EQ(hintKeys(page->panel()), (std::vector<std::string>{"Ctrl", "Alt", "T"}));
-    state->save({{"hotkey", "Ctrl+Shift+Y"}});
+    state->settings().save({{"hotkey", "Ctrl+Shift+Y"}});
     QApplication::processEvents();
     EXPECT_EQ(hintKeys(page->resultPane()->emptyState()), (std::vector<std::string>{"Ctrl", "Shift", "Y"}));
     EXPECT_EQ(hintKeys(page->panel()), (std::vector<std::string>{"Ctrl", "Shift", "Y"}));
-    state->save({{"hotkey", 5}});  // not text: no caps
+    state->settings().save({{"hotkey", 5}});  // not text: no caps
     QApplication::processEvents();
     EXPECT_TRUE(hintKeys(page->resultPane()->emptyState()).empty());
 }

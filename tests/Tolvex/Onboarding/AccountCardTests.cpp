@@ -170,7 +170,7 @@ TEST_F(AccountCardTest, FollowsTheAccountItsResultAndTheLanguage) {
     EXPECT_TRUE(button("acct.signIn"));
 
     const std::string english = text("s.ac.signIn");
-    state->save({{"uiLanguage", "ru"}});
+    state->settings().save({{"uiLanguage", "ru"}});
     state->reloadLocale();
     EXPECT_NE(text("s.ac.signIn"), english);
     EXPECT_TRUE(showsText("s.ac.signIn"));

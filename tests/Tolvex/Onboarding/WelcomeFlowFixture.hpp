@@ -80,7 +80,7 @@ protected:
     // Makes the state unless there is one, and records what it saves and when it opens the main window.
     void makeState() {
         if (!state) state = make(welcomeEnvironment());
-        state->onSettingsSaved = [this](const Keys& keys) {
+        state->settings().onSaved = [this](const Keys& keys) {
             settingsSaved.push_back(keys);
             order.push_back("settingsSaved");
         };

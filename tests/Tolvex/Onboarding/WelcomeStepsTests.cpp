@@ -265,7 +265,7 @@ TEST_F(WelcomeSteps, ADownloadRowShowsReadyProgressErrorOrQueued) {
 // they stand, while the step shows.
 TEST_F(WelcomeSteps, AFailedDownloadSaysWhatToDoAndTheFooterSaysHowTheDownloadsStand) {
     everythingInstalled();
-    state->save({{"uiLanguage", "en"}});
+    state->settings().save({{"uiLanguage", "en"}});
     open(WelcomeMode::local, WelcomeStep::languages);
     const auto& t = state->t();
     const auto note = [&] { return shown("welcome.note"); };

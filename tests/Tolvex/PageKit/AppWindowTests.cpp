@@ -57,8 +57,8 @@ TEST_F(TaskbarEntryTest, TheModeComesFromTheSetting) {
     for (const Row& row : std::vector<Row>{
              {"screen", Mode::screen}, {"always", Mode::always}, {"windows", Mode::windows}, {true, Mode::windows}}) {
         TaskbarEntry::mode = Mode::always;
-        state->settings().save({{"dockIcon", row.stored}});
-        TaskbarEntry::load(state->settings());
+        state->settings().store().save({{"dockIcon", row.stored}});
+        TaskbarEntry::load(state->settings().store());
         EXPECT_EQ(TaskbarEntry::mode, row.mode) << row.stored.dump();
     }
 }

@@ -31,7 +31,7 @@ protected:
         resetKit();
         clock = &manual;
         state = make();
-        state->save({{"interpreterProvider", "local"}});
+        state->settings().save({{"interpreterProvider", "local"}});
         signIn(true);
         auto* column = new QVBoxLayout(&host);
         column->setContentsMargins(0, 0, 0, 0);
@@ -93,7 +93,7 @@ TEST_F(CapacityOfferStripTest, SignedOutTheFirstAnswerAsksForTheSignInAndMovesNo
     settle();
     EXPECT_EQ(asked, std::vector<std::string>{"signIn"});
     EXPECT_EQ(state->workspace().settings(), SettingsSection::account);
-    EXPECT_EQ(state->settings().string("interpreterProvider"), "local");
+    EXPECT_EQ(state->settings().store().string("interpreterProvider"), "local");
     EXPECT_TRUE(strip->isVisible()) << "the offer waits for the sign-in";
 
     signIn(true);
@@ -103,7 +103,7 @@ TEST_F(CapacityOfferStripTest, SignedOutTheFirstAnswerAsksForTheSignInAndMovesNo
     EXPECT_EQ(accept->title().toStdString(), state->t()("cap.use"));
     accept->click();
     settle();
-    EXPECT_EQ(state->settings().string("interpreterProvider"), "cloud:tolvex");
+    EXPECT_EQ(state->settings().store().string("interpreterProvider"), "cloud:tolvex");
     EXPECT_FALSE(strip->isVisible());
 }
 
@@ -118,16 +118,16 @@ TEST_F(CapacityOfferStripTest, ShowsOnlyWhileAnOfferIsDueAndItsButtonsAnswerIt) 
     button("capacity.later")->click();
     settle();
     EXPECT_FALSE(strip->isVisible());
-    EXPECT_EQ(nlohmann::json(state->settings()["capacityOfferSnoozedUntil"].value()), "2025-01-08T00:00:00Z");
-    state->save({{"capacityOfferSnoozedUntil", "2024-01-01T00:00:00Z"}});
+    EXPECT_EQ(nlohmann::json(state->settings().store()["capacityOfferSnoozedUntil"].value()), "2025-01-08T00:00:00Z");
+    state->settings().save({{"capacityOfferSnoozedUntil", "2024-01-01T00:00:00Z"}});
     settle();
     ASSERT_TRUE(strip->isVisible());
 
     button("capacity.never")->click();
     settle();
     EXPECT_FALSE(strip->isVisible());
-    EXPECT_EQ(state->settings()["capacityOffers"], nlohmann::json(false));
-    state->save({{"capacityOffers", true}});
+    EXPECT_EQ(state->settings().store()["capacityOffers"], nlohmann::json(false));
+    state->settings().save({{"capacityOffers", true}});
     settle();
     ASSERT_TRUE(strip->isVisible());
 
@@ -135,8 +135,8 @@ TEST_F(CapacityOfferStripTest, ShowsOnlyWhileAnOfferIsDueAndItsButtonsAnswerIt) 
     settle();
     EXPECT_FALSE(strip->isVisible());
     EXPECT_FALSE(state->models().capacityStrain());
-    EXPECT_EQ(state->settings().string("dictationAsrProvider"), "cloud");
-    EXPECT_EQ(state->settings().string("interpreterProvider"), "cloud:tolvex");
+    EXPECT_EQ(state->settings().store().string("dictationAsrProvider"), "cloud");
+    EXPECT_EQ(state->settings().store().string("interpreterProvider"), "cloud:tolvex");
 }
 
 // Another strain, another figure or another language changes the words where they stand: a button under the
@@ -149,7 +149,7 @@ TEST_F(CapacityOfferStripTest, TheWordsChangeInPlace) {
     ASSERT_TRUE(accept);
     offer({Task::recognition, 0.93});
     offer({Task::memory, 2});
-    state->save({{"uiLanguage", "ru"}});
+    state->settings().save({{"uiLanguage", "ru"}});
     state->reloadLocale();
     settle();
     ASSERT_TRUE(accept);
@@ -170,7 +170,7 @@ TEST_F(CapacityOfferStripTest, TheWordsNameTheTaskWithItsSymbolAndFigure) {
           std::pair{CapacityStrain{Task::recognition, 0.81}, "gauge.with.dots.needle.67percent"},
           std::pair{CapacityStrain{Task::interpreter, 9.5}, "gauge.with.dots.needle.67percent"}}) {
         SCOPED_TRACE(std::string(rawValue(strain.task)));
-        if (strain.task == Task::memory) state->save({{"assistProvider", "local"}});
+        if (strain.task == Task::memory) state->settings().save({{"assistProvider", "local"}});
         offer(strain);
         ASSERT_TRUE(strip->isVisible());
         const auto texts = CapacityOffer::texts(*state, strain);

@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         makeState();
         // Where the app's "dictationEnabled" lands, and whether on the main thread.
-        state->onSettingsSaved = [this](const Keys& keys) {
+        state->settings().onSaved = [this](const Keys& keys) {
             settingsSaved.push_back(keys);
             onMain = QThread::currentThread() == qApp->thread();
         };
@@ -65,7 +65,7 @@ protected:
 // way on, whichever engine's manager it was.
 TEST_F(SDownloads, AFailedDownloadSaysWhatHappenedAndOffersTheWayOn) {
     serveAll();
-    state->save({{"uiLanguage", "en"}});
+    state->settings().save({{"uiLanguage", "en"}});
     std::string flipped = modelBytes;
     flipped[2500] ^= 0x20;
     const struct {
@@ -107,7 +107,7 @@ TEST_F(SDownloads, AFailedDownloadSaysWhatHappenedAndOffersTheWayOn) {
 // A disk with less room than the model needs: pressing Download says so, with both sizes, and asks no server.
 TEST_F(SDownloads, DownloadOnADiskWithoutRoomSaysHowMuchItNeedsAndHasFree) {
     serveAll();
-    state->save({{"uiLanguage", "en"}});
+    state->settings().save({{"uiLanguage", "en"}});
     test::SmallDisk disk(state->models().localModels().baseDir(), 4096);
     if (!disk.mounted()) GTEST_SKIP() << disk.failure();
     SDownload control(*state, ModelEngine::translation);

@@ -78,9 +78,9 @@ TEST_F(SModelLineTest, TheModelOfEachEngineIsItsCurrentOne) {
     const auto& catalog = state->models().localModels().catalog();
     ASSERT_GE(catalog.models.size(), 2U);
     EXPECT_EQ(SModelLine::model(*state, ModelEngine::translation).id, catalog.model(std::nullopt).id);
-    ASSERT_TRUE(state->save({{"localLlmModel", catalog.models[1].id}}));
+    ASSERT_TRUE(state->settings().save({{"localLlmModel", catalog.models[1].id}}));
     EXPECT_EQ(SModelLine::model(*state, ModelEngine::translation).id, catalog.models[1].id);
-    ASSERT_TRUE(state->save({{"localLlmModel", "no-such-model"}}));
+    ASSERT_TRUE(state->settings().save({{"localLlmModel", "no-such-model"}}));
     EXPECT_EQ(SModelLine::model(*state, ModelEngine::translation).id, catalog.model(std::nullopt).id);
     EXPECT_EQ(SModelLine::model(*state, ModelEngine::translation).name, "Translation model");
 }

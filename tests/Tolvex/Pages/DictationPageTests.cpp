@@ -264,7 +264,7 @@ TEST_F(DictationPageTest, TheHeroSaysWhatDictationLacksAndWhereToGetIt) {
                 std::ofstream(path) << "model";
             }
         }
-        ASSERT_TRUE(state->save(c.settings));
+        ASSERT_TRUE(state->settings().save(c.settings));
         settle();
         EXPECT_EQ(button->accessibleDescription().toStdString(), c.said);
         const auto texts = visibleTexts(*page);
@@ -499,15 +499,15 @@ TEST_F(DictationPageTest, ThePanelSavesTheLanguagesAndSwitches) {
     EXPECT_EQ(languages->title(), DictationPage::languagesLabel(*state));
     DictationPage::chooseLanguage(*state, "fr");
     settle();
-    EXPECT_EQ(state->settings().string("dictationLanguage"), "fr");
-    EXPECT_EQ(state->settings()["dictationExtraLanguages"], nlohmann::json({"en", "de"}));
+    EXPECT_EQ(state->settings().store().string("dictationLanguage"), "fr");
+    EXPECT_EQ(state->settings().store()["dictationExtraLanguages"], nlohmann::json({"en", "de"}));
     EXPECT_EQ(DictationPage::languagesLabel(*state), state->t().plural("ws.languagesN", 3, {{"n", "3"}}));
     EXPECT_EQ(visible<ADropdown<std::string>>(*page, "ws.dictationLanguages")->title(),
               DictationPage::languagesLabel(*state));  // the panel follows the save
     DictationPage::chooseLanguage(*state, "auto");
     EXPECT_EQ(DictationPage::languagesLabel(*state), t("ws.anyLanguage"));
-    EXPECT_EQ(state->settings()["dictationExtraLanguages"], nlohmann::json({"en", "de"}));  // kept
-    state->save({{"dictationLanguage", "de"}, {"dictationExtraLanguages", nlohmann::json::array()}});
+    EXPECT_EQ(state->settings().store()["dictationExtraLanguages"], nlohmann::json({"en", "de"}));  // kept
+    state->settings().save({{"dictationLanguage", "de"}, {"dictationExtraLanguages", nlohmann::json::array()}});
     EXPECT_EQ(DictationPage::languagesLabel(*state), LanguageNames::inInterface("de", *state));
 
     // Unset, the clean-up is on and the live preview off, as the dictation takes them.
@@ -517,7 +517,7 @@ TEST_F(DictationPageTest, ThePanelSavesTheLanguagesAndSwitches) {
         ASSERT_TRUE(toggle) << key;
         EXPECT_EQ(toggle->isOn(), unset) << key;
         toggle->click();
-        EXPECT_EQ(state->settings()[key], nlohmann::json(!unset)) << key;
+        EXPECT_EQ(state->settings().store()[key], nlohmann::json(!unset)) << key;
     }
 }
 

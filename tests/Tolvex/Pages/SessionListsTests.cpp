@@ -108,7 +108,7 @@ protected:
         return std::chrono::sys_days{std::chrono::year{2026} / 6 / d} + std::chrono::hours(hour);
     }
 
-    void saveSessions(bool on) { state->settings().overrideForDebugging({{"interpreterSaveSessions", on}}); }
+    void saveSessions(bool on) { state->settings().store().overrideForDebugging({{"interpreterSaveSessions", on}}); }
 };
 
 TEST_F(SessionListsTest, WithoutSessionsTheListCountsNoneAndSaysWhy) {

@@ -324,7 +324,7 @@ TEST_F(SessionPageTest, ALostPhraseReadsAsAMarkedLine) {
 
 TEST_F(SessionPageTest, TheSourceNamesWhereTheTranslationsGoNowAndFollowsTheAccount) {
     // Set to work on this machine without its local model: the translations stay here, signed in or not.
-    ASSERT_TRUE(state->save({{"interpreterProvider", "local"}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterProvider", "local"}}));
     open(savedSession(store(), "Talk", {{"One.", "Один."}}).id);
     for (const bool signedIn : {false, true, false}) {
         SCOPED_TRACE(signedIn ? "signed in" : "signed out");
@@ -585,10 +585,10 @@ TEST_F(SessionPageTest, TheShownLanguageDecidesTheTranscriptAndTheAgainRow) {
     control<QAbstractButton>("session.showOriginal")->click();
     EXPECT_FALSE(page->showOriginal());
     ASSERT_TRUE(settleUntil(*main, [&] { return transcript().findChildren<KitText*>().size() == 1; }));
-    ASSERT_TRUE(state->save({{"interpreterShowSource", false}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterShowSource", false}}));
     reload();
     EXPECT_FALSE(page->showOriginal());
-    ASSERT_TRUE(state->save({{"interpreterShowSource", "yes"}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterShowSource", "yes"}}));
     reload();
     EXPECT_TRUE(page->showOriginal());
 }

@@ -57,7 +57,7 @@ protected:
             }
         }
         state = make(std::move(environment));
-        ASSERT_TRUE(state->save({{"localLlmModel", "tiny"}}));
+        ASSERT_TRUE(state->settings().save({{"localLlmModel", "tiny"}}));
     }
 
     // What the check printed for `value`, once it exited with `status`.

@@ -288,7 +288,7 @@ TEST_F(InstructionPageTest, ThePageSaysWhatThePromptIsForAndCountsInTheInterface
 TEST_F(InstructionPageTest, TheSubpageKeepsItsEditorWhileTypedTextIsSavedAndDoneGoesBack) {
     start();
     // The app takes up every save, its interface language too, as the shell does.
-    state->onSettingsSaved = [this](const std::set<std::string>&) { state->reloadLocale(); };
+    state->settings().onSaved = [this](const std::set<std::string>&) { state->reloadLocale(); };
     MainView view(
         *state, [](SettingsTab) {}, MainView::Opening{});
     view.resize(1366, 768);

@@ -66,7 +66,7 @@ TEST_F(SAboutTest, AnAutomaticCheckTheFileDoesNotTakeStaysAnEdit) {
         EXPECT_EQ(draft->changes(), (SettingsMap{{"updateCheck", true}}));
         EXPECT_TRUE(toggle("s.ab.auto")->toggleSwitch()->isOn());
         EXPECT_EQ(draft->saveFailure().has_value(), autosaving);
-        EXPECT_TRUE(state->settingsSaveError().has_value());
+        EXPECT_TRUE(state->settings().lastSave().error.has_value());
         fs::remove_all(file);
         window.reset();
     }

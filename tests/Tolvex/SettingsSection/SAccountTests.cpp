@@ -224,7 +224,7 @@ TEST_F(SAccountTest, SquareReadsAsANamedImageWithWhatToDoInEitherLanguage) {
     };
     for (const char* language : {"en", "ru", "en"}) {
         SCOPED_TRACE(language);
-        state->settings().save({{"uiLanguage", language}});
+        state->settings().store().save({{"uiLanguage", language}});
         state->reloadLocale();
         ASSERT_EQ(rawValue(state->t().locale()), language);
         ASSERT_TRUE(qr());

@@ -252,14 +252,14 @@ TEST_F(SDictationPageTest, AHandEditedSealedTermsTextShowsTheNoteUntilTheAppSave
     };
     window.reset();
     start(json::object(), sealed);
-    ASSERT_TRUE(state->save({{"dictationTerms", "Kraków"}}));
+    ASSERT_TRUE(state->settings().save({{"dictationTerms", "Kraków"}}));
     auto edited = config();
     ASSERT_TRUE(edited.contains("settingsSeals"));
     edited["dictationTerms"] = "Kraków, evil.example";
     draft.reset();
     state.reset();
     start(edited, sealed);
-    ASSERT_EQ(state->settings().changedOutside(), std::set<std::string>{"dictationTerms"});
+    ASSERT_EQ(state->settings().store().changedOutside(), std::set<std::string>{"dictationTerms"});
     page<SDictationPage>();
     auto notes = controls<ChangedOutsideNote>();
     ASSERT_EQ(notes.size(), 1U);
@@ -268,9 +268,9 @@ TEST_F(SDictationPageTest, AHandEditedSealedTermsTextShowsTheNoteUntilTheAppSave
     EXPECT_EQ(strips[0]->kind(), AStrip::Kind::warn);
 
     // A note over other keys stays away; the page's goes once the app saves the key.
-    ChangedOutsideNote other(*state, {"dictationWishes"}, "text");
+    ChangedOutsideNote other(state->settings(), {"dictationWishes"}, "text");
     EXPECT_FALSE(other.showing());
-    ASSERT_TRUE(state->save({{"dictationTerms", "Kraków"}}));
+    ASSERT_TRUE(state->settings().save({{"dictationTerms", "Kraków"}}));
     EXPECT_TRUE(controls<ChangedOutsideNote>().empty());
 }
 

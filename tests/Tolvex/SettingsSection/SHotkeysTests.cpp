@@ -33,7 +33,7 @@ protected:
         return nullptr;
     }
     bool stripShown() { return !controls<AStrip>().empty(); }
-    std::string saved(const std::string& key) { return state->settings().string(key).value_or(""); }
+    std::string saved(const std::string& key) { return state->settings().store().string(key).value_or(""); }
     void press(std::uint32_t keycode, std::uint32_t x11State) {
         QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, keycode, 0, x11State);
         QApplication::sendEvent(window.get(), &event);

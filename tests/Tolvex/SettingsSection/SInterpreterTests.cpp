@@ -38,7 +38,7 @@ protected:
 
     // The cloud's voice, saved after the start, which turns a stored one off once.
     void withCloudVoice() {
-        ASSERT_TRUE(state->save({{"interpreterTtsProvider", "cloud"}}));
+        ASSERT_TRUE(state->settings().save({{"interpreterTtsProvider", "cloud"}}));
         draft->adopt({"interpreterTtsProvider"});
     }
 
@@ -260,7 +260,7 @@ TEST_F(SInterpreterTest, TheSourceNamesWhereTheTranslationsReallyGo) {
 TEST_F(SInterpreterTest, TheSwitchesStoreTheirKeysAndTheSpeechIsRecordedOnlyIntoSavedSessions) {
     start({{"interpreterSaveSessions", false}, {"interpreterRecordAudio", true}});
     // Saved after the start, which turns a stored draft off once.
-    ASSERT_TRUE(state->save({{"interpreterShowDraft", "yes"}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterShowDraft", "yes"}}));
     draft->adopt({"interpreterShowDraft"});
     page<SInterpreter>();
     // A switch of the wrong type reads as off.

@@ -99,7 +99,7 @@ struct SourceCase {
 TEST_F(SLinksTest, TheSourceNamesItsDotAndNameAndAlwaysLeadsToTheModelsSectionChangingNoSetting) {
     const std::vector<SourceCase> cases{{true, "Tolvex Cloud", A::cloud}, {false, "Tolvex Offline", A::local}};
     CloudAccess::set("http://127.0.0.1:9", "pass");
-    const auto stored = state->settings().all();
+    const auto stored = state->settings().store().all();
     const auto file = config();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -125,7 +125,7 @@ TEST_F(SLinksTest, TheSourceNamesItsDotAndNameAndAlwaysLeadsToTheModelsSectionCh
             EXPECT_EQ(state->workspace().settingsAsked(), asked + 1);
         }
     }
-    EXPECT_EQ(state->settings().all(), stored);
+    EXPECT_EQ(state->settings().store().all(), stored);
     EXPECT_EQ(config(), file);
     CloudAccess::set("", std::nullopt);
 }

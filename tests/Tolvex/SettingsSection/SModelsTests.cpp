@@ -87,7 +87,7 @@ protected:
             if (widget->objectName().toStdString() == name) return widget;
         return nullptr;
     }
-    std::optional<nlohmann::json> stored(const std::string& key) const { return state->settings()[key]; }
+    std::optional<nlohmann::json> stored(const std::string& key) const { return state->settings().store()[key]; }
 
     // The description of the source row titled `title` (in English); empty when it has none.
     std::string description(const std::string& title) {
@@ -464,7 +464,7 @@ TEST_F(SModelsTest, TheDeleteQuestionNamesTheModel) {
 TEST_F(SModelsTest, DeletingTheSpeechModelRemovesItsFilesAndAppliesDictationAgain) {
     start();
     std::vector<std::set<std::string>> applied;
-    state->onSettingsSaved = [&](const std::set<std::string>& keys) { applied.push_back(keys); };
+    state->settings().onSaved = [&](const std::set<std::string>& keys) { applied.push_back(keys); };
     const auto model = fs::path(state->models().whisperModels().modelPath());
     fs::create_directories(model.parent_path());
     std::ofstream(model) << "weights";

@@ -92,7 +92,7 @@ TEST_F(SPrivacyTest, TheDaysKeptShowWhatTheHistoryKeepsAndAreRewrittenOnlyByAPic
     EXPECT_EQ(popupTitles(*days()), (std::vector<std::string>{"7 days", "30 days", "90 days", "365 days"}));
     ASSERT_TRUE(pickInPopup(*days(), "90 days"));
     EXPECT_EQ(config()["historyDays"], 90);
-    EXPECT_EQ(state->historyDays(), 90);
+    EXPECT_EQ(state->settings().historyDays(), 90);
     EXPECT_EQ(days()->title(), "90 days");
 }
 

@@ -104,7 +104,7 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
          false,
          {{"the interpreter tab", [](T& t) { return t.tabSwitch<InterpreterTab>("interp.tts", [] {}); }},
           {"the interpreter window's voice bar",
-           [](T& t) { return std::optional(VoiceBar::read(t.state->settings(), false, false, "").voiceOn); }}}},
+           [](T& t) { return std::optional(VoiceBar::read(t.state->settings().store(), false, false, "").voiceOn); }}}},
         {SettingsKeys::dictationEnabled,
          false,
          {{"Settings → Dictation", [](T& t) { return t.sectionSwitch<SDictationPage>("s.di.enable"); }},
@@ -143,12 +143,12 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
         {SettingsKeys::interpreterAlwaysOnTop,
          true,
          {{"the interpreter window",
-           [](T& t) { return std::optional(InterpreterWindowRules::onTop(t.state->settings())); }}}},
+           [](T& t) { return std::optional(InterpreterWindowRules::onTop(t.state->settings().store())); }}}},
         {SettingsKeys::interpreterDuckOriginal,
          true,
          {{"the interpreter tab", [](T& t) { return t.tabSwitch<InterpreterTab>("interp.duckOriginal", [] {}); }},
           {"the interpreter window's voice bar",
-           [](T& t) { return std::optional(VoiceBar::read(t.state->settings(), false, false, "").duckOn); }}}},
+           [](T& t) { return std::optional(VoiceBar::read(t.state->settings().store(), false, false, "").duckOn); }}}},
         {SettingsKeys::updateCheck,
          false,
          {{"Settings → About", [](T& t) { return t.sectionSwitch<SAbout>("s.ab.auto"); }}}},
@@ -157,7 +157,8 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
          {{"Settings → Privacy", [](T& t) { return t.sectionSwitch<SPrivacy>("s.pr.dictations"); }}}},
         {SettingsKeys::interpreterHideFromSharing,
          true,
-         {{"the teleprompter", [](T& t) { return std::optional(TeleprompterPanel::hidesFromSharing(*t.state)); }}}},
+         {{"the teleprompter",
+           [](T& t) { return std::optional(TeleprompterPanel::hidesFromSharing(t.state->settings())); }}}},
         {SettingsKeys::capacityOffers, true, {}},
     };
 }
@@ -170,7 +171,7 @@ TEST_F(SettingsSwitchesTest, EveryReaderOfASwitchReadsTheSameForEveryStoredForm)
             SCOPED_TRACE(std::string(row.setting.key) + " stored as " + storedText(stored));
             startWith(row.setting.key, stored, row.more);
             const bool want = expected(row, stored);
-            EXPECT_EQ(state->settings().flag(row.setting), want) << "the settings store";
+            EXPECT_EQ(state->settings().store().flag(row.setting), want) << "the settings store";
             EXPECT_EQ(draft->flag(row.setting), want) << "the settings draft";
             for (const auto& [where, read] : row.readers) {
                 const auto got = read(*this);

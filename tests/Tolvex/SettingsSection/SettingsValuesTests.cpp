@@ -100,8 +100,8 @@ std::vector<ValueReaders> SettingsValuesTest::valueReaders() {
          {json(0), json(-1), json(1.2), json(5), json("fast"), json(true), std::nullopt},
          {{"the interpreter",
            [](T& t) {
-               return tempoOf(
-                   InterpreterActions::shownTempo(t.state->settings().number(SettingsKeys::interpreterTtsRate)));
+               return tempoOf(InterpreterActions::shownTempo(
+                   t.state->settings().store().number(SettingsKeys::interpreterTtsRate)));
            }},
           {"Settings → Interpreter", [](T& t) { return t.tempo(t.sectionChoice<SInterpreter>("s.in.tempo")); }},
           {"the interpreter tab",
@@ -114,7 +114,8 @@ std::vector<ValueReaders> SettingsValuesTest::valueReaders() {
          speaking},
         {"interpreterTtsGapMs",
          {json(1000), json(5000), json(-40), json("long"), json(true), std::nullopt},
-         {{"the interpreter's voice", [](T& t) { return whole(InterpreterActions::gapMs(t.state->settings())); }},
+         {{"the interpreter's voice",
+           [](T& t) { return whole(InterpreterActions::gapMs(t.state->settings().store())); }},
           {"Settings → Interpreter",
            [](T& t) { return whole(firstNumber(t.sectionChoice<SInterpreter>("s.in.gap")) * 1000); }},
           {"the interpreter tab",
@@ -123,33 +124,35 @@ std::vector<ValueReaders> SettingsValuesTest::valueReaders() {
         {"interpreterPauseMs",
          {json(1500), json(-5), json("long"), json(true), std::nullopt},
          {{"the interpreter's phrase end",
-           [](T& t) { return whole(t.state->settings().number(SettingsKeys::interpreterPauseMs)); }},
+           [](T& t) { return whole(t.state->settings().store().number(SettingsKeys::interpreterPauseMs)); }},
           {"Settings → Interpreter",
            [](T& t) { return whole(firstNumber(t.sectionChoice<SInterpreter>("s.in.pause")) * 1000); }},
           {"the interpreter tab",
            [](T& t) { return whole(firstNumber(t.tabLabel<InterpreterTab>("interp.pause", [] {})) * 1000); }}}},
         {"hudOpacity",
          {json(0.5), json(1.7), json(-1), json("half"), json(true), std::nullopt},
-         {{"the quick panel", [](T& t) { return whole(t.state->settings().number(SettingsKeys::hudOpacity) * 100); }},
+         {{"the quick panel",
+           [](T& t) { return whole(t.state->settings().store().number(SettingsKeys::hudOpacity) * 100); }},
           {"Settings → Appearance", [](T& t) { return whole(firstNumber(t.sectionChoice<SAppearance>("s.ap.hud"))); }},
           {"the appearance tab",
            [](T& t) { return std::to_string(AppearanceTab::percent(*t.draft, SettingsKeys::hudOpacity)); }}}},
         {"teleprompterFontSize",
          {json(30), json(100), json(2), json("big"), json(false), std::nullopt},
-         {{"the teleprompter", [](T& t) { return whole(TeleprompterFocus::fontSize(t.state->settings())); }},
+         {{"the teleprompter", [](T& t) { return whole(TeleprompterFocus::fontSize(t.state->settings().store())); }},
           {"the settings draft", [](T& t) { return whole(t.draft->number(SettingsKeys::teleprompterFontSize)); }}}},
         {"targetLanguage",
          {json("de"), json(""), json(3), std::nullopt},
-         {{"the translations", [](T& t) { return t.state->targetLanguage(); }},
+         {{"the translations", [](T& t) { return t.state->settings().targetLanguage(); }},
           {"Settings → Translation", [](T& t) { return t.draft->text(SettingsKeys::targetLanguage); }}}},
         {"interpreterTargetLang",
          {json("de"), json(""), json(3), std::nullopt},
-         {{"the interpreter", [](T& t) { return t.state->settings().text(SettingsKeys::interpreterTargetLang); }},
+         {{"the interpreter",
+           [](T& t) { return t.state->settings().store().text(SettingsKeys::interpreterTargetLang); }},
           {"Settings → Interpreter", [](T& t) { return SInterpreter::target(*t.draft); }}},
          json{{"targetLanguage", "fr"}}},
         {"dictationLanguage",
          {json("de"), json(""), json(3), std::nullopt},
-         {{"the dictation", [](T& t) { return t.state->settings().text(SettingsKeys::dictationLanguage); }},
+         {{"the dictation", [](T& t) { return t.state->settings().store().text(SettingsKeys::dictationLanguage); }},
           {"the settings draft", [](T& t) { return t.draft->text(SettingsKeys::dictationLanguage); }}}},
     };
 }
@@ -203,7 +206,7 @@ TEST_F(SettingsValuesTest, EveryReaderOfTheExtraDictationLanguagesCountsThemAlik
          [this] { return languageCount(DictationPage::languagesLabel(*state), text("ws.anyLanguage"), false); }},
         {"the welcome",
          [this] {
-             WelcomeLanguages welcome(*state);
+             WelcomeLanguages welcome(*state, state->settings());
              return welcome.mainLanguage() == "auto" ? "any" : std::to_string(welcome.spoken().size());
          }},
     };
@@ -226,7 +229,8 @@ TEST_F(SettingsValuesTest, TheRecentTargetsReadAlikeForEveryStoredForm) {
         startWith("recentTargets", stored, {{"recentLanguages", true}, {"targetLanguage", "ru"}});
         const TranslateDesk desk(*state, "text", std::string("ru"));
         EXPECT_EQ(joinedCodes(desk.recentTargets()), joinedCodes(draft->list(SettingsKeys::recentTargets)));
-        EXPECT_EQ(state->settings().list(SettingsKeys::recentTargets), draft->list(SettingsKeys::recentTargets));
+        EXPECT_EQ(state->settings().store().list(SettingsKeys::recentTargets),
+                  draft->list(SettingsKeys::recentTargets));
     }
 }
 
@@ -235,14 +239,14 @@ TEST_F(SettingsValuesTest, TheStoreAndTheDraftReadTheShippedDefaults) {
     start(json::object());
     for (const auto& setting : {SettingsKeys::targetLanguage, SettingsKeys::theme, SettingsKeys::dictationMode,
                                 SettingsKeys::activeCloudPreset, SettingsKeys::interpreterTargetLang}) {
-        EXPECT_EQ(state->settings().text(setting), draft->text(setting)) << setting.key;
+        EXPECT_EQ(state->settings().store().text(setting), draft->text(setting)) << setting.key;
     }
-    EXPECT_EQ(state->settings().text(SettingsKeys::apiProvider), "cloud");  // shipped, not the table's ""
-    EXPECT_EQ(state->settings().integer(SettingsKeys::historyDays), 30);
+    EXPECT_EQ(state->settings().store().text(SettingsKeys::apiProvider), "cloud");  // shipped, not the table's ""
+    EXPECT_EQ(state->settings().store().integer(SettingsKeys::historyDays), 30);
     EXPECT_EQ(draft->integer(SettingsKeys::whisperIdleMinutes), 10);
-    state->save({{"theme", "blue"}, {"dictationMode", "fancy"}});
+    state->settings().save({{"theme", "blue"}, {"dictationMode", "fancy"}});
     draft->adopt({"theme", "dictationMode"});
-    EXPECT_EQ(state->settings().text(SettingsKeys::theme), "system");  // not one of the themes
+    EXPECT_EQ(state->settings().store().text(SettingsKeys::theme), "system");  // not one of the themes
     EXPECT_EQ(draft->text(SettingsKeys::dictationMode), "raw");
 }
 

@@ -36,13 +36,13 @@ protected:
 
     // Saves `key` through the app, then changes it in the file as another program would, and starts again.
     void changedElsewhere(const std::string& key, const json& saved, const json& written) {
-        ASSERT_TRUE(state->save({{key, saved}}));
+        ASSERT_TRUE(state->settings().save({{key, saved}}));
         auto edited = config();
         ASSERT_TRUE(edited.contains("settingsSeals"));
         edited[key] = written;
         writeConfig(edited);
         remake();
-        ASSERT_TRUE(state->settings().changedOutside().contains(key));
+        ASSERT_TRUE(state->settings().store().changedOutside().contains(key));
     }
 
     std::map<std::string, std::shared_ptr<MemorySecrets>> keyring;
@@ -75,7 +75,7 @@ TEST_F(ChangedOutsideCalloutTest, TheWindowWarnsInACalloutWithTheShieldWhileOneO
         EXPECT_EQ(callout->symbol(), "exclamationmark.shield");
         EXPECT_EQ(callout->findChild<KitLabel*>()->text(), text(row.text));
         // Saved by the app, the key is honoured again and the warning goes.
-        ASSERT_TRUE(state->save({{row.key, row.saved}}));
+        ASSERT_TRUE(state->settings().save({{row.key, row.saved}}));
         EXPECT_FALSE(note->isVisibleTo(tab.get()));
     }
 }

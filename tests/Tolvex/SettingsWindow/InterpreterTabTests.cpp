@@ -251,12 +251,12 @@ TEST_F(InterpreterTabTest, TheTempoOffersAutoAndShowsWhatTheInterpreterUses) {
     ASSERT_TRUE(test::pickInPopup(*select, "1.5\u00D7"));
     EXPECT_EQ(draft->value("interpreterTtsRate"), json(1.5));
     draft->save();
-    EXPECT_FALSE(InterpreterSpeech::adaptiveTempo(state->settings().number(SettingsKeys::interpreterTtsRate)));
+    EXPECT_FALSE(InterpreterSpeech::adaptiveTempo(state->settings().store().number(SettingsKeys::interpreterTtsRate)));
     EXPECT_EQ(labelOf(*tab, "interp.rate"), "Speaking tempo: 1.5\u00D7");
     ASSERT_TRUE(test::pickInPopup(*select, text("ws.tempoAuto")));
     EXPECT_EQ(draft->value("interpreterTtsRate"), json(0.0));
     draft->save();
-    EXPECT_TRUE(InterpreterSpeech::adaptiveTempo(state->settings().number(SettingsKeys::interpreterTtsRate)));
+    EXPECT_TRUE(InterpreterSpeech::adaptiveTempo(state->settings().store().number(SettingsKeys::interpreterTtsRate)));
     EXPECT_EQ(labelOf(*tab, "interp.rate"), "Speaking tempo: Auto");
 }
 

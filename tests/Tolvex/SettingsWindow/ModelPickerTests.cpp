@@ -335,8 +335,8 @@ TEST_F(ModelPickerTest, TheSpeechPickersTellTheSourceTheWorkUses) {
                 const json shownForm = form.value_or(json("(absent)"));
                 SCOPED_TRACE(std::string(row.setting.key) + " " + shownForm.dump() + " with interpreterProvider " +
                              provider.value_or(json("(absent)")).dump());
-                state->settings().save({{std::string(row.setting.key), form.value_or(nullptr)},
-                                        {"interpreterProvider", provider.value_or(nullptr)}});
+                state->settings().store().save({{std::string(row.setting.key), form.value_or(nullptr)},
+                                                {"interpreterProvider", provider.value_or(nullptr)}});
                 const SettingsDraft draft(*state);
                 const bool cloud = state->models().speechSource(row.setting) == SpeechSource::cloud;
                 EXPECT_EQ(SpeechSourceSelect(*state, state->models(), draft.values(), row.setting, false).cloud(),

@@ -73,7 +73,7 @@ protected:
         environment.modelHub = hub.url("/");
         environment.voiceFiles = serveVoice();
         state = make(std::move(environment));
-        state->onSettingsSaved = [this](const std::set<std::string>& keys) { saved.push_back(keys); };
+        state->settings().onSaved = [this](const std::set<std::string>& keys) { saved.push_back(keys); };
         draft = std::make_unique<SettingsDraft>(*state);
         panel = std::make_unique<LocalModelsPanel>(*state, *draft);
         panel->resize(900, 1400);

@@ -133,8 +133,8 @@ TEST_F(SettingsViewRun, AFailedSaveKeepsTheEditsAndSaysWhy) {
     std::filesystem::create_directories(file / "in-the-way");
     saveButton()->click();
     EXPECT_TRUE(saved.empty());
-    ASSERT_TRUE(state->settingsSaveError().has_value());
-    EXPECT_EQ(footerText(), *state->settingsSaveError());
+    ASSERT_TRUE(state->settings().lastSave().error.has_value());
+    EXPECT_EQ(footerText(), *state->settings().lastSave().error);
     EXPECT_NE(footerText().find("could not be saved"), std::string::npos);
     EXPECT_EQ(controller->draft()->changes().count("dictationEnabled"), 1U);
     manual.advance(std::chrono::seconds(1));  // longer than the close after a successful save
@@ -155,8 +155,8 @@ TEST_F(SettingsViewRun, SaveInTheCloseQuestionThatFailsKeepsTheWindowWithTheReas
     controller->window()->findChild<DSButton*>("settings:cancel")->click();
     EXPECT_EQ(asked, 1);
     ASSERT_NE(controller->window(), nullptr);
-    ASSERT_TRUE(state->settingsSaveError().has_value());
-    EXPECT_EQ(footerText(), *state->settingsSaveError());
+    ASSERT_TRUE(state->settings().lastSave().error.has_value());
+    EXPECT_EQ(footerText(), *state->settings().lastSave().error);
     EXPECT_TRUE(saved.empty());
 }
 
@@ -188,7 +188,7 @@ TEST_F(SettingsViewRun, TheBandsAreBareInAuroraAndSurfacedWithALineElsewhereAcro
     EXPECT_NE(sample(SettingsBand::Edge::top, 0), auroraLine);
     for (const Skin skin : {Skin::indigo, Skin::graphite}) {
         SCOPED_TRACE(std::string(rawValue(skin)));
-        state->save({{"uiSkin", std::string(rawValue(skin))}});
+        state->settings().save({{"uiSkin", std::string(rawValue(skin))}});
         state->applyTheme();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();

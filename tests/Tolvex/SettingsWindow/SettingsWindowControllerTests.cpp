@@ -193,7 +193,7 @@ TEST_F(SettingsWindowRun, ClosingAsksAboutUnsavedEditsAndFollowsTheAnswer) {
             EXPECT_FALSE(config().contains("dictationEnabled"));
         }
         if (c.blocked) {
-            EXPECT_TRUE(state->settingsSaveError().has_value());
+            EXPECT_TRUE(state->settings().lastSave().error.has_value());
             EXPECT_EQ(controller->draft()->changes().count("dictationEnabled"), 1U);  // the edits stay
         }
         if (!asked.empty()) {

@@ -28,7 +28,7 @@ protected:
     }
     // Makes `skin` the current one, as choosing it in the app does.
     void useSkin(Skin skin) {
-        state->save({{"uiSkin", std::string(rawValue(skin))}});
+        state->settings().save({{"uiSkin", std::string(rawValue(skin))}});
         state->applyTheme();
         ASSERT_EQ(Skins::current(), skin);
     }

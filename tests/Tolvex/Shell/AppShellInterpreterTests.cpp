@@ -46,21 +46,21 @@ TEST_F(AppShellInterpreterTest, TheHotkeysDescriptionsSayWhatAPressDoes) {
 // With the teleprompter chosen, the hotkey puts its panel up in place of the main window, and the choice stays.
 TEST_F(AppShellInterpreterTest, WithTheTeleprompterChosenTheHotkeyShowsThePanel) {
     launch();
-    ASSERT_TRUE(shell->state()->save({{"interpreterView", "teleprompter"}}));
+    ASSERT_TRUE(shell->state()->settings().save({{"interpreterView", "teleprompter"}}));
     steps.clear();
     hotkeys.actions.at("interpreterHotkey")();
     EXPECT_EQ(steps, (Steps{"settingsVersion", "begin"}));
     const auto* teleprompter = dynamic_cast<const TeleprompterController*>(shell->state()->links().teleprompter);
     ASSERT_TRUE(teleprompter && teleprompter->panel);
     EXPECT_TRUE(teleprompter->panel->isVisible());
-    EXPECT_EQ(shell->state()->settings().string("interpreterView"), "teleprompter");
+    EXPECT_EQ(shell->state()->settings().store().string("interpreterView"), "teleprompter");
 }
 
 // The teleprompter's way back to the full view leads to the main window's interpreter page, where the shell sends
 // the interpreter's own window.
 TEST_F(AppShellInterpreterTest, TheTeleprompterHandsTheFullViewBackToTheMainWindow) {
     launch();
-    ASSERT_TRUE(shell->state()->save({{"interpreterView", "teleprompter"}}));
+    ASSERT_TRUE(shell->state()->settings().save({{"interpreterView", "teleprompter"}}));
     hotkeys.actions.at("interpreterHotkey")();
     auto* teleprompter = dynamic_cast<TeleprompterController*>(shell->state()->links().teleprompter);
     ASSERT_TRUE(teleprompter && teleprompter->panel);
@@ -68,7 +68,7 @@ TEST_F(AppShellInterpreterTest, TheTeleprompterHandsTheFullViewBackToTheMainWind
     steps.clear();
     teleprompter->showFullWindow();
     EXPECT_EQ(teleprompter->panel, nullptr);
-    EXPECT_EQ(shell->state()->settings().string("interpreterView"), "window");
+    EXPECT_EQ(shell->state()->settings().store().string("interpreterView"), "window");
     EXPECT_EQ(shell->state()->workspace().page(), WorkspacePage::interpreter);
     EXPECT_NE(std::find(steps.begin(), steps.end(), "show main"), steps.end());
 }

@@ -81,7 +81,7 @@ TEST_F(AppShellNoticeTest, AnUnreadableSettingsFileIsToldOnceAndPrunesNothing) {
         EXPECT_EQ(shell->state()->records().history().entries(365).size(), c.entryKept ? 1u : 0u);
         ASSERT_EQ(alerts.size(), c.told ? 1u : 0u);
         if (c.told) {
-            const auto aside = shell->state()->settings().setAsideAtLoad();
+            const auto aside = shell->state()->settings().store().setAsideAtLoad();
             ASSERT_TRUE(aside);
             EXPECT_EQ(alerts[0].message, "Tolvex could not read its settings");
             EXPECT_NE(alerts[0].informative.find(aside->string()), std::string::npos) << alerts[0].informative;
@@ -111,7 +111,7 @@ TEST_F(AppShellNoticeTest, TheStartAfterTheDamageTellsNothingAndPrunesOnlyOnceTh
     EXPECT_TRUE(alerts.empty());
     EXPECT_EQ(shell->state()->records().history().entries(365).size(), 1u);
 
-    shell->state()->save({{"historyDays", 30}});
+    shell->state()->settings().save({{"historyDays", 30}});
     shell->settingsSaved({"historyDays"});
     EXPECT_EQ(shell->state()->records().history().entries(365).size(), 0u);
 }
@@ -223,7 +223,9 @@ TEST_F(AppShellNoticeTest, AnAccessibilityAlertClosedByTheQuitIsAskedAgainAtTheN
                                                        ++shown;
                                                        return Alert::runModal(alert);
                                                    }};
-    const auto answered = [this] { return shell->state()->settings().text(SettingsKeys::accessibilityAnswered); };
+    const auto answered = [this] {
+        return shell->state()->settings().store().text(SettingsKeys::accessibilityAnswered);
+    };
     // As in the app, which lives on in the tray, the last window closed is no quit of its own.
     QApplication::setQuitOnLastWindowClosed(false);
     launch();
@@ -269,11 +271,11 @@ TEST_F(AppShellNoticeTest, ASaveProblemStaysInTheTrayMenuUntilASaveSucceeds) {
 
     std::filesystem::remove_all(support() / "config.json");
     std::filesystem::create_directories(support() / "config.json");  // the atomic rename over a folder fails
-    EXPECT_FALSE(state.save({{"theme", "dark"}}));
+    EXPECT_FALSE(state.settings().save({{"theme", "dark"}}));
     EXPECT_TRUE(shows("Settings could not be saved"));
 
     std::filesystem::remove_all(support() / "config.json");
-    EXPECT_TRUE(state.save({{"theme", "light"}}));
+    EXPECT_TRUE(state.settings().save({{"theme", "light"}}));
     EXPECT_FALSE(shows("Settings could not be saved"));
 }
 
@@ -291,15 +293,15 @@ TEST_F(AppStateSaveProblemTest, AKeyTheKeyringKeepsIsToldUntilASaveDoesAllItWasA
     auto state = make(std::move(environment));
     keys->setLocked(true);
 
-    EXPECT_TRUE(state->save({{"cloudApiKey", ""}})) << "the file was written";
-    ASSERT_TRUE(state->settingsSaveError());
-    EXPECT_NE(state->settingsSaveError()->find("could not be deleted from the keyring"), std::string::npos);
-    EXPECT_NE(state->settingsSaveError()->find("cloudApiKey"), std::string::npos);
-    EXPECT_EQ(state->settings().string("cloudApiKey"), "sk-1");
+    EXPECT_TRUE(state->settings().save({{"cloudApiKey", ""}})) << "the file was written";
+    ASSERT_TRUE(state->settings().lastSave().error);
+    EXPECT_NE(state->settings().lastSave().error->find("could not be deleted from the keyring"), std::string::npos);
+    EXPECT_NE(state->settings().lastSave().error->find("cloudApiKey"), std::string::npos);
+    EXPECT_EQ(state->settings().store().string("cloudApiKey"), "sk-1");
 
     keys->setLocked(false);
-    EXPECT_TRUE(state->save({{"cloudApiKey", ""}}));
-    EXPECT_EQ(state->settingsSaveError(), std::nullopt);
+    EXPECT_TRUE(state->settings().save({{"cloudApiKey", ""}}));
+    EXPECT_EQ(state->settings().lastSave().error, std::nullopt);
     EXPECT_EQ(keys->stored(), Secrets{});
 }
 

@@ -103,7 +103,7 @@ TEST_F(AppShellSettingsTest, TheVoiceServerGetsTheIdleMinutesClamped) {
     };
     for (const auto& c : {Case{20'000, 10'080}, Case{"soon", 10}, Case{-7, -1}, Case{45, 45}}) {
         SCOPED_TRACE(c.stored.dump());
-        shell->state()->settings().save({{"supertonicIdleMinutes", c.stored}});
+        shell->state()->settings().store().save({{"supertonicIdleMinutes", c.stored}});
         voice.setIdleMinutes(0);
         shell->settingsSaved({"supertonicIdleMinutes"});
         EXPECT_EQ(voice.idleMinutes(), 0) << "handed over later, on the main queue";
@@ -138,7 +138,7 @@ TEST_F(AppShellSettingsTest, HotkeysRouteToTheirActionsAndHoldTheShellWeakly) {
 
 TEST_F(AppShellSettingsTest, APausedCentreLosesItsKeptBindingsAndOneFailedBindingStopsNoOther) {
     launch();
-    shell->state()->settings().save({{"hotkey", "Nonsense+"}});
+    shell->state()->settings().store().save({{"hotkey", "Nonsense+"}});
     hotkeys.pause();
     hotkeys.HotkeyCenter::bind("hotkey", "CommandOrControl+K", [] {});
     ASSERT_EQ(hotkeys.pausedBindings().size(), 1u);

@@ -125,11 +125,11 @@ TEST_F(AppShellSystemTest, SettingsThatCouldNotBeWrittenAreTriedAgainAtQuitAndAs
         shell->startUp();
         main->drain();
         AppState& state = *shell->state();
-        ASSERT_TRUE(state.save({{"theme", "light"}}));
+        ASSERT_TRUE(state.settings().save({{"theme", "light"}}));
         // A folder with something in it where the file goes: not even root can replace it.
         std::filesystem::remove(support() / "config.json");
         std::filesystem::create_directories(support() / "config.json/keep");
-        EXPECT_FALSE(state.save({{"theme", "dark"}}));
+        EXPECT_FALSE(state.settings().save({{"theme", "dark"}}));
         if (c.mended) std::filesystem::remove_all(support() / "config.json");
         steps.clear();
 

@@ -126,7 +126,7 @@ protected:
         } else if (verb == "set") {
             std::string value;
             std::getline(words >> std::ws, value);
-            state().save({{argument, nlohmann::json::parse(value)}});
+            state().settings().save({{argument, nlohmann::json::parse(value)}});
         } else if (verb == "busy") {
             (argument == "dictation" ? dictation->idle : interpreter->idle) = false;
         } else if (verb == "idle") {

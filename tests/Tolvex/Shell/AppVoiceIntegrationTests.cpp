@@ -44,7 +44,7 @@ TEST_F(AppVoiceTest, ASavedIdleValueReachesTheRunningServer) {
     voice.start(Supertonic::Device::cpu);
     ASSERT_TRUE(voice.isRunning());
 
-    shell->state()->settings().save({{"supertonicIdleMinutes", 2}});
+    shell->state()->settings().store().save({{"supertonicIdleMinutes", 2}});
     shell->settingsSaved({"supertonicIdleMinutes"});
     main->drain();
     manual.advance(119s);

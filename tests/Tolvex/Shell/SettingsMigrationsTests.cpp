@@ -129,7 +129,7 @@ TEST_F(AppStateFixture, OnlyTheStatesOwnMigrationWritesBumpTheCounter) {
                  {"targetLanguage", "xx"}});
     const auto state = make();
     EXPECT_EQ(config().value("targetLanguage", ""), "ru");
-    EXPECT_EQ(state->settingsVersion(), 0);
+    EXPECT_EQ(state->settings().version(), 0);
 }
 
 }  // namespace

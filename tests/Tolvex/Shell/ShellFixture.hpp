@@ -234,7 +234,7 @@ protected:
             if (!debug) switches({});
             auto state = std::make_unique<RecordingState>(std::move(environment), steps);
             const auto told = [this] { steps.push_back("settingsVersion"); };
-            QObject::connect(state.get(), &AppState::settingsVersionChanged, told);
+            state->settings().version.onChange(state.get(), told);
             return state;
         };
         launch.installMenu = [this](const Localizer&, const AppMenu::Actions&) { steps.push_back("installMenu"); };

@@ -110,7 +110,7 @@ TEST_F(AccountSessionTest, TheSignInPageCarriesTheRequestAndTheLanguageOfTheSite
     // The account page keeps the site's slash; a site language goes before the path.
     session().openAccountPage();
     EXPECT_EQ(calls.opened.back(), "http://site.test//account");
-    ASSERT_TRUE(state->save({{"uiLanguage", "pl"}}));
+    ASSERT_TRUE(state->settings().save({{"uiLanguage", "pl"}}));
     state->reloadLocale();
     session().openAccountPage();
     EXPECT_EQ(calls.opened.back(), "http://site.test//pl/account");

@@ -77,140 +77,144 @@ TEST_P(AppStateBuildCases, BuildsAsTheEnvironmentSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppStateBuildCases,
-    testing::Values(
-        BuildCase{
-            "keychain_false_gives_no_secret_store_whatever_the_factory",
-            {},
-            [](AppStateFixture&, AppEnvironment& environment) { environment.secrets = recordingSecrets.factory(); },
-            [](AppStateFixture& fixture, test::CountingState& state) {
-                EXPECT_TRUE(recordingSecrets.asked.empty());
-                // The settings keep an API key in memory, never in the file.
-                ASSERT_TRUE(state.save({{"cloudApiKey", "sk-секрет-🔑"}}));
-                EXPECT_EQ(state.settings().string("cloudApiKey"), "sk-секрет-🔑");
-                EXPECT_EQ(fixture.config().dump().find("sk-"), std::string::npos);
-                // The account store keeps nothing across starts, and writes no session.
-                state.accountStore().save({"ana@example.org", "session-secret", AppState::serviceURL()});
-                EXPECT_FALSE(state.accountStore().account());
-                for (const auto& entry : std::filesystem::recursive_directory_iterator(fixture.support())) {
-                    std::ifstream file(entry.path());
-                    const std::string content((std::istreambuf_iterator<char>(file)), {});
-                    EXPECT_EQ(content.find("session-secret"), std::string::npos) << entry.path();
-                }
-            }},
-        BuildCase{"keychain_true_asks_the_factory_for_each_service",
-                  {},
-                  [](AppStateFixture&, AppEnvironment& environment) {
-                      environment.keychain = true;
-                      environment.secrets = recordingSecrets.factory();
-                  },
-                  [](AppStateFixture&, test::CountingState&) {
-                      EXPECT_EQ(recordingSecrets.asked, (std::vector<std::optional<std::string>>{
-                                                            std::nullopt, std::string(KeychainSecrets::settingsService),
-                                                            std::string(KeychainSecrets::releaseService),
-                                                            std::string(KeychainSecrets::accountService)}));
-                  }},
-        BuildCase{"snapshot_runs_no_migration_but_reads_the_statuses",
-                  {{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}},
-                  [](AppStateFixture& fixture, AppEnvironment&) {
-                      fixture.writeConfig({{"targetLanguage", "xx"}});
-                  },
-                  [](AppStateFixture& fixture, test::CountingState& state) {
-                      EXPECT_EQ(fixture.config(), json({{"targetLanguage", "xx"}}));
-                      EXPECT_EQ(state.settingsVersion(), 0);
-                      EXPECT_EQ(state.models().whisperStatus(), state.models().whisperModels().status());
-                      EXPECT_EQ(state.models().localStatus().size(),
-                                state.models().localModels().catalog().models.size());
-                  }},
-        BuildCase{"background_work_false_starts_no_removal_and_offers_no_window",
-                  {},
-                  [](AppStateFixture& fixture, AppEnvironment&) {
-                      std::filesystem::create_directories(fixture.dir / "models/mlx_env");
-                  },
-                  [](AppStateFixture& fixture, test::CountingState& state) {
-                      EXPECT_FALSE(state.models().diagnostics().offersWindow);
-                      EXPECT_TRUE(std::filesystem::exists(fixture.dir / "models/mlx_env"));
-                  }},
-        BuildCase{"background_work_true_removes_the_retired_environment_from_the_models_folder",
-                  {},
-                  [](AppStateFixture& fixture, AppEnvironment& environment) {
-                      environment.backgroundWork = true;
-                      std::filesystem::create_directories(fixture.dir / "models/mlx_env");
-                      std::ofstream(fixture.dir / "models/mlx_env.digest") << "x";
-                  },
-                  [](AppStateFixture& fixture, test::CountingState& state) {
-                      EXPECT_TRUE(state.models().diagnostics().offersWindow);
-                      // The removal runs in the background: wait for its last step, the digest.
-                      const auto leftover = [&] {
-                          return std::filesystem::exists(fixture.dir / "models/mlx_env") ||
-                                 std::filesystem::exists(fixture.dir / "models/mlx_env.digest");
-                      };
-                      for (int i = 0; i < 500 && leftover(); ++i)
-                          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                      EXPECT_FALSE(std::filesystem::exists(fixture.dir / "models/mlx_env"));
-                      EXPECT_FALSE(std::filesystem::exists(fixture.dir / "models/mlx_env.digest"));
-                  }},
-        BuildCase{"empty_account_switch_signs_out_for_the_run",
-                  {{"TOLVEX_ACCOUNT", ""}},
-                  [](AppStateFixture& fixture, AppEnvironment& environment) {
-                      environment.keychain = true;
-                      environment.secrets = recordingSecrets.factory();
-                      AccountStore(recordingSecrets.factory()(std::string(KeychainSecrets::accountService)),
-                                   fixture.support() / "account.json", AppState::serviceURL())
-                          .save({"ana@example.org", "session-1", AppState::serviceURL()});
-                  },
-                  [](AppStateFixture&, test::CountingState& state) {
-                      EXPECT_TRUE(state.accountStore().account());  // still saved
-                      EXPECT_FALSE(state.account());
-                  }},
-        BuildCase{"account_switch_names_the_account",
-                  {{"TOLVEX_ACCOUNT", "анна@example.org"}},
-                  nullptr,
-                  [](AppStateFixture&, test::CountingState& state) {
-                      ASSERT_TRUE(state.account());
-                      EXPECT_EQ(state.account()->email, "анна@example.org");
-                      EXPECT_FALSE(state.account()->session.empty());
-                      EXPECT_FALSE(state.account()->service);
-                  }},
-        BuildCase{
-            "invalid_settings_switch_is_ignored",
-            {{"TOLVEX_SETTINGS", "{\"theme\": "}},
-            [](AppStateFixture& fixture, AppEnvironment&) {
-                fixture.writeConfig({{"theme", "light"}});
-            },
-            [](AppStateFixture&, test::CountingState& state) { EXPECT_EQ(state.settings().string("theme"), "light"); }},
-        BuildCase{
-            "settings_switch_overrides_the_stored_value",
-            {{"TOLVEX_SETTINGS", "{\"theme\": \"dark\"}"}},
-            [](AppStateFixture& fixture, AppEnvironment&) {
-                fixture.writeConfig({{"theme", "light"}});
-            },
-            [](AppStateFixture&, test::CountingState& state) { EXPECT_EQ(state.settings().string("theme"), "dark"); }},
-        BuildCase{"sessions_folder_of_the_environment_wins_over_the_switch",
-                  {{"TOLVEX_SESSIONS_DIR", "/tmp/elsewhere"}},
-                  nullptr,
-                  [](AppStateFixture& fixture, test::CountingState& state) {
-                      EXPECT_EQ(state.records().sessions().dir(), fixture.dir / "sessions");
-                  }},
-        BuildCase{"sessions_switch_names_the_folder_when_the_environment_does_not",
-                  {{"TOLVEX_SESSIONS_DIR", "/tmp/сессии"}},
-                  [](AppStateFixture&, AppEnvironment& environment) { environment.sessions.reset(); },
-                  [](AppStateFixture&, test::CountingState& state) {
-                      EXPECT_EQ(state.records().sessions().dir(), std::filesystem::path("/tmp/сессии"));
-                  }},
-        BuildCase{"first_save_clears_the_assist_error_later_ones_only_on_a_new_model_choice",
-                  {{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}},
-                  nullptr,
-                  [](AppStateFixture&, test::CountingState& state) {
-                      EXPECT_FALSE(state.assistModelChoice());
-                      state.save({{"theme", "dark"}});
-                      EXPECT_EQ(state.models().cleared, 1);
-                      EXPECT_EQ(state.assistModelChoice(), "cloud|default||tolvex");
-                      state.save({{"theme", "light"}});
-                      EXPECT_EQ(state.models().cleared, 1);
-                      state.save({{"assistProvider", "local"}});
-                      EXPECT_EQ(state.models().cleared, 2);
-                      EXPECT_EQ(state.assistModelChoice(), "cloud|local||tolvex");
-                  }}),
+    testing::Values(BuildCase{
+                        "keychain_false_gives_no_secret_store_whatever_the_factory",
+                        {},
+                        [](AppStateFixture&, AppEnvironment& environment) {
+                            environment.secrets = recordingSecrets.factory();
+                        },
+                        [](AppStateFixture& fixture, test::CountingState& state) {
+                            EXPECT_TRUE(recordingSecrets.asked.empty());
+                            // The settings keep an API key in memory, never in the file.
+                            ASSERT_TRUE(state.settings().save({{"cloudApiKey", "sk-секрет-🔑"}}));
+                            EXPECT_EQ(state.settings().store().string("cloudApiKey"), "sk-секрет-🔑");
+                            EXPECT_EQ(fixture.config().dump().find("sk-"), std::string::npos);
+                            // The account store keeps nothing across starts, and writes no session.
+                            state.accountStore().save({"ana@example.org", "session-secret", AppState::serviceURL()});
+                            EXPECT_FALSE(state.accountStore().account());
+                            for (const auto& entry : std::filesystem::recursive_directory_iterator(fixture.support())) {
+                                std::ifstream file(entry.path());
+                                const std::string content((std::istreambuf_iterator<char>(file)), {});
+                                EXPECT_EQ(content.find("session-secret"), std::string::npos) << entry.path();
+                            }
+                        }},
+                    BuildCase{"keychain_true_asks_the_factory_for_each_service",
+                              {},
+                              [](AppStateFixture&, AppEnvironment& environment) {
+                                  environment.keychain = true;
+                                  environment.secrets = recordingSecrets.factory();
+                              },
+                              [](AppStateFixture&, test::CountingState&) {
+                                  EXPECT_EQ(recordingSecrets.asked,
+                                            (std::vector<std::optional<std::string>>{
+                                                std::nullopt, std::string(KeychainSecrets::settingsService),
+                                                std::string(KeychainSecrets::releaseService),
+                                                std::string(KeychainSecrets::accountService)}));
+                              }},
+                    BuildCase{"snapshot_runs_no_migration_but_reads_the_statuses",
+                              {{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}},
+                              [](AppStateFixture& fixture, AppEnvironment&) {
+                                  fixture.writeConfig({{"targetLanguage", "xx"}});
+                              },
+                              [](AppStateFixture& fixture, test::CountingState& state) {
+                                  EXPECT_EQ(fixture.config(), json({{"targetLanguage", "xx"}}));
+                                  EXPECT_EQ(state.settings().version(), 0);
+                                  EXPECT_EQ(state.models().whisperStatus(), state.models().whisperModels().status());
+                                  EXPECT_EQ(state.models().localStatus().size(),
+                                            state.models().localModels().catalog().models.size());
+                              }},
+                    BuildCase{"background_work_false_starts_no_removal_and_offers_no_window",
+                              {},
+                              [](AppStateFixture& fixture, AppEnvironment&) {
+                                  std::filesystem::create_directories(fixture.dir / "models/mlx_env");
+                              },
+                              [](AppStateFixture& fixture, test::CountingState& state) {
+                                  EXPECT_FALSE(state.models().diagnostics().offersWindow);
+                                  EXPECT_TRUE(std::filesystem::exists(fixture.dir / "models/mlx_env"));
+                              }},
+                    BuildCase{"background_work_true_removes_the_retired_environment_from_the_models_folder",
+                              {},
+                              [](AppStateFixture& fixture, AppEnvironment& environment) {
+                                  environment.backgroundWork = true;
+                                  std::filesystem::create_directories(fixture.dir / "models/mlx_env");
+                                  std::ofstream(fixture.dir / "models/mlx_env.digest") << "x";
+                              },
+                              [](AppStateFixture& fixture, test::CountingState& state) {
+                                  EXPECT_TRUE(state.models().diagnostics().offersWindow);
+                                  // The removal runs in the background: wait for its last step, the digest.
+                                  const auto leftover = [&] {
+                                      return std::filesystem::exists(fixture.dir / "models/mlx_env") ||
+                                             std::filesystem::exists(fixture.dir / "models/mlx_env.digest");
+                                  };
+                                  for (int i = 0; i < 500 && leftover(); ++i)
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                  EXPECT_FALSE(std::filesystem::exists(fixture.dir / "models/mlx_env"));
+                                  EXPECT_FALSE(std::filesystem::exists(fixture.dir / "models/mlx_env.digest"));
+                              }},
+                    BuildCase{"empty_account_switch_signs_out_for_the_run",
+                              {{"TOLVEX_ACCOUNT", ""}},
+                              [](AppStateFixture& fixture, AppEnvironment& environment) {
+                                  environment.keychain = true;
+                                  environment.secrets = recordingSecrets.factory();
+                                  AccountStore(recordingSecrets.factory()(std::string(KeychainSecrets::accountService)),
+                                               fixture.support() / "account.json", AppState::serviceURL())
+                                      .save({"ana@example.org", "session-1", AppState::serviceURL()});
+                              },
+                              [](AppStateFixture&, test::CountingState& state) {
+                                  EXPECT_TRUE(state.accountStore().account());  // still saved
+                                  EXPECT_FALSE(state.account());
+                              }},
+                    BuildCase{"account_switch_names_the_account",
+                              {{"TOLVEX_ACCOUNT", "анна@example.org"}},
+                              nullptr,
+                              [](AppStateFixture&, test::CountingState& state) {
+                                  ASSERT_TRUE(state.account());
+                                  EXPECT_EQ(state.account()->email, "анна@example.org");
+                                  EXPECT_FALSE(state.account()->session.empty());
+                                  EXPECT_FALSE(state.account()->service);
+                              }},
+                    BuildCase{"invalid_settings_switch_is_ignored",
+                              {{"TOLVEX_SETTINGS", "{\"theme\": "}},
+                              [](AppStateFixture& fixture, AppEnvironment&) {
+                                  fixture.writeConfig({{"theme", "light"}});
+                              },
+                              [](AppStateFixture&, test::CountingState& state) {
+                                  EXPECT_EQ(state.settings().store().string("theme"), "light");
+                              }},
+                    BuildCase{"settings_switch_overrides_the_stored_value",
+                              {{"TOLVEX_SETTINGS", "{\"theme\": \"dark\"}"}},
+                              [](AppStateFixture& fixture, AppEnvironment&) {
+                                  fixture.writeConfig({{"theme", "light"}});
+                              },
+                              [](AppStateFixture&, test::CountingState& state) {
+                                  EXPECT_EQ(state.settings().store().string("theme"), "dark");
+                              }},
+                    BuildCase{"sessions_folder_of_the_environment_wins_over_the_switch",
+                              {{"TOLVEX_SESSIONS_DIR", "/tmp/elsewhere"}},
+                              nullptr,
+                              [](AppStateFixture& fixture, test::CountingState& state) {
+                                  EXPECT_EQ(state.records().sessions().dir(), fixture.dir / "sessions");
+                              }},
+                    BuildCase{"sessions_switch_names_the_folder_when_the_environment_does_not",
+                              {{"TOLVEX_SESSIONS_DIR", "/tmp/сессии"}},
+                              [](AppStateFixture&, AppEnvironment& environment) { environment.sessions.reset(); },
+                              [](AppStateFixture&, test::CountingState& state) {
+                                  EXPECT_EQ(state.records().sessions().dir(), std::filesystem::path("/tmp/сессии"));
+                              }},
+                    BuildCase{"first_save_clears_the_assist_error_later_ones_only_on_a_new_model_choice",
+                              {{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}},
+                              nullptr,
+                              [](AppStateFixture&, test::CountingState& state) {
+                                  EXPECT_FALSE(state.settings().assistModelChoice());
+                                  state.settings().save({{"theme", "dark"}});
+                                  EXPECT_EQ(state.models().cleared, 1);
+                                  EXPECT_EQ(state.settings().assistModelChoice(), "cloud|default||tolvex");
+                                  state.settings().save({{"theme", "light"}});
+                                  EXPECT_EQ(state.models().cleared, 1);
+                                  state.settings().save({{"assistProvider", "local"}});
+                                  EXPECT_EQ(state.models().cleared, 2);
+                                  EXPECT_EQ(state.settings().assistModelChoice(), "cloud|local||tolvex");
+                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The voice-model manager and both speech-server clients take the voice model and its cache from the one models
@@ -314,8 +318,8 @@ TEST_F(AppStateFixture, AKeyringThatTakesSecondsHoldsUpNeitherTheStateNorItsSett
     };
     auto state = make(std::move(environment));
     EXPECT_FALSE(gate->answered) << "the state waited for the keyring";
-    EXPECT_EQ(state->settings().string("theme"), "dark");
-    const auto version = state->settingsVersion();
+    EXPECT_EQ(state->settings().store().string("theme"), "dark");
+    const auto version = state->settings().version();
     {
         const std::lock_guard lock(gate->mutex);
         gate->open = true;
@@ -324,7 +328,7 @@ TEST_F(AppStateFixture, AKeyringThatTakesSecondsHoldsUpNeitherTheStateNorItsSett
     EXPECT_TRUE(test::waitFor(
         [&] {
             main->drain();
-            return state->settings().string("cloudApiKey") == "sk-1" && state->settingsVersion() > version;
+            return state->settings().store().string("cloudApiKey") == "sk-1" && state->settings().version() > version;
         },
         std::chrono::seconds(20)));
 }
@@ -334,7 +338,7 @@ TEST_F(AppStateFixture, TheStateGoesOnlyOnceWorkLetGoOfHasEnded) {
     std::atomic<bool> readSettings = false;
     {
         const SharedTask<bool> dropped =
-            SharedTask<bool>::spawn([&settings = state->settings(), &readSettings](std::stop_token stop) {
+            SharedTask<bool>::spawn([&settings = state->settings().store(), &readSettings](std::stop_token stop) {
                 Clock::real().waitUntil(Clock::real().now() + std::chrono::hours(1), stop);
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 settings.all();
@@ -350,24 +354,24 @@ TEST_F(AppStateFixture, TheStateGoesOnlyOnceWorkLetGoOfHasEnded) {
 TEST_F(AppStateFixture, ASaveThatCannotWriteConfigJsonAnswersFalseAndSaysWhy) {
     const auto state = make();
     int told = 0;
-    QObject::connect(state.get(), &AppState::settingsSaveErrorChanged, [&] { ++told; });
-    const auto version = state->settingsVersion();
+    state->settings().lastSave.onChange(state.get(), [&] { ++told; });
+    const auto version = state->settings().version();
     // A folder with something in it where the file goes: not even root can replace it.
     std::filesystem::remove(support() / "config.json");
     std::filesystem::create_directories(support() / "config.json/keep");
 
-    EXPECT_FALSE(state->save({{"theme", "dark"}}));
-    EXPECT_EQ(state->settingsVersion(), version + 1);
-    EXPECT_EQ(state->settings().string("theme"), "dark");
-    ASSERT_TRUE(state->settingsSaveError());
-    EXPECT_EQ(*state->settingsSaveError(),
+    EXPECT_FALSE(state->settings().save({{"theme", "dark"}}));
+    EXPECT_EQ(state->settings().version(), version + 1);
+    EXPECT_EQ(state->settings().store().string("theme"), "dark");
+    ASSERT_TRUE(state->settings().lastSave().error);
+    EXPECT_EQ(*state->settings().lastSave().error,
               "Settings could not be saved: the settings file cannot be written. Tolvex keeps trying.")
-        << *state->settingsSaveError();
+        << *state->settings().lastSave().error;
     EXPECT_EQ(told, 1);
 
     std::filesystem::remove_all(support() / "config.json");
-    EXPECT_TRUE(state->save({{"theme", "light"}}));
-    EXPECT_FALSE(state->settingsSaveError());
+    EXPECT_TRUE(state->settings().save({{"theme", "light"}}));
+    EXPECT_FALSE(state->settings().lastSave().error);
     EXPECT_EQ(told, 2);
     EXPECT_EQ(config().value("theme", ""), "light");
 }
@@ -443,14 +447,14 @@ TEST_F(AppStateHelpers, SkinIsTakenByItsExactNameAndRestyledOnlyOnAChange) {
 
 TEST_F(AppStateHelpers, StylesFallBackWhenMissingOrUnknown) {
     const auto missing = stateWith(json::object());
-    EXPECT_EQ(missing->activeStyle(), TranslationStyle::formal);
-    EXPECT_EQ(missing->grammarStyle(), TranslationStyle::direct);
+    EXPECT_EQ(missing->settings().activeStyle(), TranslationStyle::formal);
+    EXPECT_EQ(missing->settings().grammarStyle(), TranslationStyle::direct);
     const auto set = stateWith({{"activeStyle", "casual"}, {"grammarStyle", "strict"}});
-    EXPECT_EQ(set->activeStyle(), TranslationStyle::casual);
-    EXPECT_EQ(set->grammarStyle(), TranslationStyle::strict);
+    EXPECT_EQ(set->settings().activeStyle(), TranslationStyle::casual);
+    EXPECT_EQ(set->settings().grammarStyle(), TranslationStyle::strict);
     const auto odd = stateWith({{"activeStyle", "Casual"}, {"grammarStyle", 3}});
-    EXPECT_EQ(odd->activeStyle(), TranslationStyle::formal);
-    EXPECT_EQ(odd->grammarStyle(), TranslationStyle::direct);
+    EXPECT_EQ(odd->settings().activeStyle(), TranslationStyle::formal);
+    EXPECT_EQ(odd->settings().grammarStyle(), TranslationStyle::direct);
 }
 
 TEST_F(AppStateHelpers, BytesAreMegabytesBelowOneGigabyte) {
@@ -463,7 +467,7 @@ TEST_F(AppStateHelpers, BytesAreMegabytesBelowOneGigabyte) {
                  {1'260'000'000, "1.3 GB"}, {499'999, "0 MB"}};
     for (const auto& c : cases) EXPECT_EQ(state->format(c.bytes), c.text) << c.bytes;
 
-    state->save({{"uiLanguage", "de"}});
+    state->settings().save({{"uiLanguage", "de"}});
     state->reloadLocale();
     EXPECT_EQ(state->format(1'260'000'000), "1,3 GB");
     EXPECT_EQ(state->decimal(0.5, 1, 2), "0,5");
@@ -495,7 +499,7 @@ TEST_F(AppStateHelpers, AForcedInterfaceLanguageLeavesTheSystemAlone) {
     state->reloadLocale();
     EXPECT_EQ(state->t().locale(), UILanguage::de);
     EXPECT_TRUE(calls.uiLanguages.empty());
-    EXPECT_EQ(AppState::uiLanguageSetting(state->settings()), "de");
+    EXPECT_EQ(AppState::uiLanguageSetting(state->settings().store()), "de");
     InstalledLocalizer::set(std::nullopt);
 }
 
@@ -509,7 +513,7 @@ TEST_F(AppStateBookTexts, ReloadLocaleGivesTheBooksLibraryItsWords) {
     state->reloadLocale();
     EXPECT_EQ(BookTexts::text("books.duration.hours", {{"hours", "2"}}), "~2 h");
     EXPECT_EQ(BookTexts::message(BookMessages::noReadableText), "No readable text was found in the file.");
-    state->save({{"uiLanguage", "ru"}});
+    state->settings().save({{"uiLanguage", "ru"}});
     state->reloadLocale();
     EXPECT_EQ(BookTexts::text("books.duration.hours", {{"hours", "2"}}), "~2 ч");
     BookTexts::setInterfaceWords({});
@@ -521,7 +525,8 @@ TEST_F(AppStateHelpers, HistoryDaysAreKeptWithinAYear) {
         json value;
         int days;
     } cases[] = {{0, 1}, {1000, 365}, {"x", 30}, {7.5, 8}, {true, 30}};
-    for (const auto& c : cases) EXPECT_EQ(stateWith({{"historyDays", c.value}})->historyDays(), c.days) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(stateWith({{"historyDays", c.value}})->settings().historyDays(), c.days) << c.value;
 }
 
 // Which finished results enter the history, by the switch that governs each; each stored one raises the version.

@@ -44,7 +44,7 @@ protected:
     std::unique_ptr<CountingState> stateSaving(const json& settings) {
         writeConfig(json::object());
         auto state = make();
-        if (!settings.empty()) state->save(settings.get<SettingsMap>());
+        if (!settings.empty()) state->settings().save(settings.get<SettingsMap>());
         return state;
     }
     // Five recognitions at `ratio` seconds per second of audio, reported on a worker.
@@ -192,7 +192,7 @@ TEST_F(CapacityOfferTest, LaterComesBackAfterAWeekAndNeverUntilOffersAreOnAgain)
     EXPECT_EQ(config()["capacityOffers"], false);
     EXPECT_FALSE(CapacityOffer::offer(*state));
     EXPECT_EQ(state->models().capacityStrain(), strain) << "the answer keeps the strain";
-    state->save({{"capacityOffers", true}});
+    state->settings().save({{"capacityOffers", true}});
     EXPECT_EQ(CapacityOffer::offer(*state), strain);
 }
 
@@ -212,9 +212,9 @@ TEST_F(CapacityOfferTest, UseTheCloudSavesThePatchOnceAndTheTaskIsReportedAgain)
     ASSERT_EQ(state->models().capacityStrain(), (CapacityStrain{Task::recognition, 0.8125}));
 
     CloudAccess::set("http://127.0.0.1:9", "session");
-    const auto version = state->settingsVersion();
+    const auto version = state->settings().version();
     CapacityOffer::accept(*state);
-    EXPECT_EQ(state->settingsVersion(), version + 1) << "one save";
+    EXPECT_EQ(state->settings().version(), version + 1) << "one save";
     const json saved = config();
     EXPECT_EQ(saved["interpreterProvider"], "cloud:tolvex");
     EXPECT_EQ(saved["interpreterAsrProvider"], "cloud");
@@ -242,9 +242,9 @@ TEST_F(CapacityOfferTest, SignedOutUseTheCloudStartsTheSignInAndMovesTheWorkOnly
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(state->models().capacityStrain());
 
-    const auto version = state->settingsVersion();
+    const auto version = state->settings().version();
     CapacityOffer::accept(*state);
-    EXPECT_EQ(state->settingsVersion(), version) << "nothing moves without an account";
+    EXPECT_EQ(state->settings().version(), version) << "nothing moves without an account";
     EXPECT_EQ(config()["interpreterProvider"], "local");
     EXPECT_EQ(asked, (std::vector<std::string>{"mainWindow", "signIn"}));
     EXPECT_EQ(state->workspace().settings(), SettingsSection::account);
@@ -258,9 +258,9 @@ TEST_F(CapacityOfferTest, SignedOutUseTheCloudStartsTheSignInAndMovesTheWorkOnly
 
 TEST_F(CapacityOfferTest, UseTheCloudWithNothingToMoveStillForgetsTheStrain) {
     const auto state = stateWith({{"dictationAsrProvider", "cloud"}});
-    const auto version = state->settingsVersion();
+    const auto version = state->settings().version();
     CapacityOffer::accept(*state);  // no strain: nothing at all
-    EXPECT_EQ(state->settingsVersion(), version);
+    EXPECT_EQ(state->settings().version(), version);
 
     state->models().watchCapacity(LocalCapacity::shared());
     testing::internal::CaptureStdout();
@@ -269,7 +269,7 @@ TEST_F(CapacityOfferTest, UseTheCloudWithNothingToMoveStillForgetsTheStrain) {
     ASSERT_TRUE(state->models().capacityStrain());
     CloudAccess::set("http://127.0.0.1:9", "session");
     CapacityOffer::accept(*state);
-    EXPECT_EQ(state->settingsVersion(), version) << "nothing saved";
+    EXPECT_EQ(state->settings().version(), version) << "nothing saved";
     EXPECT_FALSE(state->models().capacityStrain());
     slowRecognitions(LocalCapacity::shared(), 0.9);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -322,7 +322,7 @@ TEST_F(CapacityOfferTest, TheTextsFillTheFigureAsEachTaskShowsIt) {
     EXPECT_EQ(CapacityOffer::texts(*state, {Task::recognition, 0.75}).figure,
               "Each second of speech takes 0.8 s to recognise.");
 
-    state->save({{"uiLanguage", "ru"}});
+    state->settings().save({{"uiLanguage", "ru"}});
     state->reloadLocale();
     EXPECT_EQ(CapacityOffer::figureText(*state, {Task::recognition, 0.75}), "0,8");
 }

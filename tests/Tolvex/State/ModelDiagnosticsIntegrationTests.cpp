@@ -57,7 +57,7 @@ protected:
         fs::copy_file(vad, *environment.models / "whisper" / "ggml-silero-vad.bin");
         prepared = environment;
         state = make(std::move(environment));
-        ASSERT_TRUE(state->save({{"localLlmModel", "tiny"}}));
+        ASSERT_TRUE(state->settings().save({{"localLlmModel", "tiny"}}));
     }
 
     void TearDown() override {

@@ -67,7 +67,7 @@ protected:
             << std::string(static_cast<std::size_t>(models.vad().size), '\0');
     }
 
-    void settings(const SettingsMap& values) { state->settings().save(values); }
+    void settings(const SettingsMap& values) { state->settings().store().save(values); }
 
     std::vector<std::string> downloads;
     StandInVoiceModels* voice = nullptr;
@@ -118,7 +118,7 @@ TEST_F(ModelsSpeech, WhereSpeechRuns) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        state->settings().save({{"dictationAsrProvider", nullptr}, {"interpreterAsrProvider", nullptr}});
+        state->settings().store().save({{"dictationAsrProvider", nullptr}, {"interpreterAsrProvider", nullptr}});
         settings(test.settings);
         EXPECT_EQ(state->models().speechSource(test.setting), test.source);
     }

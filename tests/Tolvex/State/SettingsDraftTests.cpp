@@ -402,9 +402,9 @@ TEST_F(SettingsDraftStateTest, AFailedWriteShowsTheStatesReasonUntilAWriteSuccee
     const fs::path file = support() / "config.json";
     blockSettingsFile(file);
 
-    draft.setToggle("updateCheck", !state->settings().flag(SettingsKeys::updateCheck));
-    ASSERT_TRUE(state->settingsSaveError());
-    EXPECT_EQ(draft.saveFailure(), state->settingsSaveError());
+    draft.setToggle("updateCheck", !state->settings().store().flag(SettingsKeys::updateCheck));
+    ASSERT_TRUE(state->settings().lastSave().error);
+    EXPECT_EQ(draft.saveFailure(), state->settings().lastSave().error);
     EXPECT_TRUE(autosaved.empty());
     SettingsDraft window(*state);
     window.setText("theme", "dark");
@@ -412,14 +412,14 @@ TEST_F(SettingsDraftStateTest, AFailedWriteShowsTheStatesReasonUntilAWriteSuccee
         window.save();
         ADD_FAILURE() << "saved over the folder";
     } catch (const std::runtime_error& failure) {
-        EXPECT_EQ(failure.what(), *state->settingsSaveError());
+        EXPECT_EQ(failure.what(), *state->settings().lastSave().error);
     }
 
     unblockSettingsFile(file);
     draft.setText("theme", "dark");
     EXPECT_EQ(autosaved, (std::vector<Keys>{{"theme", "updateCheck"}}));
     EXPECT_FALSE(draft.saveFailure());
-    EXPECT_FALSE(state->settingsSaveError());
+    EXPECT_FALSE(state->settings().lastSave().error);
     EXPECT_EQ(config()["theme"], "dark");
 }
 

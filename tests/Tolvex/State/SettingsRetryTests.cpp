@@ -75,28 +75,29 @@ TEST_F(SettingsRetryTest, AFullOrReadOnlyDiskIsSaidInTheUsersWordsAndTheSettings
         SmallDisk disk(support(), 512 * 1024);
         if (!disk.mounted()) GTEST_SKIP() << disk.failure();
         state = make();
-        ASSERT_TRUE(state->save({{"theme", "light"}}));
+        ASSERT_TRUE(state->settings().save({{"theme", "light"}}));
         ASSERT_TRUE(row.spoil(disk));
         int told = 0;
-        QObject::connect(state.get(), &AppState::settingsSaveErrorChanged, [&] { ++told; });
+        state->settings().lastSave.onChange(state.get(), [&] { ++told; });
 
-        EXPECT_FALSE(state->save({{"theme", "dark"}}));
-        EXPECT_FALSE(state->save({{"activeStyle", "casual"}}));
-        ASSERT_TRUE(state->settingsSaveError());
-        EXPECT_EQ(*state->settingsSaveError(), text("settings.notSaved", {{"reason", text(row.reason)}}));
-        EXPECT_EQ(*state->settingsSaveError(), row.english);
-        EXPECT_EQ(state->settingsSaveError()->find('/'), std::string::npos);
+        EXPECT_FALSE(state->settings().save({{"theme", "dark"}}));
+        EXPECT_FALSE(state->settings().save({{"activeStyle", "casual"}}));
+        ASSERT_TRUE(state->settings().lastSave().error);
+        EXPECT_EQ(*state->settings().lastSave().error, text("settings.notSaved", {{"reason", text(row.reason)}}));
+        EXPECT_EQ(*state->settings().lastSave().error, row.english);
+        EXPECT_EQ(state->settings().lastSave().error->find('/'), std::string::npos);
         EXPECT_EQ(told, 1) << "one word for the spell, not one per write";
-        EXPECT_TRUE(state->settingsUnsaved());
-        EXPECT_TRUE(state->settingsRetry().due());
+        EXPECT_TRUE(state->settings().lastSave().unsaved);
+        EXPECT_TRUE(state->settings().retry().due());
         EXPECT_EQ(config().value("theme", ""), "light");
 
         row.mend(disk);
-        EXPECT_TRUE(settingsWaitFor([&] { return !state->settingsUnsaved(); }, 10)) << "the retry never wrote";
+        EXPECT_TRUE(settingsWaitFor([&] { return !state->settings().lastSave().unsaved; }, 10))
+            << "the retry never wrote";
         EXPECT_EQ(config().value("theme", ""), "dark");
         EXPECT_EQ(config().value("activeStyle", ""), "casual");
-        EXPECT_FALSE(state->settingsSaveError());
-        EXPECT_FALSE(state->settingsRetry().due());
+        EXPECT_FALSE(state->settings().lastSave().error);
+        EXPECT_FALSE(state->settings().retry().due());
         EXPECT_EQ(told, 2);
         state.reset();
     }

@@ -91,14 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
                    [](AppState& s) { s.records().sessionsVersion.set(1); },
                    [](AppState& s) { s.records().sessionsVersion.set(2); }, 2,
                    [](AppState& s) -> const ObservedSignal& { return s.records().sessionsVersion.changes(); }},
-        ChangeCase{"settingsVersion_save_always_tells", &AppState::settingsVersionChanged,
+        ChangeCase{"settingsVersion_save_always_tells", nullptr,
                    [](AppState& s) {
-                       s.save({{"theme", "dark"}});
+                       s.settings().save({{"theme", "dark"}});
                    },
                    [](AppState& s) {
-                       s.save({{"theme", "dark"}});
+                       s.settings().save({{"theme", "dark"}});
                    },
-                   [](AppState& s) { s.setSettingsVersion(s.settingsVersion()); }, 2},
+                   [](AppState& s) { s.settings().setVersion(s.settings().version()); }, 2,
+                   [](AppState& s) -> const ObservedSignal& { return s.settings().version.changes(); }},
         ChangeCase{"dictated_same_text_new_id", nullptr,
                    [](AppState& s) {
                        s.records().dictated.set({1, "привет"});
@@ -229,9 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AppStateFixture, EveryCounterAssignmentChecksTheModelChoice) {
     switches({{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}});
     const auto state = make();
-    state->setSettingsVersion(0);  // not told: the same value
+    state->settings().setVersion(0);  // not told: the same value
     EXPECT_EQ(state->models().cleared, 1);
-    EXPECT_TRUE(state->assistModelChoice());
+    EXPECT_TRUE(state->settings().assistModelChoice());
 }
 
 // --- The relay ---

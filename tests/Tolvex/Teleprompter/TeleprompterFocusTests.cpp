@@ -73,13 +73,13 @@ TEST_F(TeleprompterSettings, SizeAndOpacityAreClampedAndBadValuesReadAsMissing) 
     const std::pair<nlohmann::json, double> sizes[] = {
         {70, 56}, {10, 16}, {30, 30}, {"big", 28}, {nlohmann::json(), 28}};
     for (const auto& [stored, size] : sizes) {
-        state->save({{"teleprompterFontSize", stored}});
-        EXPECT_DOUBLE_EQ(TeleprompterFocus::fontSize(state->settings()), size);
+        state->settings().save({{"teleprompterFontSize", stored}});
+        EXPECT_DOUBLE_EQ(TeleprompterFocus::fontSize(state->settings().store()), size);
     }
     const std::pair<nlohmann::json, double> opacities[] = {{1.7, 1}, {-0.2, 0}, {0.3, 0.3}, {"x", 0.85}};
     for (const auto& [stored, opacity] : opacities) {
-        state->save({{"teleprompterOpacity", stored}});
-        EXPECT_DOUBLE_EQ(TeleprompterFocus::opacity(state->settings()), opacity);
+        state->settings().save({{"teleprompterOpacity", stored}});
+        EXPECT_DOUBLE_EQ(TeleprompterFocus::opacity(state->settings().store()), opacity);
     }
 }
 

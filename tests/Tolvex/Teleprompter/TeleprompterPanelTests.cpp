@@ -138,7 +138,7 @@ TEST_F(TeleprompterPanelTest, TheFullWindowGoesToTheMainWindowWithTheOpenerElseT
     controller->show();
     controller->showFullWindow();
     EXPECT_EQ(controller->panel, nullptr);
-    EXPECT_EQ(state->settings().string("interpreterView"), "window");
+    EXPECT_EQ(state->settings().store().string("interpreterView"), "window");
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(state->workspace().page(), WorkspacePage::interpreter);
     state->links().interpreterWindow.set(nullptr);
@@ -178,7 +178,7 @@ TEST_F(TeleprompterPanelTest, TheGroundIsRoundedPerSkinAndFilledAtTheChosenOpaci
         EXPECT_NEAR(image.pixelColor(40, view().height() - 40).alphaF(), fill * 0.85, 0.03);
         controller->discardPanel();
     }
-    ASSERT_TRUE(state->save({{"teleprompterOpacity", 0.3}}));
+    ASSERT_TRUE(state->settings().save({{"teleprompterOpacity", 0.3}}));
     controller->show();
     panel().setAttribute(Qt::WA_TranslucentBackground);
     QApplication::processEvents();
@@ -275,7 +275,7 @@ TEST_F(TeleprompterPanelTest, TheVoicePickerShowsOnlyWithTheVoiceOn) {
     panel().resize(1300, 210);
     const auto picker = [&] { return view().toolbar()->shown()->findChild<QWidget*>("tp.voiceName"); };
     EXPECT_EQ(picker(), nullptr);
-    ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}, {"interpreterTtsVoice", "nobody"}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterTtsEnabled", true}, {"interpreterTtsVoice", "nobody"}}));
     QApplication::processEvents();
     ASSERT_NE(picker(), nullptr);
     // An unknown voice reads as the default one.
@@ -320,8 +320,8 @@ TEST_F(TeleprompterPanelTest, TheToolbarsValuesAreHeldWithinTheirBounds) {
     };
     for (const Opacity& c : {Opacity{nullptr, 0.85, "85 %"}, Opacity{1.7, 1, "100 %"}, Opacity{-0.2, 0, "0 %"},
                              Opacity{0.333, 0.333, "33 %"}}) {
-        ASSERT_TRUE(state->save({{"teleprompterOpacity", c.stored}}));
-        const double shown = TeleprompterToolbar::shownOpacity(state->settings());
+        ASSERT_TRUE(state->settings().save({{"teleprompterOpacity", c.stored}}));
+        const double shown = TeleprompterToolbar::shownOpacity(state->settings().store());
         EXPECT_DOUBLE_EQ(shown, c.shown);
         EXPECT_EQ(TeleprompterToolbar::percentText(shown), c.percent);
     }
@@ -332,9 +332,9 @@ TEST_F(TeleprompterPanelTest, TheToolbarsValuesAreHeldWithinTheirBounds) {
         double smaller, larger;
     };
     for (const Size& c : {Size{nullptr, 26, 30}, Size{56, 54, 56}, Size{10, 16, 18}}) {
-        ASSERT_TRUE(state->save({{"teleprompterFontSize", c.stored}}));
-        EXPECT_DOUBLE_EQ(TeleprompterToolbar::steppedSize(state->settings(), false), c.smaller);
-        EXPECT_DOUBLE_EQ(TeleprompterToolbar::steppedSize(state->settings(), true), c.larger);
+        ASSERT_TRUE(state->settings().save({{"teleprompterFontSize", c.stored}}));
+        EXPECT_DOUBLE_EQ(TeleprompterToolbar::steppedSize(state->settings().store(), false), c.smaller);
+        EXPECT_DOUBLE_EQ(TeleprompterToolbar::steppedSize(state->settings().store(), true), c.larger);
     }
 }
 
@@ -343,10 +343,10 @@ TEST_F(TeleprompterPanelTest, TheSizeButtonsSaveAtOnce) {
     auto* larger = view().toolbar()->shown()->findChild<QAbstractButton*>("tp.larger");
     ASSERT_TRUE(larger);
     larger->click();
-    EXPECT_EQ(state->settings()["teleprompterFontSize"], 30);
+    EXPECT_EQ(state->settings().store()["teleprompterFontSize"], 30);
     QApplication::processEvents();
     view().toolbar()->shown()->findChild<QAbstractButton*>("tp.smaller")->click();
-    EXPECT_EQ(state->settings()["teleprompterFontSize"], 28);
+    EXPECT_EQ(state->settings().store()["teleprompterFontSize"], 28);
 }
 
 TEST_F(TeleprompterPanelTest, TheWaitingTextStandsAtTheMiddleWithoutLines) {
@@ -427,7 +427,7 @@ TEST_F(TeleprompterPanelTest, FollowingTheVoiceBringsTheSpokenLineToTheMiddle) {
     for (int id = 1; id <= 5; ++id)
         sentences.push_back({.id = id, .source = "Line", .translation = "Line " + std::to_string(id), .done = true});
     service->sentences.set(sentences);
-    ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterTtsEnabled", true}}));
     controller->show();
     QApplication::processEvents();
     TeleprompterLines& lines = *view().lines();
@@ -452,7 +452,7 @@ TEST_F(TeleprompterPanelTest, FollowingTheVoiceBringsTheSpokenLineToTheMiddle) {
 // A translation of one sentence of 60,000 characters, and of a megabyte, read aloud with its word lit on the focus
 // line: the teleprompter answers all along, the lit word in view on the part of the line shown.
 TEST_F(TeleprompterPanelTest, ALineOfAnyLengthIsReadAlongWhileThePanelAnswers) {
-    ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterTtsEnabled", true}}));
     controller->show();
     // A short line read first: its font is loaded before anything is measured.
     service->sentences.set({{.id = 1, .source = "Kurz.", .translation = "Kurz.", .done = true}});

@@ -35,7 +35,7 @@ class NotingSpeech final : public InterpreterSpeech {
 public:
     explicit NotingSpeech(AppState& state) : InterpreterSpeech(state), app_(state) {}
     void syncDuck() override {
-        calls.push_back("syncDuck " + app_.settings().string("interpreterTtsVoice").value_or(""));
+        calls.push_back("syncDuck " + app_.settings().store().string("interpreterTtsVoice").value_or(""));
     }
     std::vector<std::string> calls;
 
@@ -162,7 +162,7 @@ TEST_F(MenuPanelViewTest, TheListeningHeaderNamesWhereTheTranslationsGo) {
     for (const auto& [provider, out, in] :
          {std::tuple<std::string, std::string, std::string>{"local", "Tolvex Offline", "Tolvex Offline"},
           {"cloud:tolvex", signIn, "Tolvex Cloud"}}) {
-        ASSERT_TRUE(state->save(
+        ASSERT_TRUE(state->settings().save(
             {{"interpreterProvider", provider}, {"interpreterAsrProvider", provider == "local" ? "local" : "cloud"}}));
         listen();
         for (const bool signedIn : {false, true}) {
@@ -215,7 +215,7 @@ TEST_F(MenuPanelViewTest, APickedVoiceIsSavedThenTheDuckingFollowsAndThePanelSta
     EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), defaultLabel), shownTexts.end());
 
     entries[3].action();
-    EXPECT_EQ(state->settings().string("interpreterTtsVoice"), voices[3].id);
+    EXPECT_EQ(state->settings().store().string("interpreterTtsVoice"), voices[3].id);
     EXPECT_EQ(speech.calls, std::vector<std::string>{"syncDuck " + voices[3].id}) << "after the save";
     EXPECT_TRUE(service->calls.empty()) << "the panel stays open";
     EXPECT_TRUE(shown->valueEntries().at(1)[3].checked);
@@ -223,7 +223,7 @@ TEST_F(MenuPanelViewTest, APickedVoiceIsSavedThenTheDuckingFollowsAndThePanelSta
 
 TEST_F(MenuPanelViewTest, TheViewRowShowsTheChosenKind) {
     listen();
-    state->save({{"interpreterView", "teleprompter"}});
+    state->settings().save({{"interpreterView", "teleprompter"}});
     const auto shown = view();
     const auto entries = shown->valueEntries().at(2);
     EXPECT_EQ(checks(entries), (std::vector<bool>{false, true}));
@@ -252,7 +252,7 @@ TEST_F(MenuPanelViewTest, TheValueRowsReadAsMenuItemsWithTheirTitleAndValue) {
 
 TEST_F(MenuPanelViewTest, StopFinishesTheInterpreterThenRunsTheInterpreterAction) {
     listen();
-    state->save({{"interpreterHotkey", "Ctrl+Alt+I"}});
+    state->settings().save({{"interpreterHotkey", "Ctrl+Alt+I"}});
     const auto shown = view();
     QAbstractButton* stop = rowOf(*shown, "tray.stop");
     ASSERT_TRUE(stop);
@@ -279,7 +279,7 @@ TEST_F(MenuPanelViewTest, TheDictationRowIsALivePillOnlyWhileRecordingAndFollows
 }
 
 TEST_F(MenuPanelViewTest, TheUsualRowsShowTheirHotkeysTheLoadAndTheUpdateWhileOneIsKnown) {
-    state->save({{"hotkey", ""}, {"grammarHotkey", "Ctrl+Alt+G"}});
+    state->settings().save({{"hotkey", ""}, {"grammarHotkey", "Ctrl+Alt+G"}});
     auto shown = view(sample);
     EXPECT_FALSE(rowOf(*shown, "tray.quick")->findChild<AKeys*>()) << "no hotkey: a plain title";
     ASSERT_TRUE(rowOf(*shown, "tray.grammar")->findChild<AKeys*>());
@@ -303,7 +303,7 @@ TEST_F(MenuPanelViewTest, TheUsualRowsShowTheirHotkeysTheLoadAndTheUpdateWhileOn
 
 // A hotkey that another program holds is listed as held, to the eye and to a screen reader; the others are not.
 TEST_F(MenuPanelViewTest, AHotkeyAnotherProgramHoldsIsMarkedHeldInItsRow) {
-    state->save({{"hotkey", "Ctrl+Alt+Y"}, {"grammarHotkey", "Ctrl+Alt+G"}, {"dictationHotkey", ""}});
+    state->settings().save({{"hotkey", "Ctrl+Alt+Y"}, {"grammarHotkey", "Ctrl+Alt+G"}, {"dictationHotkey", ""}});
     state->links().hotkeyHeld = [](std::string_view key) { return key == "hotkey" || key == "dictationHotkey"; };
     auto shown = view(sample);
     EXPECT_EQ(texts(*rowOf(*shown, "tray.quick")),

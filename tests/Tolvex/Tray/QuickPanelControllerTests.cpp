@@ -36,8 +36,9 @@ TEST_F(QuickPanelControllerTest, TheStoredSizeIsKeptWithinItsBounds) {
                                 {600.7, 300.2, {600, 300}},
                                 {nullptr, 400, {520, 400}}};
     for (const Row& row : rows) {
-        ASSERT_TRUE(state->save({{"quickWidth", row.width}, {"quickHeight", row.height}}));
-        EXPECT_EQ(QuickPanelController::panelSize(state->settings()), row.size) << row.width << " " << row.height;
+        ASSERT_TRUE(state->settings().save({{"quickWidth", row.width}, {"quickHeight", row.height}}));
+        EXPECT_EQ(QuickPanelController::panelSize(state->settings().store()), row.size)
+            << row.width << " " << row.height;
     }
 }
 
@@ -74,12 +75,12 @@ TEST_F(QuickPanelControllerTest, ABurstOfResizesSavesTheLastSizeOnce) {
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->size(), QSize(520, 290));
     QApplication::processEvents();
-    EXPECT_FALSE(state->settings()["quickWidth"]) << "the first show saves nothing";
-    QSignalSpy saves(state.get(), &AppState::settingsVersionChanged);
+    EXPECT_FALSE(state->settings().store()["quickWidth"]) << "the first show saves nothing";
+    QSignalSpy saves(&state->settings().version.changes(), &ObservedSignal::changed);
     for (const int width : {600, 620, 640}) panel->resize(width, 300);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->settings()["quickWidth"].has_value(); }, 5000));
-    EXPECT_EQ(state->settings()["quickWidth"], 640);
-    EXPECT_EQ(state->settings()["quickHeight"], 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->settings().store()["quickWidth"].has_value(); }, 5000));
+    EXPECT_EQ(state->settings().store()["quickWidth"], 640);
+    EXPECT_EQ(state->settings().store()["quickHeight"], 300);
     QTest::qWait(2 * int(QuickPanelController::sizeSaveDelay.count()));
     EXPECT_EQ(saves.count(), 1);
 }
@@ -103,7 +104,7 @@ TEST_F(QuickPanelControllerTest, HidingStopsARunningJobAndKeepsAFinishedOne) {
     EXPECT_EQ(model->mode(), QuickPanelMode::grammar);
     EXPECT_TRUE(model->shown().wholeField);
     // The target the translation was asked for differed from the stored one: the panel stored it.
-    EXPECT_EQ(state->settings().string("targetLanguage"), "de");
+    EXPECT_EQ(state->settings().store().string("targetLanguage"), "de");
     EXPECT_EQ(model->targetLang(), "de") << "a correction takes the stored target";
     hud->hide();
     EXPECT_EQ(model->session().result(), "Hello there");
@@ -141,7 +142,7 @@ TEST_F(QuickPanelControllerTest, TheClipboardsTextIsShownAndSentOnlyWhenAsked) {
     EXPECT_EQ(model->session().result(), "Hello there");
     EXPECT_EQ(client.calls().size(), 1u);
 
-    state->save({{"hotkey", ""}});
+    state->settings().save({{"hotkey", ""}});
     hud->showClipboard(" \n");
     main->drain();
     EXPECT_FALSE(model->session().isRunning());

@@ -62,7 +62,7 @@ TEST_F(QuickPanelModelTest, RequestsNeededFollowTheModeAndTheProvider) {
     CloudAccess::set("", std::nullopt);
     model->setMode(QuickPanelMode::translate);
     ASSERT_EQ(state->models().translator().mainProvider(), "cloud");
-    ASSERT_TRUE(state->save({{"apiProvider", "local"}}));
+    ASSERT_TRUE(state->settings().save({{"apiProvider", "local"}}));
     ASSERT_EQ(state->models().translator().mainProvider(), "local");
     EXPECT_EQ(model->requestsNeeded(), 27u);
 }
@@ -113,7 +113,7 @@ TEST_F(QuickPanelModelTest, ItStartsFromTheStoredTargetAndStyles) {
     EXPECT_EQ(model->targetLang(), "ru");
     EXPECT_EQ(model->style(), TranslationStyle::formal);
     EXPECT_EQ(model->grammarStyle(), TranslationStyle::direct);
-    state->save({{"targetLanguage", "ja"}, {"activeStyle", "casual"}, {"grammarStyle", "strict"}});
+    state->settings().save({{"targetLanguage", "ja"}, {"activeStyle", "casual"}, {"grammarStyle", "strict"}});
     QuickPanelModel stored(*state, main, manual);
     EXPECT_EQ(stored.targetLang(), "ja");
     EXPECT_EQ(stored.style(), TranslationStyle::casual);

@@ -197,25 +197,25 @@ TEST_F(QuickPanelViewTest, ChoicesOtherThanTheStoredOnesAreSavedAndRunAgain) {
     model->setGrammarStyle(TranslationStyle::direct);
     main->drain();
     EXPECT_EQ(runs(), before);
-    EXPECT_EQ(state->settings().string("targetLanguage").value_or("ru"), "ru");
+    EXPECT_EQ(state->settings().store().string("targetLanguage").value_or("ru"), "ru");
 
     model->setTargetLang("fr");
     finish();
-    EXPECT_EQ(state->settings().string("targetLanguage"), "fr");
+    EXPECT_EQ(state->settings().store().string("targetLanguage"), "fr");
     EXPECT_EQ(runs(), before + 1);
     model->setStyle(TranslationStyle::casual);
     finish();
-    EXPECT_EQ(state->settings().string("activeStyle"), "casual");
+    EXPECT_EQ(state->settings().store().string("activeStyle"), "casual");
     EXPECT_EQ(runs(), before + 2);
     model->setMode(QuickPanelMode::grammar);
     model->setGrammarStyle(TranslationStyle::strict);
     finish();
-    EXPECT_EQ(state->settings().string("grammarStyle"), "strict");
+    EXPECT_EQ(state->settings().store().string("grammarStyle"), "strict");
     EXPECT_EQ(runs(), before + 3);
 }
 
 TEST_F(QuickPanelViewTest, ARunWithAResultIsRememberedOnceWithThePlaceQuick) {
-    state->save({{"historyOtherApps", true}});
+    state->settings().save({{"historyOtherApps", true}});
     build();
     show("Guten Morgen");
     client.enqueue({ScriptedModelClient::Reply::failure(ModelError("Server said no (500)"))});
@@ -318,10 +318,10 @@ TEST_F(QuickPanelViewTest, CopyPutsTheResultOnTheClipboardAndSaysSoForASecondAnd
 }
 
 TEST_F(QuickPanelViewTest, TheEmptySourceHintNamesTheTranslateHotkey) {
-    state->save({{"hotkey", ""}});
+    state->settings().save({{"hotkey", ""}});
     EXPECT_NE(QuickPanelView(*state, *model, {}, manual).emptySource().find(text("settings.hk.translate")),
               std::string::npos);
-    state->save({{"hotkey", "Ctrl+Alt+T"}});
+    state->settings().save({{"hotkey", "Ctrl+Alt+T"}});
     const std::string hint = QuickPanelView(*state, *model, {}, manual).emptySource();
     EXPECT_NE(hint.find("Ctrl"), std::string::npos) << hint;
     EXPECT_EQ(hint.find(text("settings.hk.translate")), std::string::npos) << hint;
@@ -343,7 +343,7 @@ TEST_F(QuickPanelViewTest, TheEmptySourceHintNamesTheHotkeyOfThePanelsJobAsKeyCa
              {QuickPanelMode::translate, "", "Ctrl+Alt+G", {}, text("settings.hk.translate")},
          }) {
         SCOPED_TRACE(std::string(rawValue(mode)) + " " + hotkey + " " + grammarHotkey);
-        state->save({{"hotkey", hotkey}, {"grammarHotkey", grammarHotkey}});
+        state->settings().save({{"hotkey", hotkey}, {"grammarHotkey", grammarHotkey}});
         model->setMode(mode);
         model->setShown({" ", false});
         build();
@@ -417,7 +417,7 @@ TEST_F(QuickPanelViewTest, ALanguageSwitchRelabelsThePanelAsIfItWereBuiltInTheNe
                                                               {"hint", QuickPanelMode::translate, ""}}) {
         SCOPED_TRACE(name);
         // The hint's caps name a key in words.
-        state->save({{"uiLanguage", "en"}, {"hotkey", "Ctrl+Alt+Space"}});
+        state->settings().save({{"uiLanguage", "en"}, {"hotkey", "Ctrl+Alt+Space"}});
         state->reloadLocale();
         model->session().setResult("");
         if (source.empty()) {
@@ -430,7 +430,7 @@ TEST_F(QuickPanelViewTest, ALanguageSwitchRelabelsThePanelAsIfItWereBuiltInTheNe
         if (mode == QuickPanelMode::translate && !source.empty()) view->copyResult();
         const auto english = panelTexts(*view);
 
-        state->save({{"uiLanguage", "ru"}});
+        state->settings().save({{"uiLanguage", "ru"}});
         state->reloadLocale();
         const auto relabelled = panelTexts(*view);
         EXPECT_NE(relabelled, english);
@@ -573,7 +573,7 @@ TEST_F(QuickPanelCloudTest, TheSourceLanguageFixedInTheSettingsIsTheOneThePanelS
                                 {"not a text", 7, "Translate the following text into Russian", detected}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        state->save({{"sourceLanguage", row.stored}});
+        state->settings().save({{"sourceLanguage", row.stored}});
         QApplication::processEvents();
         EXPECT_EQ(view->sourceLabel().text(), row.label + " \u2192");
         const std::size_t before = chat.chatBodies().size();

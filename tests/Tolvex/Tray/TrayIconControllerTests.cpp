@@ -93,7 +93,7 @@ protected:
 };
 
 TEST_F(TrayIconControllerTest, TheMenuHoldsTheActionsWithTheirHotkeysAndTheLoadOnceMeasured) {
-    state->save({{"hotkey", ""}, {"grammarHotkey", "Ctrl+Alt+G"}});
+    state->settings().save({{"hotkey", ""}, {"grammarHotkey", "Ctrl+Alt+G"}});
     answers = {std::nullopt, sample, std::nullopt};
     auto tray = build();
     EXPECT_EQ(intervals, std::vector<double>{5.0}) << "the scheduler is asked once";
@@ -255,7 +255,7 @@ TEST_F(TrayIconControllerTest, TheRowsNameTheRecordingDictationAndTheListeningIn
     ViewService interpreter(*state, std::make_shared<StandInRecorder>());
     state->links().dictation.assign(&dictation);
     state->links().interpreter.assign(&interpreter);
-    state->save({{"dictationHotkey", ""}, {"interpreterHotkey", ""}});
+    state->settings().save({{"dictationHotkey", ""}, {"interpreterHotkey", ""}});
     auto tray = build();
     struct Row {
         DictationService::Phase phase;
@@ -382,21 +382,21 @@ TEST_F(TrayIconControllerTest, ASpellOfFailedSettingsWritesIsAnnouncedOnce) {
     SmallDisk disk(support(), 512 * 1024);
     if (!disk.mounted()) GTEST_SKIP() << disk.failure();
     const auto notSaved = [this](const char* reason) { return text("settings.notSaved", {{"reason", text(reason)}}); };
-    ASSERT_TRUE(state->save({{"theme", "light"}}));
+    ASSERT_TRUE(state->settings().save({{"theme", "light"}}));
 
     ASSERT_TRUE(disk.fill());
-    EXPECT_FALSE(state->save({{"theme", "dark"}}));
-    EXPECT_FALSE(state->save({{"activeStyle", "casual"}}));
+    EXPECT_FALSE(state->settings().save({{"theme", "dark"}}));
+    EXPECT_FALSE(state->settings().save({{"activeStyle", "casual"}}));
     ASSERT_TRUE(disk.readOnly(true));
-    EXPECT_FALSE(state->save({{"activeStyle", "strict"}}));
+    EXPECT_FALSE(state->settings().save({{"activeStyle", "strict"}}));
     EXPECT_EQ(noted.announced, std::vector<std::string>{notSaved("file.reason.diskFull")});
     EXPECT_EQ(titles(tray.menu()).front(), notSaved("file.reason.readOnly"));
 
     ASSERT_TRUE(disk.readOnly(false));
     disk.free();
-    EXPECT_TRUE(state->save({}));
+    EXPECT_TRUE(state->settings().save({}));
     ASSERT_TRUE(disk.fill());
-    EXPECT_FALSE(state->save({{"theme", "light"}}));
+    EXPECT_FALSE(state->settings().save({{"theme", "light"}}));
     EXPECT_EQ(noted.announced.size(), 2U);
 }
 

@@ -43,7 +43,7 @@ TEST_F(UsageTextsTest, TheFiguresFollowTheInterfaceLanguage) {
     EXPECT_NE(english.find("4.5"), std::string::npos) << english;
     EXPECT_NE(english.find("1.3 GB"), std::string::npos) << english;
     ASSERT_EQ(UsageTexts::partLines(*state, sample).size(), 1u);
-    state->save({{"uiLanguage", "ru"}});
+    state->settings().save({{"uiLanguage", "ru"}});
     state->reloadLocale();
     const std::string russian = UsageTexts::summary(*state, sample);
     EXPECT_NE(russian.find("4,5"), std::string::npos) << russian;

@@ -98,7 +98,7 @@ protected:
         HelperBinaries::directory = helperDir();
         switches({{"TOLVEX_DEBUG", "1"}});  // fieldwatch logs its errors and when its key watch is on
         state = make();
-        state->settings().save({{"enableNextWordPrediction", true}, {"enableGrammarFix", true}});
+        state->settings().store().save({{"enableNextWordPrediction", true}, {"enableGrammarFix", true}});
         CloudAccess::set(chat.rootUrl(), "pass");
         chat.respond([this](const json& body) {
             const std::string text = textOf(body);
@@ -221,7 +221,7 @@ protected:
     }
     // Only the hotkeys ask: the automatic completion and check are off.
     void onDemandOnly() {
-        state->settings().save({{"enableNextWordPrediction", false}, {"enableGrammarFix", false}});
+        state->settings().store().save({{"enableNextWordPrediction", false}, {"enableGrammarFix", false}});
         automatic = false;
     }
 

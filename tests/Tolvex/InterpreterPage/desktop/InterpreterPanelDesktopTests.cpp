@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 class InterpreterPanelDesktop : public PageDesktop {};
 
 TEST_F(InterpreterPanelDesktop, ThePanelShowsOnTheDesktopInEachSkinAndAppearance) {
-    ASSERT_TRUE(state->save({{"interpreterSaveSessions", true}, {"interpreterDuckVolume", 0.3}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterSaveSessions", true}, {"interpreterDuckVolume", 0.3}}));
     makePage();
     auto* row = new QHBoxLayout(page.get());
     row->setContentsMargins(0, 0, 0, 0);

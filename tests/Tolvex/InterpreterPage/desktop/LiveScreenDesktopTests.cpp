@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(LiveScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
-    ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterTtsEnabled", true}}));
     service->sentences.set(
         {{.id = 1, .source = "Good morning, everyone.", .translation = "Доброе утро всем.", .done = true, .joins = {}},
          {.id = 2,

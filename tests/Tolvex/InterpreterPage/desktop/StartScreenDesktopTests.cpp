@@ -23,7 +23,7 @@ class StartScreenDesktop : public PageDesktop {};
 TEST_F(StartScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
     service->source.set("mic:usb-1");
     service->targetLang.set("de");
-    ASSERT_TRUE(state->save({{"interpreterView", "teleprompter"}, {"interpreterSaveSessions", true}}));
+    ASSERT_TRUE(state->settings().save({{"interpreterView", "teleprompter"}, {"interpreterSaveSessions", true}}));
     makePage();
     view->devices = {{"usb-1", "Jabra Evolve2 65"}};
     auto* screenWidget = new StartScreen(*state, *service, *service, service->liveSession(), *view);

@@ -30,7 +30,7 @@ using Status = InterpreterService::Status;
 class LiveScreenReader : public PageDesktop {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(state->save({{"interpreterTtsEnabled", true}}));
+        ASSERT_TRUE(state->settings().save({{"interpreterTtsEnabled", true}}));
         service->sourceLang.set("en");
         service->targetLang.set("de");
         service->setStatus(Status::listening);
@@ -106,7 +106,7 @@ TEST_F(LiveScreenReader, TheLevelMeterReadsAsAProgressBarHoldingTheLatestLevel) 
 TEST_F(LiveScreenReader, TheVoiceToggleIsCheckedWhileTheVoiceIsOn) {
     for (const bool on : {true, false, true}) {
         SCOPED_TRACE(on ? "on" : "off");
-        ASSERT_TRUE(state->save({{"interpreterTtsEnabled", on}}));
+        ASSERT_TRUE(state->settings().save({{"interpreterTtsEnabled", on}}));
         const auto voice = read("check box", text("ws.voice"),
                                 [&](const AccessibleNode& node) { return node.has(ATSPI_STATE_CHECKED) == on; });
         ASSERT_TRUE(voice);
@@ -114,7 +114,7 @@ TEST_F(LiveScreenReader, TheVoiceToggleIsCheckedWhileTheVoiceIsOn) {
     }
     focusVoiceToggle();
     type(Qt::Key_Space);
-    EXPECT_TRUE(servedUntil([&] { return !state->settings().flag(SettingsKeys::interpreterTtsEnabled); }));
+    EXPECT_TRUE(servedUntil([&] { return !state->settings().store().flag(SettingsKeys::interpreterTtsEnabled); }));
     EXPECT_TRUE(read("check box", text("ws.voice"), [](const AccessibleNode& node) {
         return node.has(ATSPI_STATE_FOCUSED) && !node.has(ATSPI_STATE_CHECKED);
     }));
@@ -156,7 +156,7 @@ TEST_F(LiveScreenReader, TheViewSwitchIsANamedGroupWhoseChoicesTheKeysReach) {
     // Right chooses the teleprompter; the bar, built again, keeps the keyboard on the switch, where the page still
     // reads the window as its view.
     type(Qt::Key_Right);
-    EXPECT_TRUE(servedUntil([&] { return state->settings().string("interpreterView") == "teleprompter"; }));
+    EXPECT_TRUE(servedUntil([&] { return state->settings().store().string("interpreterView") == "teleprompter"; }));
     EXPECT_TRUE(read("radio button", text("ws.view.window"), [](const AccessibleNode& node) {
         return node.has(ATSPI_STATE_FOCUSED) && node.has(ATSPI_STATE_CHECKED);
     }));

@@ -76,7 +76,7 @@ TEST_F(InterpreterWindowDesktop, OnTopTheWindowIsAboveOnEveryDesktopAndStillInTh
 }
 
 TEST_F(InterpreterWindowDesktop, NotOnTopTheWindowIsNormalOnTheCurrentDesktop) {
-    state->save({{"interpreterAlwaysOnTop", false}});
+    state->settings().save({{"interpreterAlwaysOnTop", false}});
     const unsigned long window = shown();
     const auto states = display.states(window);
     EXPECT_EQ(std::ranges::find(states, "_NET_WM_STATE_ABOVE"), states.end());
@@ -107,7 +107,7 @@ TEST_F(InterpreterWindowDesktop, ThePinInTheHeaderTakesTheWindowOffTopWithoutHid
     auto* pin = controller.window()->findChild<QAbstractButton*>("interp.pin");
     ASSERT_NE(pin, nullptr);
     pin->click();
-    EXPECT_EQ(state->settings()["interpreterAlwaysOnTop"], nlohmann::json(false));
+    EXPECT_EQ(state->settings().store()["interpreterAlwaysOnTop"], nlohmann::json(false));
     EXPECT_TRUE(servedUntil([&] {
         const auto states = display.states(window);
         return std::ranges::find(states, "_NET_WM_STATE_ABOVE") == states.end() &&

@@ -102,7 +102,7 @@ protected:
 
     // The translations of the last session as its file holds them.
     std::vector<std::string> savedTranslations() const {
-        const auto id = state->settings().string("interpreterLastSessionId");
+        const auto id = state->settings().store().string("interpreterLastSessionId");
         const auto saved = id ? InterpreterSessionStore(dir / "sessions").get(*id) : std::nullopt;
         std::vector<std::string> found;
         if (saved)

@@ -91,7 +91,7 @@ TEST_F(CapacityOfferDesktop, SlowRecognitionsOfferTheCloudInBothWindowsUntilTheU
     display.click(accept->mapToGlobal(accept->rect().center()));
     EXPECT_TRUE(servedUntil([&] { return shown(own).empty() && shown(window()).empty(); }));
     EXPECT_FALSE(state().models().capacityStrain());
-    EXPECT_EQ(state().settings().string("dictationAsrProvider"), "cloud");
+    EXPECT_EQ(state().settings().store().string("dictationAsrProvider"), "cloud");
     for (const auto page : {WorkspacePage::translate, WorkspacePage::dictation}) {
         showPage(page);
         serveFor(100ms);

@@ -77,7 +77,7 @@ TEST_F(AccountOverKeyring, ASessionArrivingWhileOpenShowsAtOnceAndStaysInTheKeyr
     arrives({"ann@example.org", session, cloud.base()});
     ASSERT_TRUE(servedUntil([&] { return pageText().find("ann@example.org") != std::string::npos; }));
     EXPECT_NE(pageText().find(state->t()("s.ac.thisMac")), std::string::npos);
-    state->save({{"uiSkin", "indigo"}});
+    state->settings().save({{"uiSkin", "indigo"}});
 
     for (const auto& file : {support() / "config.json", support() / "account.json"}) {
         SCOPED_TRACE(file.string());

@@ -35,11 +35,11 @@ void typeInto(QWidget* widget, const QString& text) {
 
 TEST_F(SettingsDesktop, TheDictationSectionAndItsTermsAndWishes) {
     using namespace std::chrono_literals;
-    ASSERT_TRUE(state->save({{"dictationLanguage", "de"},
-                             {"dictationExtraLanguages", nlohmann::json::array({"en", "fr"})},
-                             {"dictationMode", "proofread"},
-                             {"dictationTerms", "Kraków, Łódź, Tolvex"},
-                             {"dictationWishes", "Short sentences.\nNo exclamation marks."}}));
+    ASSERT_TRUE(state->settings().save({{"dictationLanguage", "de"},
+                                        {"dictationExtraLanguages", nlohmann::json::array({"en", "fr"})},
+                                        {"dictationMode", "proofread"},
+                                        {"dictationTerms", "Kraków, Łódź, Tolvex"},
+                                        {"dictationWishes", "Short sentences.\nNo exclamation marks."}}));
     openOn(SettingsSection::dictation);
     looksAt(SettingsSection::dictation, "settings-dictation.png");
 
@@ -64,9 +64,9 @@ TEST_F(SettingsDesktop, TheDictationSectionAndItsTermsAndWishes) {
 // Every save makes the shell reload the texts and count the settings' version up: typing in the terms field and the
 // wishes editor goes on in the same field, which keeps the keyboard and what was typed.
 TEST_F(SettingsDesktop, TypingInTheTermsAndWishesGoesOnAcrossTheShellsReloadAfterEachSave) {
-    state->onSettingsSaved = [this](const std::set<std::string>&) {
+    state->settings().onSaved = [this](const std::set<std::string>&) {
         state->reloadLocale();
-        state->setSettingsVersion(state->settingsVersion() + 1);
+        state->settings().setVersion(state->settings().version() + 1);
     };
     openOn(SettingsSection::dictation);
     page()->openSubpage(SettingsSubpage::of(SettingsSubpage::Kind::wishes));
@@ -80,7 +80,7 @@ TEST_F(SettingsDesktop, TypingInTheTermsAndWishesGoesOnAcrossTheShellsReloadAfte
         ASSERT_TRUE(editor && editor->hasFocus()) << c;
     }
     EXPECT_EQ(editor->toPlainText(), "Brief");
-    EXPECT_EQ(state->settings().string("dictationWishes"), "Brief");
+    EXPECT_EQ(state->settings().store().string("dictationWishes"), "Brief");
 
     page()->openSubpage(SettingsSubpage::of(SettingsSubpage::Kind::words));
     ASSERT_TRUE(servedUntil([&] { return page()->findChild<WordsPage*>() != nullptr; }));
@@ -94,7 +94,7 @@ TEST_F(SettingsDesktop, TypingInTheTermsAndWishesGoesOnAcrossTheShellsReloadAfte
     serveFor(std::chrono::milliseconds(100));
     ASSERT_TRUE(field && field->hasFocus());
     EXPECT_EQ(field->text().toStdString(), "Łódź");
-    EXPECT_EQ(state->settings().string("dictationTerms"), "Kraków");
+    EXPECT_EQ(state->settings().store().string("dictationTerms"), "Kraków");
 }
 
 }  // namespace

@@ -131,7 +131,8 @@ protected:
 };
 
 TEST_F(SettingsDesktop, TheHotkeysSectionWithAClash) {
-    ASSERT_TRUE(state->save({{"inlineCompleteHotkey", ""}, {"interpreterMuteHotkey", "CommandOrControl+Alt+I"}}));
+    ASSERT_TRUE(
+        state->settings().save({{"inlineCompleteHotkey", ""}, {"interpreterMuteHotkey", "CommandOrControl+Alt+I"}}));
     openOn(SettingsSection::hotkeys);
     looksAt(SettingsSection::hotkeys, "settings-hotkeys.png");
 }
@@ -149,8 +150,8 @@ TEST_F(HotkeysInTheApp, ARecordedHotkeyIsTheUSOneAndWorksAtOnceAndAfterARestart)
     ASSERT_TRUE(startRecording("dictationHotkey"));
     EXPECT_TRUE(HotkeyCenter::shared().isPaused());
     keyboard.press({XK_Control_L, XK_Shift_L, XK_d});
-    ASSERT_TRUE(
-        servedUntil([&] { return state().settings().string("dictationHotkey") == "CommandOrControl+Shift+D"; }));
+    ASSERT_TRUE(servedUntil(
+        [&] { return state().settings().store().string("dictationHotkey") == "CommandOrControl+Shift+D"; }));
     ASSERT_TRUE(servedUntil([&] { return !HotkeyCenter::shared().isPaused(); }));
     EXPECT_EQ(dictations, 0);
 
@@ -166,7 +167,7 @@ TEST_F(HotkeysInTheApp, ARecordedHotkeyIsTheUSOneAndWorksAtOnceAndAfterARestart)
     keyboard.press({XK_Control_L, XK_Alt_L, XK_y});
     const std::string clash = state().t()("hk.duplicate", {{"name", state().t()("settings.hk.translate")}});
     EXPECT_TRUE(servedUntil([&] { return field("dictationHotkey") && field("dictationHotkey")->message() == clash; }));
-    EXPECT_EQ(state().settings().string("dictationHotkey"), "CommandOrControl+Shift+D");
+    EXPECT_EQ(state().settings().store().string("dictationHotkey"), "CommandOrControl+Shift+D");
     keyboard.press({XK_Escape});
     ASSERT_TRUE(servedUntil([&] { return !HotkeyCenter::shared().isPaused(); }));
     serveFor(std::chrono::milliseconds(300));

@@ -72,7 +72,7 @@ protected:
     WindowsReader() {
         MainQueue::install(std::make_shared<QtMainQueue>());
         CloudAccess::set("http://127.0.0.1:9", "pass");
-        state->save({{"assistProvider", "cloud"}});
+        state->settings().save({{"assistProvider", "cloud"}});
         state->models().translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
         main = std::make_unique<MainWindowController>(*state);
         main->defaultsFile = dir / "defaults.ini";
@@ -217,7 +217,7 @@ protected:
     // Each step in a window of its own, known by its subtitle; the mode step's chosen card is its current choice.
     void walkWelcome() {
         // Done already, so that a step's window closes without asking whether to finish later.
-        state->save({{"welcomeDone", true}});
+        state->settings().save({{"welcomeDone", true}});
         const std::pair<WelcomeStep, const char*> steps[] = {{WelcomeStep::mode, "welcome.subtitleA"},
                                                              {WelcomeStep::languages, "welcome.langSubA"},
                                                              {WelcomeStep::models, "welcome.speedSub"},
@@ -248,7 +248,7 @@ protected:
 class EveryWindowInALanguage : public WindowsReader, public testing::WithParamInterface<const char*> {};
 
 TEST_P(EveryWindowInALanguage, HasANameAndARoleOnEveryStop) {
-    state->save({{"uiLanguage", GetParam()}});
+    state->settings().save({{"uiLanguage", GetParam()}});
     state->reloadLocale();
     walkMainWindow();
     walkAlert();

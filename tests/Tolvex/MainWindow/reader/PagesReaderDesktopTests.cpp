@@ -46,7 +46,7 @@ protected:
         MainQueue::install(std::make_shared<QtMainQueue>());
         state = make();
         CloudAccess::set("http://127.0.0.1:9", "pass");
-        state->save({{"assistProvider", "cloud"}});
+        state->settings().save({{"assistProvider", "cloud"}});
         state->models().translator().setClientOverride([this](const std::string&) -> ModelClient* { return &client; });
         controller = std::make_unique<MainWindowController>(*state);
         controller->defaultsFile = dir / "defaults.ini";
@@ -143,7 +143,7 @@ TEST_F(PagesReader, EveryPageIsInAFrameAndNamesEachOfItsStops) {
 TEST_F(PagesReader, AHintReadsAsOneSentenceAndItsLinkAsOneLink) {
     std::string sentence = text("ws.quickHint");
     sentence.replace(sentence.find("{keys}"), 6,
-                     text::joined(quickTranslateKeycaps(state->settings(), state->t()), " "));
+                     text::joined(quickTranslateKeycaps(state->settings().store(), state->t()), " "));
     go(WorkspacePage::translate);
     const Tree translate =
         read("the quick hint", [&](const Tree& tree) { return !showing(tree, "label", sentence).empty(); });

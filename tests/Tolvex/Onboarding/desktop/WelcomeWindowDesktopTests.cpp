@@ -139,7 +139,7 @@ TEST_F(WelcomeOnTheDesktop, TheCloseButtonBeforeTheEndAsksWhetherToFinishLater) 
         EXPECT_TRUE(controller->isDue());
     }
 
-    state->save({{"welcomeDone", true}});
+    state->settings().save({{"welcomeDone", true}});
     const auto again = openFramed(WelcomeStep::mode)->winId();
     display.askToClose(again);
     EXPECT_TRUE(pump([&] { return controller->window() == nullptr; }));

@@ -27,7 +27,7 @@ class SDownloadReader : public WelcomeFlowFixture {
 protected:
     void SetUp() override {
         makeState();
-        state->save({{"uiLanguage", "en"}});
+        state->settings().save({{"uiLanguage", "en"}});
         serveAll();
     }
 

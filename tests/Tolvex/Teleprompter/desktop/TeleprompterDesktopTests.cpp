@@ -109,7 +109,7 @@ TEST_F(TeleprompterDesktop, AClickOnTheToolbarActsAtOnceAndTheFocusStaysInTheFie
     auto* larger = qobject_cast<QAbstractButton*>(part("tp.larger"));
     ASSERT_TRUE(larger);
     display.click(larger->mapToGlobal(larger->rect().center()));
-    EXPECT_TRUE(servedUntil([&] { return state->settings()["teleprompterFontSize"] == 30; }));
+    EXPECT_TRUE(servedUntil([&] { return state->settings().store()["teleprompterFontSize"] == 30; }));
     EXPECT_EQ(display.inputFocus(), app->window());
     display.type(XK_a);
     EXPECT_TRUE(app->waitForText("text", "a")) << app->log();
