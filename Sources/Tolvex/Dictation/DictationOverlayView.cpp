@@ -91,7 +91,7 @@ void DictationOverlayView::buildRecording() {
     auto* mic = new AIcon("mic", 20, 2);
     kit::setForeground(mic, DynColor::srgb(0x121119));
     badge_->setContent(mic);
-    badge_->setAccessibleName(QString::fromStdString(state_.t()("voice.listening")));
+    badge_->setAccessibleName(QString::fromStdString(state_.ui().t()("voice.listening")));
     row_->addWidget(badge_);
 
     bars_ = new LevelBars;
@@ -105,8 +105,8 @@ void DictationOverlayView::buildRecording() {
     hintRow->setContentsMargins(0, 0, 0, 0);
     hintRow->setSpacing(6);
     const auto hotkey = state_.settings().text(SettingsKeys::dictationHotkey);
-    hintRow->addWidget(new AKeys(Hotkey::keycaps(hotkey, state_.t()), false, 12));
-    auto* insert = new PillText(state_.t()("voice.insertShort"), 13, A::muted, 1);
+    hintRow->addWidget(new AKeys(Hotkey::keycaps(hotkey, state_.ui().t()), false, 12));
+    auto* insert = new PillText(state_.ui().t()("voice.insertShort"), 13, A::muted, 1);
     insert->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     hintRow->addWidget(insert);
     hint->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -116,7 +116,7 @@ void DictationOverlayView::buildRecording() {
 
 void DictationOverlayView::buildTranscribing() {
     const SkinColors& skin = SkinColors::current();
-    const std::string transcribing = state_.t()("voice.transcribing");
+    const std::string transcribing = state_.ui().t()("voice.transcribing");
     badge_ = new PillBadge(skin.accentSoft, 0);
     auto* spinner = new Spinner(16, skin.accent);
     // A reader hears the pill's state, not a nameless busy bar.
@@ -143,7 +143,7 @@ void DictationOverlayView::buildError() {
 
 void DictationOverlayView::addCancelButton() {
     auto* cancel = uiAnchor(new PillCancelButton, "dictation.cancel");
-    const std::string help = state_.t()("voice.cancel") + " (Esc)";
+    const std::string help = state_.ui().t()("voice.cancel") + " (Esc)";
     kit::setToolTip(cancel, help);
     cancel->setAccessibleName(QString::fromStdString(help));
     connect(cancel, &QAbstractButton::clicked, this, [this] { onCancel(); });
@@ -151,7 +151,8 @@ void DictationOverlayView::addCancelButton() {
 }
 
 std::string DictationOverlayView::recordingText() const {
-    return content_.livePreview && !content_.previewText.empty() ? content_.previewText : state_.t()("voice.listening");
+    return content_.livePreview && !content_.previewText.empty() ? content_.previewText
+                                                                 : state_.ui().t()("voice.listening");
 }
 
 DynColor DictationOverlayView::recordingTextColour() const {
@@ -168,7 +169,7 @@ void DictationOverlayView::refresh() {
             break;
         case Phase::error:
             text_->setText(content_.message && !content_.message->empty() ? *content_.message
-                                                                          : state_.t()("voice.failed"));
+                                                                          : state_.ui().t()("voice.failed"));
             action_->setVisible(content_.action.has_value());
             if (content_.action) action_->setLabel({{}, *content_.action});
             break;

@@ -27,7 +27,7 @@ std::optional<InterpreterBanner::Content> InterpreterBanner::content(const AppSt
     if (service.message())
         text = *service.message();
     else if (service.silentOutsound())
-        text = state.t()("interp.silentSystem");
+        text = state.ui().t()("interp.silentSystem");
     else
         return std::nullopt;
     const Button button = service.modelMissing() && service.modelWait().failed() ? Button::retryDownload
@@ -51,12 +51,12 @@ InterpreterBanner::InterpreterBanner(const AppState& state, const Content& conte
     text->setColour(SkinField::fg);
     row->addWidget(text, 1);
     if (content.button == Button::openModels) {
-        auto* open = new DSButton({DSVariant::secondary, DSSize::sm, false}, state.t()("models.open"));
+        auto* open = new DSButton({DSVariant::secondary, DSSize::sm, false}, state.ui().t()("models.open"));
         connect(open, &QAbstractButton::clicked, this, [openModels] { openModels(); });
         row->addWidget(uiAnchor(open, "interp.openModels"), 0, Qt::AlignTop);
     }
     if (content.button == Button::retryDownload) {
-        auto* retry = new DSButton({DSVariant::secondary, DSSize::sm, false}, state.t()("common.retry"));
+        auto* retry = new DSButton({DSVariant::secondary, DSSize::sm, false}, state.ui().t()("common.retry"));
         connect(retry, &QAbstractButton::clicked, this, [retryDownload] {
             if (retryDownload) retryDownload();
         });

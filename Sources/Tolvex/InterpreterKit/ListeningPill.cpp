@@ -7,8 +7,8 @@
 namespace tolvex::ListeningPill {
 
 APill* make(const AppState& state, const InterpreterObserved& observed, const std::string& after) {
-    if (observed.inputMuted()) return new APill(APill::Kind::neu, state.t()("ws.notListening") + after);
-    return new APill(APill::Kind::live, state.t()("ws.listening") + after);
+    if (observed.inputMuted()) return new APill(APill::Kind::neu, state.ui().t()("ws.notListening") + after);
+    return new APill(APill::Kind::live, state.ui().t()("ws.listening") + after);
 }
 
 }  // namespace tolvex::ListeningPill

@@ -42,7 +42,7 @@ ResumeCard::ResumeCard(AppState& state, InterpreterService& service, const Inter
     : QWidget(parent), service_(service), offer_(offer) {
     uiAnchor(this, "interp.resumeCard");
     setMaximumWidth(int(maxWidth));
-    const Localizer& t = state.t();
+    const Localizer& t = state.ui().t();
     const SkinColors& skin = SkinColors::current();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
@@ -51,7 +51,7 @@ ResumeCard::ResumeCard(AppState& state, InterpreterService& service, const Inter
     title_ = centred(offer.title.empty() ? t("sessions.untitled") : offer.title, kit::font(13), skin.fg, this);
     column->addWidget(title_);
     const TextParams params{{"count", std::to_string(offer.count)},
-                            {"date", formatDate(offer.updatedAt, state.localeTag())}};
+                            {"date", formatDate(offer.updatedAt, state.ui().localeTag())}};
     info_ = centred(t("interp.resumeInfo", params), kit::font(12), skin.muted, this);
     column->addWidget(info_);
 

@@ -51,7 +51,7 @@ EmbeddedHeader::EmbeddedHeader(AppState& state, InterpreterService& service, Int
     setFixedHeight(height);
     onAnyChange(this, &EmbeddedHeader::rebuild, service.status, service.record);
     connect(&state, &AppState::settingsVersionChanged, this, &EmbeddedHeader::rebuild);
-    connect(&state, &AppState::tChanged, this, &EmbeddedHeader::rebuild);
+    state.ui().texts.onChange(this, &EmbeddedHeader::rebuild);
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &EmbeddedHeader::rebuild);
     connect(&view, &InterpreterView::clockChanged, this, &EmbeddedHeader::refreshPill);
     service.inputMuted.onChange(this, &EmbeddedHeader::refreshPill);
@@ -85,7 +85,7 @@ void EmbeddedHeader::rebuild() {
     content_ = new QWidget(this);
     auto* row = kit::bareRow(content_, 10);
     row->setContentsMargins(24, 0, 16, 0);
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const Status status = service_.status();
     const auto session = service_.liveSession().onScreen();
     InterpreterService& service = service_;
@@ -136,7 +136,7 @@ void EmbeddedHeader::rebuild() {
         InterpreterActions& actions = view_.actions();
         auto* more = uiAnchor(new AMenu(
                                   [&state, &service, &actions] {
-                                      const auto& t = state.t();
+                                      const auto& t = state.ui().t();
                                       return std::vector<AMenuEntry>{
                                           {.id = 0,
                                            .title = t("interp.copy"),
@@ -180,7 +180,7 @@ void EmbeddedHeader::refreshPill() {
     const bool shown = status == Status::listening || status == Status::finishing;
     pillSlot_->setVisible(shown);
     if (!shown) return;
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const std::string time = " · " + elapsed(service_.listeningSince(), view_.clock);
     // Muted, the run goes on and its time counts, but nothing is heard: no live mark.
     auto* pill = status == Status::finishing ? new APill(APill::Kind::neu, t("interp.finishing"))

@@ -73,7 +73,7 @@ InterpreterControlBar::InterpreterControlBar(AppState& state, InterpreterService
             [this] { InterpreterViews::show(Kind::teleprompter, state_); });
     onAnyChange(this, &InterpreterControlBar::rebuild, service.status, service.inputMuted);
     connect(&state, &AppState::settingsVersionChanged, this, &InterpreterControlBar::rebuild);
-    connect(&state, &AppState::tChanged, this, &InterpreterControlBar::rebuild);
+    state.ui().texts.onChange(this, &InterpreterControlBar::rebuild);
     kit::followTheme(this);
     rebuild();
 }
@@ -112,7 +112,7 @@ void InterpreterControlBar::rebuild() {
 }
 
 QWidget* InterpreterControlBar::body(bool compact) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* body = new ControlBarBody(compact);
     auto* row = static_cast<QHBoxLayout*>(body->layout());
     const auto title = [compact](const std::string& text) { return compact ? std::string() : text; };

@@ -18,9 +18,9 @@ void addLanguageChips(QBoxLayout& row, const AppState& state, const InterpreterO
     auto* heard = new AChipMenu<std::string>(
         {[&observed] { return observed.sourceLang(); },
          [&commands](const std::string& code) { commands.setLanguages(code, std::nullopt); }},
-        languageOptions(state, state.t()("ws.autoDetect"), {}), InterpreterSources::heardLabel(state, observed), size,
-        false, std::nullopt, "interp.sourceLang");
-    heard->setAccessibility(state.t()("interp.spokenLanguage"));
+        languageOptions(state.ui(), state.ui().t()("ws.autoDetect"), {}),
+        InterpreterSources::heardLabel(state, observed), size, false, std::nullopt, "interp.sourceLang");
+    heard->setAccessibility(state.ui().t()("interp.spokenLanguage"));
     row.addWidget(heard);
     auto* arrow = new KitLabel("→");
     arrow->setColour(A::subtle);
@@ -28,9 +28,9 @@ void addLanguageChips(QBoxLayout& row, const AppState& state, const InterpreterO
     auto* target = new AChipMenu<std::string>(
         {[&observed] { return observed.targetLang(); },
          [&commands](const std::string& code) { commands.setLanguages(std::nullopt, code); }},
-        languageOptions(state, std::nullopt, {}), LanguageNames::inInterface(observed.targetLang(), state), size, true,
-        std::nullopt, "interp.targetLang");
-    target->setAccessibility(state.t()("interp.translateInto"));
+        languageOptions(state.ui(), std::nullopt, {}), LanguageNames::inInterface(observed.targetLang(), state.ui()),
+        size, true, std::nullopt, "interp.targetLang");
+    target->setAccessibility(state.ui().t()("interp.translateInto"));
     row.addWidget(target);
 }
 

@@ -77,7 +77,7 @@ LiveScreen::LiveScreen(AppState& state, InterpreterService& service, Interpreter
     onAnyChange(this, &LiveScreen::refreshStrip, service.message, service.silentOutsound, service.modelMissing,
                 service.status);
     onAnyChange(this, &LiveScreen::refreshFooter, service.status, service.inputMuted, service.levels, service.lag);
-    connect(&state, &AppState::tChanged, this, [this] {
+    state.ui().texts.onChange(this, [this] {
         refreshChips();
         refreshStrip();
         refreshFooter();
@@ -96,8 +96,8 @@ std::optional<LiveScreen::Strip> LiveScreen::strip(const AppState& state, const 
 }
 
 std::string LiveScreen::stateText(const AppState& state, const InterpreterObserved& observed) {
-    if (observed.inputMuted()) return state.t()("ws.notListening");
-    return state.t()(observed.status() == Status::listening ? "ws.listening" : "s.in.stopped");
+    if (observed.inputMuted()) return state.ui().t()("ws.notListening");
+    return state.ui().t()(observed.status() == Status::listening ? "ws.listening" : "s.in.stopped");
 }
 
 bool LiveScreen::barsLive(const InterpreterObserved& observed) {
@@ -106,7 +106,7 @@ bool LiveScreen::barsLive(const InterpreterObserved& observed) {
 
 std::optional<std::string> LiveScreen::lagText(const AppState& state, const InterpreterObserved& observed) {
     if (!observed.lag()) return std::nullopt;
-    return state.t()("ws.lag", {{"s", state.decimal(*observed.lag(), 1, 1)}});
+    return state.ui().t()("ws.lag", {{"s", state.ui().decimal(*observed.lag(), 1, 1)}});
 }
 
 // The chips are built again: the old row may be running the pick that changed the service, so it goes a turn later.
@@ -145,13 +145,15 @@ void LiveScreen::refreshStrip() {
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(AStrip::text(content->text), 1);
     if (content->modelsButton) {
-        auto* open = new AButton(state_.t()("models.open"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
+        auto* open =
+            new AButton(state_.ui().t()("models.open"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
         open->setObjectName("models.open");
         connect(open, &QAbstractButton::clicked, this, [this] { view_.openModels(); });
         row->addWidget(open, 0, Qt::AlignVCenter);
     }
     if (content->retryButton) {
-        auto* retry = new AButton(state_.t()("common.retry"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
+        auto* retry =
+            new AButton(state_.ui().t()("common.retry"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
         retry->setObjectName("interp.retryDownload");
         connect(retry, &QAbstractButton::clicked, this, [this] { service_.retryModelDownload(); });
         row->addWidget(retry, 0, Qt::AlignVCenter);
@@ -180,7 +182,7 @@ QWidget* LiveScreen::footer() {
 void LiveScreen::refreshFooter() {
     const auto& levels = service_.levels();
     bars_->setLevels({levels.begin(), levels.end()}, barsLive(service_));
-    bars_->setAccessibleName(QString::fromStdString(state_.t()("interp.inputLevel")));
+    bars_->setAccessibleName(QString::fromStdString(state_.ui().t()("interp.inputLevel")));
     stateLabel_->setText(stateText(state_, service_));
     const auto lag = lagText(state_, service_);
     lagLabel_->setText(lag.value_or(""));

@@ -96,18 +96,18 @@ StartScreen::StartScreen(AppState& state, InterpreterService& service, Interpret
                 service.detectedLang, service.status, service.session);
     connect(&view, &InterpreterView::devicesChanged, this, &StartScreen::rebuild);
     connect(&state, &AppState::settingsVersionChanged, this, &StartScreen::rebuild);
-    connect(&state, &AppState::tChanged, this, &StartScreen::rebuild);
+    state.ui().texts.onChange(this, &StartScreen::rebuild);
 }
 
 std::string StartScreen::deviceLabel(const AppState& state, const std::string& source,
                                      const std::vector<AudioDevices::Input>& devices) {
     for (const auto& device : devices)
         if ("mic:" + device.uid == source) return device.name;
-    return state.t()("ws.choose");
+    return state.ui().t()("ws.choose");
 }
 
 std::string StartScreen::savingLine(const AppState& state, bool saving, bool recording) {
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     return t(saving ? "ws.savedAsText" : "ws.notSaved") + " \u00B7 " +
            t(recording ? "ws.speechRecorded" : "ws.speechNotRecorded");
 }
@@ -140,7 +140,7 @@ void StartScreen::rebuild() {
 
     auto* choices = new QWidget;
     auto* stack = bareColumn(choices, screenColumnSpacing);
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     stack->addWidget(padded(new ACap(t("ws.whatToTranslate")), 4));
     stack->addWidget(sourceCards());
     stack->addWidget(padded(new ACap(t("ws.languagesShort")), 6));
@@ -188,7 +188,7 @@ void StartScreen::orderBeforeRecent(const std::vector<QWidget*>& stops) {
 }
 
 QWidget* StartScreen::sourceCards() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const std::string& source = service_.source();
     InterpreterService& service = service_;
     const auto card = [&](const char* icon, const char* key, bool selected, QWidget* extra,
@@ -226,7 +226,7 @@ QWidget* StartScreen::languageRow() {
 }
 
 QWidget* StartScreen::viewCards() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const Kind chosen = InterpreterViews::current(state_);
     std::vector<RadioCard*> cards;
     for (const Kind kind : InterpreterViews::allKinds) {
@@ -246,7 +246,7 @@ QWidget* StartScreen::viewCards() {
 }
 
 QWidget* StartScreen::startRow() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

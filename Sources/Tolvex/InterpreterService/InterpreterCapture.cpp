@@ -39,7 +39,7 @@ InterpreterCapture::InterpreterCapture(InterpreterRun& run, InterpreterObserved&
 }
 
 std::string InterpreterCapture::text(std::string_view key, const TextParams& params) const {
-    return state_.t()(key, params);
+    return state_.ui().t()(key, params);
 }
 
 // The microphone hands each chunk to the main queue, one job per chunk, in order. A service made without one (a

@@ -42,7 +42,7 @@ bool InterpreterModelWait::waiting() const {
 
 std::string InterpreterModelWait::text() const {
     const auto& status = state_.whisperStatus();
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     if (status.downloading) return t(cloud_ ? "interp.vadWaiting" : "interp.modelWaiting", {{"status", progress()}});
     if (status.error) return t(cloud_ ? "interp.vadFailed" : "interp.modelDownloadFailed", {{"error", *status.error}});
     return t(cloud_ ? "interp.vadMissing" : "interp.modelMissing");
@@ -50,7 +50,7 @@ std::string InterpreterModelWait::text() const {
 
 std::string InterpreterModelWait::progress() const {
     const auto& status = state_.whisperStatus();
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     if (status.phase == DownloadPhase::receiving) {
         const auto percent = status.total >= 1 ? std::clamp<std::int64_t>(status.received * 100 / status.total, 0, 100)
                                                : std::int64_t{0};

@@ -41,7 +41,7 @@ SpeechRecognizer::Timeout callTimeout() {
 
 bool offered(const AppState& state, const std::optional<std::string>& code) {
     if (!code) return false;
-    for (const auto& language : state.languages())
+    for (const auto& language : state.ui().languages())
         if (language.code == *code) return true;
     return false;
 }
@@ -136,7 +136,7 @@ void InterpreterRecognition::giveUp() {
 }
 
 std::string InterpreterRecognition::text(std::string_view key, const TextParams& params) const {
-    return state_.t()(key, params);
+    return state_.ui().t()(key, params);
 }
 
 // --- One phrase ---
@@ -353,7 +353,7 @@ InterpreterRecognition::Next InterpreterRecognition::failed(const Phrase& phrase
                                                             SpeechRecognizer& recognizer, std::int64_t session,
                                                             std::stop_token stop) {
     const std::string description = error.what();
-    const std::string why = InterpreterFailures::reason(error, state_.t());
+    const std::string why = InterpreterFailures::reason(error, state_.ui().t());
     const std::size_t samples = phrase.samples.size();
     if (recognizer.isCloud() && CloudSpeech::retries(error)) {
         const Next next = run_.onMainOrCancel(stop, [&]() {

@@ -137,7 +137,7 @@ InterpreterService::~InterpreterService() {
 // --- Helpers ---
 
 std::string InterpreterService::text(std::string_view key, const TextParams& params) const {
-    return state_.t()(key, params);
+    return state_.ui().t()(key, params);
 }
 
 // The text is looked up by the caller before the stop, which leaves `message` alone.
@@ -181,7 +181,8 @@ void InterpreterService::startSession(std::string source, std::string sourceLang
     } catch (const CancellationError&) {
         throw;
     } catch (const std::exception& error) {
-        failure = text("interp.recognitionNotStarted", {{"error", InterpreterFailures::reason(error, state_.t())}});
+        failure =
+            text("interp.recognitionNotStarted", {{"error", InterpreterFailures::reason(error, state_.ui().t())}});
     }
     run_.onMain(stop, [token, failure, &service = *this]() {
         if (service.session() != token) return false;
@@ -259,7 +260,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
         try {
             capture_.startTap(token, true);
         } catch (const std::exception& error) {
-            failRun(text("interp.outsoundFailed", {{"error", InterpreterFailures::reason(error, state_.t())}}));
+            failRun(text("interp.outsoundFailed", {{"error", InterpreterFailures::reason(error, state_.ui().t())}}));
             return std::nullopt;
         }
         return starting;

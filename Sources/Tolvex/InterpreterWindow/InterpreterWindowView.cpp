@@ -38,10 +38,10 @@ InterpreterWindowView::InterpreterWindowView(AppState& state, InterpreterService
     backdrop_ = new SkinBackdrop(this);
     buildBody();
     // Skin colours and sizes are read while building: a new skin builds the column again.
-    connect(&state, &AppState::skinChanged, this, &InterpreterWindowView::buildBody);
+    state.ui().skin.onChange(this, &InterpreterWindowView::buildBody);
     onAnyChange(this, &InterpreterWindowView::refreshBanner, service.message, service.silentOutsound,
                 service.modelMissing, service.status);
-    connect(&state, &AppState::tChanged, this, &InterpreterWindowView::refreshBanner);
+    state.ui().texts.onChange(this, &InterpreterWindowView::refreshBanner);
     connect(this, &InterpreterView::devicesChanged, this, [this] {
         if (controls_) controls_->setDevices(devices);
     });

@@ -69,7 +69,7 @@ ModelBadge::ModelBadge(AppState& state, InterpreterService& service, Interpreter
             if (service_.usage().provider() != view_.badge.id) readProvider();
         });
     service.working.onChange(this, &ModelBadge::rebuild);
-    connect(&state, &AppState::tChanged, this, &ModelBadge::rebuild);
+    state.ui().texts.onChange(this, &ModelBadge::rebuild);
     readProvider();
 }
 
@@ -77,7 +77,7 @@ ModelBadge::~ModelBadge() = default;
 
 bool ModelBadge::currentlyInCloud() const { return InterpreterModelSource::inCloud(state_, view_.badge.id); }
 
-ModelBadge::Look ModelBadge::currentLook() const { return look(currentlyInCloud(), view_.online, state_.t()); }
+ModelBadge::Look ModelBadge::currentLook() const { return look(currentlyInCloud(), view_.online, state_.ui().t()); }
 
 bool ModelBadge::spinning() const { return service_.working(); }
 
@@ -136,7 +136,7 @@ void ModelBadge::rebuild() {
                          SkinField::dangerText));
     if (spinning()) {
         auto* spinner = new Spinner(badgeSpinnerSize, SkinField::accent);
-        kit::setToolTip(spinner, state_.t()("interp.working"));
+        kit::setToolTip(spinner, state_.ui().t()("interp.working"));
         spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
         row_->addWidget(spinner, 0, Qt::AlignVCenter);
     }

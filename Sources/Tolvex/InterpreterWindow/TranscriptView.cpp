@@ -60,11 +60,11 @@ TranscriptView::TranscriptView(AppState& state, InterpreterService& service, Int
     // A keyboard user scrolls the lines, which a reader names.
     area_->setFocusPolicy(Qt::StrongFocus);
     const auto name = [this] {
-        area_->setAccessibleName(QString::fromStdString(state_.t()("interp.transcriptArea")));
-        if (empty_) empty_->setPlainText(state_.t()("interp.empty"), SkinColors::current().subtle);
+        area_->setAccessibleName(QString::fromStdString(state_.ui().t()("interp.transcriptArea")));
+        if (empty_) empty_->setPlainText(state_.ui().t()("interp.empty"), SkinColors::current().subtle);
     };
     name();
-    connect(&state_, &AppState::tChanged, area_, name);
+    state_.ui().texts.onChange(area_, name);
 
     listLayout_->setSpacing(entrySpacing);
     end_->setObjectName("end");
@@ -167,7 +167,7 @@ void TranscriptView::showEmpty() {
     listLayout_->setContentsMargins(listPaddingX, listPaddingY + emptyTop, listPaddingX, listPaddingY);
     empty_ = new KitText(list_);
     empty_->setTextFont(kit::font(emptyFontSize));
-    empty_->setPlainText(state_.t()("interp.empty"), SkinColors::current().subtle);
+    empty_->setPlainText(state_.ui().t()("interp.empty"), SkinColors::current().subtle);
     empty_->setAlignment(Qt::AlignHCenter);
     listLayout_->addWidget(empty_);
     empty_->show();
@@ -188,7 +188,7 @@ void TranscriptView::showLines(const Settings& settings) {
     lastTranslations_ = std::move(lastTranslations);
 
     const auto& speaking = service_.speech().speakingSentence();
-    const std::string provisional = state_.t()("interp.provisional");
+    const std::string provisional = state_.ui().t()("interp.provisional");
     std::map<std::int64_t, TranscriptRow*> kept;
     int index = 0;
     for (const auto& line : Interpreter::lines(sentences)) {
@@ -210,7 +210,7 @@ void TranscriptView::showLines(const Settings& settings) {
                          .showSource = settings.showSource,
                          .speaking = heard ? speaking : std::nullopt,
                          .provisional = provisional,
-                         .lostNote = TranscriptRow::lostNote(state_.t(), line)});
+                         .lostNote = TranscriptRow::lostNote(state_.ui().t(), line)});
         if (listLayout_->indexOf(row) != index) {
             listLayout_->removeWidget(row);
             listLayout_->insertWidget(index, row);

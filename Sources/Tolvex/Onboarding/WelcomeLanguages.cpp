@@ -52,7 +52,7 @@ std::vector<AMenuEntry> WelcomeLanguages::addMenuEntries() {
     const std::set<std::string> taken(languages.begin(), languages.end());
     std::vector<AMenuEntry> entries;
     int id = 0;
-    for (const auto& item : languageItems(state_, taken)) {
+    for (const auto& item : languageItems(state_.ui(), taken)) {
         AMenuEntry entry;
         entry.id = id++;
         entry.title = item.name;

@@ -20,7 +20,7 @@ namespace tolvex {
 WelcomeModeStep::WelcomeModeStep(WelcomeFlow& flow, AppState& state) : flow_(flow), state_(state) {
     using namespace WelcomeParts;
     auto* stack = bare(new QVBoxLayout(this), 0);
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     stack->addWidget(heading(t("welcome.title"), t("welcome.subtitleA")));
     stack->addSpacing(22);
     auto* cards = new QWidget;
@@ -31,7 +31,7 @@ WelcomeModeStep::WelcomeModeStep(WelcomeFlow& flow, AppState& state) : flow_(flo
 
 QWidget* WelcomeModeStep::card(WelcomeMode mode) {
     using namespace WelcomeParts;
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const std::string key = "welcome.mode." + std::string(rawValue(mode));
     auto* card = new WelcomeCard(A::surface, 14);
     // One mode of three: a reader hears radio buttons, the chosen one checked. Before anything a reader may see,

@@ -59,9 +59,10 @@ CapacityOfferStrip::CapacityOfferStrip(AppState& state, QWidget* parent)
     column_ = arrangement(false, parts_[1]);
     arrangements_->addForm(column_);
     layout->addWidget(arrangements_);
-    for (const auto changed : {&AppState::capacityStrainChanged, &AppState::settingsVersionChanged, &AppState::tChanged,
-                               &AppState::accountChanged})
+    for (const auto changed :
+         {&AppState::capacityStrainChanged, &AppState::settingsVersionChanged, &AppState::accountChanged})
         connect(&state, changed, this, &CapacityOfferStrip::refresh);
+    state.ui().texts.onChange(this, &CapacityOfferStrip::refresh);
     hide();
     refresh();
 }
@@ -80,7 +81,7 @@ void CapacityOfferStrip::refresh() {
 }
 
 void CapacityOfferStrip::fill(const Parts& parts, const CapacityStrain& strain) {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     const auto texts = CapacityOffer::texts(state_, strain);
     const bool memory = strain.task == CapacityStrain::Task::memory;
     parts.memorySymbol->setVisible(memory);

@@ -17,7 +17,7 @@ bool unreachable(const RetryReason& reason) {
 }  // namespace
 
 std::string of(const AppState& state, const DownloadFailure& failure) {
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     const auto& key = failure.reason.key;
     if (unreachable(failure.reason)) return t("download.failed.offline");
     if (key == RetryReasons::http) return t("download.failed.http", failure.reason.params);

@@ -26,9 +26,9 @@ std::vector<DSOption<std::string>> GrammarModelSelect::options() const {
     const LocalModelChoice local(state_, values_);
     std::optional<std::string> note;
     if (!local.ready())
-        note = state_.t()("textTr.notDownloaded");
+        note = state_.ui().t()("textTr.notDownloaded");
     else if (needsInstruct() && !local.instruct())
-        note = state_.t()("settings.assistNoGrammar");
+        note = state_.ui().t()("settings.assistNoGrammar");
     return {localRow("local", note, !note),
             DSOption<std::string>::item(std::string(cloudPresetPrefix) + std::string(CloudAccess::presetId),
                                         std::string(ModelSourceName::cloud))};

@@ -62,8 +62,8 @@ bool lets(const std::string& filter, std::string_view kind) { return filter == "
 }  // namespace
 
 Matches::Reading Matches::Reading::of(const AppState& state, std::string query) {
-    return {std::move(query),          state.localeTag(), state.historyDays(),
-            state.history().loading(), state.t(),         &state.clock()};
+    return {std::move(query),          state.ui().localeTag(), state.historyDays(),
+            state.history().loading(), state.ui().t(),         &state.clock()};
 }
 
 Matches::Matches(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, const std::string& query,

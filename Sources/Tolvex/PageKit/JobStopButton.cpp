@@ -7,14 +7,12 @@
 namespace tolvex {
 
 JobStopButton::JobStopButton(AppState& state, TranslationSession& session, AButtonStyle::Size size, QWidget* parent)
-    : AButton(CapsuleLabel{"stop", state.t()("ws.stop")}, {AButtonStyle::Kind::secondary, size}, parent),
+    : AButton(CapsuleLabel{"stop", state.ui().t()("ws.stop")}, {AButtonStyle::Kind::secondary, size}, parent),
       session_(session) {
     uiAnchor(this, "ws.stop");
     connect(this, &QAbstractButton::clicked, this, [this] { session_.cancel(); });
     connect(&session, &TranslationSession::changed, this, &JobStopButton::follow);
-    connect(&state, &AppState::tChanged, this, [this, &state] {
-        setLabel(CapsuleLabel{"stop", state.t()("ws.stop")});
-    });
+    state.ui().texts.onChange(this, [this, &state] { setLabel(CapsuleLabel{"stop", state.ui().t()("ws.stop")}); });
     follow();
 }
 

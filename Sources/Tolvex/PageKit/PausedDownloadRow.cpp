@@ -20,7 +20,7 @@ constexpr double textSize = 12;
 
 PausedDownloadRow::PausedDownloadRow(const AppState& state, const std::string& name, Actions actions, QWidget* parent)
     : QWidget(parent), state_(state) {
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     auto* row = kit::bareRow(this, partsGap);
     label_ = uiAnchor(new KitLabel, "paused:" + name);
     label_->setFont(kit::font(textSize));
@@ -39,8 +39,8 @@ PausedDownloadRow::PausedDownloadRow(const AppState& state, const std::string& n
 }
 
 std::string PausedDownloadRow::text(const AppState& state, std::int64_t received, std::int64_t total, bool dropped) {
-    return state.t()(dropped ? "download.dropped" : "download.paused",
-                     {{"received", dataSize(state, received)}, {"total", dataSize(state, total)}});
+    return state.ui().t()(dropped ? "download.dropped" : "download.paused",
+                          {{"received", dataSize(state, received)}, {"total", dataSize(state, total)}});
 }
 
 void PausedDownloadRow::set(std::int64_t received, std::int64_t total, bool canResume, bool dropped) {

@@ -96,8 +96,9 @@ SDownload::SDownload(AppState& state, ModelEngine engine, QWidget* parent)
     bar_ = new ABar({{0, A::accent}}, 6);
     bar_->setFixedSize(80, 6);
     parts->addWidget(bar_, 0, Qt::AlignVCenter);
-    cancel_ = uiAnchor(new AButton(state.t()("voice.cancel"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
-                       "s.mo.cancel." + std::string(rawValue(engine)));
+    cancel_ =
+        uiAnchor(new AButton(state.ui().t()("voice.cancel"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
+                 "s.mo.cancel." + std::string(rawValue(engine)));
     connect(cancel_, &QAbstractButton::clicked, this, [this] { ModelActions::cancel(state_, engine_); });
     parts->addWidget(cancel_, 0, Qt::AlignVCenter);
     row->addWidget(progress_, 0, Qt::AlignVCenter);
@@ -116,7 +117,7 @@ SDownload::SDownload(AppState& state, ModelEngine engine, QWidget* parent)
 std::string SDownload::percentage() const { return percent_->text(); }
 
 void SDownload::redraw() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto transfer = transferOf(state_, engine_);
     const auto paused = SModelLine::paused(state_, engine_);
     download_->setVisible(!transfer.running && !paused);

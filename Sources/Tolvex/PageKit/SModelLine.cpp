@@ -30,7 +30,7 @@ const LocalLlmStatus* currentLocalStatus(const AppState& state) {
 
 // The number with exactly `digits` fraction digits in the interface language; empty when it cannot be written.
 std::string fixed(const AppState& state, double value, int digits) {
-    NumberFormatter formatter(tag(state.t().locale()), NumberFormatter::Style::plain);
+    NumberFormatter formatter(tag(state.ui().t().locale()), NumberFormatter::Style::plain);
     formatter.fractionDigits(digits, digits);
     return formatter.format(value).value_or("");
 }
@@ -38,7 +38,8 @@ std::string fixed(const AppState& state, double value, int digits) {
 }  // namespace
 
 ModelDiagnostics::Model model(const AppState& state, ModelEngine engine) {
-    return {engine, modelId(state, engine), ModelDiagnostics::name(engine, state.t()), state.modelDevices().options()};
+    return {engine, modelId(state, engine), ModelDiagnostics::name(engine, state.ui().t()),
+            state.modelDevices().options()};
 }
 
 std::int64_t bytes(const AppState& state, ModelEngine engine) {
@@ -92,7 +93,7 @@ std::optional<std::int64_t> paused(const AppState& state, ModelEngine engine) {
 }
 
 std::string gb(const AppState& state, std::int64_t bytes) {
-    return state.t()("local.gb", {{"n", fixed(state, static_cast<double>(bytes) / 1e9, 1)}});
+    return state.ui().t()("local.gb", {{"n", fixed(state, static_cast<double>(bytes) / 1e9, 1)}});
 }
 
 std::optional<DeviceSpeed> speed(const AppState& state, ModelEngine engine) {
@@ -109,7 +110,7 @@ std::string meta(const AppState& state, ModelEngine engine, bool speedOnly) {
     auto line = gb(state, bytes(state, engine));
     const auto measured = speed(state, engine);
     if (!measured || measured->failed) return line;
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     line += " · " + t("s.mo.speed." + std::string(rawValue(engine)), {{"sec", seconds(state, measured->figure)}});
     if (!speedOnly) {
         line += " · " + t("s.mo.measured", {{"date", DateText::dayMonth(measured->at, tag(t.locale()))}});

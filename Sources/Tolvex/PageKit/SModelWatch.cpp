@@ -23,7 +23,7 @@ void (AppState::*statusSignal(ModelEngine engine))() {
 void watchModel(AppState& state, ModelEngine engine, QObject* receiver, const std::function<void()>& changed) {
     QObject::connect(&state, statusSignal(engine), receiver, changed);
     QObject::connect(&state, &AppState::settingsVersionChanged, receiver, changed);
-    QObject::connect(&state, &AppState::tChanged, receiver, changed);
+    state.ui().texts.onChange(receiver, changed);
     QObject::connect(&state.diagnostics(), &ModelDiagnostics::versionChanged, receiver, changed);
     QObject::connect(&state.diagnostics(), &ModelDiagnostics::targetsChanged, receiver, changed);
 }

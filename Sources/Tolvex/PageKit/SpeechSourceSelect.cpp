@@ -17,9 +17,9 @@ bool SpeechSourceSelect::cloud() const { return SpeechChoice::of(values_, settin
 
 std::vector<DSOption<std::string>> SpeechSourceSelect::options() const {
     const bool installed = voice_ ? state_.supertonicModels().isInstalled() : state_.whisperModels().isInstalled();
-    const auto note = installed ? std::nullopt : std::optional<std::string>(state_.t()("textTr.notDownloaded"));
+    const auto note = installed ? std::nullopt : std::optional<std::string>(state_.ui().t()("textTr.notDownloaded"));
     std::string cloudTitle(ModelSourceName::cloud);
-    if (voice_) cloudTitle += " \u00B7 Extra Quality (" + state_.t()("sub.beta") + ")";
+    if (voice_) cloudTitle += " \u00B7 Extra Quality (" + state_.ui().t()("sub.beta") + ")";
     return {localRow("local", note, true), DSOption<std::string>::item("cloud", std::move(cloudTitle))};
 }
 
@@ -34,8 +34,8 @@ std::string SpeechSourceSelect::missingText(const AppState& state, const Setting
     const bool cloud = SpeechChoice::of(values, setting) == SpeechSource::cloud;
     const auto& status = state.whisperStatus();
     if (cloud ? state.whisperModels().vadInstalled() : status.installed) return {};
-    if (status.downloading) return state.t()("models.whisperDownloading");
-    return state.t()(cloud ? "speech.vadMissing" : whisperMissing);
+    if (status.downloading) return state.ui().t()("models.whisperDownloading");
+    return state.ui().t()(cloud ? "speech.vadMissing" : whisperMissing);
 }
 
 }  // namespace tolvex

@@ -21,7 +21,7 @@ TranslatorModelSelect::TranslatorModelSelect(const AppState& state, const Settin
 
 std::vector<DSOption<std::string>> TranslatorModelSelect::options() const {
     const bool ready = LocalModelChoice(state_, values_).ready();
-    const auto note = ready ? std::nullopt : std::optional<std::string>(state_.t()("textTr.notDownloaded"));
+    const auto note = ready ? std::nullopt : std::optional<std::string>(state_.ui().t()("textTr.notDownloaded"));
     return {localRow("local", note, false),
             DSOption<std::string>::item(makerCloud(), std::string(ModelSourceName::cloud))};
 }

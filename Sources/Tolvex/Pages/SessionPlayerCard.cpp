@@ -86,7 +86,7 @@ SessionPlayerCard::SessionPlayerCard(AppState& state, RecordingPlayer& player, S
     row->addWidget(time_);
 
     if (voice_) {
-        const Localizer& t = state.t();
+        const Localizer& t = state.ui().t();
         auto* choice = new ASeg<int>(
             {[this] { return track_; },
              [chooseTrack](const int& picked) {
@@ -100,10 +100,10 @@ SessionPlayerCard::SessionPlayerCard(AppState& state, RecordingPlayer& player, S
 
     std::vector<DSOption<double>> options;
     for (const double speed : speeds)
-        options.push_back(DSOption<double>::item(speed, state.decimal(speed, 0, 2) + "x"));
+        options.push_back(DSOption<double>::item(speed, state.ui().decimal(speed, 0, 2) + "x"));
     speed_ = new ADropdown<double>(
         {[this] { return player_.rate(); }, [this](const double& rate) { player_.setRate(rate); }}, std::move(options),
-        std::nullopt, state.t()("s.se.speed"), this);
+        std::nullopt, state.ui().t()("s.se.speed"), this);
     row->addWidget(speed_);
     follow();
 }
@@ -116,7 +116,7 @@ double SessionPlayerCard::place() const { return current() ? player_.position() 
 
 void SessionPlayerCard::follow() {
     const bool playing = current() && player_.isPlaying();
-    play_->setShowing(playing, state_.t()(playing ? "sessions.pause" : "sessions.play"));
+    play_->setShowing(playing, state_.ui().t()(playing ? "sessions.pause" : "sessions.play"));
     const double duration = shown().duration;
     waveform_->setProgress(duration > 0 ? place() / duration : 0);
     time_->setText(SessionPage::clock(place()) + " / " + SessionPage::clock(duration));

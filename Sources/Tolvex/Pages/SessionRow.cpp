@@ -47,7 +47,7 @@ SessionRow::SessionRow(AppState& state, Fields fields, QWidget* parent)
     kit::followTheme(this);
     kit::takeKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const Localizer& t = state.t();
+    const Localizer& t = state.ui().t();
     const std::string title = summary_.title.empty() ? t("ws.untitledSession") : summary_.title;
     const std::string line = meta(summary_, t, state.clock());
     setAccessibleName(QString::fromStdString(title));

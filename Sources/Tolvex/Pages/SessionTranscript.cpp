@@ -116,7 +116,7 @@ void SessionTranscript::rebuild() {
             return;
         }
         case Content::Kind::unreadable: {
-            auto* text = new KitLabel(state_.t()("s.se.unreadable"), body_);
+            auto* text = new KitLabel(state_.ui().t()("s.se.unreadable"), body_);
             text->setWrapping(true);
             text->setColour(A::muted);
             text->setFont(kit::font(13));
@@ -132,7 +132,7 @@ void SessionTranscript::rebuild() {
             row->setSpacing(8);
             row->addWidget(new Spinner(13, accent, holder));
             auto* text = new KitLabel(
-                state_.t()("sessions.translating", {{"percent", std::to_string(content_.percent)}}), holder);
+                state_.ui().t()("sessions.translating", {{"percent", std::to_string(content_.percent)}}), holder);
             text->setColour(A::muted);
             row->addWidget(text);
             row->addStretch(1);

@@ -44,12 +44,12 @@ DictationLanguagesMenu::DictationLanguagesMenu(AppState& state, SettingsDraft& d
                                                QWidget* parent)
     : AMenu([&state, &draft] { return entries(state, draft); }, buttonLabel(label), menuWidth, parent) {
     uiAnchor(this, "dictation.languages");
-    setAccessibleName(QString::fromStdString(state.t()("s.languages") + ": " + label));
+    setAccessibleName(QString::fromStdString(state.ui().t()("s.languages") + ": " + label));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 std::vector<AMenuEntry> DictationLanguagesMenu::entries(AppState& state, SettingsDraft& draft) {
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     const std::string main = draft.text(SettingsKeys::dictationLanguage);
     std::vector<AMenuEntry> list;
     const auto add = [&list](AMenuEntry entry) {
@@ -60,7 +60,7 @@ std::vector<AMenuEntry> DictationLanguagesMenu::entries(AppState& state, Setting
              draft.setText(mainKey, "auto");
          }});
     add({.kind = AMenuEntry::Kind::header, .title = t("s.di.main")});
-    for (const auto& item : languageItems(state, {})) {
+    for (const auto& item : languageItems(state.ui(), {})) {
         add({.title = item.name, .flag = item.flag, .checked = item.code == main, .action = [&draft, code = item.code] {
                  DictationLanguages::setMain(draft, code);
              }});
@@ -68,7 +68,7 @@ std::vector<AMenuEntry> DictationLanguagesMenu::entries(AppState& state, Setting
     if (main == "auto") return list;
     add({.kind = AMenuEntry::Kind::header, .title = t("s.di.also")});
     const auto chosen = DictationLanguages::extras(draft.values());
-    for (const auto& item : languageItems(state, {main})) {
+    for (const auto& item : languageItems(state.ui(), {main})) {
         const bool extra = std::ranges::find(chosen, item.code) != chosen.end();
         add({.title = item.name, .flag = item.flag, .checked = extra, .action = [&draft, code = item.code] {
                  DictationLanguages::toggleExtra(draft, code, false);

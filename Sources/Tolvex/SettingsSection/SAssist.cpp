@@ -34,7 +34,7 @@ void SAssist::explainGreyed(SToggle& toggle, const std::string& why) {
 }
 
 void SAssist::build(QVBoxLayout* column) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     const auto toggle = [&](const SettingsKeys::Switch& setting, const char* label) {
         return new SToggle(t(label),

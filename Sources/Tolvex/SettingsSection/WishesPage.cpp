@@ -32,7 +32,7 @@ constexpr double counterSize = 12;
 
 WishesPage::WishesPage(AppState& state, SettingsDraft& draft, QWidget* parent)
     : QWidget(parent), state_(state), draft_(draft) {
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(wishesSpacing);
@@ -96,8 +96,8 @@ void WishesPage::follow() {
 void WishesPage::showCount() {
     const auto count = static_cast<std::int64_t>(text::graphemeCount(draft_.text(SettingsKeys::dictationWishes)));
     const auto max = static_cast<std::int64_t>(DictationWishes::maxLength);
-    counter_->setText(state_.t()("s.chars", {{"count", QuickPanelResult::grouped(state_, count)},
-                                             {"max", QuickPanelResult::grouped(state_, max)}}));
+    counter_->setText(state_.ui().t()("s.chars", {{"count", QuickPanelResult::grouped(state_, count)},
+                                                  {"max", QuickPanelResult::grouped(state_, max)}}));
 }
 
 }  // namespace tolvex

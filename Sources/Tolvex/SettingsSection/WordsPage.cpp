@@ -59,7 +59,7 @@ WordsPage::WordsPage(AppState& state, SettingsDraft& draft, QWidget* parent)
     listHolder_ = new QVBoxLayout;
     listHolder_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(listHolder_);
-    column->addWidget(new SNote(state.t()("s.wo.note")));
+    column->addWidget(new SNote(state.ui().t()("s.wo.note")));
     column->addStretch(1);
     // A turn later: the remove button whose click changed the list is still running.
     connect(&draft, &SettingsDraft::valuesChanged, this, &WordsPage::scheduleList);
@@ -114,7 +114,7 @@ void WordsPage::keepTyped() {
 }
 
 void WordsPage::showRoom() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const std::int64_t left = room();
     const TextParams limit{{"max", QuickPanelResult::grouped(state_, std::int64_t(DictationTerms::maxLength))}};
     const bool cut = DictationTerms::cuts(field_->text().toStdString());
@@ -134,7 +134,7 @@ void WordsPage::remove(const std::string& term) {
 }
 
 QWidget* WordsPage::entryCard() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* card = new QWidget(this);
     kit::bordered(card, A::surface, termsCardRadius, A::surface);
     auto* row = new QHBoxLayout(card);
@@ -192,7 +192,7 @@ void WordsPage::showList() {
         text->setFont(kit::font(termTextSize));
         row->addWidget(text, 1, Qt::AlignVCenter);
         auto* remove = new AIconButton("close", removeIconSize, {.size = 30, .ghost = true}, line);
-        remove->setAccessibleName(QString::fromStdString(state_.t()("s.wo.remove", {{"word", term}})));
+        remove->setAccessibleName(QString::fromStdString(state_.ui().t()("s.wo.remove", {{"word", term}})));
         remove->setToolTip(remove->accessibleName());
         connect(remove, &QAbstractButton::clicked, this, [this, term] { this->remove(term); });
         row->addWidget(remove, 0, Qt::AlignVCenter);

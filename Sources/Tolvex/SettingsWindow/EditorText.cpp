@@ -27,8 +27,9 @@ bool cut(QTextEdit& field, std::size_t limit) {
 }
 
 void showCount(KitLabel& line, const AppState& state, std::size_t count, std::size_t limit) {
-    line.setText(state.t()("settings.promptLength", {{"count", QuickPanelResult::grouped(state, std::int64_t(count))},
-                                                     {"max", QuickPanelResult::grouped(state, std::int64_t(limit))}}));
+    line.setText(
+        state.ui().t()("settings.promptLength", {{"count", QuickPanelResult::grouped(state, std::int64_t(count))},
+                                                 {"max", QuickPanelResult::grouped(state, std::int64_t(limit))}}));
     const auto& colours = SkinColors::current();
     line.setColour(count >= limit ? colours.warning : colours.subtle);
 }

@@ -76,7 +76,7 @@ void ExtraLanguageChips::rebuild() {
     flow->setContentsMargins(0, 0, 0, 0);
     const std::string main = draft_.text(SettingsKeys::dictationLanguage);
     const auto extras = DictationLanguages::extras(draft_.values());
-    for (const Language& language : state_.languages()) {
+    for (const Language& language : state_.ui().languages()) {
         if (language.code == main) continue;
         const bool selected = std::ranges::find(extras, language.code) != extras.end();
         auto* chip = uiAnchor(new LanguageChip(language, selected), "chip:" + language.code);

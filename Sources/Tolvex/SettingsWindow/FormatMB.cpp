@@ -8,7 +8,7 @@ namespace tolvex {
 
 std::string formatMB(const AppState& state, std::int64_t bytes) {
     const auto n = static_cast<std::int64_t>(std::round(static_cast<double>(bytes) / 1e6));
-    return state.t()("voice.mb", {{"n", std::to_string(n)}});
+    return state.ui().t()("voice.mb", {{"n", std::to_string(n)}});
 }
 
 }  // namespace tolvex

@@ -9,7 +9,7 @@ namespace tolvex {
 
 DSSelect<std::string>* languagePicker(AppState& state, Binding<std::string> language,
                                       const std::optional<std::string>& autoTitle) {
-    return new DSSelect<std::string>(std::move(language), languageOptions(state, autoTitle, {}), DSSize::md);
+    return new DSSelect<std::string>(std::move(language), languageOptions(state.ui(), autoTitle, {}), DSSize::md);
 }
 
 }  // namespace tolvex

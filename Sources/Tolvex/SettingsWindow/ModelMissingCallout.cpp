@@ -26,8 +26,8 @@ ModelMissingCallout::ModelMissingCallout(AppState& state, const std::string& tex
       content_(new QWidget),
       line_(new QBoxLayout(QBoxLayout::TopToBottom, content_)),
       label_(new KitLabel(text)),
-      button_(
-          uiAnchor(new DSButton({DSVariant::secondary, DSSize::sm, false}, state.t()("models.open")), "models.open")) {
+      button_(uiAnchor(new DSButton({DSVariant::secondary, DSSize::sm, false}, state.ui().t()("models.open")),
+                       "models.open")) {
     line_->setContentsMargins(0, 0, 0, 0);
     label_->setWrapping(true);
     line_->addWidget(label_, 1);

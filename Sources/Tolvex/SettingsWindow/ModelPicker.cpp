@@ -47,12 +47,12 @@ QWidget* speechColumn(AppState& state, SettingsDraft& draft, const SettingsKeys:
     select->setMaximumWidth(speechSelectWidth);
     lines->addWidget(select, 0, Qt::AlignLeading);
     if (voice && cloud) {
-        auto* warning = new DSLabel({6}, state.t()("sub.extraVoiceWarning"), "exclamationmark.triangle");
+        auto* warning = new DSLabel({6}, state.ui().t()("sub.extraVoiceWarning"), "exclamationmark.triangle");
         warning->setFont(kit::font(notePoints));
         kit::setForeground(warning, SkinColors::current().warning);
         lines->addWidget(warning);
     }
-    lines->addWidget(note(state.t()(shown.noteKey())));
+    lines->addWidget(note(state.ui().t()(shown.noteKey())));
     return column;
 }
 

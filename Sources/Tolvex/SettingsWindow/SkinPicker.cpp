@@ -18,8 +18,9 @@ SkinPicker::SkinPicker(const AppState& state, Binding<Skin> selection, QWidget* 
     const Skin chosen = selection_.get();
     for (const Skin skin : Skins::allCases) {
         const std::string name(rawValue(skin));
-        auto* tile = new SkinTile(skin, state.t()("settings.skin." + name), state.t()("settings.skin." + name + "Desc"),
-                                  skin == chosen, [this, skin] { selection_.set(skin); });
+        auto* tile = new SkinTile(skin, state.ui().t()("settings.skin." + name),
+                                  state.ui().t()("settings.skin." + name + "Desc"), skin == chosen,
+                                  [this, skin] { selection_.set(skin); });
         uiAnchor(tile, "skin." + name);
         row->addWidget(tile, 1, Qt::AlignVCenter);
         tiles_.push_back(tile);

@@ -28,7 +28,7 @@ ModelFileCard::Files SupertonicCard::files() const {
 }
 
 QWidget* SupertonicCard::installedView() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto summary = [this, &t] {
         auto* view = new QWidget;
         auto* row = kit::bareRow(view, 8);
@@ -46,7 +46,7 @@ QWidget* SupertonicCard::installedView() {
 }
 
 QWidget* SupertonicCard::missingView() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto& status = state_.supertonicStatus();
     auto* view = new QWidget;
     auto* column = new QVBoxLayout(view);

@@ -20,7 +20,7 @@ VoiceQualityField::VoiceQualityField(AppState& state, SettingsDraft& draft, QWid
     auto* slider = new DSSlider({[this] { return draft_.number(SettingsKeys::interpreterTtsSteps); },
                                  [this, key](const double& steps) { draft_.setDouble(key, steps); }},
                                 {double(range.lower), double(range.upper)}, 1, 4, 16);
-    auto* field = new SettingsField("", state_.t()("tts.qualityHint"), nullptr, slider);
+    auto* field = new SettingsField("", state_.ui().t()("tts.qualityHint"), nullptr, slider);
     label_ = field->findChild<KitLabel*>("field:label");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -34,7 +34,7 @@ int VoiceQualityField::shownSteps(const SettingsMap& values) {
 }
 
 void VoiceQualityField::refresh() {
-    label_->setText(state_.t()("tts.quality", {{"steps", std::to_string(shownSteps(draft_.values()))}}));
+    label_->setText(state_.ui().t()("tts.quality", {{"steps", std::to_string(shownSteps(draft_.values()))}}));
 }
 
 }  // namespace tolvex

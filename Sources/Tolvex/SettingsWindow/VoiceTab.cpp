@@ -65,7 +65,7 @@ ToggleRow* voiceToggle(const std::string& title, const std::string& description,
 
 VoiceTab::VoiceTab(AppState& state, SettingsDraft& draft, std::function<void()> openModels, QWidget* parent)
     : QWidget(parent), state_(state), draft_(draft), openModels_(std::move(openModels)) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -102,7 +102,7 @@ bool VoiceTab::cleansUp(const AppState& state, const SettingsMap& values) {
 }
 
 QWidget* VoiceTab::dictationCard() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     auto* card = new SettingsCard;
     card->add(modeField());
@@ -124,7 +124,7 @@ QWidget* VoiceTab::dictationCard() {
 }
 
 QWidget* VoiceTab::modeField() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     auto* mode = uiAnchor(new DSSegmented<std::string>(
                               {[&draft] { return draft.text(SettingsKeys::dictationMode); },
@@ -136,7 +136,7 @@ QWidget* VoiceTab::modeField() {
 }
 
 QWidget* VoiceTab::cleanupPanel() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     auto* model = new SettingsField(t("voice.model"), t("voice.modelHint"), nullptr,
                                     ModelPicker::grammar(state_, draft_, SettingsKeys::dictationProvider));
@@ -156,7 +156,7 @@ QWidget* VoiceTab::cleanupPanel() {
 }
 
 QWidget* VoiceTab::termsField() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* editor = new DictationTextEditor(state_, draft_, SettingsKeys::dictationTerms, termsLimit, 4);
     termsNote_ = uiAnchor(new Callout(Callout::Tone::info, "info.circle",
                                       voiceTabText(t("voice.termsNoCleanup"), 12, SkinColors::current().muted)),
@@ -165,7 +165,7 @@ QWidget* VoiceTab::termsField() {
 }
 
 QWidget* VoiceTab::languageFields() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     auto* picker = languagePicker(state_,
                                   {[&draft] { return draft.text(SettingsKeys::dictationLanguage); },
@@ -180,15 +180,15 @@ QWidget* VoiceTab::languageFields() {
 }
 
 QWidget* VoiceTab::hintLine() const {
-    const auto& t = state_.t();
-    const std::string caps = keycapsText(draft_.text(SettingsKeys::dictationHotkey), state_.t());
+    const auto& t = state_.ui().t();
+    const std::string caps = keycapsText(draft_.text(SettingsKeys::dictationHotkey), state_.ui().t());
     return voiceTabText(
         t("voice.howTo", {{"hotkey", caps}}) + " " + t("hk.changeIn", {{"section", t("settings.tab.hotkeys")}}), 12,
         SkinColors::current().subtle);
 }
 
 void VoiceTab::refresh() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const SettingsMap& values = draft_.values();
     // The warning is made anew: its text follows the source and the model's download.
     while (auto* item = missing_->layout()->takeAt(0)) {

@@ -17,7 +17,7 @@ namespace tolvex {
 
 WatcherCard::WatcherCard(AppState& state, PermissionsStatus& permissions, QWidget* parent)
     : SettingsCard(parent), state_(state), permissions_(permissions), calls_(MainQueue::shared()) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const SkinColors& colours = SkinColors::current();
     auto* line = new QWidget();
     auto* row = new QHBoxLayout(line);

@@ -27,7 +27,7 @@ ModelFileCard::Files WhisperModelCard::files() const {
 }
 
 QWidget* WhisperModelCard::installedView() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto summary = [this, &t] {
         auto* view = new QWidget;
         auto* row = kit::bareRow(view, 10);
@@ -45,7 +45,7 @@ QWidget* WhisperModelCard::installedView() {
 }
 
 QWidget* WhisperModelCard::missingView() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto& status = state_.whisperStatus();
     auto* view = new QWidget;
     auto* column = new QVBoxLayout(view);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -20,20 +19,12 @@
 #include "App/CpuArchitecture.hpp"
 #include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
-#include "Books/BookTexts.hpp"
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/DroppedTasks.hpp"
 #include "Files/AtomicFile.hpp"
 #include "Interpreter/InterpreterModels.hpp"
-#include "Kit/Popups/APopupList.hpp"
-#include "Kit/Style/SkinWindows.hpp"
-#include "Kit/Style/ThemeHub.hpp"
-#include "Kit/Text/TextCap.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "Localization/FileFailures.hpp"
-#include "Localization/InstalledLocalizer.hpp"
-#include "Localization/NumberFormatter.hpp"
-#include "Localization/UILanguage.hpp"
 #include "ModelFiles/ModelDevicePolicy.hpp"
 #include "Settings/KeychainSecrets.hpp"
 #include "Settings/MemorySecrets.hpp"
@@ -53,26 +44,6 @@ namespace {
 constexpr std::string_view debugAccountSession = "debug-account-session";
 
 bool set(std::string_view name) { return DebugEnvironment::value(name).has_value(); }
-
-std::vector<Language> languagesOf(const SharedData& shared) {
-    const auto presets = shared.presets();
-    const auto list = presets.find("SUPPORTED_LANGUAGES");
-    if (list == presets.end() || !list->is_array()) return {};
-    std::vector<Language> languages;
-    for (const auto& entry : *list) {
-        if (!entry.is_object()) return {};
-        Language language;
-        for (auto [key, field] :
-             {std::pair{"code", &language.code}, {"name", &language.name}, {"flag", &language.flag}}) {
-            const auto value = entry.find(key);
-            if (value == entry.end()) continue;
-            if (!value->is_string()) return {};
-            *field = value->get<std::string>();
-        }
-        languages.push_back(std::move(language));
-    }
-    return languages;
-}
 
 }  // namespace
 
@@ -99,8 +70,6 @@ std::string AppState::serviceURL() {
     return DebugEnvironment::value("TOLVEX_SERVICE_URL").value_or(std::string(AppInfo::activationURL));
 }
 
-void AppState::openURL(const std::string& url) { environment_.services.open(url); }
-
 std::function<std::unique_ptr<VoicegenServer>(bool markOnly)> AppState::voiceServers() const {
     auto hooks = VoicegenHooks::standard();
     if (environment_.clock) hooks.clock = environment_.clock;
@@ -115,8 +84,7 @@ AppState::AppState(AppEnvironment environment)
       main_(MainQueue::shared()),
       modelsDir_(environment_.models.value_or(ModelPaths::models())),
       shared_(environment_.shared ? *environment_.shared : readShared(SharedData::resourceFile())),
-      workspace_(environment_.defaults.value_or(AppData::defaultsFile("tolvex"))),
-      t_(shared_.texts(), UILanguage::en) {
+      workspace_(environment_.defaults.value_or(AppData::defaultsFile("tolvex"))) {
     // The mark-only voice client; its folders, like every voice folder, lie in the one models folder.
     const auto voiceServer = voiceServers();
     voiceMarker_ = voiceServer(true);
@@ -146,6 +114,7 @@ AppState::AppState(AppEnvironment environment)
         history_->keepInMemory();
         WindowDefaults::keepInMemory(environment_.defaults.value_or(AppData::defaultsFile("tolvex")));
     }
+    ui_ = std::make_unique<InterfaceState>(shared_, *settings_, environment_.services);
     pendingReleases_ = std::make_shared<PendingReleases>(secretStore(std::string(KeychainSecrets::releaseService)),
                                                          support / "pending-release.json");
     accountStore_ = std::make_shared<AccountStore>(secretStore(std::string(KeychainSecrets::accountService)),
@@ -211,10 +180,6 @@ AppState::AppState(AppEnvironment environment)
         std::make_unique<ModelDiagnostics>(*modelDevices_, environment_.clock ? *environment_.clock : Clock::real());
     diagnostics_->offersWindow = environment_.backgroundWork;
     modelJobs_ = std::make_unique<ModelJobs>(*this);
-    languages_ = languagesOf(shared_);
-    t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));
-    APopupList::setSearchPrompt(t_("ws.search"));
-    TextCap::setTexts(&t_);
 
     relay_->setTarget(this);
     const bool snapshot = set("TOLVEX_SNAPSHOT");
@@ -252,7 +217,6 @@ AppState::AppState(AppEnvironment environment)
 // Work that pages and panels let go of may still be using the translator, the settings and the models: it has been
 // asked to stop, and is waited for before they go. Work that does not stop in time is left to end on its own.
 AppState::~AppState() {
-    TextCap::forgetTexts(&t_);
     // The account's calls go first, so that the wait below covers them too.
     phonePairing_.reset();
     accountSession_.reset();
@@ -377,8 +341,6 @@ void AppState::setSettingsVersion(std::int64_t version) {
 
 void AppState::setDictated(Dictated dictated) { assign(dictated_, std::move(dictated), &AppState::dictatedChanged); }
 
-void AppState::setSkin(Skin skin) { assign(skin_, skin, &AppState::skinChanged); }
-
 void AppState::setAccount(std::optional<AccountStore::Account> account) {
     if (account == account_) return;
     account_ = std::move(account);
@@ -456,12 +418,12 @@ bool AppState::save(const SettingsMap& changes) {
         // config.json was written; only API keys that could not be deleted stay as they were, and the user must know.
         debugLog(
             "AppState", [&] { return std::string(kept.what()); }, true);
-        problem = t_("settings.keysKept", {{"names", kept.listed()}});
+        problem = ui_->t()("settings.keysKept", {{"names", kept.listed()}});
     } catch (const std::exception& error) {
         written = false;
         debugLog(
             "AppState", [&] { return std::string("settings not saved: ") + error.what(); }, true);
-        problem = t_("settings.notSaved", {{"reason", settingsFailure(error, t_)}});
+        problem = ui_->t()("settings.notSaved", {{"reason", settingsFailure(error, ui_->t())}});
     }
     if (written)
         settingsRetry_.succeeded();
@@ -510,37 +472,6 @@ void AppState::watchCapacity(LocalCapacity& capacity) {
 
 // --- Helpers ---
 
-std::optional<std::string> AppState::uiLanguageSetting(const SettingsStore& settings) {
-    if (auto forced = DebugEnvironment::value("TOLVEX_UI_LANGUAGE")) return forced;
-    return settings.text(SettingsKeys::uiLanguage);
-}
-
-void AppState::reloadLocale() {
-    t_.setLocale(UILanguages::resolve(uiLanguageSetting(*settings_), UILanguages::systemPreferred()));
-    Q_EMIT tChanged();
-    InstalledLocalizer::set(t_);
-    BookTexts::setInterfaceWords(
-        [t = t_](std::string_view key, const TextParams& params) -> std::optional<std::string> {
-            if (!t.has(key)) return std::nullopt;
-            return t(key, params);
-        });
-    APopupList::setSearchPrompt(t_("ws.search"));
-    Q_EMIT ThemeHub::shared().localeChanged();
-    if (!set("TOLVEX_UI_LANGUAGE")) environment_.services.applyUILanguage(settings_->text(SettingsKeys::uiLanguage));
-}
-
-void AppState::applyTheme() {
-    const std::string theme = settings_->text(SettingsKeys::theme);
-    environment_.services.setAppearance(theme == "light"  ? std::optional(Appearance::light)
-                                        : theme == "dark" ? std::optional(Appearance::dark)
-                                                          : std::nullopt);
-    const Skin skin = Skins::from(settings_->text(SettingsKeys::uiSkin));
-    if (Skins::current() == skin && skin_ == skin) return;
-    Skins::setCurrent(skin);
-    setSkin(skin);
-    SkinWindows::restyleAll();
-}
-
 TranslationStyle AppState::activeStyle() const {
     return TranslationStyles::fromRawValue(settings_->text(SettingsKeys::activeStyle))
         .value_or(TranslationStyle::formal);
@@ -556,22 +487,6 @@ std::string AppState::targetLanguage() const { return settings().text(SettingsKe
 bool AppState::translationOnGpu() const {
     const auto& model = localModels_->catalog().model(settings_->text(SettingsKeys::localLlmModel));
     return modelDevices_->choice(ModelEngine::translation, model.id).device == EngineDevice::gpu;
-}
-
-std::string AppState::decimal(double value, int minimumFractionDigits, int maximumFractionDigits) const {
-    NumberFormatter formatter(tag(t_.locale()), NumberFormatter::Style::plain);
-    formatter.fractionDigits(minimumFractionDigits, maximumFractionDigits);
-    if (auto formatted = formatter.format(value)) return *formatted;
-    return nlohmann::json(value).dump();
-}
-
-std::string AppState::format(std::uint64_t bytes) const {
-    if (bytes > 999'999'999) {
-        NumberFormatter formatter(tag(t_.locale()), NumberFormatter::Style::plain);
-        formatter.fractionDigits(0, 1);
-        return t_("tray.gb", {{"n", formatter.format(static_cast<double>(bytes) / 1e9).value_or("")}});
-    }
-    return t_("voice.mb", {{"n", std::to_string(std::llround(static_cast<double>(bytes) / 1e6))}});
 }
 
 int AppState::historyDays() const {
@@ -618,7 +533,7 @@ void AppState::migrate(bool downloads) {
 
 void AppState::dropRemovedLanguages() {
     std::set<std::string> supported;
-    for (const auto& language : languages_) supported.insert(language.code);
+    for (const auto& language : ui_->languages()) supported.insert(language.code);
     const auto defaults = shared_.defaultSettings();
     SettingsMap patch;
     for (const auto& setting : {SettingsKeys::targetLanguage, SettingsKeys::interpreterTargetLang}) {

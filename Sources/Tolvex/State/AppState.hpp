@@ -22,7 +22,6 @@
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/Task.hpp"
-#include "Kit/Base/KitContext.hpp"
 #include "LanguageModels/Prompts.hpp"
 #include "Localization/Language.hpp"
 #include "Localization/Localizer.hpp"
@@ -41,6 +40,7 @@
 #include "State/AccountResult.hpp"
 #include "State/AccountState.hpp"
 #include "State/AppEnvironment.hpp"
+#include "State/InterfaceState.hpp"
 #include "State/ModelDiagnostics.hpp"
 #include "State/SettingsRetry.hpp"
 #include "State/WorkspaceRoute.hpp"
@@ -67,7 +67,7 @@ class TeleprompterSwitch;
 // makes after it. Main thread only. Each observed member has a getter, a setter and a change signal; a setter tells
 // only a real change (a value equal to the stored one is stored silently) unless the member says otherwise.
 // The three counters (settings, history, sessions) only ever grow by one.
-class AppState : public QObject, public KitContext {
+class AppState : public QObject {
     Q_OBJECT
 
 public:
@@ -106,7 +106,6 @@ public:
     const SharedData& shared() const { return shared_; }
     SettingsStore& settings() const { return *settings_; }
     Translator& translator() const { return *translator_; }
-    const std::vector<Language>& languages() const override { return languages_; }
     SpeechVoices::RateRange ttsRates() const { return ttsRates_; }
     LocalLlmModelManager& localModels() const { return *localModels_; }
     WhisperModelManager& whisperModels() const { return *whisperModels_; }
@@ -138,10 +137,10 @@ public:
     const std::filesystem::path& modelsDir() const { return modelsDir_; }
     // The relay of the model managers' reports.
     const std::shared_ptr<StatusRelay>& statusRelay() const { return relay_; }
+    // The interface language, its texts and the skin.
+    InterfaceState& ui() const { return *ui_; }
 
     // --- Observed members ---
-    // The UI texts in the interface language; every reloadLocale() tells it, even without a change.
-    const Localizer& t() const override { return t_; }
     const std::map<std::string, LocalLlmStatus>& localStatus() const { return localStatus_; }
     void setLocalStatus(std::map<std::string, LocalLlmStatus> statuses);
     const WhisperModelStatus& whisperStatus() const { return whisperStatus_; }
@@ -167,8 +166,6 @@ public:
     void setSettingsVersion(std::int64_t version);
     const Dictated& dictated() const { return dictated_; }
     void setDictated(Dictated dictated);
-    Skin skin() const { return skin_; }
-    void setSkin(Skin skin);
     const std::optional<AccountStore::Account>& account() const { return account_; }
     void setAccount(std::optional<AccountStore::Account> account);
     const std::optional<AccountResult>& accountResult() const { return accountResult_; }
@@ -225,27 +222,12 @@ public:
     // the thread that reported it, and stored on the main thread while the state exists.
     void watchCapacity(LocalCapacity& capacity);
 
-    // --- What the UI kit asks of the app ---
-    std::string site() const override { return buildSite(); }
-    // Through the services' open.
-    void openURL(const std::string& url) override;
-
     // --- Helpers ---
-    // TOLVEX_UI_LANGUAGE as it is, else the text of "uiLanguage".
-    static std::optional<std::string> uiLanguageSetting(const SettingsStore& settings);
-    // Takes the interface language from the settings anew and tells everyone who shows texts.
-    void reloadLocale();
-    // Applies "theme" and "uiSkin".
-    void applyTheme();
     TranslationStyle activeStyle() const;   // "activeStyle", else formal
     TranslationStyle grammarStyle() const;  // "grammarStyle", else direct
     std::string targetLanguage() const;     // "targetLanguage" when a text, else "ru"
     // Whether the chosen local model runs on the GPU.
     bool translationOnGpu() const;
-    // The number in the interface language with min ... max fraction digits.
-    std::string decimal(double value, int minimumFractionDigits, int maximumFractionDigits) const;
-    // "tray.gb" from 1,000,000,000 bytes up, else "voice.mb" in whole megabytes.
-    std::string format(std::uint64_t bytes) const;
     // "historyDays" within 1 ... 365, else 30; 365 while the setting stands in for one lost with its file.
     int historyDays() const;
     // Stores a finished result in the history when its switch lets it through, and then raises `historyVersion`:
@@ -280,7 +262,6 @@ public:
     bool voiceReady(const SettingsMap& settings) const;
 
 Q_SIGNALS:
-    void tChanged();
     void localStatusChanged();
     void whisperStatusChanged();
     void supertonicStatusChanged();
@@ -292,7 +273,6 @@ Q_SIGNALS:
     void sessionsVersionChanged();
     void settingsVersionChanged();
     void dictatedChanged();
-    void skinChanged();
     void accountChanged();
     void accountResultChanged();
     void pairCodeChanged();
@@ -349,9 +329,8 @@ private:
     std::unique_ptr<AssistEngine> assist_;
     std::unique_ptr<WhisperServerPool> whisperPool_;
     std::unique_ptr<ModelDiagnostics> diagnostics_;
-    std::vector<Language> languages_;
     WorkspaceRoute workspace_;
-    Localizer t_;
+    std::unique_ptr<InterfaceState> ui_;
 
     std::map<std::string, LocalLlmStatus> localStatus_;
     WhisperModelStatus whisperStatus_;
@@ -364,7 +343,6 @@ private:
     std::int64_t sessionsVersion_ = 0;
     std::int64_t settingsVersion_ = 0;
     Dictated dictated_;
-    Skin skin_ = Skin::aurora;
     std::optional<AccountStore::Account> account_;
     std::optional<AccountResult> accountResult_;
     std::optional<PairingClient::Code> pairCode_;

@@ -95,7 +95,7 @@ TeleprompterToolbar::TeleprompterToolbar(AppState& state, InterpreterService& se
     onAnyChange(this, &TeleprompterToolbar::rebuild, service.status, service.inputMuted, service.sourceLang,
                 service.targetLang, service.detectedLang);
     connect(&state, &AppState::settingsVersionChanged, this, &TeleprompterToolbar::rebuild);
-    connect(&state, &AppState::tChanged, this, &TeleprompterToolbar::rebuild);
+    state.ui().texts.onChange(this, &TeleprompterToolbar::rebuild);
     rebuild();
 }
 
@@ -167,7 +167,7 @@ QWidget* TeleprompterToolbar::body(bool compact) {
                                            fullWindow_, "tp.full"));
     row->addWidget(new InterpreterStopRound(state_, service_, service_, "tp.stop"));
     auto* close = uiAnchor(new AIconButton("close", 14, {.size = 30, .ghost = true, .on = false}), "tp.close");
-    describe(close, state_.t()("common.close"));
+    describe(close, state_.ui().t()("common.close"));
     connect(close, &QAbstractButton::clicked, this,
             [&state = state_] { InterpreterViews::show(InterpreterViews::Kind::window, state); });
     row->addWidget(close);
@@ -182,7 +182,7 @@ QWidget* TeleprompterToolbar::languages() {
     row->addWidget(anchored(
         new DSSelect<std::string>({[&service] { return service.sourceLang(); },
                                    [&service](const std::string& code) { service.setLanguages(code, std::nullopt); }},
-                                  languageOptions(state_, state_.t()("interp.auto"), {}), DSSize::sm, look),
+                                  languageOptions(state_.ui(), state_.ui().t()("interp.auto"), {}), DSSize::sm, look),
         "tp.source"));
     auto* arrow = smallText("\u2192", holder);
     row->addWidget(arrow);
@@ -190,7 +190,7 @@ QWidget* TeleprompterToolbar::languages() {
     row->addWidget(anchored(
         new DSSelect<std::string>({[&service] { return service.targetLang(); },
                                    [&service](const std::string& code) { service.setLanguages(std::nullopt, code); }},
-                                  languageOptions(state_, std::nullopt, {}), DSSize::sm, target),
+                                  languageOptions(state_.ui(), std::nullopt, {}), DSSize::sm, target),
         "tp.target"));
     return holder;
 }
@@ -200,7 +200,7 @@ QWidget* TeleprompterToolbar::opacityGroup(bool compact) {
     auto* group = new QWidget;
     auto* row = kit::bareRow(group, 8);
     const double shown = shownOpacity(state_.settings());
-    if (!compact) row->addWidget(smallText(state_.t()("tp.ground"), group));
+    if (!compact) row->addWidget(smallText(state_.ui().t()("tp.ground"), group));
     AppState& state = state_;
     auto* slider = uiAnchor(new DSSlider({[shown] { return shown; },
                                           [&state](const double& value) {
@@ -216,8 +216,8 @@ QWidget* TeleprompterToolbar::opacityGroup(bool compact) {
         percent->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         row->addWidget(percent);
     }
-    describe(group, state_.t()("tp.opacity"));
-    describe(slider, state_.t()("tp.opacity"));
+    describe(group, state_.ui().t()("tp.opacity"));
+    describe(slider, state_.ui().t()("tp.opacity"));
     return group;
 }
 
@@ -226,7 +226,7 @@ QWidget* TeleprompterToolbar::opacityGroup(bool compact) {
 QWidget* TeleprompterToolbar::solidGround() {
     auto* group = uiAnchor(new QWidget, "tp.groundSolid");
     auto* row = kit::bareRow(group, 8);
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     row->addWidget(smallText(t("tp.ground"), group));
     row->addWidget(smallText(t("tp.groundSolid"), group));
     kit::setToolTip(group, t("tp.groundSolidHelp"));
@@ -244,7 +244,7 @@ QWidget* TeleprompterToolbar::sizeButton(bool larger) {
     shown->setAlignment(Qt::AlignCenter);
     shown->setAttribute(Qt::WA_TransparentForMouseEvents);
     kit::bareRow(button, 0)->addWidget(shown);
-    describe(button, state_.t()(larger ? "interp.fontLarger" : "interp.fontSmaller"));
+    describe(button, state_.ui().t()(larger ? "interp.fontLarger" : "interp.fontSmaller"));
     AppState& state = state_;
     connect(button, &QAbstractButton::clicked, this, [&state, larger] {
         state.save({{"teleprompterFontSize", steppedSize(state.settings(), larger)}});
@@ -273,7 +273,7 @@ QWidget* TeleprompterToolbar::voicePicker(bool compact) {
                                                   speech.syncDuck();
                                               }},
                                              voiceOptions(extra), DSSize::sm, look);
-    describe(picker, state_.t()("interp.voice"));
+    describe(picker, state_.ui().t()("interp.voice"));
     return anchored(picker, "tp.voiceName");
 }
 
@@ -283,7 +283,7 @@ void TeleprompterToolbar::paintEvent(QPaintEvent*) {
     QColor ground = rowColour;
     ground.setAlphaF(rowOpacity);
     // Its top corners are the panel's.
-    const double corner = TeleprompterView::cornerRadius(state_.skin());
+    const double corner = TeleprompterView::cornerRadius(state_.ui().skin());
     painter.setClipRect(rect());
     painter.fillPath(kit::roundedPath(QRectF(0, 0, width(), height() + corner), corner), ground);
     const QRectF mark(QPointF((width() - markSize.width()) / 2, markDrop), markSize);

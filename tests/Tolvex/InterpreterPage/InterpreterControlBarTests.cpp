@@ -76,9 +76,9 @@ TEST_F(InterpreterSourcesTest, TheHeardLanguageFollowsTheDetection) {
     EXPECT_EQ(InterpreterSources::heardLabel(*state, model), text("ws.autoDetect"));
     model.detectedLang.set("de");
     EXPECT_EQ(InterpreterSources::heardLabel(*state, model),
-              text("ws.detected", TextParams{{"lang", LanguageNames::inInterface("de", *state)}}));
+              text("ws.detected", TextParams{{"lang", LanguageNames::inInterface("de", state->ui())}}));
     model.sourceLang.set("fr");
-    EXPECT_EQ(InterpreterSources::heardLabel(*state, model), LanguageNames::inInterface("fr", *state));
+    EXPECT_EQ(InterpreterSources::heardLabel(*state, model), LanguageNames::inInterface("fr", state->ui()));
 }
 
 // --- The control bar ---
@@ -133,7 +133,7 @@ TEST_F(ControlBarTest, FullWhenWideCompactWhenNarrow) {
 }
 
 TEST_F(ControlBarTest, TheVoiceChipNamesTheVoice) {
-    const Localizer& t = state->t();
+    const Localizer& t = state->ui().t();
     EXPECT_EQ(InterpreterControlBar::voiceText(t, true, "Ava"), text("ws.voice") + " · Ava");
     EXPECT_EQ(InterpreterControlBar::voiceText(t, true, ""), text("ws.voice") + " · ");
     EXPECT_EQ(InterpreterControlBar::voiceText(t, false, "Ava"), text("ws.voiceOff"));

@@ -296,7 +296,7 @@ TEST_F(InterpreterPanelTest, TheAutomaticTempoIsStoredAndAFixedOneIsHeldToTheRan
     pick(dropdown("ws.tempo"), "2.0×");
     EXPECT_FALSE(service->speech().adaptiveTempo());
     EXPECT_EQ(saved("interpreterTtsRate"), std::min(2.0, state->ttsRates().upper));
-    EXPECT_EQ(dropdown("ws.tempo")->title(), state->decimal(std::min(2.0, state->ttsRates().upper), 1, 1) + "×");
+    EXPECT_EQ(dropdown("ws.tempo")->title(), state->ui().decimal(std::min(2.0, state->ttsRates().upper), 1, 1) + "×");
 
     // Switched elsewhere: what a reader hears follows too.
     state->save({{"interpreterTtsRate", 0}});

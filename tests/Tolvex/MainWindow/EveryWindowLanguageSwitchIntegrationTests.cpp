@@ -138,7 +138,7 @@ protected:
 
     void switchTo(const char* language) {
         app().save({{"uiLanguage", language}});
-        app().reloadLocale();
+        app().ui().reloadLocale();
         settle();
     }
 

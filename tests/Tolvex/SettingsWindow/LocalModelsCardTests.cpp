@@ -114,7 +114,7 @@ TEST_F(LocalModelsCardTest, RatingsAndNeedsAreShownByTheirRules) {
         const std::string id = std::string(row.model) == "alpha" ? modelId : row.model;
         auto* chip = visible<QWidget>(shownBlock(id), row.quality);
         ASSERT_NE(chip, nullptr);
-        EXPECT_EQ(texts(chip), std::vector<std::string>{state->t()(row.text)});
+        EXPECT_EQ(texts(chip), std::vector<std::string>{state->ui().t()(row.text)});
     }
     std::vector<std::string> needs;
     for (auto* label : shownBlock(modelId)->findChildren<DSLabel*>())

@@ -283,7 +283,7 @@ TEST_F(ModelPickerTest, TheNoteUnderASpeechPickerFollowsTheSource) {
         window.showActive();
         std::vector<std::string> notes;
         for (auto* label : picker->findChildren<KitLabel*>()) notes.push_back(label->text());
-        EXPECT_EQ(notes, std::vector<std::string>{state->t()(row.note)});
+        EXPECT_EQ(notes, std::vector<std::string>{state->ui().t()(row.note)});
         EXPECT_EQ(picker->findChildren<DSLabel*>().size(), row.warning ? 1u : 0u);
     }
 }
@@ -311,7 +311,7 @@ TEST_F(ModelPickerTest, TheMissingModelTextNamesWhatTheChosenSourceLacks) {
         const SettingsMap values{{"dictationAsrProvider", row.source}};
         EXPECT_EQ(
             SpeechSourceSelect::missingText(*state, values, SettingsKeys::dictationAsrProvider, "voice.whisperMissing"),
-            row.text ? state->t()(*row.text) : std::string());
+            row.text ? state->ui().t()(*row.text) : std::string());
     }
 }
 
@@ -341,7 +341,7 @@ TEST_F(ModelPickerTest, TheSpeechPickersTellTheSourceTheWorkUses) {
                 const bool cloud = state->speechSource(row.setting) == SpeechSource::cloud;
                 EXPECT_EQ(SpeechSourceSelect(*state, draft.values(), row.setting, false).cloud(), cloud);
                 EXPECT_EQ(SpeechSourceSelect::missingText(*state, draft.values(), row.setting, "voice.whisperMissing"),
-                          cloud ? std::string() : state->t()("voice.whisperMissing"));
+                          cloud ? std::string() : state->ui().t()("voice.whisperMissing"));
                 EXPECT_EQ(TabBadges::speechModelReady(*state, draft, row.setting), cloud);
             }
         }

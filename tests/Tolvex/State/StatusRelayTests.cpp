@@ -117,8 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
                        s.setDictated({2, "привет"});
                    },
                    2},
-        ChangeCase{"skin", &AppState::skinChanged, [](AppState& s) { s.setSkin(Skin::indigo); },
-                   [](AppState& s) { s.setSkin(Skin::indigo); }, [](AppState& s) { s.setSkin(Skin::aurora); }, 2},
         ChangeCase{"updateCheck", &AppState::updateCheckChanged,
                    [](AppState& s) { s.setUpdateCheck(AppState::UpdateCheck::checking); },
                    [](AppState& s) { s.setUpdateCheck(AppState::UpdateCheck::checking); },
