@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "InterpreterService/InterpreterService.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/DS/DSSymbol.hpp"
@@ -11,7 +12,6 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "State/AppState.hpp"
 
 namespace tolvex {
 
@@ -21,13 +21,13 @@ DynColor tint(bool danger) { return danger ? SkinColors::current().dangerText : 
 
 }  // namespace
 
-std::optional<InterpreterBanner::Content> InterpreterBanner::content(const AppState& state,
+std::optional<InterpreterBanner::Content> InterpreterBanner::content(const KitContext& ui,
                                                                      const InterpreterService& service) {
     std::string text;
     if (service.message())
         text = *service.message();
     else if (service.silentOutsound())
-        text = state.ui().t()("interp.silentSystem");
+        text = ui.t()("interp.silentSystem");
     else
         return std::nullopt;
     const Button button = service.modelMissing() && service.modelWait().failed() ? Button::retryDownload
@@ -37,7 +37,7 @@ std::optional<InterpreterBanner::Content> InterpreterBanner::content(const AppSt
     return Content{text, button, service.status() == InterpreterService::Status::error};
 }
 
-InterpreterBanner::InterpreterBanner(const AppState& state, const Content& content, std::function<void()> openModels,
+InterpreterBanner::InterpreterBanner(const KitContext& ui, const Content& content, std::function<void()> openModels,
                                      std::function<void()> retryDownload, QWidget* parent)
     : QWidget(parent), danger_(content.danger) {
     kit::followTheme(this);
@@ -51,12 +51,12 @@ InterpreterBanner::InterpreterBanner(const AppState& state, const Content& conte
     text->setColour(SkinField::fg);
     row->addWidget(text, 1);
     if (content.button == Button::openModels) {
-        auto* open = new DSButton({DSVariant::secondary, DSSize::sm, false}, state.ui().t()("models.open"));
+        auto* open = new DSButton({DSVariant::secondary, DSSize::sm, false}, ui.t()("models.open"));
         connect(open, &QAbstractButton::clicked, this, [openModels] { openModels(); });
         row->addWidget(uiAnchor(open, "interp.openModels"), 0, Qt::AlignTop);
     }
     if (content.button == Button::retryDownload) {
-        auto* retry = new DSButton({DSVariant::secondary, DSSize::sm, false}, state.ui().t()("common.retry"));
+        auto* retry = new DSButton({DSVariant::secondary, DSSize::sm, false}, ui.t()("common.retry"));
         connect(retry, &QAbstractButton::clicked, this, [retryDownload] {
             if (retryDownload) retryDownload();
         });

@@ -8,7 +8,7 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class InterpreterService;
 
 // The notice over the own window's footer: the service's message, or the word that the computer's sound is silent,
@@ -29,9 +29,9 @@ public:
     };
 
     // What the banner shows now; none when there is nothing to say.
-    static std::optional<Content> content(const AppState& state, const InterpreterService& service);
+    static std::optional<Content> content(const KitContext& ui, const InterpreterService& service);
 
-    InterpreterBanner(const AppState& state, const Content& content, std::function<void()> openModels,
+    InterpreterBanner(const KitContext& ui, const Content& content, std::function<void()> openModels,
                       std::function<void()> retryDownload = {}, QWidget* parent = nullptr);
 
 protected:

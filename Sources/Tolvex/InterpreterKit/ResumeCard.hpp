@@ -10,7 +10,7 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class DSButton;
 class KitText;
 
@@ -23,7 +23,7 @@ class ResumeCard : public QWidget {
 public:
     static constexpr double maxWidth = 380;
 
-    ResumeCard(AppState& state, InterpreterService& service, const InterpreterService::ResumeOffer& offer,
+    ResumeCard(const KitContext& ui, InterpreterService& service, const InterpreterService::ResumeOffer& offer,
                QWidget* parent = nullptr);
 
     // An ISO 8601 date (with or without fractional seconds) as day, short month, hours and minutes in the local time

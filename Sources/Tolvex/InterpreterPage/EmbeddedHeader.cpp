@@ -184,7 +184,7 @@ void EmbeddedHeader::refreshPill() {
     const std::string time = " · " + elapsed(service_.listeningSince(), view_.clock);
     // Muted, the run goes on and its time counts, but nothing is heard: no live mark.
     auto* pill = status == Status::finishing ? new APill(APill::Kind::neu, t("interp.finishing"))
-                                             : ListeningPill::make(state_, service_, time);
+                                             : ListeningPill::make(state_.ui(), service_, time);
     pillSlot_->layout()->addWidget(pill);
 }
 

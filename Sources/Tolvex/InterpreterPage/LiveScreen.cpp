@@ -86,7 +86,7 @@ LiveScreen::LiveScreen(AppState& state, InterpreterService& service, Interpreter
 
 // The own window's banner says the same; the page offers only the models' button.
 std::optional<LiveScreen::Strip> LiveScreen::strip(const AppState& state, const InterpreterService& service) {
-    const auto content = InterpreterBanner::content(state, service);
+    const auto content = InterpreterBanner::content(state.ui(), service);
     if (!content) return std::nullopt;
     const bool retry = content->button == InterpreterBanner::Button::retryDownload;
     return Strip{.text = content->text,
@@ -123,10 +123,10 @@ void LiveScreen::refreshChips() {
     const std::string& source = service.source();
     row->addWidget(new AChipMenu<std::string>(
         {[&service] { return service.source(); }, [&service](const std::string& id) { service.setSource(id); }},
-        InterpreterSources::options(state_, view_.devices),
-        InterpreterSources::sourceLabel(state_, service, view_.devices), size, false,
+        InterpreterSources::options(state_.ui(), view_.devices),
+        InterpreterSources::sourceLabel(state_.ui(), service, view_.devices), size, false,
         source == "system" ? "speaker" : "mic", "interp.source"));
-    addLanguageChips(*row, state_, service, service, size);
+    addLanguageChips(*row, state_.ui(), service, service, size);
     row->addStretch(1);
     column_->insertWidget(0, chips_);
 }

@@ -169,7 +169,7 @@ void LiveTranscript::showCard() {
     cardRow_ = new QWidget(content_);
     auto* row = new QHBoxLayout(cardRow_);
     row->setContentsMargins(0, cardTop, 0, 0);
-    card_ = new ResumeCard(state_, service_, offer, cardRow_);
+    card_ = new ResumeCard(state_.ui(), service_, offer, cardRow_);
     row->addStretch();
     row->addWidget(card_);
     row->addStretch();

@@ -220,7 +220,7 @@ QWidget* StartScreen::languageRow() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(screenLanguageSpacing);
-    addLanguageChips(*layout, state_, service_, service_, AButtonStyle::Size::l);
+    addLanguageChips(*layout, state_.ui(), service_, service_, AButtonStyle::Size::l);
     layout->addStretch(1);
     return row;
 }

@@ -124,11 +124,11 @@ void InterpreterWindowView::refreshBanner() {
         banner_->deleteLater();
         banner_ = nullptr;
     }
-    const auto content = InterpreterBanner::content(state_, service_);
+    const auto content = InterpreterBanner::content(state_.ui(), service_);
     if (!content) return;
     const QPointer<InterpreterWindowView> self(this);
     banner_ = new InterpreterBanner(
-        state_, *content,
+        state_.ui(), *content,
         [self] {
             if (self) self->openModels();
         },

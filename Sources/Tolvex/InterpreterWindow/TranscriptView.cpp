@@ -153,7 +153,7 @@ void TranscriptView::showOffer() {
     cardRow_ = new QWidget(list_);
     auto* row = new QHBoxLayout(cardRow_);
     row->setContentsMargins(0, 0, 0, 0);
-    card_ = new ResumeCard(state_, service_, offer, cardRow_);
+    card_ = new ResumeCard(state_.ui(), service_, offer, cardRow_);
     row->addStretch();
     row->addWidget(card_);
     row->addStretch();

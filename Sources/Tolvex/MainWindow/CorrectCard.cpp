@@ -146,7 +146,7 @@ QWidget* CorrectCard::makeBar(DictationWatch* dictation) {
                      "main.copy");
     connect(copy_, &QAbstractButton::clicked, this, [this] { copyMark_.copy(desk_.correctedText(), desk_.clock()); });
     row->addWidget(copy_);
-    stop_ = new JobStopButton(state_, desk_.grammar(), AButtonStyle::Size::m);
+    stop_ = new JobStopButton(state_.ui(), desk_.grammar(), AButtonStyle::Size::m);
     row->addWidget(stop_);
     check_ = uiAnchor(new TranslateButton(state_, {"grammar.run", "grammar.busy"}), "main.check");
     connect(check_, &QAbstractButton::clicked, this, [this] { desk_.checkGrammar(); });

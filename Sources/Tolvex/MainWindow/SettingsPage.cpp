@@ -262,9 +262,9 @@ QWidget* SettingsPage::sectionPage() {
     if (sub_) {
         switch (sub_->kind) {
             case SettingsSubpage::Kind::words:
-                return new WordsPage(state_, *draft_);
+                return new WordsPage(state_.ui(), *draft_);
             case SettingsSubpage::Kind::wishes:
-                return new WishesPage(state_, *draft_);
+                return new WishesPage(state_.ui(), *draft_);
             case SettingsSubpage::Kind::instruction:
                 return new InstructionPage(state_, *draft_, sub_->prompt, [this] { closeSubpage(); });
             case SettingsSubpage::Kind::licenses:

@@ -42,7 +42,7 @@ SourcePane::SourcePane(AppState& state, TranslateDesk& desk, DictationWatch* dic
       tools_(new CardTools(
           state, [this] { paste(); }, [this] { desk_.clear(); }, this)),
       counts_(uiAnchor(new KitLabel({}, this), "main.counts")),
-      stop_(new JobStopButton(state, desk.session(), AButtonStyle::Size::m, this)),
+      stop_(new JobStopButton(state.ui(), desk.session(), AButtonStyle::Size::m, this)),
       translate_(new TranslateButton(state, this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -98,7 +98,7 @@ QWidget* WelcomeLanguagesStep::downloadRow(ModelEngine engine) {
     auto* names = bare(new QVBoxLayout, 2);
     names->addWidget(label(t("s.mo.name." + welcomeEngineName(engine)), 14));
     names->addWidget(
-        label(t("welcome.for." + welcomeEngineName(engine), {{"size", SModelLine::gb(state_, status.total)}}), 12,
+        label(t("welcome.for." + welcomeEngineName(engine), {{"size", SModelLine::gb(state_.ui(), status.total)}}), 12,
               FontWeight::regular, A::subtle));
     line->addLayout(names);
     line->addStretch(1);
@@ -110,7 +110,7 @@ QWidget* WelcomeLanguagesStep::downloadRow(ModelEngine engine) {
     } else if (status.error) {
         // What went wrong in the user's words; an error that is a text of the interface (a model not offered yet)
         // is shown in its words.
-        shown = new APill(APill::Kind::bad, status.failure         ? DownloadFailureText::of(state_, *status.failure)
+        shown = new APill(APill::Kind::bad, status.failure ? DownloadFailureText::of(state_.ui(), *status.failure)
                                             : t.has(*status.error) ? t(*status.error)
                                                                    : *status.error);
     } else {
@@ -131,7 +131,7 @@ std::string WelcomeLanguagesStep::downloadingText(const WelcomeRowStatus& status
     const auto& t = state_.ui().t();
     if (auto waiting = DownloadWaitText::of(t, status.phase, status.retryReason)) return *waiting;
     const auto got = state_.ui().decimal(static_cast<double>(status.received) / 1e9, 1, 1);
-    return t("welcome.ofSize", {{"got", got}, {"size", SModelLine::gb(state_, status.total)}});
+    return t("welcome.ofSize", {{"got", got}, {"size", SModelLine::gb(state_.ui(), status.total)}});
 }
 
 }  // namespace tolvex

@@ -123,7 +123,7 @@ std::optional<std::string> WelcomeStatuses::slowHint() const {
     const auto& t = state_.ui().t();
     const auto speedText =
         t("device.speed." + welcomeEngineName(model.engine),
-          {{"sec", SModelLine::seconds(state_, speed.figure)}, {"device", DeviceNames::name(speed.device, t)}});
+          {{"sec", SModelLine::seconds(state_.ui(), speed.figure)}, {"device", DeviceNames::name(speed.device, t)}});
     return t("welcome.slowHint", {{"model", model.name}, {"speed", speedText}});
 }
 

@@ -113,7 +113,7 @@ void WelcomeView::rebuild() {
 WelcomeStepPage* WelcomeView::page() {
     switch (flow_.step()) {
         case WelcomeStep::mode:
-            return new WelcomeModeStep(flow_, state_);
+            return new WelcomeModeStep(flow_, state_.ui());
         case WelcomeStep::languages:
             return new WelcomeLanguagesStep(flow_, state_);
         case WelcomeStep::models:
@@ -121,7 +121,7 @@ WelcomeStepPage* WelcomeView::page() {
         case WelcomeStep::finish:
             return new WelcomeFinishStep(flow_, state_);
     }
-    return new WelcomeModeStep(flow_, state_);
+    return new WelcomeModeStep(flow_, state_.ui());
 }
 
 void WelcomeView::refreshLive() {

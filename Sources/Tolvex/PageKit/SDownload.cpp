@@ -105,7 +105,7 @@ SDownload::SDownload(AppState& state, ModelEngine engine, QWidget* parent)
 
     const std::string name(rawValue(engine));
     paused_ = new PausedDownloadRow(
-        state, name,
+        state.ui(), name,
         {.resume = [this] { download(); },
          .remove = [this] { ModelActions::removePaused(state_, engine_, SModelLine::model(state_, engine_).id); }});
     row->addWidget(paused_, 0, Qt::AlignVCenter);
@@ -129,12 +129,13 @@ void SDownload::redraw() {
     if (paused) paused_->set(*paused, SModelLine::bytes(state_, engine_), true, cutOff);
     const auto failure = transfer.running || (paused && cutOff) ? std::nullopt : transfer.failure;
     failure_->setVisible(failure.has_value());
-    failure_->setText(failure ? DownloadFailureText::of(state_, *failure) : std::string());
+    failure_->setText(failure ? DownloadFailureText::of(state_.ui(), *failure) : std::string());
     if (failure && DownloadFailureText::retries(*failure))
         download_->setLabel({"download", t("download.retry")});
     else
         download_->setLabel(
-            {"download", t("s.mo.download", {{"size", SModelLine::gb(state_, SModelLine::bytes(state_, engine_))}})});
+            {"download",
+             t("s.mo.download", {{"size", SModelLine::gb(state_.ui(), SModelLine::bytes(state_, engine_))}})});
     cancel_->setLabel({{}, t("voice.cancel")});
     // Every model row has these buttons: a screen reader hears whose they are.
     const std::string model = t("s.mo.name." + std::string(rawValue(engine_)));

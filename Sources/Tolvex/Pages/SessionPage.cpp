@@ -126,7 +126,7 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
     column_ = new QVBoxLayout(main);
     column_->setContentsMargins(24, 4, 24, 0);
     column_->setSpacing(14);
-    transcript_ = new SessionTranscript(state, main);
+    transcript_ = new SessionTranscript(state.ui(), main);
     column_->addWidget(transcript_, 1);
     work->addWidget(main, 1);
     panel_ = new QWidget;
@@ -380,7 +380,8 @@ void SessionPage::refreshCard() {
         card_->deleteLater();
     }
     card_ = new SessionPlayerCard(
-        state_, *player_, heard, voice, track_, [this](int picked) { chooseTrack(picked); }, column_->parentWidget());
+        state_.ui(), *player_, heard, voice, track_, [this](int picked) { chooseTrack(picked); },
+        column_->parentWidget());
     column_->insertWidget(0, card_);
     card_->show();
     orderTabs();

@@ -97,7 +97,7 @@ void DataCard::measure() {
                });
 }
 
-std::string DataCard::formatted(std::int64_t bytes) const { return dataSize(state_, bytes); }
+std::string DataCard::formatted(std::int64_t bytes) const { return dataSize(state_.ui(), bytes); }
 
 QWidget* DataCard::group() {
     const auto& t = state_.ui().t();

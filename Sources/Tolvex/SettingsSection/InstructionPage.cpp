@@ -121,8 +121,9 @@ void InstructionPage::undoRestore() {
 void InstructionPage::refreshFooter() {
     const auto count = text::graphemeCount(editor_->text());
     const auto limit = PromptSettings::maxLength(key_);
-    counter_->setText(state_.ui().t()("s.chars", {{"count", QuickPanelResult::grouped(state_, std::int64_t(count))},
-                                                  {"max", QuickPanelResult::grouped(state_, std::int64_t(limit))}}));
+    counter_->setText(
+        state_.ui().t()("s.chars", {{"count", QuickPanelResult::grouped(state_.ui(), std::int64_t(count))},
+                                    {"max", QuickPanelResult::grouped(state_.ui(), std::int64_t(limit))}}));
     counter_->setColour(count >= limit ? A::warn : A::subtle);
     restore_->setEnabled(key_.kind != Kind::dictation && edited());
     undo_->setVisible(beforeRestore_.has_value());

@@ -156,8 +156,8 @@ std::string LicensesPage::hitsText() const {
     const auto& t = state_.ui().t();
     const auto current = view->currentHit();
     if (!current) return t("s.li.none");
-    return t("s.li.count", {{"n", QuickPanelResult::grouped(state_, std::int64_t(*current + 1))},
-                            {"total", QuickPanelResult::grouped(state_, std::int64_t(view->hitCount()))}});
+    return t("s.li.count", {{"n", QuickPanelResult::grouped(state_.ui(), std::int64_t(*current + 1))},
+                            {"total", QuickPanelResult::grouped(state_.ui(), std::int64_t(view->hitCount()))}});
 }
 
 void LicensesPage::showMissing() {

@@ -96,9 +96,9 @@ QWidget* SDictationPage::mainRows() {
                       0, Qt::AlignVCenter);
     group->addRow(row("s.key", "s.di.keyDesc", key));
 
-    group->addRow(
-        new SRow(t("s.languages"), SDictation::languagesDesc(draft.values(), state_.ui()), A::subtle,
-                 new DictationLanguagesMenu(state_, draft, SDictation::languagesLabel(draft.values(), state_.ui()))));
+    group->addRow(new SRow(
+        t("s.languages"), SDictation::languagesDesc(draft.values(), state_.ui()), A::subtle,
+        new DictationLanguagesMenu(state_.ui(), draft, SDictation::languagesLabel(draft.values(), state_.ui()))));
     return group;
 }
 

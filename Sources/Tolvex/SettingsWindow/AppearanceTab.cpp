@@ -75,11 +75,11 @@ QWidget* AppearanceTab::choicesCard() {
     theme->setAccessibleName(QString::fromStdString(t("settings.theme")));
     card->add(new SettingsField(t("settings.theme"), std::nullopt, nullptr, theme));
 
-    skins_ = new SkinPicker(state_, {[this] { return Skins::from(draft_.text(SettingsKeys::uiSkin)); },
-                                     [this](const Skin& skin) {
-                                         AppearanceChoices::saveAtOnce(state_, draft_, "uiSkin",
-                                                                       std::string(rawValue(skin)));
-                                     }});
+    skins_ = new SkinPicker(state_.ui(), {[this] { return Skins::from(draft_.text(SettingsKeys::uiSkin)); },
+                                          [this](const Skin& skin) {
+                                              AppearanceChoices::saveAtOnce(state_, draft_, "uiSkin",
+                                                                            std::string(rawValue(skin)));
+                                          }});
     skins_->setAccessibleName(QString::fromStdString(t("settings.skin")));
     card->add(new SettingsField(t("settings.skin"), t("settings.skinHint"), nullptr, skins_));
     // No choice of the taskbar entry: the taskbar lists the app's open windows itself, whatever "dockIcon" holds.

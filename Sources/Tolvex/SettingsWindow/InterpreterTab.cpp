@@ -172,7 +172,7 @@ void InterpreterTab::addSpeechRows(QWidget* card) {
                            {[&draft] { return draft.flag(SettingsKeys::interpreterTtsEnabled); },
                             [&draft](const bool& on) { draft.setToggle("interpreterTtsEnabled", on); }},
                            new KitLabel(t("interp.ttsDesc"))));
-    auto* target = languagePicker(state_,
+    auto* target = languagePicker(state_.ui(),
                                   {[&draft] { return SInterpreter::target(draft); },
                                    [&draft](const std::string& code) { draft.setText("interpreterTargetLang", code); }},
                                   std::nullopt);
@@ -183,7 +183,7 @@ void InterpreterTab::addSpeechRows(QWidget* card) {
     rate_ = new SettingsField("", t("interp.ttsRateDesc"), nullptr, tempoChoice());
     rateLabel_ = fieldLabel(uiAnchor(rate_, "interp.rate"));
     add->add(rate_);
-    quality_ = uiAnchor(new VoiceQualityField(state_, draft_), "interp.steps");
+    quality_ = uiAnchor(new VoiceQualityField(state_.ui(), draft_), "interp.steps");
     add->add(quality_);
     gap_ = new SettingsField("", t("interp.ttsGapHint"), nullptr,
                              slider(SettingsKeys::interpreterTtsGapMs, 0, InterpreterActions::gapMaxMs, 50));
@@ -245,7 +245,7 @@ void InterpreterTab::refreshCallouts() {
         delete item;
     }
     const auto add = [&](const std::string& text, const char* anchor) {
-        auto* callout = uiAnchor(new ModelMissingCallout(state_, text, openModels_), anchor);
+        auto* callout = uiAnchor(new ModelMissingCallout(state_.ui(), text, openModels_), anchor);
         layout->addWidget(callout);
         callout->show();
     };

@@ -133,8 +133,8 @@ QWidget* LocalModelBlock::specChips() const {
 }
 
 std::string LocalModelBlock::progressText(const LocalLlmStatus& status) const {
-    return state_.ui().t()("local.downloading", {{"received", formatMB(state_, status.received)},
-                                                 {"total", formatMB(state_, status.total)}});
+    return state_.ui().t()("local.downloading", {{"received", formatMB(state_.ui(), status.received)},
+                                                 {"total", formatMB(state_.ui(), status.total)}});
 }
 
 bool LocalModelBlock::progress(const LocalLlmStatus& status) {
@@ -164,7 +164,7 @@ QWidget* LocalModelBlock::installedArea(const LocalLlmStatus& status, Actions ac
         auto* view = new QWidget;
         auto* row = kit::bareRow(view, 8);
         row->addWidget(new DSSymbol("checkmark.circle", 13, 1.5, colours.success), 0, Qt::AlignVCenter);
-        row->addWidget(cardText(t("local.installed", {{"size", formatMB(state_, status.sizeOnDisk)}}), 13), 1,
+        row->addWidget(cardText(t("local.installed", {{"size", formatMB(state_.ui(), status.sizeOnDisk)}}), 13), 1,
                        Qt::AlignVCenter);
         return view;
     };
@@ -186,7 +186,7 @@ QWidget* LocalModelBlock::installedArea(const LocalLlmStatus& status, Actions ac
             lines->addWidget(error);
         }
         auto* update =
-            ModelCardParts::downloadButton(t("local.update", {{"size", formatMB(state_, model_.approxBytes)}}),
+            ModelCardParts::downloadButton(t("local.update", {{"size", formatMB(state_.ui(), model_.approxBytes)}}),
                                            actions.download, !actions.anyDownloading);
         uiAnchor(update, "local.update." + model_.id);
         lines->addWidget(update, 0, Qt::AlignLeading);
@@ -208,13 +208,13 @@ QWidget* LocalModelBlock::notInstalledArea(const LocalLlmStatus* status, const A
     }
     if (status && status->paused) {
         auto* paused =
-            new PausedDownloadRow(state_, model_.id, {.resume = actions.download, .remove = actions.removePaused});
+            new PausedDownloadRow(state_.ui(), model_.id, {.resume = actions.download, .remove = actions.removePaused});
         paused->set(*status->paused, model_.approxBytes, !actions.anyDownloading);
         column->addWidget(paused);
         return area;
     }
     column->addWidget(
-        ModelCardParts::downloadButton(t("local.download", {{"size", formatMB(state_, model_.approxBytes)}}),
+        ModelCardParts::downloadButton(t("local.download", {{"size", formatMB(state_.ui(), model_.approxBytes)}}),
                                        actions.download, !actions.anyDownloading),
         0, Qt::AlignLeading);
     return area;

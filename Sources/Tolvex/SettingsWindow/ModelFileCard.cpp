@@ -29,8 +29,8 @@ void ModelFileCard::remove() {
 
 std::string ModelFileCard::progressText() const {
     const Files now = files();
-    return state_.ui().t()(look_.downloadingText,
-                           {{"received", formatMB(state_, now.received)}, {"total", formatMB(state_, now.total)}});
+    return state_.ui().t()(look_.downloadingText, {{"received", formatMB(state_.ui(), now.received)},
+                                                   {"total", formatMB(state_.ui(), now.total)}});
 }
 
 void ModelFileCard::refresh() {
@@ -75,7 +75,7 @@ void ModelFileCard::addDownloadControl(QVBoxLayout* column, const std::string& t
         return;
     }
     auto* row = new PausedDownloadRow(
-        state_, std::string(rawValue(look_.engine)),
+        state_.ui(), std::string(rawValue(look_.engine)),
         {.resume = download, .remove = [this] { ModelActions::removePaused(state_, look_.engine, {}); }});
     row->set(*now.paused, now.total);
     column->addWidget(row);

@@ -171,7 +171,7 @@ QWidget* ModelSpeedLine::rated(const DeviceSpeed& speed, EngineDevice device) co
         Qt::AlignVCenter);
     const auto sentence =
         t("device.speed." + std::string(rawValue(engine_)),
-          {{"sec", SModelLine::seconds(state_, speed.figure)}, {"device", DeviceNames::name(device, t)}});
+          {{"sec", SModelLine::seconds(state_.ui(), speed.figure)}, {"device", DeviceNames::name(device, t)}});
     const auto date = DateText::withSkeleton(speed.at, u"yMMMd", tag(t.locale()));
     auto* text = cardText(sentence + " · " + t("device.measuredOn", {{"date", date}}), 12, kit::FontWeight::regular,
                           colours.muted);

@@ -124,7 +124,7 @@ void PromptEditor::changed() {
 }
 
 void PromptEditor::refresh() {
-    EditorText::showCount(*count_, state_, text::graphemeCount(text()), PromptSettings::maxLength(key_));
+    EditorText::showCount(*count_, state_.ui(), text::graphemeCount(text()), PromptSettings::maxLength(key_));
     editedRow_->setVisible(edited());
     frame_->update();
 }

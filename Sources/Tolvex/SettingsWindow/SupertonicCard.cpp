@@ -36,7 +36,7 @@ QWidget* SupertonicCard::installedView() {
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(
-            cardText(t("tts.installed", {{"size", formatMB(state_, state_.supertonicStatus().sizeOnDisk)}}), 13));
+            cardText(t("tts.installed", {{"size", formatMB(state_.ui(), state_.supertonicStatus().sizeOnDisk)}}), 13));
         texts->addWidget(cardText(t("tts.desc"), 12, kit::FontWeight::regular, SkinColors::current().muted));
         row->addLayout(texts, 1);
         return view;
@@ -53,7 +53,8 @@ QWidget* SupertonicCard::missingView() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(cardText(t("tts.title"), 13, kit::FontWeight::semibold));
-    auto* needed = new DSLabel({6}, t("tts.modelNeeded", {{"size", formatMB(state_, status.total)}}), "info.circle");
+    auto* needed =
+        new DSLabel({6}, t("tts.modelNeeded", {{"size", formatMB(state_.ui(), status.total)}}), "info.circle");
     needed->setFont(kit::font(12));
     kit::setForeground(needed, SkinColors::current().muted);
     column->addWidget(needed);

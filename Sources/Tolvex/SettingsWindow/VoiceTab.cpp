@@ -145,7 +145,7 @@ QWidget* VoiceTab::cleanupPanel() {
                                 [&draft](const bool& on) { draft.setToggle("dictationCleanup", on); }});
     wishes_ = uiAnchor(
         new SettingsField(t("voice.wishes"), t("voice.wishesDesc"), nullptr,
-                          new DictationTextEditor(state_, draft_, SettingsKeys::dictationWishes, wishesLimit, 3)),
+                          new DictationTextEditor(state_.ui(), draft_, SettingsKeys::dictationWishes, wishesLimit, 3)),
         "voice.wishesField");
     fitting_ = uiAnchor(voiceColumn(12, {toggle, wishes_}), "voice.cleanupFits");
     auto* panel = voiceColumn(12, {model, fitting_});
@@ -157,7 +157,7 @@ QWidget* VoiceTab::cleanupPanel() {
 
 QWidget* VoiceTab::termsField() {
     const auto& t = state_.ui().t();
-    auto* editor = new DictationTextEditor(state_, draft_, SettingsKeys::dictationTerms, termsLimit, 4);
+    auto* editor = new DictationTextEditor(state_.ui(), draft_, SettingsKeys::dictationTerms, termsLimit, 4);
     termsNote_ = uiAnchor(new Callout(Callout::Tone::info, "info.circle",
                                       voiceTabText(t("voice.termsNoCleanup"), 12, SkinColors::current().muted)),
                           "voice.termsNoCleanup");
@@ -167,14 +167,14 @@ QWidget* VoiceTab::termsField() {
 QWidget* VoiceTab::languageFields() {
     const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
-    auto* picker = languagePicker(state_,
+    auto* picker = languagePicker(state_.ui(),
                                   {[&draft] { return draft.text(SettingsKeys::dictationLanguage); },
                                    [&draft](const std::string& code) { DictationLanguages::setMain(draft, code); }},
                                   t("voice.autoLanguage"));
     picker->setMaximumWidth(languageWidth);
     auto* language = new SettingsField(t("voice.language"), std::nullopt, nullptr, picker);
     extras_ = uiAnchor(new SettingsField(t("voice.extraLanguages"), t("voice.extraLanguagesDesc"), nullptr,
-                                         new ExtraLanguageChips(state_, draft_)),
+                                         new ExtraLanguageChips(state_.ui(), draft_)),
                        "voice.extraLanguages");
     return voiceColumn(16, {language, extras_});
 }
@@ -199,7 +199,7 @@ void VoiceTab::refresh() {
     const std::string missing =
         SpeechSourceSelect::missingText(state_, values, SettingsKeys::dictationAsrProvider, "voice.whisperMissing");
     if (!missing.empty()) {
-        auto* callout = new ModelMissingCallout(state_, missing, openModels_);
+        auto* callout = new ModelMissingCallout(state_.ui(), missing, openModels_);
         missing_->layout()->addWidget(callout);
         callout->show();
     }

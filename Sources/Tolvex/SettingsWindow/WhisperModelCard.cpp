@@ -34,8 +34,9 @@ QWidget* WhisperModelCard::installedView() {
         row->addWidget(new DSSymbol("checkmark.circle", 15, 1.5, SkinColors::current().success), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(cardText(t("voice.installed", {{"size", formatMB(state_, state_.whisperStatus().sizeOnDisk)}}),
-                                  13, kit::FontWeight::semibold));
+        texts->addWidget(
+            cardText(t("voice.installed", {{"size", formatMB(state_.ui(), state_.whisperStatus().sizeOnDisk)}}), 13,
+                     kit::FontWeight::semibold));
         texts->addWidget(cardText(t("voice.installedDesc"), 12, kit::FontWeight::regular, SkinColors::current().muted));
         row->addLayout(texts, 1);
         return view;
@@ -51,8 +52,9 @@ QWidget* WhisperModelCard::missingView() {
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(new Callout(Callout::Tone::info, std::nullopt,
-                                  cardText(t("voice.modelNeeded", {{"size", formatMB(state_, status.total)}}), 12)));
+    column->addWidget(
+        new Callout(Callout::Tone::info, std::nullopt,
+                    cardText(t("voice.modelNeeded", {{"size", formatMB(state_.ui(), status.total)}}), 12)));
     if (status.error) {
         auto* error = cardText(t("voice.downloadFailed", {{"error", *status.error}}), 12, kit::FontWeight::regular,
                                SkinColors::current().dangerText);

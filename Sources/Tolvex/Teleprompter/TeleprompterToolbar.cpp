@@ -148,7 +148,7 @@ void TeleprompterToolbar::rebuild() {
 QWidget* TeleprompterToolbar::body(bool compact) {
     QHBoxLayout* row = nullptr;
     QWidget* body = formRow(compact, row);
-    if (!compact && service_.status() == Status::listening) row->addWidget(ListeningPill::make(state_, service_));
+    if (!compact && service_.status() == Status::listening) row->addWidget(ListeningPill::make(state_.ui(), service_));
     row->addWidget(languages());
     row->addStretch(1);
     row->addSpacing(4);

@@ -67,8 +67,8 @@ QuickPanelResult::Shown QuickPanelResult::caseOf(const QuickPanelModel& model) {
     return Shown::result;
 }
 
-std::string QuickPanelResult::grouped(const AppState& state, std::int64_t value) {
-    return NumberFormatter(tag(state.ui().t().locale())).format(value).value_or(std::to_string(value));
+std::string QuickPanelResult::grouped(const KitContext& ui, std::int64_t value) {
+    return NumberFormatter(tag(ui.t().locale())).format(value).value_or(std::to_string(value));
 }
 
 // The old content goes at once from view, and later from memory: it may be the button whose click changed the model.
@@ -124,9 +124,9 @@ void QuickPanelResult::showHeld() {
     column_->setSpacing(8);
     const auto chars = static_cast<std::int64_t>(model_.sourceLength());
     const auto parts = static_cast<std::int64_t>(model_.requestsNeeded());
-    auto* notice =
-        quickText(state_.ui().t()("hud.large", {{"chars", grouped(state_, chars)}, {"parts", grouped(state_, parts)}}),
-                  13, A::warn);
+    auto* notice = quickText(
+        state_.ui().t()("hud.large", {{"chars", grouped(state_.ui(), chars)}, {"parts", grouped(state_.ui(), parts)}}),
+        13, A::warn);
     notice->setObjectName("hud.large");
     column_->addWidget(notice);
     if (model_.mode() == QuickPanelMode::translate) {

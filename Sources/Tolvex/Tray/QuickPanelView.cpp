@@ -262,7 +262,7 @@ QWidget* QuickPanelView::makeFooter() {
     row->addWidget(spacesNote_, 1);
     row->addSpacing(4);
 
-    stop_ = new JobStopButton(state_, model_.session(), AButtonStyle::Size::m, footer);
+    stop_ = new JobStopButton(state_.ui(), model_.session(), AButtonStyle::Size::m, footer);
     row->addWidget(stop_);
     run_ =
         uiAnchor(new AButton(std::string(), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}, footer), "hud.run");

@@ -165,7 +165,7 @@ TEST_F(WelcomeSteps, TheModeCardsShowTheirDownloadSizes) {
     EXPECT_EQ(flow().statuses().size(WelcomeMode::hybrid), flow().statuses().size(WelcomeMode::local));
     auto* card = find("welcome.mode.online");
     ASSERT_NE(card, nullptr);
-    const auto size = state->ui().t()("welcome.mode.onlineSize", {{"size", SModelLine::gb(*state, voice)}});
+    const auto size = state->ui().t()("welcome.mode.onlineSize", {{"size", SModelLine::gb(state->ui(), voice)}});
     bool found = false;
     for (auto* label : card->findChildren<KitLabel*>()) found = found || label->text() == size;
     EXPECT_TRUE(found) << size;

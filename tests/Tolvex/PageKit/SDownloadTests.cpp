@@ -138,7 +138,7 @@ TEST_F(SDownloadTest, ATranslationModelWithoutAStatusIsNotDownloading) {
     state->setLocalStatus({{"another-model", other}});
     EXPECT_TRUE(shows(control, control.downloadButton()));
     const auto& model = state->localModels().catalog().model(std::nullopt);
-    EXPECT_EQ(control.downloadButton()->label().title, "Download · " + SModelLine::gb(*state, model.approxBytes));
+    EXPECT_EQ(control.downloadButton()->label().title, "Download · " + SModelLine::gb(state->ui(), model.approxBytes));
 }
 
 // received, total, the percentage and the bar's share

@@ -224,7 +224,7 @@ TEST_F(InstructionPageTest, TheDictationPromptIsShownReadOnlyAndNeverStored) {
     EXPECT_EQ(page->editor()->text(), builtIn(dictationPrompt));
     EXPECT_FALSE(page->restoreButton()->isEnabled());
     const auto length = std::int64_t(text::graphemeCount(builtIn(dictationPrompt)));
-    EXPECT_EQ(page->counter()->text(), counted(QuickPanelResult::grouped(*state, length).c_str(), "4,000"));
+    EXPECT_EQ(page->counter()->text(), counted(QuickPanelResult::grouped(state->ui(), length).c_str(), "4,000"));
     EXPECT_EQ(draft->values(), before);
     EXPECT_EQ(config(), stored);
 

@@ -57,7 +57,7 @@ protected:
     std::string name(const std::string& code) { return LanguageNames::inInterface(code, state->ui()); }
     // Picks the menu's item of that title under the header of `header` (its first such item when none is given).
     void choose(const std::string& title, const char* header = nullptr) {
-        auto entries = DictationLanguagesMenu::entries(*state, *draft);
+        auto entries = DictationLanguagesMenu::entries(state->ui(), *draft);
         bool under = header == nullptr;
         for (const auto& entry : entries) {
             if (entry.kind == AMenuEntry::Kind::header)
@@ -72,7 +72,7 @@ protected:
     }
     std::vector<std::string> headers() {
         std::vector<std::string> found;
-        for (const auto& entry : DictationLanguagesMenu::entries(*state, *draft))
+        for (const auto& entry : DictationLanguagesMenu::entries(state->ui(), *draft))
             if (entry.kind == AMenuEntry::Kind::header) found.push_back(entry.title);
         return found;
     }
@@ -87,7 +87,7 @@ TEST_F(SDictationPageTest, TheLanguagesMenuKeepsTheExtraLanguagesInOrderWithoutT
     EXPECT_EQ(menuName(), "Languages: Any language");
     EXPECT_EQ(descOf("s.languages"), state->ui().t()("s.di.anyDesc"));
     EXPECT_EQ(headers(), std::vector<std::string>{state->ui().t()("s.di.main")});
-    EXPECT_TRUE(DictationLanguagesMenu::entries(*state, *draft)[0].checked);
+    EXPECT_TRUE(DictationLanguagesMenu::entries(state->ui(), *draft)[0].checked);
     // Choosing a main language that is among the extras takes it out of them; the others show again.
     choose(name("de"), "s.di.main");
     EXPECT_EQ(config()["dictationLanguage"], "de");
@@ -97,7 +97,7 @@ TEST_F(SDictationPageTest, TheLanguagesMenuKeepsTheExtraLanguagesInOrderWithoutT
     // The extra section lists every language but the main one.
     std::vector<std::string> also;
     bool under = false;
-    for (const auto& entry : DictationLanguagesMenu::entries(*state, *draft)) {
+    for (const auto& entry : DictationLanguagesMenu::entries(state->ui(), *draft)) {
         if (entry.kind == AMenuEntry::Kind::header) under = entry.title == state->ui().t()("s.di.also");
         if (under && entry.kind == AMenuEntry::Kind::item) also.push_back(entry.title);
     }

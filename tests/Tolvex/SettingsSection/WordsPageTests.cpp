@@ -40,12 +40,12 @@ protected:
     WordsPage* words(const json& config = json::object()) {
         window.reset();
         start(config);
-        return shown(new WordsPage(*state, *draft), 680);
+        return shown(new WordsPage(state->ui(), *draft), 680);
     }
     WishesPage* wishes(const json& config = json::object()) {
         window.reset();
         start(config);
-        return shown(new WishesPage(*state, *draft), 680);
+        return shown(new WishesPage(state->ui(), *draft), 680);
     }
     std::string stored(const char* key) {
         const auto file = config();

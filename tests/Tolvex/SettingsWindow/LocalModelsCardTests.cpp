@@ -219,7 +219,7 @@ TEST_F(LocalModelsCardTest, APausedDownloadShowsInItsBlockWithResumeAndRemove) {
     report({{modelId, real(modelId)}, {"beta", status("beta", false, true)}});
     auto* paused = shownBlock(modelId)->findChild<PausedDownloadRow*>();
     ASSERT_TRUE(paused && paused->isVisible());
-    EXPECT_EQ(paused->label()->text(), PausedDownloadRow::text(*state, 700, real(modelId).total));
+    EXPECT_EQ(paused->label()->text(), PausedDownloadRow::text(state->ui(), 700, real(modelId).total));
     EXPECT_EQ(button(modelId, "model:download"), nullptr);
     EXPECT_FALSE(paused->resumeButton()->isEnabled()) << "another download runs";
 

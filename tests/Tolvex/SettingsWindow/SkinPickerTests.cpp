@@ -19,11 +19,11 @@ class SkinPickerTest : public RowKitFixture {
 protected:
     SkinPicker* open(Skin chosen) {
         selection = chosen;
-        return shown(new SkinPicker(*state, {[this] { return selection; },
-                                             [this](const Skin& skin) {
-                                                 selection = skin;
-                                                 writes.push_back(skin);
-                                             }}),
+        return shown(new SkinPicker(state->ui(), {[this] { return selection; },
+                                                  [this](const Skin& skin) {
+                                                      selection = skin;
+                                                      writes.push_back(skin);
+                                                  }}),
                      640);
     }
     // Makes `skin` the current one, as choosing it in the app does.

@@ -135,8 +135,8 @@ TEST_F(QuickPanelViewTest, ACorrectionIsMarkedOnlyOnceItEndedAndEachTextTakesIts
 }
 
 TEST_F(QuickPanelViewTest, NumbersAreGroupedInTheInterfaceLanguage) {
-    EXPECT_EQ(QuickPanelResult::grouped(*state, 123456), "123,456");
-    EXPECT_EQ(QuickPanelResult::grouped(*state, 7), "7");
+    EXPECT_EQ(QuickPanelResult::grouped(state->ui(), 123456), "123,456");
+    EXPECT_EQ(QuickPanelResult::grouped(state->ui(), 7), "7");
 }
 
 TEST_F(QuickPanelViewTest, TheFooterFollowsTheResultTheJobAndTheSource) {
