@@ -2,8 +2,9 @@
 # Runs scripts/code-shape over small made-up trees: a core folder of more than 30 features fails, a header over 150
 # lines fails unless listed and no longer than listed, a class defined in another .cpp file than its own fails unless
 # listed with that file; a friend class fails unless listed; a view header naming the interpreter service fails unless
-# listed; a listed header, class, friend or view that is no longer an offender fails until its entry goes; a namespace
-# with types that the tests' printer guard does not cover fails.
+# listed; a view's header naming AppState fails unless listed; a listed header, class, friend or view that is no
+# longer an offender fails until its entry goes; a namespace with types that the tests' printer guard does not cover
+# fails.
 set -u
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/ScriptChecks.sh"
@@ -63,8 +64,16 @@ for name in shape.SERVICE_HEADERS:
     header.parent.mkdir(parents=True, exist_ok=True)
     kept = header.read_text().splitlines()[1:] if header.exists() else []
     header.write_text("".join(line + "\n" for line in ["class InterpreterService;"] + kept))
+# A listed view names AppState on a line of its own; a listed long header keeps its length, its last line taking it.
+for name in shape.APP_STATE_VIEWS:
+    header = tree / name
+    header.parent.mkdir(parents=True, exist_ok=True)
+    kept = header.read_text().splitlines() if header.exists() else []
+    if name in shape.LONG_HEADERS:
+        kept = kept[:-1]
+    header.write_text("".join(line + "\n" for line in kept + ["class AppState;"]))
 EOF
-for name in folders headers classes friends interpreter printers; do passes "$name" "today's tree with its listed offenders fails the $name check"; done
+for name in folders headers classes friends interpreter printers views; do passes "$name" "today's tree with its listed offenders fails the $name check"; done
 
 # Folders: 30 features pass, 31 fail; a header and its .cpp are one feature; a subfolder counts on its own, and a
 # folder outside the core is not counted.
@@ -147,7 +156,8 @@ fails_naming interpreter "Sources/Tolvex/InterpreterPage/Chip.hpp: names Interpr
 write Sources/Tolvex/InterpreterPage/Chip.hpp 'class InterpreterService;'
 fails_naming interpreter "Sources/Tolvex/InterpreterPage/Chip.hpp: names InterpreterService" "a view declaring the service"
 rm "$tree/Sources/Tolvex/InterpreterPage/Chip.hpp"
-write Sources/Tolvex/Tray/MenuPanelView.hpp 'class InterpreterObserved;'
+# It still names the app state, as its view does, for the views' check below.
+write Sources/Tolvex/Tray/MenuPanelView.hpp $'class InterpreterObserved;\nclass AppState;'
 fails_naming interpreter "Sources/Tolvex/Tray/MenuPanelView.hpp: listed in SERVICE_HEADERS but no longer names" \
     "a listed view that no longer takes the service"
 # Printers: a namespace of ours that declares a type must be covered by the tests' guard, wherever the type is (a
@@ -169,6 +179,34 @@ write "$guard" $'namespace tolvex::platform { using tolvex::PrintTo; }\nnamespac
 passes printers "a covered namespace was refused"
 write Sources/Platform/Pipe.hpp ""
 fails_naming printers "tolvex::platform: covered by $guard but declares no type" "a covered namespace without types"
+# Views: a header of a view folder naming AppState fails, in an include as in a declaration; the shell's and the
+# state's headers, a .cpp file and a longer name pass; a listed view that no longer names it, or is gone, fails.
+write Sources/Tolvex/Shell/Wiring.hpp 'class AppState;'
+write Sources/Tolvex/State/Role.hpp '#include "State/AppState.hpp"'
+write Sources/Tolvex/Pages/Plain.cpp '#include "State/AppState.hpp"'
+write Sources/Tolvex/Pages/Plain.hpp 'class AppStateFixture;'
+passes views "the shell's and the state's headers, a .cpp file or a longer name were refused"
+write Sources/Tolvex/Pages/Fresh.hpp '#include "State/AppState.hpp"'
+fails_naming views "Sources/Tolvex/Pages/Fresh.hpp: names AppState" "a view header including the app state"
+write Sources/Tolvex/Pages/Fresh.hpp $'class AppState;\nclass FreshView {\n    AppState& state_;\n};'
+fails_naming views "Sources/Tolvex/Pages/Fresh.hpp: names AppState" "a view header declaring the app state"
+rm "$tree/Sources/Tolvex/Pages/Fresh.hpp"
+listed=$(python3 - "$repo/scripts/code-shape" <<'EOF'
+import importlib.machinery, importlib.util, sys
+loader = importlib.machinery.SourceFileLoader("code_shape", sys.argv[1])
+spec = importlib.util.spec_from_loader("code_shape", loader)
+shape = importlib.util.module_from_spec(spec)
+loader.exec_module(shape)
+print(sorted(shape.APP_STATE_VIEWS)[0])
+EOF
+)
+cp "$tree/$listed" "$work/listed.hpp"
+write "$listed" 'class InterfaceState;'
+fails_naming views "$listed: listed in APP_STATE_VIEWS but no longer names AppState" "a listed view freed of AppState"
+rm "$tree/$listed"
+fails_naming views "$listed: listed in APP_STATE_VIEWS but no longer names AppState" "a listed view that is gone"
+cp "$work/listed.hpp" "$tree/$listed"
+passes views "today's listed views were refused"
 
 if [ "$failures" -ne 0 ]; then
     printf '%d failure(s)\n' "$failures"

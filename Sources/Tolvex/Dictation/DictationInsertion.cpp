@@ -170,7 +170,7 @@ void DictationInsertion::leftOnClipboard(TextPaste::LeftOnClipboard reason, cons
         }
     }
     // The notice names the key that pastes in the target's window.
-    const std::string message = state.t()(key, {{"key", std::string(keys.pasteKeyName())}});
+    const std::string message = state.ui().t()(key, {{"key", std::string(keys.pasteKeyName())}});
     if (underWay_) {
         notice_ = message;
         return;

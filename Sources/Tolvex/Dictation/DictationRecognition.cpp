@@ -78,7 +78,7 @@ DictationRecognition::Languages DictationRecognition::languages() const {
 
 DictationRecognition::KnownLanguages DictationRecognition::knownLanguages() const {
     std::vector<std::string> supported;
-    for (const auto& language : context_.state.languages()) supported.push_back(language.code);
+    for (const auto& language : context_.state.ui().languages()) supported.push_back(language.code);
     const auto [systemMain, systemMore] = Dictation::languagesFromSystem(UILanguages::systemPreferred(), supported);
     KnownLanguages result{{}, context_.lastLanguage().value_or(systemMain)};
     result.known = std::set<std::string>{result.guess, systemMain};

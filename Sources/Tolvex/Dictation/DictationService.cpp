@@ -132,14 +132,14 @@ DictationService::MissingNotice DictationService::missingNotice(const Localizer&
 
 std::optional<std::string> DictationService::noticeAction() const {
     if (!told_) return std::nullopt;
-    auto action = missingNotice(context_.state.t(), *told_).action;
+    auto action = missingNotice(context_.state.ui().t(), *told_).action;
     return action.empty() ? std::nullopt : std::optional(std::move(action));
 }
 
 // The notice stays up while it is read, and says at every press what is still missing.
 void DictationService::tellMissing(Missing missing) {
     debugLog("dictation", [] { return std::string("not started: something it needs is missing"); });
-    showNotice(missingNotice(context_.state.t(), missing).message, missingSeconds, missing);
+    showNotice(missingNotice(context_.state.ui().t(), missing).message, missingSeconds, missing);
 }
 
 void DictationService::runNoticeAction() {
@@ -151,8 +151,8 @@ void DictationService::runNoticeAction() {
 
 std::string DictationService::hotkeyLabel() const {
     std::string label;
-    for (const auto& cap :
-         Hotkey::keycaps(context_.state.settings().store().text(SettingsKeys::dictationHotkey), context_.state.t()))
+    for (const auto& cap : Hotkey::keycaps(context_.state.settings().store().text(SettingsKeys::dictationHotkey),
+                                           context_.state.ui().t()))
         label += cap;
     return label;
 }
@@ -203,7 +203,7 @@ void DictationService::start(const Life& life, std::optional<bool> intoMainWindo
     const Begin& ready = **begin;
     if (!ready.permission.authorized() && !ready.permission.request()) {
         onMain(life, stop, [](Service& service) {
-            service.fail(service.context_.state.t()("voice.noMicrophone"));
+            service.fail(service.context_.state.ui().t()("voice.noMicrophone"));
             return true;
         });
         return;

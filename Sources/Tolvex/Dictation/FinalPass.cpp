@@ -79,7 +79,7 @@ void FinalPass::run(std::vector<float> samples, std::int64_t run, std::stop_toke
         pass.endSession();
         if (pass.context_.phase() != Phase::transcribing) return false;
         if (empty) {
-            pass.showError(pass.context_.state.t()("voice.failed"), DictationContext::errorSeconds);
+            pass.showError(pass.context_.state.ui().t()("voice.failed"), DictationContext::errorSeconds);
             return false;
         }
         return true;
@@ -98,7 +98,7 @@ void FinalPass::run(std::vector<float> samples, std::int64_t run, std::stop_toke
         else if (failure)
             pass.showError(describe(failure), DictationContext::errorSeconds);
         else if (cutOff)
-            pass.showError(pass.context_.state.t()("voice.cleanupCutOff"), noticeSeconds);
+            pass.showError(pass.context_.state.ui().t()("voice.cleanupCutOff"), noticeSeconds);
         else
             pass.backToIdle();
         return true;

@@ -127,7 +127,7 @@ GrammarCardView::GrammarCardView(AppState& state, std::vector<DiffOp> ops, std::
     grip->move(5, 5);
     grip->raise();
     showTexts();
-    connect(&state_, &AppState::tChanged, this, &GrammarCardView::showTexts);
+    state_.ui().texts.onChange(this, &GrammarCardView::showTexts);
     state_.settings().version.onChange(this, [this] {
         showTexts();
         update();
@@ -215,7 +215,8 @@ QWidget* GrammarCardView::makeFooter() {
 }
 
 void GrammarCardView::showTexts() {
-    const Header shown = header(state_.t(), ops_, frontApplication_, state_.models().translator().assistProvider());
+    const Header shown =
+        header(state_.ui().t(), ops_, frontApplication_, state_.models().translator().assistProvider());
     title_->setText(shown.title);
     application_->setText(shown.application.value_or(""));
     application_->setVisible(shown.application.has_value());
@@ -223,10 +224,10 @@ void GrammarCardView::showTexts() {
     badge_->setColour(shown.badgeColour);
     static_cast<BadgeDot*>(badgeDot_)->colour = shown.badgeColour;
     badgeDot_->update();
-    kit::setToolTip(close_, state_.t()("common.close"));
-    accept_->setLabel({{}, state_.t()("ws.accept")});
-    skip_->setLabel({{}, state_.t()("ws.skip")});
-    noticeText_->setText(state_.t()("ws.fixNotApplied"));
+    kit::setToolTip(close_, state_.ui().t()("common.close"));
+    accept_->setLabel({{}, state_.ui().t()("ws.accept")});
+    skip_->setLabel({{}, state_.ui().t()("ws.skip")});
+    noticeText_->setText(state_.ui().t()("ws.fixNotApplied"));
 }
 
 void GrammarCardView::paintEvent(QPaintEvent*) {

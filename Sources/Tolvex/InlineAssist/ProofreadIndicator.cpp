@@ -146,7 +146,7 @@ bool ProofreadIndicator::visible() const { return panel_ && panel_->isVisible();
 
 ProofreadIndicator::Look ProofreadIndicator::look(State state, bool completing, std::optional<int> retryIn) const {
     const SkinColors& colours = SkinColors::current();
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     switch (state) {
         case State::busy:
             return {std::nullopt, colours.accent, t(completing ? "assist.completing" : "assist.checking"), false,
@@ -169,8 +169,9 @@ ProofreadIndicator::Look ProofreadIndicator::look(State state, bool completing, 
 // The check hotkey asks the model again without the cache; without one, a change of the text does.
 std::string ProofreadIndicator::notChecked() const {
     const std::string accelerator = state_.settings().store().text(SettingsKeys::inlineCheckHotkey);
-    if (accelerator.empty()) return state_.t()("assist.notCheckedNoKey");
-    return state_.t()("assist.notChecked", {{"keys", text::joined(Hotkey::keycaps(accelerator, state_.t()), "+")}});
+    if (accelerator.empty()) return state_.ui().t()("assist.notCheckedNoKey");
+    return state_.ui().t()("assist.notChecked",
+                           {{"keys", text::joined(Hotkey::keycaps(accelerator, state_.ui().t()), "+")}});
 }
 
 void ProofreadIndicator::show(State state, const Anchor& anchor, bool completing, std::optional<int> retryIn) {

@@ -5,6 +5,7 @@
 
 #include "InterpreterService/InterpreterModelWait.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/DS/DSSymbol.hpp"
@@ -12,7 +13,6 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "State/AppState.hpp"
 
 namespace tolvex {
 
@@ -22,16 +22,16 @@ DynColor tint(bool danger) { return danger ? SkinColors::current().dangerText : 
 
 }  // namespace
 
-std::optional<InterpreterBanner::Content> InterpreterBanner::content(const AppState& state,
+std::optional<InterpreterBanner::Content> InterpreterBanner::content(const KitContext& ui, const ModelsState& models,
                                                                      const InterpreterObserved& observed) {
     std::string text;
     if (observed.message())
         text = *observed.message();
     else if (observed.silentOutsound())
-        text = state.t()("interp.silentSystem");
+        text = ui.t()("interp.silentSystem");
     else
         return std::nullopt;
-    const Button button = observed.modelMissing() && InterpreterModelWait::failed(observed, state.models())
+    const Button button = observed.modelMissing() && InterpreterModelWait::failed(observed, models)
                               ? Button::retryDownload
                           : observed.modelMissing()   ? Button::openModels
                           : observed.silentOutsound() ? Button::openPrivacy
@@ -39,7 +39,7 @@ std::optional<InterpreterBanner::Content> InterpreterBanner::content(const AppSt
     return Content{text, button, observed.status() == InterpreterObserved::Status::error};
 }
 
-InterpreterBanner::InterpreterBanner(const AppState& state, const Content& content, std::function<void()> openModels,
+InterpreterBanner::InterpreterBanner(const KitContext& ui, const Content& content, std::function<void()> openModels,
                                      std::function<void()> retryDownload, QWidget* parent)
     : QWidget(parent), danger_(content.danger) {
     kit::followTheme(this);
@@ -53,12 +53,12 @@ InterpreterBanner::InterpreterBanner(const AppState& state, const Content& conte
     text->setColour(SkinField::fg);
     row->addWidget(text, 1);
     if (content.button == Button::openModels) {
-        auto* open = new DSButton({DSVariant::secondary, DSSize::sm, false}, state.t()("models.open"));
+        auto* open = new DSButton({DSVariant::secondary, DSSize::sm, false}, ui.t()("models.open"));
         connect(open, &QAbstractButton::clicked, this, [openModels] { openModels(); });
         row->addWidget(uiAnchor(open, "interp.openModels"), 0, Qt::AlignTop);
     }
     if (content.button == Button::retryDownload) {
-        auto* retry = new DSButton({DSVariant::secondary, DSSize::sm, false}, state.t()("common.retry"));
+        auto* retry = new DSButton({DSVariant::secondary, DSSize::sm, false}, ui.t()("common.retry"));
         connect(retry, &QAbstractButton::clicked, this, [retryDownload] {
             if (retryDownload) retryDownload();
         });

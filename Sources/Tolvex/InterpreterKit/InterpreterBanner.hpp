@@ -8,8 +8,9 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterObserved;
+class KitContext;
+class ModelsState;
 
 // The notice over the own window's footer: the service's message, or the word that the computer's sound is silent,
 // in the warning colour (the danger text's while the run failed), with the button that helps.
@@ -29,9 +30,10 @@ public:
     };
 
     // What the banner shows now; none when there is nothing to say.
-    static std::optional<Content> content(const AppState& state, const InterpreterObserved& observed);
+    static std::optional<Content> content(const KitContext& ui, const ModelsState& models,
+                                          const InterpreterObserved& observed);
 
-    InterpreterBanner(const AppState& state, const Content& content, std::function<void()> openModels,
+    InterpreterBanner(const KitContext& ui, const Content& content, std::function<void()> openModels,
                       std::function<void()> retryDownload = {}, QWidget* parent = nullptr);
 
 protected:

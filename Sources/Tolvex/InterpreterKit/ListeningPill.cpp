@@ -2,13 +2,13 @@
 
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "Kit/A/AContainers.hpp"
-#include "State/AppState.hpp"
+#include "Kit/Base/KitContext.hpp"
 
 namespace tolvex::ListeningPill {
 
-APill* make(const AppState& state, const InterpreterObserved& observed, const std::string& after) {
-    if (observed.inputMuted()) return new APill(APill::Kind::neu, state.t()("ws.notListening") + after);
-    return new APill(APill::Kind::live, state.t()("ws.listening") + after);
+APill* make(const KitContext& ui, const InterpreterObserved& observed, const std::string& after) {
+    if (observed.inputMuted()) return new APill(APill::Kind::neu, ui.t()("ws.notListening") + after);
+    return new APill(APill::Kind::live, ui.t()("ws.listening") + after);
 }
 
 }  // namespace tolvex::ListeningPill

@@ -5,7 +5,7 @@
 namespace tolvex {
 
 class APill;
-class AppState;
+class KitContext;
 class InterpreterObserved;
 
 // The pill that says whether a running interpreter hears, for every view that shows one: live "Listening" while the
@@ -13,7 +13,7 @@ class InterpreterObserved;
 namespace ListeningPill {
 
 // The pill, its text followed by `after` (the page adds the time listened).
-APill* make(const AppState& state, const InterpreterObserved& observed, const std::string& after = {});
+APill* make(const KitContext& ui, const InterpreterObserved& observed, const std::string& after = {});
 
 }  // namespace ListeningPill
 

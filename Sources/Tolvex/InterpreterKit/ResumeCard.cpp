@@ -5,6 +5,7 @@
 
 #include "InterpreterService/InterpreterCommands.hpp"
 #include "Kit/Base/FlowLayout.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -14,7 +15,6 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "Localization/DateText.hpp"
-#include "State/AppState.hpp"
 #include "Text/InternetDate.hpp"
 
 namespace tolvex {
@@ -36,12 +36,12 @@ KitText* centred(const std::string& text, const QFont& font, DynColor colour, QW
 
 }  // namespace
 
-ResumeCard::ResumeCard(AppState& state, InterpreterCommands& commands, const InterpreterObserved::ResumeOffer& offer,
-                       QWidget* parent)
+ResumeCard::ResumeCard(const KitContext& ui, InterpreterCommands& commands,
+                       const InterpreterObserved::ResumeOffer& offer, QWidget* parent)
     : QWidget(parent), commands_(commands), offer_(offer) {
     uiAnchor(this, "interp.resumeCard");
     setMaximumWidth(int(maxWidth));
-    const Localizer& t = state.t();
+    const Localizer& t = ui.t();
     const SkinColors& skin = SkinColors::current();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
@@ -50,7 +50,7 @@ ResumeCard::ResumeCard(AppState& state, InterpreterCommands& commands, const Int
     title_ = centred(offer.title.empty() ? t("sessions.untitled") : offer.title, kit::font(13), skin.fg, this);
     column->addWidget(title_);
     const TextParams params{{"count", std::to_string(offer.count)},
-                            {"date", formatDate(offer.updatedAt, state.localeTag())}};
+                            {"date", formatDate(offer.updatedAt, ui.localeTag())}};
     info_ = centred(t("interp.resumeInfo", params), kit::font(12), skin.muted, this);
     column->addWidget(info_);
 

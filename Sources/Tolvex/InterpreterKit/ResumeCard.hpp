@@ -10,9 +10,9 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterCommands;
 class DSButton;
+class KitContext;
 class KitText;
 
 // The offer to continue the last session, standing in for the transcript while the service makes it: the
@@ -24,7 +24,7 @@ class ResumeCard : public QWidget {
 public:
     static constexpr double maxWidth = 380;
 
-    ResumeCard(AppState& state, InterpreterCommands& commands, const InterpreterObserved::ResumeOffer& offer,
+    ResumeCard(const KitContext& ui, InterpreterCommands& commands, const InterpreterObserved::ResumeOffer& offer,
                QWidget* parent = nullptr);
 
     // An ISO 8601 date (with or without fractional seconds) as day, short month, hours and minutes in the local time

@@ -53,7 +53,7 @@ EmbeddedHeader::EmbeddedHeader(AppState& state, const InterpreterObserved& obser
     setFixedHeight(height);
     onAnyChange(this, &EmbeddedHeader::rebuild, observed.status, observed.record);
     state.settings().version.onChange(this, &EmbeddedHeader::rebuild);
-    connect(&state, &AppState::tChanged, this, &EmbeddedHeader::rebuild);
+    state.ui().texts.onChange(this, &EmbeddedHeader::rebuild);
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &EmbeddedHeader::rebuild);
     connect(&view, &InterpreterView::clockChanged, this, &EmbeddedHeader::refreshPill);
     observed.inputMuted.onChange(this, &EmbeddedHeader::refreshPill);
@@ -87,7 +87,7 @@ void EmbeddedHeader::rebuild() {
     content_ = new QWidget(this);
     auto* row = kit::bareRow(content_, 10);
     row->setContentsMargins(24, 0, 16, 0);
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const Status status = observed_.status();
     const auto session = observed_.onScreen();
     InterpreterCommands& commands = commands_;
@@ -138,7 +138,7 @@ void EmbeddedHeader::rebuild() {
         InterpreterActions& actions = view_.actions();
         auto* more = uiAnchor(new AMenu(
                                   [&state, &commands, &actions] {
-                                      const auto& t = state.t();
+                                      const auto& t = state.ui().t();
                                       return std::vector<AMenuEntry>{
                                           {.id = 0,
                                            .title = t("interp.copy"),
@@ -182,11 +182,11 @@ void EmbeddedHeader::refreshPill() {
     const bool shown = status == Status::listening || status == Status::finishing;
     pillSlot_->setVisible(shown);
     if (!shown) return;
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const std::string time = " · " + elapsed(observed_.listeningSince(), view_.clock);
     // Muted, the run goes on and its time counts, but nothing is heard: no live mark.
     auto* pill = status == Status::finishing ? new APill(APill::Kind::neu, t("interp.finishing"))
-                                             : ListeningPill::make(state_, observed_, time);
+                                             : ListeningPill::make(state_.ui(), observed_, time);
     pillSlot_->layout()->addWidget(pill);
 }
 

@@ -76,7 +76,7 @@ InterpreterControlBar::InterpreterControlBar(AppState& state, const InterpreterO
             [this] { InterpreterViews::show(Kind::teleprompter, state_); });
     onAnyChange(this, &InterpreterControlBar::rebuild, observed.status, observed.inputMuted);
     state.settings().version.onChange(this, &InterpreterControlBar::rebuild);
-    connect(&state, &AppState::tChanged, this, &InterpreterControlBar::rebuild);
+    state.ui().texts.onChange(this, &InterpreterControlBar::rebuild);
     kit::followTheme(this);
     rebuild();
 }
@@ -115,7 +115,7 @@ void InterpreterControlBar::rebuild() {
 }
 
 QWidget* InterpreterControlBar::body(bool compact) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* body = new ControlBarBody(compact);
     auto* row = static_cast<QHBoxLayout*>(body->layout());
     const auto title = [compact](const std::string& text) { return compact ? std::string() : text; };

@@ -64,14 +64,14 @@ void InterpreterPage::build() {
         onAnyChange(
             view_, [this] { followBody(); }, service->status, service->sentences, service->resumeOffer);
         connect(&route, &WorkspaceRoute::changed, view_, [this] { followBody(); });
-        connect(&state_, &AppState::skinChanged, view_, [this] { buildBody(); });
+        state_.ui().skin.onChange(view_, [this] { buildBody(); });
         buildBody();
         return;
     }
     shown_ = new QWidget(this);
     auto* column = new QVBoxLayout(shown_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new PageHeader(state_, {state_.t()("ws.page.interpreter")}, shown_));
+    column->addWidget(new PageHeader(state_, {state_.ui().t()("ws.page.interpreter")}, shown_));
     column->addStretch(1);
     layout()->addWidget(shown_);
 }
@@ -109,7 +109,7 @@ void InterpreterPage::buildBody() {
     row->addWidget(main_, 1);
     panel_ = nullptr;
     if (builtPanel_) {
-        panel_ = new RightPanel(state_, state_.t()("ws.interpSettings"), SettingsSection::interpreter, nullptr,
+        panel_ = new RightPanel(state_, state_.ui().t()("ws.interpSettings"), SettingsSection::interpreter, nullptr,
                                 {new InterpreterPanel(state_, service, service, service.speech(), builtLive_)});
         row->addWidget(panel_);
     }
@@ -126,7 +126,7 @@ void InterpreterPage::buildBody() {
 
 // Saves a name that is not blank once trimmed as the title of the session on screen; nothing without one.
 void InterpreterPage::rename() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const QPointer<InterpreterView> view(view_);
     InterpreterService& service = *state_.links().interpreter();
     aRename(this,

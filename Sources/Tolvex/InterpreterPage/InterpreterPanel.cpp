@@ -90,7 +90,7 @@ std::vector<DSOption<std::string>> InterpreterPanel::voiceOptions(bool extraQual
 }
 
 std::vector<DSOption<double>> InterpreterPanel::rateOptions(const AppState& state) {
-    std::vector<DSOption<double>> options{DSOption<double>::item(0, state.t()("ws.tempoAuto")),
+    std::vector<DSOption<double>> options{DSOption<double>::item(0, state.ui().t()("ws.tempoAuto")),
                                           DSOption<double>::separator()};
     std::ranges::move(fixedRateOptions(state), std::back_inserter(options));
     return options;
@@ -99,7 +99,7 @@ std::vector<DSOption<double>> InterpreterPanel::rateOptions(const AppState& stat
 std::vector<DSOption<double>> InterpreterPanel::fixedRateOptions(const AppState& state) {
     std::vector<DSOption<double>> options;
     for (const double rate : InterpreterActions::fixedRates())
-        options.push_back(DSOption<double>::item(rate, state.decimal(rate, 1, 1) + "×"));
+        options.push_back(DSOption<double>::item(rate, state.ui().decimal(rate, 1, 1) + "×"));
     return options;
 }
 
@@ -107,16 +107,16 @@ std::vector<DSOption<double>> InterpreterPanel::gapOptions(const AppState& state
     std::vector<DSOption<double>> options;
     for (const double gap : InterpreterActions::gapChoices())
         options.push_back(
-            DSOption<double>::item(gap, state.t()("ws.seconds", {{"s", state.decimal(gap / 1000, 0, 2)}})));
+            DSOption<double>::item(gap, state.ui().t()("ws.seconds", {{"s", state.ui().decimal(gap / 1000, 0, 2)}})));
     return options;
 }
 
 std::vector<DSOption<double>> InterpreterPanel::duckOptions(const AppState& state) {
-    std::vector<DSOption<double>> options{DSOption<double>::item(-1, state.t()("interp.duckNone")),
+    std::vector<DSOption<double>> options{DSOption<double>::item(-1, state.ui().t()("interp.duckNone")),
                                           DSOption<double>::separator()};
     for (const double level : InterpreterActions::duckLevels())
-        options.push_back(
-            DSOption<double>::item(level, state.t()("ws.upTo", {{"n", std::to_string(std::lround(level * 100))}})));
+        options.push_back(DSOption<double>::item(
+            level, state.ui().t()("ws.upTo", {{"n", std::to_string(std::lround(level * 100))}})));
     return options;
 }
 
@@ -133,7 +133,7 @@ InterpreterPanel::InterpreterPanel(AppState& state, const InterpreterObserved& o
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     state.settings().version.onChange(this, &InterpreterPanel::rebuild);
-    connect(&state, &AppState::tChanged, this, &InterpreterPanel::rebuild);
+    state.ui().texts.onChange(this, &InterpreterPanel::rebuild);
     rebuild();
 }
 
@@ -157,7 +157,7 @@ void InterpreterPanel::rebuild() {
 }
 
 void InterpreterPanel::addVoiceRows(QVBoxLayout* rows) {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     const SettingsStore& settings = state_.settings().store();
     InterpreterActions& actions = *actions_;
     rows->addWidget(makePanelCaption(t("ws.voice")));
@@ -192,7 +192,7 @@ void InterpreterPanel::addVoiceRows(QVBoxLayout* rows) {
 }
 
 QWidget* InterpreterPanel::voiceChoice() {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     auto* holder = new QWidget;
     auto* row = panelGroup(holder);
     auto* play =
@@ -208,7 +208,7 @@ QWidget* InterpreterPanel::voiceChoice() {
 }
 
 void InterpreterPanel::addScreenRows(QVBoxLayout* rows) {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     rows->addWidget(makePanelCaption(t("ws.screen")));
     rows->addWidget(panelSwitchRow(t("ws.highlightWord"), "interpreterHighlightWord", actions_->highlightWord()));
     rows->addWidget(panelSwitchRow(t("ws.autoScroll"), "interpreterAutoScroll", actions_->autoScroll()));
@@ -217,7 +217,7 @@ void InterpreterPanel::addScreenRows(QVBoxLayout* rows) {
 }
 
 QWidget* InterpreterPanel::textSize() {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     auto* holder = new QWidget;
     auto* row = panelGroup(holder);
     InterpreterActions& actions = *actions_;
@@ -240,7 +240,7 @@ QWidget* InterpreterPanel::textSize() {
 }
 
 void InterpreterPanel::addSessionRows(QVBoxLayout* rows) {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     rows->addWidget(makePanelCaption(t("ws.session")));
     if (!live_) rows->addWidget(panelSettingRow(state_, t("ws.saveSessions"), SettingsKeys::interpreterSaveSessions));
     // Speech is recorded only into a saved session.

@@ -49,7 +49,7 @@ InterpreterMuteRound::InterpreterMuteRound(AppState& state, const InterpreterObs
     connect(this, &QAbstractButton::clicked, this, [this] { commands_.setInputMuted(!observed_.inputMuted()); });
     observed.inputMuted.onChange(this, &InterpreterMuteRound::refresh);
     observed.status.onChange(this, &InterpreterMuteRound::refresh);
-    connect(&state, &AppState::tChanged, this, &InterpreterMuteRound::refresh);
+    state.ui().texts.onChange(this, &InterpreterMuteRound::refresh);
     refresh();
 }
 
@@ -57,7 +57,7 @@ void InterpreterMuteRound::refresh() {
     const bool muted = observed_.inputMuted();
     setIconName(muted ? "micoff" : "mic");
     setButtonStyle({buttonSize, false, muted});
-    const std::string text = state_.t()(muted ? "ws.listenAgain" : "ws.dontListen");
+    const std::string text = state_.ui().t()(muted ? "ws.listenAgain" : "ws.dontListen");
     describe(this, text, text);
     setEnabled(steerable(observed_));
 }
@@ -80,7 +80,7 @@ InterpreterVoiceRound::InterpreterVoiceRound(AppState& state, const InterpreterO
         refresh();
     });
     state.settings().version.onChange(this, &InterpreterVoiceRound::refresh);
-    connect(&state, &AppState::tChanged, this, &InterpreterVoiceRound::refresh);
+    state.ui().texts.onChange(this, &InterpreterVoiceRound::refresh);
     refresh();
 }
 
@@ -93,7 +93,7 @@ void InterpreterVoiceRound::refresh() {
     setIconName(now ? "speaker" : "speakeroff");
     setButtonStyle({buttonSize, false, now});
     setChecked(now);
-    describe(this, state_.t()("tp.voiceHelp"), state_.t()("ws.voice"));
+    describe(this, state_.ui().t()("tp.voiceHelp"), state_.ui().t()("ws.voice"));
 }
 
 // --- Stop ---
@@ -111,12 +111,12 @@ InterpreterStopRound::InterpreterStopRound(AppState& state, const InterpreterObs
         InterpreterViews::show(InterpreterViews::Kind::window, state_);
     });
     observed.status.onChange(this, &InterpreterStopRound::refresh);
-    connect(&state, &AppState::tChanged, this, &InterpreterStopRound::refresh);
+    state.ui().texts.onChange(this, &InterpreterStopRound::refresh);
     refresh();
 }
 
 void InterpreterStopRound::refresh() {
-    const std::string text = state_.t()("ws.stop");
+    const std::string text = state_.ui().t()("ws.stop");
     describe(this, text, text);
     setEnabled(steerable(observed_));
 }

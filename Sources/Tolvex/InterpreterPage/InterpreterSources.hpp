@@ -8,7 +8,7 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class InterpreterObserved;
 
 // How the interpreter page offers and names what it listens to, from what the interpreter shows and the view's device
@@ -16,12 +16,12 @@ class InterpreterObserved;
 namespace InterpreterSources {
 
 // The computer's sound, the default microphone, then after a separator each device by its own name.
-std::vector<DSOption<std::string>> options(const AppState& state, const std::vector<AudioDevices::Input>& devices);
+std::vector<DSOption<std::string>> options(const KitContext& ui, const std::vector<AudioDevices::Input>& devices);
 // The name of the interpreter's source; "ws.otherDevice" for a device no longer in the list.
-std::string sourceLabel(const AppState& state, const InterpreterObserved& observed,
+std::string sourceLabel(const KitContext& ui, const InterpreterObserved& observed,
                         const std::vector<AudioDevices::Input>& devices);
 // The language being heard: the detected one while detecting, else the chosen one.
-std::string heardLabel(const AppState& state, const InterpreterObserved& observed);
+std::string heardLabel(const KitContext& ui, const InterpreterObserved& observed);
 
 }  // namespace InterpreterSources
 

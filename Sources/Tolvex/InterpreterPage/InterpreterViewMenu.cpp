@@ -34,7 +34,7 @@ InterpreterViewMenu::InterpreterViewMenu(AppState& state, InterpreterViews::Kind
       compact_(compact),
       toWindow_(std::move(toWindow)),
       anchor_(this) {
-    const std::string label = state.t()("ws.viewLabel");
+    const std::string label = state.ui().t()("ws.viewLabel");
     kit::setToolTip(this, label);
     setAccessibleName(QString::fromStdString(label));
     setFont(kit::font(caretSize));
@@ -50,8 +50,8 @@ void InterpreterViewMenu::open() {
     if (!over) return;
     std::vector<DSOption<InterpreterViews::Kind>> options;
     for (const auto kind : InterpreterViews::allKinds)
-        options.push_back(DSOption<InterpreterViews::Kind>::item(kind, state_.t()(InterpreterViews::titleKey(kind)),
-                                                                 true, InterpreterViews::menuIcon(kind)));
+        options.push_back(DSOption<InterpreterViews::Kind>::item(
+            kind, state_.ui().t()(InterpreterViews::titleKey(kind)), true, InterpreterViews::menuIcon(kind)));
     popUpMenu<InterpreterViews::Kind>(over, options, current_, [self = QPointer(this)](InterpreterViews::Kind kind) {
         if (self) self->pick(kind);
     });

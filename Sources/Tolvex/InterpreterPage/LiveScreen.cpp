@@ -80,7 +80,7 @@ LiveScreen::LiveScreen(AppState& state, const InterpreterObserved& observed, Int
     onAnyChange(this, &LiveScreen::refreshStrip, observed.message, observed.silentOutsound, observed.modelMissing,
                 observed.status);
     onAnyChange(this, &LiveScreen::refreshFooter, observed.status, observed.inputMuted, observed.levels, observed.lag);
-    connect(&state, &AppState::tChanged, this, [this] {
+    state.ui().texts.onChange(this, [this] {
         refreshChips();
         refreshStrip();
         refreshFooter();
@@ -89,7 +89,7 @@ LiveScreen::LiveScreen(AppState& state, const InterpreterObserved& observed, Int
 
 // The own window's banner says the same; the page offers only the models' button.
 std::optional<LiveScreen::Strip> LiveScreen::strip(const AppState& state, const InterpreterObserved& observed) {
-    const auto content = InterpreterBanner::content(state, observed);
+    const auto content = InterpreterBanner::content(state.ui(), state.models(), observed);
     if (!content) return std::nullopt;
     const bool retry = content->button == InterpreterBanner::Button::retryDownload;
     return Strip{.text = content->text,
@@ -99,8 +99,8 @@ std::optional<LiveScreen::Strip> LiveScreen::strip(const AppState& state, const 
 }
 
 std::string LiveScreen::stateText(const AppState& state, const InterpreterObserved& observed) {
-    if (observed.inputMuted()) return state.t()("ws.notListening");
-    return state.t()(observed.status() == Status::listening ? "ws.listening" : "s.in.stopped");
+    if (observed.inputMuted()) return state.ui().t()("ws.notListening");
+    return state.ui().t()(observed.status() == Status::listening ? "ws.listening" : "s.in.stopped");
 }
 
 bool LiveScreen::barsLive(const InterpreterObserved& observed) {
@@ -109,7 +109,7 @@ bool LiveScreen::barsLive(const InterpreterObserved& observed) {
 
 std::optional<std::string> LiveScreen::lagText(const AppState& state, const InterpreterObserved& observed) {
     if (!observed.lag()) return std::nullopt;
-    return state.t()("ws.lag", {{"s", state.decimal(*observed.lag(), 1, 1)}});
+    return state.ui().t()("ws.lag", {{"s", state.ui().decimal(*observed.lag(), 1, 1)}});
 }
 
 // The chips are built again: the old row may be running the pick that changed the service, so it goes a turn later.
@@ -127,10 +127,10 @@ void LiveScreen::refreshChips() {
     const std::string& source = observed.source();
     row->addWidget(new AChipMenu<std::string>(
         {[&observed] { return observed.source(); }, [&commands](const std::string& id) { commands.setSource(id); }},
-        InterpreterSources::options(state_, view_.devices),
-        InterpreterSources::sourceLabel(state_, observed, view_.devices), size, false,
+        InterpreterSources::options(state_.ui(), view_.devices),
+        InterpreterSources::sourceLabel(state_.ui(), observed, view_.devices), size, false,
         source == "system" ? "speaker" : "mic", "interp.source"));
-    addLanguageChips(*row, state_, observed, commands, size);
+    addLanguageChips(*row, state_.ui(), observed, commands, size);
     row->addStretch(1);
     column_->insertWidget(0, chips_);
 }
@@ -149,13 +149,15 @@ void LiveScreen::refreshStrip() {
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(AStrip::text(content->text), 1);
     if (content->modelsButton) {
-        auto* open = new AButton(state_.t()("models.open"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
+        auto* open =
+            new AButton(state_.ui().t()("models.open"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
         open->setObjectName("models.open");
         connect(open, &QAbstractButton::clicked, this, [this] { view_.openModels(); });
         row->addWidget(open, 0, Qt::AlignVCenter);
     }
     if (content->retryButton) {
-        auto* retry = new AButton(state_.t()("common.retry"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
+        auto* retry =
+            new AButton(state_.ui().t()("common.retry"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
         retry->setObjectName("interp.retryDownload");
         connect(retry, &QAbstractButton::clicked, this, [this] { commands_.retryModelDownload(); });
         row->addWidget(retry, 0, Qt::AlignVCenter);
@@ -184,7 +186,7 @@ QWidget* LiveScreen::footer() {
 void LiveScreen::refreshFooter() {
     const auto& levels = observed_.levels();
     bars_->setLevels({levels.begin(), levels.end()}, barsLive(observed_));
-    bars_->setAccessibleName(QString::fromStdString(state_.t()("interp.inputLevel")));
+    bars_->setAccessibleName(QString::fromStdString(state_.ui().t()("interp.inputLevel")));
     stateLabel_->setText(stateText(state_, observed_));
     const auto lag = lagText(state_, observed_);
     lagLabel_->setText(lag.value_or(""));

@@ -173,7 +173,7 @@ void LiveTranscript::showCard() {
     cardRow_ = new QWidget(content_);
     auto* row = new QHBoxLayout(cardRow_);
     row->setContentsMargins(0, cardTop, 0, 0);
-    card_ = new ResumeCard(state_, commands_, offer, cardRow_);
+    card_ = new ResumeCard(state_.ui(), commands_, offer, cardRow_);
     row->addStretch();
     row->addWidget(card_);
     row->addStretch();
@@ -185,7 +185,7 @@ void LiveTranscript::showEmpty() {
     if (empty_) return;
     empty_ = new KitText;
     empty_->setTextFont(kit::font(emptyFontSize));
-    empty_->setPlainText(state_.t()("interp.empty"), A::subtle);
+    empty_->setPlainText(state_.ui().t()("interp.empty"), A::subtle);
     empty_->setAlignment(Qt::AlignHCenter);
     QWidget* box = padded(empty_, QMargins(0, emptyTop, 0, 0));
     box->setParent(content_);
@@ -223,7 +223,7 @@ void LiveTranscript::showLines() {
                                 .fonts = {.text = current ? size + currentGrowth : size, .source = sourceFontSize},
                                 .showSource = showSource,
                                 .speaking = heard ? speaking : std::nullopt,
-                                .lostNote = TranscriptRow::lostNote(state_.t(), sentences),
+                                .lostNote = TranscriptRow::lostNote(state_.ui().t(), sentences),
                                 .look = {.semibold = current,
                                          .closedColour = current ? A::fg : A::muted,
                                          .openColour = current ? A::fg : A::subtle,

@@ -99,18 +99,18 @@ StartScreen::StartScreen(AppState& state, const InterpreterObserved& observed, I
                 observed.detectedLang, observed.status, observed.session);
     connect(&view, &InterpreterView::devicesChanged, this, &StartScreen::rebuild);
     state.settings().version.onChange(this, &StartScreen::rebuild);
-    connect(&state, &AppState::tChanged, this, &StartScreen::rebuild);
+    state.ui().texts.onChange(this, &StartScreen::rebuild);
 }
 
 std::string StartScreen::deviceLabel(const AppState& state, const std::string& source,
                                      const std::vector<AudioDevices::Input>& devices) {
     for (const auto& device : devices)
         if ("mic:" + device.uid == source) return device.name;
-    return state.t()("ws.choose");
+    return state.ui().t()("ws.choose");
 }
 
 std::string StartScreen::savingLine(const AppState& state, bool saving, bool recording) {
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     return t(saving ? "ws.savedAsText" : "ws.notSaved") + " \u00B7 " +
            t(recording ? "ws.speechRecorded" : "ws.speechNotRecorded");
 }
@@ -143,7 +143,7 @@ void StartScreen::rebuild() {
 
     auto* choices = new QWidget;
     auto* stack = bareColumn(choices, screenColumnSpacing);
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     stack->addWidget(padded(new ACap(t("ws.whatToTranslate")), 4));
     stack->addWidget(sourceCards());
     stack->addWidget(padded(new ACap(t("ws.languagesShort")), 6));
@@ -191,7 +191,7 @@ void StartScreen::orderBeforeRecent(const std::vector<QWidget*>& stops) {
 }
 
 QWidget* StartScreen::sourceCards() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const std::string& source = observed_.source();
     const InterpreterObserved& observed = observed_;
     InterpreterCommands& commands = commands_;
@@ -224,13 +224,13 @@ QWidget* StartScreen::languageRow() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(screenLanguageSpacing);
-    addLanguageChips(*layout, state_, observed_, commands_, AButtonStyle::Size::l);
+    addLanguageChips(*layout, state_.ui(), observed_, commands_, AButtonStyle::Size::l);
     layout->addStretch(1);
     return row;
 }
 
 QWidget* StartScreen::viewCards() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const Kind chosen = InterpreterViews::current(state_);
     std::vector<RadioCard*> cards;
     for (const Kind kind : InterpreterViews::allKinds) {
@@ -250,7 +250,7 @@ QWidget* StartScreen::viewCards() {
 }
 
 QWidget* StartScreen::startRow() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -42,7 +42,7 @@ InterpreterLiveSession::InterpreterLiveSession(InterpreterRun& run, InterpreterO
     : run_(run), shown_(shown), state_(state) {}
 
 std::string InterpreterLiveSession::text(std::string_view key, const TextParams& params) const {
-    return state_.t()(key, params);
+    return state_.ui().t()(key, params);
 }
 
 // A self-check run stores nothing in the user's sessions: its sessions stay in memory, unless a folder of their own
@@ -79,8 +79,8 @@ void InterpreterLiveSession::cancelSave() { InterpreterRun::cancel(saveTask_); }
 // A sessions folder in no shape to hold files is said as the sessions pages say it, not as the write's own error.
 std::string InterpreterLiveSession::saveFailure(const std::exception_ptr& failure) const {
     if (const std::error_code problem = folderProblem(state_.records().sessions().dir()))
-        return FolderFailures::sessionsFolder(problem, state_.t());
-    return text("interp.saveFailed", {{"error", FileFailures::reason(failure, state_.t())}});
+        return FolderFailures::sessionsFolder(problem, state_.ui().t());
+    return text("interp.saveFailed", {{"error", FileFailures::reason(failure, state_.ui().t())}});
 }
 
 // A record whose last write failed stays unsaved, so that every later flush writes it again until one succeeds.
@@ -177,7 +177,7 @@ void InterpreterLiveSession::recordingFailed(const std::string& id, const std::e
     // While a failed save holds the notice, the one behind it is kept there (InterpreterObserved).
     if (shown_.lastSave() != LastSave::failed && shown_.notice() != recordingNotice_)
         noticeBeforeRecording_ = shown_.notice();
-    recordingNotice_ = text(key, {{"error", FileFailures::reason(error, state_.t())}});
+    recordingNotice_ = text(key, {{"error", FileFailures::reason(error, state_.ui().t())}});
     shown_.showNotice(recordingNotice_);
 }
 

@@ -46,13 +46,13 @@ InterpreterService::InterpreterService(AppState& state, std::shared_ptr<Micropho
       clock_(clock),
       run_(clock, [this] { return session(); }),
       usage_(*this, state),
-      modelWait_(*this, state, state.models()),
+      modelWait_(*this, state.ui(), state.models()),
       speech_(std::make_unique<InterpreterSpeech>(state, clock)),
       intake_(clock, state.settings().store(), *this),
       voice_(*this, intake_, *speech_),
       translation_(run_, *this, state, intake_),
-      recognition_(run_, *this, state, state.models(), intake_, translation_),
-      capture_(run_, *this, state, state.settings(), *speech_, intake_, std::move(microphone)),
+      recognition_(run_, *this, state.ui(), state.models(), intake_, translation_),
+      capture_(run_, *this, state.ui(), state.settings(), *speech_, intake_, std::move(microphone)),
       lagWatch_(run_, *this, state),
       live_(run_, *this, state),
       draft_(run_, *this, state.settings(), intake_, translation_),
@@ -139,7 +139,7 @@ InterpreterService::~InterpreterService() {
 // --- Helpers ---
 
 std::string InterpreterService::text(std::string_view key, const TextParams& params) const {
-    return state_.t()(key, params);
+    return state_.ui().t()(key, params);
 }
 
 // The text is looked up by the caller before the stop, which leaves `message` alone.
@@ -183,7 +183,8 @@ void InterpreterService::startSession(std::string source, std::string sourceLang
     } catch (const CancellationError&) {
         throw;
     } catch (const std::exception& error) {
-        failure = text("interp.recognitionNotStarted", {{"error", InterpreterFailures::reason(error, state_.t())}});
+        failure =
+            text("interp.recognitionNotStarted", {{"error", InterpreterFailures::reason(error, state_.ui().t())}});
     }
     run_.onMain(stop, [token, failure, &service = *this]() {
         if (service.session() != token) return false;
@@ -261,7 +262,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
         try {
             capture_.startTap(token, true);
         } catch (const std::exception& error) {
-            failRun(text("interp.outsoundFailed", {{"error", InterpreterFailures::reason(error, state_.t())}}));
+            failRun(text("interp.outsoundFailed", {{"error", InterpreterFailures::reason(error, state_.ui().t())}}));
             return std::nullopt;
         }
         return starting;

@@ -63,7 +63,7 @@ InterpreterTranslation::InterpreterTranslation(InterpreterRun& run, InterpreterO
     : run_(run), shown_(shown), state_(state), intake_(intake) {}
 
 std::string InterpreterTranslation::text(std::string_view key, const TextParams& params) const {
-    return state_.t()(key, params);
+    return state_.ui().t()(key, params);
 }
 
 void InterpreterTranslation::turn(bool finish, std::stop_token stop) {
@@ -100,10 +100,10 @@ InterpreterTranslation::Answer InterpreterTranslation::askLocal(const Turn& turn
     } catch (const ModelError& error) {
         if (stop.stop_requested()) throw;
         // A translation cut off again is told as the model road tells its own cut-off answers.
-        if (error.key() != "err.localCutOff") answer.failureText = InterpreterFailures::reason(error, state_.t());
+        if (error.key() != "err.localCutOff") answer.failureText = InterpreterFailures::reason(error, state_.ui().t());
     } catch (const std::exception& error) {
         if (stop.stop_requested()) throw;
-        answer.failureText = InterpreterFailures::reason(error, state_.t());
+        answer.failureText = InterpreterFailures::reason(error, state_.ui().t());
     }
     return answer;
 }

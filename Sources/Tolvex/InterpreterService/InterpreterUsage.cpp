@@ -24,7 +24,7 @@ ModelFeature InterpreterUsage::feature() const {
 
 std::optional<std::string> InterpreterUsage::voiceNotice(const std::string&) const {
     if (state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled) && !state_.models().voiceReady())
-        return state_.t()("interp.noDownloadedVoiceNotice");
+        return state_.ui().t()("interp.noDownloadedVoiceNotice");
     return std::nullopt;
 }
 
@@ -33,7 +33,7 @@ std::optional<std::string> InterpreterUsage::runNotice(const std::string& target
     const bool cloudInstead = !shown_.debugProvider() && !InterpreterModels::isCloud(state_.settings().store().all()) &&
                               !state_.models().translator().local().isReady() && provider() != "local";
     std::vector<std::string> notices;
-    if (cloudInstead) notices.push_back(state_.t()("interp.localModelMissingNotice"));
+    if (cloudInstead) notices.push_back(state_.ui().t()("interp.localModelMissingNotice"));
     if (auto voice = voiceNotice(targetLang)) notices.push_back(std::move(*voice));
     if (notices.empty()) return std::nullopt;
     return text::joined(notices, " ");

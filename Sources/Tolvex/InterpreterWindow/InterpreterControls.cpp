@@ -37,7 +37,7 @@ InterpreterControls::InterpreterControls(AppState& state, const InterpreterObser
     onAnyChange(this, &InterpreterControls::rebuild, observed.status, observed.source, observed.sourceLang,
                 observed.targetLang, observed.inputMuted);
     state.settings().version.onChange(this, &InterpreterControls::rebuild);
-    connect(&state, &AppState::tChanged, this, &InterpreterControls::rebuild);
+    state.ui().texts.onChange(this, &InterpreterControls::rebuild);
     rebuild();
 }
 
@@ -50,19 +50,20 @@ void InterpreterControls::setDevices(std::vector<AudioDevices::Input> devices) {
 std::vector<DSOption<std::string>> InterpreterControls::sourceOptions(const AppState& state,
                                                                       const std::vector<AudioDevices::Input>& devices) {
     std::vector<DSOption<std::string>> options{
-        DSOption<std::string>::item("system", state.t()("interp.outsound")),
-        DSOption<std::string>::item("mic:default", state.t()("interp.defaultMic"))};
+        DSOption<std::string>::item("system", state.ui().t()("interp.outsound")),
+        DSOption<std::string>::item("mic:default", state.ui().t()("interp.defaultMic"))};
     if (!devices.empty()) options.push_back(DSOption<std::string>::separator());
     for (const auto& device : devices) options.push_back(DSOption<std::string>::item("mic:" + device.uid, device.name));
     return options;
 }
 
 std::string InterpreterControls::muteToolTip(const AppState& state, bool muted) {
-    std::string tip = state.t()(muted ? "interp.unmuteMe" : "interp.muteMe") + " — " + state.t()("interp.muteMeHint");
+    std::string tip =
+        state.ui().t()(muted ? "interp.unmuteMe" : "interp.muteMe") + " — " + state.ui().t()("interp.muteMeHint");
     const std::string hotkey = state.settings().store().text(SettingsKeys::interpreterMuteHotkey);
     if (hotkey.empty()) return tip;
     std::string caps;
-    for (const auto& cap : Hotkey::keycaps(hotkey, state.t())) caps += cap;
+    for (const auto& cap : Hotkey::keycaps(hotkey, state.ui().t())) caps += cap;
     return tip + " (" + caps + ")";
 }
 
@@ -96,14 +97,16 @@ QWidget* InterpreterControls::sourceRow() {
         auto* mute = new DSIconButton({32, muted}, muted ? "mic.slash.fill" : "mic.slash");
         kit::bordered(mute, clear, kit::metrics::capsule, SkinField::line);
         kit::setToolTip(mute, muteToolTip(state_, muted));
-        mute->setAccessibleName(QString::fromStdString(state_.t()(muted ? "interp.unmuteMe" : "interp.muteMe")));
+        mute->setAccessibleName(QString::fromStdString(state_.ui().t()(muted ? "interp.unmuteMe" : "interp.muteMe")));
         connect(mute, &QAbstractButton::clicked, this, [this] { commands_.setInputMuted(!observed_.inputMuted()); });
         layout->addWidget(uiAnchor(mute, "interp.mute"));
-        auto* stop = new DSButton({DSVariant::destructive, DSSize::md, false}, state_.t()("interp.stop"), "stop.fill");
+        auto* stop =
+            new DSButton({DSVariant::destructive, DSSize::md, false}, state_.ui().t()("interp.stop"), "stop.fill");
         connect(stop, &QAbstractButton::clicked, this, [this] { commands_.finishAndStop(); });
         layout->addWidget(uiAnchor(stop, "interp.stop"));
     } else {
-        auto* start = new DSButton({DSVariant::primary, DSSize::md, false}, state_.t()("interp.start"), "play.fill");
+        auto* start =
+            new DSButton({DSVariant::primary, DSSize::md, false}, state_.ui().t()("interp.start"), "play.fill");
         start->setEnabled(status != Status::finishing);
         // No arguments: the source and languages chosen in the menus are the ones used.
         connect(start, &QAbstractButton::clicked, this, [this] { commands_.start(); });
@@ -120,7 +123,7 @@ QWidget* InterpreterControls::languageRow() {
     auto* source = new DSSelect<std::string>(
         {[this] { return observed_.sourceLang(); },
          [this](const std::string& code) { commands_.setLanguages(code, std::nullopt); }},
-        languageOptions(state_, state_.t()("interp.auto"), {}), DSSize::md, DSSelectLook{.plain = true});
+        languageOptions(state_.ui(), state_.ui().t()("interp.auto"), {}), DSSize::md, DSSelectLook{.plain = true});
     layout->addWidget(source, 1);
 
     auto* arrow = new QWidget;
@@ -131,10 +134,10 @@ QWidget* InterpreterControls::languageRow() {
     arrowLayout->addWidget(glyph, 0, Qt::AlignCenter);
     layout->addWidget(arrow);
 
-    auto* target =
-        new DSSelect<std::string>({[this] { return observed_.targetLang(); },
-                                   [this](const std::string& code) { commands_.setLanguages(std::nullopt, code); }},
-                                  languageOptions(state_, std::nullopt, {}), DSSize::md, DSSelectLook{.plain = true});
+    auto* target = new DSSelect<std::string>(
+        {[this] { return observed_.targetLang(); },
+         [this](const std::string& code) { commands_.setLanguages(std::nullopt, code); }},
+        languageOptions(state_.ui(), std::nullopt, {}), DSSize::md, DSSelectLook{.plain = true});
     layout->addWidget(target, 1);
     return holder;
 }

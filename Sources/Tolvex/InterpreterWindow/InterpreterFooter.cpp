@@ -138,7 +138,7 @@ InterpreterFooter::InterpreterFooter(AppState& state, const InterpreterObserved&
 
     onAnyChange(this, &InterpreterFooter::refresh, observed.status, observed.levels, observed.inputMuted,
                 observed.sourceLang, observed.detectedLang, observed.lag, observed.recordingSpeech, observed.record);
-    connect(&state, &AppState::tChanged, this, &InterpreterFooter::refresh);
+    state.ui().texts.onChange(this, &InterpreterFooter::refresh);
     state.settings().version.onChange(this, &InterpreterFooter::refresh);
     refresh();
 }
@@ -149,7 +149,7 @@ double InterpreterFooter::barHeight(float level) {
 }
 
 std::string InterpreterFooter::heard(const AppState& state, const InterpreterObserved& observed, bool running) {
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     const Status status = observed.status();
     if (status == Status::finishing) return t("interp.finishing");
     if (status == Status::listening && observed.inputMuted()) return t("interp.inputMuted");
@@ -159,11 +159,11 @@ std::string InterpreterFooter::heard(const AppState& state, const InterpreterObs
     const std::optional<std::string> code =
         observed.sourceLang() == "auto" ? observed.detectedLang() : std::optional(observed.sourceLang());
     if (code) {
-        const auto& languages = state.languages();
+        const auto& languages = state.ui().languages();
         const auto named = std::ranges::find(languages, *code, &AppState::Language::code);
         parts.push_back(named == languages.end() ? *code : named->name);
     }
-    if (observed.lag()) parts.push_back(t("interp.lag", {{"seconds", state.decimal(*observed.lag(), 1, 1)}}));
+    if (observed.lag()) parts.push_back(t("interp.lag", {{"seconds", state.ui().decimal(*observed.lag(), 1, 1)}}));
     if (parts.empty()) return t("interp.listening");
     std::string text = parts.front();
     for (std::size_t i = 1; i < parts.size(); ++i) text += " · " + parts[i];
@@ -174,10 +174,10 @@ void InterpreterFooter::refresh() {
     const Status status = observed_.status();
     const bool running = status == Status::listening || status == Status::starting;
     static_cast<FooterLevels*>(meter_)->setRunning(running);
-    meter_->setAccessibleName(QString::fromStdString(state_.t()("interp.inputLevel")));
+    meter_->setAccessibleName(QString::fromStdString(state_.ui().t()("interp.inputLevel")));
     status_->setText(heard(state_, observed_, running));
 
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     // The live session's own choice, fixed when it began; the setting while there is none.
     const bool saving = live_.saves();
     saved_->setMark("doc.text", saving, A::accent, t(saving ? "interp.sessionSaved" : "interp.sessionNotSaved"));

@@ -84,7 +84,7 @@ InterpreterHeader::InterpreterHeader(AppState& state, const InterpreterObserved&
     layout->addWidget(capsule_);
     refreshTools();
     state.settings().version.onChange(this, &InterpreterHeader::refreshTools);
-    connect(&state, &AppState::tChanged, this, &InterpreterHeader::refreshTools);
+    state.ui().texts.onChange(this, &InterpreterHeader::refreshTools);
 }
 
 QWidget* InterpreterHeader::teleprompterForms() {
@@ -92,15 +92,15 @@ QWidget* InterpreterHeader::teleprompterForms() {
     auto* labelled = new DSButton({DSVariant::secondary, DSSize::sm, false}, {}, "pip");
     auto* icon = new DSIconButton({teleprompterIconSize, false}, "pip");
     const auto name = [this, labelled, icon] {
-        const std::string title = state_.t()("interp.teleprompter");
+        const std::string title = state_.ui().t()("interp.teleprompter");
         labelled->setLabel(title, "pip");
         for (QAbstractButton* form : std::initializer_list<QAbstractButton*>{labelled, icon}) {
-            kit::setToolTip(form, state_.t()("interp.teleprompterHelp"));
+            kit::setToolTip(form, state_.ui().t()("interp.teleprompterHelp"));
             form->setAccessibleName(QString::fromStdString(title));
         }
     };
     name();
-    connect(&state_, &AppState::tChanged, forms, name);
+    state_.ui().texts.onChange(forms, name);
     for (QAbstractButton* form : std::initializer_list<QAbstractButton*>{labelled, icon}) {
         connect(form, &QAbstractButton::clicked, this, [&state = state_] {
             if (state.links().teleprompter) state.links().teleprompter->show();
@@ -118,7 +118,7 @@ void InterpreterHeader::refreshTools() {
     }
     tools_ = new QWidget;
     auto* tools = kit::bareRow(tools_, 0);
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto add = [&](QAbstractButton* button, const std::string& help, const char* anchor, auto action) {
         kit::setToolTip(button, t(help));
         button->setAccessibleName(QString::fromStdString(t(help)));

@@ -79,10 +79,10 @@ void InterpreterWindowController::open() {
     if (!window_) {
         auto* window = new AppWindow;
         const auto title = [this, window] {
-            window->setWindowTitle(QString::fromStdString(state_.t()("interp.title")));
+            window->setWindowTitle(QString::fromStdString(state_.ui().t()("interp.title")));
         };
         title();
-        connect(&state_, &AppState::tChanged, window, title);
+        state_.ui().texts.onChange(window, title);
         SkinWindows::adopt(window);
         window->windowButtonsCenter = windowButtonsCenter;
         window->setMinimumSize(rules::minimumSize);

@@ -43,10 +43,10 @@ InterpreterWindowView::InterpreterWindowView(AppState& state, const InterpreterO
     backdrop_ = new SkinBackdrop(this);
     buildBody();
     // Skin colours and sizes are read while building: a new skin builds the column again.
-    connect(&state, &AppState::skinChanged, this, &InterpreterWindowView::buildBody);
+    state.ui().skin.onChange(this, &InterpreterWindowView::buildBody);
     onAnyChange(this, &InterpreterWindowView::refreshBanner, observed.message, observed.silentOutsound,
                 observed.modelMissing, observed.status);
-    connect(&state, &AppState::tChanged, this, &InterpreterWindowView::refreshBanner);
+    state.ui().texts.onChange(this, &InterpreterWindowView::refreshBanner);
     connect(this, &InterpreterView::devicesChanged, this, [this] {
         if (controls_) controls_->setDevices(devices);
     });
@@ -129,11 +129,11 @@ void InterpreterWindowView::refreshBanner() {
         banner_->deleteLater();
         banner_ = nullptr;
     }
-    const auto content = InterpreterBanner::content(state_, observed_);
+    const auto content = InterpreterBanner::content(state_.ui(), state_.models(), observed_);
     if (!content) return;
     const QPointer<InterpreterWindowView> self(this);
     banner_ = new InterpreterBanner(
-        state_, *content,
+        state_.ui(), *content,
         [self] {
             if (self) self->openModels();
         },

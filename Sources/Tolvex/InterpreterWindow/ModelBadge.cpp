@@ -71,7 +71,7 @@ ModelBadge::ModelBadge(AppState& state, const InterpreterObserved& observed, Int
     connect(&state, &AppState::accountChanged, this, followRoad);
     state.models().localStatus.onChange(this, followRoad);
     observed.working.onChange(this, &ModelBadge::rebuild);
-    connect(&state, &AppState::tChanged, this, &ModelBadge::rebuild);
+    state.ui().texts.onChange(this, &ModelBadge::rebuild);
     readProvider();
 }
 
@@ -79,7 +79,7 @@ ModelBadge::~ModelBadge() = default;
 
 bool ModelBadge::currentlyInCloud() const { return InterpreterModelSource::inCloud(state_, view_.badge.id); }
 
-ModelBadge::Look ModelBadge::currentLook() const { return look(currentlyInCloud(), view_.online, state_.t()); }
+ModelBadge::Look ModelBadge::currentLook() const { return look(currentlyInCloud(), view_.online, state_.ui().t()); }
 
 bool ModelBadge::spinning() const { return observed_.working(); }
 
@@ -138,7 +138,7 @@ void ModelBadge::rebuild() {
                          SkinField::dangerText));
     if (spinning()) {
         auto* spinner = new Spinner(badgeSpinnerSize, SkinField::accent);
-        kit::setToolTip(spinner, state_.t()("interp.working"));
+        kit::setToolTip(spinner, state_.ui().t()("interp.working"));
         spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
         row_->addWidget(spinner, 0, Qt::AlignVCenter);
     }

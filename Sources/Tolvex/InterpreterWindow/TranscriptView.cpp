@@ -64,11 +64,11 @@ TranscriptView::TranscriptView(AppState& state, const InterpreterObserved& obser
     // A keyboard user scrolls the lines, which a reader names.
     area_->setFocusPolicy(Qt::StrongFocus);
     const auto name = [this] {
-        area_->setAccessibleName(QString::fromStdString(state_.t()("interp.transcriptArea")));
-        if (empty_) empty_->setPlainText(state_.t()("interp.empty"), SkinColors::current().subtle);
+        area_->setAccessibleName(QString::fromStdString(state_.ui().t()("interp.transcriptArea")));
+        if (empty_) empty_->setPlainText(state_.ui().t()("interp.empty"), SkinColors::current().subtle);
     };
     name();
-    connect(&state_, &AppState::tChanged, area_, name);
+    state_.ui().texts.onChange(area_, name);
 
     listLayout_->setSpacing(entrySpacing);
     end_->setObjectName("end");
@@ -157,7 +157,7 @@ void TranscriptView::showOffer() {
     cardRow_ = new QWidget(list_);
     auto* row = new QHBoxLayout(cardRow_);
     row->setContentsMargins(0, 0, 0, 0);
-    card_ = new ResumeCard(state_, commands_, offer, cardRow_);
+    card_ = new ResumeCard(state_.ui(), commands_, offer, cardRow_);
     row->addStretch();
     row->addWidget(card_);
     row->addStretch();
@@ -171,7 +171,7 @@ void TranscriptView::showEmpty() {
     listLayout_->setContentsMargins(listPaddingX, listPaddingY + emptyTop, listPaddingX, listPaddingY);
     empty_ = new KitText(list_);
     empty_->setTextFont(kit::font(emptyFontSize));
-    empty_->setPlainText(state_.t()("interp.empty"), SkinColors::current().subtle);
+    empty_->setPlainText(state_.ui().t()("interp.empty"), SkinColors::current().subtle);
     empty_->setAlignment(Qt::AlignHCenter);
     listLayout_->addWidget(empty_);
     empty_->show();
@@ -192,7 +192,7 @@ void TranscriptView::showLines(const Settings& settings) {
     lastTranslations_ = std::move(lastTranslations);
 
     const auto& speaking = speech_.speakingSentence();
-    const std::string provisional = state_.t()("interp.provisional");
+    const std::string provisional = state_.ui().t()("interp.provisional");
     std::map<std::int64_t, TranscriptRow*> kept;
     int index = 0;
     for (const auto& line : Interpreter::lines(sentences)) {
@@ -214,7 +214,7 @@ void TranscriptView::showLines(const Settings& settings) {
                          .showSource = settings.showSource,
                          .speaking = heard ? speaking : std::nullopt,
                          .provisional = provisional,
-                         .lostNote = TranscriptRow::lostNote(state_.t(), line)});
+                         .lostNote = TranscriptRow::lostNote(state_.ui().t(), line)});
         if (listLayout_->indexOf(row) != index) {
             listLayout_->removeWidget(row);
             listLayout_->insertWidget(index, row);

@@ -71,13 +71,13 @@ std::vector<DSOption<std::string>> VoiceBar::voiceOptions(bool extraQuality) {
 }
 
 std::vector<DSOption<double>> VoiceBar::rateOptions(const AppState& state) {
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     std::vector<DSOption<double>> options{
         DSOption<double>::item(0, t("interp.ttsRateAdaptive"), true, std::nullopt,
-                               t("interp.ttsRateAdaptiveDesc", {{"max", state.decimal(adaptiveMax, 1, 1) + "×"}})),
+                               t("interp.ttsRateAdaptiveDesc", {{"max", state.ui().decimal(adaptiveMax, 1, 1) + "×"}})),
         DSOption<double>::separator()};
     for (const double rate : InterpreterActions::fixedRates())
-        options.push_back(DSOption<double>::item(rate, state.decimal(rate, 1, 1) + "×"));
+        options.push_back(DSOption<double>::item(rate, state.ui().decimal(rate, 1, 1) + "×"));
     return options;
 }
 
@@ -85,12 +85,12 @@ std::vector<DSOption<double>> VoiceBar::gapOptions(const AppState& state) {
     std::vector<DSOption<double>> options;
     for (const double gap : InterpreterActions::gapChoices())
         options.push_back(DSOption<double>::item(
-            gap, state.t()("interp.ttsGapShort", {{"seconds", state.decimal(gap / 1000, 0, 2)}})));
+            gap, state.ui().t()("interp.ttsGapShort", {{"seconds", state.ui().decimal(gap / 1000, 0, 2)}})));
     return options;
 }
 
 std::vector<DSOption<double>> VoiceBar::duckOptions(const AppState& state) {
-    std::vector<DSOption<double>> options{DSOption<double>::item(-1, state.t()("interp.duckNone")),
+    std::vector<DSOption<double>> options{DSOption<double>::item(-1, state.ui().t()("interp.duckNone")),
                                           DSOption<double>::separator()};
     for (const double level : InterpreterActions::duckLevels())
         options.push_back(DSOption<double>::item(level, std::to_string(std::lround(level * 100)) + " %"));
@@ -103,8 +103,8 @@ std::string VoiceBar::progressText(std::int64_t received, std::int64_t total) {
 }
 
 std::string VoiceBar::duckAccessibleName(const AppState& state, const Values& values) {
-    if (!values.duckOn) return state.t()("interp.duckOriginal");
-    return state.t()("interp.duckVolume", {{"volume", std::to_string(std::lround(values.duckVolume * 100))}});
+    if (!values.duckOn) return state.ui().t()("interp.duckOriginal");
+    return state.ui().t()("interp.duckVolume", {{"volume", std::to_string(std::lround(values.duckVolume * 100))}});
 }
 
 VoiceBar::VoiceBar(AppState& state, const InterpreterSpeech& speech, InterpreterActions& actions,
@@ -116,7 +116,7 @@ VoiceBar::VoiceBar(AppState& state, const InterpreterSpeech& speech, Interpreter
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(paddingX, paddingY, paddingX, paddingY);
     state.settings().version.onChange(this, &VoiceBar::rebuild);
-    connect(&state, &AppState::tChanged, this, &VoiceBar::rebuild);
+    state.ui().texts.onChange(this, &VoiceBar::rebuild);
     state.models().supertonicStatus.onChange(this, &VoiceBar::rebuild);
     connect(&speech, &InterpreterSpeech::speakingSentenceChanged, this, &VoiceBar::rebuild);
     rebuild();
@@ -124,7 +124,7 @@ VoiceBar::VoiceBar(AppState& state, const InterpreterSpeech& speech, Interpreter
 
 VoiceBar::Values VoiceBar::values() const {
     return read(state_.settings().store(), speech_.adaptiveTempo(), speech_.speakingSentence().has_value(),
-                state_.t()("interp.ttsRateAuto"));
+                state_.ui().t()("interp.ttsRateAuto"));
 }
 
 bool VoiceBar::outlined() const { return values().speaking && Skins::current() == Skin::aurora; }
@@ -137,7 +137,7 @@ void VoiceBar::rebuild() {
     }
     controls_ = new QWidget;
     auto* flow = new FlowLayout(spacing, spacing, controls_);
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const Values now = values();
     InterpreterActions& actions = actions_;
 
@@ -186,7 +186,7 @@ void VoiceBar::rebuild() {
             percent->setFont(kit::font(fontSize, kit::FontWeight::regular, kit::FontDesign::monospaced));
             row->addWidget(percent);
             const auto bytes = [this](std::int64_t count) {
-                return state_.format(std::uint64_t(std::max<std::int64_t>(count, 0)));
+                return state_.ui().format(std::uint64_t(std::max<std::int64_t>(count, 0)));
             };
             kit::setToolTip(
                 progress, t("tts.downloading", {{"received", bytes(status.received)}, {"total", bytes(status.total)}}));
@@ -213,7 +213,7 @@ void VoiceBar::rebuild() {
 }
 
 QWidget* VoiceBar::voiceSlot(Slot slot) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     if (slot == Slot::empty) return nullptr;
     if (slot == Slot::voiceMenu) {
         const bool extra = InterpreterModels::extraQuality(state_.settings().store().all());

@@ -39,8 +39,8 @@ constexpr double correctLineSpacing = 9;
 
 AIconButton* barTool(AppState& state, const char* icon, const char* key, const char* anchor) {
     auto* button = uiAnchor(new AIconButton(icon, 16, {34, false, false}), anchor);
-    kit::setToolTip(button, state.t()(key));
-    button->setAccessibleName(QString::fromStdString(state.t()(key)));
+    kit::setToolTip(button, state.ui().t()(key));
+    button->setAccessibleName(QString::fromStdString(state.ui().t()(key)));
     return button;
 }
 
@@ -52,7 +52,7 @@ CorrectCard::CorrectCard(AppState& state, CorrectDesk& desk, DictationWatch* dic
       desk_(desk),
       copyMark_(this,
                 [this](bool copied) {
-                    copy_->setLabel({"", state_.t()(copied ? "common.copied" : "common.copy")});
+                    copy_->setLabel({"", state_.ui().t()(copied ? "common.copied" : "common.copy")});
                 }),
       words_([this] { follow(); }) {
     auto* column = new QVBoxLayout(this);
@@ -75,13 +75,14 @@ QWidget* CorrectCard::makeArea() {
     stack->setSpacing(0);
 
     // Its text inset from the card's edges with room for the tools above it.
-    editor_ = uiAnchor(new CardEditor(QMargins(19, 48, 19, 4), correctLineSpacing, state_.t()("ws.typeOrPasteCheck")),
-                       "main.grammarSource");
+    editor_ =
+        uiAnchor(new CardEditor(QMargins(19, 48, 19, 4), correctLineSpacing, state_.ui().t()("ws.typeOrPasteCheck")),
+                 "main.grammarSource");
     connect(editor_, &QTextEdit::textChanged, this,
             [this] { desk_.setGrammarSource(editor_->toPlainText().toStdString()); });
     stack->addWidget(editor_, 1);
 
-    placeholder_ = new KitLabel(state_.t()("ws.typeOrPasteCheck"), area_);
+    placeholder_ = new KitLabel(state_.ui().t()("ws.typeOrPasteCheck"), area_);
     placeholder_->setFont(kit::font(16));
     placeholder_->setColour(A::subtle);
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -98,7 +99,7 @@ QWidget* CorrectCard::makeArea() {
 
     resultArea_ = uiAnchor(new QScrollArea, "main.correctedArea");
     // A stop of the keyboard, which scrolls a long text.
-    resultArea_->setAccessibleName(QString::fromStdString(state_.t()("ws.correctedArea")));
+    resultArea_->setAccessibleName(QString::fromStdString(state_.ui().t()("ws.correctedArea")));
     resultArea_->setFrameShape(QFrame::NoFrame);
     resultArea_->setWidgetResizable(true);
     resultArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -141,11 +142,11 @@ QWidget* CorrectCard::makeBar(DictationWatch* dictation) {
     kit::setForeground(acceptAll_, A::accent);
     connect(acceptAll_, &QAbstractButton::clicked, this, [this] { desk_.acceptAll(); });
     row->addWidget(acceptAll_);
-    copy_ = uiAnchor(new AButton(state_.t()("common.copy"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}),
+    copy_ = uiAnchor(new AButton(state_.ui().t()("common.copy"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}),
                      "main.copy");
     connect(copy_, &QAbstractButton::clicked, this, [this] { copyMark_.copy(desk_.correctedText(), desk_.clock()); });
     row->addWidget(copy_);
-    stop_ = new JobStopButton(state_, desk_.grammar(), AButtonStyle::Size::m);
+    stop_ = new JobStopButton(state_.ui(), desk_.grammar(), AButtonStyle::Size::m);
     row->addWidget(stop_);
     check_ = uiAnchor(new TranslateButton(state_, {"grammar.run", "grammar.busy"}), "main.check");
     connect(check_, &QAbstractButton::clicked, this, [this] { desk_.checkGrammar(); });
@@ -173,12 +174,13 @@ void CorrectCard::follow() {
     placeholder_->setVisible(shown == Face::editor && noSource);
     busy_->setVisible(shown == Face::busy);
     const auto& wait = desk_.grammar().providerWait();
-    busyText_->setText(wait ? state_.t()("common.providerBusy", {{"s", std::to_string(*wait)}})
-                            : state_.t()("grammar.busyWith",
-                                         {{"model", state_.models()
-                                                        .translator()
-                                                        .providerLabel(state_.models().translator().assistProvider())
-                                                        .source}}));
+    busyText_->setText(
+        wait ? state_.ui().t()("common.providerBusy", {{"s", std::to_string(*wait)}})
+             : state_.ui().t()("grammar.busyWith",
+                               {{"model", state_.models()
+                                              .translator()
+                                              .providerLabel(state_.models().translator().assistProvider())
+                                              .source}}));
     resultArea_->setVisible(result);
     if (result) showText();
     tools_->setClearShown(!noSource || result);
@@ -189,11 +191,12 @@ void CorrectCard::follow() {
     if (!count) {
         counts_->setText({});
     } else if (result) {
-        counts_->setText(state_.t()("ws.checkedIn", {{"n", std::to_string(*count)},
-                                                     {"words", wordCount(state_.t(), *count)},
-                                                     {"s", state_.decimal(desk_.grammarTook().value_or(0), 1, 1)}}));
+        counts_->setText(
+            state_.ui().t()("ws.checkedIn", {{"n", std::to_string(*count)},
+                                             {"words", wordCount(state_.ui().t(), *count)},
+                                             {"s", state_.ui().decimal(desk_.grammarTook().value_or(0), 1, 1)}}));
     } else {
-        counts_->setText(wordCount(state_.t(), *count));
+        counts_->setText(wordCount(state_.ui().t(), *count));
     }
     const auto& corrections = desk_.corrections();
     const bool undecided = std::any_of(corrections.begin(), corrections.end(),
@@ -217,7 +220,7 @@ void CorrectCard::showText() {
     }
     text_ = uiAnchor(new CorrectionsText(desk_.segments(), desk_.accepted(), desk_.skipped(), desk_.showChanges()),
                      "ws.editText");
-    kit::setToolTip(text_, state_.t()("ws.editText"));
+    kit::setToolTip(text_, state_.ui().t()("ws.editText"));
     contentDirection(text_, desk_.grammar().result());
     text_->installEventFilter(this);
     // A link never leaves the page: ours accepts its correction, any other is dropped unopened.
@@ -245,7 +248,7 @@ void CorrectCard::showError(const std::optional<std::string>& error) {
     errorBox_ = nullptr;
     errorRow_->setVisible(error.has_value());
     if (!error) return;
-    errorBox_ = uiAnchor(makeErrorBox(state_, state_.t()("grammar.failed"), *error), "main.failure");
+    errorBox_ = uiAnchor(makeErrorBox(state_, state_.ui().t()("grammar.failed"), *error), "main.failure");
     errorRow_->layout()->addWidget(errorBox_);
 }
 

@@ -254,9 +254,9 @@ void CorrectDesk::insertDictated(const std::string& text, QWidget* focus) {
 
 std::optional<std::string> CorrectDesk::subtitle() const {
     const std::string& text = checkedText_.empty() ? grammarSource_ : checkedText_;
-    const auto code = detectedSource(text, state_.languages(), defaultLanguageRecognizer());
+    const auto code = detectedSource(text, state_.ui().languages(), defaultLanguageRecognizer());
     if (!code) return std::nullopt;
-    return state_.t()("ws.detected", {{"lang", LanguageNames::inInterface(*code, state_)}});
+    return state_.ui().t()("ws.detected", {{"lang", LanguageNames::inInterface(*code, state_.ui())}});
 }
 
 void CorrectDesk::sessionChanged() {

@@ -31,11 +31,12 @@ constexpr TranslationStyle correctStyleOrder[] = {TranslationStyle::direct, Tran
 QWidget* makeStyleDropdown(AppState& state, CorrectDesk& desk) {
     std::vector<DSOption<TranslationStyle>> options;
     for (const TranslationStyle style : correctStyleOrder)
-        options.push_back({.value = style, .title = state.t()("style." + std::string(rawValue(style)) + ".short")});
+        options.push_back(
+            {.value = style, .title = state.ui().t()("style." + std::string(rawValue(style)) + ".short")});
     return uiAnchor(
         new ADropdown<TranslationStyle>({[&desk] { return desk.grammarStyle(); },
                                          [&desk](const TranslationStyle& style) { desk.setGrammarStyle(style); }},
-                                        std::move(options), std::nullopt, state.t()("ws.correctStyle")),
+                                        std::move(options), std::nullopt, state.ui().t()("ws.correctStyle")),
         "ws.correctStyle");
 }
 
@@ -52,13 +53,13 @@ CorrectPage::CorrectPage(AppState& state, CorrectDesk& desk, TrustWatch& trust, 
     // At most 760 wide, centred in the width the panel leaves.
     const DeskPageFrame frame = DeskPageFrame::build(*this, header_, banners_, contentMaxWidth + 48);
     row_ = frame.row;
-    viewSwitch_ = uiAnchor(
-        new ASeg<bool>(
-            {[&desk] { return desk.showChanges(); }, [&desk](const bool& shown) { desk.setShowChanges(shown); }},
-            {{true, state.t()("ws.withChanges"), std::nullopt}, {false, state.t()("ws.resultOnly"), std::nullopt}},
-            "seg"),
-        "ws.correctView");
-    viewSwitch_->setAccessibleName(QString::fromStdString(state.t()("ws.correctViewLabel")));
+    viewSwitch_ = uiAnchor(new ASeg<bool>({[&desk] { return desk.showChanges(); },
+                                           [&desk](const bool& shown) { desk.setShowChanges(shown); }},
+                                          {{true, state.ui().t()("ws.withChanges"), std::nullopt},
+                                           {false, state.ui().t()("ws.resultOnly"), std::nullopt}},
+                                          "seg"),
+                           "ws.correctView");
+    viewSwitch_->setAccessibleName(QString::fromStdString(state.ui().t()("ws.correctViewLabel")));
     frame.stack->addWidget(viewSwitch_, 0, Qt::AlignLeft);
     frame.stack->addWidget(card_, 1);
 
@@ -81,7 +82,7 @@ CorrectPage::HeaderFor CorrectPage::headerFor() const {
 
 PageHeader* CorrectPage::makeHeader() {
     headerShown_ = headerFor();
-    return new PageHeader(state_, {.title = state_.t()("ws.page.correct"),
+    return new PageHeader(state_, {.title = state_.ui().t()("ws.page.correct"),
                                    .subtitle = headerShown_.subtitle.value_or(""),
                                    .cloud = headerShown_.cloud,
                                    .panelPage = WorkspacePage::correct,
@@ -94,19 +95,19 @@ void CorrectPage::followHeader() {
 
 RightPanel* CorrectPage::makePanel() {
     const std::string hintKey = CorrectDesk::assistHintKey(state_.settings().store());
-    std::vector<std::string> keys = CorrectDesk::assistHintKeycaps(state_.settings().store(), state_.t());
+    std::vector<std::string> keys = CorrectDesk::assistHintKeycaps(state_.settings().store(), state_.ui().t());
     panelFor_ = std::tuple(desk_.grammarStyle(), hintKey, keys);
-    auto* hint = new HowItLooks(state_, state_.t()(hintKey), std::move(keys), "grammar");
+    auto* hint = new HowItLooks(state_.ui(), state_.ui().t()(hintKey), std::move(keys), "grammar");
     corrections_ = new CorrectionsList(state_, desk_);
-    auto* note = uiAnchor(new KitLabel(state_.t()("ws.gstyleNote." + std::string(rawValue(desk_.grammarStyle())))),
+    auto* note = uiAnchor(new KitLabel(state_.ui().t()("ws.gstyleNote." + std::string(rawValue(desk_.grammarStyle())))),
                           "ws.gstyleNote");
     note->setFont(kit::font(12));
     note->setColour(A::subtle);
     note->setWrapping(true);
     note->setContentsMargins(12, 0, 12, 0);
-    return new RightPanel(state_, state_.t()("ws.correctSettings"), SettingsSection::assist, hint,
-                          {corrections_, makePanelCaption(state_.t()("ws.parameters")),
-                           new PanelRow(state_.t()("ws.style"), makeStyleDropdown(state_, desk_)), note});
+    return new RightPanel(state_, state_.ui().t()("ws.correctSettings"), SettingsSection::assist, hint,
+                          {corrections_, makePanelCaption(state_.ui().t()("ws.parameters")),
+                           new PanelRow(state_.ui().t()("ws.style"), makeStyleDropdown(state_, desk_)), note});
 }
 
 void CorrectPage::dropPanel() {
@@ -119,7 +120,7 @@ void CorrectPage::followPanel() {
     const bool shown = state_.workspace().panelShown(WorkspacePage::correct);
     if (panel_ &&
         (!shown || panelFor_ != std::tuple(desk_.grammarStyle(), CorrectDesk::assistHintKey(state_.settings().store()),
-                                           CorrectDesk::assistHintKeycaps(state_.settings().store(), state_.t()))))
+                                           CorrectDesk::assistHintKeycaps(state_.settings().store(), state_.ui().t()))))
         dropPanel();
     if (!shown || panel_) return;
     panel_ = makePanel();

@@ -50,7 +50,7 @@ KitText* titleText(const std::vector<CorrectDesk::TitleRun>& runs) {
 }
 
 AButton* rowButton(AppState& state, const char* key, AButtonStyle::Kind kind, std::function<void()> action) {
-    auto* button = uiAnchor(new AButton(state.t()(key), {kind, AButtonStyle::Size::s}), key);
+    auto* button = uiAnchor(new AButton(state.ui().t()(key), {kind, AButtonStyle::Size::s}), key);
     QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
     return button;
 }
@@ -82,7 +82,7 @@ void CorrectionRow::setLook(Look look) {
 }
 
 void CorrectionRow::make() {
-    std::vector<CorrectDesk::TitleRun> runs = CorrectDesk::rowTitle(state_.t(), correction_, look_.skipped);
+    std::vector<CorrectDesk::TitleRun> runs = CorrectDesk::rowTitle(state_.ui().t(), correction_, look_.skipped);
     std::string name;
     for (auto& run : runs) {
         run.text = LargeText::preview(run.text, titleRunLimit);
@@ -103,7 +103,7 @@ void CorrectionRow::make() {
         titleLine->addWidget(icon, 0, Qt::AlignVCenter);
     }
     lines->addLayout(titleLine);
-    auto* kind = new KitLabel(state_.t()("ws.kind." + std::string(rawValue(correction_.kind))));
+    auto* kind = new KitLabel(state_.ui().t()("ws.kind." + std::string(rawValue(correction_.kind))));
     kind->setFont(kit::font(12));
     kind->setColour(A::subtle);
     kind->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -156,12 +156,12 @@ CorrectionRow* CorrectionsList::row(int id) const {
 }
 
 std::string CorrectionsList::caption() const {
-    return state_.t()("ws.corrections", {{"n", std::to_string(desk_.corrections().size())}});
+    return state_.ui().t()("ws.corrections", {{"n", std::to_string(desk_.corrections().size())}});
 }
 
 std::string CorrectionsList::emptyText() const {
     if (!desk_.corrections().empty()) return {};
-    return state_.t()(desk_.grammar().result().empty() ? "ws.correctionsEmpty" : "grammar.noChanges");
+    return state_.ui().t()(desk_.grammar().result().empty() ? "ws.correctionsEmpty" : "grammar.noChanges");
 }
 
 CorrectionRow::Look CorrectionsList::lookOf(const Correction& correction, std::optional<int> focused) const {
@@ -215,8 +215,8 @@ void CorrectionsList::makeBody() {
     header->addSpacing(4);
     acceptAll_ = nullptr;
     if (!listed_.empty()) {
-        auto* chip =
-            uiAnchor(new AChip({"", state_.t()("ws.acceptAll")}, AButtonStyle::Size::s, true, false), "ws.acceptAll");
+        auto* chip = uiAnchor(new AChip({"", state_.ui().t()("ws.acceptAll")}, AButtonStyle::Size::s, true, false),
+                              "ws.acceptAll");
         connect(chip, &QAbstractButton::clicked, this, [this] { desk_.acceptAllListed(); });
         header->addWidget(chip);
         acceptAll_ = chip;
@@ -264,7 +264,7 @@ void CorrectionsList::makeMoreRows() {
     }
     if (rows_.size() == listed_.size()) return;
     const auto left = static_cast<std::int64_t>(listed_.size() - rows_.size());
-    more_ = uiAnchor(new AButton(state_.t().plural("ws.moreCorrections", left, {{"n", std::to_string(left)}}),
+    more_ = uiAnchor(new AButton(state_.ui().t().plural("ws.moreCorrections", left, {{"n", std::to_string(left)}}),
                                  {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
                      "ws.moreCorrections");
     connect(more_, &QAbstractButton::clicked, this, [this] { want(wanted_ + rowsAPage); });

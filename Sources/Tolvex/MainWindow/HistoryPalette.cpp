@@ -267,7 +267,7 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
         },
         this);
     // A language switch relabels what is shown at once; the words of the hits come with the next search.
-    connect(&state, &AppState::tChanged, this, [this] {
+    state.ui().texts.onChange(this, [this] {
         writeTexts();
         refresh();
         search();
@@ -278,7 +278,7 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
 }
 
 void HistoryPalette::writeTexts() {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     setAccessibleName(QString::fromStdString(t("ws.page.history")));
     query_->setPlaceholderText(QString::fromStdString(t("ws.searchHistory")));
     query_->setAccessibleName(QString::fromStdString(t("ws.searchHistory")));
@@ -347,7 +347,7 @@ void HistoryPalette::search() {
 }
 
 void HistoryPalette::refresh() {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     const std::string query = query_->text().toStdString();
     flat_.clear();
     const std::vector<HistorySearch::Group> groups =

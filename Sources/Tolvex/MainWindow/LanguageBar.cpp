@@ -24,7 +24,7 @@ LanguageBar::LanguageBar(AppState& state, TranslateDesk& desk, QWidget* parent)
     row->setSpacing(8);
     connect(&desk, &TranslateDesk::changed, this, &LanguageBar::follow);
     state.settings().version.onChange(this, &LanguageBar::follow);
-    connect(&state, &AppState::tChanged, this, [this] {
+    state.ui().texts.onChange(this, [this] {
         built_.reset();
         follow();
     });
@@ -32,10 +32,10 @@ LanguageBar::LanguageBar(AppState& state, TranslateDesk& desk, QWidget* parent)
 }
 
 std::string LanguageBar::sourceLabel() {
-    if (desk_.sourceLang() != "auto") return LanguageNames::inInterface(desk_.sourceLang(), state_);
+    if (desk_.sourceLang() != "auto") return LanguageNames::inInterface(desk_.sourceLang(), state_.ui());
     if (const auto& detected = desk_.detectedSource())
-        return state_.t()("ws.detected", {{"lang", LanguageNames::inInterface(*detected, state_)}});
-    return state_.t()("ws.autoDetect");
+        return state_.ui().t()("ws.detected", {{"lang", LanguageNames::inInterface(*detected, state_.ui())}});
+    return state_.ui().t()("ws.autoDetect");
 }
 
 LanguageBar::Shown LanguageBar::shown() {
@@ -67,19 +67,19 @@ void LanguageBar::build(const Shown& shown) {
     using Chip = AChipMenu<std::string>;
     row->addWidget(new Chip(
         {[&desk] { return desk.sourceLang(); }, [&desk](const std::string& code) { desk.setSourceLang(code); }},
-        languageOptions(state_, state_.t()("ws.autoDetect"), {}), shown.sourceLabel, AButtonStyle::Size::l, false,
-        std::nullopt, "main.sourceLang", this));
+        languageOptions(state_.ui(), state_.ui().t()("ws.autoDetect"), {}), shown.sourceLabel, AButtonStyle::Size::l,
+        false, std::nullopt, "main.sourceLang", this));
 
     swap_ = uiAnchor(new AIconButton("swap", 16, {34, false, false}, this), "main.swap");
-    kit::setToolTip(swap_, state_.t()("main.swap"));
-    swap_->setAccessibleName(QString::fromStdString(state_.t()("main.swap")));
+    kit::setToolTip(swap_, state_.ui().t()("main.swap"));
+    swap_->setAccessibleName(QString::fromStdString(state_.ui().t()("main.swap")));
     swap_->setEnabled(shown.swappable);
     connect(swap_, &QAbstractButton::clicked, this, [&desk] { desk.swapLanguages(); });
     row->addWidget(swap_);
 
     row->addWidget(new Chip(
         {[&desk] { return desk.targetLang(); }, [&desk](const std::string& code) { desk.setTargetLang(code); }},
-        languageOptions(state_, std::nullopt, {}), LanguageNames::inInterface(shown.targetLang, state_),
+        languageOptions(state_.ui(), std::nullopt, {}), LanguageNames::inInterface(shown.targetLang, state_.ui()),
         AButtonStyle::Size::l, true, std::nullopt, "main.targetLang", this));
 
     if (!shown.recent.empty()) {
@@ -89,7 +89,7 @@ void LanguageBar::build(const Shown& shown) {
         row->addWidget(rule);
         row->addSpacing(4);
         for (const std::string& code : shown.recent) {
-            auto* chip = uiAnchor(new AChip(CapsuleLabel{"", LanguageNames::inInterface(code, state_)},
+            auto* chip = uiAnchor(new AChip(CapsuleLabel{"", LanguageNames::inInterface(code, state_.ui())},
                                             AButtonStyle::Size::m, false, true, this),
                                   "main.recentLang." + code);
             connect(chip, &QAbstractButton::clicked, this, [&desk, code] { desk.setTargetLang(code); });

@@ -68,7 +68,7 @@ MainView::MainView(AppState& state, std::function<void(SettingsTab tab)> openSet
     });
     // A task page is built in the interface language: a switch builds the page shown anew, as if it were opened now
     // (what it shows lives in the desks and the state). The settings page relabels its own sections.
-    connect(&state, &AppState::tChanged, this, [this] {
+    state.ui().texts.onChange(this, [this] {
         if (state_.workspace().settings() || !content_) return;
         content_->hide();
         content_->deleteLater();

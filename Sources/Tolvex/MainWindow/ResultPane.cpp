@@ -73,7 +73,7 @@ AStrip* makeErrorBox(AppState& state, const std::string& title, const std::strin
     column->addWidget(uiAnchor(selectableText(message, 12, 0, A::muted), "main.errorMessage"));
     row->addLayout(column, 1);
     auto* models =
-        uiAnchor(new AButton(state.t()("ws.openModels"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
+        uiAnchor(new AButton(state.ui().t()("ws.openModels"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
                  "main.openModels");
     QObject::connect(models, &QAbstractButton::clicked, models,
                      [&state] { state.workspace().openSettings(SettingsSection::models, std::nullopt); });
@@ -99,10 +99,10 @@ ResultPane::ResultPane(AppState& state, TranslateDesk& desk, QWidget* parent)
 }
 
 void ResultPane::followHotkey() {
-    std::vector<std::string> keys = quickTranslateKeycaps(state_.settings().store(), state_.t());
+    std::vector<std::string> keys = quickTranslateKeycaps(state_.settings().store(), state_.ui().t());
     if (hint_ && keys == hintKeys_) return;
     delete hint_;
-    hint_ = new KeysText(state_.t()("ws.quickHint"), keys, 13, A::muted);
+    hint_ = new KeysText(state_.ui().t()("ws.quickHint"), keys, 13, A::muted);
     hint_->setMaximumWidth(260);
     hintRow_->insertWidget(1, hint_, 100);
     hintKeys_ = std::move(keys);
@@ -145,7 +145,7 @@ QWidget* ResultPane::makeEmptyState() {
     tileIcon->setGeometry(12, 12, 24, 24);
     column->addWidget(tile, 0, Qt::AlignHCenter);
 
-    auto* title = new KitLabel(state_.t()("ws.resultEmpty"));
+    auto* title = new KitLabel(state_.ui().t()("ws.resultEmpty"));
     title->setFont(kit::font(16, kit::FontWeight::semibold));
     title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(title, 0, Qt::AlignHCenter);
@@ -158,11 +158,11 @@ QWidget* ResultPane::makeEmptyState() {
     followHotkey();
 
     column->addSpacing(4);
-    paste_ = uiAnchor(new AButton(CapsuleLabel{"paste", state_.t()("ws.pasteClipboard")},
+    paste_ = uiAnchor(new AButton(CapsuleLabel{"paste", state_.ui().t()("ws.pasteClipboard")},
                                   {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}),
                       "main.pasteClipboard");
     // It translates too, unlike the source's paste button of the same title.
-    paste_->setAccessibleName(QString::fromStdString(state_.t()("ws.pasteAndTranslate")));
+    paste_->setAccessibleName(QString::fromStdString(state_.ui().t()("ws.pasteAndTranslate")));
     connect(paste_, &QAbstractButton::clicked, this, &ResultPane::pasteAndTranslate);
     column->addWidget(paste_, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -172,7 +172,7 @@ QWidget* ResultPane::makeEmptyState() {
 QWidget* ResultPane::makeAnswer() {
     answer_ = uiAnchor(new QScrollArea, "main.answer");
     // A stop of the keyboard, which scrolls a long translation.
-    answer_->setAccessibleName(QString::fromStdString(state_.t()("ws.resultArea")));
+    answer_->setAccessibleName(QString::fromStdString(state_.ui().t()("ws.resultArea")));
     answer_->setFrameShape(QFrame::NoFrame);
     answer_->setWidgetResizable(true);
     answer_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -195,7 +195,7 @@ QWidget* ResultPane::makeAnswer() {
     line->addWidget(workingText_, 1);
     column->addWidget(working_);
 
-    noResult_ = smallText(state_.t()("main.empty"), A::subtle, 16);
+    noResult_ = smallText(state_.ui().t()("main.empty"), A::subtle, 16);
     column->addWidget(noResult_);
     column->addStretch(1);
     answer_->setWidget(answerColumn_);
@@ -212,11 +212,11 @@ QWidget* ResultPane::makeToolsRow() {
     row->addWidget(doneIn_);
     row->addStretch(1);
     speakButton_ = uiAnchor(new AIconButton("speaker", 16, {34, false, false}), "main.say");
-    kit::setToolTip(speakButton_, state_.t()("ws.sayTranslation"));
-    speakButton_->setAccessibleName(QString::fromStdString(state_.t()("ws.sayTranslation")));
+    kit::setToolTip(speakButton_, state_.ui().t()("ws.sayTranslation"));
+    speakButton_->setAccessibleName(QString::fromStdString(state_.ui().t()("ws.sayTranslation")));
     connect(speakButton_, &QAbstractButton::clicked, this, &ResultPane::speakResult);
     row->addWidget(speakButton_);
-    copy_ = uiAnchor(new AButton(CapsuleLabel{"copy", state_.t()("common.copy")},
+    copy_ = uiAnchor(new AButton(CapsuleLabel{"copy", state_.ui().t()("common.copy")},
                                  {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}),
                      "main.copy");
     connect(copy_, &QAbstractButton::clicked, this,
@@ -232,8 +232,8 @@ void ResultPane::follow() {
 
     strip_->setVisible(progress && progress->totalChunks >= 2);
     if (progress) {
-        chunk_->setText(state_.t()("main.chunk", {{"current", std::to_string(progress->currentChunk)},
-                                                  {"total", std::to_string(progress->totalChunks)}}));
+        chunk_->setText(state_.ui().t()("main.chunk", {{"current", std::to_string(progress->currentChunk)},
+                                                       {"total", std::to_string(progress->totalChunks)}}));
         percent_->setText(std::to_string(progress->percentage) + "%");
         bar_->setParts({{progress->percentage / 100.0, SkinField::accent}});
     }
@@ -253,14 +253,14 @@ void ResultPane::follow() {
     }
     working_->setVisible(!failed && result.empty() && session.isRunning());
     const auto& wait = session.providerWait();
-    workingText_->setText(
-        wait ? state_.t()("common.providerBusy", {{"s", std::to_string(*wait)}})
-             : state_.t()("main.translatingWith", {{"model", state_.models().translator().providerLabel().source}}));
+    workingText_->setText(wait ? state_.ui().t()("common.providerBusy", {{"s", std::to_string(*wait)}})
+                               : state_.ui().t()("main.translatingWith",
+                                                 {{"model", state_.models().translator().providerLabel().source}}));
     noResult_->setVisible(!failed && result.empty() && !session.isRunning());
 
     const auto took = desk_.tookSeconds();
     doneIn_->setVisible(took && !result.empty() && !session.isRunning());
-    if (took) doneIn_->setText(state_.t()("ws.doneIn", {{"s", state_.decimal(*took, 1, 1)}}));
+    if (took) doneIn_->setText(state_.ui().t()("ws.doneIn", {{"s", state_.ui().decimal(*took, 1, 1)}}));
     speakButton_->setEnabled(!result.empty() && state_.models().supertonicModels().isInstalled());
     copy_->setEnabled(!result.empty());
 }
@@ -271,7 +271,7 @@ void ResultPane::showError(const std::optional<std::string>& error) {
     delete errorBox_;
     errorBox_ = nullptr;
     if (!error) return;
-    errorBox_ = uiAnchor(makeErrorBox(state_, state_.t()("main.failed"), *error), "main.failure");
+    errorBox_ = uiAnchor(makeErrorBox(state_, state_.ui().t()("main.failed"), *error), "main.failure");
     static_cast<QVBoxLayout*>(answerColumn_->layout())->insertWidget(0, errorBox_);
     // Its button comes before the tools under it, not at the end of the window's focus chain.
     if (auto* models = errorBox_->findChild<QWidget*>("main.openModels"))
@@ -279,8 +279,8 @@ void ResultPane::showError(const std::optional<std::string>& error) {
 }
 
 void ResultPane::setCopied(bool copied) {
-    copy_->setLabel(copied ? CapsuleLabel{"check", state_.t()("common.copied")}
-                           : CapsuleLabel{"copy", state_.t()("common.copy")});
+    copy_->setLabel(copied ? CapsuleLabel{"check", state_.ui().t()("common.copied")}
+                           : CapsuleLabel{"copy", state_.ui().t()("common.copy")});
 }
 
 void ResultPane::speakResult() {

@@ -156,7 +156,7 @@ SettingsNav::SettingsNav(AppState& state, SettingsSection section, QWidget* pare
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &SettingsNav::backToWork);
 
-    connect(&state, &AppState::tChanged, this, &SettingsNav::refresh);
+    state.ui().texts.onChange(this, &SettingsNav::refresh);
     state.settings().lastSave.onChange(this, &SettingsNav::showSaved);
     const auto follow = [this] {
         if (InterpreterService* service = state_.links().interpreter())
@@ -186,7 +186,7 @@ bool SettingsNav::interpreterListening() const {
 }
 
 SettingsNav::Facts SettingsNav::facts() const {
-    return {section_, interpreterListening(), attention_, state_.t()("ws.backToWork")};
+    return {section_, interpreterListening(), attention_, state_.ui().t()("ws.backToWork")};
 }
 
 void SettingsNav::refresh() {
@@ -225,7 +225,7 @@ void SettingsNav::backToWork() {
 
 void SettingsNav::rebuild() {
     built_ = facts();
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     // The keyboard stays on the entry it was on, in the entries made anew.
     const auto* focused = qobject_cast<SettingsNavItem*>(QApplication::focusWidget());
     const QString focusedAnchor = focused && body_ && focused->parent() == body_ ? focused->objectName() : QString();
@@ -295,7 +295,7 @@ void SettingsNav::rebuild() {
 void SettingsNav::showSaved() {
     if (!note_) return;
     const bool unsaved = state_.settings().lastSave().unsaved;
-    note_->setText(state_.t()(unsaved ? "ws.notSavedYet" : "ws.savedAtOnce"));
+    note_->setText(state_.ui().t()(unsaved ? "ws.notSavedYet" : "ws.savedAtOnce"));
     note_->setColour(unsaved ? A::warn : A::subtle);
 }
 

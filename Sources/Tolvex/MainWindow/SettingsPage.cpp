@@ -102,8 +102,8 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
         sub_ = SettingsSubpage::snapshotNamed(*asked);
     // Every save reloads the texts: the page is laid out again only in another language, so that an editor being
     // typed in keeps its text and the keyboard.
-    connect(&state, &AppState::tChanged, this, [this] {
-        if (state_.t().locale() != builtLanguage_) rebuild();
+    state.ui().texts.onChange(this, [this] {
+        if (state_.ui().t().locale() != builtLanguage_) rebuild();
     });
     connect(&state, &AppState::accountChanged, this, &SettingsPage::rebuild);
     rebuild();
@@ -143,7 +143,7 @@ void SettingsPage::applyPanel(const std::optional<std::string>& panel) {
 }
 
 std::string SettingsPage::title() const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     if (!sub_) return t("ws.set." + std::string(SettingsSections::rawValue(section_)));
     switch (sub_->kind) {
         case SettingsSubpage::Kind::instruction:
@@ -159,7 +159,7 @@ std::string SettingsPage::title() const {
 }
 
 std::string SettingsPage::subtitle() const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     if (!sub_) {
         if (section_ == SettingsSection::account && !state_.account()) return t("s.ac.signInNote");
         return t("ws.set." + std::string(SettingsSections::rawValue(section_)) + ".sub");
@@ -226,7 +226,7 @@ void SettingsPage::renewHeader() {
 }
 
 void SettingsPage::rebuild() {
-    builtLanguage_ = state_.t().locale();
+    builtLanguage_ = state_.ui().t().locale();
     renewHeader();
     if (scroll_) {
         body_->removeWidget(scroll_);
@@ -262,9 +262,9 @@ QWidget* SettingsPage::sectionPage() {
     if (sub_) {
         switch (sub_->kind) {
             case SettingsSubpage::Kind::words:
-                return new WordsPage(state_, *draft_);
+                return new WordsPage(state_.ui(), *draft_);
             case SettingsSubpage::Kind::wishes:
-                return new WishesPage(state_, *draft_);
+                return new WishesPage(state_.ui(), *draft_);
             case SettingsSubpage::Kind::instruction:
                 return new InstructionPage(state_, *draft_, sub_->prompt, [this] { closeSubpage(); });
             case SettingsSubpage::Kind::licenses:

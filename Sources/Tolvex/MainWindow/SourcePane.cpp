@@ -35,14 +35,14 @@ SourcePane::SourcePane(AppState& state, TranslateDesk& desk, DictationWatch* dic
     : QWidget(parent),
       state_(state),
       desk_(desk),
-      editor_(
-          uiAnchor(new CardEditor(QMargins(15, toolsRoom, 15, 4), editorLineSpacing, state.t()("ws.typeOrPaste"), this),
-                   "main.source")),
-      placeholder_(new KitLabel(state.t()("ws.typeOrPaste"), this)),
+      editor_(uiAnchor(
+          new CardEditor(QMargins(15, toolsRoom, 15, 4), editorLineSpacing, state.ui().t()("ws.typeOrPaste"), this),
+          "main.source")),
+      placeholder_(new KitLabel(state.ui().t()("ws.typeOrPaste"), this)),
       tools_(new CardTools(
           state, [this] { paste(); }, [this] { desk_.clear(); }, this)),
       counts_(uiAnchor(new KitLabel({}, this), "main.counts")),
-      stop_(new JobStopButton(state, desk.session(), AButtonStyle::Size::m, this)),
+      stop_(new JobStopButton(state.ui(), desk.session(), AButtonStyle::Size::m, this)),
       translate_(new TranslateButton(state, this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -93,7 +93,7 @@ void SourcePane::follow() {
     editor_->showText(source);
     placeholder_->setVisible(source.isEmpty());
     tools_->setClearShown(!source.isEmpty());
-    counts_->setText(wordCount(state_.t(), desk_.source()));
+    counts_->setText(wordCount(state_.ui().t(), desk_.source()));
     const bool running = desk_.session().isRunning();
     translate_->setRunning(running);
     translate_->setEnabled(!running && !text::isBlank(desk_.source()));

@@ -85,7 +85,7 @@ void TranslateDesk::translateAgain() {
 
 const std::optional<std::string>& TranslateDesk::detectedSource() {
     if (detectedFor_ != source_) {
-        detected_ = tolvex::detectedSource(source_, state_.languages(), defaultLanguageRecognizer());
+        detected_ = tolvex::detectedSource(source_, state_.ui().languages(), defaultLanguageRecognizer());
         detectedFor_ = source_;
     }
     return detected_;

@@ -29,15 +29,16 @@ constexpr TranslationStyle styleOrder[] = {TranslationStyle::direct, Translation
 // One option row per style, the page's own checked; a pick changes the page's style.
 QWidget* makeStylePicker(AppState& state, TranslateDesk& desk) {
     auto* picker = new QWidget;
-    picker->setAccessibleName(QString::fromStdString(state.t()("ws.style")));
+    picker->setAccessibleName(QString::fromStdString(state.ui().t()("ws.style")));
     auto* rows = new QVBoxLayout(picker);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
     for (const TranslationStyle style : styleOrder) {
         const std::string name(rawValue(style));
-        rows->addWidget(uiAnchor(new PanelOption(state.t()("style." + name + ".short"), state.t()("ws.style." + name),
-                                                 desk.style() == style, [&desk, style] { desk.setStyle(style); }),
-                                 "ws.style." + name));
+        rows->addWidget(
+            uiAnchor(new PanelOption(state.ui().t()("style." + name + ".short"), state.ui().t()("ws.style." + name),
+                                     desk.style() == style, [&desk, style] { desk.setStyle(style); }),
+                     "ws.style." + name));
     }
     return picker;
 }
@@ -98,7 +99,7 @@ TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& t
 
 PageHeader* TranslatePage::makeHeader() {
     headerCloud_ = state_.models().translator().mainProvider() != "local";
-    return new PageHeader(state_, {.title = state_.t()("ws.page.translate"),
+    return new PageHeader(state_, {.title = state_.ui().t()("ws.page.translate"),
                                    .cloud = headerCloud_,
                                    .panelPage = WorkspacePage::translate,
                                    .actions = {new AssistBadge(state_)}});
@@ -107,17 +108,17 @@ PageHeader* TranslatePage::makeHeader() {
 void TranslatePage::followSettings() {
     if ((state_.models().translator().mainProvider() != "local") != headerCloud_)
         DeskPageFrame::replaceHeader(*this, header_, makeHeader());
-    if (panel_ && quickTranslateKeycaps(state_.settings().store(), state_.t()) != panelKeys_) {
+    if (panel_ && quickTranslateKeycaps(state_.settings().store(), state_.ui().t()) != panelKeys_) {
         dropPanel();
         followPanel();
     }
 }
 
 RightPanel* TranslatePage::makePanel() {
-    panelKeys_ = quickTranslateKeycaps(state_.settings().store(), state_.t());
-    auto* hint = new HowItLooks(state_, state_.t()("ws.quickHint"), panelKeys_, "translate");
-    auto* panel = new RightPanel(state_, state_.t()("ws.translateSettings"), SettingsSection::translate, hint,
-                                 {makePanelCaption(state_.t()("ws.style")), makeStylePicker(state_, desk_)});
+    panelKeys_ = quickTranslateKeycaps(state_.settings().store(), state_.ui().t());
+    auto* hint = new HowItLooks(state_.ui(), state_.ui().t()("ws.quickHint"), panelKeys_, "translate");
+    auto* panel = new RightPanel(state_, state_.ui().t()("ws.translateSettings"), SettingsSection::translate, hint,
+                                 {makePanelCaption(state_.ui().t()("ws.style")), makeStylePicker(state_, desk_)});
     panel->setProperty("style", int(desk_.style()));
     return panel;
 }

@@ -147,7 +147,7 @@ WorkspaceSidebar::WorkspaceSidebar(AppState& state, QWidget* parent) : QWidget(p
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    setAccessibleName(QString::fromStdString(state.t()("ws.sections")));
+    setAccessibleName(QString::fromStdString(state.ui().t()("ws.sections")));
 
     // The keys belong to the sidebar, not to one of its forms, so they work whichever form is shown.
     const auto key = [this](QKeySequence keys, auto action) {
@@ -160,11 +160,11 @@ WorkspaceSidebar::WorkspaceSidebar(AppState& state, QWidget* parent) : QWidget(p
 
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &WorkspaceSidebar::refresh);
     const auto renew = [this] {
-        setAccessibleName(QString::fromStdString(state_.t()("ws.sections")));
+        setAccessibleName(QString::fromStdString(state_.ui().t()("ws.sections")));
         built_.reset();
         refresh();
     };
-    connect(&state, &AppState::tChanged, this, renew);
+    state.ui().texts.onChange(this, renew);
     state.records().historyVersion.onChange(this, renew);
     // The session folder can hold thousands: the recents take the newest few from a read off the main thread, shown
     // when it lands (it reads again on every change of the sessions counter).
@@ -201,7 +201,7 @@ WorkspaceSidebar::Facts WorkspaceSidebar::facts() const {
             interpreterMuted(),
             state_.records().historyVersion(),
             state_.records().sessionsVersion(),
-            state_.t()("ws.recent")};
+            state_.ui().t()("ws.recent")};
 }
 
 void WorkspaceSidebar::refresh() {
@@ -239,9 +239,9 @@ void WorkspaceSidebar::buildFull() {
     top->addWidget(fold);
     items->addLayout(top);
     items->addSpacing(52 - 10 - fold->sizeHint().height() - items->spacing());
-    const std::string history = state_.t()("ws.page.history");
+    const std::string history = state_.ui().t()("ws.page.history");
     auto* search = uiAnchor(new SidebarItem({"search", history, false, false, false, {}, true}, body_), "ws.search");
-    kit::setToolTip(search, state_.t()("ws.searchHelp"));
+    kit::setToolTip(search, state_.ui().t()("ws.searchHelp"));
     connect(search, &QAbstractButton::clicked, this, [this] { state_.workspace().setPaletteOpen(true); });
     items->addWidget(search);
     items->addSpacing(10);
@@ -259,7 +259,7 @@ void WorkspaceSidebar::buildRail() {
     fold->setParent(body_);
     items->addWidget(fold, 0, Qt::AlignHCenter);
     items->addSpacing(6);
-    const std::string history = state_.t()("ws.page.history");
+    const std::string history = state_.ui().t()("ws.page.history");
     auto* search = uiAnchor(new SidebarItem({"search", history, false, false, true}, body_), "ws.search");
     connect(search, &QAbstractButton::clicked, this, [this] { state_.workspace().setPaletteOpen(true); });
     items->addWidget(search, 0, Qt::AlignHCenter);
@@ -274,7 +274,7 @@ void WorkspaceSidebar::buildRecent(QVBoxLayout* items) {
         RecentItems::of(state_, sessions ? sessions->sessions : std::vector<InterpreterSessionSummary>{}, recentLimit);
     if (recent.empty()) return;
     auto* heading = new QWidget(body_);
-    column(heading, QMargins(10, 16, 10, 6), 0)->addWidget(new ACap(state_.t()("ws.recent"), heading));
+    column(heading, QMargins(10, 16, 10, 6), 0)->addWidget(new ACap(state_.ui().t()("ws.recent"), heading));
     items->addWidget(heading);
     for (const RecentItem& item : recent) {
         auto* row = uiAnchor(new QPushButton(body_), "ws.recent." + item.id);
@@ -300,7 +300,7 @@ void WorkspaceSidebar::buildRecent(QVBoxLayout* items) {
     }
     auto* all = uiAnchor(new QPushButton(body_), "ws.allHistory");
     all->setFlat(true);
-    auto* allText = new KitLabel(state_.t()("ws.allHistory") + " \u203A", all);
+    auto* allText = new KitLabel(state_.ui().t()("ws.allHistory") + " \u203A", all);
     allText->setFont(kit::font(12));
     allText->setColour(A::accent);
     allText->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -314,7 +314,7 @@ void WorkspaceSidebar::buildRecent(QVBoxLayout* items) {
 
 QAbstractButton* WorkspaceSidebar::foldButton() {
     auto* fold = uiAnchor(new AIconButton("sidebar", 16, AIconButtonStyle{30, true, false}), "ws.sidebarToggle");
-    const std::string text = state_.t()(state_.workspace().sidebarCollapsed() ? "ws.showMenu" : "ws.hideMenu");
+    const std::string text = state_.ui().t()(state_.workspace().sidebarCollapsed() ? "ws.showMenu" : "ws.hideMenu");
     kit::setToolTip(fold, text);
     fold->setAccessibleName(QString::fromStdString(text));
     connect(fold, &QAbstractButton::clicked, this, [this] { state_.workspace().toggleSidebar(); });
@@ -327,8 +327,8 @@ SidebarItem* WorkspaceSidebar::pageItem(WorkspacePage page, bool rail) {
     const bool live = page == WorkspacePage::interpreter && interpreterLive();
     const bool muted = live && interpreterMuted();
     auto* item =
-        new SidebarItem({std::string(WorkspacePages::icon(page)), state_.t()(pageTitleKey(page)), selected, live, rail,
-                         state_.t()(muted ? "ws.notListening" : "ws.listening"), false, muted, true},
+        new SidebarItem({std::string(WorkspacePages::icon(page)), state_.ui().t()(pageTitleKey(page)), selected, live,
+                         rail, state_.ui().t()(muted ? "ws.notListening" : "ws.listening"), false, muted, true},
                         body_);
     uiAnchor(item, "ws.nav." + std::string(WorkspacePages::rawValue(page)));
     connect(item, &QAbstractButton::clicked, this, [this, page] { state_.workspace().go(page); });
@@ -337,7 +337,7 @@ SidebarItem* WorkspaceSidebar::pageItem(WorkspacePage page, bool rail) {
 
 SidebarItem* WorkspaceSidebar::settingsItem(bool rail) {
     const bool selected = state_.workspace().settings().has_value();
-    auto* item = uiAnchor(new SidebarItem({"gear", state_.t()("common.settings"), selected, false, rail}, body_),
+    auto* item = uiAnchor(new SidebarItem({"gear", state_.ui().t()("common.settings"), selected, false, rail}, body_),
                           "main.settings");
     connect(item, &QAbstractButton::clicked, this, &WorkspaceSidebar::openSettings);
     return item;

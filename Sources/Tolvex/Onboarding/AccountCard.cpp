@@ -98,7 +98,7 @@ AccountCard::AccountCard(AppState& state, std::string titleKey, std::string note
         if ((account ? std::optional(account->email) : std::nullopt) != shownEmail_) rebuild();
     });
     connect(&state, &AppState::accountResultChanged, this, &AccountCard::showStatus);
-    connect(&state, &AppState::tChanged, this, &AccountCard::rebuild);
+    state.ui().texts.onChange(this, &AccountCard::rebuild);
     rebuild();
 }
 
@@ -121,7 +121,7 @@ void AccountCard::rebuild() {
 }
 
 QWidget* AccountCard::signedOut() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto& skin = SkinColors::current();
     auto [body, parts] = accountContent();
 
@@ -148,7 +148,7 @@ QWidget* AccountCard::signedOut() {
 }
 
 QWidget* AccountCard::signedInWithAddress(const std::string& email) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto [body, parts] = accountContent();
     auto* as = accountText(t("acct.signedInAs"), 12, kit::FontWeight::regular, SkinColors::current().muted);
     parts->addWidget(
@@ -161,7 +161,7 @@ QWidget* AccountCard::signedInWithAddress(const std::string& email) {
 }
 
 QWidget* AccountCard::pairedIn() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto& skin = SkinColors::current();
     auto [body, parts] = accountContent();
     parts->addWidget(
@@ -174,7 +174,7 @@ QWidget* AccountCard::pairedIn() {
 }
 
 QAbstractButton* AccountCard::signOutButton(const std::string& key) {
-    auto* button = accountButton(DSVariant::secondary, state_.t()(key));
+    auto* button = accountButton(DSVariant::secondary, state_.ui().t()(key));
     button->setEnabled(!signingOut_);
     connect(button, &QAbstractButton::clicked, this, &AccountCard::signOut);
     signOut_ = button;
@@ -187,8 +187,8 @@ void AccountCard::showStatus() {
     const bool waiting = result && result->kind == AccountResult::Kind::waiting;
     const bool failed = result && result->kind == AccountResult::Kind::failed;
     const auto& skin = SkinColors::current();
-    if (waiting) status_->setPlainText(state_.t()("acct.waiting"), skin.muted);
-    if (failed) status_->setPlainText(state_.t()("acct.failed"), skin.warning);
+    if (waiting) status_->setPlainText(state_.ui().t()("acct.waiting"), skin.muted);
+    if (failed) status_->setPlainText(state_.ui().t()("acct.failed"), skin.warning);
     status_->setVisible(waiting || failed);
 }
 

@@ -43,7 +43,7 @@ PairCodeView::PairCodeView(AppState& state, QWidget* parent)
     words->addStretch(1);
     row->addLayout(words, 1);
 
-    connect(&state, &AppState::tChanged, this, &PairCodeView::writeTexts);
+    state.ui().texts.onChange(this, &PairCodeView::writeTexts);
     connect(&state, &AppState::pairFailedChanged, this, [this] {
         writeTexts();
         failed_->setVisible(state_.pairFailed());
@@ -53,7 +53,7 @@ PairCodeView::PairCodeView(AppState& state, QWidget* parent)
 }
 
 void PairCodeView::writeTexts() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto& skin = SkinColors::current();
     title_->setPlainText(t("pair.title"), skin.fg);
     text_->setPlainText(t("pair.text"), skin.muted);

@@ -26,7 +26,7 @@ namespace tolvex {
 WelcomeFinishStep::WelcomeFinishStep(WelcomeFlow& flow, AppState& state) : flow_(flow), state_(state) {
     using namespace WelcomeParts;
     auto* stack = bare(new QVBoxLayout(this), 0);
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     shownNotes_ = flow_.statuses().waitingNotes();
     // "All set" only when every model the mode needs is there; else what waits for which download.
     stack->addWidget(
@@ -88,10 +88,10 @@ QWidget* WelcomeFinishStep::keyCard(const std::string& icon, const std::string& 
     top->addWidget(label(title, 17, FontWeight::semibold), 1);
     stack->addLayout(top);
     stack->addWidget(label(description, 13, FontWeight::regular, A::muted, true));
-    stack->addWidget(uiAnchor(new AKeys(Hotkey::keycaps(accelerator, state_.t()), false, 12), "welcome.keys"), 0,
+    stack->addWidget(uiAnchor(new AKeys(Hotkey::keycaps(accelerator, state_.ui().t()), false, 12), "welcome.keys"), 0,
                      Qt::AlignLeft);
     if (!accelerator.empty() && state_.links().hotkeyHeld(hotkey))
-        stack->addWidget(uiAnchor(label(state_.t()("hk.held"), 13, FontWeight::regular, A::dangerText, true),
+        stack->addWidget(uiAnchor(label(state_.ui().t()("hk.held"), 13, FontWeight::regular, A::dangerText, true),
                                   "welcome.held." + hotkey));
     stack->addStretch(1);
     return uiAnchor(card, "welcome.key." + hotkey);

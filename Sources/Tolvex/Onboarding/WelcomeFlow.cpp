@@ -11,7 +11,7 @@ WelcomeFlow::WelcomeFlow(AppState& state, std::optional<WelcomeMode> mode, Welco
       finish_(std::move(finish)),
       step_(step),
       choice_(mode, state.models().localModels().catalog()),
-      languages_(state, state.settings()),
+      languages_(state.ui(), state.settings()),
       statuses_(state, choice_),
       fetch_(state, downloads, choice_, std::move(saved)) {
     openSettings = [&state](SettingsSection section, const std::optional<std::string>& panel) {

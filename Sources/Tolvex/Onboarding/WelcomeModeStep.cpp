@@ -7,20 +7,20 @@
 #include <utility>
 
 #include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Onboarding/WelcomeCard.hpp"
 #include "Onboarding/WelcomeFlow.hpp"
 #include "Onboarding/WelcomeParts.hpp"
 #include "PageKit/SModelLine.hpp"
-#include "State/AppState.hpp"
 
 namespace tolvex {
 
-WelcomeModeStep::WelcomeModeStep(WelcomeFlow& flow, AppState& state) : flow_(flow), state_(state) {
+WelcomeModeStep::WelcomeModeStep(WelcomeFlow& flow, const KitContext& ui) : flow_(flow), ui_(ui) {
     using namespace WelcomeParts;
     auto* stack = bare(new QVBoxLayout(this), 0);
-    const auto& t = state_.t();
+    const auto& t = ui_.t();
     stack->addWidget(heading(t("welcome.title"), t("welcome.subtitleA")));
     stack->addSpacing(22);
     auto* cards = new QWidget;
@@ -31,7 +31,7 @@ WelcomeModeStep::WelcomeModeStep(WelcomeFlow& flow, AppState& state) : flow_(flo
 
 QWidget* WelcomeModeStep::card(WelcomeMode mode) {
     using namespace WelcomeParts;
-    const auto& t = state_.t();
+    const auto& t = ui_.t();
     const std::string key = "welcome.mode." + std::string(rawValue(mode));
     auto* card = new WelcomeCard(A::surface, 14);
     // One mode of three: a reader hears radio buttons, the chosen one checked. Before anything a reader may see,
@@ -56,7 +56,7 @@ QWidget* WelcomeModeStep::card(WelcomeMode mode) {
     }
     stack->addSpacing(6);
     stack->addStretch(1);
-    const auto size = SModelLine::gb(state_, flow_.statuses().size(mode));
+    const auto size = SModelLine::gb(ui_, flow_.statuses().size(mode));
     stack->addWidget(label(t(key + "Size", {{"size", size}}), 11, FontWeight::regular, A::subtle, true));
     for (auto* child : card->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(card, &QAbstractButton::clicked, &flow_, [flow = &flow_, mode] { flow->choose(mode); });

@@ -5,19 +5,19 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class WelcomeFlow;
 
 // The first step: a card for each mode, the chosen one selected; a click chooses its mode.
 class WelcomeModeStep : public WelcomeStepPage {
 public:
-    WelcomeModeStep(WelcomeFlow& flow, AppState& state);
+    WelcomeModeStep(WelcomeFlow& flow, const KitContext& ui);
 
 private:
     QWidget* card(WelcomeMode mode);
 
     WelcomeFlow& flow_;
-    AppState& state_;
+    const KitContext& ui_;
 };
 
 }  // namespace tolvex

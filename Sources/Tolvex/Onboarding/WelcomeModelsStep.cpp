@@ -35,7 +35,7 @@ APill::Kind pillKind(WelcomeSpeedStatus::Kind kind) {
 WelcomeModelsStep::WelcomeModelsStep(WelcomeFlow& flow, AppState& state) : flow_(flow), state_(state) {
     using namespace WelcomeParts;
     auto* stack = bare(new QVBoxLayout(this), 0);
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     stack->addWidget(heading(t("welcome.speedTitle"), t("welcome.speedSub")));
     stack->addSpacing(22);
     auto* rows = new QWidget;
@@ -76,7 +76,7 @@ QWidget* WelcomeModelsStep::speedRow(ModelEngine engine) {
     auto* line = bare(new QHBoxLayout(row), 14);
     line->setContentsMargins(16, 8, 16, 8);
     auto* names = bare(new QVBoxLayout, 2);
-    names->addWidget(label(state_.t()("s.mo.name." + welcomeEngineName(engine)), 14));
+    names->addWidget(label(state_.ui().t()("s.mo.name." + welcomeEngineName(engine)), 14));
     // A model that will not come is said in words: what waits for it.
     if (statuses.need(engine) == WelcomeNeed::failed) {
         names->addWidget(uiAnchor(label(*statuses.needNote(engine), 12, FontWeight::regular, A::subtle, true),
@@ -99,7 +99,7 @@ QWidget* WelcomeModelsStep::speedStatusView(ModelEngine engine) {
         auto* box = new QWidget;
         auto* line = bare(new QHBoxLayout(box), 10);
         line->addWidget(pill, 0, Qt::AlignVCenter);
-        line->addWidget(retryButton(state_.t(), &flow_,
+        line->addWidget(retryButton(state_.ui().t(), &flow_,
                                     [fetch = &flow_.fetch(), engine, failedDownload] {
                                         if (failedDownload)
                                             fetch->retryDownload(engine);

@@ -66,7 +66,7 @@ WelcomeSpeedStatus WelcomeStatuses::speedStatus(ModelEngine engine) const {
         if (diagnostics.currentDevice(engine, model.id) && progress) fraction = progress->share();
         return {Form::measuring, fraction, Kind::neutral, ""};
     }
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto speed = SModelLine::speed(state_, engine);
     if (speed && speed->failed) return {Form::failed, 0, Kind::bad, t("welcome.measureFailed")};
     if (!speed) {
@@ -98,9 +98,9 @@ std::optional<std::string> WelcomeStatuses::needNote(ModelEngine engine) const {
         case WelcomeNeed::ready:
             return std::nullopt;
         case WelcomeNeed::coming:
-            return state_.t()("welcome.waitsFor." + welcomeEngineName(engine));
+            return state_.ui().t()("welcome.waitsFor." + welcomeEngineName(engine));
         case WelcomeNeed::failed:
-            return state_.t()("welcome.needs." + welcomeEngineName(engine));
+            return state_.ui().t()("welcome.needs." + welcomeEngineName(engine));
     }
     return std::nullopt;
 }
@@ -109,20 +109,21 @@ std::string WelcomeStatuses::downloadsNote(bool lastStep) const {
     bool coming = false;
     for (const auto engine : downloadEngines()) {
         const auto status = need(engine);
-        if (status == WelcomeNeed::failed) return state_.t()(lastStep ? "welcome.failedLater" : "welcome.failedRetry");
+        if (status == WelcomeNeed::failed)
+            return state_.ui().t()(lastStep ? "welcome.failedLater" : "welcome.failedRetry");
         coming = coming || status == WelcomeNeed::coming;
     }
-    return state_.t()(coming ? "welcome.background" : "welcome.downloadsDone");
+    return state_.ui().t()(coming ? "welcome.background" : "welcome.downloadsDone");
 }
 
 std::optional<std::string> WelcomeStatuses::slowHint() const {
     const auto slow = state_.models().diagnostics().slowModels();
     if (slow.empty()) return std::nullopt;
     const auto& [model, speed] = slow.front();
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto speedText =
         t("device.speed." + welcomeEngineName(model.engine),
-          {{"sec", SModelLine::seconds(state_, speed.figure)}, {"device", DeviceNames::name(speed.device, t)}});
+          {{"sec", SModelLine::seconds(state_.ui(), speed.figure)}, {"device", DeviceNames::name(speed.device, t)}});
     return t("welcome.slowHint", {{"model", model.name}, {"speed", speedText}});
 }
 

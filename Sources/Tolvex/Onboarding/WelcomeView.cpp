@@ -58,7 +58,7 @@ WelcomeView::WelcomeView(AppState& state, std::optional<WelcomeMode> mode, Welco
     const auto live = [this] { refreshLive(); };
     connect(&flow_, &WelcomeFlow::changed, this, again);
     state.settings().version.onChange(this, again);
-    connect(&state, &AppState::tChanged, this, again);
+    state.ui().texts.onChange(this, again);
     state.models().whisperStatus.onChange(this, live);
     state.models().supertonicStatus.onChange(this, live);
     state.models().localStatus.onChange(this, live);
@@ -97,15 +97,15 @@ void WelcomeView::keyPressEvent(QKeyEvent* event) {
 }
 
 void WelcomeView::rebuild() {
-    setAccessibleName(QString::fromStdString(state_.t()("welcome.title")));
+    setAccessibleName(QString::fromStdString(state_.ui().t()("welcome.title")));
     WelcomeParts::clear(stack_);
-    stack_->addWidget(new WelcomeStepsBar(state_.t(), flow_.step()));
+    stack_->addWidget(new WelcomeStepsBar(state_.ui().t(), flow_.step()));
     stack_->addSpacing(26);
     page_ = page();
     stack_->addWidget(page_);
     stack_->addStretch(1);
     WelcomeParts::clear(footerStack_);
-    auto* footer = new WelcomeFooter(flow_, state_.t());
+    auto* footer = new WelcomeFooter(flow_, state_.ui().t());
     mainButton_ = footer->mainButton();
     footerStack_->addWidget(footer);
 }
@@ -113,7 +113,7 @@ void WelcomeView::rebuild() {
 WelcomeStepPage* WelcomeView::page() {
     switch (flow_.step()) {
         case WelcomeStep::mode:
-            return new WelcomeModeStep(flow_, state_);
+            return new WelcomeModeStep(flow_, state_.ui());
         case WelcomeStep::languages:
             return new WelcomeLanguagesStep(flow_, state_);
         case WelcomeStep::models:
@@ -121,7 +121,7 @@ WelcomeStepPage* WelcomeView::page() {
         case WelcomeStep::finish:
             return new WelcomeFinishStep(flow_, state_);
     }
-    return new WelcomeModeStep(flow_, state_);
+    return new WelcomeModeStep(flow_, state_.ui());
 }
 
 void WelcomeView::refreshLive() {

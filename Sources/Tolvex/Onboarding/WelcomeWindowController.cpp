@@ -66,7 +66,7 @@ private:
 
 WelcomeWindowController::WelcomeWindowController(AppState& state) : state_(state) {
     // A new skin builds the view again from the values it was opened with.
-    connect(&state, &AppState::skinChanged, this, [this] {
+    state.ui().skin.onChange(this, [this] {
         if (!window_) return;
         static_cast<WelcomeWindow*>(window_.data())->setView(makeView());
     });
@@ -132,7 +132,7 @@ bool WelcomeWindowController::mayCloseNow() {
     if (!isDue()) return true;
     if (asking_) return false;
     asking_ = true;
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     ConfirmPrompt::ask(
         // Finishing later loses nothing: the question is not drawn as a destructive one.
         {t("welcome.later.title"), t("welcome.later.text"), t("welcome.later.action"), t("welcome.later.stay"), false},

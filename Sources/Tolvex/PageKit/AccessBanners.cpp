@@ -51,16 +51,16 @@ AccessBanners::AccessBanners(AppState& state, TrustWatch& watch, QWidget* parent
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(accessNeededText(state.t()), 1);
-    grant_ =
-        uiAnchor(new AButton(state.t()("main.grantAccess"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
-                 "main.grantAccess");
+    row->addWidget(accessNeededText(state.ui().t()), 1);
+    grant_ = uiAnchor(
+        new AButton(state.ui().t()("main.grantAccess"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
+        "main.grantAccess");
     row->addWidget(grant_, 0, Qt::AlignVCenter);
     warning_ = uiAnchor(new AStrip(AStrip::Kind::warn, "warn", content, this), "main.accessNeeded");
     offer_ = new CapacityOfferStrip(state, this);
     saveProblem_ = new SaveProblemStrip(state.settings(), this);
-    confirmation_ =
-        uiAnchor(new AStrip(AStrip::Kind::info, "check", state.t()("main.accessGranted"), this), "main.accessGranted");
+    confirmation_ = uiAnchor(new AStrip(AStrip::Kind::info, "check", state.ui().t()("main.accessGranted"), this),
+                             "main.accessGranted");
     column_->addWidget(warning_);
     column_->addWidget(offer_);
     column_->addWidget(saveProblem_);

@@ -40,7 +40,7 @@ std::string AssistBadge::helpText(const AssistStatus& status, const AppState& st
     if (const auto* limited = std::get_if<AssistStatus::RateLimited>(&status.value)) {
         const auto until = clock.date() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
                                               limited->until - clock.now());
-        return state.t()("main.rateLimitedTitle", {{"time", DateText::mediumTime(until, state.localeTag())}});
+        return state.ui().t()("main.rateLimitedTitle", {{"time", DateText::mediumTime(until, state.ui().localeTag())}});
     }
     if (const auto* error = std::get_if<AssistStatus::Error>(&status.value)) return error->message;
     return {};
@@ -62,14 +62,14 @@ void AssistBadge::follow() {
     if (!assist || assist->status().isOk()) return;
     const AssistStatus& status = assist->status();
     auto* button = uiAnchor(
-        new PillButton(
-            new APill(APill::Kind::warn, state_.t()(status.isRateLimited() ? "main.rateLimited" : "main.assistError")),
-            this),
+        new PillButton(new APill(APill::Kind::warn,
+                                 state_.ui().t()(status.isRateLimited() ? "main.rateLimited" : "main.assistError")),
+                       this),
         "main.assistBadge");
     const std::string help = helpText(status, state_, Clock::real());
     kit::setToolTip(button, help);
     button->setAccessibleName(
-        QString::fromStdString(state_.t()(status.isRateLimited() ? "main.rateLimited" : "main.assistError")));
+        QString::fromStdString(state_.ui().t()(status.isRateLimited() ? "main.rateLimited" : "main.assistError")));
     connect(button, &QAbstractButton::clicked, this,
             [this] { state_.workspace().openSettings(SettingsSection::models, std::nullopt); });
     layout()->addWidget(button);

@@ -60,8 +60,8 @@ CapacityOfferStrip::CapacityOfferStrip(AppState& state, QWidget* parent)
     arrangements_->addForm(column_);
     layout->addWidget(arrangements_);
     state.models().capacityStrain.onChange(this, &CapacityOfferStrip::refresh);
-    for (const auto changed : {&AppState::tChanged, &AppState::accountChanged})
-        connect(&state, changed, this, &CapacityOfferStrip::refresh);
+    connect(&state, &AppState::accountChanged, this, &CapacityOfferStrip::refresh);
+    state.ui().texts.onChange(this, &CapacityOfferStrip::refresh);
     state.settings().version.onChange(this, &CapacityOfferStrip::refresh);
     hide();
     refresh();
@@ -81,7 +81,7 @@ void CapacityOfferStrip::refresh() {
 }
 
 void CapacityOfferStrip::fill(const Parts& parts, const CapacityStrain& strain) {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     const auto texts = CapacityOffer::texts(state_, strain);
     const bool memory = strain.task == CapacityStrain::Task::memory;
     parts.memorySymbol->setVisible(memory);

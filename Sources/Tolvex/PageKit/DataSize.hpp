@@ -5,10 +5,10 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 
 // A byte count in the interface language: below 1000 "size.bytes" in its plural form, else in decimal units with one
 // fraction digit ("262.1 MB", "1.1 GB").
-std::string dataSize(const AppState& state, std::int64_t bytes);
+std::string dataSize(const KitContext& ui, std::int64_t bytes);
 
 }  // namespace tolvex

@@ -1,7 +1,7 @@
 #include "PageKit/DownloadFailureText.hpp"
 
+#include "Kit/Base/KitContext.hpp"
 #include "PageKit/DataSize.hpp"
-#include "State/AppState.hpp"
 
 namespace tolvex::DownloadFailureText {
 
@@ -16,8 +16,8 @@ bool unreachable(const RetryReason& reason) {
 
 }  // namespace
 
-std::string of(const AppState& state, const DownloadFailure& failure) {
-    const auto& t = state.t();
+std::string of(const KitContext& ui, const DownloadFailure& failure) {
+    const auto& t = ui.t();
     const auto& key = failure.reason.key;
     if (unreachable(failure.reason)) return t("download.failed.offline");
     if (key == RetryReasons::http) return t("download.failed.http", failure.reason.params);
@@ -25,7 +25,7 @@ std::string of(const AppState& state, const DownloadFailure& failure) {
     if (key == RetryReasons::diskFull) {
         if (!failure.needed || !failure.available) return t("download.failed.diskFull");
         return t("download.failed.noRoom",
-                 {{"needed", dataSize(state, *failure.needed)}, {"free", dataSize(state, *failure.available)}});
+                 {{"needed", dataSize(ui, *failure.needed)}, {"free", dataSize(ui, *failure.available)}});
     }
     return t("download.failed.other");
 }

@@ -63,8 +63,8 @@ bool lets(const std::string& filter, std::string_view kind) { return filter == "
 
 Matches::Reading Matches::Reading::of(const AppState& state, std::string query) {
     return {
-        std::move(query), state.localeTag(),       state.settings().historyDays(), state.records().history().loading(),
-        state.t(),        &state.records().clock()};
+        std::move(query), state.ui().localeTag(),  state.settings().historyDays(), state.records().history().loading(),
+        state.ui().t(),   &state.records().clock()};
 }
 
 Matches::Matches(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, const std::string& query,

@@ -1,20 +1,19 @@
 #include "PageKit/JobStopButton.hpp"
 
 #include "Kit/Base/UIAnchor.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
 #include "State/TranslationSession.hpp"
 
 namespace tolvex {
 
-JobStopButton::JobStopButton(AppState& state, TranslationSession& session, AButtonStyle::Size size, QWidget* parent)
-    : AButton(CapsuleLabel{"stop", state.t()("ws.stop")}, {AButtonStyle::Kind::secondary, size}, parent),
+JobStopButton::JobStopButton(const InterfaceState& ui, TranslationSession& session, AButtonStyle::Size size,
+                             QWidget* parent)
+    : AButton(CapsuleLabel{"stop", ui.t()("ws.stop")}, {AButtonStyle::Kind::secondary, size}, parent),
       session_(session) {
     uiAnchor(this, "ws.stop");
     connect(this, &QAbstractButton::clicked, this, [this] { session_.cancel(); });
     connect(&session, &TranslationSession::changed, this, &JobStopButton::follow);
-    connect(&state, &AppState::tChanged, this, [this, &state] {
-        setLabel(CapsuleLabel{"stop", state.t()("ws.stop")});
-    });
+    ui.texts.onChange(this, [this, &ui] { setLabel(CapsuleLabel{"stop", ui.t()("ws.stop")}); });
     follow();
 }
 

@@ -4,7 +4,7 @@
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class TranslationSession;
 
 // The Stop of a page or panel whose job can hang on a slow provider: shown only while `session` runs, it ends the
@@ -13,7 +13,8 @@ class JobStopButton : public AButton {
     Q_OBJECT
 
 public:
-    JobStopButton(AppState& state, TranslationSession& session, AButtonStyle::Size size, QWidget* parent = nullptr);
+    JobStopButton(const InterfaceState& ui, TranslationSession& session, AButtonStyle::Size size,
+                  QWidget* parent = nullptr);
 
 private:
     void follow();

@@ -25,7 +25,7 @@ void showChipSource(AppState& state, AChip* chip, bool cloud) {
     const std::string name = CloudSignIn::sourceName(state, cloud ? "cloud" : "local");
     chip->setLabel(CapsuleLabel{cloud ? "cloud" : "cpu", name + " \u203A"});
     kit::setToolTip(
-        chip, needsCloudSignIn(cloud ? "cloud" : "local") ? name : state.t()("ws.sourceHelp", {{"source", name}}));
+        chip, needsCloudSignIn(cloud ? "cloud" : "local") ? name : state.ui().t()("ws.sourceHelp", {{"source", name}}));
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ void showChipSource(AppState& state, AChip* chip, bool cloud) {
 QAbstractButton* makeBackButton(AppState& state, const std::string& anchorName, std::function<void()> action,
                                 QWidget* parent) {
     auto* button = uiAnchor(new AIconButton("back", 16, plainIcon, parent), anchorName);
-    kit::setToolTip(button, state.t()("ws.back"));
+    kit::setToolTip(button, state.ui().t()("ws.back"));
     auto* keys = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), button);
     QObject::connect(keys, &QShortcut::activated, button, &QAbstractButton::click);
     QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] { action(); });
@@ -89,7 +89,7 @@ PageHeader::PageHeader(AppState& state, Fields fields, QWidget* parent)
         toggle_ = uiAnchor(new AIconButton("panel", 16, plainIcon, this), "ws.panelToggle");
         connect(toggle_, &QAbstractButton::clicked, this, [this] { state_.workspace().togglePanel(*panelPage_); });
         connect(&state.workspace(), &WorkspaceRoute::changed, this, &PageHeader::followPanel);
-        connect(&state, &AppState::tChanged, this, &PageHeader::followPanel);
+        state.ui().texts.onChange(this, &PageHeader::followPanel);
         followPanel();
         trailing->addWidget(toggle_);
     }
@@ -98,7 +98,7 @@ PageHeader::PageHeader(AppState& state, Fields fields, QWidget* parent)
 
 void PageHeader::followPanel() {
     const bool shown = state_.workspace().panelShown(*panelPage_);
-    kit::setToolTip(toggle_, state_.t()(shown ? "ws.hidePanel" : "ws.showPanel"));
+    kit::setToolTip(toggle_, state_.ui().t()(shown ? "ws.hidePanel" : "ws.showPanel"));
 }
 
 }  // namespace tolvex

@@ -2,12 +2,12 @@
 
 #include "Kit/A/AButton.hpp"
 #include "Kit/Base/BareRow.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "PageKit/DataSize.hpp"
-#include "State/AppState.hpp"
 
 namespace tolvex {
 
@@ -18,9 +18,9 @@ constexpr double textSize = 12;
 
 }  // namespace
 
-PausedDownloadRow::PausedDownloadRow(const AppState& state, const std::string& name, Actions actions, QWidget* parent)
-    : QWidget(parent), state_(state) {
-    const auto& t = state.t();
+PausedDownloadRow::PausedDownloadRow(const KitContext& ui, const std::string& name, Actions actions, QWidget* parent)
+    : QWidget(parent), ui_(ui) {
+    const auto& t = ui.t();
     auto* row = kit::bareRow(this, partsGap);
     label_ = uiAnchor(new KitLabel, "paused:" + name);
     label_->setFont(kit::font(textSize));
@@ -38,13 +38,13 @@ PausedDownloadRow::PausedDownloadRow(const AppState& state, const std::string& n
     row->addWidget(remove_, 0, Qt::AlignVCenter);
 }
 
-std::string PausedDownloadRow::text(const AppState& state, std::int64_t received, std::int64_t total, bool dropped) {
-    return state.t()(dropped ? "download.dropped" : "download.paused",
-                     {{"received", dataSize(state, received)}, {"total", dataSize(state, total)}});
+std::string PausedDownloadRow::text(const KitContext& ui, std::int64_t received, std::int64_t total, bool dropped) {
+    return ui.t()(dropped ? "download.dropped" : "download.paused",
+                  {{"received", dataSize(ui, received)}, {"total", dataSize(ui, total)}});
 }
 
 void PausedDownloadRow::set(std::int64_t received, std::int64_t total, bool canResume, bool dropped) {
-    label_->setText(text(state_, received, total, dropped));
+    label_->setText(text(ui_, received, total, dropped));
     resume_->setEnabled(canResume);
     updateGeometry();
 }

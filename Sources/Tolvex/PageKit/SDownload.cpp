@@ -96,15 +96,16 @@ SDownload::SDownload(AppState& state, ModelEngine engine, QWidget* parent)
     bar_ = new ABar({{0, A::accent}}, 6);
     bar_->setFixedSize(80, 6);
     parts->addWidget(bar_, 0, Qt::AlignVCenter);
-    cancel_ = uiAnchor(new AButton(state.t()("voice.cancel"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
-                       "s.mo.cancel." + std::string(rawValue(engine)));
+    cancel_ =
+        uiAnchor(new AButton(state.ui().t()("voice.cancel"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
+                 "s.mo.cancel." + std::string(rawValue(engine)));
     connect(cancel_, &QAbstractButton::clicked, this, [this] { ModelActions::cancel(state_, engine_); });
     parts->addWidget(cancel_, 0, Qt::AlignVCenter);
     row->addWidget(progress_, 0, Qt::AlignVCenter);
 
     const std::string name(rawValue(engine));
     paused_ = new PausedDownloadRow(
-        state, name,
+        state.ui(), name,
         {.resume = [this] { download(); },
          .remove = [this] { ModelActions::removePaused(state_, engine_, SModelLine::model(state_, engine_).id); }});
     row->addWidget(paused_, 0, Qt::AlignVCenter);
@@ -116,7 +117,7 @@ SDownload::SDownload(AppState& state, ModelEngine engine, QWidget* parent)
 std::string SDownload::percentage() const { return percent_->text(); }
 
 void SDownload::redraw() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto transfer = transferOf(state_, engine_);
     const auto paused = SModelLine::paused(state_, engine_);
     download_->setVisible(!transfer.running && !paused);
@@ -128,12 +129,13 @@ void SDownload::redraw() {
     if (paused) paused_->set(*paused, SModelLine::bytes(state_, engine_), true, cutOff);
     const auto failure = transfer.running || (paused && cutOff) ? std::nullopt : transfer.failure;
     failure_->setVisible(failure.has_value());
-    failure_->setText(failure ? DownloadFailureText::of(state_, *failure) : std::string());
+    failure_->setText(failure ? DownloadFailureText::of(state_.ui(), *failure) : std::string());
     if (failure && DownloadFailureText::retries(*failure))
         download_->setLabel({"download", t("download.retry")});
     else
         download_->setLabel(
-            {"download", t("s.mo.download", {{"size", SModelLine::gb(state_, SModelLine::bytes(state_, engine_))}})});
+            {"download",
+             t("s.mo.download", {{"size", SModelLine::gb(state_.ui(), SModelLine::bytes(state_, engine_))}})});
     cancel_->setLabel({{}, t("voice.cancel")});
     // Every model row has these buttons: a screen reader hears whose they are.
     const std::string model = t("s.mo.name." + std::string(rawValue(engine_)));

@@ -33,8 +33,8 @@ const LocalLlmStatus* currentLocalStatus(const AppState& state) {
 }
 
 // The number with exactly `digits` fraction digits in the interface language; empty when it cannot be written.
-std::string fixed(const AppState& state, double value, int digits) {
-    NumberFormatter formatter(tag(state.t().locale()), NumberFormatter::Style::plain);
+std::string fixed(const KitContext& ui, double value, int digits) {
+    NumberFormatter formatter(tag(ui.t().locale()), NumberFormatter::Style::plain);
     formatter.fractionDigits(digits, digits);
     return formatter.format(value).value_or("");
 }
@@ -42,7 +42,7 @@ std::string fixed(const AppState& state, double value, int digits) {
 }  // namespace
 
 ModelDiagnostics::Model model(const AppState& state, ModelEngine engine) {
-    return {engine, modelId(state, engine), ModelDiagnostics::name(engine, state.t()),
+    return {engine, modelId(state, engine), ModelDiagnostics::name(engine, state.ui().t()),
             state.models().modelDevices().options()};
 }
 
@@ -96,8 +96,8 @@ std::optional<std::int64_t> paused(const AppState& state, ModelEngine engine) {
     return std::nullopt;
 }
 
-std::string gb(const AppState& state, std::int64_t bytes) {
-    return state.t()("local.gb", {{"n", fixed(state, static_cast<double>(bytes) / 1e9, 1)}});
+std::string gb(const KitContext& ui, std::int64_t bytes) {
+    return ui.t()("local.gb", {{"n", fixed(ui, static_cast<double>(bytes) / 1e9, 1)}});
 }
 
 std::optional<DeviceSpeed> speed(const AppState& state, ModelEngine engine) {
@@ -106,16 +106,16 @@ std::optional<DeviceSpeed> speed(const AppState& state, ModelEngine engine) {
     return state.models().deviceSpeeds().of(engine, id, choice.device);
 }
 
-std::string seconds(const AppState& state, double figure) {
-    return fixed(state, DeviceFigures::rounded(figure), DeviceFigures::decimals(figure));
+std::string seconds(const KitContext& ui, double figure) {
+    return fixed(ui, DeviceFigures::rounded(figure), DeviceFigures::decimals(figure));
 }
 
 std::string meta(const AppState& state, ModelEngine engine, bool speedOnly) {
-    auto line = gb(state, bytes(state, engine));
+    auto line = gb(state.ui(), bytes(state, engine));
     const auto measured = speed(state, engine);
     if (!measured || measured->failed) return line;
-    const auto& t = state.t();
-    line += " · " + t("s.mo.speed." + std::string(rawValue(engine)), {{"sec", seconds(state, measured->figure)}});
+    const auto& t = state.ui().t();
+    line += " · " + t("s.mo.speed." + std::string(rawValue(engine)), {{"sec", seconds(state.ui(), measured->figure)}});
     if (!speedOnly) {
         line += " · " + t("s.mo.measured", {{"date", DateText::dayMonth(measured->at, tag(t.locale()))}});
     }

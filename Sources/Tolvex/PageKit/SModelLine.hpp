@@ -10,6 +10,7 @@
 namespace tolvex {
 
 class AppState;
+class KitContext;
 
 // The one-line description of an engine's current local model: its size, its last measured speed on the device
 // it would run on now, and the date of that measurement. Reads everything from the app state each time.
@@ -31,7 +32,7 @@ bool installed(const AppState& state, ModelEngine engine);
 std::optional<std::int64_t> paused(const AppState& state, ModelEngine engine);
 
 // "local.gb" with `n` = bytes / 10^9 with exactly one fraction digit in the interface language.
-std::string gb(const AppState& state, std::int64_t bytes);
+std::string gb(const KitContext& ui, std::int64_t bytes);
 
 // The stored speed of the current model on the device the engine would use now (the stored device setting and
 // the speed records decide), failed ones included; none without a record.
@@ -39,7 +40,7 @@ std::optional<DeviceSpeed> speed(const AppState& state, ModelEngine engine);
 
 // The figure in the interface language: two fraction digits below 1, one below 10, none from 10, rounded half
 // away from zero; empty when it cannot be written.
-std::string seconds(const AppState& state, double figure);
+std::string seconds(const KitContext& ui, double figure);
 
 // The size; then, with a usable measurement, "s.mo.speed.<engine>" and, unless `speedOnly`, "s.mo.measured"
 // with its day and month; joined by " · ".

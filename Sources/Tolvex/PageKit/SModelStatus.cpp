@@ -57,7 +57,7 @@ void SModelStatus::redraw() {
         next = measuringView();
     } else if (const auto speed = SModelLine::speed(state_, engine_); speed && !speed->failed) {
         const auto rating = SpeedRatings::of(engine_, speed->figure);
-        next = new APill(pillKind(rating), state_.t()("s.mo." + std::string(rawValue(rating))));
+        next = new APill(pillKind(rating), state_.ui().t()("s.mo." + std::string(rawValue(rating))));
     } else {
         next = measureView();
     }
@@ -76,7 +76,7 @@ QWidget* SModelStatus::measuringView() const {
     auto* view = uiAnchor(new QWidget, "s.mo.measuring");
     auto* row = kit::bareRow(view, 6);
     row->addWidget(new Spinner(11, SkinColors::current().accent), 0, Qt::AlignVCenter);
-    auto* text = new KitLabel(state_.t()("s.mo.measuring"));
+    auto* text = new KitLabel(state_.ui().t()("s.mo.measuring"));
     text->setFont(kit::font(12));
     text->setColour(A::muted);
     row->addWidget(text, 0, Qt::AlignVCenter);
@@ -86,7 +86,7 @@ QWidget* SModelStatus::measuringView() const {
 QWidget* SModelStatus::measureView() {
     const auto model = SModelLine::model(state_, engine_);
     auto* button =
-        uiAnchor(new AButton(state_.t()("device.measure"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
+        uiAnchor(new AButton(state_.ui().t()("device.measure"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
                  "measure." + std::string(rawValue(engine_)) + "." + model.id);
     connect(button, &QAbstractButton::clicked, this, [this] {
         auto& diagnostics = state_.models().diagnostics();

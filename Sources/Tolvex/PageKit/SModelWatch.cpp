@@ -23,7 +23,7 @@ const ObservedSignal& modelStatusChanges(const ModelsState& models, ModelEngine 
 void watchModel(AppState& state, ModelEngine engine, QObject* receiver, const std::function<void()>& changed) {
     QObject::connect(&modelStatusChanges(state.models(), engine), &ObservedSignal::changed, receiver, changed);
     state.settings().version.onChange(receiver, changed);
-    QObject::connect(&state, &AppState::tChanged, receiver, changed);
+    state.ui().texts.onChange(receiver, changed);
     QObject::connect(&state.models().diagnostics(), &ModelDiagnostics::versionChanged, receiver, changed);
     QObject::connect(&state.models().diagnostics(), &ModelDiagnostics::targetsChanged, receiver, changed);
 }

@@ -55,7 +55,7 @@ constexpr int labelGap = 8;
 
 AIconButton* cardTool(AppState& state, const char* icon, const char* key, const char* anchor, QWidget* parent) {
     auto* button = uiAnchor(new AIconButton(icon, toolIconSize, cardToolStyle, parent), anchor);
-    const QString name = QString::fromStdString(state.t()(key));
+    const QString name = QString::fromStdString(state.ui().t()(key));
     kit::setToolTip(button, name.toStdString());
     button->setAccessibleName(name);
     return button;
@@ -125,7 +125,7 @@ MicButton::MicButton(AppState& state, DictationWatch& watch, QWidget* parent)
       watch_(watch),
       spinner_(new Spinner(12, SkinField::accent, this)) {
     uiAnchor(this, "main.mic");
-    setAccessibleName(QString::fromStdString(state.t()("ws.dictateHere")));
+    setAccessibleName(QString::fromStdString(state.ui().t()("ws.dictateHere")));
     spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &QAbstractButton::clicked, this, [this] { watch_.service().toggle(true); });
     connect(&watch, &DictationWatch::changed, this, &MicButton::follow);
@@ -143,7 +143,7 @@ void MicButton::follow() {
     setButtonStyle({34, false, recording});
     spinner_->setVisible(transcribing);
     setEnabled(!transcribing);
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     kit::setToolTip(this, !service.isAvailable() ? t("voice.setup")
                           : recording            ? t("voice.stop")
                                                  : t("voice.dictate", {{"hotkey", service.hotkeyLabel()}}));
@@ -156,7 +156,7 @@ void MicButton::resizeEvent(QResizeEvent* event) {
 }
 
 TranslateButton::TranslateButton(AppState& state, Titles titles, QWidget* parent)
-    : AButton(state.t()(titles.idle), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}, parent),
+    : AButton(state.ui().t()(titles.idle), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}, parent),
       state_(state),
       titles_(std::move(titles)),
       keys_(new AKeys({"Ctrl", "\u21B5"}, true, 12, this)),
@@ -176,7 +176,7 @@ TranslateButton::TranslateButton(AppState& state, Titles titles, QWidget* parent
 
 void TranslateButton::setRunning(bool running) {
     running_ = running;
-    setLabel({"", state_.t()(running ? titles_.running : titles_.idle)});
+    setLabel({"", state_.ui().t()(running ? titles_.running : titles_.idle)});
     keys_->setVisible(!running);
     spinner_->setVisible(running);
     updateGeometry();

@@ -144,7 +144,7 @@ bool recordingNow(const AppState& state) {
 }  // namespace
 
 std::vector<std::string> DictationPage::hotkey(const AppState& state) {
-    return Hotkey::keycaps(state.settings().store().text(SettingsKeys::dictationHotkey), state.t());
+    return Hotkey::keycaps(state.settings().store().text(SettingsKeys::dictationHotkey), state.ui().t());
 }
 
 bool DictationPage::cloud(const AppState& state) {
@@ -181,11 +181,11 @@ void DictationPage::translate(AppState& state, const std::string& text) {
 DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch& trust, QWidget* parent)
     : QWidget(parent),
       state_(state),
-      confirmDelete_({state.t()("ws.deleteDictationTitle"), state.t()("ws.deleteDictationText"), state.t()("ws.delete"),
-                      state.t()("common.cancel")},
+      confirmDelete_({state.ui().t()("ws.deleteDictationTitle"), state.ui().t()("ws.deleteDictationText"),
+                      state.ui().t()("ws.delete"), state.ui().t()("common.cancel")},
                      [this](const HistoryEntry& entry) { remove(entry); }),
-      confirmClear_({state.t()("ws.clearHistoryTitle"), state.t()("ws.clearHistoryText"), state.t()("ws.clear"),
-                     state.t()("common.cancel")},
+      confirmClear_({state.ui().t()("ws.clearHistoryTitle"), state.ui().t()("ws.clearHistoryText"),
+                     state.ui().t()("ws.clear"), state.ui().t()("common.cancel")},
                     [this] { clearHistory(); }) {
     kit::followTheme(this);
     column_ = new QVBoxLayout(this);
@@ -198,7 +198,7 @@ DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch&
     notChanged_ = new QWidget(this);
     auto* notice = new QVBoxLayout(notChanged_);
     notice->setContentsMargins(24, 4, 24, 4);
-    auto* noticeText = dictationText(state.t()("ws.historyNotChanged"), 13, A::dangerText, notChanged_);
+    auto* noticeText = dictationText(state.ui().t()("ws.historyNotChanged"), 13, A::dangerText, notChanged_);
     noticeText->setWrapping(true);
     notice->addWidget(noticeText);
     notChanged_->hide();
@@ -242,7 +242,7 @@ DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch&
         refreshRecent();
         refreshPanel(true);
     });
-    connect(&state, &AppState::tChanged, this, &DictationPage::refreshRecent);
+    state.ui().texts.onChange(this, &DictationPage::refreshRecent);
     connect(&state.workspace(), &WorkspaceRoute::changed, this, [this] { refreshPanel(); });
     refreshHero();
     refreshRecent();
@@ -252,7 +252,7 @@ DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch&
 void DictationPage::rebuildHeader() {
     auto* header = new PageHeader(
         state_,
-        {.title = state_.t()("ws.page.dictation"), .cloud = cloud(state_), .panelPage = WorkspacePage::dictation},
+        {.title = state_.ui().t()("ws.page.dictation"), .cloud = cloud(state_), .panelPage = WorkspacePage::dictation},
         this);
     if (header_) {
         column_->replaceWidget(header_, header);
@@ -278,11 +278,11 @@ QWidget* DictationPage::hero() {
     row->addWidget(button);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(6);
-    lines->addWidget(dictationText(state_.t()("ws.speakAnywhere"), 16, A::fg, card, kit::FontWeight::semibold));
+    lines->addWidget(dictationText(state_.ui().t()("ws.speakAnywhere"), 16, A::fg, card, kit::FontWeight::semibold));
     lines->addWidget(new KeysText(
-        state_.t()("ws.heroText"), hotkey(state_), 13, A::muted, state_.t()("ws.howItLooks"),
+        state_.ui().t()("ws.heroText"), hotkey(state_), 13, A::muted, state_.ui().t()("ws.howItLooks"),
         [this] {
-            if (const auto link = siteLink(state_.site())) state_.openURL(*link);
+            if (const auto link = siteLink(state_.ui().site())) state_.ui().openURL(*link);
         },
         card));
     heroMissing_ = dictationText({}, 12, A::dangerText, card);
@@ -298,9 +298,9 @@ void DictationPage::refreshHero() {
     const bool recording = recordingNow(state_);
     button->setRecording(recording);
     button->setEnabled(dictation && dictation->phase() != Phase::transcribing);
-    button->setAccessibleName(QString::fromStdString(state_.t()(recording ? "voice.stop" : "ws.dictateDraft")));
+    button->setAccessibleName(QString::fromStdString(state_.ui().t()(recording ? "voice.stop" : "ws.dictateDraft")));
     const auto missing = dictation ? dictation->missing() : std::nullopt;
-    const std::string why = missing ? missingText(state_.t(), *missing) : std::string();
+    const std::string why = missing ? missingText(state_.ui().t(), *missing) : std::string();
     heroMissing_->setText(why);
     heroMissing_->setVisible(missing.has_value());
     button->setAccessibleDescription(QString::fromStdString(why));
@@ -313,22 +313,22 @@ QWidget* DictationPage::draftCard() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* top = new QHBoxLayout;
-    top->addWidget(new ACap(state_.t()("ws.draft"), card));
+    top->addWidget(new ACap(state_.ui().t()("ws.draft"), card));
     top->addStretch(1);
     draftButtons_ = new QWidget(card);
     auto* buttons = new QHBoxLayout(draftButtons_);
     buttons->setContentsMargins(0, 0, 0, 0);
-    auto* copyButton =
-        new AButton(state_.t()("common.copy"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}, draftButtons_);
+    auto* copyButton = new AButton(state_.ui().t()("common.copy"),
+                                   {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}, draftButtons_);
     connect(copyButton, &QAbstractButton::clicked, this, [this] { copy(draft_); });
     buttons->addWidget(copyButton);
-    auto* translateButton = new AButton(state_.t()("ws.translateIt"),
+    auto* translateButton = new AButton(state_.ui().t()("ws.translateIt"),
                                         {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}, draftButtons_);
     connect(translateButton, &QAbstractButton::clicked, this, [this] { translate(state_, draft_); });
     buttons->addWidget(translateButton);
     auto* clear = uiAnchor(new AIconButton("close", 14, {.size = 26, .ghost = true, .on = false}, draftButtons_),
                            "ws.clearDraft");
-    clear->setAccessibleName(QString::fromStdString(state_.t()("ws.clearField")));
+    clear->setAccessibleName(QString::fromStdString(state_.ui().t()("ws.clearField")));
     connect(clear, &QAbstractButton::clicked, this, [this] { editor_->clear(); });
     buttons->addWidget(clear);
     top->addWidget(draftButtons_);
@@ -342,7 +342,7 @@ QWidget* DictationPage::draftCard() {
     editor_->setAcceptRichText(false);
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setFont(kit::font(14));
-    editor_->setAccessibleName(QString::fromStdString(state_.t()("ws.draft")));
+    editor_->setAccessibleName(QString::fromStdString(state_.ui().t()("ws.draft")));
     editor_->setStyleSheet("QTextEdit { background: transparent; }");
     editor_->viewport()->setAutoFillBackground(false);
     editor_->document()->setDocumentMargin(0);
@@ -350,7 +350,7 @@ QWidget* DictationPage::draftCard() {
     kit::followTokenPalette(editor_);
     inside->addWidget(editor_, 0, 0);
     // Over the editor, letting clicks through to it.
-    placeholder_ = dictationText(state_.t()("ws.draftHint"), 14, A::subtle, box);
+    placeholder_ = dictationText(state_.ui().t()("ws.draftHint"), 14, A::subtle, box);
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
     inside->addWidget(placeholder_, 0, 0, Qt::AlignTop | Qt::AlignLeading);
     connect(editor_, &QTextEdit::textChanged, this, [this] {

@@ -61,13 +61,13 @@ AToggleSwitch* settingSwitch(AppState& state, const SettingsKeys::Switch& settin
 
 std::string DictationPage::languagesLabel(const AppState& state) {
     const std::string main = mainLanguage(state);
-    if (main == "auto") return state.t()("ws.anyLanguage");
+    if (main == "auto") return state.ui().t()("ws.anyLanguage");
     const std::size_t extra = extraLanguages(state).size();
     if (extra > 0) {
         const auto count = std::int64_t(extra + 1);
-        return state.t().plural("ws.languagesN", count, {{"n", std::to_string(count)}});
+        return state.ui().t().plural("ws.languagesN", count, {{"n", std::to_string(count)}});
     }
-    return LanguageNames::inInterface(main, state);
+    return LanguageNames::inInterface(main, state.ui());
 }
 
 void DictationPage::chooseLanguage(AppState& state, const std::string& code) {
@@ -78,13 +78,13 @@ void DictationPage::chooseLanguage(AppState& state, const std::string& code) {
 }
 
 QWidget* DictationPage::panel() {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     std::vector<QWidget*> content;
     content.push_back(makePanelCaption(t("ws.howRecognise")));
     auto* languages = new ADropdown<std::string>(
         {[this] { return mainLanguage(state_); },
          [this](const std::string& chosen) { chooseLanguage(state_, chosen); }},
-        languageOptions(state_, t("ws.anyLanguage"), {}), languagesLabel(state_), t("ws.dictationLanguages"));
+        languageOptions(state_.ui(), t("ws.anyLanguage"), {}), languagesLabel(state_), t("ws.dictationLanguages"));
     uiAnchor(languages, "ws.dictationLanguages");
     content.push_back(new PanelRow(t("ws.languagesShort"), languages));
     // Named as in the settings section, where the same switches stand.

@@ -86,7 +86,7 @@ DSLink* recentLink(const std::string& title, DynColor colour, QWidget* parent) {
 }  // namespace
 
 QWidget* DictationPage::recentHeader() {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     auto* line = new QWidget(this);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
@@ -141,7 +141,7 @@ void DictationPage::refreshRecent() {
     QWidget* list = rows_->parentWidget();
     if (shown_.empty()) {
         const bool off = !state_.settings().store().flag(SettingsKeys::historyDictations);
-        auto* empty = recentText(state_.t()(off ? "ws.historyOff" : "ws.dictationsEmpty"), 13, A::subtle, list);
+        auto* empty = recentText(state_.ui().t()(off ? "ws.historyOff" : "ws.dictationsEmpty"), 13, A::subtle, list);
         empty->setContentsMargins(0, 8, 0, 8);
         rows_->addWidget(empty);
     }
@@ -157,7 +157,7 @@ void DictationPage::refreshRecent() {
 }
 
 QWidget* DictationPage::row(const HistoryEntry& entry, bool focused, bool dim) {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     auto* card = new DictationRow(
         focused,
         [this, id = entry.id] {

@@ -50,15 +50,15 @@ RecentSessionsList::RecentSessionsList(AppState& state, int limit, QWidget* pare
         state, [this](const SessionListLoad::Loaded&) { rebuild(); }, this, std::size_t(std::max(limit, 0)));
     writeTexts();
     // The caption, the link and the rows read in the language of the moment.
-    connect(&state, &AppState::tChanged, this, [this] {
+    state.ui().texts.onChange(this, [this] {
         writeTexts();
         if (load_->loaded()) rebuild();
     });
 }
 
 void RecentSessionsList::writeTexts() {
-    caption_->setText(state_.t()("ws.lastSessions"));
-    all_->setTitle(state_.t()("ws.allSessions") + " \u203A");
+    caption_->setText(state_.ui().t()("ws.lastSessions"));
+    all_->setTitle(state_.ui().t()("ws.allSessions") + " \u203A");
 }
 
 void RecentSessionsList::rebuild() {
@@ -92,13 +92,13 @@ QWidget* RecentSessionsList::row(const InterpreterSessionSummary& summary, bool 
     if (recorded) {
         auto* play = uiAnchor(new AIconButton("play", 12, {.size = 28, .ghost = false, .on = false}),
                               "interp.play." + summary.id);
-        const std::string help = state_.t()("sessions.play");
+        const std::string help = state_.ui().t()("sessions.play");
         kit::setToolTip(play, help);
         play->setAccessibleName(QString::fromStdString(help));
         connect(play, &QAbstractButton::clicked, this, [this, id = summary.id] { open(id, true); });
         trailing.push_back(play);
     }
-    return new SessionRow(state_, state_.records(),
+    return new SessionRow(state_.ui(), state_.records(),
                           {.summary = summary,
                            .recorded = recorded,
                            .filled = true,

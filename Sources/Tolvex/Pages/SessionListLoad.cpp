@@ -20,9 +20,10 @@ SessionListLoad::SessionListLoad(AppState& state, std::function<void(const Loade
 }
 
 std::string SessionListLoad::emptyText() const {
-    if (loaded_ && loaded_->folderProblem) return FolderFailures::sessionsFolder(loaded_->folderProblem, state_.t());
-    return state_.t()(state_.settings().store().flag(SettingsKeys::interpreterSaveSessions) ? "sessions.empty"
-                                                                                            : "s.se.off");
+    if (loaded_ && loaded_->folderProblem)
+        return FolderFailures::sessionsFolder(loaded_->folderProblem, state_.ui().t());
+    return state_.ui().t()(state_.settings().store().flag(SettingsKeys::interpreterSaveSessions) ? "sessions.empty"
+                                                                                                 : "s.se.off");
 }
 
 SessionListLoad::Loaded SessionListLoad::readStore(InterpreterSessionStore& store) {

@@ -100,8 +100,8 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
     title_->setHeading(true);
     row->addWidget(title_);
     auto* renameButton = uiAnchor(new AIconButton("pencil", 14, headerIcon, header), "session.rename");
-    renameButton->setAccessibleName(QString::fromStdString(state.t()("ws.renameSession")));
-    kit::setToolTip(renameButton, state.t()("ws.renameSession"));
+    renameButton->setAccessibleName(QString::fromStdString(state.ui().t()("ws.renameSession")));
+    kit::setToolTip(renameButton, state.ui().t()("ws.renameSession"));
     connect(renameButton, &QAbstractButton::clicked, this, &SessionPage::askRename);
     row->addWidget(renameButton);
     subtitle_ = new KitLabel({}, header);
@@ -126,21 +126,21 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
     column_ = new QVBoxLayout(main);
     column_->setContentsMargins(24, 4, 24, 0);
     column_->setSpacing(14);
-    transcript_ = new SessionTranscript(state, main);
+    transcript_ = new SessionTranscript(state.ui(), main);
     column_->addWidget(transcript_, 1);
     work->addWidget(main, 1);
     panel_ = new QWidget;
     panel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     new QVBoxLayout(panel_);
-    panelHolder_ =
-        new RightPanel(state, state.t()("ws.interpSettings"), SettingsSection::interpreter, nullptr, {panel_}, this);
+    panelHolder_ = new RightPanel(state, state.ui().t()("ws.interpSettings"), SettingsSection::interpreter, nullptr,
+                                  {panel_}, this);
     work->addWidget(panelHolder_);
     page->addLayout(work, 1);
 
     state.records().sessionsVersion.onChange(this, &SessionPage::load);
     state.settings().version.onChange(this, &SessionPage::refresh);
     connect(&state, &AppState::accountChanged, this, &SessionPage::refresh);  // where the interpreter works
-    connect(&state, &AppState::tChanged, this, &SessionPage::refresh);
+    state.ui().texts.onChange(this, &SessionPage::refresh);
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &SessionPage::refreshHeader);
     state.links().interpreter.onChange(this, &SessionPage::followService);
     followService();
@@ -306,7 +306,7 @@ void SessionPage::orderTabs() {
 }
 
 void SessionPage::refreshHeader() {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     title_->setText(!session_ ? std::string() : session_->title.empty() ? t("ws.untitledSession") : session_->title);
     subtitle_->setVisible(bool(session_));
     if (session_) {
@@ -380,7 +380,8 @@ void SessionPage::refreshCard() {
         card_->deleteLater();
     }
     card_ = new SessionPlayerCard(
-        state_, *player_, heard, voice, track_, [this](int picked) { chooseTrack(picked); }, column_->parentWidget());
+        state_.ui(), *player_, heard, voice, track_, [this](int picked) { chooseTrack(picked); },
+        column_->parentWidget());
     column_->insertWidget(0, card_);
     card_->show();
     orderTabs();
@@ -416,7 +417,7 @@ void SessionPage::refreshTranscript() {
         content.kind = Kind::rows;
         for (const auto& line : lines(session_->sentences)) {
             if (const auto lost = line.front().lost) {
-                content.rows.push_back(lostRow(state_.t(), line.front(), *lost));
+                content.rows.push_back(lostRow(state_.ui().t(), line.front(), *lost));
                 continue;
             }
             std::vector<std::string> translations, sources;
@@ -449,7 +450,7 @@ void SessionPage::back() {
 void SessionPage::askRename() {
     if (renaming_) return;
     renaming_ = true;
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     QPointer<SessionPage> page(this);
     aRename(this,
             {[page] { return page && page->renaming_; },
@@ -475,7 +476,7 @@ void SessionPage::rename(const std::string& title) {
 void SessionPage::askDelete() {
     if (confirmDelete_) return;
     confirmDelete_ = true;
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     ConfirmPrompt::ask({t("s.se.deleteTitle"), t("s.se.deleteText"), t("sessions.delete"), t("common.cancel")},
                        [page = QPointer(this)](bool yes) {
                            if (!page) return;

@@ -201,7 +201,7 @@ void SessionPage::refreshPanel() {
 }
 
 QWidget* SessionPage::buildFacts(QWidget* parent) {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     auto* facts = new QWidget(parent);
     auto* column = new QVBoxLayout(facts);
     column->setContentsMargins(0, 0, 0, 0);
@@ -228,7 +228,7 @@ QWidget* SessionPage::buildFacts(QWidget* parent) {
 }
 
 QWidget* SessionPage::buildLanguages(QWidget* parent) {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     auto* languages = new QWidget(parent);
     auto* column = new QVBoxLayout(languages);
     column->setContentsMargins(0, 0, 0, 0);
@@ -240,7 +240,7 @@ QWidget* SessionPage::buildLanguages(QWidget* parent) {
     chipsLayout->setContentsMargins(12, 0, 12, 0);
     for (const Chip& chip : chips(*session_, shownLang(), translating_)) {
         const std::string percent = std::to_string(translating_ ? translating_->percent : 0);
-        const std::string label = LanguageNames::inInterface(chip.lang, state_) +
+        const std::string label = LanguageNames::inInterface(chip.lang, state_.ui()) +
                                   (chip.done ? std::string(" \u2713") : " \u00B7 " + percent + " %");
         auto* button = uiAnchor(new AChip(CapsuleLabel{{}, label}, AButtonStyle::Size::s, chip.selected, false, flow),
                                 "session.lang." + chip.lang);
@@ -263,7 +263,7 @@ QWidget* SessionPage::buildLanguages(QWidget* parent) {
                                  if (session_->translations)
                                      for (const auto& entry : *session_->translations) except.insert(entry.first);
                                  std::vector<AMenuEntry> entries;
-                                 for (const LanguageItem& item : languageItems(state_, except)) {
+                                 for (const LanguageItem& item : languageItems(state_.ui(), except)) {
                                      AMenuEntry entry;
                                      entry.id = int(entries.size());
                                      entry.title = item.name;
@@ -292,7 +292,7 @@ QWidget* SessionPage::buildLanguages(QWidget* parent) {
 }
 
 QWidget* SessionPage::buildActions(QWidget* parent) {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     auto* actions = new QWidget(parent);
     auto* column = new QVBoxLayout(actions);
     column->setContentsMargins(0, 0, 0, 0);
@@ -316,7 +316,7 @@ QWidget* SessionPage::buildActions(QWidget* parent) {
     exportLook->setFocusPolicy(Qt::NoFocus);
     auto* exportMenu = uiAnchor(new AMenu(
                                     [this, page = QPointer(this)] {
-                                        const Localizer& t = state_.t();
+                                        const Localizer& t = state_.ui().t();
                                         std::vector<AMenuEntry> entries(2);
                                         for (int i = 0; i < 2; ++i) {
                                             entries[i].id = i;
@@ -338,9 +338,9 @@ QWidget* SessionPage::buildActions(QWidget* parent) {
 }
 
 QAbstractButton* SessionPage::buildContinue(QWidget* parent) {
-    auto* button = uiAnchor(
-        new AButton(state_.t()("s.se.continue"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m, true}, parent),
-        "session.continue");
+    auto* button = uiAnchor(new AButton(state_.ui().t()("s.se.continue"),
+                                        {AButtonStyle::Kind::primary, AButtonStyle::Size::m, true}, parent),
+                            "session.continue");
     button->setEnabled(!listening());
     connect(button, &QAbstractButton::clicked, this, &SessionPage::continueInInterpreter);
     return button;
@@ -388,8 +388,8 @@ void SessionPage::translate(const std::string& lang) {
         }
         MainQueue::shared()->post([page, lang, result = std::move(result), failure] {
             if (!page) return;
-            page->finishTranslation(lang, result,
-                                    failure ? std::optional(failureText(failure, page->state_.t())) : std::nullopt);
+            page->finishTranslation(
+                lang, result, failure ? std::optional(failureText(failure, page->state_.ui().t())) : std::nullopt);
         });
     }));
 }
@@ -398,7 +398,7 @@ void SessionPage::finishTranslation(const std::string&, std::optional<Interprete
                                     std::optional<std::string> failure) {
     if (result) session_ = std::move(result);
     if (failure) {
-        error_ = state_.t()("sessions.translateError", {{"error", *failure}});
+        error_ = state_.ui().t()("sessions.translateError", {{"error", *failure}});
         errorFromExport_ = false;
     }
     translating_.reset();
@@ -441,7 +441,7 @@ void SessionPage::exportShown(bool withOriginal) {
         writeFileAtomically(*file, text(*session_, lang, withOriginal));
     } catch (const std::exception& error) {
         // Said plainly: otherwise the user believes the file is there.
-        error_ = state_.t()("s.se.exportFailed", {{"error", error.what()}});
+        error_ = state_.ui().t()("s.se.exportFailed", {{"error", error.what()}});
         errorFromExport_ = true;
         refreshError();
         return;

@@ -15,7 +15,7 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Pages/SessionPage.hpp"
 #include "Pages/Waveform.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
 
 namespace tolvex {
 
@@ -56,11 +56,11 @@ bool PlayPauseButton::hitButton(const QPoint& position) const {
     return offset.x() * offset.x() + offset.y() * offset.y() <= (width() / 2.0) * (width() / 2.0);
 }
 
-SessionPlayerCard::SessionPlayerCard(AppState& state, RecordingPlayer& player, SessionRecording heard,
+SessionPlayerCard::SessionPlayerCard(const InterfaceState& ui, RecordingPlayer& player, SessionRecording heard,
                                      std::optional<SessionRecording> voice, int track,
                                      std::function<void(int track)> chooseTrack, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
       player_(player),
       heard_(std::move(heard)),
       voice_(std::move(voice)),
@@ -86,7 +86,7 @@ SessionPlayerCard::SessionPlayerCard(AppState& state, RecordingPlayer& player, S
     row->addWidget(time_);
 
     if (voice_) {
-        const Localizer& t = state.t();
+        const Localizer& t = ui.t();
         auto* choice = new ASeg<int>(
             {[this] { return track_; },
              [chooseTrack](const int& picked) {
@@ -99,11 +99,10 @@ SessionPlayerCard::SessionPlayerCard(AppState& state, RecordingPlayer& player, S
     }
 
     std::vector<DSOption<double>> options;
-    for (const double speed : speeds)
-        options.push_back(DSOption<double>::item(speed, state.decimal(speed, 0, 2) + "x"));
+    for (const double speed : speeds) options.push_back(DSOption<double>::item(speed, ui.decimal(speed, 0, 2) + "x"));
     speed_ = new ADropdown<double>(
         {[this] { return player_.rate(); }, [this](const double& rate) { player_.setRate(rate); }}, std::move(options),
-        std::nullopt, state.t()("s.se.speed"), this);
+        std::nullopt, ui.t()("s.se.speed"), this);
     row->addWidget(speed_);
     follow();
 }
@@ -116,7 +115,7 @@ double SessionPlayerCard::place() const { return current() ? player_.position() 
 
 void SessionPlayerCard::follow() {
     const bool playing = current() && player_.isPlaying();
-    play_->setShowing(playing, state_.t()(playing ? "sessions.pause" : "sessions.play"));
+    play_->setShowing(playing, ui_.t()(playing ? "sessions.pause" : "sessions.play"));
     const double duration = shown().duration;
     waveform_->setProgress(duration > 0 ? place() / duration : 0);
     time_->setText(SessionPage::clock(place()) + " / " + SessionPage::clock(duration));

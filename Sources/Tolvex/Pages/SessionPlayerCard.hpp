@@ -12,7 +12,7 @@ class QHBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class ASegBase;
 class ADropdownBase;
 class KitLabel;
@@ -51,7 +51,7 @@ public:
 
     // `voice` is the spoken translation of `heard`, when one was recorded; `track` 1 shows it. `chooseTrack` runs
     // when the switch picks the other track.
-    SessionPlayerCard(AppState& state, RecordingPlayer& player, SessionRecording heard,
+    SessionPlayerCard(const InterfaceState& ui, RecordingPlayer& player, SessionRecording heard,
                       std::optional<SessionRecording> voice, int track, std::function<void(int track)> chooseTrack,
                       QWidget* parent = nullptr);
 
@@ -59,7 +59,7 @@ public:
     const SessionRecording& shown() const;
     // Where the card's recording stands: the player's place while it holds that recording, else 0.
     double place() const;
-    // Takes up the player's state.
+    // Takes up the player's ui.
     void follow();
 
     PlayPauseButton* playButton() const { return play_; }
@@ -74,7 +74,7 @@ protected:
 private:
     bool current() const;
 
-    AppState& state_;
+    const InterfaceState& ui_;
     RecordingPlayer& player_;
     const SessionRecording heard_;
     const std::optional<SessionRecording> voice_;

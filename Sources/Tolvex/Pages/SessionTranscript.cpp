@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Kit/A/Spinner.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
@@ -16,7 +17,6 @@
 #include "Kit/Text/ContentDirection.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
-#include "State/AppState.hpp"
 
 namespace tolvex {
 
@@ -37,8 +37,8 @@ KitText* transcriptText(const std::string& text, double size, DynColor colour, d
 
 }  // namespace
 
-SessionTranscript::SessionTranscript(AppState& state, QWidget* parent)
-    : QWidget(parent), state_(state), area_(new QScrollArea(this)), body_(new QWidget), stack_(new QVBoxLayout) {
+SessionTranscript::SessionTranscript(const KitContext& ui, QWidget* parent)
+    : QWidget(parent), ui_(ui), area_(new QScrollArea(this)), body_(new QWidget), stack_(new QVBoxLayout) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(area_);
@@ -116,7 +116,7 @@ void SessionTranscript::rebuild() {
             return;
         }
         case Content::Kind::unreadable: {
-            auto* text = new KitLabel(state_.t()("s.se.unreadable"), body_);
+            auto* text = new KitLabel(ui_.t()("s.se.unreadable"), body_);
             text->setWrapping(true);
             text->setColour(A::muted);
             text->setFont(kit::font(13));
@@ -131,8 +131,8 @@ void SessionTranscript::rebuild() {
             row->setContentsMargins(14, 14, 14, 14);
             row->setSpacing(8);
             row->addWidget(new Spinner(13, accent, holder));
-            auto* text = new KitLabel(
-                state_.t()("sessions.translating", {{"percent", std::to_string(content_.percent)}}), holder);
+            auto* text =
+                new KitLabel(ui_.t()("sessions.translating", {{"percent", std::to_string(content_.percent)}}), holder);
             text->setColour(A::muted);
             row->addWidget(text);
             row->addStretch(1);

@@ -10,7 +10,7 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class KitText;
 
 // The transcript of the session page: a spinner while the session loads, a line saying it could not be read, the
@@ -38,7 +38,7 @@ public:
 
     static constexpr int batch = 40;
 
-    explicit SessionTranscript(AppState& state, QWidget* parent = nullptr);
+    explicit SessionTranscript(const KitContext& ui, QWidget* parent = nullptr);
 
     // Shows the content; the same content again changes nothing, so a reload keeps the reader's place.
     void show(Content content);
@@ -55,7 +55,7 @@ private:
     void addRows();
     QWidget* makeRow(const Row& row);
 
-    AppState& state_;
+    const KitContext& ui_;
     Content content_;
     bool built_ = false;
     QScrollArea* area_;

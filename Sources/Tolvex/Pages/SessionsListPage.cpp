@@ -89,8 +89,9 @@ SessionsListPage::SessionsListPage(AppState& state, QWidget* parent) : QWidget(p
 
     auto* filter = new ASeg<bool>(
         {[this] { return onlyRecorded_; }, [this](bool only) { setOnlyRecorded(only); }},
-        {{false, state.t()("s.se.all"), std::nullopt}, {true, state.t()("s.se.recorded"), std::nullopt}}, "seg");
-    filter->setAccessibleName(QString::fromStdString(state.t()("s.se.filterLabel")));
+        {{false, state.ui().t()("s.se.all"), std::nullopt}, {true, state.ui().t()("s.se.recorded"), std::nullopt}},
+        "seg");
+    filter->setAccessibleName(QString::fromStdString(state.ui().t()("s.se.filterLabel")));
     auto* filterRow = new QWidget(this);
     auto* filterLayout = new QHBoxLayout(filterRow);
     filterLayout->setContentsMargins(24, 4, 24, 10);
@@ -110,9 +111,9 @@ SessionsListPage::SessionsListPage(AppState& state, QWidget* parent) : QWidget(p
     footerRow->setSpacing(0);
     footerRow->addStretch(1);
     // Not said while the folder cannot be used: nothing is saved then.
-    note_ = sessionsText(state.t()("s.se.note") + " ", A::muted, footer);
+    note_ = sessionsText(state.ui().t()("s.se.note") + " ", A::muted, footer);
     footerRow->addWidget(note_);
-    auto* settings = new DSLink({A::accent}, state.t()("ws.interpSettings") + " \u203A", {}, footer);
+    auto* settings = new DSLink({A::accent}, state.ui().t()("ws.interpSettings") + " \u203A", {}, footer);
     settings->setFont(kit::font(13));
     connect(settings, &QAbstractButton::clicked, this,
             [&state] { state.workspace().openSettings(SettingsSection::interpreter, std::nullopt); });
@@ -139,7 +140,7 @@ void SessionsListPage::land(const SessionListLoad::Loaded& loaded) {
 std::vector<SessionsListPage::Group> SessionsListPage::groups(const std::vector<InterpreterSessionSummary>& items,
                                                               AppState& state) {
     std::vector<Group> result;
-    SessionDates::Buckets buckets(state.t(), state.records().clock());
+    SessionDates::Buckets buckets(state.ui().t(), state.records().clock());
     for (const InterpreterSessionSummary& item : items) {
         const auto updated = SessionDates::read(item.updatedAt);
         const std::string caption = updated ? buckets.of(*updated) : "\u2014";
@@ -156,7 +157,7 @@ void SessionsListPage::setOnlyRecorded(bool only) {
 }
 
 std::string SessionsListPage::subtitle() const {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     if (!sessions_) return t("s.se.loading");
     // No count while the folder cannot be used: how many sessions it would hold is not known.
     if (folderProblem_) return {};
@@ -164,7 +165,7 @@ std::string SessionsListPage::subtitle() const {
 }
 
 void SessionsListPage::rebuildHeader() {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     auto* search = new PaletteSearchButton(t("ws.search"), this);
     connect(search, &QAbstractButton::clicked, this, [this] { state_.workspace().setPaletteOpen(true); });
     auto* header = new PageHeader(state_,
@@ -233,7 +234,7 @@ QWidget* SessionsListPage::emptyLine(QWidget* parent) {
     column->setSpacing(6);
     text->setParent(box);
     column->addWidget(text);
-    auto* show = uiAnchor(new DSLink({A::accent}, state_.t()("s.se.showFolder"), {}, box), "sessions.showFolder");
+    auto* show = uiAnchor(new DSLink({A::accent}, state_.ui().t()("s.se.showFolder"), {}, box), "sessions.showFolder");
     show->setFont(kit::font(13));
     connect(show, &QAbstractButton::clicked, this, [this] {
         const std::filesystem::path folder = state_.records().sessions().dir();
@@ -245,7 +246,7 @@ QWidget* SessionsListPage::emptyLine(QWidget* parent) {
 
 // One quiet line for the session files that could not be read; its link lists their names below it.
 QWidget* SessionsListPage::damagedLine(QWidget* parent) {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(14, 4, 14, 6);
@@ -278,12 +279,12 @@ QWidget* SessionsListPage::damagedLine(QWidget* parent) {
 SessionRow* SessionsListPage::row(const InterpreterSessionSummary& summary, QWidget* parent) {
     std::vector<QWidget*> trailing;
     const bool recorded = withAudio_.contains(summary.id);
-    if (recorded) trailing.push_back(new APill(APill::Kind::neu, state_.t()("s.se.speech")));
+    if (recorded) trailing.push_back(new APill(APill::Kind::neu, state_.ui().t()("s.se.speech")));
     auto* pencil = new AIconButton("pencil", 14, {.size = 30, .ghost = true, .on = false});
-    pencil->setAccessibleName(QString::fromStdString(state_.t()("ws.renameSession")));
+    pencil->setAccessibleName(QString::fromStdString(state_.ui().t()("ws.renameSession")));
     connect(pencil, &QAbstractButton::clicked, this, [this, summary] { rename(summary); });
     trailing.push_back(pencil);
-    return new SessionRow(state_, state_.records(),
+    return new SessionRow(state_.ui(), state_.records(),
                           {.summary = summary,
                            .recorded = recorded,
                            .filled = false,
@@ -299,7 +300,7 @@ SessionRow* SessionsListPage::row(const InterpreterSessionSummary& summary, QWid
 }
 
 void SessionsListPage::rename(const InterpreterSessionSummary& summary) {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     renaming_ = true;
     aRename(this, {[this] { return renaming_; }, [this](bool shown) { renaming_ = shown; }}, t("ws.renameSession"),
             summary.title, t("ws.sessionName"), t("common.save"), t("common.cancel"),

@@ -28,7 +28,7 @@ DebugFacts DebugFacts::live(const AppState& state) {
     facts.hardware = CpuArchitectures::hardware();
     facts.translated = CpuArchitectures::translated();
     for (const auto& model : LocalLlmCatalog(state.shared()).models) facts.catalog.push_back(model.id);
-    const UILanguage running = state.t().locale();
+    const UILanguage running = state.ui().t().locale();
     facts.rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
     facts.localizations = {std::string(rawValue(running))};
     facts.languages = UILanguages::systemPreferred();

@@ -33,7 +33,7 @@ std::string systemLanguageName(const AppState& state) {
 // The flag of the app's first language whose code is the first two letters of `code`; none when it has no flag.
 std::optional<std::string> flagOf(const AppState& state, const std::string& code) {
     const std::string language = code.substr(0, 2);
-    for (const auto& known : state.languages())
+    for (const auto& known : state.ui().languages())
         if (known.code == language) return known.flag.empty() ? std::nullopt : std::optional(known.flag);
     return std::nullopt;
 }
@@ -59,7 +59,7 @@ double nearestOpacity(double value) {
 
 std::vector<DSOption<std::string>> languageChoices(const AppState& state, const std::string& systemKey, bool flags) {
     std::vector<DSOption<std::string>> choices{
-        DSOption<std::string>::item("system", state.t()(systemKey, {{"language", systemLanguageName(state)}})),
+        DSOption<std::string>::item("system", state.ui().t()(systemKey, {{"language", systemLanguageName(state)}})),
         DSOption<std::string>::separator()};
     for (const auto& entry : state.shared().locales()) {
         const std::string code = entryText(entry, "code");
@@ -79,7 +79,7 @@ void saveAtOnce(AppState& state, SettingsDraft& draft, const std::string& key, c
     draft.setText(key, value);
     // An autosaving draft has stored it already; any other keeps it as an edit until it is stored here.
     if (draft.changes().contains(key) && state.settings().save({{key, value}})) draft.adopt({key});
-    state.applyTheme();
+    state.ui().applyTheme();
 }
 
 }  // namespace tolvex::AppearanceChoices

@@ -98,10 +98,10 @@ void DataCard::measure() {
                });
 }
 
-std::string DataCard::formatted(std::int64_t bytes) const { return dataSize(state_, bytes); }
+std::string DataCard::formatted(std::int64_t bytes) const { return dataSize(state_.ui(), bytes); }
 
 QWidget* DataCard::group() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     std::string parts;
     if (parts_)
         parts = t("s.ab.dataParts", {{"models", formatted(parts_->models)},
@@ -123,7 +123,7 @@ QWidget* DataCard::sizeControls() {
     total->setColour(A::muted);
     line->addWidget(total, 0, Qt::AlignVCenter);
     auto* reveal = uiAnchor(
-        new AButton({"folder", state_.t()("s.ab.finder")}, {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
+        new AButton({"folder", state_.ui().t()("s.ab.finder")}, {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
         "about.showFolder");
     AppState& state = state_;
     connect(reveal, &QAbstractButton::clicked, reveal, [&state] { showFolder(state.services()); });
@@ -137,8 +137,9 @@ QWidget* DataCard::eraseButton() {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(eraseLabelGap);
     if (deleting_) line->addWidget(new Spinner(busySpinnerSize, SkinColors::current().accent), 0, Qt::AlignVCenter);
-    auto* erase = uiAnchor(new AButton(state_.t()("s.ab.delete"), {AButtonStyle::Kind::danger, AButtonStyle::Size::s}),
-                           "about.erase");
+    auto* erase =
+        uiAnchor(new AButton(state_.ui().t()("s.ab.delete"), {AButtonStyle::Kind::danger, AButtonStyle::Size::s}),
+                 "about.erase");
     erase->setEnabled(!deleting_);
     connect(erase, &QAbstractButton::clicked, this, [this] {
         DataErase::confirmAndDelete(state_, [this](bool on) {

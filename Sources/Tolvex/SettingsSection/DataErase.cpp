@@ -28,7 +28,7 @@ namespace tolvex::DataErase {
 namespace {
 
 bool confirmed(const AppState& state) {
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     AAlert alert;
     alert.alertStyle = AAlert::Style::critical;
     alert.messageText = t("settings.data.confirmTitle");
@@ -83,7 +83,7 @@ void endAfterErasing(const std::string& failedTitle, const std::vector<std::stri
 // Off the main thread: thousands of session files or a locked keyring must not freeze the erasing page. Nothing
 // waits for the work; the app ends once it is done.
 void eraseAfterSigningOut(AppState& state) {
-    droppedTasks::keep(Task<void>::spawn([main = MainQueue::shared(), title = state.t()("settings.data.failed"),
+    droppedTasks::keep(Task<void>::spawn([main = MainQueue::shared(), title = state.ui().t()("settings.data.failed"),
                                           releases = &state.pendingReleases(), parts = DataCard::partialFiles(state)] {
         auto failed = removeEverything(*releases, parts);
         main->post([title, failed = std::move(failed)] { endAfterErasing(title, failed); });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -11,7 +12,6 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "PageKit/DictationLanguages.hpp"
-#include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -40,16 +40,16 @@ QWidget* buttonLabel(const std::string& label) {
 
 }  // namespace
 
-DictationLanguagesMenu::DictationLanguagesMenu(AppState& state, SettingsDraft& draft, const std::string& label,
+DictationLanguagesMenu::DictationLanguagesMenu(const KitContext& ui, SettingsDraft& draft, const std::string& label,
                                                QWidget* parent)
-    : AMenu([&state, &draft] { return entries(state, draft); }, buttonLabel(label), menuWidth, parent) {
+    : AMenu([&ui, &draft] { return entries(ui, draft); }, buttonLabel(label), menuWidth, parent) {
     uiAnchor(this, "dictation.languages");
-    setAccessibleName(QString::fromStdString(state.t()("s.languages") + ": " + label));
+    setAccessibleName(QString::fromStdString(ui.t()("s.languages") + ": " + label));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-std::vector<AMenuEntry> DictationLanguagesMenu::entries(AppState& state, SettingsDraft& draft) {
-    const auto& t = state.t();
+std::vector<AMenuEntry> DictationLanguagesMenu::entries(const KitContext& ui, SettingsDraft& draft) {
+    const auto& t = ui.t();
     const std::string main = draft.text(SettingsKeys::dictationLanguage);
     std::vector<AMenuEntry> list;
     const auto add = [&list](AMenuEntry entry) {
@@ -60,7 +60,7 @@ std::vector<AMenuEntry> DictationLanguagesMenu::entries(AppState& state, Setting
              draft.setText(mainKey, "auto");
          }});
     add({.kind = AMenuEntry::Kind::header, .title = t("s.di.main")});
-    for (const auto& item : languageItems(state, {})) {
+    for (const auto& item : languageItems(ui, {})) {
         add({.title = item.name, .flag = item.flag, .checked = item.code == main, .action = [&draft, code = item.code] {
                  DictationLanguages::setMain(draft, code);
              }});
@@ -68,7 +68,7 @@ std::vector<AMenuEntry> DictationLanguagesMenu::entries(AppState& state, Setting
     if (main == "auto") return list;
     add({.kind = AMenuEntry::Kind::header, .title = t("s.di.also")});
     const auto chosen = DictationLanguages::extras(draft.values());
-    for (const auto& item : languageItems(state, {main})) {
+    for (const auto& item : languageItems(ui, {main})) {
         const bool extra = std::ranges::find(chosen, item.code) != chosen.end();
         add({.title = item.name, .flag = item.flag, .checked = extra, .action = [&draft, code = item.code] {
                  DictationLanguages::toggleExtra(draft, code, false);

@@ -7,7 +7,7 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class SettingsDraft;
 
 // The dictation page's languages button: its label and " ▾" on a soft rounded ground, opening a menu of any
@@ -16,11 +16,12 @@ class DictationLanguagesMenu : public AMenu {
     Q_OBJECT
 
 public:
-    DictationLanguagesMenu(AppState& state, SettingsDraft& draft, const std::string& label, QWidget* parent = nullptr);
+    DictationLanguagesMenu(const KitContext& ui, SettingsDraft& draft, const std::string& label,
+                           QWidget* parent = nullptr);
 
     // The menu as it opens now: any language, the main languages, then (unless any) the other languages checked
     // when extra. Ids are positions.
-    static std::vector<AMenuEntry> entries(AppState& state, SettingsDraft& draft);
+    static std::vector<AMenuEntry> entries(const KitContext& ui, SettingsDraft& draft);
 };
 
 }  // namespace tolvex

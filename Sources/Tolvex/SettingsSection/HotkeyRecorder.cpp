@@ -110,7 +110,7 @@ QAbstractButton* iconButton(const char* icon, const std::string& tip) {
 HotkeyRecorder::HotkeyRecorder(AppState& state, SettingsDraft& draft, std::string key, HotkeyCenter& center,
                                QWidget* parent)
     : QWidget(parent), state_(state), draft_(draft), key_(std::move(key)), center_(center) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -163,16 +163,16 @@ bool HotkeyRecorder::canReset() const {
 std::optional<std::string> HotkeyRecorder::error() const {
     const std::string mine = value();
     if (mine.empty()) return std::nullopt;
-    const auto caps = Hotkey::keycaps(mine, state_.t());
+    const auto caps = Hotkey::keycaps(mine, state_.ui().t());
     for (const auto& other : hotkeyLabels) {
         if (other.key == key_) continue;
-        if (Hotkey::keycaps(draft_.text(other.setting), state_.t()) == caps)
-            return state_.t()("hk.duplicate", {{"name", state_.t()(other.label)}});
+        if (Hotkey::keycaps(draft_.text(other.setting), state_.ui().t()) == caps)
+            return state_.ui().t()("hk.duplicate", {{"name", state_.ui().t()(other.label)}});
     }
     if (state_.settings().store().text(hotkeySetting(key_)) != mine) return std::nullopt;
     const auto problem = center_.problems().find(key_);
     if (problem == center_.problems().end()) return std::nullopt;
-    return state_.t()(problem->second == "taken" ? "hk.taken" : "hk.invalid");
+    return state_.ui().t()(problem->second == "taken" ? "hk.taken" : "hk.invalid");
 }
 
 std::string HotkeyRecorder::message() const { return hint_ ? *hint_ : error().value_or(""); }
@@ -223,14 +223,14 @@ void HotkeyRecorder::modifiersChanged(const QKeyEvent& event) {
     std::uint32_t state = event.nativeModifiers();
     const std::uint32_t bit = modifierBit(event.key());
     state = event.type() == QEvent::KeyRelease ? state & ~bit : state | bit;
-    held_ = modifierCaps(state, state_.t());
+    held_ = modifierCaps(state, state_.ui().t());
     refresh();
 }
 
 void HotkeyRecorder::press(const QKeyEvent& event) {
     const auto pressed = Hotkey::fromX11(event.nativeScanCode(), event.nativeModifiers());
     if (!pressed) {
-        hint_ = state_.t()("hk.unsupported");
+        hint_ = state_.ui().t()("hk.unsupported");
         refresh();
         return;
     }
@@ -248,10 +248,10 @@ void HotkeyRecorder::press(const QKeyEvent& event) {
             draft_.setText(key_, recorded.accelerator);
             return stop();
         case Hotkey::Recorded::Kind::needsModifier:
-            hint_ = state_.t()("hk.needsModifier");
+            hint_ = state_.ui().t()("hk.needsModifier");
             break;
         case Hotkey::Recorded::Kind::unsupported:
-            hint_ = state_.t()("hk.unsupported");
+            hint_ = state_.ui().t()("hk.unsupported");
             break;
     }
     refresh();
@@ -262,7 +262,7 @@ void HotkeyRecorder::refresh() {
         delete item->widget();
         delete item;
     }
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto caps = recording_ ? held_ : Hotkey::keycaps(value(), t);
     const auto text = [](const std::string& words, DynColor colour) {
         auto* label = new KitLabel(words);

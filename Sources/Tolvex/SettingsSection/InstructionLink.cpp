@@ -10,7 +10,7 @@ bool InstructionLink::own(const AppState& state, const SettingsDraft& draft, Edi
 }
 
 std::string InstructionLink::subject(const AppState& state, EditablePrompt key) {
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     switch (key.kind) {
         case EditablePrompt::Kind::style:
             return t("s.styleNamed", {{"name", t("style." + std::string(rawValue(key.style)) + ".short")}});
@@ -29,10 +29,10 @@ InstructionLink::InstructionLink(AppState& state, const SettingsDraft& draft, Ed
     : InstructionLink(state, own(state, draft, key), std::move(action), parent) {
     // Several links read alike on a page: a screen reader hears which instruction each one opens.
     setAccessibleName(QString::fromStdString(
-        state.t()("s.instructionOf", {{"what", subject(state, key)}, {"state", accessibleName().toStdString()}})));
+        state.ui().t()("s.instructionOf", {{"what", subject(state, key)}, {"state", accessibleName().toStdString()}})));
 }
 
 InstructionLink::InstructionLink(AppState& state, bool own, std::function<void()> action, QWidget* parent)
-    : SNest(state.t()(own ? "s.ownInstruction" : "s.builtInInstruction"), own, std::move(action), parent) {}
+    : SNest(state.ui().t()(own ? "s.ownInstruction" : "s.builtInInstruction"), own, std::move(action), parent) {}
 
 }  // namespace tolvex

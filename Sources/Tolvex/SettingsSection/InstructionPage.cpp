@@ -36,7 +36,7 @@ InstructionPage::InstructionPage(AppState& state, SettingsDraft& draft, Editable
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(new AStrip(AStrip::Kind::info, "info", explain(state, key)));
-    editor_ = new SEditor(editorHeight, state.t()("s.instruction"));
+    editor_ = new SEditor(editorHeight, state.ui().t()("s.instruction"));
     // The dictation prompt has no text of the user's to hold what is typed.
     editor_->field()->setReadOnly(key.kind == Kind::dictation);
     column->addWidget(editor_);
@@ -54,7 +54,7 @@ InstructionPage::InstructionPage(AppState& state, SettingsDraft& draft, Editable
 }
 
 std::string InstructionPage::explain(const AppState& state, EditablePrompt key) {
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     switch (key.kind) {
         case Kind::grammar:
         case Kind::dictation:
@@ -95,7 +95,7 @@ void InstructionPage::changed() {
         editor_->keepFirst(int(QString::fromStdString(text).size()));
     }
     cutting_ = false;
-    cutNote_->setText(state_.t().plural("s.in.cut", std::int64_t(limit)));
+    cutNote_->setText(state_.ui().t().plural("s.in.cut", std::int64_t(limit)));
     cutNote_->setVisible(cut);
     // Only the restore itself leaves the way back open; any other change is the user's new text.
     if (!restoring_) beforeRestore_.reset();
@@ -121,8 +121,9 @@ void InstructionPage::undoRestore() {
 void InstructionPage::refreshFooter() {
     const auto count = text::graphemeCount(editor_->text());
     const auto limit = PromptSettings::maxLength(key_);
-    counter_->setText(state_.t()("s.chars", {{"count", QuickPanelResult::grouped(state_, std::int64_t(count))},
-                                             {"max", QuickPanelResult::grouped(state_, std::int64_t(limit))}}));
+    counter_->setText(
+        state_.ui().t()("s.chars", {{"count", QuickPanelResult::grouped(state_.ui(), std::int64_t(count))},
+                                    {"max", QuickPanelResult::grouped(state_.ui(), std::int64_t(limit))}}));
     counter_->setColour(count >= limit ? A::warn : A::subtle);
     restore_->setEnabled(key_.kind != Kind::dictation && edited());
     undo_->setVisible(beforeRestore_.has_value());
@@ -137,16 +138,16 @@ QWidget* InstructionPage::footer(std::function<void()> close) {
     counter_->setFont(kit::font(counterSize));
     line->addWidget(counter_);
     line->addStretch(1);
-    restore_ = new AButton(state_.t()("s.restore"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m});
+    restore_ = new AButton(state_.ui().t()("s.restore"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m});
     connect(restore_, &QAbstractButton::clicked, this, &InstructionPage::restore);
     line->addWidget(restore_);
-    undo_ =
-        uiAnchor(new AButton(state_.t()("s.in.undoRestore"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}),
-                 "instruction.undoRestore");
+    undo_ = uiAnchor(
+        new AButton(state_.ui().t()("s.in.undoRestore"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}),
+        "instruction.undoRestore");
     undo_->hide();
     connect(undo_, &QAbstractButton::clicked, this, &InstructionPage::undoRestore);
     line->addWidget(undo_);
-    auto* done = new AButton(state_.t()("s.done"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m});
+    auto* done = new AButton(state_.ui().t()("s.done"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m});
     connect(done, &QAbstractButton::clicked, this, [close = std::move(close)] { close(); });
     line->addWidget(done);
     return row;

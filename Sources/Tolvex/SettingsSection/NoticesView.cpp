@@ -13,7 +13,7 @@ NoticesView::NoticesView(AppState& state, std::function<void(bool copied)> showC
     : QWidget(parent), state_(state), copyMark_(this, std::move(showCopied)), calls_(MainQueue::shared()) {}
 
 void NoticesView::load(std::optional<std::filesystem::path> folder, Spinner* spinner, QLayout* holder) {
-    const std::optional<std::string> language = std::string(rawValue(state_.t().locale()));
+    const std::optional<std::string> language = std::string(rawValue(state_.ui().t().locale()));
     calls_.run(
         [folder = std::move(folder), language](std::stop_token) { return LoadedNotices::load(folder, language); },
         [this, spinner, holder](std::optional<LoadedNotices> loaded) {

@@ -39,7 +39,7 @@ PairQR::PairQR(AppState& state, int side, double radius, QWidget* failedMark, QW
     }
     connect(&state, &AppState::pairCodeChanged, this, &PairQR::refresh);
     connect(&state, &AppState::pairFailedChanged, this, &PairQR::refresh);
-    connect(&state, &AppState::tChanged, this, &PairQR::refresh);
+    state.ui().texts.onChange(this, &PairQR::refresh);
     connect(&state, &AppState::accountChanged, this, [this] {
         if (state_.account()) stopPairing();
     });
@@ -58,7 +58,7 @@ void PairQR::refresh() {
 }
 
 void PairQR::describe() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const char* key = !image_.isNull()       ? "pair.text"
                       : !state_.pairFailed() ? "s.ac.qrWaiting"
                       : state_.pairOffline() ? "s.ac.noConnection"

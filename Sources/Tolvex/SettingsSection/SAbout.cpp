@@ -92,7 +92,7 @@ void SAbout::build(QVBoxLayout* column) {
 }
 
 QWidget* SAbout::header() const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* holder = new QWidget;
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
@@ -127,7 +127,7 @@ QWidget* SAbout::header() const {
 }
 
 QWidget* SAbout::updateButton() const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     AppState& state = state_;
     if (state_.updates().update()) {
         auto* download = uiAnchor(new AButton(t("s.ab.download", {{"version", state_.updates().update()->version}}),
@@ -157,8 +157,8 @@ QWidget* SAbout::updateButton() const {
 
 QWidget* SAbout::autoGroup() {
     auto* group = new AGroup;
-    auto* toggle = new SToggle(state_.t()("s.ab.auto"), {[this] { return checksAutomatically(draft_); },
-                                                         [this](const bool& on) { setChecksAutomatically(on); }});
+    auto* toggle = new SToggle(state_.ui().t()("s.ab.auto"), {[this] { return checksAutomatically(draft_); },
+                                                              [this](const bool& on) { setChecksAutomatically(on); }});
     group->addRow(row("s.ab.auto", "", toggle));
     return group;
 }
@@ -172,7 +172,7 @@ void SAbout::setChecksAutomatically(bool on) {
 }
 
 QWidget* SAbout::linksGroup() const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     AppState& state = state_;
     const OpenSubpage& open = open_;
     const std::string site = AppState::buildSite();
@@ -186,7 +186,7 @@ QWidget* SAbout::linksGroup() const {
     group->addRow(noticesRow);
     // The site's links all read as its host: a screen reader hears the page each one opens.
     const auto siteLink = [&](const char* title, const std::string& page) {
-        auto* link = new SExt(state, host, site + page);
+        auto* link = new SExt(state.ui(), host, site + page);
         link->setAccessibleName(QString::fromStdString(t(title)));
         link->setAccessibleDescription(QString::fromStdString(host));
         return link;
@@ -196,7 +196,7 @@ QWidget* SAbout::linksGroup() const {
     const std::string contact(AppInfo::contactEmail);
     auto* mail = uiAnchor(new DSLink({A::accent}, contact), "about.contact");
     mail->setFont(kit::font(contactSize));
-    connect(mail, &QAbstractButton::clicked, mail, [&state, contact] { SExt::open(state, "mailto:" + contact); });
+    connect(mail, &QAbstractButton::clicked, mail, [&state, contact] { SExt::open(state.ui(), "mailto:" + contact); });
     group->addRow(row("s.ab.contact", "s.ab.contactDesc", mail));
     group->addRow(row("s.ab.review", "", siteLink("s.ab.review", "/review")));
     return group;

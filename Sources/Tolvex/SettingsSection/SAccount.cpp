@@ -71,7 +71,7 @@ void SAccount::build(QVBoxLayout* column) {
         return;
     }
     stopLinkWatch();
-    column->addWidget(new SCap(state_.t()("s.ac.signIn")));
+    column->addWidget(new SCap(state_.ui().t()("s.ac.signIn")));
     column->addWidget(signedOut());
 }
 
@@ -98,14 +98,14 @@ void SAccount::stopLinkWatch() {
 }
 
 QWidget* SAccount::signedIn() const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     AppState& state = state_;
     auto* actions = new QWidget;
     auto* line = new QHBoxLayout(actions);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     line->setAlignment(Qt::AlignVCenter);
-    line->addWidget(new SExt(state, t("s.ac.onSite"), [&state] { state.accountOperations.openAccountPage(); }));
+    line->addWidget(new SExt(state.ui(), t("s.ac.onSite"), [&state] { state.accountOperations.openAccountPage(); }));
     auto* signOut = new AButton(t("s.ac.signOut"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
     connect(signOut, &QAbstractButton::clicked, actions, [&state] { state.accountOperations.signOutOfAccount({}); });
     line->addWidget(signOut);
@@ -129,7 +129,7 @@ QWidget* SAccount::signedOut() const {
 }
 
 QWidget* SAccount::browserCard() const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     AppState& state = state_;
     auto* card = accountCard();
     auto* stack = new QVBoxLayout(card);
@@ -147,7 +147,7 @@ QWidget* SAccount::browserCard() const {
 }
 
 QWidget* SAccount::phoneCard() const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* card = accountCard();
     auto* line = new QHBoxLayout(card);
     line->setContentsMargins(accountCardInset, accountCardInset, accountCardInset, accountCardInset);
@@ -170,7 +170,7 @@ QWidget* SAccount::pairFailure() const {
     auto* line = uiAnchor(new KitText, "pair.failed");
     line->setTextFont(kit::font(accountTextSize));
     const auto follow = [line, &state = state_] {
-        line->setPlainText(state.t()(state.pairOffline() ? "s.ac.noConnection" : "pair.failed"), A::warn);
+        line->setPlainText(state.ui().t()(state.pairOffline() ? "s.ac.noConnection" : "pair.failed"), A::warn);
         line->setVisible(state.pairFailed());
     };
     connect(&state_, &AppState::pairFailedChanged, line, follow);

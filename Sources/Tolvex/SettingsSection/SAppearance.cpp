@@ -39,15 +39,16 @@ void SAppearance::saveAtOnce(const std::string& key, const std::string& value) {
 
 void SAppearance::build(QVBoxLayout* column) {
     column->addWidget(themeGroup());
-    column->addWidget(new SCap(state_.t()("s.ap.skin")));
+    column->addWidget(new SCap(state_.ui().t()("s.ap.skin")));
     column->addWidget(skinCards());
     column->addWidget(languageGroup());
-    if (AppearanceChoices::needsRestart(draft_)) column->addWidget(new SNote(state_.t()("settings.uiLanguageRestart")));
+    if (AppearanceChoices::needsRestart(draft_))
+        column->addWidget(new SNote(state_.ui().t()("settings.uiLanguageRestart")));
     column->addWidget(opacityGroup());
 }
 
 QWidget* SAppearance::themeGroup() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* theme = new ASeg<std::string>(
         {[this] { return draft_.text(SettingsKeys::theme); },
          [this](const std::string& value) { saveAtOnce("theme", value); }},
@@ -60,14 +61,14 @@ QWidget* SAppearance::themeGroup() {
 
 QWidget* SAppearance::skinCards() {
     auto* cards = new QWidget;
-    cards->setAccessibleName(QString::fromStdString(state_.t()("s.ap.skin")));
+    cards->setAccessibleName(QString::fromStdString(state_.ui().t()("s.ap.skin")));
     auto* line = new QHBoxLayout(cards);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
     const Skin chosen = Skins::from(draft_.text(SettingsKeys::uiSkin));
     for (const Skin skin : Skins::allCases) {
         const std::string name(rawValue(skin));
-        auto* card = new SSkinCard(skin, state_.t()("settings.skin." + name), skin == chosen,
+        auto* card = new SSkinCard(skin, state_.ui().t()("settings.skin." + name), skin == chosen,
                                    [this, name] { saveAtOnce("uiSkin", name); });
         card->setObjectName(QString::fromStdString("skin." + name));
         line->addWidget(card);
@@ -76,14 +77,14 @@ QWidget* SAppearance::skinCards() {
 }
 
 QWidget* SAppearance::languageGroup() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* group = new AGroup;
     auto* language = new ADropdown<std::string>(
         {[this] {
              // A stored language the app does not translate fully shows in English: the row names English.
              const std::string stored = draft_.text(SettingsKeys::uiLanguage);
              const auto asked = UILanguages::fromRawValue(stored);
-             const bool shown = stored == "system" || (asked && state_.t().translatesFully(*asked));
+             const bool shown = stored == "system" || (asked && state_.ui().t().translatesFully(*asked));
              return shown ? stored : std::string(rawValue(UILanguage::en));
          },
          [this](const std::string& code) { draft_.setText("uiLanguage", code); }},
@@ -103,7 +104,7 @@ QWidget* SAppearance::opacityGroup() {
         auto* opacity = new ADropdown<double>(
             {[this, setting = entry.setting] { return AppearanceChoices::nearestOpacity(draft_.number(setting)); },
              [this, key](const double& value) { draft_.setDouble(key, value); }},
-            options, std::nullopt, state_.t()(entry.title));
+            options, std::nullopt, state_.ui().t()(entry.title));
         group->addRow(row(entry.title, "", opacity));
     }
     return group;

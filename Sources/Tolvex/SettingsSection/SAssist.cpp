@@ -34,7 +34,7 @@ void SAssist::explainGreyed(SToggle& toggle, const std::string& why) {
 }
 
 void SAssist::build(QVBoxLayout* column) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     const auto toggle = [&](const SettingsKeys::Switch& setting, const char* label) {
         return new SToggle(t(label),
@@ -43,7 +43,7 @@ void SAssist::build(QVBoxLayout* column) {
     };
 
     const auto unfit =
-        GrammarModelSelect(state_, state_.models(), draft.values(), SettingsKeys::assistProvider).unfitReason();
+        GrammarModelSelect(state_.ui(), state_.models(), draft.values(), SettingsKeys::assistProvider).unfitReason();
     auto* switches = new AGroup;
     for (const auto& [setting, title, desc] :
          {std::tuple{SettingsKeys::enableGrammarFix, "s.as.check", "s.as.checkDesc"},

@@ -65,7 +65,7 @@ std::size_t SDictationPage::wishCount(std::string_view wishes) {
 }
 
 void SDictationPage::build(QVBoxLayout* column) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     column->addWidget(mainRows());
     column->addWidget(sourceRows());
     column->addWidget(outputRows());
@@ -76,7 +76,7 @@ void SDictationPage::build(QVBoxLayout* column) {
 }
 
 QWidget* SDictationPage::mainRows() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     auto* group = new AGroup;
     auto* enable =
@@ -96,9 +96,9 @@ QWidget* SDictationPage::mainRows() {
                       0, Qt::AlignVCenter);
     group->addRow(row("s.key", "s.di.keyDesc", key));
 
-    group->addRow(
-        new SRow(t("s.languages"), SDictation::languagesDesc(draft.values(), state_), A::subtle,
-                 new DictationLanguagesMenu(state_, draft, SDictation::languagesLabel(draft.values(), state_))));
+    group->addRow(new SRow(
+        t("s.languages"), SDictation::languagesDesc(draft.values(), state_.ui()), A::subtle,
+        new DictationLanguagesMenu(state_.ui(), draft, SDictation::languagesLabel(draft.values(), state_.ui()))));
     return group;
 }
 
@@ -108,15 +108,15 @@ QWidget* SDictationPage::sourceRows() {
     group->addRow(row("s.source", "s.di.sourceDesc", new SSource(state_, cloud)));
     installedShown_ = state_.models().whisperStatus().installed;
     if (cloud) return group;
-    QWidget* control = installedShown_ ? static_cast<QWidget*>(new APill(APill::Kind::ok, state_.t()("s.ready")))
+    QWidget* control = installedShown_ ? static_cast<QWidget*>(new APill(APill::Kind::ok, state_.ui().t()("s.ready")))
                                        : new SDownload(state_, ModelEngine::recognition);
-    group->addRow(new SRow(state_.t()("s.mo.name.recognition"),
+    group->addRow(new SRow(state_.ui().t()("s.mo.name.recognition"),
                            SModelLine::meta(state_, ModelEngine::recognition, true), A::subtle, control));
     return group;
 }
 
 QWidget* SDictationPage::outputRows() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     auto* group = new AGroup;
     auto* mode = new ASeg<std::string>({[&draft] { return draft.text(SettingsKeys::dictationMode); },

@@ -38,7 +38,7 @@ SHotkeys::SHotkeys(AppState& state, SettingsDraft& draft, OpenSubpage open, Hotk
 }
 
 void SHotkeys::build(QVBoxLayout* column) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     column->addWidget(new SNote(t("s.hk.howTo")));
     duplicates_ = draft_.hasDuplicateHotkeys();
     if (duplicates_) column->addWidget(new AStrip(AStrip::Kind::warn, "warn", t("hk.fixDuplicates")));
@@ -57,7 +57,7 @@ void SHotkeys::build(QVBoxLayout* column) {
 
 QWidget* SHotkeys::hotkeyRow(const std::string& key) const {
     const std::string desc = "s.hk." + key + ".desc";
-    return row("s.hk." + key, state_.t().has(desc) ? desc : "", new HotkeyRecorder(state_, draft_, key, center_));
+    return row("s.hk." + key, state_.ui().t().has(desc) ? desc : "", new HotkeyRecorder(state_, draft_, key, center_));
 }
 
 QWidget* SHotkeys::fixedRows() const {

@@ -113,24 +113,24 @@ void SInterpreter::build(QVBoxLayout* column) {
     addVoiceRows(output, extra);
     column->addWidget(output);
     column->addWidget(new ChangedOutsideNote(state_.settings(), {"interpreterSaveSessions", "interpreterRecordAudio"},
-                                             state_.t()("settings.changedOutsideSwitch")));
+                                             state_.ui().t()("settings.changedOutsideSwitch")));
 }
 
 QWidget* SInterpreter::viewChoice() const {
     SettingsDraft& draft = draft_;
     std::vector<ASegItem<std::string>> views;
     for (const auto kind : InterpreterViews::allKinds)
-        views.push_back({InterpreterViews::rawValue(kind), state_.t()(InterpreterViews::titleKey(kind))});
+        views.push_back({InterpreterViews::rawValue(kind), state_.ui().t()(InterpreterViews::titleKey(kind))});
     auto* view = new ASeg<std::string>({[&draft] { return draft.text(SettingsKeys::interpreterView); },
                                         [&draft](const std::string& kind) { draft.setText("interpreterView", kind); }},
                                        std::move(views), "seg");
-    view->setAccessibleName(QString::fromStdString(state_.t()("ws.viewLabel")));
+    view->setAccessibleName(QString::fromStdString(state_.ui().t()("ws.viewLabel")));
     view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return view;
 }
 
 QWidget* SInterpreter::listening() const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     // A particular microphone, chosen elsewhere, shows as the microphone until another choice is made.
     return new ADropdown<std::string>(
@@ -144,33 +144,33 @@ QWidget* SInterpreter::listening() const {
 }
 
 QWidget* SInterpreter::languages() const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     auto* holder = new QWidget;
     auto* line = interpreterControlRow(holder);
     line->addWidget(new ADropdown<std::string>(
         {[&draft] { return draft.text(SettingsKeys::interpreterSourceLang); },
          [&draft](const std::string& code) { draft.setText("interpreterSourceLang", code); }},
-        languageOptions(state_, t("ws.autoDetect"), {}), std::nullopt, t("s.in.heard")));
+        languageOptions(state_.ui(), t("ws.autoDetect"), {}), std::nullopt, t("s.in.heard")));
     auto* arrow = new KitLabel("\u2192");
     arrow->setColour(A::subtle);
     line->addWidget(arrow);
     line->addWidget(new ADropdown<std::string>(
         {[&draft] { return target(draft); },
          [&draft](const std::string& code) { draft.setText("interpreterTargetLang", code); }},
-        languageOptions(state_, std::nullopt, {}), std::nullopt, t("s.in.into")));
+        languageOptions(state_.ui(), std::nullopt, {}), std::nullopt, t("s.in.into")));
     return holder;
 }
 
 QWidget* SInterpreter::toggle(const std::string& labelKey, const SettingsKeys::Switch& setting) const {
     SettingsDraft& draft = draft_;
-    return new SToggle(state_.t()(labelKey),
+    return new SToggle(state_.ui().t()(labelKey),
                        {[&draft, setting] { return draft.flag(setting); },
                         [&draft, setting](const bool& on) { draft.setToggle(std::string(setting.key), on); }});
 }
 
 void SInterpreter::addSessionRows(AGroup* group, bool cloud, bool extra) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     const bool saving = SettingsStore::flag(draft.values(), SettingsKeys::interpreterSaveSessions);
     group->addRow(uiAnchor(
@@ -212,7 +212,7 @@ void SInterpreter::addSessionRows(AGroup* group, bool cloud, bool extra) {
 }
 
 void SInterpreter::addVoiceRows(AGroup* group, bool extra) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     const SettingsMap& values = draft.values();
     if (!extra) {
@@ -240,7 +240,7 @@ void SInterpreter::addVoiceRows(AGroup* group, bool extra) {
                                               t("s.in.gap"))));
     std::vector<DSOption<double>> pauses;
     for (const double ms : pauseChoices())
-        pauses.push_back(DSOption<double>::item(ms, t("ws.seconds", {{"s", state_.decimal(ms / 1000, 1, 1)}})));
+        pauses.push_back(DSOption<double>::item(ms, t("ws.seconds", {{"s", state_.ui().decimal(ms / 1000, 1, 1)}})));
     const double pause = InterpreterActions::nearest(pauseChoices(), draft.number(SettingsKeys::interpreterPauseMs));
     group->addRow(row("s.in.pause", "s.in.pauseDesc",
                       interpreterNumberChoice(draft, "interpreterPauseMs", pause, std::move(pauses), t("s.in.pause"))));
@@ -249,7 +249,7 @@ void SInterpreter::addVoiceRows(AGroup* group, bool extra) {
 }
 
 QWidget* SInterpreter::voiceChoice(bool extra) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     auto* holder = new QWidget;
     auto* line = interpreterControlRow(holder);
@@ -276,7 +276,7 @@ QWidget* SInterpreter::duckChoice() const {
                                       draft.setToggle("interpreterDuckOriginal", chosen >= 0);
                                       if (chosen >= 0) draft.setDouble("interpreterDuckVolume", chosen);
                                   }},
-                                 InterpreterPanel::duckOptions(state_), std::nullopt, state_.t()("ws.quieter"));
+                                 InterpreterPanel::duckOptions(state_), std::nullopt, state_.ui().t()("ws.quieter"));
 }
 
 void SInterpreter::previewVoice() {

@@ -48,11 +48,11 @@ SModelControl::SModelControl(AppState& state, SettingsDraft& draft, Model model,
 std::string SModelControl::automaticTitle(const AppState& state, ModelEngine engine) {
     const auto model = SModelLine::model(state, engine);
     const auto choice = state.models().modelDevices().choice(engine, model.id, DeviceSetting::automatic);
-    return state.t()(choice.device == EngineDevice::gpu ? "s.mo.gpu" : "device.processor");
+    return state.ui().t()(choice.device == EngineDevice::gpu ? "s.mo.gpu" : "device.processor");
 }
 
 QWidget* SModelControl::deviceMenu() const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const std::string key(ModelEngines::settingKey(model_.engine));
     const std::string title = t("s.mo.device", {{"name", model_.title}});
     std::vector<DSOption<std::string>> options{
@@ -74,7 +74,7 @@ QWidget* SModelControl::deviceMenu() const {
 }
 
 QWidget* SModelControl::idleMenu() const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const std::string title = t("s.mo.unload", {{"name", model_.title}});
     auto options = SChoices::idle(t, model_.idleChoices);
     options.insert(options.begin(), DSOption<std::int64_t>::header(title));
@@ -107,7 +107,7 @@ QWidget* SModelControl::moreMenu(std::function<void()> askDelete) const {
     AppState& state = state_;
     const ModelEngine engine = model_.engine;
     auto entries = [&state, engine, askDelete = std::move(askDelete)] {
-        const auto& t = state.t();
+        const auto& t = state.ui().t();
         std::vector<AMenuEntry> entries;
         // Only a model measured before can be measured again; until then the row's own button offers the first
         // measurement.
@@ -122,7 +122,7 @@ QWidget* SModelControl::moreMenu(std::function<void()> askDelete) const {
         return entries;
     };
     auto* more = uiAnchor(new AMenu(std::move(entries), label, moreMenuWidth), "more." + engineName(engine));
-    more->setAccessibleName(QString::fromStdString(state_.t()("s.mo.more", {{"name", model_.title}})));
+    more->setAccessibleName(QString::fromStdString(state_.ui().t()("s.mo.more", {{"name", model_.title}})));
     more->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return more;
 }

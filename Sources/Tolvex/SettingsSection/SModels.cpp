@@ -42,7 +42,7 @@ SModels::SModels(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidge
       confirmDelete_(
           // The question names the model it would delete, as the interface language writes it when asked.
           [&state](const ModelEngine& engine) {
-              const auto& t = state.t();
+              const auto& t = state.ui().t();
               return ConfirmTexts{t("s.mo.deleteNamed", {{"name", SModelLine::model(state, engine).name}}),
                                   t("s.mo.deleteText"), t("voice.delete"), t("common.cancel")};
           },
@@ -81,12 +81,12 @@ std::string SModels::stripText(const AppState& state, const SettingsMap& values)
 }
 
 std::string SModels::stripTextOf(const AppState& state, const std::array<bool, 4>& inCloud, bool signedIn) {
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     const char* names[] = {"s.mo.n.translate", "s.mo.n.assist", "s.mo.n.dictation", "s.mo.n.interpreter"};
     std::vector<std::string> cloud, here;
     for (std::size_t feature = 0; feature < inCloud.size(); ++feature)
         (inCloud[feature] ? cloud : here).push_back(t(names[feature]));
-    const auto locale = state.localeTag();
+    const auto locale = state.ui().localeTag();
     if (!cloud.empty() && !signedIn) return t("s.mo.signInFor", {{"cloud", ListText::joined(cloud, locale)}});
     if (here.empty()) return t("s.mo.allCloud");
     if (cloud.empty()) return t("s.mo.allHere");
@@ -95,7 +95,7 @@ std::string SModels::stripTextOf(const AppState& state, const std::array<bool, 4
 }
 
 void SModels::build(QVBoxLayout* column) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     installedShown_ = installed();
     column->addWidget(privacyStrip());
     column->addWidget(new SCap(t("s.mo.where")));
@@ -113,9 +113,9 @@ QWidget* SModels::privacyStrip() const {
     const bool signInFirst = std::ranges::find(rows, true) != rows.end() && !CloudAccess::isReady();
     auto* strip =
         signInFirst
-            ? new SLinkStrip(stripText(state_, draft_.values()), state_.t()("welcome.signIn") + " \u203A", "",
+            ? new SLinkStrip(stripText(state_, draft_.values()), state_.ui().t()("welcome.signIn") + " \u203A", "",
                              [&state] { CloudSignIn::start(state); })
-            : new SLinkStrip(stripText(state_, draft_.values()), state_.t()("s.more") + " \u203A", "",
+            : new SLinkStrip(stripText(state_, draft_.values()), state_.ui().t()("s.more") + " \u203A", "",
                              [&state] { state.workspace().openSettings(SettingsSection::privacy, std::nullopt); });
     // A switch below changes the strip's text; the strip keeps the height of its longest one, so the switches stay
     // under the pointer.
@@ -129,7 +129,7 @@ QWidget* SModels::privacyStrip() const {
 }
 
 QWidget* SModels::sourceRows() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto cloud = cloudRows(draft_.values());
     SettingsDraft& draft = draft_;
     const auto text = [&draft](const char* key, const char* value) { draft.setText(key, value); };
@@ -162,7 +162,7 @@ std::string SModels::followsText(const SettingsKeys::TextSetting& setting) const
     // An unset clean-up takes the assistant's choice, and an unset assistant the translation's.
     const bool viaAssist =
         setting.key == SettingsKeys::dictationProvider.key && !SChoices::unset(values, SettingsKeys::assistProvider);
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     return t("s.mo.follows", {{"name", t(viaAssist ? "ws.set.assist" : "ws.page.translate")}});
 }
 
@@ -178,7 +178,7 @@ QWidget* SModels::seg(bool cloud, const std::string& label, std::function<void(b
 }
 
 QWidget* SModels::modelRows() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto& catalog = state_.models().localModels().catalog();
     struct Line {
         const char* title;

@@ -17,7 +17,7 @@ SPage::SPage(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* p
     layout->setContentsMargins(0, 0, 0, 0);
     for (auto signal : {&SettingsDraft::valuesChanged, &SettingsDraft::baselineChanged})
         connect(&draft, signal, this, &SPage::scheduleBuild);
-    connect(&state, &AppState::tChanged, this, &SPage::scheduleBuild);
+    state.ui().texts.onChange(this, &SPage::scheduleBuild);
 }
 
 void SPage::scheduleBuild() {
@@ -47,7 +47,8 @@ void SPage::buildNow() {
 }
 
 QWidget* SPage::row(const std::string& titleKey, const std::string& descKey, QWidget* right) const {
-    return new SRow(state_.t()(titleKey), descKey.empty() ? std::string() : state_.t()(descKey), A::subtle, right);
+    return new SRow(state_.ui().t()(titleKey), descKey.empty() ? std::string() : state_.ui().t()(descKey), A::subtle,
+                    right);
 }
 
 void SPage::setUsable(QWidget* group, bool usable) { needsFittingModel(group, usable); }

@@ -27,8 +27,8 @@ namespace tolvex {
 
 SPrivacy::SPrivacy(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
     : SPage(state, draft, std::move(open), parent),
-      confirmClear_({state.t()("ws.clearHistoryTitle"), state.t()("ws.clearHistoryText"), state.t()("ws.clear"),
-                     state.t()("common.cancel")},
+      confirmClear_({state.ui().t()("ws.clearHistoryTitle"), state.ui().t()("ws.clearHistoryText"),
+                     state.ui().t()("ws.clear"), state.ui().t()("common.cancel")},
                     [self = QPointer(this)] {
                         if (self) self->clearHistory();
                     }) {
@@ -44,10 +44,10 @@ void SPrivacy::clearHistory() {
 }
 
 void SPrivacy::build(QVBoxLayout* column) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     AppState& state = state_;
     column->addWidget(new SLinkStrip(t("s.pr.strip"), t("s.pr.policy"), " \u2197",
-                                     [&state] { SExt::open(state, AppState::buildSite() + "/privacy"); }));
+                                     [&state] { SExt::open(state.ui(), AppState::buildSite() + "/privacy"); }));
     column->addWidget(new SCap(t("s.pr.history")));
     column->addWidget(historyRows());
     column->addWidget(clearRow());
@@ -56,7 +56,7 @@ void SPrivacy::build(QVBoxLayout* column) {
 }
 
 QWidget* SPrivacy::historyRows() const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     AppState& state = state_;
     SettingsDraft& draft = draft_;
     // Each switch reads as the history reads it when it stores a result: dictations are kept unless turned off.
@@ -88,7 +88,7 @@ QWidget* SPrivacy::historyRows() const {
 }
 
 QWidget* SPrivacy::clearRow() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* holder = new QWidget;
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);

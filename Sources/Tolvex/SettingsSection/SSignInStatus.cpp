@@ -35,10 +35,10 @@ SSignInStatus::SSignInStatus(AppState& state, QWidget* parent)
       state_(state),
       line_(signInStatusText(false)),
       address_(signInStatusText(true)),
-      copy_(signInStatusButton({"copy", state.t()("common.copy")}, "account.copyAddress")),
-      cancel_(signInStatusButton({{}, state.t()("common.cancel")}, "account.cancelSignIn")),
+      copy_(signInStatusButton({"copy", state.ui().t()("common.copy")}, "account.copyAddress")),
+      cancel_(signInStatusButton({{}, state.ui().t()("common.cancel")}, "account.cancelSignIn")),
       copyMark_(this, [this](bool copied) {
-          copy_->setLabel({"copy", state_.t()(copied ? "common.copied" : "common.copy")});
+          copy_->setLabel({"copy", state_.ui().t()(copied ? "common.copied" : "common.copy")});
       }) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -66,8 +66,8 @@ void SSignInStatus::follow() {
     const bool waiting = result && result->kind == AccountResult::Kind::waiting;
     const bool failed = result && result->kind == AccountResult::Kind::failed;
     const bool byHand = waiting && !result->byHand.empty();
-    if (waiting) line_->setPlainText(state_.t()(byHand ? "s.ac.byHand" : "s.ac.waiting"), A::muted);
-    if (failed) line_->setPlainText(state_.t()("s.ac.failed", {{"reason", failureText()}}), A::warn);
+    if (waiting) line_->setPlainText(state_.ui().t()(byHand ? "s.ac.byHand" : "s.ac.waiting"), A::muted);
+    if (failed) line_->setPlainText(state_.ui().t()("s.ac.failed", {{"reason", failureText()}}), A::warn);
     if (byHand) address_->setPlainText(result->byHand, A::fg);
     address_->setVisible(byHand);
     copy_->setVisible(byHand);
@@ -78,11 +78,11 @@ void SSignInStatus::follow() {
 std::string SSignInStatus::failureText() const {
     switch (state_.accountResult()->failure) {
         case AccountResult::Failure::refused:
-            return state_.t()("s.ac.whyRefused");
+            return state_.ui().t()("s.ac.whyRefused");
         case AccountResult::Failure::unreachable:
-            return state_.t()("s.ac.whyUnreachable");
+            return state_.ui().t()("s.ac.whyUnreachable");
         case AccountResult::Failure::notStarted:
-            return state_.t()("s.ac.whyNotStarted");
+            return state_.ui().t()("s.ac.whyNotStarted");
     }
     return {};
 }

@@ -30,14 +30,14 @@ std::string STranslate::fixedSource(const SettingsDraft& draft) {
 }
 
 void STranslate::build(QVBoxLayout* column) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
 
     auto* languages = new AGroup;
     auto* target =
         new ADropdown<std::string>({[&draft] { return draft.text(SettingsKeys::targetLanguage); },
                                     [&draft](const std::string& code) { draft.setText("targetLanguage", code); }},
-                                   languageOptions(state_, std::nullopt, {}), std::nullopt, t("s.tr.target"));
+                                   languageOptions(state_.ui(), std::nullopt, {}), std::nullopt, t("s.tr.target"));
     languages->addRow(row("s.tr.target", "s.tr.targetDesc", target));
     static const std::string sourceKey(SourceLanguage::key);
     const auto detects = [&draft] { return SourceLanguage::of(draft.values()) == SourceLanguage::detected; };
@@ -51,7 +51,7 @@ void STranslate::build(QVBoxLayout* column) {
         auto* from =
             new ADropdown<std::string>({[&draft] { return SourceLanguage::of(draft.values()); },
                                         [&draft](const std::string& code) { draft.setText(sourceKey, code); }},
-                                       languageOptions(state_, std::nullopt, {}), std::nullopt, t("s.tr.from"));
+                                       languageOptions(state_.ui(), std::nullopt, {}), std::nullopt, t("s.tr.from"));
         languages->addRow(row("s.tr.from", "s.tr.fromDesc", from));
     }
     auto* recent =

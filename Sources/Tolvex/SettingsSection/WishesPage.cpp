@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Kit/A/AContainers.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -13,7 +14,6 @@
 #include "Recognition/DictationTerms.hpp"
 #include "SettingsSection/SEditor.hpp"
 #include "SettingsSection/SNote.hpp"
-#include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
@@ -30,9 +30,9 @@ constexpr double counterSize = 12;
 
 }  // namespace
 
-WishesPage::WishesPage(AppState& state, SettingsDraft& draft, QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft) {
-    const auto& t = state.t();
+WishesPage::WishesPage(const KitContext& ui, SettingsDraft& draft, QWidget* parent)
+    : QWidget(parent), ui_(ui), draft_(draft) {
+    const auto& t = ui.t();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(wishesSpacing);
@@ -96,8 +96,8 @@ void WishesPage::follow() {
 void WishesPage::showCount() {
     const auto count = static_cast<std::int64_t>(text::graphemeCount(draft_.text(SettingsKeys::dictationWishes)));
     const auto max = static_cast<std::int64_t>(DictationWishes::maxLength);
-    counter_->setText(state_.t()("s.chars", {{"count", QuickPanelResult::grouped(state_, count)},
-                                             {"max", QuickPanelResult::grouped(state_, max)}}));
+    counter_->setText(ui_.t()(
+        "s.chars", {{"count", QuickPanelResult::grouped(ui_, count)}, {"max", QuickPanelResult::grouped(ui_, max)}}));
 }
 
 }  // namespace tolvex

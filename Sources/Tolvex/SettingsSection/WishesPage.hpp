@@ -8,7 +8,7 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class KitLabel;
 class SEditor;
 class SettingsDraft;
@@ -20,7 +20,7 @@ class WishesPage : public QWidget {
     Q_OBJECT
 
 public:
-    WishesPage(AppState& state, SettingsDraft& draft, QWidget* parent = nullptr);
+    WishesPage(const KitContext& ui, SettingsDraft& draft, QWidget* parent = nullptr);
 
     // What an edited text stores: its first DictationWishes::maxLength characters, the empty text for a blank one.
     static std::string stored(std::string_view edited);
@@ -33,7 +33,7 @@ private:
     void follow();
     void showCount();
 
-    AppState& state_;
+    const KitContext& ui_;
     SettingsDraft& draft_;
     SEditor* editor_;
     KitLabel* counter_;

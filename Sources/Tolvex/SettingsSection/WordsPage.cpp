@@ -10,6 +10,7 @@
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIconButton.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -18,7 +19,6 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Recognition/DictationTerms.hpp"
 #include "SettingsSection/SNote.hpp"
-#include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
@@ -46,8 +46,8 @@ constexpr double roomTextSize = 12;
 
 }  // namespace
 
-WordsPage::WordsPage(AppState& state, SettingsDraft& draft, QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft) {
+WordsPage::WordsPage(const KitContext& ui, SettingsDraft& draft, QWidget* parent)
+    : QWidget(parent), ui_(ui), draft_(draft) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(wordsSpacing);
@@ -59,7 +59,7 @@ WordsPage::WordsPage(AppState& state, SettingsDraft& draft, QWidget* parent)
     listHolder_ = new QVBoxLayout;
     listHolder_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(listHolder_);
-    column->addWidget(new SNote(state.t()("s.wo.note")));
+    column->addWidget(new SNote(ui.t()("s.wo.note")));
     column->addStretch(1);
     // A turn later: the remove button whose click changed the list is still running.
     connect(&draft, &SettingsDraft::valuesChanged, this, &WordsPage::scheduleList);
@@ -114,9 +114,9 @@ void WordsPage::keepTyped() {
 }
 
 void WordsPage::showRoom() {
-    const auto& t = state_.t();
+    const auto& t = ui_.t();
     const std::int64_t left = room();
-    const TextParams limit{{"max", QuickPanelResult::grouped(state_, std::int64_t(DictationTerms::maxLength))}};
+    const TextParams limit{{"max", QuickPanelResult::grouped(ui_, std::int64_t(DictationTerms::maxLength))}};
     const bool cut = DictationTerms::cuts(field_->text().toStdString());
     if (left < 0)
         room_->setText(t.plural("s.wo.over", -left, limit));
@@ -134,7 +134,7 @@ void WordsPage::remove(const std::string& term) {
 }
 
 QWidget* WordsPage::entryCard() {
-    const auto& t = state_.t();
+    const auto& t = ui_.t();
     auto* card = new QWidget(this);
     kit::bordered(card, A::surface, termsCardRadius, A::surface);
     auto* row = new QHBoxLayout(card);
@@ -192,7 +192,7 @@ void WordsPage::showList() {
         text->setFont(kit::font(termTextSize));
         row->addWidget(text, 1, Qt::AlignVCenter);
         auto* remove = new AIconButton("close", removeIconSize, {.size = 30, .ghost = true}, line);
-        remove->setAccessibleName(QString::fromStdString(state_.t()("s.wo.remove", {{"word", term}})));
+        remove->setAccessibleName(QString::fromStdString(ui_.t()("s.wo.remove", {{"word", term}})));
         remove->setToolTip(remove->accessibleName());
         connect(remove, &QAbstractButton::clicked, this, [this, term] { this->remove(term); });
         row->addWidget(remove, 0, Qt::AlignVCenter);

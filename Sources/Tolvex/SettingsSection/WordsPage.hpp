@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class AButton;
 class KitLabel;
 class SettingsDraft;
@@ -24,7 +24,7 @@ class WordsPage : public QWidget {
     Q_OBJECT
 
 public:
-    WordsPage(AppState& state, SettingsDraft& draft, QWidget* parent = nullptr);
+    WordsPage(const KitContext& ui, SettingsDraft& draft, QWidget* parent = nullptr);
 
     // Adds the field's term, trimmed: a blank one is ignored; one already listed (exact comparison) only clears the
     // field; one that would make the stored text longer than it may be is refused and stays in the field, while the
@@ -51,7 +51,7 @@ private:
     void scheduleList();
     void showList();
 
-    AppState& state_;
+    const KitContext& ui_;
     SettingsDraft& draft_;
     QLineEdit* field_ = nullptr;
     AButton* addButton_ = nullptr;

@@ -103,7 +103,7 @@ KitLabel* previewLine(const std::string& text) {
 }
 
 QWidget* quickPanelSample(const AppState& state, const SettingsDraft& draft) {
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     const SkinColors& colours = SkinColors::current();
     auto* sample = new PreviewSample([&draft] { return draft.number(SettingsKeys::hudOpacity); });
     sample->setObjectName("preview:quick");
@@ -119,7 +119,7 @@ QWidget* quickPanelSample(const AppState& state, const SettingsDraft& draft) {
 }
 
 QWidget* grammarCardSample(const AppState& state, const SettingsDraft& draft) {
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     auto* sample = new PreviewSample([&draft] { return draft.number(SettingsKeys::cardOpacity); });
     sample->setObjectName("preview:card");
     auto* title = new DSLabel(DSLabelStyle{.spacing = 6}, t("card.title"), "textformat.abc");

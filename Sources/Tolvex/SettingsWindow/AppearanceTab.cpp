@@ -60,7 +60,7 @@ int AppearanceTab::percent(const SettingsDraft& draft, const SettingsKeys::Numbe
 }
 
 QWidget* AppearanceTab::choicesCard() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* card = new SettingsCard();
     card->add(new SettingsField(t("settings.uiLanguage"), std::nullopt, nullptr, languageChoice()));
 
@@ -75,11 +75,11 @@ QWidget* AppearanceTab::choicesCard() {
     theme->setAccessibleName(QString::fromStdString(t("settings.theme")));
     card->add(new SettingsField(t("settings.theme"), std::nullopt, nullptr, theme));
 
-    skins_ = new SkinPicker(state_, {[this] { return Skins::from(draft_.text(SettingsKeys::uiSkin)); },
-                                     [this](const Skin& skin) {
-                                         AppearanceChoices::saveAtOnce(state_, draft_, "uiSkin",
-                                                                       std::string(rawValue(skin)));
-                                     }});
+    skins_ = new SkinPicker(state_.ui(), {[this] { return Skins::from(draft_.text(SettingsKeys::uiSkin)); },
+                                          [this](const Skin& skin) {
+                                              AppearanceChoices::saveAtOnce(state_, draft_, "uiSkin",
+                                                                            std::string(rawValue(skin)));
+                                          }});
     skins_->setAccessibleName(QString::fromStdString(t("settings.skin")));
     card->add(new SettingsField(t("settings.skin"), t("settings.skinHint"), nullptr, skins_));
     // No choice of the taskbar entry: the taskbar lists the app's open windows itself, whatever "dockIcon" holds.
@@ -97,9 +97,9 @@ QWidget* AppearanceTab::languageChoice() {
          [this](const std::string& code) { draft_.setText("uiLanguage", code); }},
         AppearanceChoices::languageChoices(state_, "settings.systemLanguage", false), DSSize::md);
     language->setMaximumWidth(languageWidth);
-    language->setAccessibleName(QString::fromStdString(state_.t()("settings.uiLanguage")));
+    language->setAccessibleName(QString::fromStdString(state_.ui().t()("settings.uiLanguage")));
     column->addWidget(language);
-    restart_ = appearanceNote(state_.t()("settings.uiLanguageRestart"), SkinColors::current().muted);
+    restart_ = appearanceNote(state_.ui().t()("settings.uiLanguageRestart"), SkinColors::current().muted);
     restart_->setObjectName("appearance:restart");
     column->addWidget(restart_);
     return box;
@@ -114,12 +114,12 @@ QWidget* AppearanceTab::opacityCard() {
                                     {AppearanceChoices::opacities().front(), AppearanceChoices::opacities().back()},
                                     AppearanceChoices::opacityStep, 4, 16);
         slider->setObjectName(QString::fromStdString("opacity:" + key));
-        slider->setAccessibleName(QString::fromStdString(state_.t()(row.title)));
-        auto* field = new SettingsField(state_.t()(row.title), std::nullopt, nullptr, slider);
+        slider->setAccessibleName(QString::fromStdString(state_.ui().t()(row.title)));
+        auto* field = new SettingsField(state_.ui().t()(row.title), std::nullopt, nullptr, slider);
         opacityLabels_.push_back({field->findChild<KitLabel*>("field:label"), row.setting, row.title});
         card->add(field);
     }
-    card->add(appearanceNote(state_.t()("settings.opacityHint"), SkinColors::current().subtle));
+    card->add(appearanceNote(state_.ui().t()("settings.opacityHint"), SkinColors::current().subtle));
     preview_ = new AppearancePreview(state_, draft_);
     card->add(preview_);
     return card;
@@ -127,7 +127,7 @@ QWidget* AppearanceTab::opacityCard() {
 
 void AppearanceTab::refresh() {
     for (const auto& row : opacityLabels_)
-        row.label->setText(state_.t()(row.title) + ": " + std::to_string(percent(draft_, row.setting)) + "%");
+        row.label->setText(state_.ui().t()(row.title) + ": " + std::to_string(percent(draft_, row.setting)) + "%");
     restart_->setVisible(AppearanceChoices::needsRestart(draft_));
     skins_->refresh();
 }

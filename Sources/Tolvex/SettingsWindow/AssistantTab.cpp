@@ -55,7 +55,7 @@ SettingsCard* assistCard(std::initializer_list<QWidget*> items) {
 
 AssistantTab::AssistantTab(AppState& state, SettingsDraft& draft, QWidget* parent)
     : QWidget(parent), state_(state), draft_(draft) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -84,7 +84,7 @@ AssistantTab::AssistantTab(AppState& state, SettingsDraft& draft, QWidget* paren
 }
 
 QWidget* AssistantTab::completionCard() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     auto* description = assistText([desc = t("settings.completionDesc"), accept = t("settings.accept"),
                                     hide = t("settings.hide")](QTextCursor& cursor, const AssistColour& colour) {
@@ -114,7 +114,7 @@ QWidget* AssistantTab::completionCard() {
 }
 
 QWidget* AssistantTab::proofreadingCard() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     auto* description = new KitLabel(t("settings.proofreadDesc"));
     auto* toggle = new ToggleRow(t("settings.proofread"),
@@ -133,12 +133,12 @@ QWidget* AssistantTab::proofreadingCard() {
 }
 
 QWidget* AssistantTab::promptCard() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* heading = new KitLabel(t("settings.prompts"));
     heading->setFont(kit::font(13, kit::FontWeight::semibold));
     // The hotkey's name also stands inside sentences: as a label it starts with a capital.
-    std::string label = text::withFirstUppercased(t("settings.hk.grammar"), state_.localeTag());
-    if (const std::string caps = keycapsText(draft_.text(SettingsKeys::grammarHotkey), state_.t()); !caps.empty())
+    std::string label = text::withFirstUppercased(t("settings.hk.grammar"), state_.ui().localeTag());
+    if (const std::string caps = keycapsText(draft_.text(SettingsKeys::grammarHotkey), state_.ui().t()); !caps.empty())
         label += " (" + caps + ")";
     return assistCard({heading, new SettingsField(label, std::nullopt, nullptr,
                                                   new PromptEditor(state_, draft_,
@@ -146,7 +146,8 @@ QWidget* AssistantTab::promptCard() {
 }
 
 void AssistantTab::refresh() {
-    const bool fits = GrammarModelSelect(state_, state_.models(), draft_.values(), SettingsKeys::assistProvider).fits();
+    const bool fits =
+        GrammarModelSelect(state_.ui(), state_.models(), draft_.values(), SettingsKeys::assistProvider).fits();
     for (QWidget* card : {completion_, proofreading_, prompt_}) needsFittingModel(card, fits);
 }
 

@@ -27,10 +27,10 @@ constexpr int dictationFramePadding = 6;
 
 }  // namespace
 
-DictationTextEditor::DictationTextEditor(AppState& state, SettingsDraft& draft,
+DictationTextEditor::DictationTextEditor(const KitContext& ui, SettingsDraft& draft,
                                          const SettingsKeys::TextSetting& setting, std::size_t limit, int rows,
                                          QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft), setting_(setting), key_(setting.key), limit_(limit) {
+    : QWidget(parent), ui_(ui), draft_(draft), setting_(setting), key_(setting.key), limit_(limit) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -70,7 +70,7 @@ void DictationTextEditor::changed() {
 }
 
 void DictationTextEditor::refresh() {
-    EditorText::showCount(*count_, state_, text::graphemeCount(field_->toPlainText().toStdString()), limit_);
+    EditorText::showCount(*count_, ui_, text::graphemeCount(field_->toPlainText().toStdString()), limit_);
 }
 
 }  // namespace tolvex

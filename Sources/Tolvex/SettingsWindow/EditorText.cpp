@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "State/AppState.hpp"
 #include "Text/Graphemes.hpp"
 #include "Tray/QuickPanelResult.hpp"
 
@@ -26,9 +26,9 @@ bool cut(QTextEdit& field, std::size_t limit) {
     return true;
 }
 
-void showCount(KitLabel& line, const AppState& state, std::size_t count, std::size_t limit) {
-    line.setText(state.t()("settings.promptLength", {{"count", QuickPanelResult::grouped(state, std::int64_t(count))},
-                                                     {"max", QuickPanelResult::grouped(state, std::int64_t(limit))}}));
+void showCount(KitLabel& line, const KitContext& ui, std::size_t count, std::size_t limit) {
+    line.setText(ui.t()("settings.promptLength", {{"count", QuickPanelResult::grouped(ui, std::int64_t(count))},
+                                                  {"max", QuickPanelResult::grouped(ui, std::int64_t(limit))}}));
     const auto& colours = SkinColors::current();
     line.setColour(count >= limit ? colours.warning : colours.subtle);
 }

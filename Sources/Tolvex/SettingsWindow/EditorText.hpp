@@ -6,7 +6,7 @@ class QTextEdit;
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class KitLabel;
 
 // What the settings window's text editors share: their limit, counted in user-perceived characters (a letter with
@@ -19,7 +19,7 @@ bool cut(QTextEdit& field, std::size_t limit);
 
 // The length line under an editor: the field's count of `limit` in the interface language, subtle below the limit
 // and in the warning colour from it on.
-void showCount(KitLabel& line, const AppState& state, std::size_t count, std::size_t limit);
+void showCount(KitLabel& line, const KitContext& ui, std::size_t count, std::size_t limit);
 
 // Lines of every paragraph `gap` points apart; a new paragraph takes it from the one it was split from. The field
 // does not tell it as an edit.

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "Kit/Base/FlowLayout.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "PageKit/DictationLanguages.hpp"
-#include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -57,8 +57,8 @@ protected:
 
 }  // namespace
 
-ExtraLanguageChips::ExtraLanguageChips(AppState& state, SettingsDraft& draft, QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft) {
+ExtraLanguageChips::ExtraLanguageChips(const KitContext& ui, SettingsDraft& draft, QWidget* parent)
+    : QWidget(parent), ui_(ui), draft_(draft) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&draft_, &SettingsDraft::valuesChanged, this, &ExtraLanguageChips::rebuild);
@@ -76,7 +76,7 @@ void ExtraLanguageChips::rebuild() {
     flow->setContentsMargins(0, 0, 0, 0);
     const std::string main = draft_.text(SettingsKeys::dictationLanguage);
     const auto extras = DictationLanguages::extras(draft_.values());
-    for (const Language& language : state_.languages()) {
+    for (const Language& language : ui_.languages()) {
         if (language.code == main) continue;
         const bool selected = std::ranges::find(extras, language.code) != extras.end();
         auto* chip = uiAnchor(new LanguageChip(language, selected), "chip:" + language.code);

@@ -47,7 +47,7 @@ HotkeysTab::HotkeysTab(AppState& state, SettingsDraft& draft, HotkeyCenter& cent
     auto* cells = new AdaptiveGrid(minColumnWidth, gap, grid);
     for (const auto& hotkey : hotkeyLabels) cells->addWidget(cell(hotkey.key, hotkey.label, center));
     card->add(grid);
-    card->add(tabText(state_.t()("hk.howTo"), 12, QFont::Normal, SkinColors::current().subtle));
+    card->add(tabText(state_.ui().t()("hk.howTo"), 12, QFont::Normal, SkinColors::current().subtle));
     column->addWidget(card);
     column->addStretch(1);
 
@@ -57,15 +57,16 @@ HotkeysTab::HotkeysTab(AppState& state, SettingsDraft& draft, HotkeyCenter& cent
 }
 
 QWidget* HotkeysTab::cell(std::string_view key, std::string_view label, HotkeyCenter& center) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* holder = new QWidget();
     holder->setObjectName(QString::fromUtf8(key.data(), qsizetype(key.size())));
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     // The label texts also stand inside sentences ("Also used by …"), so a label starts them with a capital.
-    auto* field = new SettingsField(text::withFirstUppercased(t(label), state_.localeTag()), t(hotkeyHints().at(key)),
-                                    nullptr, new HotkeyRecorder(state_, draft_, std::string(key), center));
+    auto* field =
+        new SettingsField(text::withFirstUppercased(t(label), state_.ui().localeTag()), t(hotkeyHints().at(key)),
+                          nullptr, new HotkeyRecorder(state_, draft_, std::string(key), center));
     // Only dimmed: the user may still record, reset or clear a hotkey that cannot act now.
     auto* dim = new QGraphicsOpacityEffect(field);
     dim->setOpacity(dimmedOpacity);
@@ -90,7 +91,7 @@ void HotkeysTab::follow() {
 std::optional<std::string> HotkeysTab::offReason(const AppState& state, const SettingsDraft& draft,
                                                  std::string_view key) {
     if (key != "dictationHotkey") return std::nullopt;
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     if (!draft.flag(SettingsKeys::dictationEnabled)) return t("hk.featureOff", {{"section", t("settings.tab.voice")}});
     if (TabBadges::speechModelReady(state.models(), draft, SettingsKeys::dictationAsrProvider)) return std::nullopt;
     // The on-device part of the models tab, where the missing model is downloaded.

@@ -78,7 +78,7 @@ void InterpreterModelsField::rebuild() {
 }
 
 QWidget* InterpreterModelsField::runsOn(bool cloud, bool extra) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* select =
         new DSSelect<std::string>({[cloud] { return std::string(cloud ? "cloud" : "local"); },
                                    [this, extra](const std::string& value) { choose(value == "cloud", extra); }},
@@ -93,7 +93,7 @@ QWidget* InterpreterModelsField::runsOn(bool cloud, bool extra) {
 }
 
 QWidget* InterpreterModelsField::quality(bool cloud, bool extra) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const bool locked = !cloud;
     auto* segments = uiAnchor(
         new DSSegmented<std::string>({[locked, extra] { return std::string(!locked && extra ? "extra" : "high"); },
@@ -129,8 +129,8 @@ QWidget* InterpreterModelsField::whisperNote() const {
     if (rating == SpeedRating::fast) return nullptr;
     const bool slow = rating == SpeedRating::slow;
     const auto& colours = SkinColors::current();
-    const std::string text =
-        state_.t()(slow ? "interp.asrLocalSlow" : "interp.asrLocalTight", {{"sec", state_.decimal(figure, 1, 1)}});
+    const std::string text = state_.ui().t()(slow ? "interp.asrLocalSlow" : "interp.asrLocalTight",
+                                             {{"sec", state_.ui().decimal(figure, 1, 1)}});
     auto* note = new SymbolNote(slow ? "exclamationmark.triangle" : "timer", text, 12,
                                 slow ? colours.dangerText : colours.muted);
     return uiAnchor(note, slow ? "speech.slowWarning" : "speech.tightNote");

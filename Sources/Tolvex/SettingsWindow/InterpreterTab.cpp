@@ -56,10 +56,10 @@ KitLabel* fieldLabel(QWidget* field) { return field->findChild<KitLabel*>("field
 ToggleRow* interpreterToggle(AppState& state, SettingsDraft& draft, const std::string& titleKey,
                              const SettingsKeys::Switch& setting) {
     const std::string key(setting.key);
-    return new ToggleRow(state.t()(titleKey),
+    return new ToggleRow(state.ui().t()(titleKey),
                          {[&draft, setting] { return draft.flag(setting); },
                           [&draft, key](const bool& on) { draft.setToggle(key, on); }},
-                         new KitLabel(state.t()(titleKey + "Desc")));
+                         new KitLabel(state.ui().t()(titleKey + "Desc")));
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ InterpreterTab::InterpreterTab(AppState& state, SettingsDraft& draft, std::funct
     column->addWidget(mainCard());
     auto* prompt = new SettingsCard;
     prompt->add(
-        new SettingsField(state_.t()("interp.prompt"), std::nullopt, nullptr,
+        new SettingsField(state_.ui().t()("interp.prompt"), std::nullopt, nullptr,
                           new PromptEditor(state_, draft_, EditablePrompt{EditablePrompt::Kind::interpreter}, 10)));
     column->addWidget(prompt);
     column->addStretch(1);
@@ -107,7 +107,7 @@ QWidget* InterpreterTab::mainCard() {
 }
 
 void InterpreterTab::addListeningRows(QWidget* card) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     auto* add = static_cast<SettingsCard*>(card);
     // A particular microphone, chosen elsewhere, shows as the default one; nothing is written until a pick.
@@ -135,7 +135,7 @@ void InterpreterTab::addListeningRows(QWidget* card) {
 }
 
 void InterpreterTab::addSessionRows(QWidget* card) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     auto* add = static_cast<SettingsCard*>(card);
     add->add(uiAnchor(interpreterToggle(state_, draft_, "interp.saveSessions", SettingsKeys::interpreterSaveSessions),
@@ -164,14 +164,14 @@ void InterpreterTab::addSessionRows(QWidget* card) {
 }
 
 void InterpreterTab::addSpeechRows(QWidget* card) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     auto* add = static_cast<SettingsCard*>(card);
     add->add(new ToggleRow(t("interp.tts"),
                            {[&draft] { return draft.flag(SettingsKeys::interpreterTtsEnabled); },
                             [&draft](const bool& on) { draft.setToggle("interpreterTtsEnabled", on); }},
                            new KitLabel(t("interp.ttsDesc"))));
-    auto* target = languagePicker(state_,
+    auto* target = languagePicker(state_.ui(),
                                   {[&draft] { return SInterpreter::target(draft); },
                                    [&draft](const std::string& code) { draft.setText("interpreterTargetLang", code); }},
                                   std::nullopt);
@@ -182,7 +182,7 @@ void InterpreterTab::addSpeechRows(QWidget* card) {
     rate_ = new SettingsField("", t("interp.ttsRateDesc"), nullptr, tempoChoice());
     rateLabel_ = fieldLabel(uiAnchor(rate_, "interp.rate"));
     add->add(rate_);
-    quality_ = uiAnchor(new VoiceQualityField(state_, draft_), "interp.steps");
+    quality_ = uiAnchor(new VoiceQualityField(state_.ui(), draft_), "interp.steps");
     add->add(quality_);
     gap_ = new SettingsField("", t("interp.ttsGapHint"), nullptr,
                              slider(SettingsKeys::interpreterTtsGapMs, 0, InterpreterActions::gapMaxMs, 50));
@@ -206,7 +206,7 @@ QWidget* InterpreterTab::voiceField() {
                                       InterpreterModels::voice(draft_.values()));
     line->addWidget(preview_);
     // Takes a hint line to show the hint that fits the quality.
-    auto* field = new SettingsField(state_.t()("interp.voice"), " ", nullptr, row);
+    auto* field = new SettingsField(state_.ui().t()("interp.voice"), " ", nullptr, row);
     voiceHint_ = field->findChild<KitLabel*>("field:hint");
     return field;
 }
@@ -244,25 +244,25 @@ void InterpreterTab::refreshCallouts() {
         delete item;
     }
     const auto add = [&](const std::string& text, const char* anchor) {
-        auto* callout = uiAnchor(new ModelMissingCallout(state_, text, openModels_), anchor);
+        auto* callout = uiAnchor(new ModelMissingCallout(state_.ui(), text, openModels_), anchor);
         layout->addWidget(callout);
         callout->show();
     };
     const SettingsMap& values = draft_.values();
     const std::string recognition = SpeechSourceSelect::missingText(
-        state_, state_.models(), values, SettingsKeys::interpreterAsrProvider, "interp.whisperMissing");
+        state_.ui(), state_.models(), values, SettingsKeys::interpreterAsrProvider, "interp.whisperMissing");
     if (!recognition.empty()) add(recognition, "interp.asrMissing");
     if (draft_.flag(SettingsKeys::interpreterTtsEnabled) && !state_.models().voiceReady(values)) {
         const char* key = state_.models().supertonicStatus().downloading ? "models.voiceDownloading"
                           : InterpreterModels::extraQuality(values)      ? "speech.markerMissing"
                                                                          : "interp.voiceMissing";
-        add(state_.t()(key), "interp.voiceMissing");
+        add(state_.ui().t()(key), "interp.voiceMissing");
     }
     callouts_->setVisible(layout->count() > 0);
 }
 
 void InterpreterTab::refreshVoice(bool extra) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     voiceHint_->setText(t(extra ? "interp.voiceHintCloud" : "interp.voiceHint"));
     preview_->setSample(SInterpreter::voice(draft_), SInterpreter::target(draft_),
                         InterpreterModels::voice(draft_.values()));
@@ -288,7 +288,7 @@ void InterpreterTab::refreshVoice(bool extra) {
 }
 
 void InterpreterTab::refresh() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const SettingsMap& values = draft_.values();
     const bool extra = InterpreterModels::extraQuality(values);
     const bool speech = draft_.flag(SettingsKeys::interpreterTtsEnabled);
@@ -296,7 +296,8 @@ void InterpreterTab::refresh() {
     refreshCallouts();
 
     pauseLabel_->setText(
-        t("interp.pause", {{"seconds", state_.decimal(draft_.number(SettingsKeys::interpreterPauseMs) / 1000, 1, 1)}}));
+        t("interp.pause",
+          {{"seconds", state_.ui().decimal(draft_.number(SettingsKeys::interpreterPauseMs) / 1000, 1, 1)}}));
     draftCost_->setVisible(SettingsStore::flag(values, SettingsKeys::interpreterShowDraft));
     draftCostText_->setText(t(draft_.text(SettingsKeys::interpreterAsrProvider) == "cloud" ? "interp.draftCostCloud"
                                                                                            : "interp.draftCostLocal"));
@@ -308,11 +309,11 @@ void InterpreterTab::refresh() {
     refreshVoice(extra);
     // The rate the voice uses: Auto, or the fixed rate as stored.
     const double stored = SettingsStore::number(values, SettingsKeys::interpreterTtsRate);
-    rateLabel_->setText(
-        t("interp.ttsRate") + ": " +
-        (InterpreterActions::shownTempo(stored) > 0 ? state_.decimal(stored, 1, 2) + "\u00D7" : t("ws.tempoAuto")));
+    rateLabel_->setText(t("interp.ttsRate") + ": " +
+                        (InterpreterActions::shownTempo(stored) > 0 ? state_.ui().decimal(stored, 1, 2) + "\u00D7"
+                                                                    : t("ws.tempoAuto")));
     gapLabel_->setText(
-        t("interp.ttsGap", {{"seconds", state_.decimal(InterpreterActions::gapMs(values) / 1000, 1, 2)}}));
+        t("interp.ttsGap", {{"seconds", state_.ui().decimal(InterpreterActions::gapMs(values) / 1000, 1, 2)}}));
     duckLabel_->setText(t("interp.duckVolume", {{"volume", std::to_string(duckPercent(values))}}));
     rate_->setVisible(speech);
     quality_->setVisible(speech && !extra);

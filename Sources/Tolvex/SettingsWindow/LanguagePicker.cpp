@@ -2,14 +2,14 @@
 
 #include <utility>
 
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Text/LanguageNames.hpp"
-#include "State/AppState.hpp"
 
 namespace tolvex {
 
-DSSelect<std::string>* languagePicker(AppState& state, Binding<std::string> language,
+DSSelect<std::string>* languagePicker(const KitContext& ui, Binding<std::string> language,
                                       const std::optional<std::string>& autoTitle) {
-    return new DSSelect<std::string>(std::move(language), languageOptions(state, autoTitle, {}), DSSize::md);
+    return new DSSelect<std::string>(std::move(language), languageOptions(ui, autoTitle, {}), DSSize::md);
 }
 
 }  // namespace tolvex

@@ -8,11 +8,11 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 
 // The language select of a settings tab, over the app's languages and, when `autoTitle` is given, an automatic
 // choice "auto" first.
-DSSelect<std::string>* languagePicker(AppState& state, Binding<std::string> language,
+DSSelect<std::string>* languagePicker(const KitContext& ui, Binding<std::string> language,
                                       const std::optional<std::string>& autoTitle);
 
 }  // namespace tolvex

@@ -12,7 +12,7 @@
 namespace tolvex {
 
 std::vector<LegalLinks::Link> LegalLinks::links(const AppState& state) {
-    const auto language = rawValue(state.t().locale());
+    const auto language = rawValue(state.ui().t().locale());
     const auto site = AppState::buildSite();
     std::vector<Link> links;
     for (const auto& [key, page] : {std::pair{"about.privacy", "privacy"}, std::pair{"about.terms", "terms"}}) {
@@ -26,7 +26,7 @@ LegalLinks::LegalLinks(AppState& state, QWidget* parent) : QWidget(parent) {
     auto* flow = new FlowLayout(6, 2, this);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const auto& link : links(state)) {
-        auto* button = new DSLink({SkinColors::current().subtle}, state.t()(link.key));
+        auto* button = new DSLink({SkinColors::current().subtle}, state.ui().t()(link.key));
         QFont font = button->font();
         font.setPixelSize(11);
         font.setUnderline(true);

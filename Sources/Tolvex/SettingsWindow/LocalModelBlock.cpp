@@ -69,9 +69,9 @@ LocalModelBlock::Phase LocalModelBlock::phase(const LocalLlmStatus* status) {
 }
 
 std::string LocalModelBlock::gb(const AppState& state, std::int64_t bytes) {
-    NumberFormatter formatter(tag(state.t().locale()));
+    NumberFormatter formatter(tag(state.ui().t().locale()));
     formatter.fractionDigits(1, bytes < 1'000'000'000 ? 2 : 1);
-    return state.t()("local.gb", {{"n", formatter.format(static_cast<double>(bytes) / 1e9).value_or("")}});
+    return state.ui().t()("local.gb", {{"n", formatter.format(static_cast<double>(bytes) / 1e9).value_or("")}});
 }
 
 LocalModelBlock::LocalModelBlock(AppState& state, SettingsDraft& draft, const LocalLlmModel& model,
@@ -87,7 +87,7 @@ LocalModelBlock::LocalModelBlock(AppState& state, SettingsDraft& draft, const Lo
     if (status && status->installed) {
         column->addWidget(
             new ModelSpeedLine(state_, draft, ModelEngine::translation,
-                               {ModelEngine::translation, model.id, state_.t()("models.translation.title"),
+                               {ModelEngine::translation, model.id, state_.ui().t()("models.translation.title"),
                                 state_.models().modelDevices().options()}));
     }
     column->addWidget(specChips());
@@ -95,7 +95,7 @@ LocalModelBlock::LocalModelBlock(AppState& state, SettingsDraft& draft, const Lo
 }
 
 QWidget* LocalModelBlock::qualityGrid() const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* grid = new QWidget;
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -116,7 +116,7 @@ QWidget* LocalModelBlock::qualityGrid() const {
 }
 
 QWidget* LocalModelBlock::specChips() const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(14, 6, chips);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -133,8 +133,8 @@ QWidget* LocalModelBlock::specChips() const {
 }
 
 std::string LocalModelBlock::progressText(const LocalLlmStatus& status) const {
-    return state_.t()("local.downloading",
-                      {{"received", formatMB(state_, status.received)}, {"total", formatMB(state_, status.total)}});
+    return state_.ui().t()("local.downloading", {{"received", formatMB(state_.ui(), status.received)},
+                                                 {"total", formatMB(state_.ui(), status.total)}});
 }
 
 bool LocalModelBlock::progress(const LocalLlmStatus& status) {
@@ -148,7 +148,7 @@ QWidget* LocalModelBlock::stateArea(const LocalLlmStatus* status, Actions action
         case Phase::installed:
             return installedArea(*status, std::move(actions));
         case Phase::downloading:
-            download_ = new ModelDownloadRow(state_.t()("voice.cancel"), actions.cancel);
+            download_ = new ModelDownloadRow(state_.ui().t()("voice.cancel"), actions.cancel);
             download_->set(progressText(*status), status->received, status->total);
             return download_;
         case Phase::notInstalled:
@@ -158,13 +158,13 @@ QWidget* LocalModelBlock::stateArea(const LocalLlmStatus* status, Actions action
 }
 
 QWidget* LocalModelBlock::installedArea(const LocalLlmStatus& status, Actions actions) const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const SkinColors& colours = SkinColors::current();
     const auto line = [&] {
         auto* view = new QWidget;
         auto* row = kit::bareRow(view, 8);
         row->addWidget(new DSSymbol("checkmark.circle", 13, 1.5, colours.success), 0, Qt::AlignVCenter);
-        row->addWidget(cardText(t("local.installed", {{"size", formatMB(state_, status.sizeOnDisk)}}), 13), 1,
+        row->addWidget(cardText(t("local.installed", {{"size", formatMB(state_.ui(), status.sizeOnDisk)}}), 13), 1,
                        Qt::AlignVCenter);
         return view;
     };
@@ -186,7 +186,7 @@ QWidget* LocalModelBlock::installedArea(const LocalLlmStatus& status, Actions ac
             lines->addWidget(error);
         }
         auto* update =
-            ModelCardParts::downloadButton(t("local.update", {{"size", formatMB(state_, model_.approxBytes)}}),
+            ModelCardParts::downloadButton(t("local.update", {{"size", formatMB(state_.ui(), model_.approxBytes)}}),
                                            actions.download, !actions.anyDownloading);
         uiAnchor(update, "local.update." + model_.id);
         lines->addWidget(update, 0, Qt::AlignLeading);
@@ -196,7 +196,7 @@ QWidget* LocalModelBlock::installedArea(const LocalLlmStatus& status, Actions ac
 }
 
 QWidget* LocalModelBlock::notInstalledArea(const LocalLlmStatus* status, const Actions& actions) const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* area = new QWidget;
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
@@ -208,13 +208,13 @@ QWidget* LocalModelBlock::notInstalledArea(const LocalLlmStatus* status, const A
     }
     if (status && status->paused) {
         auto* paused =
-            new PausedDownloadRow(state_, model_.id, {.resume = actions.download, .remove = actions.removePaused});
+            new PausedDownloadRow(state_.ui(), model_.id, {.resume = actions.download, .remove = actions.removePaused});
         paused->set(*status->paused, model_.approxBytes, !actions.anyDownloading);
         column->addWidget(paused);
         return area;
     }
     column->addWidget(
-        ModelCardParts::downloadButton(t("local.download", {{"size", formatMB(state_, model_.approxBytes)}}),
+        ModelCardParts::downloadButton(t("local.download", {{"size", formatMB(state_.ui(), model_.approxBytes)}}),
                                        actions.download, !actions.anyDownloading),
         0, Qt::AlignLeading);
     return area;

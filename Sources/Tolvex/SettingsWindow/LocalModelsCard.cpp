@@ -36,7 +36,7 @@ LocalModelsCard::LocalModelsCard(AppState& state, SettingsDraft& draft, QWidget*
     : SettingsCard(parent), state_(state), draft_(draft) {
     setObjectName("local:card");
     state_.models().localStatus.onChange(this, &LocalModelsCard::refresh);
-    connect(&state_, &AppState::tChanged, this, &LocalModelsCard::rebuild);
+    state_.ui().texts.onChange(this, &LocalModelsCard::rebuild);
     // The device field serves the model in use, which the draft may change.
     connect(&draft_, &SettingsDraft::valuesChanged, this, [this, shown = deviceModel()]() mutable {
         if (deviceModel() == shown) return;
@@ -90,7 +90,7 @@ void LocalModelsCard::rebuild() {
     }
     shape_ = shape();
     blocks_.clear();
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     body_ = new QWidget;
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);

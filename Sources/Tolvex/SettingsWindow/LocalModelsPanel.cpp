@@ -41,7 +41,7 @@ LocalModelsPanel::LocalModelsPanel(AppState& state, SettingsDraft& draft, QWidge
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     auto* credit =
-        uiAnchor(cardText(state_.t()("models.credit"), 12, kit::FontWeight::regular, SkinColors::current().muted),
+        uiAnchor(cardText(state_.ui().t()("models.credit"), 12, kit::FontWeight::regular, SkinColors::current().muted),
                  "models.credit");
     column->addWidget(credit);
     column->addWidget(new LocalModelsCard(state_, draft_));
@@ -50,7 +50,7 @@ LocalModelsPanel::LocalModelsPanel(AppState& state, SettingsDraft& draft, QWidge
 }
 
 QWidget* LocalModelsPanel::recognitionCard() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* card = new SettingsCard;
     card->setObjectName("recognition:card");
     card->add(new ModelBlockTitle(t("models.speech.title"), t("models.speech.desc"), "waveform"));
@@ -64,7 +64,7 @@ QWidget* LocalModelsPanel::recognitionCard() {
 }
 
 QWidget* LocalModelsPanel::voiceCard() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* card = new SettingsCard;
     card->setObjectName("voice:card");
     card->add(new ModelBlockTitle(t("models.voice.title"), t("models.voice.desc"), "speaker.wave.2"));

@@ -22,7 +22,7 @@ ModelDeviceField::ModelDeviceField(AppState& state, SettingsDraft& draft, ModelE
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     connect(&state_.models().diagnostics(), &ModelDiagnostics::versionChanged, this, &ModelDeviceField::redraw);
-    connect(&state_, &AppState::tChanged, this, &ModelDeviceField::redraw);
+    state_.ui().texts.onChange(this, &ModelDeviceField::redraw);
     redraw();
 }
 
@@ -41,7 +41,7 @@ void ModelDeviceField::redraw() {
     const auto devices = state_.models().modelDevices().options();
     setVisible(devices.size() >= 2);
     if (devices.size() < 2) return;
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     std::vector<DSOption<std::string>> options{
         DSOption<std::string>::item("auto", t("device.auto", {{"device", DeviceNames::name(automaticDevice(), t)}}))};
     for (const EngineDevice device : devices)

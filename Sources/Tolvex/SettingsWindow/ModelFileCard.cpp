@@ -18,7 +18,7 @@ ModelFileCard::ModelFileCard(AppState& state, Look look, QWidget* parent)
     : QWidget(parent), state_(state), look_(look) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    connect(&state_, &AppState::tChanged, this, &ModelFileCard::rebuild);
+    state_.ui().texts.onChange(this, &ModelFileCard::rebuild);
 }
 
 void ModelFileCard::remove() {
@@ -29,8 +29,8 @@ void ModelFileCard::remove() {
 
 std::string ModelFileCard::progressText() const {
     const Files now = files();
-    return state_.t()(look_.downloadingText,
-                      {{"received", formatMB(state_, now.received)}, {"total", formatMB(state_, now.total)}});
+    return state_.ui().t()(look_.downloadingText, {{"received", formatMB(state_.ui(), now.received)},
+                                                   {"total", formatMB(state_.ui(), now.total)}});
 }
 
 void ModelFileCard::refresh() {
@@ -56,8 +56,8 @@ void ModelFileCard::rebuild() {
         body_->layout()->addWidget(installedView());
     } else if (now.downloading) {
         shape_ = "downloading";
-        progress_ =
-            new ModelDownloadRow(state_.t()("voice.cancel"), [this] { ModelActions::cancel(state_, look_.engine); });
+        progress_ = new ModelDownloadRow(state_.ui().t()("voice.cancel"),
+                                         [this] { ModelActions::cancel(state_, look_.engine); });
         progress_->set(progressText(), now.received, now.total);
         body_->layout()->addWidget(progress_);
     } else {
@@ -75,7 +75,7 @@ void ModelFileCard::addDownloadControl(QVBoxLayout* column, const std::string& t
         return;
     }
     auto* row = new PausedDownloadRow(
-        state_, std::string(rawValue(look_.engine)),
+        state_.ui(), std::string(rawValue(look_.engine)),
         {.resume = download, .remove = [this] { ModelActions::removePaused(state_, look_.engine, {}); }});
     row->set(*now.paused, now.total);
     column->addWidget(row);
@@ -92,7 +92,7 @@ QWidget* ModelFileCard::deleteControls(const std::string& confirmText) {
                                    rebuild();
                                },
                                [this] { remove(); }}
-        .make(state_.t());
+        .make(state_.ui().t());
 }
 
 }  // namespace tolvex

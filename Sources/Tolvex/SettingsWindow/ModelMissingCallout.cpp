@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "Kit/A/Callout.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "State/AppState.hpp"
 
 namespace tolvex {
 
@@ -20,14 +20,13 @@ constexpr int calloutColumnSpacing = 8;
 
 }  // namespace
 
-ModelMissingCallout::ModelMissingCallout(AppState& state, const std::string& text, std::function<void()> openModels,
-                                         QWidget* parent)
+ModelMissingCallout::ModelMissingCallout(const KitContext& ui, const std::string& text,
+                                         std::function<void()> openModels, QWidget* parent)
     : QWidget(parent),
       content_(new QWidget),
       line_(new QBoxLayout(QBoxLayout::TopToBottom, content_)),
       label_(new KitLabel(text)),
-      button_(
-          uiAnchor(new DSButton({DSVariant::secondary, DSSize::sm, false}, state.t()("models.open")), "models.open")) {
+      button_(uiAnchor(new DSButton({DSVariant::secondary, DSSize::sm, false}, ui.t()("models.open")), "models.open")) {
     line_->setContentsMargins(0, 0, 0, 0);
     label_->setWrapping(true);
     line_->addWidget(label_, 1);

@@ -10,7 +10,7 @@ class QBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class KitLabel;
 
 // The warning at the top of a tab whose chosen model is missing: the caller's text with a button to the models,
@@ -19,7 +19,7 @@ class ModelMissingCallout : public QWidget {
     Q_OBJECT
 
 public:
-    ModelMissingCallout(AppState& state, const std::string& text, std::function<void()> openModels,
+    ModelMissingCallout(const KitContext& ui, const std::string& text, std::function<void()> openModels,
                         QWidget* parent = nullptr);
 
     KitLabel* label() const { return label_; }

@@ -34,7 +34,7 @@ KitLabel* note(const std::string& text) {
 }
 
 QWidget* speechColumn(AppState& state, SettingsDraft& draft, const SettingsKeys::TextSetting& setting, bool voice) {
-    const SpeechSourceSelect shown(state, state.models(), draft.values(), setting, voice);
+    const SpeechSourceSelect shown(state.ui(), state.models(), draft.values(), setting, voice);
     const bool cloud = shown.cloud();
     auto* column = new QWidget;
     auto* lines = new QVBoxLayout(column);
@@ -47,12 +47,12 @@ QWidget* speechColumn(AppState& state, SettingsDraft& draft, const SettingsKeys:
     select->setMaximumWidth(speechSelectWidth);
     lines->addWidget(select, 0, Qt::AlignLeading);
     if (voice && cloud) {
-        auto* warning = new DSLabel({6}, state.t()("sub.extraVoiceWarning"), "exclamationmark.triangle");
+        auto* warning = new DSLabel({6}, state.ui().t()("sub.extraVoiceWarning"), "exclamationmark.triangle");
         warning->setFont(kit::font(notePoints));
         kit::setForeground(warning, SkinColors::current().warning);
         lines->addWidget(warning);
     }
-    lines->addWidget(note(state.t()(shown.noteKey())));
+    lines->addWidget(note(state.ui().t()(shown.noteKey())));
     return column;
 }
 
@@ -69,7 +69,7 @@ ModelPicker::ModelPicker(AppState& state, SettingsDraft& draft, Build build) : b
 
 ModelPicker* ModelPicker::grammar(AppState& state, SettingsDraft& draft, const SettingsKeys::TextSetting& setting) {
     return new ModelPicker(state, draft, [&state, &draft, setting]() -> QWidget* {
-        const GrammarModelSelect shown(state, state.models(), draft.values(), setting);
+        const GrammarModelSelect shown(state.ui(), state.models(), draft.values(), setting);
         const std::string key(setting.key);
         // Shows the choice that would run without writing it: a stored value stays until the user picks.
         return new Select({[value = shown.shownValue()] { return value; },
@@ -80,7 +80,7 @@ ModelPicker* ModelPicker::grammar(AppState& state, SettingsDraft& draft, const S
 
 ModelPicker* ModelPicker::translator(AppState& state, SettingsDraft& draft) {
     return new ModelPicker(state, draft, [&state, &draft]() -> QWidget* {
-        const TranslatorModelSelect shown(state, state.models(), draft.values());
+        const TranslatorModelSelect shown(state.ui(), state.models(), draft.values());
         return new Select({[value = shown.shownValue()] { return value; },
                            [&draft](const std::string& value) { TranslatorModelSelect::choose(draft, value); }},
                           shown.options(), DSSize::md);

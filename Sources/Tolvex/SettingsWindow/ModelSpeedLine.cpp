@@ -49,7 +49,7 @@ ModelSpeedLine::ModelSpeedLine(AppState& state, SettingsDraft& draft, ModelEngin
          {&ModelDiagnostics::versionChanged, &ModelDiagnostics::progressChanged, &ModelDiagnostics::targetsChanged})
         connect(&diagnostics, signal, this, &ModelSpeedLine::redraw);
     connect(&draft_, &SettingsDraft::valuesChanged, this, &ModelSpeedLine::redraw);
-    connect(&state_, &AppState::tChanged, this, &ModelSpeedLine::redraw);
+    state_.ui().texts.onChange(this, &ModelSpeedLine::redraw);
     redraw();
 }
 
@@ -83,7 +83,7 @@ std::string ModelSpeedLine::measuringText() const {
     double percent = 0;
     if (progress && progress->total > 0)
         percent = std::min(static_cast<double>(progress->done) / progress->total, 1.0) * 100;
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto text = t("device.measuring", {{"percent", std::to_string(std::llround(percent)) + "%"}});
     if (const auto running = diagnostics.currentDevice(engine_, model_.id))
         text += " · " + DeviceNames::name(*running, t);
@@ -130,7 +130,7 @@ QWidget* ModelSpeedLine::form(bool row) const {
 }
 
 QWidget* ModelSpeedLine::figure(const std::optional<DeviceSpeed>& speed, EngineDevice device, bool measuring) const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const SkinColors& colours = SkinColors::current();
     if (measuring) {
         auto* view = uiAnchor(new QWidget, anchor("measuring"));
@@ -160,7 +160,7 @@ QWidget* ModelSpeedLine::figure(const std::optional<DeviceSpeed>& speed, EngineD
 }
 
 QWidget* ModelSpeedLine::rated(const DeviceSpeed& speed, EngineDevice device) const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const SkinColors& colours = SkinColors::current();
     const auto rating = SpeedRatings::of(engine_, speed.figure);
     auto* view = speedColumn(6);
@@ -171,7 +171,7 @@ QWidget* ModelSpeedLine::rated(const DeviceSpeed& speed, EngineDevice device) co
         Qt::AlignVCenter);
     const auto sentence =
         t("device.speed." + std::string(rawValue(engine_)),
-          {{"sec", SModelLine::seconds(state_, speed.figure)}, {"device", DeviceNames::name(device, t)}});
+          {{"sec", SModelLine::seconds(state_.ui(), speed.figure)}, {"device", DeviceNames::name(device, t)}});
     const auto date = DateText::withSkeleton(speed.at, u"yMMMd", tag(t.locale()));
     auto* text = cardText(sentence + " · " + t("device.measuredOn", {{"date", date}}), 12, kit::FontWeight::regular,
                           colours.muted);
@@ -187,14 +187,14 @@ QWidget* ModelSpeedLine::rated(const DeviceSpeed& speed, EngineDevice device) co
 QWidget* ModelSpeedLine::button(bool result, bool measuring) const {
     AppState& state = state_;
     if (measuring) {
-        auto* cancel = new DSButton({DSVariant::secondary, DSSize::sm, false}, state_.t()("voice.cancel"));
+        auto* cancel = new DSButton({DSVariant::secondary, DSSize::sm, false}, state_.ui().t()("voice.cancel"));
         cancel->setObjectName("speed:cancel");
         cancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(cancel, &QAbstractButton::clicked, cancel, [&state] { state.models().diagnostics().cancel(); });
         return cancel;
     }
     auto* measure = uiAnchor(new DSButton({result ? DSVariant::ghost : DSVariant::secondary, DSSize::sm, false},
-                                          state_.t()(result ? "device.measureAgain" : "device.measure")),
+                                          state_.ui().t()(result ? "device.measureAgain" : "device.measure")),
                              anchor("measure"));
     measure->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(measure, &QAbstractButton::clicked, measure, [&state, model = model_] {

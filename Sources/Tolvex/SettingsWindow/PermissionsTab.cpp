@@ -69,7 +69,7 @@ PermissionsTab::PermissionsTab(AppState& state, PermissionsStatus& permissions, 
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(tabSpacing);
     column->addLayout(body_);
-    watcher_ = new WatcherCard(state_, state_.links(), state_.records(), permissions_);
+    watcher_ = new WatcherCard(state_.ui(), state_.links(), state_.records(), permissions_);
     column->addWidget(watcher_);
     column->addStretch(1);
     rebuild();
@@ -89,7 +89,7 @@ void PermissionsTab::rebuild() {
         delete item->widget();
         delete item;
     }
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const PermissionsStatus& p = permissions_;
     const auto known = [&p](bool granted) { return p.loaded() ? std::optional(granted) : std::nullopt; };
     body_->addWidget(header());
@@ -105,7 +105,7 @@ void PermissionsTab::rebuild() {
 }
 
 QWidget* PermissionsTab::header() const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const Summary shown = summary(permissions_);
     auto* band = new QWidget();
     band->setObjectName("permissions:header");
@@ -135,7 +135,7 @@ QWidget* PermissionsTab::header() const {
 
 QWidget* PermissionsTab::row(const std::string& title, const std::string& explanation, std::optional<bool> state,
                              QWidget* control, std::optional<std::string> note) const {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* holder = new QWidget();
     holder->setObjectName(QString::fromStdString("permissions:" + title));
     auto* column = new QVBoxLayout(holder);
@@ -161,7 +161,7 @@ QWidget* PermissionsTab::row(const std::string& title, const std::string& explan
 }
 
 QWidget* PermissionsTab::trustButton() const {
-    auto* button = smallButton(state_.t()("s.pe.open"), "", "permissions:trust");
+    auto* button = smallButton(state_.ui().t()("s.pe.open"), "", "permissions:trust");
     PermissionsStatus& permissions = permissions_;
     connect(button, &QAbstractButton::clicked, this,
             [&permissions, this] { SPermissions::grantAccessibility(permissions, requestTrust_); });
@@ -170,7 +170,7 @@ QWidget* PermissionsTab::trustButton() const {
 
 QWidget* PermissionsTab::checkButton() const {
     const bool checking = permissions_.checkingOutsound();
-    auto* button = smallButton(state_.t()("perm.check"), "", "permissions:check");
+    auto* button = smallButton(state_.ui().t()("perm.check"), "", "permissions:check");
     button->setEnabled(!checking);
     PermissionsStatus& permissions = permissions_;
     connect(button, &QAbstractButton::clicked, this, [&permissions] { permissions.checkOutsound(); });

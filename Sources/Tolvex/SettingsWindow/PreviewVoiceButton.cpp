@@ -20,9 +20,9 @@ PreviewVoiceButton::PreviewVoiceButton(AppState& state, std::string voice, std::
       voice_(std::move(voice)),
       lang_(std::move(lang)),
       source_(source),
-      button_(uiAnchor(
-          new DSButton({DSVariant::secondary, DSSize::sm, false}, state.t()("interp.voicePreview"), "speaker.wave.2"),
-          "interp.voicePreview")) {
+      button_(uiAnchor(new DSButton({DSVariant::secondary, DSSize::sm, false}, state.ui().t()("interp.voicePreview"),
+                                    "speaker.wave.2"),
+                       "interp.voicePreview")) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -60,7 +60,7 @@ void PreviewVoiceButton::preview() {
 void PreviewVoiceButton::setPreviewing(bool previewing) {
     previewing_ = previewing;
     button_->setEnabled(!previewing);
-    button_->setLabel(state_.t()("interp.voicePreview"), previewing ? "speaker.wave.3.fill" : "speaker.wave.2");
+    button_->setLabel(state_.ui().t()("interp.voicePreview"), previewing ? "speaker.wave.3.fill" : "speaker.wave.2");
 }
 
 }  // namespace tolvex

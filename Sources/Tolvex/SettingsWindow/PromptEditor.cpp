@@ -88,12 +88,12 @@ QWidget* PromptEditor::restoreRow() {
     editedRow_ = new QWidget;
     auto* line = new QHBoxLayout(editedRow_);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* mark = new KitLabel(state_.t()("settings.promptEdited"));
+    auto* mark = new KitLabel(state_.ui().t()("settings.promptEdited"));
     mark->setFont(kit::font(12));
     mark->setColour(SkinColors::current().accent);
     line->addWidget(mark);
     line->addStretch(1);
-    restore_ = new DSButton({DSVariant::ghost, DSSize::sm, false}, state_.t()("settings.promptRestore"),
+    restore_ = new DSButton({DSVariant::ghost, DSSize::sm, false}, state_.ui().t()("settings.promptRestore"),
                             "arrow.counterclockwise");
     connect(restore_, &QAbstractButton::clicked, this,
             [this] { field_->setPlainText(QString::fromStdString(builtIn())); });
@@ -124,7 +124,7 @@ void PromptEditor::changed() {
 }
 
 void PromptEditor::refresh() {
-    EditorText::showCount(*count_, state_, text::graphemeCount(text()), PromptSettings::maxLength(key_));
+    EditorText::showCount(*count_, state_.ui(), text::graphemeCount(text()), PromptSettings::maxLength(key_));
     editedRow_->setVisible(edited());
     frame_->update();
 }

@@ -17,7 +17,7 @@ ProviderTab::ProviderTab(AppState& state, SettingsDraft& draft,
     auto* panels = new DSSegmented<std::string>(
         {[] { return std::string("local"); },
          [choosePanel = std::move(choosePanel)](const std::string& panel) { choosePanel(panel); }},
-        {{"local", state.t()("settings.localLlm"), "cpu"}}, DSSize::md, true);
+        {{"local", state.ui().t()("settings.localLlm"), "cpu"}}, DSSize::md, true);
     panels->setObjectName("provider:panels");
     column->addWidget(panels);
     column->addWidget(new LocalModelsPanel(state, draft));

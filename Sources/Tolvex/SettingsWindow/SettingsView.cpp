@@ -91,8 +91,8 @@ SettingsView::SettingsView(AppState& state, SettingsDraft& draft, SettingsTab ta
     state_.settings().lastSave.onChange(this, [this] { refreshFooter(); });
     // Another skin or language: everything is made again in its shapes and words (a page's own state starts
     // afresh); the view's own fields keep their values.
-    connect(&state_, &AppState::skinChanged, this, [this] { build(); });
-    connect(&state_, &AppState::tChanged, this, [this] { build(); });
+    state_.ui().skin.onChange(this, [this] { build(); });
+    state_.ui().texts.onChange(this, [this] { build(); });
     connect(permissions_, &PermissionsStatus::changed, this, rebuild);
     connect(&route_, &SettingsRoute::countChanged, this, &SettingsView::routed);
     QTimer::singleShot(0, permissions_, [permissions = permissions_] { permissions->refresh(); });
@@ -166,11 +166,11 @@ QWidget* SettingsView::header() {
     // The window manager's title bar holds the window buttons, so the title starts near the edge.
     column->setContentsMargins(20, 12, 20, 12);
     column->setSpacing(2);
-    auto* title = settingsText(new KitLabel(state_.t()("settings.title")), 15, QFont::DemiBold, std::nullopt);
+    auto* title = settingsText(new KitLabel(state_.ui().t()("settings.title")), 15, QFont::DemiBold, std::nullopt);
     title->setHeading(true);
     column->addWidget(title);
-    auto* subtitle =
-        settingsText(new KitLabel(state_.t()("settings.subtitle")), 12, QFont::Normal, SkinColors::current().muted);
+    auto* subtitle = settingsText(new KitLabel(state_.ui().t()("settings.subtitle")), 12, QFont::Normal,
+                                  SkinColors::current().muted);
     subtitle->setWrapping(true);
     column->addWidget(subtitle);
     return band;
@@ -183,8 +183,8 @@ QWidget* SettingsView::about() {
     column->setSpacing(2);
     const std::string bundled = AppState::appVersion();
     const std::string version = bundled.empty() ? "\u2013" : bundled;
-    auto* line = settingsText(new KitLabel(state_.t()("settings.version", {{"version", version}})), 11, QFont::Normal,
-                              SkinColors::current().subtle);
+    auto* line = settingsText(new KitLabel(state_.ui().t()("settings.version", {{"version", version}})), 11,
+                              QFont::Normal, SkinColors::current().subtle);
     column->addWidget(line);
     const std::string email(AppInfo::contactEmail);
     if (const QUrl mail(QString::fromStdString("mailto:" + email), QUrl::StrictMode); mail.isValid()) {
@@ -193,7 +193,7 @@ QWidget* SettingsView::about() {
         font.setPixelSize(11);
         contact->setFont(font);
         contact->setObjectName("settings:contact");
-        contact->setToolTip(QString::fromStdString(state_.t()("about.contact", {{"email", email}})));
+        contact->setToolTip(QString::fromStdString(state_.ui().t()("about.contact", {{"email", email}})));
         connect(contact, &QAbstractButton::clicked, this,
                 [this, mail] { state_.services().open(mail.toString().toStdString()); });
         column->addWidget(contact);
@@ -207,7 +207,7 @@ QWidget* SettingsView::footer() {
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(20, 12, 20, 12);
     row->setSpacing(8);
-    savedLabel_ = new DSLabel({4}, state_.t()("common.saved"), "checkmark.circle");
+    savedLabel_ = new DSLabel({4}, state_.ui().t()("common.saved"), "checkmark.circle");
     savedLabel_->setObjectName("settings:saved");
     QFont font = savedLabel_->font();
     font.setPixelSize(12);
@@ -219,10 +219,10 @@ QWidget* SettingsView::footer() {
     error_->setObjectName("settings:notSaved");
     error_->setWrapping(true);
     row->addWidget(error_, 1);
-    auto* cancel = new DSButton({DSVariant::ghost, DSSize::md, false}, state_.t()("common.cancel"));
+    auto* cancel = new DSButton({DSVariant::ghost, DSSize::md, false}, state_.ui().t()("common.cancel"));
     cancel->setObjectName("settings:cancel");
     connect(cancel, &QAbstractButton::clicked, this, [this] { close(); });
-    save_ = new DSButton({DSVariant::primary, DSSize::md, false}, state_.t()("common.save"));
+    save_ = new DSButton({DSVariant::primary, DSSize::md, false}, state_.ui().t()("common.save"));
     save_->setObjectName("settings:save");
     connect(save_, &QAbstractButton::clicked, this, &SettingsView::save);
     row->addWidget(cancel);
@@ -249,7 +249,7 @@ void SettingsView::buildSidebar() {
         delete item;
     }
     for (const auto& info : settingsTabs) {
-        SettingsSidebarItem::Look look{.title = state_.t()("settings.tab." + std::string(info.id)),
+        SettingsSidebarItem::Look look{.title = state_.ui().t()("settings.tab." + std::string(info.id)),
                                        .icon = std::string(info.icon),
                                        .tint = settingsTabTint(info.id).value_or(SkinColors::current().accent),
                                        .active = info.tab == tab_,
@@ -298,8 +298,8 @@ QWidget* SettingsView::tabPage(SettingsTab tab) {
     auto* page = new QWidget();
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* title = settingsText(new KitLabel(state_.t()("settings.tab." + std::string(settingsTabInfo(tab).id))), 15,
-                               QFont::DemiBold, std::nullopt);
+    auto* title = settingsText(new KitLabel(state_.ui().t()("settings.tab." + std::string(settingsTabInfo(tab).id))),
+                               15, QFont::DemiBold, std::nullopt);
     title->setHeading(true);
     column->addWidget(title);
     column->addStretch();
@@ -333,7 +333,7 @@ void SettingsView::showPage() {
 void SettingsView::refreshFooter() {
     const bool canSave = !draft_.changes().empty() && !draft_.hasDuplicateHotkeys();
     save_->setEnabled(canSave);
-    save_->setToolTip(draft_.hasDuplicateHotkeys() ? QString::fromStdString(state_.t()("hk.fixDuplicates")) : "");
+    save_->setToolTip(draft_.hasDuplicateHotkeys() ? QString::fromStdString(state_.ui().t()("hk.fixDuplicates")) : "");
     // A failed save keeps its reason on screen until a save succeeds.
     const auto& error = state_.settings().lastSave().error;
     const bool failed = error && !saved_;

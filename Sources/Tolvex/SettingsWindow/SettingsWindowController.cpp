@@ -65,9 +65,11 @@ void SettingsWindowController::build(std::optional<SettingsTab> tab, std::option
     draft_ = std::make_unique<SettingsDraft>(state_);
     route_ = std::make_unique<SettingsRoute>();
     auto* window = new AppWindow();
-    const auto title = [this, window] { window->setWindowTitle(QString::fromStdString(state_.t()("settings.title"))); };
+    const auto title = [this, window] {
+        window->setWindowTitle(QString::fromStdString(state_.ui().t()("settings.title")));
+    };
     title();
-    connect(&state_, &AppState::tChanged, window, title);
+    state_.ui().texts.onChange(window, title);
     window->windowButtonsCenter = 30;
     window->willClose = [this](AppWindow* closing) { windowWillClose(closing); };
 
@@ -146,7 +148,7 @@ void SettingsWindowController::windowWillClose(AppWindow* window) {
 
 std::shared_ptr<AAlert> SettingsWindowController::question() const {
     auto alert = std::make_shared<AAlert>();
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     alert->messageText = t("settings.unsavedTitle");
     alert->informativeText = t("settings.unsavedText");
     alert->buttons = {{t("common.save")}, {t("settings.dontSave"), true}, {t("common.cancel")}};

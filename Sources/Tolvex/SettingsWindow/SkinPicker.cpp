@@ -4,13 +4,13 @@
 
 #include <utility>
 
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "SettingsWindow/SkinTile.hpp"
-#include "State/AppState.hpp"
 
 namespace tolvex {
 
-SkinPicker::SkinPicker(const AppState& state, Binding<Skin> selection, QWidget* parent)
+SkinPicker::SkinPicker(const KitContext& ui, Binding<Skin> selection, QWidget* parent)
     : QWidget(parent), selection_(std::move(selection)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -18,7 +18,7 @@ SkinPicker::SkinPicker(const AppState& state, Binding<Skin> selection, QWidget* 
     const Skin chosen = selection_.get();
     for (const Skin skin : Skins::allCases) {
         const std::string name(rawValue(skin));
-        auto* tile = new SkinTile(skin, state.t()("settings.skin." + name), state.t()("settings.skin." + name + "Desc"),
+        auto* tile = new SkinTile(skin, ui.t()("settings.skin." + name), ui.t()("settings.skin." + name + "Desc"),
                                   skin == chosen, [this, skin] { selection_.set(skin); });
         uiAnchor(tile, "skin." + name);
         row->addWidget(tile, 1, Qt::AlignVCenter);

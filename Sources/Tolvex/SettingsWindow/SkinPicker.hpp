@@ -9,7 +9,7 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class SkinTile;
 
 // The row of skin tiles, one per skin in their order, 10 apart and sharing the width. A click on a tile sets the
@@ -18,7 +18,7 @@ class SkinPicker : public QWidget {
     Q_OBJECT
 
 public:
-    SkinPicker(const AppState& state, Binding<Skin> selection, QWidget* parent = nullptr);
+    SkinPicker(const KitContext& ui, Binding<Skin> selection, QWidget* parent = nullptr);
 
     const std::vector<SkinTile*>& tiles() const { return tiles_; }
     // Marks the tile of the skin the selection now holds.

@@ -71,8 +71,8 @@ StyleCard::StyleCard(AppState& state, SettingsDraft& draft, TranslationStyle sty
 
     head_ = new StyleCardHead();
     head_->setObjectName(QString::fromStdString("style:" + raw));
-    const std::string name = state_.t()("style." + raw + ".name");
-    const std::string description = state_.t()("style." + raw + ".description");
+    const std::string name = state_.ui().t()("style." + raw + ".name");
+    const std::string description = state_.ui().t()("style." + raw + ".description");
     head_->setAccessibleName(QString::fromStdString(name));
     head_->setAccessibleDescription(QString::fromStdString(description));
     auto* row = new QHBoxLayout(head_);
@@ -114,7 +114,7 @@ bool StyleCard::active() const { return draft_.text(SettingsKeys::activeStyle) =
 void StyleCard::refresh() {
     const SkinColors& colours = SkinColors::current();
     const bool on = active();
-    badge_->setText(state_.t()(on ? "settings.active" : "settings.useStyle"));
+    badge_->setText(state_.ui().t()(on ? "settings.active" : "settings.useStyle"));
     badge_->setColour(on ? colours.accent : colours.muted);
     auto* box = static_cast<StyleBadgeBox*>(badge_->parentWidget());
     box->fill = on ? colours.accent.opacity(0.12) : colours.sunken;

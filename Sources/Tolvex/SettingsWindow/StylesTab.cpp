@@ -20,7 +20,7 @@ StylesTab::StylesTab(AppState& state, SettingsDraft& draft, QWidget* parent) : Q
     column->setSpacing(12);
     column->addWidget(modelCard(state, draft));
     column->addSpacing(4);
-    auto* heading = new KitLabel(state.t()("textTr.styles"));
+    auto* heading = new KitLabel(state.ui().t()("textTr.styles"));
     heading->setFont(kit::font(13, kit::FontWeight::semibold));
     heading->setHeading(true);
     column->addWidget(heading);
@@ -33,7 +33,7 @@ StylesTab::StylesTab(AppState& state, SettingsDraft& draft, QWidget* parent) : Q
 }
 
 QWidget* StylesTab::modelCard(AppState& state, SettingsDraft& draft) {
-    const auto& t = state.t();
+    const auto& t = state.ui().t();
     auto* card = new SettingsCard();
     card->add(
         new SettingsField(t("textTr.model"), t("textTr.modelHint"), nullptr, ModelPicker::translator(state, draft)));

@@ -28,7 +28,7 @@ ModelFileCard::Files SupertonicCard::files() const {
 }
 
 QWidget* SupertonicCard::installedView() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto summary = [this, &t] {
         auto* view = new QWidget;
         auto* row = kit::bareRow(view, 8);
@@ -36,7 +36,7 @@ QWidget* SupertonicCard::installedView() {
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(cardText(
-            t("tts.installed", {{"size", formatMB(state_, state_.models().supertonicStatus().sizeOnDisk)}}), 13));
+            t("tts.installed", {{"size", formatMB(state_.ui(), state_.models().supertonicStatus().sizeOnDisk)}}), 13));
         texts->addWidget(cardText(t("tts.desc"), 12, kit::FontWeight::regular, SkinColors::current().muted));
         row->addLayout(texts, 1);
         return view;
@@ -46,14 +46,15 @@ QWidget* SupertonicCard::installedView() {
 }
 
 QWidget* SupertonicCard::missingView() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto& status = state_.models().supertonicStatus();
     auto* view = new QWidget;
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(cardText(t("tts.title"), 13, kit::FontWeight::semibold));
-    auto* needed = new DSLabel({6}, t("tts.modelNeeded", {{"size", formatMB(state_, status.total)}}), "info.circle");
+    auto* needed =
+        new DSLabel({6}, t("tts.modelNeeded", {{"size", formatMB(state_.ui(), status.total)}}), "info.circle");
     needed->setFont(kit::font(12));
     kit::setForeground(needed, SkinColors::current().muted);
     column->addWidget(needed);

@@ -6,7 +6,7 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class KitLabel;
 class SettingsDraft;
 
@@ -16,7 +16,7 @@ class VoiceQualityField : public QWidget {
     Q_OBJECT
 
 public:
-    VoiceQualityField(AppState& state, SettingsDraft& draft, QWidget* parent = nullptr);
+    VoiceQualityField(const KitContext& ui, SettingsDraft& draft, QWidget* parent = nullptr);
 
     // The steps the label shows, as the voice reads them.
     static int shownSteps(const SettingsMap& values);
@@ -24,7 +24,7 @@ public:
 private:
     void refresh();
 
-    AppState& state_;
+    const KitContext& ui_;
     SettingsDraft& draft_;
     KitLabel* label_ = nullptr;
 };

@@ -65,7 +65,7 @@ ToggleRow* voiceToggle(const std::string& title, const std::string& description,
 
 VoiceTab::VoiceTab(AppState& state, SettingsDraft& draft, std::function<void()> openModels, QWidget* parent)
     : QWidget(parent), state_(state), draft_(draft), openModels_(std::move(openModels)) {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -97,11 +97,11 @@ bool VoiceTab::cleanupOn(const SettingsMap& values) {
 
 bool VoiceTab::cleansUp(const AppState& state, const SettingsMap& values) {
     return SettingsStore::text(values, SettingsKeys::dictationMode) == "proofread" && cleanupOn(values) &&
-           GrammarModelSelect(state, state.models(), values, SettingsKeys::dictationProvider).fits();
+           GrammarModelSelect(state.ui(), state.models(), values, SettingsKeys::dictationProvider).fits();
 }
 
 QWidget* VoiceTab::dictationCard() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     auto* card = new SettingsCard;
     card->add(modeField());
@@ -123,7 +123,7 @@ QWidget* VoiceTab::dictationCard() {
 }
 
 QWidget* VoiceTab::modeField() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     auto* mode = uiAnchor(new DSSegmented<std::string>(
                               {[&draft] { return draft.text(SettingsKeys::dictationMode); },
@@ -135,7 +135,7 @@ QWidget* VoiceTab::modeField() {
 }
 
 QWidget* VoiceTab::cleanupPanel() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
     auto* model = new SettingsField(t("voice.model"), t("voice.modelHint"), nullptr,
                                     ModelPicker::grammar(state_, draft_, SettingsKeys::dictationProvider));
@@ -144,7 +144,7 @@ QWidget* VoiceTab::cleanupPanel() {
                                 [&draft](const bool& on) { draft.setToggle("dictationCleanup", on); }});
     wishes_ = uiAnchor(
         new SettingsField(t("voice.wishes"), t("voice.wishesDesc"), nullptr,
-                          new DictationTextEditor(state_, draft_, SettingsKeys::dictationWishes, wishesLimit, 3)),
+                          new DictationTextEditor(state_.ui(), draft_, SettingsKeys::dictationWishes, wishesLimit, 3)),
         "voice.wishesField");
     fitting_ = uiAnchor(voiceColumn(12, {toggle, wishes_}), "voice.cleanupFits");
     auto* panel = voiceColumn(12, {model, fitting_});
@@ -155,8 +155,8 @@ QWidget* VoiceTab::cleanupPanel() {
 }
 
 QWidget* VoiceTab::termsField() {
-    const auto& t = state_.t();
-    auto* editor = new DictationTextEditor(state_, draft_, SettingsKeys::dictationTerms, termsLimit, 4);
+    const auto& t = state_.ui().t();
+    auto* editor = new DictationTextEditor(state_.ui(), draft_, SettingsKeys::dictationTerms, termsLimit, 4);
     termsNote_ = uiAnchor(new Callout(Callout::Tone::info, "info.circle",
                                       voiceTabText(t("voice.termsNoCleanup"), 12, SkinColors::current().muted)),
                           "voice.termsNoCleanup");
@@ -164,30 +164,30 @@ QWidget* VoiceTab::termsField() {
 }
 
 QWidget* VoiceTab::languageFields() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     SettingsDraft& draft = draft_;
-    auto* picker = languagePicker(state_,
+    auto* picker = languagePicker(state_.ui(),
                                   {[&draft] { return draft.text(SettingsKeys::dictationLanguage); },
                                    [&draft](const std::string& code) { DictationLanguages::setMain(draft, code); }},
                                   t("voice.autoLanguage"));
     picker->setMaximumWidth(languageWidth);
     auto* language = new SettingsField(t("voice.language"), std::nullopt, nullptr, picker);
     extras_ = uiAnchor(new SettingsField(t("voice.extraLanguages"), t("voice.extraLanguagesDesc"), nullptr,
-                                         new ExtraLanguageChips(state_, draft_)),
+                                         new ExtraLanguageChips(state_.ui(), draft_)),
                        "voice.extraLanguages");
     return voiceColumn(16, {language, extras_});
 }
 
 QWidget* VoiceTab::hintLine() const {
-    const auto& t = state_.t();
-    const std::string caps = keycapsText(draft_.text(SettingsKeys::dictationHotkey), state_.t());
+    const auto& t = state_.ui().t();
+    const std::string caps = keycapsText(draft_.text(SettingsKeys::dictationHotkey), state_.ui().t());
     return voiceTabText(
         t("voice.howTo", {{"hotkey", caps}}) + " " + t("hk.changeIn", {{"section", t("settings.tab.hotkeys")}}), 12,
         SkinColors::current().subtle);
 }
 
 void VoiceTab::refresh() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const SettingsMap& values = draft_.values();
     // The warning is made anew: its text follows the source and the model's download.
     while (auto* item = missing_->layout()->takeAt(0)) {
@@ -196,9 +196,9 @@ void VoiceTab::refresh() {
         delete item;
     }
     const std::string missing = SpeechSourceSelect::missingText(
-        state_, state_.models(), values, SettingsKeys::dictationAsrProvider, "voice.whisperMissing");
+        state_.ui(), state_.models(), values, SettingsKeys::dictationAsrProvider, "voice.whisperMissing");
     if (!missing.empty()) {
-        auto* callout = new ModelMissingCallout(state_, missing, openModels_);
+        auto* callout = new ModelMissingCallout(state_.ui(), missing, openModels_);
         missing_->layout()->addWidget(callout);
         callout->show();
     }
@@ -208,7 +208,7 @@ void VoiceTab::refresh() {
     modeCaption_->setText(t(checked ? "voice.modeProofreadDesc" : "voice.modeRawDesc"));
     cleanup_->setVisible(checked);
     needsFittingModel(fitting_,
-                      GrammarModelSelect(state_, state_.models(), values, SettingsKeys::dictationProvider).fits());
+                      GrammarModelSelect(state_.ui(), state_.models(), values, SettingsKeys::dictationProvider).fits());
     wishes_->setVisible(cleanupOn(values));
     termsNote_->setVisible(!cleansUp(state_, values));
     liveWarning_->setVisible(draft_.flag(SettingsKeys::dictationLivePreview) &&

@@ -27,16 +27,16 @@ ModelFileCard::Files WhisperModelCard::files() const {
 }
 
 QWidget* WhisperModelCard::installedView() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto summary = [this, &t] {
         auto* view = new QWidget;
         auto* row = kit::bareRow(view, 10);
         row->addWidget(new DSSymbol("checkmark.circle", 15, 1.5, SkinColors::current().success), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(
-            cardText(t("voice.installed", {{"size", formatMB(state_, state_.models().whisperStatus().sizeOnDisk)}}), 13,
-                     kit::FontWeight::semibold));
+        texts->addWidget(cardText(
+            t("voice.installed", {{"size", formatMB(state_.ui(), state_.models().whisperStatus().sizeOnDisk)}}), 13,
+            kit::FontWeight::semibold));
         texts->addWidget(cardText(t("voice.installedDesc"), 12, kit::FontWeight::regular, SkinColors::current().muted));
         row->addLayout(texts, 1);
         return view;
@@ -46,14 +46,15 @@ QWidget* WhisperModelCard::installedView() {
 }
 
 QWidget* WhisperModelCard::missingView() {
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     const auto& status = state_.models().whisperStatus();
     auto* view = new QWidget;
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(new Callout(Callout::Tone::info, std::nullopt,
-                                  cardText(t("voice.modelNeeded", {{"size", formatMB(state_, status.total)}}), 12)));
+    column->addWidget(
+        new Callout(Callout::Tone::info, std::nullopt,
+                    cardText(t("voice.modelNeeded", {{"size", formatMB(state_.ui(), status.total)}}), 12)));
     if (status.error) {
         auto* error = cardText(t("voice.downloadFailed", {{"error", *status.error}}), 12, kit::FontWeight::regular,
                                SkinColors::current().dangerText);

@@ -115,11 +115,11 @@ void AppShell::startUp() {
     launch_.reapServers();
     state_ = launch_.makeState();
     AppState& state = *state_;
-    state.reloadLocale();
+    state.ui().reloadLocale();
     resolveDictationLanguages();
     installMenu();
     makeWindows();
-    state.applyTheme();
+    state.ui().applyTheme();
     state.models().watchCapacity(LocalCapacity::shared());
     memoryPressure_ =
         memoryPressureSource([](bool critical) { LocalCapacity::shared().recordMemoryPressure(critical); });
@@ -196,7 +196,7 @@ void AppShell::makeServices() {
     AppState& state = *state_;
     dictation_ = launch_.makeDictation(state);
     state.links().dictation.assign(dictation_.get());
-    dictationOverlay_ = std::make_unique<DictationOverlay>(state, state.settings(), *dictation_);
+    dictationOverlay_ = std::make_unique<DictationOverlay>(state.ui(), state.settings(), *dictation_);
     dictation_->mainWindowFocused = [self] {
         if (!self) return false;
         QWidget* window = self->mainWindow_->window();
@@ -278,7 +278,7 @@ void AppShell::installMenu() {
     const auto welcome = [self] {
         if (self) self->welcomeWindow_->show(std::nullopt, WelcomeWindowController::Step::mode, false);
     };
-    launch_.installMenu(state_->t(),
+    launch_.installMenu(state_->ui().t(),
                         {.settings = settings, .checkForUpdates = checkForUpdates, .welcome = welcome, .quit = [self] {
                              if (self) self->quit();
                          }});
@@ -288,10 +288,10 @@ void AppShell::runLaunchTask() {
     launch_.warmUpDictation(*dictation_);
     tellHeldHotkeys();
     if (const auto aside = state_->settings().store().setAsideAtLoad())
-        launch_.showAlert(settingsSetAsideAlert(state_->t(), state_->settings().store().url(), *aside));
+        launch_.showAlert(settingsSetAsideAlert(state_->ui().t(), state_->settings().store().url(), *aside));
     launchTaskRan_ = true;
     if (std::exchange(historyUnreadToTell_, false))
-        launch_.showAlert(HistoryFirstRead::unreadAlert(state_->t(), state_->records().history()));
+        launch_.showAlert(HistoryFirstRead::unreadAlert(state_->ui().t(), state_->records().history()));
     // While the welcome is due, its close asks for accessibility.
     if (!welcomeWindow_->isDue() && !TextSystem::system.isTrusted()) launch_.askForAccessibility(*state_);
 }
@@ -302,11 +302,11 @@ void AppShell::tellHeldHotkeys() {
         const std::string key(hotkey.key);
         if (!state_->links().hotkeyHeld(key)) continue;
         held.push_back(
-            text::joined(Hotkey::keycaps(state_->settings().store().text(hotkey.setting), state_->t()), "+"));
+            text::joined(Hotkey::keycaps(state_->settings().store().text(hotkey.setting), state_->ui().t()), "+"));
         debugLog("hotkeys", [&key] { return "held by another program: " + key; });
     }
     if (held.empty()) return;
-    trayIcon_->announce(state_->t()("hk.heldAtStart", {{"keys", text::joined(held, ", ")}}));
+    trayIcon_->announce(state_->ui().t()("hk.heldAtStart", {{"keys", text::joined(held, ", ")}}));
 }
 
 void AppShell::startDueChecks() {
@@ -346,7 +346,7 @@ void AppShell::readHistory(std::optional<int> pruneDays) {
         if (!unread) return;
         // Told after the launch pause, as the settings are, and never in the middle of the launch task's alerts.
         if (launchTaskRan_) {
-            launch_.showAlert(HistoryFirstRead::unreadAlert(state_->t(), state_->records().history()));
+            launch_.showAlert(HistoryFirstRead::unreadAlert(state_->ui().t(), state_->records().history()));
         } else {
             historyUnreadToTell_ = true;
         }
@@ -376,7 +376,7 @@ void AppShell::resolveDictationLanguages() {
     if (settings.isStored("dictationLanguage") || launch_.snapshotDir()) return;
     if (settings.text(SettingsKeys::dictationLanguage) != "auto") return;
     std::vector<std::string> supported;
-    for (const auto& language : state_->languages()) supported.push_back(language.code);
+    for (const auto& language : state_->ui().languages()) supported.push_back(language.code);
     const auto [main, extra] = Dictation::languagesFromSystem(UILanguages::systemPreferred(), supported);
     SettingsMap values{{"dictationLanguage", main}, {"dictationExtraLanguages", extra}};
     for (const auto& setting : {SettingsKeys::targetLanguage, SettingsKeys::interpreterTargetLang}) {
@@ -415,7 +415,7 @@ void AppShell::applySettings() {
 void AppShell::settingsSaved(const std::set<std::string>& keys) {
     AppState& state = *state_;
     if (keys.contains("historyDays")) pruneHistory();
-    state.reloadLocale();
+    state.ui().reloadLocale();
     state.settings().setVersion(state.settings().version() + 1);
     installMenu();
     trayIcon_->rebuild();
@@ -497,7 +497,7 @@ void AppShell::checkForUpdatesNow() {
         self->trayIcon_->rebuild();
         const bool failed = state.updates().updateCheck() == UpdatesState::Check::failed;
         const auto release = failed ? std::nullopt : state.updates().update();
-        const auto alert = updateAlert(state.t(), release, failed, AppState::appVersion(), false);
+        const auto alert = updateAlert(state.ui().t(), release, failed, AppState::appVersion(), false);
         if (self->launch_.showAlert(alert) == Alert::firstButton && release) state.updates().openUpdate();
     });
 }
@@ -525,7 +525,7 @@ void AppShell::offerFoundUpdate() {
     }
     offeredThisLaunch_ = true;
     state.settings().save({{"updateOffered", release.version}, {"updateOfferedAt", now}});
-    const auto alert = updateAlert(state.t(), release, false, AppState::appVersion(), true);
+    const auto alert = updateAlert(state.ui().t(), release, false, AppState::appVersion(), true);
     if (launch_.showAlert(alert) == Alert::firstButton) state.updates().openUpdate();
 }
 
@@ -580,7 +580,7 @@ bool AppShell::unsavedSettingsMayGo(bool mayAsk) {
     if (!state_ || !state_->settings().lastSave().unsaved || state_->settings().save({})) return true;
     if (!mayAsk) return true;
     launch_.activate();
-    const int answer = launch_.showAlert(unsavedSettingsAlert(state_->t()));
+    const int answer = launch_.showAlert(unsavedSettingsAlert(state_->ui().t()));
     // No answer: the app was made to quit while it asked.
     return answer != Alert::firstButton;
 }
@@ -661,7 +661,7 @@ void AppShell::showAccessibilityAlert(AppState& state, const AccessibilityPrompt
     // The gap whose alert the user answered (SettingsKeys::accessibilityAnswered) is not asked about again.
     if (state.settings().store().text(SettingsKeys::accessibilityAnswered) == name) return;
     AppLaunch::liveActivate();
-    const int answer = prompt.run(accessibilityAlert(state.t(), gap));
+    const int answer = prompt.run(accessibilityAlert(state.ui().t(), gap));
     // Ended by the app's quit: not answered, so the next start asks again.
     if (answer == Alert::noAnswer) return;
     state.settings().save({{std::string(SettingsKeys::accessibilityAnswered.key), name}});

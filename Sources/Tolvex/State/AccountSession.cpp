@@ -39,7 +39,7 @@ void AccountSession::signInWithAccount() {
     }
     accountRequest_ = request;
     state_.setAccountResult(AccountResult::waiting());
-    const auto page = AccountSignIn::pageURL(AppState::buildSite(), request, rawValue(state_.t().locale()));
+    const auto page = AccountSignIn::pageURL(AppState::buildSite(), request, rawValue(state_.ui().t().locale()));
     if (!page) return;
     // With no browser to take it, the page is offered to be opened by hand, while this sign-in is still the one
     // waited for.
@@ -60,7 +60,7 @@ void AccountSession::cancelSignIn() {
 }
 
 void AccountSession::openAccountPage() const {
-    const std::string language(rawValue(state_.t().locale()));
+    const std::string language(rawValue(state_.ui().t().locale()));
     const std::string path = AppInfo::siteLanguages.contains(language) ? "/" + language + "/account" : "/account";
     const std::string address = AppState::buildSite() + path;
     if (UrlParts::parse(address)) state_.services().open(address);

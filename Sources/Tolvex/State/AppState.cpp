@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -15,19 +14,11 @@
 #include "App/BuildKind.hpp"
 #include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
-#include "Books/BookTexts.hpp"
 #include "Cloud/CloudAccess.hpp"
 #include "Concurrency/DroppedTasks.hpp"
 #include "Files/AtomicFile.hpp"
 #include "Interpreter/InterpreterModels.hpp"
-#include "Kit/Popups/APopupList.hpp"
-#include "Kit/Style/SkinWindows.hpp"
-#include "Kit/Style/ThemeHub.hpp"
-#include "Kit/Text/TextCap.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
-#include "Localization/InstalledLocalizer.hpp"
-#include "Localization/NumberFormatter.hpp"
-#include "Localization/UILanguage.hpp"
 #include "ModelFiles/ModelDevicePolicy.hpp"
 #include "Settings/KeychainSecrets.hpp"
 #include "Settings/MemorySecrets.hpp"
@@ -47,26 +38,6 @@ namespace {
 constexpr std::string_view debugAccountSession = "debug-account-session";
 
 bool set(std::string_view name) { return DebugEnvironment::value(name).has_value(); }
-
-std::vector<Language> languagesOf(const SharedData& shared) {
-    const auto presets = shared.presets();
-    const auto list = presets.find("SUPPORTED_LANGUAGES");
-    if (list == presets.end() || !list->is_array()) return {};
-    std::vector<Language> languages;
-    for (const auto& entry : *list) {
-        if (!entry.is_object()) return {};
-        Language language;
-        for (auto [key, field] :
-             {std::pair{"code", &language.code}, {"name", &language.name}, {"flag", &language.flag}}) {
-            const auto value = entry.find(key);
-            if (value == entry.end()) continue;
-            if (!value->is_string()) return {};
-            *field = value->get<std::string>();
-        }
-        languages.push_back(std::move(language));
-    }
-    return languages;
-}
 
 }  // namespace
 
@@ -93,16 +64,13 @@ std::string AppState::serviceURL() {
     return DebugEnvironment::value("TOLVEX_SERVICE_URL").value_or(std::string(AppInfo::activationURL));
 }
 
-void AppState::openURL(const std::string& url) { environment_.services.open(url); }
-
 AppState::AppState(AppEnvironment environment) : AppState(std::move(environment), {}) {}
 
 AppState::AppState(AppEnvironment environment, const ModelsState::Maker& makeModels)
     : environment_(std::move(environment)),
       main_(MainQueue::shared()),
       shared_(environment_.shared ? *environment_.shared : readShared(SharedData::resourceFile())),
-      workspace_(environment_.defaults.value_or(AppData::defaultsFile("tolvex"))),
-      t_(shared_.texts(), UILanguage::en) {
+      workspace_(environment_.defaults.value_or(AppData::defaultsFile("tolvex"))) {
     const auto& support = environment_.support;
     removeLeftoverTemporaries(support);  // what writes cut short by a killed run left behind
     Clock& clock = environment_.clock ? *environment_.clock : Clock::real();
@@ -124,7 +92,8 @@ AppState::AppState(AppEnvironment environment, const ModelsState::Maker& makeMod
         keyringLater ? SettingsStore::Keyring::later : SettingsStore::Keyring::atLoad);
     if (auto overrides = SettingsStore::environmentOverrides(BuildKind::development()))
         store->overrideForDebugging(std::move(*overrides));
-    settings_ = std::make_unique<SettingsState>(std::move(store), t_, [this] { models_->clearAssistError(); });
+    ui_ = std::make_unique<InterfaceState>(shared_, *store, environment_.services);
+    settings_ = std::make_unique<SettingsState>(std::move(store), ui_->t(), [this] { models_->clearAssistError(); });
     // A self-check run shows the app as it is and stores nothing of what it does there.
     if (set("TOLVEX_SNAPSHOT")) {
         settings_->store().keepInMemory();
@@ -154,10 +123,6 @@ AppState::AppState(AppEnvironment environment, const ModelsState::Maker& makeMod
     if (environment_.mirrorMemory) ModelMirror::shared().keepIn(*environment_.mirrorMemory);
     const ModelsState::Parts modelParts{environment_, shared_, settings_->store(), main_};
     models_ = makeModels ? makeModels(modelParts) : std::make_unique<ModelsState>(modelParts);
-    languages_ = languagesOf(shared_);
-    t_.setLocale(UILanguages::resolve(uiLanguageSetting(settings_->store()), UILanguages::systemPreferred()));
-    APopupList::setSearchPrompt(t_("ws.search"));
-    TextCap::setTexts(&t_);
 
     models_->statusRelay()->setTarget(models_.get());
     const bool snapshot = set("TOLVEX_SNAPSHOT");
@@ -182,7 +147,6 @@ AppState::AppState(AppEnvironment environment, const ModelsState::Maker& makeMod
 // Work that pages and panels let go of may still be using the translator, the settings and the models: it has been
 // asked to stop, and is waited for before they go. Work that does not stop in time is left to end on its own.
 AppState::~AppState() {
-    TextCap::forgetTexts(&t_);
     // The account's calls go first, so that the wait below covers them too.
     phonePairing_.reset();
     accountSession_.reset();
@@ -218,8 +182,6 @@ void AppState::assign(T& member, T value, void (AppState::*changed)()) {
     if (!same) Q_EMIT(this->*changed)();
 }
 
-void AppState::setSkin(Skin skin) { assign(skin_, skin, &AppState::skinChanged); }
-
 void AppState::setAccount(std::optional<AccountStore::Account> account) {
     if (account == account_) return;
     account_ = std::move(account);
@@ -254,56 +216,6 @@ void AppState::setPairFailed(bool failed, bool offline) {
     Q_EMIT pairFailedChanged();
 }
 
-// --- Helpers ---
-
-std::optional<std::string> AppState::uiLanguageSetting(const SettingsStore& settings) {
-    if (auto forced = DebugEnvironment::value("TOLVEX_UI_LANGUAGE")) return forced;
-    return settings.text(SettingsKeys::uiLanguage);
-}
-
-void AppState::reloadLocale() {
-    t_.setLocale(UILanguages::resolve(uiLanguageSetting(settings_->store()), UILanguages::systemPreferred()));
-    Q_EMIT tChanged();
-    InstalledLocalizer::set(t_);
-    BookTexts::setInterfaceWords(
-        [t = t_](std::string_view key, const TextParams& params) -> std::optional<std::string> {
-            if (!t.has(key)) return std::nullopt;
-            return t(key, params);
-        });
-    APopupList::setSearchPrompt(t_("ws.search"));
-    Q_EMIT ThemeHub::shared().localeChanged();
-    if (!set("TOLVEX_UI_LANGUAGE"))
-        environment_.services.applyUILanguage(settings_->store().text(SettingsKeys::uiLanguage));
-}
-
-void AppState::applyTheme() {
-    const std::string theme = settings_->store().text(SettingsKeys::theme);
-    environment_.services.setAppearance(theme == "light"  ? std::optional(Appearance::light)
-                                        : theme == "dark" ? std::optional(Appearance::dark)
-                                                          : std::nullopt);
-    const Skin skin = Skins::from(settings_->store().text(SettingsKeys::uiSkin));
-    if (Skins::current() == skin && skin_ == skin) return;
-    Skins::setCurrent(skin);
-    setSkin(skin);
-    SkinWindows::restyleAll();
-}
-
-std::string AppState::decimal(double value, int minimumFractionDigits, int maximumFractionDigits) const {
-    NumberFormatter formatter(tag(t_.locale()), NumberFormatter::Style::plain);
-    formatter.fractionDigits(minimumFractionDigits, maximumFractionDigits);
-    if (auto formatted = formatter.format(value)) return *formatted;
-    return nlohmann::json(value).dump();
-}
-
-std::string AppState::format(std::uint64_t bytes) const {
-    if (bytes > 999'999'999) {
-        NumberFormatter formatter(tag(t_.locale()), NumberFormatter::Style::plain);
-        formatter.fractionDigits(0, 1);
-        return t_("tray.gb", {{"n", formatter.format(static_cast<double>(bytes) / 1e9).value_or("")}});
-    }
-    return t_("voice.mb", {{"n", std::to_string(std::llround(static_cast<double>(bytes) / 1e6))}});
-}
-
 void AppState::finishAccountSignIn(const std::string& url) { accountSession_->finishAccountSignIn(url); }
 
 // --- Migrations ---
@@ -319,7 +231,7 @@ void AppState::migrate(bool downloads) {
 
 void AppState::dropRemovedLanguages() {
     std::set<std::string> supported;
-    for (const auto& language : languages_) supported.insert(language.code);
+    for (const auto& language : ui_->languages()) supported.insert(language.code);
     const auto defaults = shared_.defaultSettings();
     SettingsMap patch;
     for (const auto& setting : {SettingsKeys::targetLanguage, SettingsKeys::interpreterTargetLang}) {

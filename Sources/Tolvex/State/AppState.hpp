@@ -21,7 +21,6 @@
 #include "Concurrency/Clock.hpp"
 #include "Concurrency/MainQueue.hpp"
 #include "Concurrency/Task.hpp"
-#include "Kit/Base/KitContext.hpp"
 #include "LanguageModels/Prompts.hpp"
 #include "Localization/Language.hpp"
 #include "Localization/Localizer.hpp"
@@ -31,6 +30,7 @@
 #include "State/AccountOperations.hpp"
 #include "State/AccountResult.hpp"
 #include "State/AppEnvironment.hpp"
+#include "State/InterfaceState.hpp"
 #include "State/ModelsState.hpp"
 #include "State/RecordsState.hpp"
 #include "State/ServiceLinks.hpp"
@@ -48,7 +48,7 @@ class ReleaseOutbox;
 // and engines of the core, the replaceable services, and back-references to the services and windows the shell
 // makes after it. Main thread only. Each observed member has a getter, a setter and a change signal; a setter tells
 // only a real change (a value equal to the stored one is stored silently) unless the member says otherwise.
-class AppState : public QObject, public KitContext {
+class AppState : public QObject {
     Q_OBJECT
 
 public:
@@ -72,7 +72,6 @@ public:
     // --- Constant members ---
     const SharedData& shared() const { return shared_; }
     SettingsState& settings() const { return *settings_; }
-    const std::vector<Language>& languages() const override { return languages_; }
     // The model managers and engines and their reports.
     ModelsState& models() const { return *models_; }
     // The history, the sessions and the clock that dates them (the environment's, else the real one).
@@ -84,14 +83,12 @@ public:
     AccountSession& accountSession() const { return *accountSession_; }
     PhonePairing& phonePairing() const { return *phonePairing_; }
     ReleaseOutbox& releaseOutbox() const { return *releaseOutbox_; }
+    // The interface language, its texts and the skin.
+    InterfaceState& ui() const { return *ui_; }
 
     // --- Observed members ---
-    // The UI texts in the interface language; every reloadLocale() tells it, even without a change.
-    const Localizer& t() const override { return t_; }
     // The services and windows the shell makes after the state.
     ServiceLinks& links() const { return *links_; }
-    Skin skin() const { return skin_; }
-    void setSkin(Skin skin);
     const std::optional<AccountStore::Account>& account() const { return account_; }
     void setAccount(std::optional<AccountStore::Account> account);
     const std::optional<AccountResult>& accountResult() const { return accountResult_; }
@@ -107,30 +104,11 @@ public:
     // --- Plain members ---
     AccountOperations accountOperations;
 
-    // --- What the UI kit asks of the app ---
-    std::string site() const override { return buildSite(); }
-    // Through the services' open.
-    void openURL(const std::string& url) override;
-
-    // --- Helpers ---
-    // TOLVEX_UI_LANGUAGE as it is, else the text of "uiLanguage".
-    static std::optional<std::string> uiLanguageSetting(const SettingsStore& settings);
-    // Takes the interface language from the settings anew and tells everyone who shows texts.
-    void reloadLocale();
-    // Applies "theme" and "uiSkin".
-    void applyTheme();
-    // The number in the interface language with min ... max fraction digits.
-    std::string decimal(double value, int minimumFractionDigits, int maximumFractionDigits) const;
-    // "tray.gb" from 1,000,000,000 bytes up, else "voice.mb" in whole megabytes.
-    std::string format(std::uint64_t bytes) const;
-
     // --- Members of later work ---
     // Completes the cloud-account sign-in from a "tolvex://account" address; anything else is ignored.
     virtual void finishAccountSignIn(const std::string& url);
 
 Q_SIGNALS:
-    void tChanged();
-    void skinChanged();
     void accountChanged();
     void accountResultChanged();
     void pairCodeChanged();
@@ -166,12 +144,10 @@ private:
     std::unique_ptr<ReleaseOutbox> releaseOutbox_;
     std::unique_ptr<AccountSession> accountSession_;
     std::unique_ptr<PhonePairing> phonePairing_;
-    std::vector<Language> languages_;
     WorkspaceRoute workspace_;
-    Localizer t_;
+    std::unique_ptr<InterfaceState> ui_;
 
     const std::unique_ptr<ServiceLinks> links_ = std::make_unique<ServiceLinks>();
-    Skin skin_ = Skin::aurora;
     std::optional<AccountStore::Account> account_;
     std::optional<AccountResult> accountResult_;
     std::optional<PairingClient::Code> pairCode_;

@@ -132,7 +132,7 @@ std::string figureText(const AppState& state, const CapacityStrain& strain) {
         case Task::interpreter:
         case Task::recognition:
         case Task::voice:
-            return state.decimal(strain.figure, 1, 1);
+            return state.ui().decimal(strain.figure, 1, 1);
         case Task::translation:
             return std::to_string(std::llround(strain.figure));
         case Task::memory:
@@ -143,8 +143,8 @@ std::string figureText(const AppState& state, const CapacityStrain& strain) {
 
 Texts texts(const AppState& state, const CapacityStrain& strain) {
     const std::string task(rawValue(strain.task));
-    return {.title = state.t()("cap.title." + task),
-            .figure = state.t()("cap.body." + task, {{"figure", figureText(state, strain)}})};
+    return {.title = state.ui().t()("cap.title." + task),
+            .figure = state.ui().t()("cap.body." + task, {{"figure", figureText(state, strain)}})};
 }
 
 std::string line(const CapacityStrain& strain) {

@@ -6,7 +6,7 @@
 namespace tolvex::CloudSignIn {
 
 std::string sourceName(const AppState& state, std::string_view resolved) {
-    if (needsCloudSignIn(resolved)) return state.t()("ws.signInToUse");
+    if (needsCloudSignIn(resolved)) return state.ui().t()("ws.signInToUse");
     return std::string(resolved == "local" ? ModelSourceName::local : ModelSourceName::cloud);
 }
 

@@ -99,7 +99,7 @@ void DeviceCheckOffer::ask(ModelEngine engine, const std::string& model) {
 // Any answer but the first button declines, the app's quit during the dialog too.
 bool DeviceCheckOffer::agrees(ModelEngine engine, const std::string& model, const std::string& name) const {
     if (answerOfferForTesting) return answerOfferForTesting(engine, model);
-    const auto& t = diagnostics_.state->t();
+    const auto& t = diagnostics_.state->ui().t();
     AAlert alert;
     alert.messageText = t("device.offerTitle", {{"model", name}});
     alert.informativeText = t("device.offerDesc");

@@ -96,7 +96,7 @@ std::vector<ModelDiagnostics::Model> ModelDiagnostics::downloaded(ModelEngine en
     if (downloadedForTesting) return downloadedForTesting(engine);
     if (!state) return {};
     const auto titled = [&](std::string id) {
-        return Model{engine, std::move(id), name(engine, state->t()), devices_.options()};
+        return Model{engine, std::move(id), name(engine, state->ui().t()), devices_.options()};
     };
     switch (engine) {
         case ModelEngine::recognition:

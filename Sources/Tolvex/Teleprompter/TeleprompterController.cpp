@@ -69,7 +69,7 @@ void TeleprompterController::showFullWindow() {
 }
 
 void TeleprompterController::make() {
-    auto made = std::make_unique<TeleprompterPanel>(QString::fromStdString(state_.t()("tp.title")));
+    auto made = std::make_unique<TeleprompterPanel>(QString::fromStdString(state_.ui().t()("tp.title")));
     TeleprompterPanel* shown = made.get();
     // The view's way back outlives neither the controller nor the panel it sits in.
     auto* view = new TeleprompterView(
@@ -85,10 +85,10 @@ void TeleprompterController::make() {
     shown->move(frame.topLeft());
     shown->frameChanged = [this] { saveFrame(); };
     // The corners' radius is the skin's.
-    QObject::connect(&state_, &AppState::skinChanged, shown, [shown] { shown->applyMask(); });
+    state_.ui().skin.onChange(shown, [shown] { shown->applyMask(); });
     // The title names the panel to a reader, in the language of the moment.
-    QObject::connect(&state_, &AppState::tChanged, shown,
-                     [this, shown] { shown->setWindowTitle(QString::fromStdString(state_.t()("tp.title"))); });
+    state_.ui().texts.onChange(
+        shown, [this, shown] { shown->setWindowTitle(QString::fromStdString(state_.ui().t()("tp.title"))); });
     panel = std::move(made);
 }
 

@@ -76,7 +76,7 @@ TeleprompterLines::TeleprompterLines(AppState& state, const InterpreterObserved&
         }
         refresh();
     });
-    connect(&state, &AppState::tChanged, this, &TeleprompterLines::refresh);
+    state.ui().texts.onChange(this, &TeleprompterLines::refresh);
     voiceOn_ = voice().on;
     lastDone_ = TeleprompterFocus::lastDone(lines());
     connect(&pacer_, &QTimer::timeout, this, &TeleprompterLines::pace);
@@ -129,7 +129,7 @@ void TeleprompterLines::refresh() {
             waiting_->show();
         }
         waiting_->setTextFont(kit::font(TeleprompterFocus::waitingSize(size)));
-        waiting_->setPlainText(state_.t()("tp.waiting"), SkinColors::current().subtle);
+        waiting_->setPlainText(state_.ui().t()("tp.waiting"), SkinColors::current().subtle);
     } else if (waiting_) {
         delete waiting_;
         waiting_ = nullptr;

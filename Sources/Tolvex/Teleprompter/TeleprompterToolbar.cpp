@@ -103,7 +103,7 @@ TeleprompterToolbar::TeleprompterToolbar(AppState& state, const InterpreterObser
     onAnyChange(this, &TeleprompterToolbar::rebuild, observed.status, observed.inputMuted, observed.sourceLang,
                 observed.targetLang, observed.detectedLang);
     state.settings().version.onChange(this, &TeleprompterToolbar::rebuild);
-    connect(&state, &AppState::tChanged, this, &TeleprompterToolbar::rebuild);
+    state.ui().texts.onChange(this, &TeleprompterToolbar::rebuild);
     rebuild();
 }
 
@@ -156,7 +156,8 @@ void TeleprompterToolbar::rebuild() {
 QWidget* TeleprompterToolbar::body(bool compact) {
     QHBoxLayout* row = nullptr;
     QWidget* body = formRow(compact, row);
-    if (!compact && observed_.status() == Status::listening) row->addWidget(ListeningPill::make(state_, observed_));
+    if (!compact && observed_.status() == Status::listening)
+        row->addWidget(ListeningPill::make(state_.ui(), observed_));
     row->addWidget(languages());
     row->addStretch(1);
     row->addSpacing(4);
@@ -175,7 +176,7 @@ QWidget* TeleprompterToolbar::body(bool compact) {
                                            fullWindow_, "tp.full"));
     row->addWidget(new InterpreterStopRound(state_, observed_, commands_, "tp.stop"));
     auto* close = uiAnchor(new AIconButton("close", 14, {.size = 30, .ghost = true, .on = false}), "tp.close");
-    describe(close, state_.t()("common.close"));
+    describe(close, state_.ui().t()("common.close"));
     connect(close, &QAbstractButton::clicked, this,
             [&state = state_] { InterpreterViews::show(InterpreterViews::Kind::window, state); });
     row->addWidget(close);
@@ -191,7 +192,7 @@ QWidget* TeleprompterToolbar::languages() {
     row->addWidget(anchored(
         new DSSelect<std::string>({[&observed] { return observed.sourceLang(); },
                                    [&commands](const std::string& code) { commands.setLanguages(code, std::nullopt); }},
-                                  languageOptions(state_, state_.t()("interp.auto"), {}), DSSize::sm, look),
+                                  languageOptions(state_.ui(), state_.ui().t()("interp.auto"), {}), DSSize::sm, look),
         "tp.source"));
     auto* arrow = smallText("\u2192", holder);
     row->addWidget(arrow);
@@ -199,7 +200,7 @@ QWidget* TeleprompterToolbar::languages() {
     row->addWidget(anchored(
         new DSSelect<std::string>({[&observed] { return observed.targetLang(); },
                                    [&commands](const std::string& code) { commands.setLanguages(std::nullopt, code); }},
-                                  languageOptions(state_, std::nullopt, {}), DSSize::sm, target),
+                                  languageOptions(state_.ui(), std::nullopt, {}), DSSize::sm, target),
         "tp.target"));
     return holder;
 }
@@ -209,7 +210,7 @@ QWidget* TeleprompterToolbar::opacityGroup(bool compact) {
     auto* group = new QWidget;
     auto* row = kit::bareRow(group, 8);
     const double shown = shownOpacity(state_.settings().store());
-    if (!compact) row->addWidget(smallText(state_.t()("tp.ground"), group));
+    if (!compact) row->addWidget(smallText(state_.ui().t()("tp.ground"), group));
     AppState& state = state_;
     auto* slider = uiAnchor(new DSSlider({[shown] { return shown; },
                                           [&state](const double& value) {
@@ -225,8 +226,8 @@ QWidget* TeleprompterToolbar::opacityGroup(bool compact) {
         percent->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         row->addWidget(percent);
     }
-    describe(group, state_.t()("tp.opacity"));
-    describe(slider, state_.t()("tp.opacity"));
+    describe(group, state_.ui().t()("tp.opacity"));
+    describe(slider, state_.ui().t()("tp.opacity"));
     return group;
 }
 
@@ -235,7 +236,7 @@ QWidget* TeleprompterToolbar::opacityGroup(bool compact) {
 QWidget* TeleprompterToolbar::solidGround() {
     auto* group = uiAnchor(new QWidget, "tp.groundSolid");
     auto* row = kit::bareRow(group, 8);
-    const auto& t = state_.t();
+    const auto& t = state_.ui().t();
     row->addWidget(smallText(t("tp.ground"), group));
     row->addWidget(smallText(t("tp.groundSolid"), group));
     kit::setToolTip(group, t("tp.groundSolidHelp"));
@@ -253,7 +254,7 @@ QWidget* TeleprompterToolbar::sizeButton(bool larger) {
     shown->setAlignment(Qt::AlignCenter);
     shown->setAttribute(Qt::WA_TransparentForMouseEvents);
     kit::bareRow(button, 0)->addWidget(shown);
-    describe(button, state_.t()(larger ? "interp.fontLarger" : "interp.fontSmaller"));
+    describe(button, state_.ui().t()(larger ? "interp.fontLarger" : "interp.fontSmaller"));
     AppState& state = state_;
     connect(button, &QAbstractButton::clicked, this, [&state, larger] {
         state.settings().save({{"teleprompterFontSize", steppedSize(state.settings().store(), larger)}});
@@ -282,7 +283,7 @@ QWidget* TeleprompterToolbar::voicePicker(bool compact) {
                                                   speech.syncDuck();
                                               }},
                                              voiceOptions(extra), DSSize::sm, look);
-    describe(picker, state_.t()("interp.voice"));
+    describe(picker, state_.ui().t()("interp.voice"));
     return anchored(picker, "tp.voiceName");
 }
 
@@ -292,7 +293,7 @@ void TeleprompterToolbar::paintEvent(QPaintEvent*) {
     QColor ground = rowColour;
     ground.setAlphaF(rowOpacity);
     // Its top corners are the panel's.
-    const double corner = TeleprompterView::cornerRadius(state_.skin());
+    const double corner = TeleprompterView::cornerRadius(state_.ui().skin());
     painter.setClipRect(rect());
     painter.fillPath(kit::roundedPath(QRectF(0, 0, width(), height() + corner), corner), ground);
     const QRectF mark(QPointF((width() - markSize.width()) / 2, markDrop), markSize);

@@ -56,7 +56,7 @@ TeleprompterView::TeleprompterView(AppState& state, const InterpreterObserved& o
     kit::setForeground(this, SkinColors::current().fg);
     kit::followTheme(this);
     state.settings().version.onChange(this, qOverload<>(&QWidget::update));
-    connect(&state, &AppState::skinChanged, this, qOverload<>(&QWidget::update));
+    state.ui().skin.onChange(this, qOverload<>(&QWidget::update));
 }
 
 bool TeleprompterView::seeThrough(const QWidget& inside) {
@@ -65,7 +65,7 @@ bool TeleprompterView::seeThrough(const QWidget& inside) {
 
 double TeleprompterView::cornerRadius(Skin skin) { return skin == Skin::graphite ? graphiteRadius : groundRadius; }
 
-double TeleprompterView::cornerRadius() const { return cornerRadius(state_.skin()); }
+double TeleprompterView::cornerRadius() const { return cornerRadius(state_.ui().skin()); }
 
 void TeleprompterView::resizeEvent(QResizeEvent*) {
     // Bottom right whatever the interface's direction.
@@ -83,7 +83,7 @@ void TeleprompterView::paintEvent(QPaintEvent*) {
     const QRectF area(rect());
     const QPainterPath shape = kit::roundedPath(area, cornerRadius());
     painter.setClipPath(shape);
-    QColor fill = kit::resolve(state_.skin() == Skin::aurora ? skin.glassTint : skin.surface, this);
+    QColor fill = kit::resolve(state_.ui().skin() == Skin::aurora ? skin.glassTint : skin.surface, this);
     fill.setAlphaF(seeThrough ? float(fill.alphaF() * opacity) : 1.0F);
     painter.fillPath(shape, fill);
     QColor white(Qt::white);

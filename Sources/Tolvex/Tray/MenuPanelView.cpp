@@ -57,7 +57,7 @@ KitLabel* panelLabel(const std::string& shown, double points, std::optional<DynC
 
 std::vector<std::string> hotkeyCaps(const AppState& state, std::string_view key) {
     const std::string accelerator = state.settings().store().text(hotkeySetting(key));
-    return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator, state.t());
+    return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator, state.ui().t());
 }
 
 // A label's row inside a clickable row: 12 in from the highlight, which stands 6 in from the card.
@@ -207,7 +207,7 @@ MenuPanelView::MenuPanelView(AppState& state, std::optional<UsageSample> latest,
     setFixedWidth(panelWidth);
     auto* layout = column(this);
     layout->setContentsMargins(0, 6, 0, 6);
-    connect(&state_, &AppState::tChanged, this, &MenuPanelView::rebuildSoon);
+    state_.ui().texts.onChange(this, &MenuPanelView::rebuildSoon);
     onAnyChange(
         this, [this] { rebuildSoon(); }, state_.links().dictation, state_.updates().update);
     state_.links().interpreter.onChange(this, [this] {
@@ -326,13 +326,13 @@ QWidget* MenuPanelView::row(const std::string& id, const std::string& title, std
     const auto caps = keys ? hotkeyCaps(state_, *keys) : std::vector<std::string>{};
     // A key another program holds is listed as such, in a word where the row has room: pressing it does nothing here.
     const bool held = !caps.empty() && state_.links().hotkeyHeld(*keys);
-    if (held) row->add(uiAnchor(panelLabel(state_.t()("hk.heldShort"), 12, A::dangerText), "tray.held." + id));
+    if (held) row->add(uiAnchor(panelLabel(state_.ui().t()("hk.heldShort"), 12, A::dangerText), "tray.held." + id));
     if (!caps.empty()) row->add(new AKeys(caps, false, 12));
     row->setAccessibleName(QString::fromStdString(title));
     QStringList shortcut;
     for (const std::string& cap : caps) shortcut << QString::fromStdString(cap);
     row->setAccessibleDescription(shortcut.join('+') +
-                                  (held ? QString::fromStdString(", " + state_.t()("hk.held")) : QString()));
+                                  (held ? QString::fromStdString(", " + state_.ui().t()("hk.held")) : QString()));
     connect(row, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
     return row;
 }
@@ -371,7 +371,7 @@ QWidget* MenuPanelView::loadRow() {
                     {.role = QAccessible::MenuItem,
                      .state = [](const QWidget&, QAccessible::State& state) { state.disabled = true; },
                      .leaf = true});
-        const std::string text = state_.t()("tray.usageMeasuring");
+        const std::string text = state_.ui().t()("tray.usageMeasuring");
         measuring->setAccessibleName(QString::fromStdString(text));
         auto* layout = kit::bareRow(measuring, 0);
         layout->setContentsMargins(18, 0, 18, 0);
@@ -402,7 +402,7 @@ void MenuPanelView::openLoadDetails() {
 // --- The usual block ---
 
 QWidget* MenuPanelView::usual() {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     auto* block = new QWidget;
     auto* layout = column(block);
     const DictationService* dictation = state_.links().dictation();
@@ -432,7 +432,7 @@ QWidget* MenuPanelView::listeningHeader(const InterpreterService& service) {
     auto* header = new QWidget;
     auto* layout = kit::bareRow(header, 8);
     layout->setContentsMargins(18, 8, 18, 6);
-    layout->addWidget(new APill(APill::Kind::live, state_.t()("ws.listening")));
+    layout->addWidget(new APill(APill::Kind::live, state_.ui().t()("ws.listening")));
     layout->addStretch(1);
     auto* source = new QWidget;
     auto* named = kit::bareRow(source, 6);
@@ -443,15 +443,15 @@ QWidget* MenuPanelView::listeningHeader(const InterpreterService& service) {
 }
 
 QWidget* MenuPanelView::listening(InterpreterService& service) {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     auto* block = new QWidget;
     auto* layout = column(block);
     layout->addWidget(listeningHeader(service));
 
     const bool detected = service.sourceLang() == "auto" && service.detectedLang();
     const std::string shown = detected ? *service.detectedLang() : service.sourceLang();
-    const std::string from = shown == "auto" ? t("ws.autoDetect") : LanguageNames::inInterface(shown, state_);
-    const std::string languages = from + " → " + LanguageNames::inInterface(service.targetLang(), state_);
+    const std::string from = shown == "auto" ? t("ws.autoDetect") : LanguageNames::inInterface(shown, state_.ui());
+    const std::string languages = from + " → " + LanguageNames::inInterface(service.targetLang(), state_.ui());
     layout->addWidget(row("langs", languages, std::nullopt, A::fg, actions_.interpreter, true));
 
     const QPointer<InterpreterService> guarded(&service);
@@ -483,10 +483,10 @@ QWidget* MenuPanelView::listening(InterpreterService& service) {
 QWidget* MenuPanelView::showWindowRow() {
     auto* button = new TrayRow(*this, {}, false);
     auto* layout = labelRow(button);
-    button->add(panelLabel(state_.t()("s.tray.viewWindow"), 14, std::nullopt));
+    button->add(panelLabel(state_.ui().t()("s.tray.viewWindow"), 14, std::nullopt));
     layout->addStretch(1);
-    button->add(new AKeys(Hotkey::keycaps("Ctrl+1", state_.t()), false, 12));
-    button->setAccessibleName(QString::fromStdString(state_.t()("s.tray.viewWindow")));
+    button->add(new AKeys(Hotkey::keycaps("Ctrl+1", state_.ui().t()), false, 12));
+    button->setAccessibleName(QString::fromStdString(state_.ui().t()("s.tray.viewWindow")));
     connect(button, &QAbstractButton::clicked, this,
             [this] { InterpreterViews::show(InterpreterViews::Kind::window, state_); });
     return button;
@@ -501,8 +501,8 @@ std::vector<AMenuEntry> MenuPanelView::sourceEntries(InterpreterService& service
     };
     const std::string& source = service.source();
     std::vector<AMenuEntry> entries;
-    addEntry(entries, state_.t()("ws.systemSound"), "speaker.wave.2", source == "system", setSource("system"));
-    addEntry(entries, state_.t()("ws.microphone"), "mic", source.starts_with("mic:"), setSource("mic:default"));
+    addEntry(entries, state_.ui().t()("ws.systemSound"), "speaker.wave.2", source == "system", setSource("system"));
+    addEntry(entries, state_.ui().t()("ws.microphone"), "mic", source.starts_with("mic:"), setSource("mic:default"));
     return entries;
 }
 
@@ -527,7 +527,7 @@ std::vector<AMenuEntry> MenuPanelView::viewEntries() const {
     const auto current = InterpreterViews::current(state_);
     std::vector<AMenuEntry> entries;
     for (const auto kind : InterpreterViews::allKinds) {
-        addEntry(entries, state_.t()(InterpreterViews::titleKey(kind)), InterpreterViews::menuIcon(kind),
+        addEntry(entries, state_.ui().t()(InterpreterViews::titleKey(kind)), InterpreterViews::menuIcon(kind),
                  kind == current, [&state = state_, kind] { InterpreterViews::show(kind, state); });
     }
     return entries;

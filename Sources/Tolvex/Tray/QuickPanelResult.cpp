@@ -41,7 +41,7 @@ KitText* quickText(const std::string& text, double size, DynColor colour,
 
 // The mode's own text for one of "anyway", "busy", "empty" and "run".
 std::string modeText(const AppState& state, const QuickPanelModel& model, std::string_view ending) {
-    return state.t()("hud." + std::string(rawValue(model.mode())) + "." + std::string(ending));
+    return state.ui().t()("hud." + std::string(rawValue(model.mode())) + "." + std::string(ending));
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ QuickPanelResult::QuickPanelResult(AppState& state, QuickPanelModel& model, QWid
     connect(&model_, &QuickPanelModel::changed, this, &QuickPanelResult::refresh);
     connect(&model_.session(), &TranslationSession::changed, this, &QuickPanelResult::refresh);
     // Every text of the area is the language's: a new one makes it anew.
-    connect(&state_, &AppState::tChanged, this, [this] {
+    state_.ui().texts.onChange(this, [this] {
         made_.reset();
         refresh();
     });
@@ -67,8 +67,8 @@ QuickPanelResult::Shown QuickPanelResult::caseOf(const QuickPanelModel& model) {
     return Shown::result;
 }
 
-std::string QuickPanelResult::grouped(const AppState& state, std::int64_t value) {
-    return NumberFormatter(tag(state.t().locale())).format(value).value_or(std::to_string(value));
+std::string QuickPanelResult::grouped(const KitContext& ui, std::int64_t value) {
+    return NumberFormatter(tag(ui.t().locale())).format(value).value_or(std::to_string(value));
 }
 
 // The old content goes at once from view, and later from memory: it may be the button whose click changed the model.
@@ -125,7 +125,8 @@ void QuickPanelResult::showHeld() {
     const auto chars = static_cast<std::int64_t>(model_.sourceLength());
     const auto parts = static_cast<std::int64_t>(model_.requestsNeeded());
     auto* notice = quickText(
-        state_.t()("hud.large", {{"chars", grouped(state_, chars)}, {"parts", grouped(state_, parts)}}), 13, A::warn);
+        state_.ui().t()("hud.large", {{"chars", grouped(state_.ui(), chars)}, {"parts", grouped(state_.ui(), parts)}}),
+        13, A::warn);
     notice->setObjectName("hud.large");
     column_->addWidget(notice);
     if (model_.mode() == QuickPanelMode::translate) {
@@ -145,12 +146,12 @@ void QuickPanelResult::showHeld() {
 
 void QuickPanelResult::showError() {
     column_->setSpacing(6);
-    column_->addWidget(quickText(state_.t()("common.error"), 13, A::dangerText, kit::FontWeight::semibold));
+    column_->addWidget(quickText(state_.ui().t()("common.error"), 13, A::dangerText, kit::FontWeight::semibold));
     const std::string& message = *model_.session().error();
-    KitText* text = quickText(message.empty() ? state_.t()("hud.noResult") : message, 12, A::muted);
+    KitText* text = quickText(message.empty() ? state_.ui().t()("hud.noResult") : message, 12, A::muted);
     text->setObjectName("hud.errorText");
     column_->addWidget(text);
-    auto* retry = new AButton(state_.t()("common.retry"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
+    auto* retry = new AButton(state_.ui().t()("common.retry"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
     retry->setObjectName("hud.retry");
     connect(retry, &AButton::clicked, this, [this] { model_.run(false); });
     column_->addWidget(retry, 0, Qt::AlignLeft);
@@ -161,9 +162,9 @@ void QuickPanelResult::showBusy() {
     row->setSpacing(8);
     row->addWidget(new Spinner(13, SkinColors::current().accent), 0, Qt::AlignVCenter);
     const auto& wait = model_.session().providerWait();
-    KitText* busy = quickText(
-        wait ? state_.t()("common.providerBusy", {{"s", std::to_string(*wait)}}) : modeText(state_, model_, "busy"), 13,
-        A::muted);
+    KitText* busy = quickText(wait ? state_.ui().t()("common.providerBusy", {{"s", std::to_string(*wait)}})
+                                   : modeText(state_, model_, "busy"),
+                              13, A::muted);
     busy->setObjectName("hud.busy");
     row->addWidget(busy, 1, Qt::AlignVCenter);
     column_->addLayout(row);
@@ -172,14 +173,14 @@ void QuickPanelResult::showBusy() {
 std::vector<std::string> QuickPanelResult::emptySourceKeys(const AppState& state, QuickPanelMode mode) {
     const auto& hotkey = mode == QuickPanelMode::grammar ? SettingsKeys::grammarHotkey : SettingsKeys::hotkey;
     const std::string accelerator = state.settings().store().text(hotkey);
-    return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator, state.t());
+    return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator, state.ui().t());
 }
 
 std::string QuickPanelResult::emptySource(const AppState& state, QuickPanelMode mode) {
     std::string keys = text::joined(emptySourceKeys(state, mode), " ");
     if (keys.empty())
-        keys = state.t()(mode == QuickPanelMode::grammar ? "settings.hk.grammar" : "settings.hk.translate");
-    return state.t()("hud.emptySource", {{"keys", keys}});
+        keys = state.ui().t()(mode == QuickPanelMode::grammar ? "settings.hk.grammar" : "settings.hk.translate");
+    return state.ui().t()("hud.emptySource", {{"keys", keys}});
 }
 
 void QuickPanelResult::showHint() {
@@ -189,7 +190,7 @@ void QuickPanelResult::showHint() {
     if (!text::isBlank(model_.shown().text)) {
         hint = quickText(modeText(state_, model_, "empty"), 16, A::subtle);
     } else if (!keys.empty()) {
-        hint = new KeysText(state_.t()("hud.emptySource"), keys, 16, A::subtle);
+        hint = new KeysText(state_.ui().t()("hud.emptySource"), keys, 16, A::subtle);
     } else {
         hint = quickText(emptySource(state_, model_.mode()), 16, A::subtle);
     }
@@ -201,17 +202,18 @@ void QuickPanelResult::showClipboard() {
     const std::string& text = model_.shown().text;
     const auto keys = emptySourceKeys(state_, QuickPanelMode::translate);
     if (text::isBlank(text)) {
-        QWidget* hint = keys.empty()
-                            ? static_cast<QWidget*>(quickText(
-                                  state_.t()("hud.nothingSelected", {{"keys", state_.t()("settings.hk.translate")}}),
-                                  16, A::subtle))
-                            : new KeysText(state_.t()("hud.nothingSelected"), keys, 16, A::subtle);
+        QWidget* hint =
+            keys.empty()
+                ? static_cast<QWidget*>(quickText(
+                      state_.ui().t()("hud.nothingSelected", {{"keys", state_.ui().t()("settings.hk.translate")}}), 16,
+                      A::subtle))
+                : new KeysText(state_.ui().t()("hud.nothingSelected"), keys, 16, A::subtle);
         hint->setObjectName("hud.hint");
         column_->addWidget(hint);
         return;
     }
     column_->setSpacing(6);
-    auto* said = quickText(state_.t()("hud.fromClipboard"), 13, A::muted);
+    auto* said = quickText(state_.ui().t()("hud.fromClipboard"), 13, A::muted);
     said->setObjectName("hud.hint");
     column_->addWidget(said);
     // A long clipboard is shown by its start, as a held text is: what Run sends is the whole text.

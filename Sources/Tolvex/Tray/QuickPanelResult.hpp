@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace tolvex {
 
 class AppState;
+class KitContext;
 class QuickPanelModel;
 enum class QuickPanelMode;
 
@@ -39,7 +40,7 @@ public:
     // The case the model is in now; the hold comes before an error, an error before a result.
     static Shown caseOf(const QuickPanelModel& model);
     // An integer with the interface language's grouping ("123,456" in English).
-    static std::string grouped(const AppState& state, std::int64_t value);
+    static std::string grouped(const KitContext& ui, std::int64_t value);
     // The hint for a source of white space only names the hotkey of the mode: drawn as its caps, else by its name.
     static std::vector<std::string> emptySourceKeys(const AppState& state, QuickPanelMode mode);
     // The hint as it reads, its caps apart.

@@ -89,7 +89,7 @@ QuickPanelView::QuickPanelView(AppState& state, QuickPanelModel& model, Actions 
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     kit::followTokenPalette(scroll_);
     scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setAccessibleName(QString::fromStdString(state_.t()("hud.resultArea")));
+    scroll_->setAccessibleName(QString::fromStdString(state_.ui().t()("hud.resultArea")));
     auto* padding = new QWidget;
     auto* inside = new QVBoxLayout(padding);
     inside->setContentsMargins(18, 14, 18, 14);
@@ -116,7 +116,7 @@ QuickPanelView::QuickPanelView(AppState& state, QuickPanelModel& model, Actions 
 
     connect(&model_, &QuickPanelModel::changed, this, &QuickPanelView::modelChanged);
     connect(&model_.session(), &TranslationSession::changed, this, &QuickPanelView::sessionChanged);
-    connect(&state_, &AppState::tChanged, this, &QuickPanelView::relabel);
+    state_.ui().texts.onChange(this, &QuickPanelView::relabel);
     state_.settings().version.onChange(this, [this] {
         showSource();
         update();
@@ -131,15 +131,16 @@ QuickPanelView::~QuickPanelView() = default;
 QWidget* QuickPanelView::makeHeader() {
     auto* header = new QWidget(this);
     auto* row = panelRow(header, 12, 12, 10);
-    auto* mode = new ASeg<QuickPanelMode>({[this] { return model_.mode(); },
-                                           [this](const QuickPanelMode& chosen) {
-                                               if (chosen != model_.mode()) model_.setMode(chosen);
-                                               model_.run(false);
-                                           }},
-                                          {{QuickPanelMode::translate, state_.t()("ws.page.translate"), std::nullopt},
-                                           {QuickPanelMode::grammar, state_.t()("ws.page.correct"), std::nullopt}},
-                                          "seg", {}, header);
-    mode->setAccessibleName(QString::fromStdString(state_.t()("hud.mode")));
+    auto* mode =
+        new ASeg<QuickPanelMode>({[this] { return model_.mode(); },
+                                  [this](const QuickPanelMode& chosen) {
+                                      if (chosen != model_.mode()) model_.setMode(chosen);
+                                      model_.run(false);
+                                  }},
+                                 {{QuickPanelMode::translate, state_.ui().t()("ws.page.translate"), std::nullopt},
+                                  {QuickPanelMode::grammar, state_.ui().t()("ws.page.correct"), std::nullopt}},
+                                 "seg", {}, header);
+    mode->setAccessibleName(QString::fromStdString(state_.ui().t()("hud.mode")));
     row->addWidget(mode);
     connect(&model_, &QuickPanelModel::changed, mode, &ASegBase::refresh);
 
@@ -161,11 +162,11 @@ QWidget* QuickPanelView::makeHeader() {
     row->addSpacing(4);
 
     auto* openMain = uiAnchor(new AIconButton("expand", iconSize, {30, false, false}, header), "hud.openMain");
-    kit::setToolTip(openMain, state_.t()("hud.openMain"));
+    kit::setToolTip(openMain, state_.ui().t()("hud.openMain"));
     connect(openMain, &QAbstractButton::clicked, this, [this] { actions_.openMain(); });
     row->addWidget(openMain);
     auto* close = uiAnchor(new AIconButton("close", iconSize, {30, true, false}, header), "common.close");
-    kit::setToolTip(close, state_.t()("common.close"));
+    kit::setToolTip(close, state_.ui().t()("common.close"));
     connect(close, &QAbstractButton::clicked, this, [this] { actions_.close(); });
     row->addWidget(close);
     return header;
@@ -200,14 +201,14 @@ void QuickPanelView::rebuildOptions() {
         // No label of its own: the chip names the target chosen now, also one the next show brings.
         targetChip_ = new AChipMenu<std::string>(
             {[this] { return model_.targetLang(); }, [this](const std::string& code) { model_.setTargetLang(code); }},
-            languageOptions(state_, std::nullopt, {}), std::nullopt, AButtonStyle::Size::s, true, std::nullopt,
+            languageOptions(state_.ui(), std::nullopt, {}), std::nullopt, AButtonStyle::Size::s, true, std::nullopt,
             "hud.target", options_);
         row->addWidget(targetChip_);
     }
     std::vector<DSOption<TranslationStyle>> styles;
     for (const TranslationStyle style : StyleOrder::all)
-        styles.push_back(
-            DSOption<TranslationStyle>::item(style, state_.t()("style." + std::string(rawValue(style)) + ".short")));
+        styles.push_back(DSOption<TranslationStyle>::item(
+            style, state_.ui().t()("style." + std::string(rawValue(style)) + ".short")));
     styleChip_ = new AChipMenu<TranslationStyle>(
         {[this] { return model_.mode() == QuickPanelMode::grammar ? model_.grammarStyle() : model_.style(); },
          [this](const TranslationStyle& style) {
@@ -223,18 +224,18 @@ void QuickPanelView::rebuildOptions() {
 }
 
 std::optional<std::string> QuickPanelView::detected() const {
-    return detectedSource(model_.shown().text, state_.languages(), defaultLanguageRecognizer());
+    return detectedSource(model_.shown().text, state_.ui().languages(), defaultLanguageRecognizer());
 }
 
 void QuickPanelView::showSource() {
     if (model_.mode() != QuickPanelMode::translate) return;
     std::string from;
     if (const auto fixed = model_.sourceLang()) {
-        from = LanguageNames::inInterface(*fixed, state_);
+        from = LanguageNames::inInterface(*fixed, state_.ui());
     } else {
         const auto code = detected();
-        from = code ? state_.t()("ws.detected", {{"lang", LanguageNames::inInterface(*code, state_)}})
-                    : state_.t()("ws.autoDetect");
+        from = code ? state_.ui().t()("ws.detected", {{"lang", LanguageNames::inInterface(*code, state_.ui())}})
+                    : state_.ui().t()("ws.autoDetect");
     }
     sourceLabel_->setText(from + " \u2192");
 }
@@ -261,18 +262,19 @@ QWidget* QuickPanelView::makeFooter() {
     row->addWidget(spacesNote_, 1);
     row->addSpacing(4);
 
-    stop_ = new JobStopButton(state_, model_.session(), AButtonStyle::Size::m, footer);
+    stop_ = new JobStopButton(state_.ui(), model_.session(), AButtonStyle::Size::m, footer);
     row->addWidget(stop_);
     run_ =
         uiAnchor(new AButton(std::string(), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}, footer), "hud.run");
     connect(run_, &AButton::clicked, this, [this] { model_.run(false); });
     row->addWidget(run_);
-    copy_ = new AButton(CapsuleLabel{"copy", state_.t()("common.copy")},
+    copy_ = new AButton(CapsuleLabel{"copy", state_.ui().t()("common.copy")},
                         {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}, footer);
     copy_->setObjectName("hud.copy");
     connect(copy_, &AButton::clicked, this, &QuickPanelView::copyResult);
     row->addWidget(copy_);
-    replace_ = new AButton(state_.t()("hud.replace"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}, footer);
+    replace_ =
+        new AButton(state_.ui().t()("hud.replace"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}, footer);
     replace_->setObjectName("hud.replace");
     connect(replace_, &AButton::clicked, this, &QuickPanelView::replaceSource);
     row->addWidget(replace_);
@@ -298,7 +300,7 @@ void QuickPanelView::copyResult() {
 
 void QuickPanelView::setCopied(bool copied) {
     copied_ = copied;
-    copy_->setLabel(CapsuleLabel{"copy", state_.t()(copied ? "common.copied" : "common.copy")});
+    copy_->setLabel(CapsuleLabel{"copy", state_.ui().t()(copied ? "common.copied" : "common.copy")});
 }
 
 // Whether the application Replace pastes into is a terminal; none until that is read for it.
@@ -343,8 +345,8 @@ void QuickPanelView::relabel() {
     delete old;
     rebuildOptions();
     setCopied(copied_);
-    replace_->setLabel(CapsuleLabel{{}, state_.t()("hud.replace")});
-    scroll_->setAccessibleName(QString::fromStdString(state_.t()("hud.resultArea")));
+    replace_->setLabel(CapsuleLabel{{}, state_.ui().t()("hud.replace")});
+    scroll_->setAccessibleName(QString::fromStdString(state_.ui().t()("hud.resultArea")));
     refresh();
 }
 
@@ -356,16 +358,17 @@ void QuickPanelView::refresh() {
     if (targetChip_) targetChip_->refresh();
     styleChip_->refresh();
     if (model_.mode() == QuickPanelMode::grammar) {
-        sourceLabel_->setText(state_.t()(model_.shown().wholeField ? "hud.wholeField" : "hud.selection"));
+        sourceLabel_->setText(state_.ui().t()(model_.shown().wholeField ? "hud.wholeField" : "hud.selection"));
     } else {
         showSource();
     }
-    took_->setText(session.took() ? state_.t()("ws.seconds", {{"s", state_.decimal(*session.took(), 1, 1)}}) : "");
+    took_->setText(session.took() ? state_.ui().t()("ws.seconds", {{"s", state_.ui().decimal(*session.took(), 1, 1)}})
+                                  : "");
     const bool empty = session.result().empty();
     const bool joined = targetIsTerminal().value_or(false) && ReplaceEdges::joinsLines(session.result());
-    spacesNote_->setText(joined ? state_.t()("hud.terminalSpaces") : "");
+    spacesNote_->setText(joined ? state_.ui().t()("hud.terminalSpaces") : "");
     run_->setVisible(empty && !text::isBlank(model_.shown().text));
-    run_->setLabel(CapsuleLabel{{}, state_.t()("hud." + std::string(rawValue(model_.mode())) + ".run")});
+    run_->setLabel(CapsuleLabel{{}, state_.ui().t()("hud." + std::string(rawValue(model_.mode())) + ".run")});
     run_->setEnabled(!running);
     copy_->setEnabled(!empty);
     replace_->setEnabled(!empty && !running);

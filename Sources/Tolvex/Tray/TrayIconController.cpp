@@ -90,7 +90,7 @@ void TrayIconController::showSaveProblem(bool announce) {
     const QString text = problem ? QString::fromStdString(*problem) : QString();
     saveProblem_->setText(text);
     saveProblem_->setVisible(problem.has_value());
-    const QString name = QString::fromStdString(state_.t()("tray.tooltip"));
+    const QString name = QString::fromStdString(state_.ui().t()("tray.tooltip"));
     if (!item_) return;
     item_->setToolTip(problem ? name + "\n" + text : name);
     // One balloon for a spell of failed writes, however often they are tried again or their reason changes.
@@ -155,22 +155,22 @@ void TrayIconController::showPanel(const QRect& icon) {
         return;
     }
     // A screen reader names the open menu as the icon is named.
-    panel_.window()->setAccessibleName(QString::fromStdString(state_.t()("tray.tooltip")));
+    panel_.window()->setAccessibleName(QString::fromStdString(state_.ui().t()("tray.tooltip")));
 }
 
 TrayIconController::UpdateItem TrayIconController::updateItem(const AppState& state) {
     const bool checking = state.updates().updateCheck() == UpdatesState::Check::checking;
     if (const auto& found = state.updates().update()) {
-        return {state.t()("upd.available", {{"version", found->version}}) + "…", !checking};
+        return {state.ui().t()("upd.available", {{"version", found->version}}) + "…", !checking};
     }
-    return {state.t()("upd.menu"), !checking};
+    return {state.ui().t()("upd.menu"), !checking};
 }
 
 std::string TrayIconController::keyCaps(const AppState& state, std::string_view key) {
     const std::string accelerator = state.settings().store().text(hotkeySetting(key));
     if (accelerator.empty()) return {};
     std::string caps;
-    for (const std::string& cap : Hotkey::keycaps(accelerator, state.t())) caps += (caps.empty() ? "" : " ") + cap;
+    for (const std::string& cap : Hotkey::keycaps(accelerator, state.ui().t())) caps += (caps.empty() ? "" : " ") + cap;
     return caps;
 }
 
@@ -188,7 +188,7 @@ QAction* TrayIconController::addKeyed(const std::string& title, std::string_view
 
 void TrayIconController::addUsage() {
     if (!latest_) {
-        menu_->addAction(QString::fromStdString(state_.t()("tray.usageMeasuring")))->setEnabled(false);
+        menu_->addAction(QString::fromStdString(state_.ui().t()("tray.usageMeasuring")))->setEnabled(false);
         return;
     }
     QMenu* parts = menu_->addMenu(QString::fromStdString(UsageTexts::summary(state_, *latest_)));
@@ -197,7 +197,7 @@ void TrayIconController::addUsage() {
 }
 
 void TrayIconController::rebuild() {
-    const Localizer& t = state_.t();
+    const Localizer& t = state_.ui().t();
     menu_->clear();
     // Disabled: it only tells. Hidden while every save succeeds.
     saveProblem_ = menu_->addAction(QString());

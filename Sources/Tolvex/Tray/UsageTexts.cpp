@@ -10,7 +10,7 @@ namespace {
 constexpr double gpuShown = 0.05;
 
 std::string percent(const AppState& state, double value) {
-    return ProcessUsageMonitor::formatPercent(value, tag(state.t().locale()));
+    return ProcessUsageMonitor::formatPercent(value, tag(state.ui().t().locale()));
 }
 
 }  // namespace
@@ -26,17 +26,18 @@ const std::map<UsagePart, std::string_view>& UsageTexts::partKeys() {
 }
 
 std::string UsageTexts::summary(const AppState& state, const UsageSample& sample) {
-    return state.t()("tray.usage", {{"cpu", percent(state, sample.cpu)},
-                                    {"gpu", percent(state, sample.gpu)},
-                                    {"memory", state.format(sample.memoryBytes)}});
+    return state.ui().t()("tray.usage", {{"cpu", percent(state, sample.cpu)},
+                                         {"gpu", percent(state, sample.gpu)},
+                                         {"memory", state.ui().format(sample.memoryBytes)}});
 }
 
 std::string UsageTexts::partLine(const AppState& state, const UsageSample::Part& part) {
     const bool gpu = part.part == UsagePart::llm || part.part == UsagePart::whisper || part.gpu >= gpuShown;
-    return state.t()(gpu ? "tray.usagePartGpu" : "tray.usagePart", {{"name", state.t()(partKeys().at(part.part))},
-                                                                    {"cpu", percent(state, part.cpu)},
-                                                                    {"gpu", percent(state, part.gpu)},
-                                                                    {"memory", state.format(part.memoryBytes)}});
+    return state.ui().t()(gpu ? "tray.usagePartGpu" : "tray.usagePart",
+                          {{"name", state.ui().t()(partKeys().at(part.part))},
+                           {"cpu", percent(state, part.cpu)},
+                           {"gpu", percent(state, part.gpu)},
+                           {"memory", state.ui().format(part.memoryBytes)}});
 }
 
 std::vector<std::string> UsageTexts::partLines(const AppState& state, const UsageSample& sample) {

@@ -54,7 +54,7 @@ protected:
         service->insertIntoMainWindow = [this](const std::string& text) {
             state->records().dictated.set({state->records().dictated().id + 1, text});
         };
-        overlay = std::make_unique<DictationOverlay>(*state, state->settings(), *service);
+        overlay = std::make_unique<DictationOverlay>(state->ui(), state->settings(), *service);
         overlay->screens = [] { return std::vector<OverlayPlacement::Screen>{{{0, 0, 1280, 800}, {0, 0, 1280, 800}}}; };
         overlay->pointer = [] { return QPointF(1, 1); };
         checks = std::make_unique<DictationChecks>(*service, *overlay);

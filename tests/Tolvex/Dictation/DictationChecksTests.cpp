@@ -31,7 +31,7 @@ class DictationChecksTest : public DictationFixture {
 protected:
     DictationChecksTest() {
         kit::setAnimationsEnabled(false);
-        overlay = std::make_unique<DictationOverlay>(*state, state->settings(), *service);
+        overlay = std::make_unique<DictationOverlay>(state->ui(), state->settings(), *service);
         overlay->screens = [] { return std::vector<OverlayPlacement::Screen>{{{0, 0, 1280, 800}, {0, 0, 1280, 800}}}; };
         overlay->pointer = [] { return QPointF(1, 1); };
         service->finish = [this](std::vector<float>, std::int64_t run, std::stop_token) {

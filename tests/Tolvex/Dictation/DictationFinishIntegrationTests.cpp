@@ -122,7 +122,7 @@ TEST_F(DictationCleanupChoice, ACutOffCleanUpKeepsTheDictatedTextAndSaysSo) {
     ASSERT_TRUE(stop());
     EXPECT_EQ(inserted, std::vector<std::string>{"Hallo welt wie geht es dir"});
     EXPECT_EQ(service->phase(), Phase::error);
-    EXPECT_EQ(service->message(), state->t()("voice.cleanupCutOff"));
+    EXPECT_EQ(service->message(), state->ui().t()("voice.cleanupCutOff"));
 }
 
 }  // namespace

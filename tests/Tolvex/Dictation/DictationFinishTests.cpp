@@ -46,7 +46,7 @@ TEST_F(FinalTranscription, WhatIsRecognisedAndInserted) {
                           std::optional<std::string> language = std::nullopt) {
         return Piece{{lower, upper}, std::move(text), std::move(language)};
     };
-    const std::string failed = state->t()("voice.failed");
+    const std::string failed = state->ui().t()("voice.failed");
     const std::vector<Case> cases = {
         {"4,799 samples: nothing is recognised or shown",
          4'799,

@@ -73,7 +73,9 @@ protected:
 
     std::vector<HistoryEntry> history() { return state->records().history().entries(30); }
     std::optional<std::string> clipboardText() { return clipboard.data(0, "text/plain"); }
-    std::string text(const char* key, const char* pasteKey = "Ctrl+V") { return state->t()(key, {{"key", pasteKey}}); }
+    std::string text(const char* key, const char* pasteKey = "Ctrl+V") {
+        return state->ui().t()(key, {{"key", pasteKey}});
+    }
 
     MemoryClipboard clipboard;
     ScriptedDesktop desktop;

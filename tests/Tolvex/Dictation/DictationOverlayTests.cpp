@@ -32,7 +32,7 @@ class DictationOverlayTest : public DictationFixture {
 protected:
     DictationOverlayTest() {
         kit::setAnimationsEnabled(false);
-        overlay = std::make_unique<DictationOverlay>(*state, state->settings(), *service);
+        overlay = std::make_unique<DictationOverlay>(state->ui(), state->settings(), *service);
         overlay->screens = [this] { return std::vector{screen}; };
         overlay->pointer = [] { return QPointF(20, 20); };
     }

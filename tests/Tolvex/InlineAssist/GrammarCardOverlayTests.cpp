@@ -152,7 +152,7 @@ TEST_F(GrammarCardOverlayTest, TheNoteThatTheFixWasNotAppliedShowsUnderTheTextUn
     QApplication::processEvents();
     const auto& note = part<KitLabel>("card.notApplied");
     EXPECT_TRUE(note.isVisibleTo(&panel()));
-    EXPECT_EQ(note.text(), state->t()("ws.fixNotApplied"));
+    EXPECT_EQ(note.text(), state->ui().t()("ws.fixNotApplied"));
     EXPECT_NE(note.text().find("could not be applied"), std::string::npos);
     EXPECT_GT(note.mapTo(&panel(), QPoint()).y(), part<CorrectedText>("card.text").mapTo(&panel(), QPoint()).y());
     EXPECT_LT(note.mapTo(&panel(), QPoint()).y(), part<QAbstractButton>("card.apply").mapTo(&panel(), QPoint()).y());
@@ -194,7 +194,7 @@ TEST_F(GrammarCardOverlayTest, HeaderCountsTheChangesAndNamesAnotherApplicationA
     };
     for (const auto& c : cases) {
         const auto shown =
-            GrammarCardView::header(state->t(), diffTokens(c.original, c.corrected), c.front, c.provider);
+            GrammarCardView::header(state->ui().t(), diffTokens(c.original, c.corrected), c.front, c.provider);
         EXPECT_EQ(shown.title, c.title) << c.corrected;
         EXPECT_EQ(shown.application, c.application) << c.corrected;
         EXPECT_EQ(shown.badge, c.cloud ? ModelSourceName::cloud : ModelSourceName::local) << c.provider;

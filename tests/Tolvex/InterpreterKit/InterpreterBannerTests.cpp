@@ -35,7 +35,8 @@ TEST_F(InterpreterBannerTest, TheBannerSaysTheMessageOrTheSilenceWithItsButton) 
         service->silentOutsound.set(row.silent);
         service->modelMissing.set(row.modelMissing);
         service->setStatus(row.status);
-        EXPECT_EQ(InterpreterBanner::content(*state, *service), row.content) << row.message.value_or("-");
+        EXPECT_EQ(InterpreterBanner::content(state->ui(), state->models(), *service), row.content)
+            << row.message.value_or("-");
     }
 }
 
@@ -51,7 +52,7 @@ TEST_F(InterpreterBannerTest, OnlyTheModelsHaveAButtonHereAndTheTopLineTakesTheT
              {{"Failed", Button::none, true}, false, SkinColors::current().dangerText},
          }) {
         int opened = 0;
-        InterpreterBanner banner(*state, row.content, [&] { ++opened; });
+        InterpreterBanner banner(state->ui(), row.content, [&] { ++opened; });
         banner.resize(535, banner.sizeHint().height());
         auto* open = banner.findChild<DSButton*>("interp.openModels");
         ASSERT_EQ(open != nullptr, row.button) << row.content.text;
@@ -71,7 +72,7 @@ TEST_F(InterpreterBannerTest, OnlyTheModelsHaveAButtonHereAndTheTopLineTakesTheT
 TEST_F(InterpreterBannerTest, AFailedDownloadOffersToTryAgainInsteadOfTheModels) {
     int opened = 0, retried = 0;
     InterpreterBanner banner(
-        *state, {"Could not download", Button::retryDownload, true}, [&] { ++opened; }, [&] { ++retried; });
+        state->ui(), {"Could not download", Button::retryDownload, true}, [&] { ++opened; }, [&] { ++retried; });
     EXPECT_EQ(banner.findChild<DSButton*>("interp.openModels"), nullptr);
     auto* retry = banner.findChild<DSButton*>("interp.retryDownload");
     ASSERT_NE(retry, nullptr);

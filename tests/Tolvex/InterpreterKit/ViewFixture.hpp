@@ -56,7 +56,7 @@ protected:
         resetKit();
     }
 
-    std::string text(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
+    std::string text(std::string_view key, const TextParams& params = {}) const { return state->ui().t()(key, params); }
 
     std::unique_ptr<CountingState> state;
     std::unique_ptr<ViewService> service;

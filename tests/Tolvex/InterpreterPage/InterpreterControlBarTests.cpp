@@ -53,7 +53,7 @@ TEST_F(InterpreterSourcesTest, TheSourcesAreOfferedAndNamed) {
     };
     for (const auto& row : rows) {
         model.source.set(row.source);
-        const auto options = InterpreterSources::options(*state, row.devices);
+        const auto options = InterpreterSources::options(state->ui(), row.devices);
         std::vector<std::string> values;
         for (const auto& option : options) {
             values.push_back(option.kind == DSOptionKind::separator ? "|" : *option.value);
@@ -67,18 +67,18 @@ TEST_F(InterpreterSourcesTest, TheSourcesAreOfferedAndNamed) {
         if (row.devices.size() == 2) {
             EXPECT_EQ(options[3].title, options[4].title) << row.name;
         }
-        EXPECT_EQ(InterpreterSources::sourceLabel(*state, model, row.devices), row.label) << row.name;
+        EXPECT_EQ(InterpreterSources::sourceLabel(state->ui(), model, row.devices), row.label) << row.name;
     }
 }
 
 TEST_F(InterpreterSourcesTest, TheHeardLanguageFollowsTheDetection) {
     model.sourceLang.set("auto");
-    EXPECT_EQ(InterpreterSources::heardLabel(*state, model), text("ws.autoDetect"));
+    EXPECT_EQ(InterpreterSources::heardLabel(state->ui(), model), text("ws.autoDetect"));
     model.detectedLang.set("de");
-    EXPECT_EQ(InterpreterSources::heardLabel(*state, model),
-              text("ws.detected", TextParams{{"lang", LanguageNames::inInterface("de", *state)}}));
+    EXPECT_EQ(InterpreterSources::heardLabel(state->ui(), model),
+              text("ws.detected", TextParams{{"lang", LanguageNames::inInterface("de", state->ui())}}));
     model.sourceLang.set("fr");
-    EXPECT_EQ(InterpreterSources::heardLabel(*state, model), LanguageNames::inInterface("fr", *state));
+    EXPECT_EQ(InterpreterSources::heardLabel(state->ui(), model), LanguageNames::inInterface("fr", state->ui()));
 }
 
 // --- The control bar ---
@@ -133,7 +133,7 @@ TEST_F(ControlBarTest, FullWhenWideCompactWhenNarrow) {
 }
 
 TEST_F(ControlBarTest, TheVoiceChipNamesTheVoice) {
-    const Localizer& t = state->t();
+    const Localizer& t = state->ui().t();
     EXPECT_EQ(InterpreterControlBar::voiceText(t, true, "Ava"), text("ws.voice") + " · Ava");
     EXPECT_EQ(InterpreterControlBar::voiceText(t, true, ""), text("ws.voice") + " · ");
     EXPECT_EQ(InterpreterControlBar::voiceText(t, false, "Ava"), text("ws.voiceOff"));

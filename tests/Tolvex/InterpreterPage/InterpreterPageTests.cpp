@@ -271,7 +271,7 @@ TEST_F(InterpreterPageTest, HidingThePanelGivesItsWidthToTheMainArea) {
 TEST_F(InterpreterPageTest, TheBodyIsBuiltAgainForANewSkin) {
     open();
     const auto* before = page->header();
-    state->setSkin(state->skin() == Skin::aurora ? Skin::graphite : Skin::aurora);
+    state->ui().skin.set(state->ui().skin() == Skin::aurora ? Skin::graphite : Skin::aurora);
     EXPECT_NE(page->header(), before);
 }
 

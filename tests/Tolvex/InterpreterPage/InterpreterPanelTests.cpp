@@ -299,7 +299,7 @@ TEST_F(InterpreterPanelTest, TheAutomaticTempoIsStoredAndAFixedOneIsHeldToTheRan
     EXPECT_FALSE(service->speech().adaptiveTempo());
     EXPECT_EQ(saved("interpreterTtsRate"), std::min(2.0, state->models().ttsRates().upper));
     EXPECT_EQ(dropdown("ws.tempo")->title(),
-              state->decimal(std::min(2.0, state->models().ttsRates().upper), 1, 1) + "×");
+              state->ui().decimal(std::min(2.0, state->models().ttsRates().upper), 1, 1) + "×");
 
     // Switched elsewhere: what a reader hears follows too.
     state->settings().save({{"interpreterTtsRate", 0}});

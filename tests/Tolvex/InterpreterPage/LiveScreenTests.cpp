@@ -204,7 +204,7 @@ TEST_F(LiveScreenTest, TheChipsChangeTheSourceAndTheLanguages) {
     service->calls.clear();
     auto* heard = chip("interp.sourceLang");
     ASSERT_TRUE(heard);
-    EXPECT_EQ(heard->title(), LanguageNames::inInterface("en", *state));
+    EXPECT_EQ(heard->title(), LanguageNames::inInterface("en", state->ui()));
     pick(heard, text("ws.autoDetect"));
     EXPECT_EQ(service->calls, std::vector<std::string>{"setLanguages auto -"});
 
@@ -212,10 +212,10 @@ TEST_F(LiveScreenTest, TheChipsChangeTheSourceAndTheLanguages) {
     auto* target = chip("interp.targetLang");
     ASSERT_TRUE(target);
     EXPECT_TRUE(target->isSelected());
-    EXPECT_EQ(target->title(), LanguageNames::inInterface("de", *state));
+    EXPECT_EQ(target->title(), LanguageNames::inInterface("de", state->ui()));
     const auto offered = titles(target);
     EXPECT_EQ(std::count(offered.begin(), offered.end(), text("ws.autoDetect")), 0) << "no auto among targets";
-    pick(target, LanguageNames::inInterface("fr", *state));
+    pick(target, LanguageNames::inInterface("fr", state->ui()));
     EXPECT_EQ(service->calls, std::vector<std::string>{"setLanguages - fr"});
 
     // The chips follow the service.

@@ -198,23 +198,23 @@ TEST_F(StartScreenTest, TheLanguageChipsOfferAndSetTheLanguages) {
     EXPECT_EQ(heard->title(), text("ws.autoDetect"));
     EXPECT_FALSE(heard->isSelected());
     EXPECT_TRUE(target->isSelected());
-    EXPECT_EQ(target->title(), LanguageNames::inInterface("de", *state));
+    EXPECT_EQ(target->title(), LanguageNames::inInterface("de", state->ui()));
     const auto heardTitles = popupTitles(*heard);
     ASSERT_FALSE(heardTitles.empty());
     EXPECT_EQ(heardTitles.front(), text("ws.autoDetect"));
     const auto targetTitles = popupTitles(*target);
     EXPECT_EQ(std::count(targetTitles.begin(), targetTitles.end(), text("ws.autoDetect")), 0);
 
-    ASSERT_TRUE(pickInPopup(*heard, LanguageNames::inInterface("fr", *state)));
-    ASSERT_TRUE(pickInPopup(*find<AChipMenuBase>("interp.targetLang"), LanguageNames::inInterface("en", *state)));
+    ASSERT_TRUE(pickInPopup(*heard, LanguageNames::inInterface("fr", state->ui())));
+    ASSERT_TRUE(pickInPopup(*find<AChipMenuBase>("interp.targetLang"), LanguageNames::inInterface("en", state->ui())));
     EXPECT_EQ(service->calls, (Calls{"setLanguages fr -", "setLanguages - en"}));
 
     // The chips follow the service, the detected language included.
     service->detectedLang.set("ja");
     EXPECT_EQ(find<AChipMenuBase>("interp.sourceLang")->title(),
-              text("ws.detected", {{"lang", LanguageNames::inInterface("ja", *state)}}));
+              text("ws.detected", {{"lang", LanguageNames::inInterface("ja", state->ui())}}));
     service->targetLang.set("it");
-    EXPECT_EQ(find<AChipMenuBase>("interp.targetLang")->title(), LanguageNames::inInterface("it", *state));
+    EXPECT_EQ(find<AChipMenuBase>("interp.targetLang")->title(), LanguageNames::inInterface("it", state->ui()));
 }
 
 // --- The view cards and Begin ---
@@ -346,13 +346,13 @@ TEST_F(StartScreenTest, TheHintShowsTheInterpreterHotkeyAndNoKeysWithout) {
     };
     screen->show();
     for (const auto& row : std::vector<Row>{
-             {"Ctrl+Alt+I", Hotkey::keycaps("Ctrl+Alt+I", state->t())}, {"", {}}, {3, {}}, {nullptr, {}}}) {
+             {"Ctrl+Alt+I", Hotkey::keycaps("Ctrl+Alt+I", state->ui().t())}, {"", {}}, {3, {}}, {nullptr, {}}}) {
         ASSERT_TRUE(state->settings().save({{"interpreterHotkey", row.stored}}));
         auto* hint = find<KeysText>("interp.startHint");
         ASSERT_TRUE(hint);
         EXPECT_EQ(hint->items(), keysTextItems(text("ws.startAnywhere"), row.keys, std::nullopt)) << row.stored.dump();
     }
-    EXPECT_FALSE(Hotkey::keycaps("Ctrl+Alt+I", state->t()).empty());
+    EXPECT_FALSE(Hotkey::keycaps("Ctrl+Alt+I", state->ui().t()).empty());
 }
 
 // --- Following the service and the keyboard ---

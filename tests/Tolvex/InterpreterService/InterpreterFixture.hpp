@@ -270,7 +270,7 @@ protected:
         settle();
     }
 
-    std::string text(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
+    std::string text(std::string_view key, const TextParams& params = {}) const { return state->ui().t()(key, params); }
 
     ManualClock time;
     std::optional<SharedData> shared;  // the next state's shared data; none: the shipped one

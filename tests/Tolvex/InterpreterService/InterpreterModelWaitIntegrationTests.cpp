@@ -52,7 +52,7 @@ TEST_F(InterpreterModelWaitTest, TheBannerFollowsADownloadThatFailsThenBringsThe
     EXPECT_EQ(service->status(), Service::Status::error);
     EXPECT_TRUE(service->modelMissing());
     ASSERT_TRUE(InterpreterModelWait::failed(*service, state->models()));
-    const auto banner = InterpreterBanner::content(*state, *service);
+    const auto banner = InterpreterBanner::content(state->ui(), state->models(), *service);
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->button, InterpreterBanner::Button::retryDownload);
     EXPECT_EQ(server.requests().size(), 1u);

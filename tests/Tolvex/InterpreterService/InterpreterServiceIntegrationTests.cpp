@@ -163,7 +163,8 @@ TEST_F(InterpreterOnPulseAudio, UnloadingTheMicrophoneInUseRestartsOnTheOtherOrE
     pulse.pactl({"unload-module", only});
     ASSERT_TRUE(runUntil([&] { return service->status() == Service::Status::error; }));
     ASSERT_TRUE(service->message());
-    EXPECT_TRUE(service->message()->starts_with(state->t()("interp.micError", {{"error", ""}}))) << *service->message();
+    EXPECT_TRUE(service->message()->starts_with(state->ui().t()("interp.micError", {{"error", ""}})))
+        << *service->message();
     EXPECT_TRUE(recordings().empty());
 }
 

@@ -252,7 +252,7 @@ TEST_F(InterpreterSessions, AFullDiskIsOnTheScreenUntilTheSessionIsSavedAgain) {
     if (!disk.mounted()) GTEST_SKIP() << disk.failure();
     build({{"interpreterSaveSessions", true}, {"interpreterRecordAudio", true}});
     const auto banner = [this] {
-        const auto content = InterpreterBanner::content(*state, *service);
+        const auto content = InterpreterBanner::content(state->ui(), state->models(), *service);
         return content ? content->text : std::string();
     };
     const std::string full = text("file.reason.diskFull");

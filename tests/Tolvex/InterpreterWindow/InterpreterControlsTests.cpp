@@ -103,7 +103,7 @@ TEST_F(InterpreterControlsTest, TheMuteTooltipNamesTheHotkeyWhenThereIsOne) {
     EXPECT_EQ(InterpreterControls::muteToolTip(*state, true), text("interp.unmuteMe") + hint);
     state->settings().save({{"interpreterMuteHotkey", "Ctrl+Alt+M"}});
     std::string caps;
-    for (const auto& cap : Hotkey::keycaps("Ctrl+Alt+M", state->t())) caps += cap;
+    for (const auto& cap : Hotkey::keycaps("Ctrl+Alt+M", state->ui().t())) caps += cap;
     EXPECT_EQ(InterpreterControls::muteToolTip(*state, false), text("interp.muteMe") + hint + " (" + caps + ")");
     model.setStatus(Status::listening);
     EXPECT_EQ(find<DSIconButton>("interp.mute")->toolTip().contains(QString::fromStdString(caps)), true);

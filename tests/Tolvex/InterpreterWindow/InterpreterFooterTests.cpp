@@ -27,7 +27,7 @@ TEST_F(InterpreterFooterTest, TheStatusTextSaysWhatIsHeard) {
         std::string text;
     };
     const std::string english = "English";
-    const std::string lag = text("interp.lag", {{"seconds", state->decimal(1.25, 1, 1)}});
+    const std::string lag = text("interp.lag", {{"seconds", state->ui().decimal(1.25, 1, 1)}});
     for (const Row& row : std::vector<Row>{
              {Status::idle, false, "en", std::nullopt, std::nullopt, text("interp.idle")},
              {Status::error, false, "en", std::nullopt, 1.25, text("interp.idle")},

@@ -64,7 +64,7 @@ TEST_F(InterpreterModelSourceTest, ALocalChoiceWithoutItsModelStaysHereAndIsName
 TEST_F(InterpreterModelSourceTest, SigningInAndOutWhileShownMovesTheNamesWithTheTranslations) {
     state->settings().save({{"interpreterProvider", "cloud:tolvex"}});
     show();
-    const std::string signInText = state->t()("ws.signInToUse");
+    const std::string signInText = state->ui().t()("ws.signInToUse");
     for (const bool signedIn : {false, true, false}) {
         SCOPED_TRACE(signedIn ? "signed in" : "signed out");
         signIn(signedIn);

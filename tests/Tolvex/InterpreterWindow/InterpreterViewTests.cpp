@@ -25,7 +25,7 @@ protected:
     // As the state applies a theme: the kit's skin first, then the state's.
     void setSkin(Skin skin) {
         Skins::setCurrent(skin);
-        state->setSkin(skin);
+        state->ui().skin.set(skin);
         settle();
     }
     template <class T>

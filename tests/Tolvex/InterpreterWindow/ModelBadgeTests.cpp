@@ -30,7 +30,7 @@ TEST_F(ModelBadgeTest, WhereTheWorkRunsChoosesTheSymbolNameToneAndHelp) {
          }) {
         const bool inCloud = InterpreterModelSource::inCloud(row.provider, row.cloudRecognition, row.extraQuality);
         EXPECT_EQ(inCloud, row.inCloud) << row.provider << row.cloudRecognition << row.extraQuality;
-        const auto look = ModelBadge::look(inCloud, true, state->t());
+        const auto look = ModelBadge::look(inCloud, true, state->ui().t());
         EXPECT_EQ(look.symbol, row.inCloud ? "cloud.fill" : "lock.laptopcomputer");
         EXPECT_EQ(look.name, row.inCloud ? "Tolvex Cloud" : "Tolvex Offline");
         EXPECT_EQ(look.cloudTone, row.inCloud);
@@ -40,8 +40,8 @@ TEST_F(ModelBadgeTest, WhereTheWorkRunsChoosesTheSymbolNameToneAndHelp) {
     }
     // Signed out, the cloud asks for the sign-in; this machine is named as it is.
     CloudAccess::set("", std::nullopt);
-    EXPECT_EQ(ModelBadge::look(true, true, state->t()).name, text("ws.signInToUse"));
-    EXPECT_EQ(ModelBadge::look(false, true, state->t()).name, "Tolvex Offline");
+    EXPECT_EQ(ModelBadge::look(true, true, state->ui().t()).name, text("ws.signInToUse"));
+    EXPECT_EQ(ModelBadge::look(false, true, state->ui().t()).name, "Tolvex Offline");
 }
 
 TEST_F(ModelBadgeTest, TheConnectionWordLeadsTheTooltipAndAFailureShowsTheWarning) {
@@ -53,7 +53,7 @@ TEST_F(ModelBadgeTest, TheConnectionWordLeadsTheTooltipAndAFailureShowsTheWarnin
     for (const Row& row : std::vector<Row>{{std::nullopt, "main.checking", false},
                                            {true, "main.connected", false},
                                            {false, "main.disconnected", true}}) {
-        const auto look = ModelBadge::look(false, row.online, state->t());
+        const auto look = ModelBadge::look(false, row.online, state->ui().t());
         EXPECT_TRUE(look.toolTip.starts_with(text(row.word) + " · ")) << look.toolTip;
         EXPECT_EQ(look.warning, row.warning) << row.word;
     }

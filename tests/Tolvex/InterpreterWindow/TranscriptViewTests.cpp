@@ -84,7 +84,7 @@ protected:
     void set(const SettingsMap& changes) { ASSERT_TRUE(state->settings().save(changes)); }
     void speak(std::optional<std::int64_t> id) { transcript::speak(*service, time, id); }
     QColor colour(const DynColor& c) const { return kit::resolve(c, transcript.get()); }
-    std::string t(std::string_view key) const { return state->t()(key); }
+    std::string t(std::string_view key) const { return state->ui().t()(key); }
 
     ManualClock time;
     std::unique_ptr<CountingState> state;
@@ -502,7 +502,7 @@ TEST_F(Transcript, TheCardNamesTheSessionItsSizeAndItsLastChange) {
     service->resumeOffer.set(Offer{"s1", "", 1, "2026-12-17T23:30:00Z"});
     const ResumeCard& card = *build().resumeCard();
     EXPECT_EQ(shown(card.title()), t("sessions.untitled"));
-    EXPECT_EQ(shown(card.info()), state->t()("interp.resumeInfo", {{"count", "1"}, {"date", "Dec 18, 00:30"}}));
+    EXPECT_EQ(shown(card.info()), state->ui().t()("interp.resumeInfo", {{"count", "1"}, {"date", "Dec 18, 00:30"}}));
     EXPECT_EQ(pixels(card.info()), 12);
     EXPECT_EQ(inkOf(card.info()), colour(SkinColors::current().muted));
 }

@@ -299,7 +299,7 @@ TEST_F(CorrectDeskTest, TheHintTemplateFollowsTheTwoSwitches) {
         EXPECT_EQ(CorrectDesk::assistHintKey(state->settings().store()), key) << check << words;
     }
     state->settings().save({{"inlineCheckHotkey", 3}});
-    EXPECT_TRUE(CorrectDesk::assistHintKeycaps(state->settings().store(), state->t()).empty());
+    EXPECT_TRUE(CorrectDesk::assistHintKeycaps(state->settings().store(), state->ui().t()).empty());
 }
 
 // The title of the one correction between two texts.
@@ -331,12 +331,12 @@ TEST_F(CorrectDeskTest, RowTitlesSayWhatEachChangeDoes) {
         {"我喜欢猫", "我喜欢狗", "我喜欢猫 → 我喜欢狗"},  // a run of Han letters is one word to the diff
         {"<b>x</b> bad", "<b>x</b> good", "bad → good"},
     };
-    for (const auto& [before, after, title] : cases) EXPECT_EQ(joined(titleOf(state->t(), before, after)), title);
+    for (const auto& [before, after, title] : cases) EXPECT_EQ(joined(titleOf(state->ui().t(), before, after)), title);
 }
 
 TEST_F(CorrectDeskTest, RowTitlesTrimPaddedWordingsAndColourByDecision) {
     const Correction padded{.id = 0, .before = " has\t", .after = "  have ", .kind = Correction::Kind::spelling};
-    const auto open = CorrectDesk::rowTitle(state->t(), padded, false);
+    const auto open = CorrectDesk::rowTitle(state->ui().t(), padded, false);
     ASSERT_EQ(open.size(), 3u);
     EXPECT_EQ(open[0].text, "has");
     EXPECT_TRUE(open[0].struck);
@@ -344,15 +344,15 @@ TEST_F(CorrectDeskTest, RowTitlesTrimPaddedWordingsAndColourByDecision) {
     EXPECT_EQ(open[1].text, " \u2192 ");
     EXPECT_EQ(open[2].text, "have");
     EXPECT_EQ(open[2].colour, A::accent);
-    const auto skipped = CorrectDesk::rowTitle(state->t(), padded, true);
+    const auto skipped = CorrectDesk::rowTitle(state->ui().t(), padded, true);
     EXPECT_FALSE(skipped[0].struck);
     EXPECT_EQ(skipped[0].colour, A::fg);
     EXPECT_EQ(skipped[2].colour, A::subtle);
-    const auto extra = titleOf(state->t(), "This is very good", "This is good", true);
+    const auto extra = titleOf(state->ui().t(), "This is very good", "This is good", true);
     ASSERT_EQ(extra.size(), 1u);
     EXPECT_EQ(extra[0].colour, A::subtle);
-    EXPECT_EQ(CorrectDesk::markTitle(state->t(), ";", ""), "Add “;” at the end");
-    EXPECT_EQ(CorrectDesk::markTitle(state->t(), ".", "then"), "Add “.” before “then”");
+    EXPECT_EQ(CorrectDesk::markTitle(state->ui().t(), ";", ""), "Add “;” at the end");
+    EXPECT_EQ(CorrectDesk::markTitle(state->ui().t(), ".", "then"), "Add “.” before “then”");
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(CorrectEndToEnd, AServerFailureShowsItsMessageOverAUsableEditorAndAddsNoE
     ASSERT_TRUE(until([&] { return !running() && card().errorBox(); }));
     auto* title = card().errorBox()->findChild<KitLabel*>();
     ASSERT_TRUE(title);
-    EXPECT_EQ(title->text(), app().t()("grammar.failed"));
+    EXPECT_EQ(title->text(), app().ui().t()("grammar.failed"));
     auto* message = card().errorBox()->findChild<KitText*>("main.errorMessage");
     ASSERT_TRUE(message);
     EXPECT_NE(message->document().toPlainText().toStdString().find("The model is asleep"), std::string::npos);
@@ -128,7 +128,7 @@ TEST_F(CorrectEndToEnd, AnAnswerEmptyTwiceIsTheCloudClientsOwnFailure) {
     ASSERT_TRUE(until([&] { return !running() && card().errorBox(); }));
     auto* message = card().errorBox()->findChild<KitText*>("main.errorMessage");
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->document().toPlainText().toStdString(), app().t()("err.emptyAnswer"));
+    EXPECT_EQ(message->document().toPlainText().toStdString(), app().ui().t()("err.emptyAnswer"));
     EXPECT_TRUE(history().empty());
 }
 

@@ -209,7 +209,7 @@ TEST_F(CorrectPageTest, AFailedCheckShowsItsMessageOverAUsableEditor) {
     EXPECT_TRUE(card().errorBox()->isVisible());
     auto* title = card().errorBox()->findChild<KitLabel*>();
     ASSERT_TRUE(title);
-    EXPECT_EQ(title->text(), state->t()("grammar.failed"));
+    EXPECT_EQ(title->text(), state->ui().t()("grammar.failed"));
     auto* message = card().errorBox()->findChild<KitText*>("main.errorMessage");
     ASSERT_TRUE(message);
     EXPECT_EQ(message->document().toPlainText(), "The model refused");
@@ -302,7 +302,7 @@ TEST_F(CorrectPageTest, TheListShowsItsRowsAndFollowsTheDecisions) {
     CorrectionsList* list = page->corrections();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->caption(), "Corrections: 0");
-    EXPECT_EQ(list->emptyText(), state->t()("ws.correctionsEmpty"));
+    EXPECT_EQ(list->emptyText(), state->ui().t()("ws.correctionsEmpty"));
     EXPECT_FALSE(list->acceptAllChip());
 
     check();
@@ -339,7 +339,7 @@ TEST_F(CorrectPageTest, TheListShowsItsRowsAndFollowsTheDecisions) {
 
     check(mistakes, mistakes);  // a new text whose answer changes nothing
     check("Nothing to fix here.", "Nothing to fix here.");
-    EXPECT_EQ(page->corrections()->emptyText(), state->t()("grammar.noChanges"));
+    EXPECT_EQ(page->corrections()->emptyText(), state->ui().t()("grammar.noChanges"));
 }
 
 TEST_F(CorrectPageTest, DictatingAfterACheckSwitchesTheCardToTheCorrectedText) {
@@ -439,11 +439,11 @@ TEST_F(CorrectPageTest, ThePanelsNoteAndHintFollowTheStyleAndTheAssistantsSwitch
     show();
     ASSERT_TRUE(page->panel());
     auto note = [&] { return page->panel()->findChild<KitLabel*>("ws.gstyleNote")->text(); };
-    EXPECT_EQ(note(), state->t()("ws.gstyleNote.direct"));
+    EXPECT_EQ(note(), state->ui().t()("ws.gstyleNote.direct"));
     ASSERT_TRUE(page->panel()->findChild<QWidget*>("ws.correctStyle"));
     desk->setGrammarStyle(TranslationStyle::scientific);
     settle();
-    EXPECT_EQ(note(), state->t()("ws.gstyleNote.scientific"));
+    EXPECT_EQ(note(), state->ui().t()("ws.gstyleNote.scientific"));
     EXPECT_EQ(state->settings().grammarStyle(), TranslationStyle::scientific);
     // The hint is made again from the other template when a switch changes.
     ASSERT_TRUE(page->panel()->findChild<HowItLooks*>());

@@ -139,7 +139,7 @@ protected:
 
     void switchTo(const char* language) {
         app().settings().save({{"uiLanguage", language}});
-        app().reloadLocale();
+        app().ui().reloadLocale();
         settle();
     }
 

@@ -48,7 +48,7 @@ protected:
     }
 
     WorkspaceRoute& route() { return state->workspace(); }
-    std::string t(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
+    std::string t(std::string_view key, const TextParams& params = {}) const { return state->ui().t()(key, params); }
 
     // A palette over the window, as the main view lays it.
     std::unique_ptr<HistoryPalette> open() {

@@ -75,9 +75,9 @@ TEST_F(InterfaceLanguageEndToEnd, RussianChosenTurnsTheOpenWindowsRussianAndTheS
     EXPECT_TRUE(until([&] { return tray() == russian("ws.menuOpen"); })) << tray();
     EXPECT_EQ(config()["uiLanguage"], "ru");
     // The next start reads Russian from the first text on.
-    EXPECT_EQ(make()->t()("ws.set.appearance"), russian("ws.set.appearance"));
+    EXPECT_EQ(make()->ui().t()("ws.set.appearance"), russian("ws.set.appearance"));
 
-    choose(app().t()("s.ap.asSystem", {{"language", "English"}}));
+    choose(app().ui().t()("s.ap.asSystem", {{"language", "English"}}));
     EXPECT_TRUE(until([&] { return header() == english("ws.set.appearance"); })) << header();
     EXPECT_EQ(sidebar(), english("ws.set.appearance"));
     EXPECT_TRUE(until([&] { return tray() == english("ws.menuOpen"); })) << tray();

@@ -50,7 +50,7 @@ TEST_P(LabelRoom, NoLabelIsCutOnTheMainPagesOrTheSettingsAt1366By768) {
     writeConfig(
         {{"historyEnabled", true}, {"apiProvider", "cloud"}, {"targetLanguage", "de"}, {"uiLanguage", GetParam()}});
     openOn(WorkspacePage::translate);
-    ASSERT_EQ(rawValue(app().t().locale()), std::string(GetParam()));
+    ASSERT_EQ(rawValue(app().ui().t().locale()), std::string(GetParam()));
     QWidget* window = mainWindow->window();
     ASSERT_TRUE(window);
     const QRect screen(0, 0, 1366, 768);

@@ -220,7 +220,7 @@ TEST_F(MainWindowTest, EachPageShowsItsView) {
         EXPECT_EQ(row.page == Page::translate, qobject_cast<TranslatePage*>(content) != nullptr);
         auto* title = content->findChild<KitLabel*>();
         ASSERT_TRUE(title) << row.title;
-        EXPECT_EQ(title->text(), state->t()(row.title));
+        EXPECT_EQ(title->text(), state->ui().t()(row.title));
     }
     route().go(Page::history);
     QApplication::processEvents();

@@ -101,8 +101,8 @@ TEST_F(PageKitTest, TheToggleSaysWhatItWillDoAlsoWhenNarrow) {
     PageHeader header(*state, {"Title", "", std::nullopt, Page::correct});
     auto* toggle = header.findChild<QAbstractButton*>("ws.panelToggle");
     ASSERT_TRUE(toggle);
-    const std::string hide = state->t()("ws.hidePanel");
-    const std::string show = state->t()("ws.showPanel");
+    const std::string hide = state->ui().t()("ws.hidePanel");
+    const std::string show = state->ui().t()("ws.showPanel");
     ASSERT_NE(hide, show);
     EXPECT_EQ(plainText(toggle->toolTip()), hide);
     toggle->click();
@@ -138,7 +138,7 @@ TEST_F(PageKitTest, SignedOutTheCloudChipAsksForTheSignInAndAClickStartsIt) {
     PageHeader local(*state, {"Title", "", false});
     EXPECT_EQ(title(local), "Tolvex Offline \u203A");
     PageHeader cloud(*state, {"Title", "", true});
-    EXPECT_EQ(title(cloud), state->t()("ws.signInToUse") + " \u203A");
+    EXPECT_EQ(title(cloud), state->ui().t()("ws.signInToUse") + " \u203A");
     cloud.findChild<QAbstractButton*>("ws.source")->click();
     EXPECT_EQ(asked, std::vector<std::string>{"signIn"});
     EXPECT_EQ(route().settings(), SettingsSection::account);
@@ -200,7 +200,7 @@ TEST_F(PageKitTest, TheFoldControlSaysWhatItWillDo) {
         QApplication::processEvents();
         auto* fold = shownButton(sidebar, "ws.sidebarToggle");
         ASSERT_TRUE(fold);
-        EXPECT_EQ(plainText(fold->toolTip()), state->t()(collapsed ? "ws.showMenu" : "ws.hideMenu"));
+        EXPECT_EQ(plainText(fold->toolTip()), state->ui().t()(collapsed ? "ws.showMenu" : "ws.hideMenu"));
         fold->click();
         EXPECT_EQ(route().sidebarCollapsed(), !collapsed);
     }
@@ -353,7 +353,7 @@ TEST_F(PageKitTest, TheInterpreterPageIsAHeaderUntilTheServiceExists) {
     InterpreterPage page(*state);
     auto* title = page.shown()->findChild<KitLabel*>();
     ASSERT_TRUE(title);
-    EXPECT_EQ(title->text(), state->t()("ws.page.interpreter"));
+    EXPECT_EQ(title->text(), state->ui().t()("ws.page.interpreter"));
     EXPECT_EQ(page.shown()->findChildren<PageHeader*>().size(), 1);
 }
 

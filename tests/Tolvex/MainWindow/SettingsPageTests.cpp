@@ -48,7 +48,7 @@ protected:
         return qobject_cast<SettingsPage*>(view->content());
     }
 
-    std::string t(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
+    std::string t(std::string_view key, const TextParams& params = {}) const { return state->ui().t()(key, params); }
 
     std::unique_ptr<CountingState> state;
     std::unique_ptr<MainView> view;
@@ -94,7 +94,7 @@ TEST_F(SettingsPageTest, TheHeaderNamesWhatIsShown) {
          t("s.instructionSub", {{"what", t("ws.page.interpreter")}})},
         // The terms are counted as the dictation reads them, not as lines.
         {SettingsSubpage::of(Kind::words), t("s.words"),
-         t("s.wordsSub", {{"n", state->t().plural("ws.words", 3, {{"n", "3"}})}})},
+         t("s.wordsSub", {{"n", state->ui().t().plural("ws.words", 3, {{"n", "3"}})}})},
         {SettingsSubpage::of(Kind::wishes), t("s.wishes"), t("s.wishesSub")},
         {SettingsSubpage::of(Kind::licenses), t("s.licenses"), t("s.licensesSub")},
     };
@@ -116,7 +116,7 @@ TEST_F(SettingsPageTest, TheWordsSubtitleFollowsTheDraftsTerms) {
     SettingsPage* page = open(SettingsSection::dictation, "words");
     page->draft().setText("dictationTerms", "Tolvex\nOpenbox");
     QApplication::processEvents();
-    const std::string expected = t("s.wordsSub", {{"n", state->t().plural("ws.words", 2, {{"n", "2"}})}});
+    const std::string expected = t("s.wordsSub", {{"n", state->ui().t().plural("ws.words", 2, {{"n", "2"}})}});
     EXPECT_EQ(page->subtitle(), expected);
     bool shown = false;
     for (auto* label : page->findChildren<KitLabel*>()) shown |= label->isVisible() && label->text() == expected;
@@ -148,7 +148,7 @@ TEST_F(SettingsPageTest, TheBackButtonAndItsKeyCloseTheSubpage) {
 TEST_F(SettingsPageTest, EveryControlOfEveryPageHasANameOfItsOwn) {
     for (const char* language : {"en", "ru"}) {
         state->settings().store().save({{"uiLanguage", language}});
-        state->reloadLocale();
+        state->ui().reloadLocale();
         for (const auto section : SettingsSections::allCases) {
             SettingsPage* page = open(section);
             QApplication::processEvents();

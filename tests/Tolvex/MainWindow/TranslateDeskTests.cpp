@@ -225,10 +225,10 @@ TEST_F(TranslateDeskTest, RecentTargetsLeaveOutThePagesLanguages) {
 }
 
 TEST_F(TranslateDeskTest, ThePagesTextsComeFromTheSharedData) {
-    EXPECT_EQ(state->t().plural("ws.words", 1), "1 word");
-    EXPECT_EQ(state->t().plural("ws.words", 5), "5 words");
-    EXPECT_EQ(state->t()("main.chunk", {{"current", "2"}, {"total", "3"}}), "Part 2 of 3");
-    EXPECT_EQ(state->t()("ws.doneIn", {{"s", "1.5"}}), "Done in 1.5 s");
+    EXPECT_EQ(state->ui().t().plural("ws.words", 1), "1 word");
+    EXPECT_EQ(state->ui().t().plural("ws.words", 5), "5 words");
+    EXPECT_EQ(state->ui().t()("main.chunk", {{"current", "2"}, {"total", "3"}}), "Part 2 of 3");
+    EXPECT_EQ(state->ui().t()("ws.doneIn", {{"s", "1.5"}}), "Done in 1.5 s");
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ protected:
     void flipDetection(STranslate& section) {
         for (auto* toggle : section.findChildren<SToggle*>())
             if (toggle->isVisible() &&
-                toggle->toggleSwitch()->accessibleName().toStdString() == app().t()("s.tr.auto")) {
+                toggle->toggleSwitch()->accessibleName().toStdString() == app().ui().t()("s.tr.auto")) {
                 QTest::mouseClick(toggle->toggleSwitch(), Qt::LeftButton, {}, toggle->toggleSwitch()->rect().center());
                 settle();
                 return;
@@ -109,11 +109,12 @@ protected:
     ADropdownBase* sourceChoice(STranslate& section) {
         settle();
         for (auto* dropdown : section.findChildren<ADropdownBase*>())
-            if (dropdown->isVisible() && dropdown->accessibleName().toStdString().starts_with(app().t()("s.tr.from")))
+            if (dropdown->isVisible() &&
+                dropdown->accessibleName().toStdString().starts_with(app().ui().t()("s.tr.from")))
                 return dropdown;
         return nullptr;
     }
-    std::string named(const std::string& code) { return LanguageNames::inInterface(code, app()); }
+    std::string named(const std::string& code) { return LanguageNames::inInterface(code, app().ui()); }
 
     // Stops the running job and checks that the page is ready at once with its text, and that the job's threads end.
     void stopAndCheckReady(const std::set<std::string>& threadsBefore) {
@@ -234,7 +235,7 @@ TEST_F(TranslateEndToEnd, AServerFailureShowsItsMessageAndAddsNoEntry) {
     ASSERT_TRUE(box->isVisible());
     auto* title = box->findChild<KitLabel*>();
     ASSERT_TRUE(title);
-    EXPECT_EQ(title->text(), app().t()("main.failed"));
+    EXPECT_EQ(title->text(), app().ui().t()("main.failed"));
     auto* message = box->findChild<KitText*>("main.errorMessage");
     ASSERT_TRUE(message);
     EXPECT_NE(message->document().toPlainText().toStdString().find("The model is asleep"), std::string::npos)

@@ -149,7 +149,7 @@ TEST_F(TranslatePageTest, WordCountsUseThePluralFormsAndTheWordBreakerForChinese
         {"hello world 我们喜欢学习", "5 слов"},
         {"", "0 слов"},
     };
-    for (const Case& c : cases) EXPECT_EQ(wordCount(russian->t(), c.text), c.counted) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(wordCount(russian->ui().t(), c.text), c.counted) << c.text;
 }
 
 TEST_F(TranslatePageTest, CtrlReturnInTheFocusedEditorTranslatesWithoutALineBreak) {
@@ -536,7 +536,8 @@ TEST_F(TranslatePageTest, AStyleThatCannotBeSavedSaysSoOnThePageUntilTheRetryWri
     desk->setStyle(TranslationStyle::casual);
     QApplication::processEvents();
     EXPECT_TRUE(strip->isVisible());
-    EXPECT_EQ(strip->shown(), state->t()("settings.notSaved", {{"reason", state->t()("settings.reason.other")}}));
+    EXPECT_EQ(strip->shown(),
+              state->ui().t()("settings.notSaved", {{"reason", state->ui().t()("settings.reason.other")}}));
     const auto* words = strip->findChild<AStrip*>("settings.saveProblem");
     ASSERT_TRUE(words);
     EXPECT_GT(words->height(), 0);

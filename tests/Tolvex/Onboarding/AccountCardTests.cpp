@@ -41,7 +41,7 @@ protected:
     }
 
     AccountCard* card() { return shown(new AccountCard(*state, "s.ac.signIn", "s.ac.signInNote"), 420); }
-    std::string text(const std::string& key) const { return state->t()(key); }
+    std::string text(const std::string& key) const { return state->ui().t()(key); }
     void signIn(std::string email) { state->setAccount(AccountStore::Account{std::move(email), "session-1", {}}); }
 
     // The visible widgets of a type in the window, after the deferred deletion of a replaced content.
@@ -171,7 +171,7 @@ TEST_F(AccountCardTest, FollowsTheAccountItsResultAndTheLanguage) {
 
     const std::string english = text("s.ac.signIn");
     state->settings().save({{"uiLanguage", "ru"}});
-    state->reloadLocale();
+    state->ui().reloadLocale();
     EXPECT_NE(text("s.ac.signIn"), english);
     EXPECT_TRUE(showsText("s.ac.signIn"));
 }

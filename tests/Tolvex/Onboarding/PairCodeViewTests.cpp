@@ -25,7 +25,7 @@ protected:
     }
 
     PairCodeView* view() { return shown(new PairCodeView(*state), 480); }
-    std::string text(const std::string& key) const { return state->t()(key); }
+    std::string text(const std::string& key) const { return state->ui().t()(key); }
 
     std::vector<std::stop_token> pairings;
     QImage qrImage;

@@ -38,10 +38,10 @@ TEST_F(WelcomeFetches, LocalDownloadsTheRecogniserAndTheChosenModelAndSwitchesDi
     ASSERT_TRUE(pump([&] { return installed() && !settingsSaved.empty(); }));
     EXPECT_EQ(settingsSaved, std::vector<Keys>{Keys{"dictationEnabled"}});
     EXPECT_EQ(config()["dictationEnabled"], true);
-    EXPECT_EQ(rowState(ModelEngine::recognition), state->t()("s.ready"));
-    EXPECT_EQ(rowState(ModelEngine::translation), state->t()("s.ready"));
+    EXPECT_EQ(rowState(ModelEngine::recognition), state->ui().t()("s.ready"));
+    EXPECT_EQ(rowState(ModelEngine::translation), state->ui().t()("s.ready"));
     ASSERT_TRUE(pump([&] { return state->models().supertonicStatus().installed; }));
-    EXPECT_EQ(rowState(ModelEngine::voice), state->t()("s.ready"));
+    EXPECT_EQ(rowState(ModelEngine::voice), state->ui().t()("s.ready"));
     EXPECT_EQ(test::readFile(state->models().supertonicModels().dir() / "onnx/voice.onnx"), voiceBytes);
 
     ASSERT_TRUE(click("welcome.continue"));
@@ -67,8 +67,8 @@ TEST_F(WelcomeFetches, AFailedDownloadShowsItsErrorAndContinueStartsItAgain) {
         return state->models().whisperStatus().error && local != state->models().localStatus().end() &&
                local->second.error && !local->second.downloading && state->models().supertonicStatus().installed;
     }));
-    EXPECT_EQ(rowState(ModelEngine::recognition), state->t()("download.failed.http", {{"status", "404"}}));
-    EXPECT_EQ(rowState(ModelEngine::translation), state->t()("download.failed.damaged"));
+    EXPECT_EQ(rowState(ModelEngine::recognition), state->ui().t()("download.failed.http", {{"status", "404"}}));
+    EXPECT_EQ(rowState(ModelEngine::translation), state->ui().t()("download.failed.damaged"));
     EXPECT_TRUE(settingsSaved.empty());
     EXPECT_FALSE(config().contains("dictationEnabled"));
     EXPECT_EQ(flow().fetch().pending(), (WelcomePending{true, false, {modelId}}));  // the voice came

@@ -45,7 +45,7 @@ TEST_F(WelcomeFlowFetches, TheLanguagesStepStartsThePendingDownloadsAndTheRowsFo
     ASSERT_TRUE(pump([&] { return row(ModelEngine::recognition).downloading && fileSizeOrZero(part) == 1000; }));
     EXPECT_FALSE(row(ModelEngine::recognition).installed);
     EXPECT_EQ(flow.statuses().need(ModelEngine::recognition), WelcomeNeed::coming);
-    EXPECT_EQ(flow.statuses().needNote(ModelEngine::recognition), state->t()("welcome.waitsFor.recognition"));
+    EXPECT_EQ(flow.statuses().needNote(ModelEngine::recognition), state->ui().t()("welcome.waitsFor.recognition"));
     // The other models' downloads start beside it, a loaded machine may take a moment for them.
     EXPECT_TRUE(pump([&] { return !flow.fetch().pending().any(); })) << "what is on its way is not pending";
 
@@ -70,7 +70,7 @@ TEST_F(WelcomeFlowFetches, AFailedDownloadIsPendingAgainAndItsRetryStartsOnlyIt)
                !row(ModelEngine::translation).downloading && row(ModelEngine::voice).installed;
     }));
     EXPECT_EQ(flow.statuses().need(ModelEngine::recognition), WelcomeNeed::failed);
-    EXPECT_EQ(flow.statuses().needNote(ModelEngine::translation), state->t()("welcome.needs.translation"));
+    EXPECT_EQ(flow.statuses().needNote(ModelEngine::translation), state->ui().t()("welcome.needs.translation"));
     EXPECT_EQ(flow.fetch().pending(), (WelcomePending{true, false, {modelId}}));
     const auto modelRequests = [&] {
         return std::ranges::count_if(server.requests(), [&](const auto& request) { return request.path == modelPath; });

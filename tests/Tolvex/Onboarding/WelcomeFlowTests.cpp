@@ -184,7 +184,7 @@ TEST_F(WelcomeFlowTest, TheSpokenLanguagesAndTheTargetAreWrittenToTheSettings) {
 
 TEST_F(WelcomeFlowTest, TheRowsFollowTheModelsStatuses) {
     everythingInstalled();
-    const auto& t = state->t();
+    const auto& t = state->ui().t();
     const auto& statuses = begin(WelcomeMode::local, S::languages).statuses();
     using E = ModelEngine;
     for (const auto engine : {E::recognition, E::translation, E::voice}) {

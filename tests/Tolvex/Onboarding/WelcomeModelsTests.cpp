@@ -83,8 +83,8 @@ TEST_F(WelcomeModels, FiguresAtTheLimitsAreRatedAsTheirBoundsSay) {
         const auto status = flow().statuses().speedStatus(c.engine);
         EXPECT_EQ(status.form, WelcomeSpeedStatus::Form::rated);
         EXPECT_EQ(status.kind, c.kind);
-        const auto speed = state->t()("s.mo.speed." + std::string(rawValue(c.engine)), {{"sec", c.figure}});
-        EXPECT_EQ(status.text, state->t()("device.processor") + " · " + speed);
+        const auto speed = state->ui().t()("s.mo.speed." + std::string(rawValue(c.engine)), {{"sec", c.figure}});
+        EXPECT_EQ(status.text, state->ui().t()("device.processor") + " · " + speed);
     }
 }
 
@@ -102,7 +102,7 @@ TEST_F(WelcomeModels, TheSlowHintNamesTheSlowestModelWithItsRoundedFigure) {
         SCOPED_TRACE(c.figure);
         units[c.engine] = c.unit;
         measure({c.engine});
-        const auto& t = state->t();
+        const auto& t = state->ui().t();
         const auto model = SModelLine::model(*state, c.engine);
         const auto speed = t("device.speed." + std::string(rawValue(c.engine)),
                              {{"sec", c.figure}, {"device", t("device.processor")}});
@@ -124,7 +124,7 @@ TEST_F(WelcomeModels, TheModelsStepMeasuresOnceNoDownloadRunsAndThenRatesItsRows
     EXPECT_EQ(state->models().diagnostics().afterDownloads(), After::waiting);
     ASSERT_TRUE(pump([&] { return clock.sleeperCount() == 1; }));
     EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::translation).form, WelcomeSpeedStatus::Form::waiting);
-    EXPECT_EQ(shown("welcome.speed.pill", find("welcome.speed.translation")), state->t()("welcome.waits"));
+    EXPECT_EQ(shown("welcome.speed.pill", find("welcome.speed.translation")), state->ui().t()("welcome.waits"));
 
     // One poll later the recogniser still downloads: nothing is measured.
     clock.advance(2s);
@@ -193,7 +193,7 @@ TEST_F(WelcomeModels, AFailedMeasurementSaysSoAndItsRetryMeasuresAgain) {
     EXPECT_EQ(flow().statuses().speedStatus(ModelEngine::translation).form, Form::failed);
     auto* row = find("welcome.speed.translation");
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(shown("welcome.speed.pill", row), state->t()("welcome.measureFailed"));
+    EXPECT_EQ(shown("welcome.speed.pill", row), state->ui().t()("welcome.measureFailed"));
 
     failing.clear();
     auto* retry = find<QAbstractButton>("welcome.retry", row);
@@ -206,7 +206,7 @@ TEST_F(WelcomeModels, ARowWaitsOnlyForWhatComesAndSaysWhatAFailedDownloadMeans) 
     using Form = WelcomeSpeedStatus::Form;
     using After = ModelDiagnostics::AfterDownloads;
     units = {{ModelEngine::translation, 1s}, {ModelEngine::recognition, 1s}};
-    const auto& t = state->t();
+    const auto& t = state->ui().t();
     WhisperModelStatus whisper;
     whisper.downloading = true;
     state->models().whisperStatus.set(whisper);

@@ -41,7 +41,7 @@ TEST_F(WelcomeSteps, TheFooterOffersWhatEachStepAllows) {
         open(WelcomeMode::local, c.step);
         EXPECT_EQ(find("welcome.note") != nullptr, c.note.has_value());
         if (c.note) {
-            EXPECT_EQ(shown("welcome.note"), state->t()(*c.note));
+            EXPECT_EQ(shown("welcome.note"), state->ui().t()(*c.note));
         }
         EXPECT_EQ(find("welcome.skip") != nullptr, c.skip);
         EXPECT_EQ(find("welcome.back") != nullptr, c.back);
@@ -165,7 +165,7 @@ TEST_F(WelcomeSteps, TheModeCardsShowTheirDownloadSizes) {
     EXPECT_EQ(flow().statuses().size(WelcomeMode::hybrid), flow().statuses().size(WelcomeMode::local));
     auto* card = find("welcome.mode.online");
     ASSERT_NE(card, nullptr);
-    const auto size = state->t()("welcome.mode.onlineSize", {{"size", SModelLine::gb(*state, voice)}});
+    const auto size = state->ui().t()("welcome.mode.onlineSize", {{"size", SModelLine::gb(state->ui(), voice)}});
     bool found = false;
     for (auto* label : card->findChildren<KitLabel*>()) found = found || label->text() == size;
     EXPECT_TRUE(found) << size;
@@ -207,7 +207,7 @@ TEST_F(WelcomeSteps, TheRowsFollowTheMode) {
 TEST_F(WelcomeSteps, ADownloadRowShowsReadyProgressErrorOrQueued) {
     everythingInstalled();
     open(WelcomeMode::local, WelcomeStep::languages);
-    const auto& t = state->t();
+    const auto& t = state->ui().t();
     const auto stateOf = [&](ModelEngine engine) {
         return shown("welcome.download.state", find("welcome.download." + std::string(rawValue(engine))));
     };
@@ -267,7 +267,7 @@ TEST_F(WelcomeSteps, AFailedDownloadSaysWhatToDoAndTheFooterSaysHowTheDownloadsS
     everythingInstalled();
     state->settings().save({{"uiLanguage", "en"}});
     open(WelcomeMode::local, WelcomeStep::languages);
-    const auto& t = state->t();
+    const auto& t = state->ui().t();
     const auto note = [&] { return shown("welcome.note"); };
     EXPECT_EQ(note(), "Every download is done.");
 
@@ -313,10 +313,10 @@ TEST_F(WelcomeSteps, ChipsAddAndRemoveSpokenLanguages) {
     // The menu offers neither again; picking an entry adds its language.
     auto entries = flow().languages().addMenuEntries();
     for (const auto& entry : entries) {
-        EXPECT_NE(entry.title, LanguageNames::inInterface("de", *state));
-        EXPECT_NE(entry.title, LanguageNames::inInterface("fr", *state));
+        EXPECT_NE(entry.title, LanguageNames::inInterface("de", state->ui()));
+        EXPECT_NE(entry.title, LanguageNames::inInterface("fr", state->ui()));
     }
-    EXPECT_EQ(entries.size() + 2, state->languages().size());
+    EXPECT_EQ(entries.size() + 2, state->ui().languages().size());
 }
 
 TEST_F(WelcomeSteps, RemovingAChipSavesTheLanguagesLeft) {
@@ -356,13 +356,13 @@ TEST_F(WelcomeSteps, TheTargetDropdownShowsRussianUntilAPick) {
     ASSERT_NE(holder, nullptr);
     auto* dropdown = holder->findChild<ADropdownBase*>();
     ASSERT_NE(dropdown, nullptr);
-    EXPECT_EQ(dropdown->title(), LanguageNames::inInterface("ru", *state));
+    EXPECT_EQ(dropdown->title(), LanguageNames::inInterface("ru", state->ui()));
     EXPECT_FALSE(config().contains("targetLanguage"));
     flow().languages().setTarget("ja");
     settle();
     EXPECT_EQ(config()["targetLanguage"], "ja");
     dropdown = find("welcome.translateTo")->findChild<ADropdownBase*>();
-    EXPECT_EQ(dropdown->title(), LanguageNames::inInterface("ja", *state));
+    EXPECT_EQ(dropdown->title(), LanguageNames::inInterface("ja", state->ui()));
 }
 
 // Each step's title is the one heading a screen reader finds in the window.
@@ -379,7 +379,7 @@ TEST_F(WelcomeSteps, EachStepsTitleReadsAsTheWindowsHeading) {
 
 TEST_F(WelcomeSteps, TheLastStepIsAllSetOnlyWhenEveryNeededModelIsThere) {
     everythingInstalled();
-    const auto& t = state->t();
+    const auto& t = state->ui().t();
     open(WelcomeMode::local, WelcomeStep::finish);
     const auto title = [&] { return find<KitLabel>("welcome.heading")->text(); };
     EXPECT_EQ(title(), t("welcome.doneTitleA"));
@@ -421,8 +421,8 @@ TEST_F(WelcomeSteps, TheFinishStepShowsTheFourKeysFromTheHotkeySettings) {
         std::vector<std::string> caps;
     };
     for (const auto& c :
-         {Case{"hotkey", Hotkey::keycaps("CommandOrControl+Alt+Y", state->t())}, Case{"inlineCheckHotkey", {}},
-          Case{"dictationHotkey", Hotkey::keycaps("Alt+Space", state->t())}, Case{"interpreterHotkey", {}}}) {
+         {Case{"hotkey", Hotkey::keycaps("CommandOrControl+Alt+Y", state->ui().t())}, Case{"inlineCheckHotkey", {}},
+          Case{"dictationHotkey", Hotkey::keycaps("Alt+Space", state->ui().t())}, Case{"interpreterHotkey", {}}}) {
         SCOPED_TRACE(c.setting);
         auto* card = find("welcome.key." + std::string(c.setting));
         ASSERT_NE(card, nullptr);
@@ -430,7 +430,7 @@ TEST_F(WelcomeSteps, TheFinishStepShowsTheFourKeysFromTheHotkeySettings) {
         ASSERT_NE(keys, nullptr);
         EXPECT_EQ(keys->keys(), c.caps);
     }
-    EXPECT_FALSE(Hotkey::keycaps("Alt+Space", state->t()).empty());
+    EXPECT_FALSE(Hotkey::keycaps("Alt+Space", state->ui().t()).empty());
     // Row by row, two a row.
     auto* quick = find("welcome.key.hotkey");
     auto* check = find("welcome.key.inlineCheckHotkey");
@@ -447,7 +447,7 @@ TEST_F(WelcomeSteps, TheFinishStepMarksAKeyAnotherProgramHolds) {
     start();
     state->links().hotkeyHeld = [](std::string_view key) { return key == "hotkey" || key == "interpreterHotkey"; };
     open(WelcomeMode::local, WelcomeStep::finish);
-    EXPECT_EQ(shown("welcome.held.hotkey", find("welcome.key.hotkey")), state->t()("hk.held"));
+    EXPECT_EQ(shown("welcome.held.hotkey", find("welcome.key.hotkey")), state->ui().t()("hk.held"));
     EXPECT_EQ(find("welcome.held.dictationHotkey"), nullptr);
     EXPECT_EQ(find("welcome.held.interpreterHotkey"), nullptr) << "no key, nothing held";
 }

@@ -217,7 +217,7 @@ TEST_F(WelcomeController, ANewSkinBuildsTheViewAgainFromItsFirstValues) {
     ASSERT_TRUE(click("welcome.mode.hybrid"));
     ASSERT_TRUE(click("welcome.continue"));
     ASSERT_EQ(flow().step(), WelcomeStep::languages);
-    state->setSkin(Skin::graphite);
+    state->ui().skin.set(Skin::graphite);
     settle();
     EXPECT_EQ(flow().step(), WelcomeStep::mode);
     EXPECT_FALSE(flow().choice().mode);

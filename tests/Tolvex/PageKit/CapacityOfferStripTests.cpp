@@ -88,7 +88,7 @@ TEST_F(CapacityOfferStripTest, SignedOutTheFirstAnswerAsksForTheSignInAndMovesNo
     offer({Task::recognition, 0.8});
     auto* accept = static_cast<DSButton*>(button("capacity.accept"));
     ASSERT_TRUE(accept);
-    EXPECT_EQ(accept->title().toStdString(), state->t()("ws.signInToUse"));
+    EXPECT_EQ(accept->title().toStdString(), state->ui().t()("ws.signInToUse"));
     accept->click();
     settle();
     EXPECT_EQ(asked, std::vector<std::string>{"signIn"});
@@ -100,7 +100,7 @@ TEST_F(CapacityOfferStripTest, SignedOutTheFirstAnswerAsksForTheSignInAndMovesNo
     settle();
     accept = static_cast<DSButton*>(button("capacity.accept"));
     ASSERT_TRUE(accept);
-    EXPECT_EQ(accept->title().toStdString(), state->t()("cap.use"));
+    EXPECT_EQ(accept->title().toStdString(), state->ui().t()("cap.use"));
     accept->click();
     settle();
     EXPECT_EQ(state->settings().store().string("interpreterProvider"), "cloud:tolvex");
@@ -150,13 +150,13 @@ TEST_F(CapacityOfferStripTest, TheWordsChangeInPlace) {
     offer({Task::recognition, 0.93});
     offer({Task::memory, 2});
     state->settings().save({{"uiLanguage", "ru"}});
-    state->reloadLocale();
+    state->ui().reloadLocale();
     settle();
     ASSERT_TRUE(accept);
     EXPECT_EQ(button("capacity.accept"), accept.data());
-    EXPECT_EQ(static_cast<DSButton*>(accept.data())->title().toStdString(), state->t()("cap.use"));
+    EXPECT_EQ(static_cast<DSButton*>(accept.data())->title().toStdString(), state->ui().t()("cap.use"));
     EXPECT_EQ(strip->arrangements()->shown()->findChild<KitLabel*>("capacity.title")->text(),
-              state->t()("cap.title.memory"));
+              state->ui().t()("cap.title.memory"));
     accept->click();
     settle();
     EXPECT_FALSE(strip->isVisible());
@@ -181,7 +181,7 @@ TEST_F(CapacityOfferStripTest, TheWordsNameTheTaskWithItsSymbolAndFigure) {
         EXPECT_EQ(symbols, std::vector<std::string>{symbol});
         EXPECT_EQ(shown->findChild<KitLabel*>("capacity.title")->text(), texts.title);
         EXPECT_EQ(shown->findChild<KitLabel*>("capacity.body")->text(),
-                  texts.figure + " " + state->t()("cap.switchHint"));
+                  texts.figure + " " + state->ui().t()("cap.switchHint"));
         const auto labels = {button("capacity.accept"), button("capacity.later"), button("capacity.never")};
         std::vector<std::string> titles;
         for (auto* found : labels) titles.push_back(static_cast<DSButton*>(found)->title().toStdString());

@@ -165,7 +165,7 @@ TEST_F(GrammarModelSelectTest, TheShownChoiceIsWhatTheFeatureWouldUseAndFitsWhen
         credential(row.credential);
         auto values = row.stored;
         values["localLlmModel"] = row.model;
-        const GrammarModelSelect select(*state, state->models(), values, row.setting);
+        const GrammarModelSelect select(state->ui(), state->models(), values, row.setting);
         EXPECT_EQ(select.shownValue(), row.shown) << "row " << i << ": " << row.setting.key << " with " << row.model;
         EXPECT_EQ(select.fits(), row.fits) << "row " << i << ": " << row.setting.key << " with " << row.model;
     }
@@ -192,7 +192,7 @@ TEST_F(GrammarModelSelectTest, AChoiceThatDoesNotFitSaysWhatItLacks) {
         const auto& row = rows[i];
         credential(row.credential);
         const SettingsMap values{{"localLlmModel", row.model}, {std::string(row.setting.key), row.provider}};
-        const GrammarModelSelect select(*state, state->models(), values, row.setting);
+        const GrammarModelSelect select(state->ui(), state->models(), values, row.setting);
         EXPECT_EQ(select.unfitReason(), row.reason) << "row " << i;
         EXPECT_EQ(select.fits(), !row.reason) << "row " << i;
     }

@@ -105,7 +105,7 @@ TEST_F(HistorySearchTest, GroupsTheHitsOfEachKindNewestFirst) {
 }
 
 TEST_F(HistorySearchTest, HitsShowTheirTitleDateAndLanguages) {
-    const Localizer& t = state->t();
+    const Localizer& t = state->ui().t();
     const auto when = [&](Clock::Duration age) { return HistoryFormat::when(now() - age, t, true, manualClock); };
     std::map<std::string, HistoryHit> hits;
     for (const auto& group : matchesOf(*state, "").groups(*state, "all"))

@@ -33,7 +33,7 @@ TEST_F(SDictationTest, TheLabelNamesTheMainLanguageAndCountsTheOthers) {
         {{{"dictationLanguage", 5}}, "Any language"},
     };
     for (std::size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(SDictation::languagesLabel(rows[i].values, *state), rows[i].label) << "row " << i;
+        EXPECT_EQ(SDictation::languagesLabel(rows[i].values, state->ui()), rows[i].label) << "row " << i;
 }
 
 TEST_F(SDictationTest, TheSentenceListsTheLanguagesAsTheInterfaceLanguageWritesThemInASentence) {
@@ -61,7 +61,7 @@ TEST_F(SDictationTest, TheSentenceListsTheLanguagesAsTheInterfaceLanguageWritesT
     for (const auto& row : rows) {
         switches({{"TOLVEX_UI_LANGUAGE", row.language}});
         const auto state = make();
-        EXPECT_EQ(SDictation::languagesDesc(row.values, *state), row.sentence) << row.language;
+        EXPECT_EQ(SDictation::languagesDesc(row.values, state->ui()), row.sentence) << row.language;
     }
 }
 

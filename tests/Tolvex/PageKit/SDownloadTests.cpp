@@ -138,7 +138,7 @@ TEST_F(SDownloadTest, ATranslationModelWithoutAStatusIsNotDownloading) {
     state->models().localStatus.set({{"another-model", other}});
     EXPECT_TRUE(shows(control, control.downloadButton()));
     const auto& model = state->models().localModels().catalog().model(std::nullopt);
-    EXPECT_EQ(control.downloadButton()->label().title, "Download · " + SModelLine::gb(*state, model.approxBytes));
+    EXPECT_EQ(control.downloadButton()->label().title, "Download · " + SModelLine::gb(state->ui(), model.approxBytes));
 }
 
 // received, total, the percentage and the bar's share
@@ -180,9 +180,9 @@ TEST_F(SDownloadTest, ADownloadThatHasNotStartedReceivingSaysWhy) {
     const std::vector<Case> cases{
         {"connecting", DownloadPhase::connecting, std::nullopt, "Connecting to the model server…", false},
         {"offline", DownloadPhase::retrying, RetryReason{RetryReasons::offline},
-         "Trying again: " + state->t()(RetryReasons::offline), false},
-        {"no reason told", DownloadPhase::retrying, std::nullopt, "Trying again: " + state->t()(RetryReasons::other),
-         false},
+         "Trying again: " + state->ui().t()(RetryReasons::offline), false},
+        {"no reason told", DownloadPhase::retrying, std::nullopt,
+         "Trying again: " + state->ui().t()(RetryReasons::other), false},
         {"receiving", DownloadPhase::receiving, std::nullopt, "25 %", true},
     };
     for (const auto engine : downloadEngines) {

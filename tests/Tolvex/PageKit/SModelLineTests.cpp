@@ -48,11 +48,11 @@ TEST_F(SModelLineTest, FiguresAndSizesTakeTheirDigitsAndTheInterfaceLanguage) {
         state = inLanguage(language);
         const bool en = std::string(language) == "en";
         for (const auto& c : figures) {
-            EXPECT_EQ(SModelLine::seconds(*state, c.figure), en ? c.en : c.ru) << c.figure;
+            EXPECT_EQ(SModelLine::seconds(state->ui(), c.figure), en ? c.en : c.ru) << c.figure;
         }
-        EXPECT_EQ(SModelLine::gb(*state, 1'500'000'000), en ? "1.5 GB" : "1,5\u00A0ГБ");
-        EXPECT_EQ(SModelLine::gb(*state, 0), en ? "0.0 GB" : "0,0\u00A0ГБ");
-        EXPECT_EQ(SModelLine::gb(*state, 1'649'999'999), en ? "1.6 GB" : "1,6\u00A0ГБ");
+        EXPECT_EQ(SModelLine::gb(state->ui(), 1'500'000'000), en ? "1.5 GB" : "1,5\u00A0ГБ");
+        EXPECT_EQ(SModelLine::gb(state->ui(), 0), en ? "0.0 GB" : "0,0\u00A0ГБ");
+        EXPECT_EQ(SModelLine::gb(state->ui(), 1'649'999'999), en ? "1.6 GB" : "1,6\u00A0ГБ");
     }
 }
 
@@ -131,8 +131,8 @@ TEST_F(SModelLineTest, APausedDownloadsSizesTakeTheInterfaceLanguage) {
     for (const auto* language : {"en", "ru"}) {
         state = inLanguage(language);
         const bool en = std::string(language) == "en";
-        for (const auto& c : cases) EXPECT_EQ(dataSize(*state, c.bytes), en ? c.en : c.ru) << c.bytes;
-        EXPECT_EQ(PausedDownloadRow::text(*state, 262'000'000, 1'100'000'000),
+        for (const auto& c : cases) EXPECT_EQ(dataSize(state->ui(), c.bytes), en ? c.en : c.ru) << c.bytes;
+        EXPECT_EQ(PausedDownloadRow::text(state->ui(), 262'000'000, 1'100'000'000),
                   en ? "Download paused: 262.0 MB of 1.1 GB" : "Загрузка приостановлена: 262,0 МБ из 1,1 ГБ");
     }
 }
@@ -161,7 +161,7 @@ TEST_F(SModelLineTest, ATranslationModelNotInstalledShowsItsCatalogueSize) {
     EXPECT_EQ(SModelLine::bytes(*state, ModelEngine::translation), model.approxBytes);
     record(ModelEngine::translation, model.id, EngineDevice::cpu, 0.8);
     const auto meta = SModelLine::meta(*state, ModelEngine::translation, false);
-    EXPECT_TRUE(meta.starts_with(SModelLine::gb(*state, model.approxBytes) + " · ")) << meta;
+    EXPECT_TRUE(meta.starts_with(SModelLine::gb(state->ui(), model.approxBytes) + " · ")) << meta;
     EXPECT_NE(meta.find("0,80"), std::string::npos) << meta;
 }
 

@@ -177,7 +177,7 @@ TEST_F(SModelRowsIntegration, TheRecognitionRowDownloadsItsModelAndRatesItsMeasu
     EXPECT_EQ((*recognised)["failed"], false);
     ASSERT_NE(recognition.pill(), nullptr);
     const auto rating = SpeedRatings::of(ModelEngine::recognition, (*recognised)["figure"].get<double>());
-    EXPECT_EQ(recognition.pill()->text(), app().t()("s.mo." + std::string(rawValue(rating))));
+    EXPECT_EQ(recognition.pill()->text(), app().ui().t()("s.mo." + std::string(rawValue(rating))));
 }
 
 TEST_F(SModelRowsIntegration, TheVoiceRowDownloadsTheVoiceModel) {

@@ -78,7 +78,7 @@ int visibleCount(const QWidget& parent, const std::string& name) {
 }
 
 std::string rowDate(AppState& state, Clock::Date date) {
-    return HistoryFormat::when(date, state.t(), false, state.records().clock());
+    return HistoryFormat::when(date, state.ui().t(), false, state.records().clock());
 }
 
 class DictationPageTest : public PagesStateFixture {
@@ -90,7 +90,7 @@ protected:
         dictation.reset();
     }
 
-    std::string t(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
+    std::string t(std::string_view key, const TextParams& params = {}) const { return state->ui().t()(key, params); }
     WorkspaceRoute& route() { return state->workspace(); }
 
     DictationPage& showPage() {
@@ -479,7 +479,8 @@ TEST_F(DictationPageTest, TheHeaderLineNamesTheKeptDays) {
         writeConfig({{"historyEnabled", true}, {"historyDays", stored}});
         build();
         showPage();
-        EXPECT_TRUE(showsText(*page, t("ws.keptHere", {{"days", state->t().plural("ws.dayCount", days)}}))) << stored;
+        EXPECT_TRUE(showsText(*page, t("ws.keptHere", {{"days", state->ui().t().plural("ws.dayCount", days)}})))
+            << stored;
         visible(*page, "ws.changeDays")->click();
         EXPECT_EQ(route().settings(), SettingsSection::privacy);
         page.reset();
@@ -492,7 +493,7 @@ TEST_F(DictationPageTest, ThePanelSavesTheLanguagesAndSwitches) {
         {{"historyEnabled", true}, {"dictationLanguage", "de"}, {"dictationExtraLanguages", {"en", "de", "fr"}}});
     build();
     // The main language among the others counts once, as the dictation listens for it.
-    EXPECT_EQ(DictationPage::languagesLabel(*state), state->t().plural("ws.languagesN", 3, {{"n", "3"}}));
+    EXPECT_EQ(DictationPage::languagesLabel(*state), state->ui().t().plural("ws.languagesN", 3, {{"n", "3"}}));
     showPage();
     auto* languages = visible<ADropdown<std::string>>(*page, "ws.dictationLanguages");
     ASSERT_TRUE(languages);
@@ -501,14 +502,14 @@ TEST_F(DictationPageTest, ThePanelSavesTheLanguagesAndSwitches) {
     settle();
     EXPECT_EQ(state->settings().store().string("dictationLanguage"), "fr");
     EXPECT_EQ(state->settings().store()["dictationExtraLanguages"], nlohmann::json({"en", "de"}));
-    EXPECT_EQ(DictationPage::languagesLabel(*state), state->t().plural("ws.languagesN", 3, {{"n", "3"}}));
+    EXPECT_EQ(DictationPage::languagesLabel(*state), state->ui().t().plural("ws.languagesN", 3, {{"n", "3"}}));
     EXPECT_EQ(visible<ADropdown<std::string>>(*page, "ws.dictationLanguages")->title(),
               DictationPage::languagesLabel(*state));  // the panel follows the save
     DictationPage::chooseLanguage(*state, "auto");
     EXPECT_EQ(DictationPage::languagesLabel(*state), t("ws.anyLanguage"));
     EXPECT_EQ(state->settings().store()["dictationExtraLanguages"], nlohmann::json({"en", "de"}));  // kept
     state->settings().save({{"dictationLanguage", "de"}, {"dictationExtraLanguages", nlohmann::json::array()}});
-    EXPECT_EQ(DictationPage::languagesLabel(*state), LanguageNames::inInterface("de", *state));
+    EXPECT_EQ(DictationPage::languagesLabel(*state), LanguageNames::inInterface("de", state->ui()));
 
     // Unset, the clean-up is on and the live preview off, as the dictation takes them.
     for (const auto& [key, unset] : {std::pair{"dictationCleanup", true}, std::pair{"dictationLivePreview", false}}) {

@@ -89,7 +89,7 @@ class SessionListsTest : public PagesStateFixture {
 protected:
     SessionListsTest() { build(); }
 
-    std::string t(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
+    std::string t(std::string_view key, const TextParams& params = {}) const { return state->ui().t()(key, params); }
     WorkspaceRoute& route() { return state->workspace(); }
 
     void record(const std::string& id) {
@@ -112,7 +112,7 @@ protected:
 };
 
 TEST_F(SessionListsTest, WithoutSessionsTheListCountsNoneAndSaysWhy) {
-    const std::string none = t("s.se.sub", {{"n", state->t().plural("s.se.saved", 0)}});
+    const std::string none = t("s.se.sub", {{"n", state->ui().t().plural("s.se.saved", 0)}});
     for (const bool saving : {false, true}) {
         saveSessions(saving);
         SessionsListPage page(*state);
@@ -133,9 +133,9 @@ TEST_F(SessionListsTest, TheHeaderSaysLoadingUntilTheCountOfManySessionsIsKnown)
     constexpr int count = 5000;
     writeSessionFiles(dir / "sessions", count, now(), std::chrono::minutes(1));
     SessionsListPage page(*state);
-    const std::string many = t("s.se.sub", {{"n", state->t().plural("s.se.saved", count)}});
+    const std::string many = t("s.se.sub", {{"n", state->ui().t().plural("s.se.saved", count)}});
     EXPECT_TRUE(shows(page, t("s.se.loading")));
-    EXPECT_FALSE(shows(page, t("s.se.sub", {{"n", state->t().plural("s.se.saved", 0)}})));
+    EXPECT_FALSE(shows(page, t("s.se.sub", {{"n", state->ui().t().plural("s.se.saved", 0)}})));
     EXPECT_FALSE(shows(page, many));
     landed(page.load(), 1);
     EXPECT_TRUE(shows(page, many));
@@ -177,7 +177,7 @@ TEST_F(SessionListsTest, AnUnusableSessionsFolderIsSaidAsSuchAndNothingContradic
          },
          std::nullopt},
     };
-    const std::string none = t("s.se.sub", {{"n", state->t().plural("s.se.saved", 0)}});
+    const std::string none = t("s.se.sub", {{"n", state->ui().t().plural("s.se.saved", 0)}});
     for (const Case& c : cases) {
         if (c.skip) continue;
         for (const bool saving : {false, true}) {
@@ -238,8 +238,8 @@ TEST_F(SessionListsTest, DamagedSessionFilesAreCountedAndListedOnRequest) {
     std::ofstream(folder / "empty.json");
     SessionsListPage page(*state);
     landed(page.load(), 1);
-    EXPECT_TRUE(shows(page, state->t().plural("s.se.damaged", 2)));
-    EXPECT_TRUE(shows(page, t("s.se.sub", {{"n", state->t().plural("s.se.saved", 1)}})));
+    EXPECT_TRUE(shows(page, state->ui().t().plural("s.se.damaged", 2)));
+    EXPECT_TRUE(shows(page, t("s.se.sub", {{"n", state->ui().t().plural("s.se.saved", 1)}})));
     EXPECT_TRUE(shown<SessionRow>(page, "session.good"));
     EXPECT_FALSE(shows(page, "cut.json"));
     ASSERT_TRUE(shown(page, "sessions.damaged"));
@@ -256,7 +256,7 @@ TEST_F(SessionListsTest, DamagedSessionFilesAreCountedAndListedOnRequest) {
     for (int i = 0; i < 30; ++i) std::ofstream(folder / ("bad" + std::to_string(100 + i) + ".json")) << "[";
     state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
     landed(page.load(), 2);
-    EXPECT_TRUE(shows(page, state->t().plural("s.se.damaged", 32)));
+    EXPECT_TRUE(shows(page, state->ui().t().plural("s.se.damaged", 32)));
     shown(page, "sessions.damaged")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shows(page, "bad100.json"));
@@ -277,7 +277,7 @@ TEST_F(SessionListsTest, TheRecordedFilterHidesTheRestWhileTheHeaderCountsAll) {
     storeSession("b", "Beta", iso(now() - 2h), iso(now() - 2h));
     SessionsListPage page(*state);
     landed(page.load(), 1);
-    const std::string count = t("s.se.sub", {{"n", state->t().plural("s.se.saved", 2)}});
+    const std::string count = t("s.se.sub", {{"n", state->ui().t().plural("s.se.saved", 2)}});
     EXPECT_TRUE(shown<SessionRow>(page, "session.a"));
     shown(page, "segment:" + t("s.se.recorded"))->click();
     EXPECT_TRUE(page.onlyRecorded());
@@ -314,14 +314,14 @@ TEST_F(SessionListsTest, GroupsFollowTheLastChangeAndKeepApartByPosition) {
     // The row dates the creation while its caption names the last change.
     SessionRow* row = shown<SessionRow>(page, "session.continued");
     ASSERT_TRUE(row);
-    EXPECT_TRUE(shows(*row, SessionRow::meta(row->summary(), state->t(), manualClock)));
-    EXPECT_EQ(SessionRow::meta(row->summary(), state->t(), manualClock)
-                  .rfind(SessionDates::when(day(11), state->t(), manualClock), 0),
+    EXPECT_TRUE(shows(*row, SessionRow::meta(row->summary(), state->ui().t(), manualClock)));
+    EXPECT_EQ(SessionRow::meta(row->summary(), state->ui().t(), manualClock)
+                  .rfind(SessionDates::when(day(11), state->ui().t(), manualClock), 0),
               0u);
 }
 
 TEST_F(SessionListsTest, RowsShowTitleDateLengthAndLanguages) {
-    const Localizer& en = state->t();
+    const Localizer& en = state->ui().t();
     struct Case {
         const char* name;
         InterpreterSessionSummary summary;
@@ -350,7 +350,7 @@ TEST_F(SessionListsTest, RowsShowTitleDateLengthAndLanguages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int opened = 0;
-        SessionRow row(*state, state->records(),
+        SessionRow row(state->ui(), state->records(),
                        {.summary = c.summary, .anchorName = "row", .open = [&] { ++opened; }});
         EXPECT_EQ(row.objectName(), "row");
         EXPECT_EQ(shownTexts(row), (std::vector<std::string>{c.title, c.meta}));
@@ -373,7 +373,7 @@ TEST_F(SessionListsTest, AFilledRowHasItsGroundAndAPlainOneOnlyUnderThePointer) 
     };
     for (const bool filled : {false, true}) {
         SCOPED_TRACE(filled ? "filled" : "plain");
-        SessionRow row(*state, state->records(),
+        SessionRow row(state->ui(), state->records(),
                        {.summary = {"a", "A", iso(now()), iso(now()), "en", "ru"}, .filled = filled});
         row.resize(400, 56);
         const QColor ground = painted(row).pixelColor(200, 2);
@@ -473,7 +473,7 @@ TEST_F(SessionListsTest, TenThousandSessionsOpenWithAFewScreensOfRowsAndScrollTo
     page.resize(800, 600);
     page.show();
     landed(page.load(), 1);
-    EXPECT_TRUE(shows(page, t("s.se.sub", {{"n", state->t().plural("s.se.saved", count)}})));
+    EXPECT_TRUE(shows(page, t("s.se.sub", {{"n", state->ui().t().plural("s.se.saved", count)}})));
     const auto rows = [&] { return page.findChildren<SessionRow*>().size(); };
     EXPECT_TRUE(shown<SessionRow>(page, "session.s0"));
     ASSERT_TRUE(shown<SessionRow>(page, "session.s5"));

@@ -116,7 +116,7 @@ protected:
 TEST_F(SessionPageOverTheService, ANewLanguageShowsItsProgressAndThenItsText) {
     const auto saved = savedSession(2);
     open(saved.id);
-    addLanguage(LanguageNames::inInterface("de", *state));
+    addLanguage(LanguageNames::inInterface("de", state->ui()));
     ASSERT_TRUE(until([&] { return page->translating().has_value(); }));
     EXPECT_EQ(page->viewLang(), "de");
     // Held at the chat server: the chip says how far it is, the transcript shows only the progress.
@@ -161,11 +161,11 @@ TEST_F(SessionPageOverTheService, AFailedTranslationSaysWhyAndKeepsTheLanguage) 
     answer = Answer::failure(400, "bad request");
     held->open();
     open(saved.id);
-    addLanguage(LanguageNames::inInterface("de", *state));
+    addLanguage(LanguageNames::inInterface("de", state->ui()));
     ASSERT_TRUE(until([&] { return page->error().has_value(); }));
     EXPECT_FALSE(page->translating());
     EXPECT_EQ(page->viewLang(), "de");
-    const std::string prefix = state->t()("sessions.translateError", {{"error", ""}});
+    const std::string prefix = state->ui().t()("sessions.translateError", {{"error", ""}});
     EXPECT_EQ(page->error()->substr(0, prefix.size()), prefix);
     EXPECT_TRUE(page->findChild<AStrip*>());
     EXPECT_EQ(chipLabels(), std::vector<std::string>{"Russian ✓"});  // none selected

@@ -272,7 +272,7 @@ protected:
             if (chip->isVisible()) labels.push_back(chip->label().title);
         return labels;
     }
-    std::string text(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
+    std::string text(std::string_view key, const TextParams& params = {}) const { return state->ui().t()(key, params); }
 
     ManualClock time;
     std::unique_ptr<CountingState> state;
@@ -443,8 +443,8 @@ TEST_F(SessionPageTest, TheRecordingChoiceListsStartTimesAndStopsPlaybackFirst) 
     const auto& entries = list->model().entries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].title, "1");
-    EXPECT_EQ(entries[1].title, "2 · " + SessionDates::time(*page->recordings()[1].start, state->t()));
-    EXPECT_EQ(entries[2].title, "3 · " + SessionDates::time(*page->recordings()[2].start, state->t()));
+    EXPECT_EQ(entries[1].title, "2 · " + SessionDates::time(*page->recordings()[1].start, state->ui().t()));
+    EXPECT_EQ(entries[2].title, "3 · " + SessionDates::time(*page->recordings()[2].start, state->ui().t()));
 
     card()->playButton()->click();
     ASSERT_TRUE(settleUntil(*main, [&] { return page->player().isPlaying(); }));
@@ -942,8 +942,8 @@ TEST_F(SessionPageTest, TheProgressFollowsItsOwnRunOnly) {
     EXPECT_FALSE(page->translating());
     service.call(1)->answer.set_value(std::nullopt);
     ASSERT_TRUE(settleUntil(*main, [&] { return page->error().has_value(); }));
-    EXPECT_EQ(*page->error(),
-              text("sessions.translateError", {{"error", ModelErrors::text("err.sessionDeleted", {}, state->t())}}));
+    EXPECT_EQ(*page->error(), text("sessions.translateError",
+                                   {{"error", ModelErrors::text("err.sessionDeleted", {}, state->ui().t())}}));
     page.reset();
     state->links().interpreter.assign(nullptr);
 }

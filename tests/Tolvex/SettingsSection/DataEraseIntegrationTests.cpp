@@ -89,14 +89,14 @@ TEST(DataEraseChild, AnswersAsAsked) {
                 continue;
             const AAlert& alert = *panel->alert();
             write("alert " + alert.messageText);
-            if (alert.messageText == state.t()("settings.data.failed")) {
+            if (alert.messageText == state.ui().t()("settings.data.failed")) {
                 // The page laid out anew while the former layout waits to be deleted: what shows counts.
                 const auto* shownErase = visible(page.findChildren<AButton*>("about.erase"));
                 const bool busy = shownErase && !shownErase->isEnabled() && visible(page.findChildren<Spinner*>());
                 write(std::string("busy ") + (busy ? "yes" : "no"));
                 write("paths " + alert.informativeText);
             }
-            const bool confirmation = alert.messageText == state.t()("settings.data.confirmTitle");
+            const bool confirmation = alert.messageText == state.ui().t()("settings.data.confirmTitle");
             if (confirmation && std::string(answer) == "return") {
                 QTest::keyClick(panel->focusWidget(), Qt::Key_Return);
                 continue;

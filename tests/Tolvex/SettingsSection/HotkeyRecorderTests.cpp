@@ -113,7 +113,7 @@ TEST_F(HotkeyRecorderTest, RecordsKeysByTheirPlaceAndRefusesWhatCannotBeAHotkey)
         EXPECT_TRUE(center.isPaused());
         for (const auto& press : c.presses) send(press);
         EXPECT_EQ(draft->value("grammarHotkey").value_or(nlohmann::json("-")), c.value);
-        EXPECT_EQ(recorder->hint(), c.hint ? std::optional(state->t()(*c.hint)) : std::nullopt);
+        EXPECT_EQ(recorder->hint(), c.hint ? std::optional(state->ui().t()(*c.hint)) : std::nullopt);
         EXPECT_EQ(recorder->isRecording(), c.recording);
         recorder->stop();
         EXPECT_EQ(center.pauses - pauses, 1);
@@ -159,7 +159,7 @@ TEST_F(HotkeyRecorderTest, NamesTheClashingHotkeyAndTheSavedValuesProblem) {
     draft->setText("hotkey", "CommandOrControl+Alt+J");
     send({44, sControl | sAlt, Qt::Key_J});
     EXPECT_EQ(draft->value("grammarHotkey").value_or(nlohmann::json("")), "CommandOrControl+Alt+J");
-    EXPECT_EQ(recorder->error(), state->t()("hk.duplicate", {{"name", state->t()("settings.hk.translate")}}));
+    EXPECT_EQ(recorder->error(), state->ui().t()("hk.duplicate", {{"name", state->ui().t()("settings.hk.translate")}}));
     EXPECT_EQ(recorder->message(), *recorder->error());
 }
 
@@ -168,8 +168,8 @@ TEST_F(HotkeyRecorderTest, ShowsTheSavedValuesBindingProblemUntilItIsEdited) {
     center.bind("grammarHotkey", "CommandOrControl+Alt+T", [] {});
     SettingsDraft waiting(*state);  // saves only when told
     HotkeyRecorder recorder(*state, waiting, "grammarHotkey", center);
-    EXPECT_EQ(recorder.error(), state->t()("hk.taken"));
-    EXPECT_EQ(recorder.message(), state->t()("hk.taken"));
+    EXPECT_EQ(recorder.error(), state->ui().t()("hk.taken"));
+    EXPECT_EQ(recorder.message(), state->ui().t()("hk.taken"));
     // An edit that is not the bound value yet shows no registration problem.
     waiting.setText("grammarHotkey", "CommandOrControl+Alt+U");
     EXPECT_EQ(recorder.error(), std::nullopt);

@@ -51,7 +51,7 @@ protected:
     }
     std::string builtIn(EditablePrompt key) const { return PromptSettings::builtIn(key, state->shared()); }
     std::string counted(const char* count, const char* max) const {
-        return state->t()("s.chars", {{"count", count}, {"max", max}});
+        return state->ui().t()("s.chars", {{"count", count}, {"max", max}});
     }
     bool counterIn(InstructionPage& page, const DynColor& colour) {
         KitLabel* counter = page.counter();
@@ -224,7 +224,7 @@ TEST_F(InstructionPageTest, TheDictationPromptIsShownReadOnlyAndNeverStored) {
     EXPECT_EQ(page->editor()->text(), builtIn(dictationPrompt));
     EXPECT_FALSE(page->restoreButton()->isEnabled());
     const auto length = std::int64_t(text::graphemeCount(builtIn(dictationPrompt)));
-    EXPECT_EQ(page->counter()->text(), counted(QuickPanelResult::grouped(*state, length).c_str(), "4,000"));
+    EXPECT_EQ(page->counter()->text(), counted(QuickPanelResult::grouped(state->ui(), length).c_str(), "4,000"));
     EXPECT_EQ(draft->values(), before);
     EXPECT_EQ(config(), stored);
 
@@ -272,23 +272,23 @@ TEST_F(InstructionPageTest, ThePageSaysWhatThePromptIsForAndCountsInTheInterface
         InstructionPage* page = open(formalPrompt);
         replace(*page, "Sir.");
         EXPECT_EQ(page->counter()->text(), counted("4", row.limit));
-        const auto& t = state->t();
+        const auto& t = state->ui().t();
         EXPECT_EQ(InstructionPage::explain(*state, formalPrompt),
                   t("s.in.explainStyle", {{"name", t("style.formal.short")}}));
         std::vector<AStrip*> strips = controls<AStrip>();
         ASSERT_EQ(strips.size(), 1U);
         EXPECT_EQ(strips[0]->kind(), AStrip::Kind::info);
     }
-    EXPECT_EQ(InstructionPage::explain(*state, grammarPrompt), state->t()("s.in.explainGrammar"));
-    EXPECT_EQ(InstructionPage::explain(*state, dictationPrompt), state->t()("s.in.explainGrammar"));
-    EXPECT_EQ(InstructionPage::explain(*state, interpreterPrompt), state->t()("s.in.explainInterp"));
+    EXPECT_EQ(InstructionPage::explain(*state, grammarPrompt), state->ui().t()("s.in.explainGrammar"));
+    EXPECT_EQ(InstructionPage::explain(*state, dictationPrompt), state->ui().t()("s.in.explainGrammar"));
+    EXPECT_EQ(InstructionPage::explain(*state, interpreterPrompt), state->ui().t()("s.in.explainInterp"));
 }
 
 // In the main window the instruction subpage stays while its text is typed and saved, and Done goes back.
 TEST_F(InstructionPageTest, TheSubpageKeepsItsEditorWhileTypedTextIsSavedAndDoneGoesBack) {
     start();
     // The app takes up every save, its interface language too, as the shell does.
-    state->settings().onSaved = [this](const std::set<std::string>&) { state->reloadLocale(); };
+    state->settings().onSaved = [this](const std::set<std::string>&) { state->ui().reloadLocale(); };
     MainView view(
         *state, [](SettingsTab) {}, MainView::Opening{});
     view.resize(1366, 768);
@@ -314,7 +314,7 @@ TEST_F(InstructionPageTest, TheSubpageKeepsItsEditorWhileTypedTextIsSavedAndDone
 
     QAbstractButton* done = nullptr;
     for (auto* button : page->findChildren<QAbstractButton*>())
-        if (button->accessibleName().toStdString() == state->t()("s.done")) done = button;
+        if (button->accessibleName().toStdString() == state->ui().t()("s.done")) done = button;
     ASSERT_TRUE(done);
     done->click();
     QApplication::processEvents();
@@ -332,7 +332,7 @@ TEST_F(InstructionPageTest, ACutIsSaidUnderTheEditorUntilTheTextIsShorterAgain) 
     EXPECT_EQ(text::graphemeCount(page->editor()->text()), 1200U);
     EXPECT_TRUE(page->cutNote()->isVisible());
     EXPECT_EQ(page->cutNote()->text(), "The text was cut to 1,200 characters, the most this instruction holds.");
-    EXPECT_EQ(page->cutNote()->text(), state->t().plural("s.in.cut", 1200));
+    EXPECT_EQ(page->cutNote()->text(), state->ui().t().plural("s.in.cut", 1200));
     // Typing at the limit is cut too, and still said.
     QTest::keyClicks(page->editor()->field(), "x");
     EXPECT_TRUE(page->cutNote()->isVisible());

@@ -56,7 +56,7 @@ TEST_F(LicensesPageTest, ShowsTheMissingCalloutWithoutNotices) {
         ASSERT_TRUE(page->missing());
         const auto* text = page->missing()->findChild<KitLabel*>();
         ASSERT_TRUE(text);
-        EXPECT_EQ(text->text(), state->t()("lic.missing"));
+        EXPECT_EQ(text->text(), state->ui().t()("lic.missing"));
         EXPECT_FALSE(page->document());
         EXPECT_FALSE(page->copyButton()->isEnabled());
     }
@@ -82,7 +82,7 @@ TEST_F(LicensesPageTest, CopiesExactlyTheComposedNotices) {
     QTest::mouseClick(page->copyButton(), Qt::LeftButton);
     EXPECT_EQ(clipboard.data(0, "text/plain"), *composed);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), *composed);
-    EXPECT_EQ(page->copyButton()->label().title, state->t()("common.copied"));
+    EXPECT_EQ(page->copyButton()->label().title, state->ui().t()("common.copied"));
 }
 
 TEST_F(LicensesPageTest, FindsWhatTheFieldHolds) {
@@ -108,7 +108,7 @@ TEST_F(LicensesPageTest, MovesThroughEveryOccurrenceAndCountsThem) {
         writeNotices();
         LicensesPage* page = open(notices.path());
         ASSERT_TRUE(loadEnds(page));
-        const auto& t = state->t();
+        const auto& t = state->ui().t();
         const auto counted = [&](int n, std::size_t total) {
             return t("s.li.count", {{"n", std::to_string(n)}, {"total", std::to_string(total)}});
         };

@@ -74,7 +74,9 @@ protected:
     void startLive() {
         start({}, [](AppEnvironment& environment) { environment.services.fetchFeed = AppServices::liveFetchFeed; });
     }
-    std::string text(const std::string& key, const TextParams& values = {}) const { return state->t()(key, values); }
+    std::string text(const std::string& key, const TextParams& values = {}) const {
+        return state->ui().t()(key, values);
+    }
     AButton* button(const char* anchor) {
         for (auto* found : controls<AButton>())
             if (found->objectName() == anchor) return found;

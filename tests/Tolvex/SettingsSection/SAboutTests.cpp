@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 
 class SAboutTest : public SettingsPageFixture {
 protected:
-    std::string text(const std::string& key, const TextParams& values = {}) const { return state->t()(key, values); }
+    std::string text(const std::string& key, const TextParams& values = {}) const {
+        return state->ui().t()(key, values);
+    }
     AButton* button(const char* anchor) {
         for (auto* found : controls<AButton>())
             if (found->objectName() == anchor) return found;

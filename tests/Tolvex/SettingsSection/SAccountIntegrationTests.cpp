@@ -92,7 +92,9 @@ protected:
         if (calls.opened.size() != 1) return {};
         return cloud.signIn(calls.opened.back(), "ann@example.org").value_or("");
     }
-    std::string text(const std::string& key, const TextParams& params = {}) const { return state->t()(key, params); }
+    std::string text(const std::string& key, const TextParams& params = {}) const {
+        return state->ui().t()(key, params);
+    }
     std::string failedBecause(const std::string& reason) const {
         return text("s.ac.failed", {{"reason", text(reason)}});
     }

@@ -43,7 +43,7 @@ protected:
         };
     }
 
-    std::string text(const std::string& key) const { return state->t()(key); }
+    std::string text(const std::string& key) const { return state->ui().t()(key); }
     void signIn(std::string email) { state->setAccount(AccountStore::Account{std::move(email), "session-1", {}}); }
 
     SRow* rowTitled(const std::string& key) {
@@ -225,8 +225,8 @@ TEST_F(SAccountTest, SquareReadsAsANamedImageWithWhatToDoInEitherLanguage) {
     for (const char* language : {"en", "ru", "en"}) {
         SCOPED_TRACE(language);
         state->settings().store().save({{"uiLanguage", language}});
-        state->reloadLocale();
-        ASSERT_EQ(rawValue(state->t().locale()), language);
+        state->ui().reloadLocale();
+        ASSERT_EQ(rawValue(state->ui().t().locale()), language);
         ASSERT_TRUE(qr());
         EXPECT_EQ(roleOf(qr()), QAccessible::Graphic);
         EXPECT_EQ(nameOf(qr()).toStdString(), text("s.ac.qr"));

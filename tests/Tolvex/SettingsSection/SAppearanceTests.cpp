@@ -78,11 +78,12 @@ protected:
     std::vector<std::string> opacities() { return {dropdown(1)->title(), dropdown(2)->title()}; }
     bool restartNote() {
         for (SNote* note : controls<SNote>())
-            if (note->textView()->document().toPlainText().toStdString() == state->t()("settings.uiLanguageRestart"))
+            if (note->textView()->document().toPlainText().toStdString() ==
+                state->ui().t()("settings.uiLanguageRestart"))
                 return true;
         return false;
     }
-    std::string t(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
+    std::string t(std::string_view key, const TextParams& params = {}) const { return state->ui().t()(key, params); }
 };
 
 TEST_F(SAppearanceTest, EachRowShowsItsFallbackForAValueAbsentOrOfAnotherType) {
@@ -166,7 +167,7 @@ TEST_F(SAppearanceTest, TheThemeAndSkinAreStoredAndAppliedAtOnce) {
         EXPECT_EQ(config()["uiSkin"], "graphite");
         EXPECT_TRUE(draft->changes().empty());
         EXPECT_EQ(Skins::current(), Skin::graphite);
-        EXPECT_EQ(state->skin(), Skin::graphite);
+        EXPECT_EQ(state->ui().skin(), Skin::graphite);
         EXPECT_EQ(selectedSkins(), std::vector<std::string>{"skin.graphite"});
         // The card already chosen stores and applies its skin again, changing nothing.
         card("graphite")->click();
@@ -300,12 +301,12 @@ TEST_F(SAppearanceTest, AStoredLanguageNotFullyTranslatedShowsEnglishThroughout)
             if (row.missingKey) root["i18n"]["ru"].erase(row.missingKey);
             made.shared = sharedOf(root);
         });
-        const Localizer english(state->t().texts(), UILanguage::en);
-        EXPECT_EQ(state->t().locale(), UILanguage::en);
-        EXPECT_EQ(state->t()("settings.uiLanguage"), english("settings.uiLanguage"));
-        EXPECT_EQ(state->t()("ws.set.appearance"), english("ws.set.appearance"));
-        EXPECT_EQ(state->decimal(4.5, 1, 1), "4.5");
-        EXPECT_EQ(LanguageNames::inInterface("ru", *state), "Russian");
+        const Localizer english(state->ui().t().texts(), UILanguage::en);
+        EXPECT_EQ(state->ui().t().locale(), UILanguage::en);
+        EXPECT_EQ(state->ui().t()("settings.uiLanguage"), english("settings.uiLanguage"));
+        EXPECT_EQ(state->ui().t()("ws.set.appearance"), english("ws.set.appearance"));
+        EXPECT_EQ(state->ui().decimal(4.5, 1, 1), "4.5");
+        EXPECT_EQ(LanguageNames::inInterface("ru", state->ui()), "Russian");
         page<SAppearance>();
         EXPECT_EQ(language()->title(), "English");
         EXPECT_EQ(config()["uiLanguage"], row.stored) << "only what is shown changes";

@@ -43,7 +43,7 @@ protected:
     }
     SRow* rowTitled(const std::string& titleKey) {
         for (auto* row : controls<SRow>())
-            if (row->titleView()->text() == state->t()(titleKey)) return row;
+            if (row->titleView()->text() == state->ui().t()(titleKey)) return row;
         return nullptr;
     }
     std::string descOf(const std::string& titleKey) {
@@ -54,13 +54,14 @@ protected:
         auto found = controls<DictationLanguagesMenu>();
         return found.size() == 1 ? found[0] : nullptr;
     }
-    std::string name(const std::string& code) { return LanguageNames::inInterface(code, *state); }
+    std::string name(const std::string& code) { return LanguageNames::inInterface(code, state->ui()); }
     // Picks the menu's item of that title under the header of `header` (its first such item when none is given).
     void choose(const std::string& title, const char* header = nullptr) {
-        auto entries = DictationLanguagesMenu::entries(*state, *draft);
+        auto entries = DictationLanguagesMenu::entries(state->ui(), *draft);
         bool under = header == nullptr;
         for (const auto& entry : entries) {
-            if (entry.kind == AMenuEntry::Kind::header) under = header == nullptr || entry.title == state->t()(header);
+            if (entry.kind == AMenuEntry::Kind::header)
+                under = header == nullptr || entry.title == state->ui().t()(header);
             if (under && entry.kind == AMenuEntry::Kind::item && entry.title == title) {
                 entry.action();
                 QApplication::processEvents();
@@ -71,7 +72,7 @@ protected:
     }
     std::vector<std::string> headers() {
         std::vector<std::string> found;
-        for (const auto& entry : DictationLanguagesMenu::entries(*state, *draft))
+        for (const auto& entry : DictationLanguagesMenu::entries(state->ui(), *draft))
             if (entry.kind == AMenuEntry::Kind::header) found.push_back(entry.title);
         return found;
     }
@@ -84,9 +85,9 @@ TEST_F(SDictationPageTest, TheLanguagesMenuKeepsTheExtraLanguagesInOrderWithoutT
     open({{"dictationLanguage", "auto"}, {"dictationExtraLanguages", json::array({"de", "fr"})}});
     ASSERT_TRUE(menu());
     EXPECT_EQ(menuName(), "Languages: Any language");
-    EXPECT_EQ(descOf("s.languages"), state->t()("s.di.anyDesc"));
-    EXPECT_EQ(headers(), std::vector<std::string>{state->t()("s.di.main")});
-    EXPECT_TRUE(DictationLanguagesMenu::entries(*state, *draft)[0].checked);
+    EXPECT_EQ(descOf("s.languages"), state->ui().t()("s.di.anyDesc"));
+    EXPECT_EQ(headers(), std::vector<std::string>{state->ui().t()("s.di.main")});
+    EXPECT_TRUE(DictationLanguagesMenu::entries(state->ui(), *draft)[0].checked);
     // Choosing a main language that is among the extras takes it out of them; the others show again.
     choose(name("de"), "s.di.main");
     EXPECT_EQ(config()["dictationLanguage"], "de");
@@ -96,8 +97,8 @@ TEST_F(SDictationPageTest, TheLanguagesMenuKeepsTheExtraLanguagesInOrderWithoutT
     // The extra section lists every language but the main one.
     std::vector<std::string> also;
     bool under = false;
-    for (const auto& entry : DictationLanguagesMenu::entries(*state, *draft)) {
-        if (entry.kind == AMenuEntry::Kind::header) under = entry.title == state->t()("s.di.also");
+    for (const auto& entry : DictationLanguagesMenu::entries(state->ui(), *draft)) {
+        if (entry.kind == AMenuEntry::Kind::header) under = entry.title == state->ui().t()("s.di.also");
         if (under && entry.kind == AMenuEntry::Kind::item) also.push_back(entry.title);
     }
     EXPECT_EQ(std::ranges::count(also, name("de")), 0);
@@ -110,7 +111,7 @@ TEST_F(SDictationPageTest, TheLanguagesMenuKeepsTheExtraLanguagesInOrderWithoutT
     EXPECT_EQ(config()["dictationExtraLanguages"], json::array({"es", "en", "it"}));
     EXPECT_EQ(descOf("s.languages"), "Dictation recognises German, and also Spanish, English, and Italian.");
     // Back to any language: the extras stay stored.
-    choose(state->t()("s.di.any"));
+    choose(state->ui().t()("s.di.any"));
     EXPECT_EQ(config()["dictationLanguage"], "auto");
     EXPECT_EQ(config()["dictationExtraLanguages"], json::array({"es", "en", "it"}));
     // Extras that are not a list of texts count as none, and the next choice stores a proper list.
@@ -141,7 +142,7 @@ TEST_F(SDictationPageTest, TheDescriptionWritesNamesAndListsAsTheInterfaceLangua
         switches({{"TOLVEX_UI_LANGUAGE", row.language}});
         open(row.config);
         const std::string shown = descOf("s.languages");
-        EXPECT_EQ(shown, SDictation::languagesDesc(draft->values(), *state));
+        EXPECT_EQ(shown, SDictation::languagesDesc(draft->values(), state->ui()));
         EXPECT_NE(shown.find(row.description), std::string::npos) << shown;
         EXPECT_EQ(shown.find("i\u0307"), std::string::npos) << shown;
     }
@@ -200,7 +201,7 @@ TEST_F(SDictationPageTest, TheModelRowOffersTheDownloadUntilTheModelIsThereThenS
     auto pills = controls<APill>();
     ASSERT_EQ(pills.size(), 1U);
     EXPECT_EQ(pills[0]->kind(), APill::Kind::ok);
-    EXPECT_EQ(pills[0]->text(), state->t()("s.ready"));
+    EXPECT_EQ(pills[0]->text(), state->ui().t()("s.ready"));
 }
 
 TEST_F(SDictationPageTest, TheWishesCountOnlyLinesThatSaySomething) {

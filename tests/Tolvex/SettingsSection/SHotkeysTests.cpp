@@ -51,7 +51,7 @@ TEST_F(SHotkeysTest, ListsTheHotkeysInTheirGroupsThenTheFixedShortcuts) {
         titles.push_back(row->titleView()->text());
         descs.push_back(row->descView() ? row->descView()->document().toPlainText().toStdString() : "");
     }
-    const auto& t = state->t();
+    const auto& t = state->ui().t();
     const std::vector<std::string> keys = {
         "hotkey",          "inlineCheckHotkey", "grammarHotkey",        "inlineCompleteHotkey",
         "dictationHotkey", "interpreterHotkey", "interpreterMuteHotkey"};
@@ -79,7 +79,7 @@ TEST_F(SHotkeysTest, AClashIsShownAndHeldBackUntilItEnds) {
     EXPECT_TRUE(stripShown());
     EXPECT_EQ(saved("grammarHotkey"), "CommandOrControl+Alt+G");
     EXPECT_EQ(field("grammarHotkey")->message(),
-              state->t()("hk.duplicate", {{"name", state->t()("settings.hk.translate")}}));
+              state->ui().t()("hk.duplicate", {{"name", state->ui().t()("settings.hk.translate")}}));
     EXPECT_FALSE(center.isPaused());
 
     // Clearing the other one ends the clash, and the held-back value is saved.

@@ -34,7 +34,9 @@ nlohmann::json with(nlohmann::json config, const nlohmann::json& more) {
 
 class SInterpreterTest : public SettingsPageFixture {
 protected:
-    std::string text(const std::string& key, const TextParams& params = {}) const { return state->t()(key, params); }
+    std::string text(const std::string& key, const TextParams& params = {}) const {
+        return state->ui().t()(key, params);
+    }
 
     // The cloud's voice, saved after the start, which turns a stored one off once.
     void withCloudVoice() {
@@ -127,9 +129,9 @@ TEST_F(SInterpreterTest, EveryDropdownShowsTheOptionNearestToWhatIsStoredAndRewr
     start({{"targetLanguage", "de"}});
     draft->set("interpreterTargetLang", std::nullopt);
     page<SInterpreter>();
-    EXPECT_EQ(shown("s.in.into"), LanguageNames::inInterface("de", *state));
+    EXPECT_EQ(shown("s.in.into"), LanguageNames::inInterface("de", state->ui()));
     draft->set("targetLanguage", std::nullopt);
-    EXPECT_EQ(shown("s.in.into"), LanguageNames::inInterface("ru", *state));
+    EXPECT_EQ(shown("s.in.into"), LanguageNames::inInterface("ru", state->ui()));
 }
 
 TEST_F(SInterpreterTest, EachPickStoresItsOwnKeyOnly) {
@@ -138,7 +140,7 @@ TEST_F(SInterpreterTest, EachPickStoresItsOwnKeyOnly) {
                             {"interpreterDuckVolume", 0.6},
                             {"interpreterTtsVoice", "supertonic:Q9"}}));
     page<SInterpreter>();
-    pick("s.in.into", LanguageNames::inInterface("de", *state));
+    pick("s.in.into", LanguageNames::inInterface("de", state->ui()));
     EXPECT_EQ(config()["interpreterTargetLang"], "de");
     EXPECT_EQ(config()["targetLanguage"], "fr");
     EXPECT_EQ(config()["interpreterSource"], "mic:alsa_input.usb-7");
@@ -252,7 +254,7 @@ TEST_F(SInterpreterTest, TheSourceNamesWhereTheTranslationsReallyGo) {
     run->debugProvider.set("cloud");
     EXPECT_EQ(source(), "Tolvex Cloud");
     state->setAccount(std::nullopt);
-    EXPECT_EQ(source(), state->t()("ws.signInToUse"));
+    EXPECT_EQ(source(), state->ui().t()("ws.signInToUse"));
     state->links().interpreter.assign(nullptr);
     HTTP::shared().renewSession();
 }

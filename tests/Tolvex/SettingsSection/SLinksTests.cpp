@@ -67,7 +67,7 @@ TEST_F(SLinksTest, AnOutsideLinkOpensAnAddressThatParsesAndSilentlyNothingElse) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         calls.opened.clear();
-        auto* link = shown(new SExt(*state, "tolvex.example", c.url));
+        auto* link = shown(new SExt(state->ui(), "tolvex.example", c.url));
         const auto windows = QApplication::topLevelWidgets().size();
         QTest::mouseClick(link, Qt::LeftButton);
         QApplication::processEvents();
@@ -77,7 +77,7 @@ TEST_F(SLinksTest, AnOutsideLinkOpensAnAddressThatParsesAndSilentlyNothingElse) 
 }
 
 TEST_F(SLinksTest, AnOutsideLinkIsItsTextAndTheIconInTheAccentColourAndReadsAsALink) {
-    auto* link = shown(new SExt(*state, "tolvex.example", "https://tolvex.example/review"));
+    auto* link = shown(new SExt(state->ui(), "tolvex.example", "https://tolvex.example/review"));
     const int text = naturalWidth(*link, "tolvex.example");
     EXPECT_EQ(link->width(), int(std::ceil(QFontMetricsF(link->font()).horizontalAdvance("tolvex.example") + 16)));
     EXPECT_TRUE(strongestIn(*link, QRect(0, 0, text, link->height()), A::accent));
@@ -134,7 +134,7 @@ TEST_F(SLinksTest, TheCloudWithoutAnAccountAsksForTheSignInAndAClickStartsIt) {
     std::vector<std::string> asked;
     state->accountOperations.signInWithAccount = [&] { asked.push_back("signIn"); };
     auto* source = shown(new SSource(*state, true));
-    const QString signIn = QString::fromStdString(state->t()("ws.signInToUse"));
+    const QString signIn = QString::fromStdString(state->ui().t()("ws.signInToUse"));
     EXPECT_EQ(source->name(), signIn);
     EXPECT_EQ(nameOf(source), signIn);
     QTest::mouseClick(source, Qt::LeftButton);

@@ -455,7 +455,7 @@ TEST_F(SModelsTest, TheDeleteQuestionNamesTheModel) {
             asked = panel.alert()->messageText;
             panel.findChild<QAbstractButton*>("dialog.button.1")->click();
         });
-        ASSERT_TRUE(pickInPopup(*more, state->t()("s.mo.delete")));
+        ASSERT_TRUE(pickInPopup(*more, state->ui().t()("s.mo.delete")));
         ASSERT_TRUE(until([&] { return !asked.empty(); }));
         EXPECT_EQ(asked, row.before + name + row.after);
     }

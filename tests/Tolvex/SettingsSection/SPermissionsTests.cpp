@@ -90,7 +90,7 @@ protected:
         accessibility = true;
     }
 
-    std::string text(const std::string& key) const { return state->t()(key); }
+    std::string text(const std::string& key) const { return state->ui().t()(key); }
     // Each row's title key's text to its pill's text.
     std::map<std::string, std::string> pills() {
         settle();
@@ -208,7 +208,7 @@ TEST_F(SPermissionsTest, ThePillTellsUnknownGrantedCheckedAndMissingApart) {
                                            {true, true, APill::Kind::ok, "s.pe.checked"},
                                            {false, false, APill::Kind::warn, "s.pe.notGranted"},
                                            {false, true, APill::Kind::warn, "s.pe.notGranted"}}) {
-        std::unique_ptr<APill> pill(SPermissions::pill(state->t(), c.state, c.checked));
+        std::unique_ptr<APill> pill(SPermissions::pill(state->ui().t(), c.state, c.checked));
         EXPECT_EQ(pill->kind(), c.kind) << c.key;
         EXPECT_EQ(pill->text(), text(c.key));
     }

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 class SPrivacyTest : public SettingsPageFixture {
 protected:
-    std::string text(const std::string& key) const { return state->t()(key); }
+    std::string text(const std::string& key) const { return state->ui().t()(key); }
 
     ADropdownBase* days() {
         auto found = controls<ADropdownBase>();

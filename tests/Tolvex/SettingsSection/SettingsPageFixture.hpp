@@ -54,7 +54,7 @@ protected:
     }
     SToggle* toggle(const std::string& labelKey) {
         for (auto* found : controls<SToggle>())
-            if (nameOf(found->toggleSwitch()).toStdString() == state->t()(labelKey)) return found;
+            if (nameOf(found->toggleSwitch()).toStdString() == state->ui().t()(labelKey)) return found;
         return nullptr;
     }
     void flip(const std::string& labelKey) {

@@ -55,7 +55,7 @@ TEST_F(SettingsPagesTest, TurningTheAutomaticSourceOffStoresALanguageOtherThanTh
 TEST_F(SettingsPagesTest, TheSourceLanguageIsChosenOnlyWhileItIsNotDetected) {
     const auto fromDropdown = [this]() -> ADropdown<std::string>* {
         for (auto* dropdown : controls<ADropdown<std::string>>())
-            if (nameOf(dropdown).toStdString().starts_with(state->t()("s.tr.from"))) return dropdown;
+            if (nameOf(dropdown).toStdString().starts_with(state->ui().t()("s.tr.from"))) return dropdown;
         return nullptr;
     };
     struct Row {
@@ -74,7 +74,7 @@ TEST_F(SettingsPagesTest, TheSourceLanguageIsChosenOnlyWhileItIsNotDetected) {
         ADropdown<std::string>* from = fromDropdown();
         ASSERT_EQ(from != nullptr, row.shown.has_value());
         if (from) {
-            EXPECT_EQ(from->title(), LanguageNames::inInterface(*row.shown, *state));
+            EXPECT_EQ(from->title(), LanguageNames::inInterface(*row.shown, state->ui()));
         }
     }
 
@@ -82,11 +82,11 @@ TEST_F(SettingsPagesTest, TheSourceLanguageIsChosenOnlyWhileItIsNotDetected) {
     page<STranslate>();
     flip("s.tr.auto");
     ASSERT_TRUE(fromDropdown());
-    EXPECT_EQ(fromDropdown()->title(), LanguageNames::inInterface("en", *state));
-    ASSERT_TRUE(pickInPopup(*fromDropdown(), LanguageNames::inInterface("es", *state)));
+    EXPECT_EQ(fromDropdown()->title(), LanguageNames::inInterface("en", state->ui()));
+    ASSERT_TRUE(pickInPopup(*fromDropdown(), LanguageNames::inInterface("es", state->ui())));
     EXPECT_EQ(config()["sourceLanguage"], "es");
     ASSERT_TRUE(fromDropdown());
-    EXPECT_EQ(fromDropdown()->title(), LanguageNames::inInterface("es", *state));
+    EXPECT_EQ(fromDropdown()->title(), LanguageNames::inInterface("es", state->ui()));
     EXPECT_FALSE(toggle("s.tr.auto")->toggleSwitch()->isOn());
     flip("s.tr.auto");
     EXPECT_EQ(config()["sourceLanguage"], "auto");
@@ -99,12 +99,12 @@ TEST_F(SettingsPagesTest, EachControlStoresItsKeyInItsOwnType) {
     // Values of another type read as absent: the target shows the fallback, the switch off.
     auto dropdowns = controls<ADropdown<std::string>>();
     ASSERT_EQ(dropdowns.size(), 1U);
-    EXPECT_EQ(dropdowns[0]->title(), LanguageNames::inInterface("ru", *state));
+    EXPECT_EQ(dropdowns[0]->title(), LanguageNames::inInterface("ru", state->ui()));
     EXPECT_FALSE(toggle("ws.recentLanguages")->toggleSwitch()->isOn());
 
     flip("ws.recentLanguages");
     EXPECT_EQ(config()["recentLanguages"], true);
-    ASSERT_TRUE(pickInPopup(*controls<ADropdown<std::string>>()[0], LanguageNames::inInterface("de", *state)));
+    ASSERT_TRUE(pickInPopup(*controls<ADropdown<std::string>>()[0], LanguageNames::inInterface("de", state->ui())));
     EXPECT_EQ(config()["targetLanguage"], "de");
 
     // With a cloud credential the assistant's model can run: its switches are usable.
@@ -139,9 +139,9 @@ TEST_F(SettingsPagesTest, AStyleShowsItsOwnInstructionOnlyWhenItCountsAndOpensIt
         page<STranslate>();
         InstructionLink* link = nullptr;
         // A screen reader hears which style's instruction the link opens, and whose it is.
-        const auto named = state->t()("s.instructionOf",
-                                      {{"what", InstructionLink::subject(*state, formal)},
-                                       {"state", state->t()(row.own ? "s.ownInstruction" : "s.builtInInstruction")}});
+        const auto named = state->ui().t()(
+            "s.instructionOf", {{"what", InstructionLink::subject(*state, formal)},
+                                {"state", state->ui().t()(row.own ? "s.ownInstruction" : "s.builtInInstruction")}});
         for (auto* found : controls<InstructionLink>())
             if (found->accessibleName().toStdString() == named && !link) link = found;
         ASSERT_TRUE(link);
@@ -208,7 +208,7 @@ TEST_F(SettingsPagesTest, GreyedAssistantSwitchesSayWhyAndWhatEnablesThem) {
         start(row.config);
         CloudAccess::set(AppState::serviceURL(), row.credential ? std::optional<std::string>("pass") : std::nullopt);
         page<SAssist>();
-        const std::string why = row.reason ? state->t()(*row.reason) : "";
+        const std::string why = row.reason ? state->ui().t()(*row.reason) : "";
         for (const char* label : {"s.as.check", "s.as.words"}) {
             SToggle* found = toggle(label);
             ASSERT_TRUE(found) << label;

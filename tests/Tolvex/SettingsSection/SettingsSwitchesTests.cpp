@@ -64,7 +64,7 @@ protected:
         auto* tab = shown(new Tab(*state, *draft, extra...), 640);
         QApplication::processEvents();
         for (auto* found : tab->template findChildren<DSSwitch*>())
-            if (found->accessibleName().toStdString() == state->t()(titleKey)) return found->isOn();
+            if (found->accessibleName().toStdString() == state->ui().t()(titleKey)) return found->isOn();
         return std::nullopt;
     }
     // The state of the dictation page's side-panel switch over `key`.

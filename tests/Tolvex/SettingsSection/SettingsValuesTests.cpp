@@ -62,7 +62,7 @@ protected:
         if (stored) config[key] = *stored;
         start(config);
     }
-    std::string text(const std::string& key) const { return state->t()(key); }
+    std::string text(const std::string& key) const { return state->ui().t()(key); }
     // The title of the section page's dropdown whose spoken name starts with the text of `key`.
     template <class Page>
     std::string sectionChoice(const std::string& key) {
@@ -201,12 +201,14 @@ TEST_F(SettingsValuesTest, EveryReaderOfTheExtraDictationLanguagesCountsThemAlik
              return languages.main == "auto" ? "any" : std::to_string(1 + languages.extras.size());
          }},
         {"Settings → Dictation",
-         [this] { return languageCount(SDictation::languagesLabel(draft->values(), *state), text("s.di.any"), true); }},
+         [this] {
+             return languageCount(SDictation::languagesLabel(draft->values(), state->ui()), text("s.di.any"), true);
+         }},
         {"the dictation page",
          [this] { return languageCount(DictationPage::languagesLabel(*state), text("ws.anyLanguage"), false); }},
         {"the welcome",
          [this] {
-             WelcomeLanguages welcome(*state, state->settings());
+             WelcomeLanguages welcome(state->ui(), state->settings());
              return welcome.mainLanguage() == "auto" ? "any" : std::to_string(welcome.spoken().size());
          }},
     };

@@ -86,7 +86,7 @@ TEST_F(WholeLabelsTest, AFailedUpdateCheckWrapsItsReasonBesideTheWholeCheckButto
         AButton* check = view.findChild<AButton*>("about.check");
         APill* pill = view.findChild<APill*>();
         ASSERT_TRUE(check && pill);
-        EXPECT_EQ(check->label().title, state->t()("upd.check"));
+        EXPECT_EQ(check->label().title, state->ui().t()("upd.check"));
         EXPECT_GE(check->width(), check->sizeHint().width());
         EXPECT_GE(pill->height(), pill->heightForWidth(pill->width()));
         const QRect pillPlace(pill->mapTo(&view, QPoint()), pill->size());

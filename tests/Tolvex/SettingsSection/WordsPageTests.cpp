@@ -40,12 +40,12 @@ protected:
     WordsPage* words(const json& config = json::object()) {
         window.reset();
         start(config);
-        return shown(new WordsPage(*state, *draft), 680);
+        return shown(new WordsPage(state->ui(), *draft), 680);
     }
     WishesPage* wishes(const json& config = json::object()) {
         window.reset();
         start(config);
-        return shown(new WishesPage(*state, *draft), 680);
+        return shown(new WishesPage(state->ui(), *draft), 680);
     }
     std::string stored(const char* key) {
         const auto file = config();
@@ -142,7 +142,8 @@ TEST_F(WordsPageTest, RemovingWritesTheCleanedRestAndTheLastLeavesTheEmptyText) 
     EXPECT_EQ(stored("dictationTerms"), "Kraków, Łódź, Gdańsk");
     const auto removeButton = [&](const std::string& term) -> AIconButton* {
         for (auto* button : controls<AIconButton>())
-            if (button->accessibleName().toStdString() == state->t()("s.wo.remove", {{"word", term}})) return button;
+            if (button->accessibleName().toStdString() == state->ui().t()("s.wo.remove", {{"word", term}}))
+                return button;
         return nullptr;
     };
     for (const auto& [term, left] : std::vector<std::pair<std::string, std::string>>{
@@ -223,7 +224,7 @@ TEST_F(WordsPageTest, TheWishesCounterGroupsDigitsAsTheInterfaceLanguageDoes) {
         SCOPED_TRACE(row.language);
         switches({{"TOLVEX_UI_LANGUAGE", row.language}});
         WishesPage* page = wishes({{"dictationWishes", longer}});
-        EXPECT_EQ(page->counter()->text(), state->t()("s.chars", {{"count", row.count}, {"max", "500"}}));
+        EXPECT_EQ(page->counter()->text(), state->ui().t()("s.chars", {{"count", row.count}, {"max", "500"}}));
         EXPECT_EQ(stored("dictationWishes"), longer);
     }
 }
@@ -285,7 +286,7 @@ TEST_F(WordsPageTest, TheRoomLineSaysWhatIsLeftWhatDoesNotFitAndWhatIsCut) {
     EXPECT_EQ(room(), "The dictionary holds up to 1,200 characters: 822 left");
     page->field()->setText(QString::fromStdString(std::string(61, 'z')));
     EXPECT_EQ(room(), "A word holds up to 60 characters; the rest is left out.");
-    EXPECT_EQ(room(), state->t().plural("s.wo.termCut", 60));
+    EXPECT_EQ(room(), state->ui().t().plural("s.wo.termCut", 60));
 
     std::string pasted;
     while (pasted.size() < 100'000) pasted += "Kraków, Łódź, ";
@@ -293,7 +294,7 @@ TEST_F(WordsPageTest, TheRoomLineSaysWhatIsLeftWhatDoesNotFitAndWhatIsCut) {
     const std::int64_t over =
         std::int64_t(text::graphemeCount(joined + ", " + text::trimmed(page->field()->text().toStdString()))) - 1200;
     ASSERT_GT(over, 0);
-    EXPECT_EQ(room(), state->t().plural("s.wo.over", over, {{"max", "1,200"}}));
+    EXPECT_EQ(room(), state->ui().t().plural("s.wo.over", over, {{"max", "1,200"}}));
     EXPECT_TRUE(room().starts_with("This does not fit: the dictionary holds up to 1,200 characters, and this is "));
     add(*page, page->field()->text().toStdString(), true);
     EXPECT_EQ(stored("dictationTerms"), joined) << "refused";

@@ -53,11 +53,11 @@ protected:
     void start(const json& stored) {
         writeConfig(stored);
         state = make();
-        state->applyTheme();
+        state->ui().applyTheme();
         controller = std::make_unique<SettingsWindowController>(*state);
         controller->onSaved = [this](const std::set<std::string>& keys) {
             saved.push_back(keys);
-            state->reloadLocale();
+            state->ui().reloadLocale();
         };
         controller->askAboutEdits = [this](std::shared_ptr<AAlert>, QWidget*, std::function<void(int)> answer) {
             ++asked;
@@ -167,7 +167,7 @@ TEST_F(AppearanceWindow, NoSelectOffersTheTaskbarEntry) {
 TEST_F(AppearanceWindow, TheSkinAlreadyChosenRestylesNothing) {
     start({{"uiSkin", "indigo"}});
     auto* tab = open<AppearanceTab>(SettingsTab::appearance);
-    QSignalSpy restyled(state.get(), &AppState::skinChanged);
+    QSignalSpy restyled(&state->ui().skin.changes(), &ObservedSignal::changed);
     QTest::mouseClick(tab->skinPicker()->tiles()[1], Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(restyled.count(), 0);
@@ -222,8 +222,8 @@ TEST_F(AppearanceWindow, EveryOtherEditWaitsForSaveAndALanguageSavedTurnsTheWind
     styles->cards()[4]->editor()->setFocus();
     QTest::keyClicks(styles->cards()[4]->editor()->field(), "!");
     EXPECT_EQ(stored(), before);  // not a byte written
-    EXPECT_EQ(state->t()("settings.tab.styles"), "Styles");
-    EXPECT_EQ(sidebarTitles().front(), state->t()("settings.tab.provider"));
+    EXPECT_EQ(state->ui().t()("settings.tab.styles"), "Styles");
+    EXPECT_EQ(sidebarTitles().front(), state->ui().t()("settings.tab.provider"));
     const std::string englishTitle = sidebarTitles().front();
 
     controller->window()->findChild<DSButton*>("settings:save")->click();
@@ -235,17 +235,17 @@ TEST_F(AppearanceWindow, EveryOtherEditWaitsForSaveAndALanguageSavedTurnsTheWind
     EXPECT_EQ(after.value("recentLanguages", false), true);
     EXPECT_TRUE(after.contains("stylePrompts"));
     // The open window speaks Russian now.
-    EXPECT_EQ(state->t()("settings.tab.styles"), "Стили");
+    EXPECT_EQ(state->ui().t()("settings.tab.styles"), "Стили");
     ASSERT_NE(controller->window(), nullptr);
     EXPECT_NE(sidebarTitles().front(), englishTitle);
-    EXPECT_EQ(sidebarTitles().front(), state->t()("settings.tab.provider"));
+    EXPECT_EQ(sidebarTitles().front(), state->ui().t()("settings.tab.provider"));
     // The title band too (the English one is gone with the rest).
     bool titled = false;
     for (auto* label : controller->window()->findChildren<KitLabel*>()) {
         EXPECT_NE(label->text(), "Settings");
         titled = titled || label->text() == "Настройки";
     }
-    EXPECT_EQ(state->t()("settings.title"), "Настройки");
+    EXPECT_EQ(state->ui().t()("settings.title"), "Настройки");
     EXPECT_TRUE(titled);
     EXPECT_EQ(controller->window()->windowTitle().toStdString(), "Настройки");  // and the title bar
     auto* shown = page<StylesTab>();
@@ -299,10 +299,10 @@ TEST_F(AppearanceTabTest, TheOpacityLabelsShowTheWholePercentageOrTheDefaults) {
         AppearanceTab* tab = open(row.stored);
         EXPECT_EQ(AppearanceTab::percent(*draft, SettingsKeys::hudOpacity), row.hud);
         EXPECT_EQ(AppearanceTab::percent(*draft, SettingsKeys::cardOpacity), row.card);
-        EXPECT_EQ(
-            opacityLabels(*tab),
-            (std::vector<std::string>{state->t()("settings.hudOpacity") + ": " + std::to_string(row.hud) + "%",
-                                      state->t()("settings.cardOpacity") + ": " + std::to_string(row.card) + "%"}));
+        EXPECT_EQ(opacityLabels(*tab),
+                  (std::vector<std::string>{
+                      state->ui().t()("settings.hudOpacity") + ": " + std::to_string(row.hud) + "%",
+                      state->ui().t()("settings.cardOpacity") + ": " + std::to_string(row.card) + "%"}));
     }
 }
 
@@ -312,7 +312,7 @@ TEST_F(AppearanceTabTest, TheSlidersStepByAFifthOfTenAndTheLabelFollows) {
     card->setFocus();
     QTest::keyClick(card, Qt::Key_Right);
     EXPECT_DOUBLE_EQ(draft->number(SettingsKeys::cardOpacity), 0.55);
-    EXPECT_EQ(opacityLabels(*tab)[1], state->t()("settings.cardOpacity") + ": 55%");
+    EXPECT_EQ(opacityLabels(*tab)[1], state->ui().t()("settings.cardOpacity") + ": 55%");
     for (int i = 0; i < 20; ++i) QTest::keyClick(card, Qt::Key_Left);
     EXPECT_DOUBLE_EQ(draft->number(SettingsKeys::cardOpacity), 0.3);
     EXPECT_EQ(config(), before);
@@ -330,7 +330,7 @@ TEST_F(AppearanceTabTest, TheRestartNoteShowsWhileTheChoiceWouldTurnTheLayout) {
         draft->setText("uiLanguage", row.language);
         EXPECT_EQ(tab->restartNote()->isVisibleTo(tab), row.note);
     }
-    EXPECT_EQ(tab->restartNote()->text(), state->t()("settings.uiLanguageRestart"));
+    EXPECT_EQ(tab->restartNote()->text(), state->ui().t()("settings.uiLanguageRestart"));
     EXPECT_EQ(config(), before);
 }
 
@@ -370,7 +370,7 @@ TEST_F(AppearanceTabTest, TheLanguageListComesFromTheSharedDataAfterTheSystemsNa
             EXPECT_FALSE(choice.flag.has_value());
         }
         EXPECT_EQ(values, row.values);
-        const std::string first = state->t()("settings.systemLanguage", {{"language", row.systemName}});
+        const std::string first = state->ui().t()("settings.systemLanguage", {{"language", row.systemName}});
         EXPECT_EQ(choices.front().title, first);
         EXPECT_EQ(tab->findChildren<DSSelectBase*>().at(0)->shownText(), first);
     }

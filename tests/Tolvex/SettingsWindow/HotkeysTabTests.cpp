@@ -116,7 +116,7 @@ TEST_F(HotkeysTabTest, OnlyTheDictationHotkeyIsDimmedWithTheReasonItCannotAct) {
         draft->setToggle("inlineAssistEnabled", false);
         draft->setToggle("interpreterEnabled", false);
         for (const auto& [key, value] : c.edits.items()) draft->set(key, value);
-        const auto& t = state->t();
+        const auto& t = state->ui().t();
         std::optional<std::string> want;
         if (c.reason && std::string_view(c.reason) == "hk.featureOff")
             want = t("hk.featureOff", {{"section", t("settings.tab.voice")}});
@@ -140,9 +140,9 @@ TEST_F(HotkeysTabTest, TheReasonFollowsTheDraftAndTheModelsAtOnce) {
     open();
     EXPECT_TRUE(dimmed("dictationHotkey"));
     draft->setToggle("dictationEnabled", true);
-    EXPECT_EQ(
-        shownReason("dictationHotkey"),
-        state->t()("hk.whisperMissing", {{"section", state->t()("settings.tab.provider") + " \u2192 Tolvex Offline"}}));
+    EXPECT_EQ(shownReason("dictationHotkey"),
+              state->ui().t()("hk.whisperMissing",
+                              {{"section", state->ui().t()("settings.tab.provider") + " \u2192 Tolvex Offline"}}));
     speechModels(true, true);  // a download ends
     EXPECT_EQ(shownReason("dictationHotkey"), std::nullopt);
     EXPECT_FALSE(dimmed("dictationHotkey"));
@@ -194,7 +194,7 @@ TEST_F(HotkeysTabTest, ALabelStartsWithACapitalThoughItsTextAlsoStandsInSentence
     open();
     std::vector<std::string> texts;
     for (auto* label : cell("hotkey")->findChildren<KitLabel*>()) texts.push_back(label->text());
-    const std::string inSentences = state->t()("settings.hk.translate");
+    const std::string inSentences = state->ui().t()("settings.hk.translate");
     ASSERT_FALSE(inSentences.empty());
     EXPECT_NE(std::find(texts.begin(), texts.end(), text::withFirstUppercased(inSentences)), texts.end());
     EXPECT_EQ(std::find(texts.begin(), texts.end(), inSentences), texts.end());
@@ -239,8 +239,10 @@ TEST_F(HotkeysTabInWindow, AClashBlocksSaveAndClearingEitherLiftsIt) {
     HotkeyRecorder* grammar = field("grammarHotkey");
     ASSERT_TRUE(grammar);
     controller->draft()->setText("grammarHotkey", "CommandOrControl+Alt+Y");  // as a recording stores it
-    EXPECT_EQ(grammar->message(), state->t()("hk.duplicate", {{"name", state->t()("settings.hk.translate")}}));
-    EXPECT_EQ(field("hotkey")->message(), state->t()("hk.duplicate", {{"name", state->t()("settings.hk.grammar")}}));
+    EXPECT_EQ(grammar->message(),
+              state->ui().t()("hk.duplicate", {{"name", state->ui().t()("settings.hk.translate")}}));
+    EXPECT_EQ(field("hotkey")->message(),
+              state->ui().t()("hk.duplicate", {{"name", state->ui().t()("settings.hk.grammar")}}));
     EXPECT_FALSE(saveButton()->isEnabled());
     ASSERT_TRUE(grammar->clearButton()->isVisible());
     QTest::mouseClick(grammar->clearButton(), Qt::LeftButton);

@@ -337,7 +337,7 @@ TEST_F(InterpreterTabTest, TheVoiceQualityFieldShowsTheStepsTheVoiceWouldRun) {
         std::optional<json> stored;
         int steps;
     };
-    auto* field = shown(new VoiceQualityField(*state, *draft), 480);
+    auto* field = shown(new VoiceQualityField(state->ui(), *draft), 480);
     auto* label = field->findChild<KitLabel*>("field:label");
     ASSERT_NE(label, nullptr);
     for (const Row& row : std::vector<Row>{

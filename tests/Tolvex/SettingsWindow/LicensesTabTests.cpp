@@ -70,11 +70,11 @@ TEST_F(LicensesTabTest, WithoutNoticesTheIntroductionAndTheWarningShow) {
         QApplication::processEvents();  // a widget added to a shown one shows at the next turn
         EXPECT_TRUE(tab->missing()->isVisibleTo(tab));
         EXPECT_GT(tab->missing()->height(), 0);
-        EXPECT_EQ(texts(tab->missing()), std::vector<std::string>{state->t()("lic.missing")});
+        EXPECT_EQ(texts(tab->missing()), std::vector<std::string>{state->ui().t()("lic.missing")});
         EXPECT_EQ(tab->missing()->symbol(), Callout::defaultSymbol(Callout::Tone::warning));
         EXPECT_FALSE(tab->document());
         EXPECT_FALSE(tab->copyButton());
-        EXPECT_EQ(texts(tab).front(), state->t()("lic.intro"));
+        EXPECT_EQ(texts(tab).front(), state->ui().t()("lic.intro"));
     }
 }
 
@@ -91,22 +91,22 @@ TEST_F(LicensesTabTest, CopyPutsExactlyTheNoticesOnTheClipboardAndConfirmsForASe
     EXPECT_EQ(tab->text(), *composed);
     DSButton* copy = tab->copyButton();
     ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->title().toStdString(), state->t()("common.copy"));
+    EXPECT_EQ(copy->title().toStdString(), state->ui().t()("common.copy"));
     EXPECT_EQ(copy->symbol(), "doc.on.doc");
     QTest::mouseClick(copy, Qt::LeftButton);
     EXPECT_EQ(clipboard.data(0, "text/plain"), *composed);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), *composed);
-    EXPECT_EQ(copy->title().toStdString(), state->t()("common.copied"));
+    EXPECT_EQ(copy->title().toStdString(), state->ui().t()("common.copied"));
     EXPECT_EQ(copy->symbol(), "checkmark");
     manual.waitForSleepers(1);
     manual.advance(1499ms);
     main->drain();
-    EXPECT_EQ(copy->title().toStdString(), state->t()("common.copied"));
+    EXPECT_EQ(copy->title().toStdString(), state->ui().t()("common.copied"));
     manual.advance(1ms);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             main->drain();
-            return copy->title().toStdString() == state->t()("common.copy");
+            return copy->title().toStdString() == state->ui().t()("common.copy");
         },
         20000));
     EXPECT_EQ(copy->symbol(), "doc.on.doc");

@@ -114,7 +114,7 @@ TEST_F(LocalModelsCardTest, RatingsAndNeedsAreShownByTheirRules) {
         const std::string id = std::string(row.model) == "alpha" ? modelId : row.model;
         auto* chip = visible<QWidget>(shownBlock(id), row.quality);
         ASSERT_NE(chip, nullptr);
-        EXPECT_EQ(texts(chip), std::vector<std::string>{state->t()(row.text)});
+        EXPECT_EQ(texts(chip), std::vector<std::string>{state->ui().t()(row.text)});
     }
     std::vector<std::string> needs;
     for (auto* label : shownBlock(modelId)->findChildren<DSLabel*>())
@@ -219,7 +219,7 @@ TEST_F(LocalModelsCardTest, APausedDownloadShowsInItsBlockWithResumeAndRemove) {
     report({{modelId, real(modelId)}, {"beta", status("beta", false, true)}});
     auto* paused = shownBlock(modelId)->findChild<PausedDownloadRow*>();
     ASSERT_TRUE(paused && paused->isVisible());
-    EXPECT_EQ(paused->label()->text(), PausedDownloadRow::text(*state, 700, real(modelId).total));
+    EXPECT_EQ(paused->label()->text(), PausedDownloadRow::text(state->ui(), 700, real(modelId).total));
     EXPECT_EQ(button(modelId, "model:download"), nullptr);
     EXPECT_FALSE(paused->resumeButton()->isEnabled()) << "another download runs";
 

@@ -62,7 +62,7 @@ protected:
         return visible<DSButton>(line->shownForm(), QString::fromStdString(anchor));
     }
 
-    std::string gpu() const { return DeviceNames::name(EngineDevice::gpu, state->t()); }
+    std::string gpu() const { return DeviceNames::name(EngineDevice::gpu, state->ui().t()); }
 };
 
 class OneDeviceFieldsTest : public ModelFieldsTest {
@@ -101,7 +101,7 @@ TEST_F(ModelFieldsTest, TheAutomaticEntryNamesTheDeviceTheChoiceWouldTake) {
                            ->findChild<DSSelectBase*>();
         ASSERT_NE(select, nullptr);
         EXPECT_EQ(select->shownText(), row.shown);
-        EXPECT_TRUE(showsText(field, state->t()(row.hint)));
+        EXPECT_TRUE(showsText(field, state->ui().t()(row.hint)));
         EXPECT_TRUE(showsText(field, "Runs on"));
     }
     // A measurement that finds the processor faster turns the automatic choice to it.

@@ -223,17 +223,18 @@ TEST_F(ModelPickerTest, EachPickerShowsWhatWouldRunAndAPickWritesTheDraft) {
         const bool speech = row.picker.ends_with("AsrProvider");
         ModelPicker* picker = nullptr;
         if (row.picker == "translator") {
-            const TranslatorModelSelect select(*state, state->models(), draft.values());
+            const TranslatorModelSelect select(state->ui(), state->models(), draft.values());
             EXPECT_EQ(select.shownValue(), row.shown);
             EXPECT_EQ(listed(select.options()), row.options);
             picker = ModelPicker::translator(*state, draft);
         } else if (speech) {
-            const SpeechSourceSelect select(*state, state->models(), draft.values(), pickerSetting(row.picker), false);
+            const SpeechSourceSelect select(state->ui(), state->models(), draft.values(), pickerSetting(row.picker),
+                                            false);
             EXPECT_EQ(select.cloud(), row.shown == "cloud");
             EXPECT_EQ(listed(select.options()), row.options);
             picker = ModelPicker::speechSource(*state, draft, pickerSetting(row.picker), false);
         } else {
-            const GrammarModelSelect select(*state, state->models(), draft.values(), pickerSetting(row.picker));
+            const GrammarModelSelect select(state->ui(), state->models(), draft.values(), pickerSetting(row.picker));
             EXPECT_EQ(select.shownValue(), row.shown);
             EXPECT_EQ(listed(select.options()), row.options);
             EXPECT_EQ(select.fits(), *row.fits);
@@ -275,7 +276,7 @@ TEST_F(ModelPickerTest, TheNoteUnderASpeechPickerFollowsTheSource) {
         const auto& setting = row.voice ? SettingsKeys::interpreterTtsProvider : SettingsKeys::dictationAsrProvider;
         draft.set("interpreterProvider", "cloud");
         draft.set(std::string(setting.key), row.stored);
-        const SpeechSourceSelect select(*state, state->models(), draft.values(), setting, row.voice);
+        const SpeechSourceSelect select(state->ui(), state->models(), draft.values(), setting, row.voice);
         EXPECT_EQ(select.options().at(1).title, row.cloudTitle);
         test::DrivenWindow window({480, 200});
         auto* picker = ModelPicker::speechSource(*state, draft, setting, row.voice);
@@ -283,7 +284,7 @@ TEST_F(ModelPickerTest, TheNoteUnderASpeechPickerFollowsTheSource) {
         window.showActive();
         std::vector<std::string> notes;
         for (auto* label : picker->findChildren<KitLabel*>()) notes.push_back(label->text());
-        EXPECT_EQ(notes, std::vector<std::string>{state->t()(row.note)});
+        EXPECT_EQ(notes, std::vector<std::string>{state->ui().t()(row.note)});
         EXPECT_EQ(picker->findChildren<DSLabel*>().size(), row.warning ? 1u : 0u);
     }
 }
@@ -309,9 +310,9 @@ TEST_F(ModelPickerTest, TheMissingModelTextNamesWhatTheChosenSourceLacks) {
         std::filesystem::remove_all(state->models().whisperModels().dir());
         whisper(row.model, row.vad, row.downloading);
         const SettingsMap values{{"dictationAsrProvider", row.source}};
-        EXPECT_EQ(SpeechSourceSelect::missingText(*state, state->models(), values, SettingsKeys::dictationAsrProvider,
-                                                  "voice.whisperMissing"),
-                  row.text ? state->t()(*row.text) : std::string());
+        EXPECT_EQ(SpeechSourceSelect::missingText(state->ui(), state->models(), values,
+                                                  SettingsKeys::dictationAsrProvider, "voice.whisperMissing"),
+                  row.text ? state->ui().t()(*row.text) : std::string());
     }
 }
 
@@ -339,11 +340,11 @@ TEST_F(ModelPickerTest, TheSpeechPickersTellTheSourceTheWorkUses) {
                                                 {"interpreterProvider", provider.value_or(nullptr)}});
                 const SettingsDraft draft(*state);
                 const bool cloud = state->models().speechSource(row.setting) == SpeechSource::cloud;
-                EXPECT_EQ(SpeechSourceSelect(*state, state->models(), draft.values(), row.setting, false).cloud(),
+                EXPECT_EQ(SpeechSourceSelect(state->ui(), state->models(), draft.values(), row.setting, false).cloud(),
                           cloud);
-                EXPECT_EQ(SpeechSourceSelect::missingText(*state, state->models(), draft.values(), row.setting,
+                EXPECT_EQ(SpeechSourceSelect::missingText(state->ui(), state->models(), draft.values(), row.setting,
                                                           "voice.whisperMissing"),
-                          cloud ? std::string() : state->t()("voice.whisperMissing"));
+                          cloud ? std::string() : state->ui().t()("voice.whisperMissing"));
                 EXPECT_EQ(TabBadges::speechModelReady(state->models(), draft, row.setting), cloud);
             }
         }

@@ -126,7 +126,7 @@ protected:
         releasedOrStopped.notify_all();
     }
 
-    std::string text(const std::string& key) const { return state->t()(key); }
+    std::string text(const std::string& key) const { return state->ui().t()(key); }
     std::string label(const char* name) const {
         auto* found = window->findChild<KitLabel*>(name);
         return found ? found->text() : "?";

@@ -56,8 +56,8 @@ protected:
         return strongestIn(*window, QRect(line->mapTo(window.get(), QPoint()), line->size()), colour);
     }
     std::string counted(std::int64_t count, std::int64_t max) const {
-        return state->t()("settings.promptLength", {{"count", QuickPanelResult::grouped(*state, count)},
-                                                    {"max", QuickPanelResult::grouped(*state, max)}});
+        return state->ui().t()("settings.promptLength", {{"count", QuickPanelResult::grouped(state->ui(), count)},
+                                                         {"max", QuickPanelResult::grouped(state->ui(), max)}});
     }
     // The colour painted on the middle of the field's top border.
     QColor border(PromptEditor& editor) {

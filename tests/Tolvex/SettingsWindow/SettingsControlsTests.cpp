@@ -38,7 +38,7 @@ TEST_F(SettingsControls, SizesAreWholeDecimalMegabytesRoundedHalfAwayFromZero) {
                  {-1'500'000, "-2 MB"}, {1'048'576, "1 MB"}, {9'000'000'000'000, "9000000 MB"}};
     switches({{"TOLVEX_UI_LANGUAGE", "en"}});
     auto state = make();
-    for (const auto& c : cases) EXPECT_EQ(formatMB(*state, c.bytes), c.shown) << c.bytes;
+    for (const auto& c : cases) EXPECT_EQ(formatMB(state->ui(), c.bytes), c.shown) << c.bytes;
 }
 
 TEST_F(SettingsControls, LegalLinksUseTheLanguagesPagesOnlyWhereTheSiteHasThem) {

@@ -97,7 +97,7 @@ TEST_F(SettingsViewRun, SaveFollowsTheEditsAndTheDuplicateHotkeys) {
     EXPECT_TRUE(saveButton()->toolTip().isEmpty());
     controller->draft()->setText("grammarHotkey", "CommandOrControl+Alt+Y");
     EXPECT_FALSE(saveButton()->isEnabled());
-    EXPECT_EQ(saveButton()->toolTip().toStdString(), state->t()("hk.fixDuplicates"));
+    EXPECT_EQ(saveButton()->toolTip().toStdString(), state->ui().t()("hk.fixDuplicates"));
 }
 
 TEST_F(SettingsViewRun, CtrlSSavesShowsTheSavedLabelAndClosesHalfASecondLater) {
@@ -189,7 +189,7 @@ TEST_F(SettingsViewRun, TheBandsAreBareInAuroraAndSurfacedWithALineElsewhereAcro
     for (const Skin skin : {Skin::indigo, Skin::graphite}) {
         SCOPED_TRACE(std::string(rawValue(skin)));
         state->settings().save({{"uiSkin", std::string(rawValue(skin))}});
-        state->applyTheme();
+        state->ui().applyTheme();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         const SkinColors& colours = SkinColors::of(skin);
@@ -267,7 +267,7 @@ TEST_F(SettingsViewRun, TheSidebarDotFollowsTheDraft) {
     open();
     const auto voiceRow = [this] {
         return controller->window()->findChild<SettingsSidebarItem*>(
-            QString::fromStdString("sidebar:" + state->t()("settings.tab.voice")));
+            QString::fromStdString("sidebar:" + state->ui().t()("settings.tab.voice")));
     };
     controller->draft()->setToggle("dictationEnabled", false);
     ASSERT_NE(voiceRow(), nullptr);

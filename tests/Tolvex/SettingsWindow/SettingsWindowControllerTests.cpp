@@ -101,7 +101,7 @@ TEST_F(SettingsWindowRun, ShowOpensAWindowOnTheAskedTabAndPanelAndReusesOnlyAnEd
     controller->show(std::nullopt, false, std::nullopt);
     ASSERT_NE(controller->window(), nullptr);
     ASSERT_NE(controller->draft(), nullptr);
-    EXPECT_EQ(controller->window()->windowTitle().toStdString(), state->t()("settings.title"));
+    EXPECT_EQ(controller->window()->windowTitle().toStdString(), state->ui().t()("settings.title"));
     EXPECT_EQ(view()->tab(), SettingsTab::provider);
     EXPECT_EQ(view()->providerPanel(), std::nullopt);
 
@@ -198,12 +198,12 @@ TEST_F(SettingsWindowRun, ClosingAsksAboutUnsavedEditsAndFollowsTheAnswer) {
         }
         if (!asked.empty()) {
             const AAlert& alert = *asked[0];
-            EXPECT_EQ(alert.messageText, state->t()("settings.unsavedTitle"));
+            EXPECT_EQ(alert.messageText, state->ui().t()("settings.unsavedTitle"));
             ASSERT_EQ(alert.buttons.size(), 3U);
-            EXPECT_EQ(alert.buttons[0].title, state->t()("common.save"));
+            EXPECT_EQ(alert.buttons[0].title, state->ui().t()("common.save"));
             EXPECT_TRUE(alert.buttons[1].hasDestructiveAction);
-            EXPECT_EQ(alert.cancelTitle, state->t()("common.cancel"));
-            const std::string tail = "\n\n" + state->t()("hk.fixDuplicates");
+            EXPECT_EQ(alert.cancelTitle, state->ui().t()("common.cancel"));
+            const std::string tail = "\n\n" + state->ui().t()("hk.fixDuplicates");
             const bool endsWithTail = alert.informativeText.ends_with(tail);
             EXPECT_EQ(endsWithTail, c.duplicates);
             EXPECT_EQ(alert.buttons[0].isEnabled, !c.duplicates);

@@ -19,17 +19,17 @@ class SkinPickerTest : public RowKitFixture {
 protected:
     SkinPicker* open(Skin chosen) {
         selection = chosen;
-        return shown(new SkinPicker(*state, {[this] { return selection; },
-                                             [this](const Skin& skin) {
-                                                 selection = skin;
-                                                 writes.push_back(skin);
-                                             }}),
+        return shown(new SkinPicker(state->ui(), {[this] { return selection; },
+                                                  [this](const Skin& skin) {
+                                                      selection = skin;
+                                                      writes.push_back(skin);
+                                                  }}),
                      640);
     }
     // Makes `skin` the current one, as choosing it in the app does.
     void useSkin(Skin skin) {
         state->settings().save({{"uiSkin", std::string(rawValue(skin))}});
-        state->applyTheme();
+        state->ui().applyTheme();
         ASSERT_EQ(Skins::current(), skin);
     }
     static SkinTile* tile(SkinPicker& picker, Skin skin) {
@@ -136,11 +136,11 @@ TEST_F(SkinPickerTest, AReaderHearsARadioButtonPerSkinNamedAndSelectedButNotTheS
         QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(shown);
         ASSERT_NE(reading, nullptr);
         EXPECT_EQ(reading->role(), QAccessible::RadioButton);
-        EXPECT_EQ(reading->text(QAccessible::Name).toStdString(), state->t()("settings.skin." + raw));
+        EXPECT_EQ(reading->text(QAccessible::Name).toStdString(), state->ui().t()("settings.skin." + raw));
         EXPECT_EQ(reading->state().selected, shown->skin() == Skin::graphite);
         EXPECT_EQ(reading->state().checked, shown->skin() == Skin::graphite);
         EXPECT_EQ(reading->childCount(), 0);  // the swatch is a picture, not read
-        EXPECT_EQ(shown->toolTip().toStdString(), state->t()("settings.skin." + raw + "Desc"));
+        EXPECT_EQ(shown->toolTip().toStdString(), state->ui().t()("settings.skin." + raw + "Desc"));
     }
 }
 

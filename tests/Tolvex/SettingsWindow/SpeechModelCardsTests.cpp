@@ -268,8 +268,9 @@ TEST_F(SpeechModelCardsTest, APausedDownloadShowsWithResumeAndRemove) {
         EXPECT_TRUE(paused->label()->text().starts_with("Download paused: ")) << paused->label()->text();
     }
     auto* paused = visible<PausedDownloadRow>(shown.get(), {});
-    EXPECT_EQ(paused->label()->text(), PausedDownloadRow::text(*state, static_cast<std::int64_t>(vadBytes.size() + 900),
-                                                               state->models().whisperStatus().total));
+    EXPECT_EQ(paused->label()->text(),
+              PausedDownloadRow::text(state->ui(), static_cast<std::int64_t>(vadBytes.size() + 900),
+                                      state->models().whisperStatus().total));
     QTest::mouseClick(paused->removeButton(), Qt::LeftButton);
     ASSERT_TRUE(pump([&] { return !state->models().whisperStatus().paused; }));
     redraw();

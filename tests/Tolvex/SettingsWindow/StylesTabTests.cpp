@@ -88,8 +88,9 @@ TEST_F(StylesTabTest, TheActiveCardFollowsTheStoredStyleAndItsTextFallsBackToFor
         for (std::size_t i = 0; i < 5; ++i) {
             StyleCard* shown = tab->cards()[i];
             EXPECT_EQ(shown->head()->objectName().toStdString(), "style:" + order[i]);
-            EXPECT_EQ(shown->badge()->text(), state->t()(shown->active() ? "settings.active" : "settings.useStyle"));
-            EXPECT_EQ(shown->head()->accessibleName().toStdString(), state->t()("style." + order[i] + ".name"));
+            EXPECT_EQ(shown->badge()->text(),
+                      state->ui().t()(shown->active() ? "settings.active" : "settings.useStyle"));
+            EXPECT_EQ(shown->head()->accessibleName().toStdString(), state->ui().t()("style." + order[i] + ".name"));
         }
     }
 }
@@ -117,7 +118,7 @@ TEST_F(StylesTabTest, AClickChangesOnlyTheActiveStyleInTheDraftAndNeverTheFile) 
         QApplication::processEvents();
         EXPECT_EQ(draft->value("activeStyle"), json(row.clicked));
         EXPECT_EQ(activeCards(*tab), std::vector<std::string>{row.clicked});
-        EXPECT_EQ(clicked->badge()->text(), state->t()("settings.active"));
+        EXPECT_EQ(clicked->badge()->text(), state->ui().t()("settings.active"));
         EXPECT_EQ(draft->changes().contains("activeStyle"), row.changed);
         EXPECT_FALSE(draft->changes().contains("stylePrompts"));
         EXPECT_EQ(draft->value("stylePrompts"), prompts);
@@ -167,7 +168,7 @@ TEST_F(StylesTabTest, TheCardsAreTintedWhileActiveAndTakeTheCurrentSkinsCorners)
         SCOPED_TRACE(std::string(rawValue(skin)));
         writeConfig({{"uiSkin", std::string(rawValue(skin))}, {"activeStyle", "strict"}});
         state = make();
-        state->applyTheme();
+        state->ui().applyTheme();
         draft = std::make_unique<SettingsDraft>(*state);
         StylesTab* tab = shown(new StylesTab(*state, *draft), 640);
         const SkinColors& colours = SkinColors::of(skin);

@@ -92,10 +92,10 @@ public:
         state->models().whisperStatus.set(status);
     }
 
-    std::string text(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
+    std::string text(std::string_view key, const TextParams& params = {}) const { return state->ui().t()(key, params); }
     // The title under which the language pickers offer a language.
     std::string languageTitle(const std::string& code) const {
-        for (const auto& option : languageOptions(*state, std::nullopt, {}))
+        for (const auto& option : languageOptions(state->ui(), std::nullopt, {}))
             if (option.value == code) return option.title;
         ADD_FAILURE() << "no language " << code;
         return {};

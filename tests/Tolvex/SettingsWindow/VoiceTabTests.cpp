@@ -25,8 +25,8 @@ using nlohmann::json;
 class VoiceTabTest : public test::TabFixture {
 protected:
     std::string counted(std::size_t count, std::size_t max) const {
-        return text("settings.promptLength", {{"count", QuickPanelResult::grouped(*state, std::int64_t(count))},
-                                              {"max", QuickPanelResult::grouped(*state, std::int64_t(max))}});
+        return text("settings.promptLength", {{"count", QuickPanelResult::grouped(state->ui(), std::int64_t(count))},
+                                              {"max", QuickPanelResult::grouped(state->ui(), std::int64_t(max))}});
     }
     bool countIn(DictationTextEditor& editor, const DynColor& colour) {
         KitLabel* line = editor.countLine();
@@ -201,7 +201,7 @@ TEST_F(VoiceTabTest, BothEditorsCutAtTheirLimitInUserPerceivedCharacters) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        auto* editor = shown(new DictationTextEditor(*state, *draft, row.setting, row.limit, 4), 640);
+        auto* editor = shown(new DictationTextEditor(state->ui(), *draft, row.setting, row.limit, 4), 640);
         const std::string pasted = timesOver(row.unit, row.limit);  // 50 more than the limit and beyond
         replace(*editor, pasted + timesOver("z", 50));
         const std::string kept = text::graphemePrefix(pasted, row.limit);
@@ -223,7 +223,7 @@ TEST_F(VoiceTabTest, BothEditorsCutAtTheirLimitInUserPerceivedCharacters) {
 TEST_F(VoiceTabTest, ALongerStoredTextShowsWholeUntilTheFirstEdit) {
     const std::string stored = timesOver("ab ", 500);  // 1,500 characters
     draft->set("dictationTerms", stored);
-    auto* editor = shown(new DictationTextEditor(*state, *draft, SettingsKeys::dictationTerms, 1200, 4), 640);
+    auto* editor = shown(new DictationTextEditor(state->ui(), *draft, SettingsKeys::dictationTerms, 1200, 4), 640);
     EXPECT_TRUE(editor->field()->toPlainText().toStdString() == stored);
     EXPECT_EQ(editor->countLine()->text(), counted(1500, 1200));
     EXPECT_TRUE(countIn(*editor, SkinColors::current().warning));
@@ -234,7 +234,7 @@ TEST_F(VoiceTabTest, ALongerStoredTextShowsWholeUntilTheFirstEdit) {
 }
 
 TEST_F(VoiceTabTest, RichTextArrivesAsItsPlainText) {
-    auto* editor = shown(new DictationTextEditor(*state, *draft, SettingsKeys::dictationWishes, 500, 3), 640);
+    auto* editor = shown(new DictationTextEditor(state->ui(), *draft, SettingsKeys::dictationWishes, 500, 3), 640);
     auto* rich = new QMimeData;
     rich->setHtml("<b>bold</b> and <i>slanted</i>");
     rich->setText("bold and slanted");
@@ -305,7 +305,8 @@ TEST_F(VoiceTabTest, TheMissingModelWarningStacksItsButtonInANarrowWindow) {
     for (const int width : {900, 260}) {
         SCOPED_TRACE(width);
         int opened = 0;
-        auto* callout = shown(new ModelMissingCallout(*state, text("voice.whisperMissing"), [&] { ++opened; }), width);
+        auto* callout =
+            shown(new ModelMissingCallout(state->ui(), text("voice.whisperMissing"), [&] { ++opened; }), width);
         const QRect label(callout->label()->mapTo(callout, QPoint()), callout->label()->size());
         const QRect button(callout->button()->mapTo(callout, QPoint()), callout->button()->size());
         if (width == 900)

@@ -36,7 +36,7 @@ TEST_F(AppShellInterpreterTest, TheHotkeyOpensTheMainWindowOnItsInterpreterPageA
 // the interpreter shown and started, a second press bringing it forward (above), never a hidden or ended one.
 TEST_F(AppShellInterpreterTest, TheHotkeysDescriptionsSayWhatAPressDoes) {
     launch();
-    const Localizer& t = shell->state()->t();
+    const Localizer& t = shell->state()->ui().t();
     for (const char* key : {"s.hk.interpreterHotkey.desc", "settings.hk.interpreterDesc"}) {
         SCOPED_TRACE(key);
         EXPECT_EQ(t(key), "Shows the interpreter in the view you chose and starts it when it is not running.");

@@ -137,7 +137,7 @@ TEST_F(AppShellSystemTest, SettingsThatCouldNotBeWrittenAreTriedAgainAtQuitAndAs
         std::erase(steps, "settingsVersion");
         EXPECT_EQ(steps, c.expected);
         if (asked) {
-            EXPECT_EQ(*asked, AppShell::unsavedSettingsAlert(state.t()));
+            EXPECT_EQ(*asked, AppShell::unsavedSettingsAlert(state.ui().t()));
             EXPECT_EQ(asked->buttons.at(1).title, "Quit without saving");
         }
         if (c.mended) {
@@ -214,7 +214,8 @@ TEST_F(AppShellSystemTest, TheAccessibilityAlertSaysWhatIsMissingWithTwoPlainBut
         .buttons = {{"OK", false, true}, {"Ask Again", false, true}},
         .warning = true,
     };
-    EXPECT_EQ(AppShell::accessibilityAlert(shell->state()->t(), AppShell::AccessGap::noAccessibilityBus), expected);
+    EXPECT_EQ(AppShell::accessibilityAlert(shell->state()->ui().t(), AppShell::AccessGap::noAccessibilityBus),
+              expected);
 }
 
 }  // namespace

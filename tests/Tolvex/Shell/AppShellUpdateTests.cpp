@@ -306,7 +306,7 @@ TEST_F(UpdateTest, TheDialogTextHoldsTheSecurityLineAndTheNotes) {
     start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        Localizer t = state().t();
+        Localizer t = state().ui().t();
         t.setLocale(c.language);
         const auto alert = AppShell::updateAlert(t, release("99.0", c.security, c.notes), false, "1.0", true);
         EXPECT_EQ(alert.informative, c.text);

@@ -10,7 +10,7 @@
 namespace tolvex::test {
 namespace {
 
-// The app state as the UI kit sees it.
+// The interface state as the UI kit sees it.
 TEST_F(AppStateFixture, TheKitReachesTheStatesTextsLanguagesSiteAndOpener) {
     std::vector<std::string> opened;
     auto environment = this->environment();
@@ -19,14 +19,14 @@ TEST_F(AppStateFixture, TheKitReachesTheStatesTextsLanguagesSiteAndOpener) {
         return true;
     };
     auto state = make(std::move(environment));
-    const KitContext& context = *state;
-    EXPECT_EQ(&context.t(), &state->t());
+    const KitContext& context = state->ui();
+    EXPECT_EQ(&context.t(), &state->ui().texts());
     EXPECT_EQ(context.localeTag(), "en-US");
-    EXPECT_EQ(context.languages(), state->languages());
+    EXPECT_EQ(context.languages(), state->ui().languages());
     EXPECT_FALSE(context.languages().empty());
     EXPECT_EQ(context.site(), AppInfo::website);
 
-    static_cast<KitContext&>(*state).openURL("https://tolvex.app/help?q=Привет");
+    static_cast<KitContext&>(state->ui()).openURL("https://tolvex.app/help?q=Привет");
     EXPECT_EQ(opened, std::vector<std::string>{"https://tolvex.app/help?q=Привет"});
 
     switches({{"TOLVEX_SITE_URL", "http://127.0.0.1:8080"}});

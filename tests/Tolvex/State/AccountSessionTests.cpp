@@ -111,7 +111,7 @@ TEST_F(AccountSessionTest, TheSignInPageCarriesTheRequestAndTheLanguageOfTheSite
     session().openAccountPage();
     EXPECT_EQ(calls.opened.back(), "http://site.test//account");
     ASSERT_TRUE(state->settings().save({{"uiLanguage", "pl"}}));
-    state->reloadLocale();
+    state->ui().reloadLocale();
     session().openAccountPage();
     EXPECT_EQ(calls.opened.back(), "http://site.test//pl/account");
     // A site that is no address opens nothing and leaves the sign-in waiting.

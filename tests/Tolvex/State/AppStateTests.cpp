@@ -388,7 +388,7 @@ TEST_F(AppStateFixture, LanguagesComeFromTheSharedData) {
           {{"SUPPORTED_LANGUAGES",
             {{{"code", "uk"}, {"name", "Ukrainian"}, {"flag", "🇺🇦"}}, {{"code", "ja"}, {"name", "Japanese"}}}}}}});
     const auto state = make(std::move(environment));
-    EXPECT_EQ(state->languages(), (std::vector<Language>{{"uk", "Ukrainian", "🇺🇦"}, {"ja", "Japanese", ""}}));
+    EXPECT_EQ(state->ui().languages(), (std::vector<Language>{{"uk", "Ukrainian", "🇺🇦"}, {"ja", "Japanese", ""}}));
 }
 
 // --- Helpers ---
@@ -418,7 +418,7 @@ TEST_F(AppStateHelpers, ThemeGivesTheAppearance) {
     for (const auto& c : cases) {
         calls = {};
         const auto state = stateWith(c.theme.is_null() ? json::object() : json{{"theme", c.theme}});
-        state->applyTheme();
+        state->ui().applyTheme();
         EXPECT_EQ(calls.appearances, std::vector<std::optional<Appearance>>{c.appearance}) << c.theme;
     }
 }
@@ -426,20 +426,20 @@ TEST_F(AppStateHelpers, ThemeGivesTheAppearance) {
 TEST_F(AppStateHelpers, SkinIsTakenByItsExactNameAndRestyledOnlyOnAChange) {
     Skins::setCurrent(Skin::aurora);
     const auto indigo = stateWith({{"uiSkin", "Indigo"}});
-    indigo->applyTheme();
-    EXPECT_EQ(indigo->skin(), Skin::aurora);
+    indigo->ui().applyTheme();
+    EXPECT_EQ(indigo->ui().skin(), Skin::aurora);
 
     const auto state = stateWith({{"uiSkin", "graphite"}});
     int told = 0;
-    QObject::connect(state.get(), &AppState::skinChanged, [&] { ++told; });
-    state->applyTheme();
-    state->applyTheme();
-    EXPECT_EQ(state->skin(), Skin::graphite);
+    QObject::connect(&state->ui().skin.changes(), &ObservedSignal::changed, [&] { ++told; });
+    state->ui().applyTheme();
+    state->ui().applyTheme();
+    EXPECT_EQ(state->ui().skin(), Skin::graphite);
     EXPECT_EQ(Skins::current(), Skin::graphite);
     EXPECT_EQ(told, 1);
     // Another writer changed the shared skin: the state's own stays, the shared one comes back.
     Skins::setCurrent(Skin::indigo);
-    state->applyTheme();
+    state->ui().applyTheme();
     EXPECT_EQ(Skins::current(), Skin::graphite);
     EXPECT_EQ(told, 1);
     Skins::setCurrent(Skin::aurora);
@@ -459,30 +459,30 @@ TEST_F(AppStateHelpers, StylesFallBackWhenMissingOrUnknown) {
 
 TEST_F(AppStateHelpers, BytesAreMegabytesBelowOneGigabyte) {
     const auto state = stateWith({{"uiLanguage", "en"}});
-    state->reloadLocale();
+    state->ui().reloadLocale();
     const struct {
         std::uint64_t bytes;
         const char* text;
     } cases[] = {{999'999'999, "1000 MB"},  {1'000'000'000, "1 GB"}, {1'500'000, "2 MB"}, {0, "0 MB"},
                  {1'260'000'000, "1.3 GB"}, {499'999, "0 MB"}};
-    for (const auto& c : cases) EXPECT_EQ(state->format(c.bytes), c.text) << c.bytes;
+    for (const auto& c : cases) EXPECT_EQ(state->ui().format(c.bytes), c.text) << c.bytes;
 
     state->settings().save({{"uiLanguage", "de"}});
-    state->reloadLocale();
-    EXPECT_EQ(state->format(1'260'000'000), "1,3 GB");
-    EXPECT_EQ(state->decimal(0.5, 1, 2), "0,5");
-    EXPECT_EQ(state->decimal(1234.5678, 0, 2), "1234,57");
+    state->ui().reloadLocale();
+    EXPECT_EQ(state->ui().format(1'260'000'000), "1,3 GB");
+    EXPECT_EQ(state->ui().decimal(0.5, 1, 2), "0,5");
+    EXPECT_EQ(state->ui().decimal(1234.5678, 0, 2), "1234,57");
 }
 
 TEST_F(AppStateHelpers, ReloadLocaleTellsEveryoneAndHandsTheChoiceToTheSystem) {
     const auto state = stateWith({{"uiLanguage", "de"}});
     int told = 0, kit = 0;
-    QObject::connect(state.get(), &AppState::tChanged, [&] { ++told; });
+    QObject::connect(&state->ui().texts.changes(), &ObservedSignal::changed, [&] { ++told; });
     const auto connection = QObject::connect(&ThemeHub::shared(), &ThemeHub::localeChanged, [&] { ++kit; });
-    state->reloadLocale();
-    state->reloadLocale();
+    state->ui().reloadLocale();
+    state->ui().reloadLocale();
     QObject::disconnect(connection);
-    EXPECT_EQ(state->t().locale(), UILanguage::de);
+    EXPECT_EQ(state->ui().t().locale(), UILanguage::de);
     EXPECT_EQ(told, 2);
     EXPECT_EQ(kit, 2);
     EXPECT_EQ(APopupList::searchPrompt(), "Suchen");
@@ -495,11 +495,11 @@ TEST_F(AppStateHelpers, ReloadLocaleTellsEveryoneAndHandsTheChoiceToTheSystem) {
 TEST_F(AppStateHelpers, AForcedInterfaceLanguageLeavesTheSystemAlone) {
     switches({{"TOLVEX_UI_LANGUAGE", "de"}});
     const auto state = stateWith({{"uiLanguage", "en"}});
-    EXPECT_EQ(state->t().locale(), UILanguage::de);
-    state->reloadLocale();
-    EXPECT_EQ(state->t().locale(), UILanguage::de);
+    EXPECT_EQ(state->ui().t().locale(), UILanguage::de);
+    state->ui().reloadLocale();
+    EXPECT_EQ(state->ui().t().locale(), UILanguage::de);
     EXPECT_TRUE(calls.uiLanguages.empty());
-    EXPECT_EQ(AppState::uiLanguageSetting(state->settings().store()), "de");
+    EXPECT_EQ(InterfaceState::uiLanguageSetting(state->settings().store()), "de");
     InstalledLocalizer::set(std::nullopt);
 }
 
@@ -510,11 +510,11 @@ class AppStateBookTexts : public AppStateFixture {};
 TEST_F(AppStateBookTexts, ReloadLocaleGivesTheBooksLibraryItsWords) {
     writeConfig({{"uiLanguage", "en"}});
     const auto state = make(environment());
-    state->reloadLocale();
+    state->ui().reloadLocale();
     EXPECT_EQ(BookTexts::text("books.duration.hours", {{"hours", "2"}}), "~2 h");
     EXPECT_EQ(BookTexts::message(BookMessages::noReadableText), "No readable text was found in the file.");
     state->settings().save({{"uiLanguage", "ru"}});
-    state->reloadLocale();
+    state->ui().reloadLocale();
     EXPECT_EQ(BookTexts::text("books.duration.hours", {{"hours", "2"}}), "~2 ч");
     BookTexts::setInterfaceWords({});
     InstalledLocalizer::set(std::nullopt);
@@ -588,14 +588,14 @@ namespace {
 TEST_F(AppStateFixture, TheShippedSharedDataHasTheTextsAndDefaultsTheStateReads) {
     const auto state = make();
     for (const char* key : {"ws.search", "tray.gb", "voice.mb", "settings.notSaved"})
-        EXPECT_TRUE(state->t().text(key)) << key;
+        EXPECT_TRUE(state->ui().t().text(key)) << key;
     const auto defaults = state->shared().defaultSettings();
     for (const char* key :
          {"targetLanguage", "interpreterTargetLang", "sourceLanguage", "dictationLanguage", "interpreterSourceLang",
           "dictationExtraLanguages", "assistProvider", "dictationProvider", "interpreterProvider",
           "interpreterTtsProvider", "welcomeDone", "theme", "uiSkin", "activeStyle", "grammarStyle", "historyDays"})
         EXPECT_TRUE(defaults.contains(key)) << key;
-    EXPECT_EQ(state->format(2'000'000), "2 MB");
+    EXPECT_EQ(state->ui().format(2'000'000), "2 MB");
 }
 
 TEST_F(AppStateFixture, TheWelcomeIsDueUntilItIsDone) {

@@ -300,7 +300,7 @@ TEST_F(CapacityOfferTest, AStrainIsPrintedOnItsWorkerAndStoredOnlyByTheMainQueue
 
 TEST_F(CapacityOfferTest, TheTextsFillTheFigureAsEachTaskShowsIt) {
     const auto state = stateWith({{"uiLanguage", "en"}});
-    state->reloadLocale();
+    state->ui().reloadLocale();
     const struct {
         CapacityStrain strain;
         std::string figure;
@@ -315,15 +315,15 @@ TEST_F(CapacityOfferTest, TheTextsFillTheFigureAsEachTaskShowsIt) {
         EXPECT_EQ(CapacityOffer::figureText(*state, c.strain), c.figure);
         const std::string task(rawValue(c.strain.task));
         const auto texts = CapacityOffer::texts(*state, c.strain);
-        EXPECT_EQ(texts.title, state->t()("cap.title." + task));
+        EXPECT_EQ(texts.title, state->ui().t()("cap.title." + task));
         EXPECT_NE(texts.title, "cap.title." + task) << "an English text of its own";
-        EXPECT_EQ(texts.figure, state->t()("cap.body." + task, {{"figure", c.figure}}));
+        EXPECT_EQ(texts.figure, state->ui().t()("cap.body." + task, {{"figure", c.figure}}));
     }
     EXPECT_EQ(CapacityOffer::texts(*state, {Task::recognition, 0.75}).figure,
               "Each second of speech takes 0.8 s to recognise.");
 
     state->settings().save({{"uiLanguage", "ru"}});
-    state->reloadLocale();
+    state->ui().reloadLocale();
     EXPECT_EQ(CapacityOffer::figureText(*state, {Task::recognition, 0.75}), "0,8");
 }
 

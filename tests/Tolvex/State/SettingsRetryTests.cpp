@@ -47,7 +47,7 @@ TEST(SettingsRetryWaits, DoubleFromASecondUpToAMinuteAndStartAgainAfterASuccess)
 
 class SettingsRetryTest : public AppStateFixture {
 protected:
-    std::string text(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
+    std::string text(std::string_view key, const TextParams& params = {}) const { return state->ui().t()(key, params); }
 
     std::unique_ptr<CountingState> state;
 };

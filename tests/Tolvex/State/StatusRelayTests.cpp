@@ -111,8 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                        s.records().dictated.set({2, "привет"});
                    },
                    2, [](AppState& s) -> const ObservedSignal& { return s.records().dictated.changes(); }},
-        ChangeCase{"skin", &AppState::skinChanged, [](AppState& s) { s.setSkin(Skin::indigo); },
-                   [](AppState& s) { s.setSkin(Skin::indigo); }, [](AppState& s) { s.setSkin(Skin::aurora); }, 2},
+        ChangeCase{"skin", nullptr, [](AppState& s) { s.ui().skin.set(Skin::indigo); },
+                   [](AppState& s) { s.ui().skin.set(Skin::indigo); },
+                   [](AppState& s) { s.ui().skin.set(Skin::aurora); }, 2,
+                   [](AppState& s) -> const ObservedSignal& { return s.ui().skin.changes(); }},
         ChangeCase{"updateCheck", nullptr,
                    [](AppState& s) { s.updates().updateCheck.set(UpdatesState::Check::checking); },
                    [](AppState& s) { s.updates().updateCheck.set(UpdatesState::Check::checking); },

@@ -165,7 +165,7 @@ TEST_F(TeleprompterPanelTest, TheGroundIsRoundedPerSkinAndFilledAtTheChosenOpaci
     for (const Case c : {Case{Skin::aurora, false}, Case{Skin::graphite, true}, Case{Skin::indigo, false}}) {
         SCOPED_TRACE(int(c.skin));
         Skins::setCurrent(c.skin);
-        state->setSkin(c.skin);
+        state->ui().skin.set(c.skin);
         controller->show();
         panel().setAttribute(Qt::WA_TranslucentBackground);
         QApplication::processEvents();

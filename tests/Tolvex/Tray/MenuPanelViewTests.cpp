@@ -108,7 +108,7 @@ protected:
         for (const auto& entry : entries) found.push_back(entry.checked);
         return found;
     }
-    std::string name(std::string_view code) const { return LanguageNames::inInterface(code, *state); }
+    std::string name(std::string_view code) const { return LanguageNames::inInterface(code, state->ui()); }
 
     NotingSpeech speech{*state};
     DictationService dictation{*state, nullptr};

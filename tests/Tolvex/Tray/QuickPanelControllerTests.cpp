@@ -133,7 +133,7 @@ TEST_F(QuickPanelControllerTest, TheClipboardsTextIsShownAndSentOnlyWhenAsked) {
     main->drain();
     EXPECT_FALSE(model->session().isRunning()) << "nothing is sent unasked";
     EXPECT_EQ(client.calls().size(), 0u);
-    EXPECT_EQ(shownText("hud.hint"), state->t()("hud.fromClipboard"));
+    EXPECT_EQ(shownText("hud.hint"), state->ui().t()("hud.fromClipboard"));
     EXPECT_EQ(shownText("hud.clipboard"), "Guten Morgen\nzusammen");
     AButton* run = hud->view()->runButton();
     ASSERT_TRUE(run->isVisibleTo(hud->view()));
@@ -147,7 +147,7 @@ TEST_F(QuickPanelControllerTest, TheClipboardsTextIsShownAndSentOnlyWhenAsked) {
     main->drain();
     EXPECT_FALSE(model->session().isRunning());
     EXPECT_EQ(shownText("hud.hint"),
-              state->t()("hud.nothingSelected", {{"keys", state->t()("settings.hk.translate")}}));
+              state->ui().t()("hud.nothingSelected", {{"keys", state->ui().t()("settings.hk.translate")}}));
     EXPECT_EQ(shownText("hud.clipboard"), "<none>");
     EXPECT_FALSE(run->isVisibleTo(hud->view()));
     EXPECT_EQ(client.calls().size(), 1u);

@@ -32,7 +32,7 @@ protected:
     void finish() {
         ASSERT_TRUE(main->runUntil([&] { return !model->session().isRunning(); }));
     }
-    std::string text(std::string_view key) const { return state->t()(key); }
+    std::string text(std::string_view key) const { return state->ui().t()(key); }
 
     ManualClock manual{std::chrono::system_clock::now()};
     std::unique_ptr<CountingState> state = make();

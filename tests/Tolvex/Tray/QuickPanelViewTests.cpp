@@ -135,8 +135,8 @@ TEST_F(QuickPanelViewTest, ACorrectionIsMarkedOnlyOnceItEndedAndEachTextTakesIts
 }
 
 TEST_F(QuickPanelViewTest, NumbersAreGroupedInTheInterfaceLanguage) {
-    EXPECT_EQ(QuickPanelResult::grouped(*state, 123456), "123,456");
-    EXPECT_EQ(QuickPanelResult::grouped(*state, 7), "7");
+    EXPECT_EQ(QuickPanelResult::grouped(state->ui(), 123456), "123,456");
+    EXPECT_EQ(QuickPanelResult::grouped(state->ui(), 7), "7");
 }
 
 TEST_F(QuickPanelViewTest, TheFooterFollowsTheResultTheJobAndTheSource) {
@@ -348,7 +348,7 @@ TEST_F(QuickPanelViewTest, TheEmptySourceHintNamesTheHotkeyOfThePanelsJobAsKeyCa
         model->setShown({" ", false});
         build();
         ASSERT_EQ(view->result().shown(), Shown::hint);
-        EXPECT_EQ(view->emptySource(), state->t()("hud.emptySource", {{"keys", reads}}));
+        EXPECT_EQ(view->emptySource(), state->ui().t()("hud.emptySource", {{"keys", reads}}));
         const auto* drawn = view->result().findChild<KeysText*>("hud.hint");
         std::vector<std::string> shownCaps;
         for (const auto& item : drawn ? drawn->items() : std::vector<KeysTextItem>{}) {
@@ -380,7 +380,7 @@ TEST_F(QuickPanelViewTest, TheSegmentSwitchesTheJobAndTheChipsFollowTheModel) {
     finish();
     auto* target = view->findChild<AChipMenuBase*>();
     ASSERT_TRUE(target);
-    EXPECT_EQ(target->title(), LanguageNames::inInterface("ja", *state));
+    EXPECT_EQ(target->title(), LanguageNames::inInterface("ja", state->ui()));
 }
 
 // Every text the panel shows or a reader hears, sorted: the controls' names and tooltips, labels, texts and caps.
@@ -418,7 +418,7 @@ TEST_F(QuickPanelViewTest, ALanguageSwitchRelabelsThePanelAsIfItWereBuiltInTheNe
         SCOPED_TRACE(name);
         // The hint's caps name a key in words.
         state->settings().save({{"uiLanguage", "en"}, {"hotkey", "Ctrl+Alt+Space"}});
-        state->reloadLocale();
+        state->ui().reloadLocale();
         model->session().setResult("");
         if (source.empty()) {
             model->setMode(mode);
@@ -431,7 +431,7 @@ TEST_F(QuickPanelViewTest, ALanguageSwitchRelabelsThePanelAsIfItWereBuiltInTheNe
         const auto english = panelTexts(*view);
 
         state->settings().save({{"uiLanguage", "ru"}});
-        state->reloadLocale();
+        state->ui().reloadLocale();
         const auto relabelled = panelTexts(*view);
         EXPECT_NE(relabelled, english);
         QuickPanelView fresh(*state, *model, {}, manual);
@@ -559,8 +559,8 @@ TEST_F(QuickPanelCloudTest, StopEndsARequestTheProviderNeverAnswersAndThePanelIs
 TEST_F(QuickPanelCloudTest, TheSourceLanguageFixedInTheSettingsIsTheOneThePanelSends) {
     build();
     const std::string source = "Good evening to everyone in the room";
-    const auto named = [this](const std::string& code) { return LanguageNames::inInterface(code, *state); };
-    const std::string detected = state->t()("ws.detected", {{"lang", named("en")}});
+    const auto named = [this](const std::string& code) { return LanguageNames::inInterface(code, state->ui()); };
+    const std::string detected = state->ui().t()("ws.detected", {{"lang", named("en")}});
     model->setShown({source, false});
     struct Row {
         const char* name;

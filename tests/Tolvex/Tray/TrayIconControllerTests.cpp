@@ -68,7 +68,7 @@ protected:
             if (action->isVisible()) found.push_back(action->isSeparator() ? "-" : action->text().toStdString());
         return found;
     }
-    std::string text(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
+    std::string text(std::string_view key, const TextParams& params = {}) const { return state->ui().t()(key, params); }
     // A row of the open panel.
     static QAbstractButton* panelRow(TrayIconController& tray, const char* name) {
         QWidget* card = tray.panel().menuCard();

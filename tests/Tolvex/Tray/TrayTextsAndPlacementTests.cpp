@@ -12,7 +12,7 @@ using Part = UsageSample::Part;
 class UsageTextsTest : public AppStateFixture {
 protected:
     std::unique_ptr<CountingState> state = make();
-    std::string text(std::string_view key, const TextParams& params = {}) const { return state->t()(key, params); }
+    std::string text(std::string_view key, const TextParams& params = {}) const { return state->ui().t()(key, params); }
 };
 
 TEST_F(UsageTextsTest, APartNamesItsGpuShareWhenItIsAModelServerOrUsesTheGpu) {
@@ -44,7 +44,7 @@ TEST_F(UsageTextsTest, TheFiguresFollowTheInterfaceLanguage) {
     EXPECT_NE(english.find("1.3 GB"), std::string::npos) << english;
     ASSERT_EQ(UsageTexts::partLines(*state, sample).size(), 1u);
     state->settings().save({{"uiLanguage", "ru"}});
-    state->reloadLocale();
+    state->ui().reloadLocale();
     const std::string russian = UsageTexts::summary(*state, sample);
     EXPECT_NE(russian.find("4,5"), std::string::npos) << russian;
     EXPECT_NE(russian.find(text("tray.gb", {{"n", "1,3"}})), std::string::npos) << russian;

@@ -36,7 +36,7 @@ class PillDesktop : public DictationFixture {
 protected:
     PillDesktop() {
         MainQueue::install(std::make_shared<QtMainQueue>());
-        overlay = std::make_unique<DictationOverlay>(*state, state->settings(), *service);
+        overlay = std::make_unique<DictationOverlay>(state->ui(), state->settings(), *service);
         app = std::make_unique<TextApp>(
             openbox->desktop(), std::vector<std::string>{"--field", "line", "--text", "Привет", "--cursor", "6"});
         EXPECT_TRUE(servedUntil([&] { return display.inputFocus() == app->window(); })) << app->log();

@@ -95,7 +95,7 @@ protected:
         const SAccount* page = accountPage();
         if (!page) return nullptr;
         for (auto* button : page->findChildren<QAbstractButton*>())
-            if (button->isVisible() && button->accessibleName().toStdString() == state().t()(key)) return button;
+            if (button->isVisible() && button->accessibleName().toStdString() == state().ui().t()(key)) return button;
         return nullptr;
     }
     std::optional<std::string> keyringSession() const {

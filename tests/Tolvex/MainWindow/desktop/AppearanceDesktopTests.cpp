@@ -45,13 +45,13 @@ TEST_F(SettingsDesktop, TheAppearanceSectionAndTheFormalStylesInstruction) {
 }
 
 TEST_F(SettingsDesktop, TheAppearanceSectionInRussian) {
-    if (!state->t().texts().contains("ru")) GTEST_SKIP() << "the shared data has no Russian texts yet";
+    if (!state->ui().t().texts().contains("ru")) GTEST_SKIP() << "the shared data has no Russian texts yet";
     openOn(SettingsSection::appearance);
     page()->draft().setText("uiLanguage", "ru");
-    state->reloadLocale();
-    ASSERT_EQ(state->t().locale(), UILanguage::ru);
+    state->ui().reloadLocale();
+    ASSERT_EQ(state->ui().t().locale(), UILanguage::ru);
     looksAt(SettingsSection::appearance, "settings-appearance-ru.png");
-    EXPECT_EQ(page()->title(), state->t()("ws.set.appearance"));
+    EXPECT_EQ(page()->title(), state->ui().t()("ws.set.appearance"));
 }
 
 }  // namespace

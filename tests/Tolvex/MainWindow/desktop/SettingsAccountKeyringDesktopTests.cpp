@@ -76,7 +76,7 @@ TEST_F(AccountOverKeyring, ASessionArrivingWhileOpenShowsAtOnceAndStaysInTheKeyr
     const std::string session = cloud.addSession("ann@example.org");
     arrives({"ann@example.org", session, cloud.base()});
     ASSERT_TRUE(servedUntil([&] { return pageText().find("ann@example.org") != std::string::npos; }));
-    EXPECT_NE(pageText().find(state->t()("s.ac.thisMac")), std::string::npos);
+    EXPECT_NE(pageText().find(state->ui().t()("s.ac.thisMac")), std::string::npos);
     state->settings().save({{"uiSkin", "indigo"}});
 
     for (const auto& file : {support() / "config.json", support() / "account.json"}) {

@@ -65,7 +65,7 @@ TEST_F(SettingsDesktop, TheDictationSectionAndItsTermsAndWishes) {
 // wishes editor goes on in the same field, which keeps the keyboard and what was typed.
 TEST_F(SettingsDesktop, TypingInTheTermsAndWishesGoesOnAcrossTheShellsReloadAfterEachSave) {
     state->settings().onSaved = [this](const std::set<std::string>&) {
-        state->reloadLocale();
+        state->ui().reloadLocale();
         state->settings().setVersion(state->settings().version() + 1);
     };
     openOn(SettingsSection::dictation);

@@ -142,7 +142,7 @@ TEST_F(SettingsDesktop, TheHotkeysSectionWithAClash) {
 TEST_F(HotkeysInTheApp, ARecordedHotkeyIsTheUSOneAndWorksAtOnceAndAfterARestart) {
     XKeyboard keyboard;
     ASSERT_TRUE(keyboard.russianWithCapsLock()) << readFile(openbox->desktop().folder() / "setxkbmap.log");
-    const std::vector<std::string> newCaps = Hotkey::keycaps("CommandOrControl+Shift+D", shell->state()->t());
+    const std::vector<std::string> newCaps = Hotkey::keycaps("CommandOrControl+Shift+D", shell->state()->ui().t());
     ASSERT_NE(trayDictationCaps(), newCaps);
     shell->trayIcon()->panel().close();
     openHotkeys();
@@ -165,7 +165,7 @@ TEST_F(HotkeysInTheApp, ARecordedHotkeyIsTheUSOneAndWorksAtOnceAndAfterARestart)
     // The translate hotkey pressed while recording is recorded, not run, and shown as a clash that is not saved.
     ASSERT_TRUE(startRecording("dictationHotkey"));
     keyboard.press({XK_Control_L, XK_Alt_L, XK_y});
-    const std::string clash = state().t()("hk.duplicate", {{"name", state().t()("settings.hk.translate")}});
+    const std::string clash = state().ui().t()("hk.duplicate", {{"name", state().ui().t()("settings.hk.translate")}});
     EXPECT_TRUE(servedUntil([&] { return field("dictationHotkey") && field("dictationHotkey")->message() == clash; }));
     EXPECT_EQ(state().settings().store().string("dictationHotkey"), "CommandOrControl+Shift+D");
     keyboard.press({XK_Escape});

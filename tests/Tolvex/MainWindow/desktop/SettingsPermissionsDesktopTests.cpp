@@ -32,7 +32,7 @@ protected:
 
     std::string pill(const std::string& titleKey) const {
         for (const SRow* row : page()->findChildren<SRow*>()) {
-            if (!row->isVisible() || row->titleView()->text() != state->t()(titleKey)) continue;
+            if (!row->isVisible() || row->titleView()->text() != state->ui().t()(titleKey)) continue;
             if (const auto* shown = row->right()->findChild<APill*>()) return shown->text();
         }
         return {};
@@ -58,16 +58,16 @@ protected:
 
 TEST_F(SettingsPermissionsDesktop, TheSectionAsTheWindowOpensThere) {
     openOn(SettingsSection::permissions);
-    ASSERT_TRUE(servedUntil([&] { return pill("perm.accessibility") == state->t()("s.pe.notGranted"); }));
+    ASSERT_TRUE(servedUntil([&] { return pill("perm.accessibility") == state->ui().t()("s.pe.notGranted"); }));
     looksAt(SettingsSection::permissions, "settings-permissions.png");
 }
 
 TEST_F(SettingsPermissionsDesktop, TheAccessibilityButtonTurnsTheSwitchOnAndTheRefreshShowsItGranted) {
     openOn(SettingsSection::permissions);
-    ASSERT_TRUE(servedUntil([&] { return pill("perm.accessibility") == state->t()("s.pe.notGranted"); }));
+    ASSERT_TRUE(servedUntil([&] { return pill("perm.accessibility") == state->ui().t()("s.pe.notGranted"); }));
     click("perm.open.accessibility");
     ASSERT_TRUE(servedUntil([] { return platform::AccessibilityBus::enabled() == true; }));
-    EXPECT_TRUE(servedUntil([&] { return pill("perm.accessibility") == state->t()("settings.granted"); }));
+    EXPECT_TRUE(servedUntil([&] { return pill("perm.accessibility") == state->ui().t()("settings.granted"); }));
     EXPECT_FALSE(button("perm.open.accessibility"));
 }
 
@@ -76,12 +76,12 @@ TEST_F(SettingsPermissionsDesktop, TheSoundCheckHearsItsToneThroughTheSoundServe
     // The capture helper is started with the environment as the app took it: taken again, it names this daemon.
     const ScopedDebugEnvironment environment({});
     openOn(SettingsSection::permissions);
-    ASSERT_EQ(pill("native.perm.outsound"), state->t()("settings.notChecked"));
+    ASSERT_EQ(pill("native.perm.outsound"), state->ui().t()("settings.notChecked"));
     click("perm.check");
     ASSERT_TRUE(servedUntil([&] { return page()->permissions().checkingOutsound(); }));
-    EXPECT_TRUE(servedUntil([&] { return pill("native.perm.outsound") == state->t()("s.pe.checked"); }, 60s))
+    EXPECT_TRUE(servedUntil([&] { return pill("native.perm.outsound") == state->ui().t()("s.pe.checked"); }, 60s))
         << pulse.log();
-    EXPECT_EQ(button("perm.check")->label().title, state->t()("s.pe.checkAgain"));
+    EXPECT_EQ(button("perm.check")->label().title, state->ui().t()("s.pe.checkAgain"));
 }
 
 }  // namespace

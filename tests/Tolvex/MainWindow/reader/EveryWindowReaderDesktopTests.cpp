@@ -249,7 +249,7 @@ class EveryWindowInALanguage : public WindowsReader, public testing::WithParamIn
 
 TEST_P(EveryWindowInALanguage, HasANameAndARoleOnEveryStop) {
     state->settings().save({{"uiLanguage", GetParam()}});
-    state->reloadLocale();
+    state->ui().reloadLocale();
     walkMainWindow();
     walkAlert();
     // The other windows each alone, so that what is found is theirs.

@@ -60,7 +60,7 @@ protected:
     }
 
     MainView& view() const { return *qobject_cast<MainView*>(controller->host()->rootView()); }
-    std::string text(std::string_view key) const { return state->t()(key); }
+    std::string text(std::string_view key) const { return state->ui().t()(key); }
 
     // Goes to the page, with its panel shown when it has one.
     void go(WorkspacePage page, bool panel = true) {
@@ -143,7 +143,7 @@ TEST_F(PagesReader, EveryPageIsInAFrameAndNamesEachOfItsStops) {
 TEST_F(PagesReader, AHintReadsAsOneSentenceAndItsLinkAsOneLink) {
     std::string sentence = text("ws.quickHint");
     sentence.replace(sentence.find("{keys}"), 6,
-                     text::joined(quickTranslateKeycaps(state->settings().store(), state->t()), " "));
+                     text::joined(quickTranslateKeycaps(state->settings().store(), state->ui().t()), " "));
     go(WorkspacePage::translate);
     const Tree translate =
         read("the quick hint", [&](const Tree& tree) { return !showing(tree, "label", sentence).empty(); });

@@ -119,7 +119,7 @@ TEST_F(WelcomeOnTheDesktop, TheCloseButtonBeforeTheEndAsksWhetherToFinishLater) 
         display.askToClose(id);
         DialogPanel* panel = nullptr;
         ASSERT_TRUE(pump([&] { return (panel = shownPanel()) != nullptr; })) << "no question";
-        EXPECT_EQ(panel->alert()->messageText, state->t()("welcome.later.title"));
+        EXPECT_EQ(panel->alert()->messageText, state->ui().t()("welcome.later.title"));
         // A second press while the question is open asks nothing more.
         display.askToClose(id);
         settle();

@@ -77,7 +77,7 @@ protected:
     void dictate(const std::string& text, const std::function<void()>& beforeStop = {}) {
         overlay.reset();
         fresh();
-        overlay = std::make_unique<DictationOverlay>(*state, state->settings(), *service);
+        overlay = std::make_unique<DictationOverlay>(state->ui(), state->settings(), *service);
         {
             const HeldHotkey hotkey;
             service->toggle(false);

@@ -47,7 +47,7 @@ public:
             ThemeHub::shared().setAppearance(appearance);
         };
         state = make(std::move(environment));
-        state->applyTheme();
+        state->ui().applyTheme();
         controller = std::make_unique<SettingsWindowController>(*state);
         controller->show(tab, false, std::nullopt);
         QWidget* window = controller->window();

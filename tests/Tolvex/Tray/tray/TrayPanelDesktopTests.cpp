@@ -272,7 +272,7 @@ TEST_F(TrayPanelOnDesktop, AScreenReaderReadsThePanelAsAMenuThatTheArrowKeysGoTh
     ASSERT_TRUE(clickOpens(*at));
 
     const AppState& state = *shell->state();
-    const auto text = [&](const char* key) { return state.t()(key); };
+    const auto text = [&](const char* key) { return state.ui().t()(key); };
     const std::vector<std::string> names{text("ws.menuQuick"),
                                          text("ws.menuGrammar"),
                                          text("ws.page.dictation"),
@@ -325,7 +325,7 @@ TEST_F(TrayPanelOnDesktop, TheSettingsRowShowsTheMainWindowOnTheSettings) {
     ASSERT_TRUE(servedUntil([&] { return qobject_cast<SettingsPage*>(view->content()) != nullptr; }));
     auto* page = qobject_cast<SettingsPage*>(view->content());
     EXPECT_TRUE(page->isVisible());
-    EXPECT_EQ(page->title(), shell->state()->t()("ws.set.translate"));
+    EXPECT_EQ(page->title(), shell->state()->ui().t()("ws.set.translate"));
     // The area reads the permissions as it opens; the answers land on the main thread before the app ends.
     EXPECT_TRUE(servedUntil([&] { return page->permissions().loaded() && !page->permissions().checking(); }));
 }
