@@ -134,8 +134,11 @@ TEST_F(QuickPanelTerminal, ReplaceOfATripleClickedLineRunsNothingAndLeavesTheTra
     const auto launched = launch(installed, cloud);
     const pid_t app = launched->pid();
     const std::vector<unsigned long> translate{XK_Control_L, XK_Alt_L, XK_y};
-    // A press before the program holds its hotkey would reach the shell and change the selected line.
-    ASSERT_TRUE(waitFor([&] { return comboGrabbedElsewhere(desktop.display(), XK_y); }, 60s)) << output();
+    // A press before the program holds its hotkey would reach the shell and change the selected line. The probe
+    // grabs the combination itself, so it waits until the program has bound its hotkeys: a probe's grab at the
+    // moment the program grabs would make the program's refused.
+    ASSERT_TRUE(waitFor([&] { return debugLog().find("[hotkeys] ") != std::string::npos; }, 60s)) << output();
+    ASSERT_TRUE(comboGrabbedElsewhere(desktop.display(), XK_y)) << debugLog();
     // The program's window may come up in front meanwhile: each press goes to the terminal again.
     ASSERT_TRUE(waitFor(
         [&] {
