@@ -103,7 +103,7 @@ AppState::AppState(AppEnvironment environment, const ModelsState::Maker& makeMod
       main_(MainQueue::shared()),
       shared_(environment_.shared ? *environment_.shared : readShared(SharedData::resourceFile())),
       workspace_(environment_.defaults.value_or(AppData::defaultsFile("tolvex"))),
-      t_(shared_.texts(), UILanguage::en) {
+      t_(shared_.textTables(), UILanguage::en) {
     const auto& support = environment_.support;
     removeLeftoverTemporaries(support);  // what writes cut short by a killed run left behind
     Clock& clock = environment_.clock ? *environment_.clock : Clock::real();
