@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -152,7 +151,7 @@ TEST_F(QuickPanelTerminal, ReplaceOfATripleClickedLineRunsNothingAndLeavesTheTra
     EXPECT_TRUE(accessibleFrame(app, "Line breaks go in as spaces"));
     const auto replace = accessibleFrame(app, "Replace");
     ASSERT_TRUE(replace);
-    client.click(int(std::lround(replace->x + replace->width / 2)), int(std::lround(replace->y + replace->height / 2)));
+    client.clickMiddleOf(*replace);
     ASSERT_TRUE(waitFor([&] { return debugLog().find("taken by process") != std::string::npos; }, 20s)) << debugLog();
 
     // The shell ran nothing: the line waits on the prompt with the translation after it, on one line.
