@@ -59,11 +59,38 @@ void MarkedText::setText(std::string text, std::vector<Mark> marks) {
 
 QSize MarkedText::sizeHint() const {
     if (!hint_) {
-        const QFontMetricsF metrics(font());
-        hint_ = QSize(int(std::ceil(metrics.horizontalAdvance(QString::fromStdString(text_)))),
-                      int(std::ceil(metrics.height())));
+        hint_ = QSize(int(std::ceil(whole()->lineAt(0).horizontalAdvance())),
+                      int(std::ceil(QFontMetricsF(font()).height())));
     }
     return *hint_;
+}
+
+// A text measured, elided and then laid out would be shaped three times; a title that fits, as most do, is shaped
+// once here.
+const std::shared_ptr<QTextLayout>& MarkedText::whole() const {
+    if (!whole_) {
+        const QString all = QString::fromStdString(text_);
+        // Left to right the line's place does not depend on its width: any width that holds it will do.
+        whole_ = laidOut(all, Qt::LeftToRight, 1 << 20);
+    }
+    return whole_;
+}
+
+std::shared_ptr<QTextLayout> MarkedText::laidOut(const QString& text, Qt::LayoutDirection direction,
+                                                 int lineWidth) const {
+    auto layout = std::make_shared<QTextLayout>(text, font());
+    // Without it, the layout lets go of its glyphs at the end of every layout and draw, and shapes the line anew at
+    // each paint.
+    layout->setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(direction);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine laid = layout->createLine();
+    if (laid.isValid()) laid.setLineWidth(lineWidth);
+    layout->endLayout();
+    return layout;
 }
 
 void MarkedText::changeEvent(QEvent* event) {
@@ -75,6 +102,7 @@ void MarkedText::changeEvent(QEvent* event) {
 QSize MarkedText::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void MarkedText::forgetLines() {
+    whole_.reset();
     for (Line& each : lines_) each = {};
 }
 
@@ -84,21 +112,18 @@ MarkedText::Line& MarkedText::line() {
     if (lines_[0].width == width()) return lines_[0];
     Line& made = lines_[0];
     ++layouts_;
+    made = {};
     made.width = width();
-    made.shown = QFontMetricsF(font()).elidedText(QString::fromStdString(text_), Qt::ElideRight, width());
-    made.layout = std::make_unique<QTextLayout>(made.shown, font());
+    const std::shared_ptr<QTextLayout>& all = whole();
+    // The layout elides as QFontMetricsF::elidedText would: a text no wider than the line is shown whole.
+    if (layoutDirection() == Qt::LeftToRight && all->lineAt(0).horizontalAdvance() <= width()) {
+        made.shown = all->text();
+        made.layout = all;
+    } else {
+        made.shown = QFontMetricsF(font()).elidedText(all->text(), Qt::ElideRight, width());
+        made.layout = laidOut(made.shown, layoutDirection(), width());
+    }
     made.rightToLeft = hasRightToLeft(made.shown);
-    // Without it, the layout lets go of its glyphs at the end of every layout and draw, and shapes the line anew at
-    // each paint.
-    made.layout->setCacheEnabled(true);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(layoutDirection());
-    made.layout->setTextOption(option);
-    made.layout->beginLayout();
-    QTextLine laid = made.layout->createLine();
-    if (laid.isValid()) laid.setLineWidth(width());
-    made.layout->endLayout();
     return made;
 }
 
