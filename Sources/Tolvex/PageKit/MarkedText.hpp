@@ -78,8 +78,9 @@ private:
     // The whole text laid out left to right, shaped once for its width and for every line of a width it fits.
     mutable std::shared_ptr<QTextLayout> whole_;
     // The line for the last two widths it was painted at, the newest first: painted again as it is until the text or
-    // the font changes, whatever the marks; its inks until their colour, the line's height or the pixel ratio does. A list's rows take one width with its scroll bar and another without,
-    // and a change of the list that brings the bar or takes it away finds both laid out.
+    // the font changes, whatever the marks; its inks until their colour, the line's height or the pixel ratio does. A
+    // list's rows take one width with its scroll bar and another without, and a change of the list that brings the bar
+    // or takes it away finds both laid out.
     Line lines_[2];
     int layouts_ = 0;
     int inks_ = 0;
