@@ -1,5 +1,6 @@
 #include "Pages/SessionPage.hpp"
 
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QPointer>
@@ -8,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Concurrency/Errors.hpp"
 #include "Concurrency/MainQueue.hpp"
+#include "Files/AtomicFile.hpp"
 #include "Interpreter/TranscriptLines.hpp"
 #include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterService/InterpreterService.hpp"
@@ -22,6 +25,7 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Motion.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "Localization/ModelError.hpp"
 #include "PageKit/ConfirmPrompt.hpp"
 #include "PageKit/HistoryFormat.hpp"
 #include "PageKit/PageHeader.hpp"
@@ -32,6 +36,8 @@
 #include "Settings/SettingsNumber.hpp"
 #include "State/AppState.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
+#include "Text/CodePoints.hpp"
+#include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex {
@@ -40,6 +46,7 @@ namespace {
 
 constexpr AIconButtonStyle headerIcon{30, true, false};
 constexpr AIconButtonStyle panelIcon{30, false, false};
+constexpr std::size_t longestExportName = 120;
 
 bool sameStart(const SessionRecording& a, const SessionRecording& b) {
     return InterpreterSessionStore::recordingStart(a.url) == InterpreterSessionStore::recordingStart(b.url);
@@ -62,6 +69,19 @@ std::vector<SessionTranscript::Row> translationRows(const std::string& text) {
 SessionTranscript::Row lostRow(const Localizer& t, const SessionSentence& sentence, PhraseLoss loss) {
     if (loss == PhraseLoss::unrecognised) return {t("interp.phraseUnrecognised"), {}, true};
     return {sentence.source, t("interp.phraseUntranslated"), true};
+}
+
+// The text of a failure, in the interface language.
+std::string failureText(const std::exception_ptr& failure, const Localizer& t) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ModelError& error) {
+        return error.key() ? ModelErrors::text(*error.key(), error.params(), t) : error.text();
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return {};
+    }
 }
 
 }  // namespace
@@ -129,9 +149,11 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
     transcript_ = new SessionTranscript(state, main);
     column_->addWidget(transcript_, 1);
     work->addWidget(main, 1);
-    panel_ = new QWidget;
-    panel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    new QVBoxLayout(panel_);
+    panel_ = new SessionPanel(
+        state, {[this](int index) { chooseRecording(index); }, [this](const std::string& lang) { showLang(lang); },
+                [this](const std::string& lang) { translate(lang); }, [this](bool show) { setShowOriginal(show); },
+                [this](bool withOriginal) { exportShown(withOriginal); }, [this] { remove(); },
+                [this] { continueInInterpreter(); }, [this] { orderTabs(); }});
     panelHolder_ =
         new RightPanel(state, state.t()("ws.interpSettings"), SettingsSection::interpreter, nullptr, {panel_}, this);
     work->addWidget(panelHolder_);
@@ -212,17 +234,31 @@ std::optional<SessionRecording> SessionPage::voiceTrack(const SessionRecording& 
     return std::nullopt;
 }
 
-std::vector<SessionPage::Chip> SessionPage::chips(const InterpreterSession& session, const std::string& shown,
-                                                  const std::optional<Translating>& translating) {
-    std::vector<Chip> chips{{session.targetLang, session.targetLang == shown, true}};
-    // A std::map already holds its codes in plain code-point order.
-    if (session.translations)
-        for (const auto& [lang, translation] : *session.translations)
-            if (lang != session.targetLang) chips.push_back({lang, lang == shown, true});
-    if (translating && translating->lang != session.targetLang &&
-        !(session.translations && session.translations->contains(translating->lang)))
-        chips.push_back({translating->lang, translating->lang == shown, false});
-    return chips;
+std::string SessionPage::exportName(std::string_view title) {
+    // The title was typed or recognised: it must not reach another folder or hide the file.
+    std::string safe;
+    text::forEachCodePoint(title, [&](const text::CodePoint& point) {
+        const char32_t c = point.value;
+        if (c == U'/' || c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F))
+            safe += '-';
+        else
+            safe.append(title.substr(point.offset, point.length));
+    });
+    safe.erase(0, safe.find_first_not_of('.') == std::string::npos ? safe.size() : safe.find_first_not_of('.'));
+    safe = text::graphemePrefix(safe, longestExportName);
+    while (!safe.empty() && (safe.back() == '.' || safe.back() == ' ')) safe.pop_back();
+    return (safe.empty() ? std::string("Tolvex") : safe) + ".txt";
+}
+
+std::optional<std::filesystem::path> SessionPage::askForTextFile(QWidget* over, const std::string& name) {
+    QFileDialog dialog(over);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter("*.txt");
+    dialog.setDefaultSuffix("txt");
+    dialog.selectFile(QString::fromStdString(name));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
 }
 
 // --- View state ---
@@ -295,10 +331,15 @@ void SessionPage::refresh() {
     refreshPanel();
 }
 
+void SessionPage::refreshPanel() {
+    panel_->show(
+        {session_ ? &*session_ : nullptr, recordings_, recordingIndex_, shownLang(), showOriginal_, translating_});
+}
+
 void SessionPage::orderTabs() {
     // Parts made again come last in the order of creation; the keyboard goes as the eye does.
     std::vector<QWidget*> order;
-    for (QWidget* area : {header_, static_cast<QWidget*>(card_), panel_})
+    for (QWidget* area : {header_, static_cast<QWidget*>(card_), static_cast<QWidget*>(panel_)})
         if (area)
             for (QWidget* widget : area->findChildren<QWidget*>())
                 if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(this)) order.push_back(widget);
@@ -472,18 +513,6 @@ void SessionPage::rename(const std::string& title) {
     state_.records().sessionsVersion.set(state_.records().sessionsVersion() + 1);
 }
 
-void SessionPage::askDelete() {
-    if (confirmDelete_) return;
-    confirmDelete_ = true;
-    const Localizer& t = state_.t();
-    ConfirmPrompt::ask({t("s.se.deleteTitle"), t("s.se.deleteText"), t("sessions.delete"), t("common.cancel")},
-                       [page = QPointer(this)](bool yes) {
-                           if (!page) return;
-                           page->confirmDelete_ = false;
-                           if (yes) page->remove();
-                       });
-}
-
 void SessionPage::remove() {
     player_->stop();
     if (InterpreterService* service = state_.links().interpreter()) {
@@ -513,6 +542,88 @@ void SessionPage::chooseRecording(int index) {
     recordingIndex_ = index;
     refreshCard();
     refreshPanel();
+}
+
+// --- What the panel asks for ---
+
+void SessionPage::showLang(const std::string& lang) {
+    viewLang_ = lang;
+    refreshTranscript();
+    refreshPanel();
+}
+
+void SessionPage::translate(const std::string& lang) {
+    InterpreterService* service = state_.links().interpreter();
+    if (!service || !session_) return;
+    error_.reset();
+    errorFromExport_ = false;
+    translating_ = Translating{lang, 0};
+    refresh();
+    std::erase_if(work_, [](const Task<void>& task) { return task.done(); });
+    work_.push_back(Task<void>::spawn([service, page = QPointer(this), id = id_, lang](std::stop_token stop) {
+        const auto progress = [page, lang](double percent) {
+            // Reports come from any thread, each on its own to the main thread; a late one finds another run.
+            MainQueue::shared()->post([page, lang, percent] {
+                if (!page || !page->translating_ || page->translating_->lang != lang) return;
+                page->translating_->percent = int(percent);
+                page->refreshTranscript();
+                page->refreshPanel();
+            });
+        };
+        std::optional<InterpreterSession> result;
+        std::exception_ptr failure;
+        try {
+            result = service->translateSession(id, lang, progress, stop);
+        } catch (const CancellationError&) {
+            return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        MainQueue::shared()->post([page, lang, result = std::move(result), failure] {
+            if (!page) return;
+            page->finishTranslation(lang, result,
+                                    failure ? std::optional(failureText(failure, page->state_.t())) : std::nullopt);
+        });
+    }));
+}
+
+void SessionPage::finishTranslation(const std::string&, std::optional<InterpreterSession> result,
+                                    std::optional<std::string> failure) {
+    if (result) session_ = std::move(result);
+    if (failure) {
+        error_ = state_.t()("sessions.translateError", {{"error", *failure}});
+        errorFromExport_ = false;
+    }
+    translating_.reset();
+    refresh();
+}
+
+void SessionPage::exportShown(bool withOriginal) {
+    if (!session_) return;
+    const std::string lang = shownLang();
+    const auto file = seams_.saveFile(this, exportName(session_->title));
+    if (!file || !session_) return;
+    try {
+        writeFileAtomically(*file, text(*session_, lang, withOriginal));
+    } catch (const std::exception& error) {
+        // Said plainly: otherwise the user believes the file is there.
+        error_ = state_.t()("s.se.exportFailed", {{"error", error.what()}});
+        errorFromExport_ = true;
+        refreshError();
+        return;
+    }
+    if (errorFromExport_) {
+        error_.reset();
+        errorFromExport_ = false;
+        refreshError();
+    }
+}
+
+void SessionPage::continueInInterpreter() {
+    if (InterpreterService* service = state_.links().interpreter()) service->continueSession(id_);
+    WorkspaceRoute& route = state_.workspace();
+    route.setOpenSessionId(std::nullopt);
+    route.go(WorkspacePage::interpreter);
 }
 
 }  // namespace tolvex

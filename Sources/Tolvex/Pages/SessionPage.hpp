@@ -15,9 +15,9 @@
 
 #include "Concurrency/Task.hpp"
 #include "Pages/RecordingPlayer.hpp"
+#include "Pages/SessionPanel.hpp"
 #include "Storage/Sessions.hpp"
 
-class QAbstractButton;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -37,19 +37,7 @@ class SessionPage : public QWidget {
     Q_OBJECT
 
 public:
-    // A whole-session translation under way and its last reported percentage.
-    struct Translating {
-        std::string lang;
-        int percent = 0;
-        bool operator==(const Translating&) const = default;
-    };
-    // One language chip of the panel.
-    struct Chip {
-        std::string lang;
-        bool selected = false;
-        bool done = false;
-        bool operator==(const Chip&) const = default;
-    };
+    using Translating = SessionPanel::Translating;
     // Asks where to export a text, proposing the file name; none when the user cancels.
     using SaveDialog = std::function<std::optional<std::filesystem::path>(QWidget* over, const std::string& name)>;
 
@@ -76,9 +64,6 @@ public:
     // The spoken translation recorded beside a heard recording: the first with the same start.
     static std::optional<SessionRecording> voiceTrack(const SessionRecording& heard,
                                                       const std::vector<SessionRecording>& voice);
-    // The language chips: the target language, the stored translations by code, the one being translated anew.
-    static std::vector<Chip> chips(const InterpreterSession& session, const std::string& shown,
-                                   const std::optional<Translating>& translating);
     // The platform's save dialog for a plain-text file, asking before it replaces one.
     static std::optional<std::filesystem::path> askForTextFile(QWidget* over, const std::string& name);
 
@@ -101,7 +86,6 @@ public:
     void setShowOriginal(bool show);
     const std::optional<Translating>& translating() const { return translating_; }
     const std::optional<std::string>& error() const { return error_; }
-    bool copied() const { return copied_; }
     RecordingPlayer& player() const { return *player_; }
 
     // --- What the page's controls do ---
@@ -111,7 +95,6 @@ public:
     void showLang(const std::string& lang);
     // Starts a whole-session translation into the language.
     void translate(const std::string& lang);
-    void copyShown();
     // Asks for a file and writes the shown language's text into it.
     void exportShown(bool withOriginal);
     void chooseRecording(int index);
@@ -125,7 +108,7 @@ public:
     // --- What the tests look at ---
     QWidget* playerCard() const;
     QWidget* transcriptArea() const;
-    QWidget* panel() const { return panel_; }
+    SessionPanel* panel() const { return panel_; }
     KitLabel* title() const { return title_; }
     KitLabel* subtitle() const { return subtitle_; }
 
@@ -147,15 +130,8 @@ private:
     void finishTranslation(const std::string& lang, std::optional<InterpreterSession> result,
                            std::optional<std::string> failure);
     void askRename();
-    void askDelete();
-    QWidget* buildFacts(QWidget* parent);
-    QWidget* buildLanguages(QWidget* parent);
-    QWidget* buildActions(QWidget* parent);
-    QAbstractButton* buildContinue(QWidget* parent);
-    bool listening() const;
     // Follows the status of the interpreter service the state holds now.
     void followService();
-    void setCopied(bool copied);
 
     AppState& state_;
     const std::string id_;
@@ -174,8 +150,6 @@ private:
     std::optional<std::string> error_;
     bool errorFromExport_ = false;  // a later export that succeeds takes the error away
     bool renaming_ = false;
-    bool confirmDelete_ = false;
-    bool copied_ = false;
     std::uint64_t loads_ = 0;
     std::uint64_t landed_ = 0;
 
@@ -188,12 +162,12 @@ private:
     SessionPlayerCard* card_ = nullptr;
     QWidget* strip_ = nullptr;
     SessionTranscript* transcript_ = nullptr;
-    QWidget* panel_ = nullptr;
+    SessionPanel* panel_ = nullptr;
     QWidget* panelHolder_ = nullptr;
     QPointer<QVariantAnimation> panelSlide_;
 
     QMetaObject::Connection followed_;
-    std::vector<Task<void>> work_;  // loads, translations and copy marks; each ends with the page
+    std::vector<Task<void>> work_;  // loads and translations; each ends with the page
 };
 
 }  // namespace tolvex

@@ -47,7 +47,7 @@ namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Chip = SessionPage::Chip;
+using Chip = SessionPanel::Chip;
 using Kind = SessionTranscript::Content::Kind;
 
 SessionSentence sentence(std::string source, std::string translation, std::optional<bool> joins = std::nullopt) {
@@ -201,7 +201,7 @@ TEST(SessionPageRules, ChipOrder) {
          {{"ru", false, true}, {"de", false, true}}},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(SessionPage::chips(row.session, row.shown, row.translating), row.chips) << row.name;
+        EXPECT_EQ(SessionPanel::chips(row.session, row.shown, row.translating), row.chips) << row.name;
 }
 
 TEST(SessionPageRules, TheSpokenTranslationPairsByStart) {
@@ -603,15 +603,15 @@ TEST_F(SessionPageTest, CopyPutsTheShownTranslationOnTheClipboardAndMarksItForAS
     EXPECT_EQ(copy->text().toStdString(), text("s.se.copyAll"));
     copy->click();
     EXPECT_EQ(clipboard(), "Привет и тебе.\nПока.");  // never the source, whatever the switch says
-    EXPECT_TRUE(page->copied());
+    EXPECT_TRUE(page->panel()->copied());
     EXPECT_EQ(control<QAbstractButton>("session.copy")->text().toStdString(), text("common.copied"));
 
     time.waitForSleepers(1);
     time.advance(1499ms);
     main->drain();
-    EXPECT_TRUE(page->copied());
+    EXPECT_TRUE(page->panel()->copied());
     time.advance(1ms);
-    ASSERT_TRUE(settleUntil(*main, [&] { return !page->copied(); }));
+    ASSERT_TRUE(settleUntil(*main, [&] { return !page->panel()->copied(); }));
     EXPECT_EQ(control<QAbstractButton>("session.copy")->text().toStdString(), text("s.se.copyAll"));
 
     page->showLang("de");
@@ -794,7 +794,7 @@ TEST_F(SessionPageTest, AKeyboardUserReachesAndUsesThePanel) {
     auto* copy = control<QAbstractButton>("session.copy");
     copy->setFocus();
     QTest::keyClick(copy, Qt::Key_Space);
-    EXPECT_TRUE(page->copied());
+    EXPECT_TRUE(page->panel()->copied());
     // The panel is made again with the mark, and the keyboard's place comes with it.
     auto* again = control<QAbstractButton>("session.copy");
     EXPECT_TRUE(again->hasFocus());
@@ -952,8 +952,8 @@ TEST_F(SessionPageTest, TabGoesAsTheEyeDoesAfterPartsAreMadeAgain) {
     const auto saved = savedSession(store(), "Tabs", {{"One.", "Один."}});
     recordingOf(store(), standIns, saved.id, 1'700'000'000'000, 20, true);
     open(saved.id);
-    page->chooseTrack(1);  // the card is made again, after the panel
-    page->copyShown();     // and the panel after it
+    page->chooseTrack(1);        // the card is made again, after the panel
+    page->panel()->copyShown();  // and the panel after it
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     std::vector<std::string> reached;
     QWidget* at = control("session.back");
