@@ -13,24 +13,12 @@
 #include "Concurrency/MainQueue.hpp"
 #include "Files/AtomicFile.hpp"
 #include "Interpreter/TranscriptLines.hpp"
-#include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "Kit/A/AAlert.hpp"
 #include "Kit/A/AContainers.hpp"
-#include "Kit/A/AIconButton.hpp"
 #include "Kit/A/ASeg.hpp"
-#include "Kit/Base/UIAnchor.hpp"
-#include "Kit/Popups/ToolTip.hpp"
-#include "Kit/Style/A.hpp"
-#include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Motion.hpp"
-#include "Kit/Text/KitLabel.hpp"
 #include "Localization/ModelError.hpp"
-#include "PageKit/ConfirmPrompt.hpp"
-#include "PageKit/HistoryFormat.hpp"
-#include "PageKit/PageHeader.hpp"
 #include "PageKit/RightPanel.hpp"
-#include "PageKit/SessionDates.hpp"
 #include "Pages/SessionPlayerCard.hpp"
 #include "Pages/SessionTranscript.hpp"
 #include "Settings/SettingsNumber.hpp"
@@ -44,8 +32,6 @@ namespace tolvex {
 
 namespace {
 
-constexpr AIconButtonStyle headerIcon{30, true, false};
-constexpr AIconButtonStyle panelIcon{30, false, false};
 constexpr std::size_t longestExportName = 120;
 
 bool sameStart(const SessionRecording& a, const SessionRecording& b) {
@@ -107,38 +93,8 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-
-    auto* header = header_ = new QWidget(this);
-    header->setFixedHeight(PageHeader::headerHeight);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(24, 0, 16, 0);
-    row->setSpacing(10);
-    row->addWidget(makeBackButton(
-        state, "session.back", [this] { back(); }, header));
-    title_ = new KitLabel({}, header);
-    title_->setFont(kit::font(22, kit::FontWeight::bold));
-    title_->setHeading(true);
-    row->addWidget(title_);
-    auto* renameButton = uiAnchor(new AIconButton("pencil", 14, headerIcon, header), "session.rename");
-    renameButton->setAccessibleName(QString::fromStdString(state.t()("ws.renameSession")));
-    kit::setToolTip(renameButton, state.t()("ws.renameSession"));
-    connect(renameButton, &QAbstractButton::clicked, this, &SessionPage::askRename);
-    row->addWidget(renameButton);
-    subtitle_ = new KitLabel({}, header);
-    subtitle_->setFont(kit::font(12));
-    subtitle_->setColour(A::subtle);
-    subtitle_->setContentsMargins(0, 4, 0, 0);
-    subtitle_->setMinimumWidth(0);
-    subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(subtitle_, 1);
-    row->addSpacing(8);
-    sourceSlot_ = new QHBoxLayout;
-    row->addLayout(sourceSlot_);
-    panelToggle_ = uiAnchor(new AIconButton("panel", 16, panelIcon, header), "ws.panelToggle");
-    connect(panelToggle_, &QAbstractButton::clicked, this,
-            [this] { state_.workspace().togglePanel(WorkspacePage::sessions); });
-    row->addWidget(panelToggle_);
-    page->addWidget(header);
+    header_ = new SessionHeader(state, {[this] { back(); }, [this](const std::string& title) { rename(title); }}, this);
+    page->addWidget(header_);
 
     auto* work = new QHBoxLayout;
     work->setSpacing(0);
@@ -339,7 +295,7 @@ void SessionPage::refreshPanel() {
 void SessionPage::orderTabs() {
     // Parts made again come last in the order of creation; the keyboard goes as the eye does.
     std::vector<QWidget*> order;
-    for (QWidget* area : {header_, static_cast<QWidget*>(card_), static_cast<QWidget*>(panel_)})
+    for (QWidget* area : std::initializer_list<QWidget*>{header_, card_, panel_})
         if (area)
             for (QWidget* widget : area->findChildren<QWidget*>())
                 if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(this)) order.push_back(widget);
@@ -347,36 +303,8 @@ void SessionPage::orderTabs() {
 }
 
 void SessionPage::refreshHeader() {
-    const Localizer& t = state_.t();
-    title_->setText(!session_ ? std::string() : session_->title.empty() ? t("ws.untitledSession") : session_->title);
-    subtitle_->setVisible(bool(session_));
-    if (session_) {
-        std::vector<std::string> parts;
-        if (const auto created = SessionDates::read(session_->createdAt))
-            parts.push_back(HistoryFormat::when(*created, t, true, state_.records().clock()));
-        if (const auto length = SessionDates::length(Sessions::summarizeSession(*session_), t))
-            parts.push_back(*length);
-        parts.push_back(SessionDates::langs(session_->sourceLang, session_->targetLang, t));
-        subtitle_->setText(text::joined(parts, " \u00B7 "));
-    }
-
-    const bool cloud = InterpreterModelSource::inCloud(state_, state_.links().interpreter());
-    auto* chip = sourceSlot_->count() ? sourceSlot_->itemAt(0)->widget() : nullptr;
-    if (!chip || chip->property("cloud").toBool() != cloud) {
-        if (chip) {
-            sourceSlot_->removeWidget(chip);
-            chip->deleteLater();
-        }
-        chip = makeSourceChip(state_, cloud, false, this);
-        chip->setProperty("cloud", cloud);
-        sourceSlot_->addWidget(chip);
-    }
-
-    const bool shown = state_.workspace().panelShown(WorkspacePage::sessions);
-    const std::string toggleName = t(shown ? "ws.hidePanel" : "ws.showPanel");
-    panelToggle_->setAccessibleName(QString::fromStdString(toggleName));
-    kit::setToolTip(panelToggle_, toggleName);
-    slidePanel(shown);
+    header_->show(session_ ? &*session_ : nullptr);
+    slidePanel(state_.workspace().panelShown(WorkspacePage::sessions));
 }
 
 void SessionPage::slidePanel(bool shown) {
@@ -485,22 +413,6 @@ void SessionPage::back() {
         route.setSessionBack(std::nullopt);
         route.go(*page);
     }
-}
-
-void SessionPage::askRename() {
-    if (renaming_) return;
-    renaming_ = true;
-    const Localizer& t = state_.t();
-    QPointer<SessionPage> page(this);
-    aRename(this,
-            {[page] { return page && page->renaming_; },
-             [page](const bool& shown) {
-                 if (page) page->renaming_ = shown;
-             }},
-            t("ws.renameSession"), session_ ? session_->title : std::string(), t("ws.sessionName"), t("common.save"),
-            t("common.cancel"), [page](const std::string& name) {
-                if (page) page->rename(name);
-            });
 }
 
 void SessionPage::rename(const std::string& title) {

@@ -15,17 +15,15 @@
 
 #include "Concurrency/Task.hpp"
 #include "Pages/RecordingPlayer.hpp"
+#include "Pages/SessionHeader.hpp"
 #include "Pages/SessionPanel.hpp"
 #include "Storage/Sessions.hpp"
 
-class QHBoxLayout;
 class QVBoxLayout;
 
 namespace tolvex {
 
-class AIconButton;
 class AppState;
-class KitLabel;
 class SessionPlayerCard;
 class SessionTranscript;
 
@@ -109,8 +107,7 @@ public:
     QWidget* playerCard() const;
     QWidget* transcriptArea() const;
     SessionPanel* panel() const { return panel_; }
-    KitLabel* title() const { return title_; }
-    KitLabel* subtitle() const { return subtitle_; }
+    SessionHeader* header() const { return header_; }
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -129,7 +126,6 @@ private:
     void slidePanel(bool shown);
     void finishTranslation(const std::string& lang, std::optional<InterpreterSession> result,
                            std::optional<std::string> failure);
-    void askRename();
     // Follows the status of the interpreter service the state holds now.
     void followService();
 
@@ -149,15 +145,10 @@ private:
     std::optional<Translating> translating_;
     std::optional<std::string> error_;
     bool errorFromExport_ = false;  // a later export that succeeds takes the error away
-    bool renaming_ = false;
     std::uint64_t loads_ = 0;
     std::uint64_t landed_ = 0;
 
-    QWidget* header_ = nullptr;
-    KitLabel* title_ = nullptr;
-    KitLabel* subtitle_ = nullptr;
-    QHBoxLayout* sourceSlot_ = nullptr;
-    AIconButton* panelToggle_ = nullptr;
+    SessionHeader* header_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     SessionPlayerCard* card_ = nullptr;
     QWidget* strip_ = nullptr;

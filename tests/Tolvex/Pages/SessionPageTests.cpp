@@ -285,15 +285,15 @@ TEST_F(SessionPageTest, ShowsTheSessionAsWritten) {
         store(), "<b>x</b><img src=x>",
         {{"Hello there", "Привет"}, {"and you", "и тебе"}, {"会议开始", "Встреча 👋"}, {"<i>y</i>", "<img src=y>"}});
     open(saved.id);
-    EXPECT_EQ(page->title()->text(), "<b>x</b><img src=x>");
-    EXPECT_TRUE(page->title()->isHeading());
+    EXPECT_EQ(page->header()->title()->text(), "<b>x</b><img src=x>");
+    EXPECT_TRUE(page->header()->title()->isHeading());
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Привет и тебе", "Встреча 👋", "<img src=y>"}));
     const auto originals = transcript().content().rows;
     ASSERT_EQ(originals.size(), 3u);
     EXPECT_EQ(originals[0].original, "Hello there and you");
     EXPECT_EQ(originals[2].original, "<i>y</i>");
     EXPECT_FALSE(page->playerCard());
-    EXPECT_TRUE(page->subtitle()->text().ends_with(" · EN → RU")) << page->subtitle()->text();
+    EXPECT_TRUE(page->header()->subtitle()->text().ends_with(" · EN → RU")) << page->header()->subtitle()->text();
     EXPECT_EQ(chipLabels(), std::vector<std::string>{"Russian ✓"});
     EXPECT_TRUE(page->panel()->findChildren<AChip*>().front()->isSelected());
 }
@@ -349,7 +349,7 @@ TEST_F(SessionPageTest, ALongTitleShortensAndLeavesTheHeaderButtonsInPlace) {
     auto* toggle = control("ws.panelToggle");
     const QRect onPage(toggle->mapTo(page.get(), QPoint(0, 0)), toggle->size());
     EXPECT_TRUE(page->rect().contains(onPage)) << onPage.x() << " " << page->width();
-    EXPECT_LT(page->title()->width(), page->title()->sizeHint().width());
+    EXPECT_LT(page->header()->title()->width(), page->header()->title()->sizeHint().width());
 }
 
 TEST_F(SessionPageTest, TheSubtitleLeavesOutWhatItCannotRead) {
@@ -357,13 +357,13 @@ TEST_F(SessionPageTest, TheSubtitleLeavesOutWhatItCannotRead) {
     session.createdAt = "yesterday";
     store().save(session);
     open(session.id);
-    EXPECT_EQ(page->subtitle()->text(), "EN → RU");
+    EXPECT_EQ(page->header()->subtitle()->text(), "EN → RU");
 
     session.createdAt = InterpreterSessionStore::now(time);
     session.updatedAt = session.createdAt;
     store().save(session);
     reload();
-    const std::string subtitle = page->subtitle()->text();
+    const std::string subtitle = page->header()->subtitle()->text();
     EXPECT_EQ(std::count(subtitle.begin(), subtitle.end(), '\xB7'), 2) << subtitle;  // date · length · languages
 }
 
@@ -371,7 +371,7 @@ TEST_F(SessionPageTest, WithoutSentencesTheTranscriptIsEmpty) {
     open(savedSession(store(), "", {}).id);
     EXPECT_EQ(transcript().content().kind, Kind::rows);
     EXPECT_TRUE(rowTexts().empty());
-    EXPECT_EQ(page->title()->text(), text("ws.untitledSession"));
+    EXPECT_EQ(page->header()->title()->text(), text("ws.untitledSession"));
 }
 
 TEST_F(SessionPageTest, AnUnreadableSessionSaysSoAndKeepsItsRecordingsPlayable) {
@@ -384,8 +384,8 @@ TEST_F(SessionPageTest, AnUnreadableSessionSaysSoAndKeepsItsRecordingsPlayable) 
     settle();
     EXPECT_EQ(transcript().content().kind, Kind::unreadable);
     EXPECT_FALSE(transcript().findChild<Spinner*>());
-    EXPECT_TRUE(page->title()->text().empty());
-    EXPECT_FALSE(page->subtitle()->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->header()->title()->text().empty());
+    EXPECT_FALSE(page->header()->subtitle()->isVisibleTo(page.get()));
     ASSERT_TRUE(card());
     card()->playButton()->click();
     EXPECT_TRUE(settleUntil(*main, [&] { return page->player().isPlaying(); }));
@@ -418,10 +418,10 @@ TEST_F(SessionPageTest, OnlyTheNewestLoadApplies) {
     state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
     ASSERT_EQ(page->loads(), 2u);
     ASSERT_TRUE(settleUntil(*main, [&] { return page->landed() == 1; }));
-    EXPECT_EQ(page->title()->text(), "After");
+    EXPECT_EQ(page->header()->title()->text(), "After");
     held.count_down();
     ASSERT_TRUE(settleUntil(*main, [&] { return page->landed() == 2; }));
-    EXPECT_EQ(page->title()->text(), "After");
+    EXPECT_EQ(page->header()->title()->text(), "After");
 }
 
 TEST_F(SessionPageTest, TheRecordingChoiceListsStartTimesAndStopsPlaybackFirst) {
@@ -749,7 +749,7 @@ TEST_F(SessionPageTest, RenameGoesToTheStoreWithoutAServiceAndKeepsABlankOut) {
             ASSERT_TRUE(settleUntil(*main, [&] { return state->records().sessionsVersion() == version + 1; }));
         }
         settle();
-        EXPECT_EQ(page->title()->text(), row.title);
+        EXPECT_EQ(page->header()->title()->text(), row.title);
         EXPECT_EQ(store().get(saved.id)->title, row.title);
     }
 }
@@ -1038,7 +1038,7 @@ TEST_F(SessionPageTest, TheSessionsPageGivesEveryOpenedSessionAFreshPage) {
     EXPECT_EQ(next->id(), second.id);
     EXPECT_FALSE(next->viewLang());
     ASSERT_TRUE(settleUntil(*main, [&] { return next->loaded(); }));
-    EXPECT_EQ(next->title()->text(), "Second");
+    EXPECT_EQ(next->header()->title()->text(), "Second");
     route.setOpenSessionId(std::nullopt);
     EXPECT_FALSE(qobject_cast<SessionPage*>(sessions.shown()));
 }
@@ -1059,7 +1059,7 @@ TEST_F(SessionPageTest, ASessionOpenedFromTheRecentItemsShowsInTheMainWindow) {
     auto* shown = qobject_cast<SessionPage*>(sessions->shown());
     ASSERT_TRUE(shown);
     ASSERT_TRUE(settleUntil(*main, [&] { return shown->loaded(); }));
-    EXPECT_EQ(shown->title()->text(), "Recent <b>one</b>");
+    EXPECT_EQ(shown->header()->title()->text(), "Recent <b>one</b>");
     EXPECT_EQ(state->workspace().page(), WorkspacePage::sessions);
 }
 
