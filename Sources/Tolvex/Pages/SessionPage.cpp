@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <cstdio>
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/MainQueue.hpp"
@@ -20,23 +19,15 @@
 #include "Localization/ModelError.hpp"
 #include "PageKit/RightPanel.hpp"
 #include "Pages/SessionPlayerCard.hpp"
+#include "Pages/SessionRules.hpp"
 #include "Pages/SessionTranscript.hpp"
-#include "Settings/SettingsNumber.hpp"
 #include "State/AppState.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
-#include "Text/CodePoints.hpp"
-#include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex {
 
 namespace {
-
-constexpr std::size_t longestExportName = 120;
-
-bool sameStart(const SessionRecording& a, const SessionRecording& b) {
-    return InterpreterSessionStore::recordingStart(a.url) == InterpreterSessionStore::recordingStart(b.url);
-}
 
 // The pieces of a stored translation, one per non-empty line.
 std::vector<SessionTranscript::Row> translationRows(const std::string& text) {
@@ -147,64 +138,6 @@ void SessionPage::hideEvent(QHideEvent* event) {
 }
 
 // --- Pure rules ---
-
-std::vector<std::vector<SessionSentence>> SessionPage::lines(const std::vector<SessionSentence>& sentences) {
-    std::vector<std::vector<SessionSentence>> lines;
-    for (const SessionSentence& sentence : sentences) {
-        if (sentence.source.empty() && sentence.translation.empty() && !sentence.lost) continue;
-        if (!lines.empty() && !lines.back().back().lost && sentence.continuesPrevious())
-            lines.back().push_back(sentence);
-        else
-            lines.push_back({sentence});
-    }
-    return lines;
-}
-
-std::string SessionPage::clock(double seconds) {
-    const std::int64_t whole =
-        SettingsNumber::integer(std::floor(seconds), 0, {0, 999'999'999});  // NaN and below zero give 0
-    char text[32];
-    if (whole < 3600)
-        std::snprintf(text, sizeof text, "%d:%02d", int(whole / 60), int(whole % 60));
-    else
-        std::snprintf(text, sizeof text, "%d:%02d:%02d", int(whole / 3600), int(whole / 60 % 60), int(whole % 60));
-    return text;
-}
-
-std::string SessionPage::text(const InterpreterSession& session, const std::string& lang, bool withOriginal) {
-    std::string shown;
-    if (lang == session.targetLang) {
-        shown = Sessions::sessionText(session, Sessions::Side::translation);
-    } else if (session.translations) {
-        if (const auto found = session.translations->find(lang); found != session.translations->end())
-            shown = found->second.text;
-    }
-    if (!withOriginal) return shown;
-    return Sessions::sessionText(session, Sessions::Side::source) + "\n\n" + shown;
-}
-
-std::optional<SessionRecording> SessionPage::voiceTrack(const SessionRecording& heard,
-                                                        const std::vector<SessionRecording>& voice) {
-    for (const SessionRecording& recording : voice)
-        if (sameStart(heard, recording)) return recording;
-    return std::nullopt;
-}
-
-std::string SessionPage::exportName(std::string_view title) {
-    // The title was typed or recognised: it must not reach another folder or hide the file.
-    std::string safe;
-    text::forEachCodePoint(title, [&](const text::CodePoint& point) {
-        const char32_t c = point.value;
-        if (c == U'/' || c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F))
-            safe += '-';
-        else
-            safe.append(title.substr(point.offset, point.length));
-    });
-    safe.erase(0, safe.find_first_not_of('.') == std::string::npos ? safe.size() : safe.find_first_not_of('.'));
-    safe = text::graphemePrefix(safe, longestExportName);
-    while (!safe.empty() && (safe.back() == '.' || safe.back() == ' ')) safe.pop_back();
-    return (safe.empty() ? std::string("Tolvex") : safe) + ".txt";
-}
 
 std::optional<std::filesystem::path> SessionPage::askForTextFile(QWidget* over, const std::string& name) {
     QFileDialog dialog(over);
@@ -337,7 +270,7 @@ void SessionPage::refreshCard() {
         return;
     }
     const SessionRecording& heard = recordings_[std::size_t(std::min(recordingIndex_, int(recordings_.size()) - 1))];
-    const auto voice = voiceTrack(heard, voiceRecordings_);
+    const auto voice = SessionRules::voiceTrack(heard, voiceRecordings_);
     const int track = voice ? track_ : 0;
     if (card_ && card_->shown() == (track == 1 ? *voice : heard) && bool(card_->trackSwitch()) == bool(voice)) {
         card_->follow();
@@ -383,7 +316,7 @@ void SessionPage::refreshTranscript() {
         content.percent = translating_->percent;
     } else if (shown == session_->targetLang) {
         content.kind = Kind::rows;
-        for (const auto& line : lines(session_->sentences)) {
+        for (const auto& line : SessionRules::lines(session_->sentences)) {
             if (const auto lost = line.front().lost) {
                 content.rows.push_back(lostRow(state_.t(), line.front(), *lost));
                 continue;
@@ -441,7 +374,7 @@ void SessionPage::remove() {
 void SessionPage::chooseTrack(int track) {
     if (track == track_ || recordings_.empty()) return;
     const SessionRecording& heard = recordings_[std::size_t(std::min(recordingIndex_, int(recordings_.size()) - 1))];
-    const auto voice = voiceTrack(heard, voiceRecordings_);
+    const auto voice = SessionRules::voiceTrack(heard, voiceRecordings_);
     const double place = card_ ? card_->place() : 0;
     const bool playing = player_->isPlaying();
     track_ = track;
@@ -513,10 +446,10 @@ void SessionPage::finishTranslation(const std::string&, std::optional<Interprete
 void SessionPage::exportShown(bool withOriginal) {
     if (!session_) return;
     const std::string lang = shownLang();
-    const auto file = seams_.saveFile(this, exportName(session_->title));
+    const auto file = seams_.saveFile(this, SessionRules::exportName(session_->title));
     if (!file || !session_) return;
     try {
-        writeFileAtomically(*file, text(*session_, lang, withOriginal));
+        writeFileAtomically(*file, SessionRules::text(*session_, lang, withOriginal));
     } catch (const std::exception& error) {
         // Said plainly: otherwise the user believes the file is there.
         error_ = state_.t()("s.se.exportFailed", {{"error", error.what()}});

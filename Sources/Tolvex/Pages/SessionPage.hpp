@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "Concurrency/Task.hpp"
@@ -49,19 +48,6 @@ public:
     SessionPage(AppState& state, std::string id, Seams seams, QWidget* parent = nullptr);
     ~SessionPage() override;
 
-    // --- Pure rules ---
-    // The sentences as display lines: empty ones left out, a sentence that continues its predecessor on its line; a
-    // lost phrase is a line of its own.
-    static std::vector<std::vector<SessionSentence>> lines(const std::vector<SessionSentence>& sentences);
-    // Seconds as "m:ss", from an hour "h:mm:ss"; 0:00 for a negative value or not a number.
-    static std::string clock(double seconds);
-    // One language's text of the session, after the source text and an empty line `withOriginal`.
-    static std::string text(const InterpreterSession& session, const std::string& lang, bool withOriginal);
-    // The file name an export proposes: the title made safe as one file name ("Tolvex" when nothing is left), .txt.
-    static std::string exportName(std::string_view title);
-    // The spoken translation recorded beside a heard recording: the first with the same start.
-    static std::optional<SessionRecording> voiceTrack(const SessionRecording& heard,
-                                                      const std::vector<SessionRecording>& voice);
     // The platform's save dialog for a plain-text file, asking before it replaces one.
     static std::optional<std::filesystem::path> askForTextFile(QWidget* over, const std::string& name);
 

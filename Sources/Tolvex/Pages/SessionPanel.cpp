@@ -30,7 +30,7 @@
 #include "PageKit/ConfirmPrompt.hpp"
 #include "PageKit/RightPanel.hpp"
 #include "PageKit/SessionDates.hpp"
-#include "Pages/SessionPage.hpp"
+#include "Pages/SessionRules.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -341,7 +341,7 @@ void SessionPanel::copyShown() {
     if (!shown_.session) return;
     Clipboard& clipboard = TextSystem::system.clipboard();
     clipboard.clear();
-    clipboard.write({{{"text/plain", SessionPage::text(*shown_.session, shown_.lang, false)}}});
+    clipboard.write({{{"text/plain", SessionRules::text(*shown_.session, shown_.lang, false)}}});
     setCopied(true);
     std::erase_if(work_, [](const Task<void>& task) { return task.done(); });
     Clock& clock = state_.records().clock();

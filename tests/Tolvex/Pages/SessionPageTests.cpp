@@ -31,6 +31,7 @@
 #include "PageKit/RecentItems.hpp"
 #include "PageKit/SessionDates.hpp"
 #include "Pages/SessionPlayerCard.hpp"
+#include "Pages/SessionRules.hpp"
 #include "Pages/SessionTranscript.hpp"
 #include "Pages/SessionsPage.hpp"
 #include "Pages/Waveform.hpp"
@@ -72,7 +73,7 @@ TEST(SessionPageRules, ClockTable) {
     const std::vector<std::pair<double, std::string>> rows{
         {59.9, "0:59"},         {3599, "59:59"}, {3600, "1:00:00"},   {-1, "0:00"},
         {std::nan(""), "0:00"}, {0, "0:00"},     {7322.5, "2:02:02"}, {61, "1:01"}};
-    for (const auto& [seconds, text] : rows) EXPECT_EQ(SessionPage::clock(seconds), text) << seconds;
+    for (const auto& [seconds, text] : rows) EXPECT_EQ(SessionRules::clock(seconds), text) << seconds;
 }
 
 TEST(SessionPageRules, SentencesBecomeDisplayLines) {
@@ -99,7 +100,7 @@ TEST(SessionPageRules, SentencesBecomeDisplayLines) {
         {"nothing", {}, {}},
     };
     for (const Row& row : rows) {
-        const auto lines = SessionPage::lines(row.sentences);
+        const auto lines = SessionRules::lines(row.sentences);
         std::vector<std::size_t> sizes;
         for (const auto& line : lines) sizes.push_back(line.size());
         EXPECT_EQ(sizes, row.sizes) << row.name;
@@ -125,10 +126,10 @@ TEST(SessionPageRules, TextOfOneLanguage) {
         {"fr", true, "Good morning.\nBye.\n\n"},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(SessionPage::text(session, row.lang, row.withOriginal), row.text) << row.lang << row.withOriginal;
+        EXPECT_EQ(SessionRules::text(session, row.lang, row.withOriginal), row.text) << row.lang << row.withOriginal;
 
     session.sentences = {sentence("", "Привет.")};
-    EXPECT_EQ(SessionPage::text(session, "ru", true), "\n\nПривет.");
+    EXPECT_EQ(SessionRules::text(session, "ru", true), "\n\nПривет.");
 }
 
 TEST(SessionPageRules, TheExportNameIsOneSafeFileName) {
@@ -148,16 +149,16 @@ TEST(SessionPageRules, TheExportNameIsOneSafeFileName) {
         {"Встреча 会议 👩‍👩‍👧", "Встреча 会议 👩‍👩‍👧.txt"},
         {"   ", "Tolvex.txt"},
     };
-    for (const auto& [title, name] : rows) EXPECT_EQ(SessionPage::exportName(title), name) << title;
+    for (const auto& [title, name] : rows) EXPECT_EQ(SessionRules::exportName(title), name) << title;
 
     std::string long_;
     for (int i = 0; i < 200; ++i) long_ += "я";
     std::string kept;
     for (int i = 0; i < 120; ++i) kept += "я";
-    EXPECT_EQ(SessionPage::exportName(long_), kept + ".txt");
+    EXPECT_EQ(SessionRules::exportName(long_), kept + ".txt");
     std::string families;
     for (int i = 0; i < 130; ++i) families += "👩‍👩‍👧";
-    EXPECT_EQ(SessionPage::exportName(families).size(), 120 * std::string("👩‍👩‍👧").size() + 4);
+    EXPECT_EQ(SessionRules::exportName(families).size(), 120 * std::string("👩‍👩‍👧").size() + 4);
 }
 
 TEST(SessionPageRules, ChipOrder) {
@@ -211,9 +212,9 @@ TEST(SessionPageRules, TheSpokenTranslationPairsByStart) {
         return recording;
     };
     const std::vector<SessionRecording> voice{at("2000.m4a"), at("0.m4a"), at("3000.m4a")};
-    EXPECT_EQ(SessionPage::voiceTrack(at("3000.m4a"), voice)->url, voice[2].url);
-    EXPECT_EQ(SessionPage::voiceTrack(at("zz.m4a"), voice)->url, voice[1].url);  // neither has a start
-    EXPECT_FALSE(SessionPage::voiceTrack(at("1000.m4a"), voice));
+    EXPECT_EQ(SessionRules::voiceTrack(at("3000.m4a"), voice)->url, voice[2].url);
+    EXPECT_EQ(SessionRules::voiceTrack(at("zz.m4a"), voice)->url, voice[1].url);  // neither has a start
+    EXPECT_FALSE(SessionRules::voiceTrack(at("1000.m4a"), voice));
 }
 
 // A page over a real store in a temporary folder, offscreen, with stand-ins for the helper and the sound server, on
