@@ -3,8 +3,9 @@
 // private PulseAudio hears sentences spoken by espeak-ng, the recogniser is the forwarder (as whisper-server) to a
 // scripted stand-in in this process, the cloud translator is FakeChatServer, the voice is the real voicegen_server
 // on the test voice model and plays through the real outsound. Each phrase is played once the translation of the one
-// before has been spoken, and a second after, so that nothing queues. Per phrase, in milliseconds from the moment
-// the segmenter closed it (E) to the voice's speaking mark for its translation (S), set as its samples go to outsound:
+// before has been spoken, and three seconds after (the voice has played out by then), so that nothing queues. Per
+// phrase, in milliseconds from the moment the segmenter closed it (E) to the voice's speaking mark for its
+// translation (S), set as its samples go to outsound:
 //   to recogniser     until the recognition request arrives at the stand-in
 //   recogniser        the stand-in's handling (busy)
 //   to translator     from the recognition's answer until the chat request arrives
@@ -15,11 +16,12 @@
 //   hand-over         from the voice's samples until they are handed to outsound
 //   overhead          (S - E) less the busy times, the goal being at most 20 ms
 // Prints every phrase, the medians, each of our stages' share of the overhead before the hand-over, and the hand-over
-// apart. The stand-ins answer at once: what their answers spend in sockets and the forwarder counts as ours. The
-// fixture serves its main queue every 5 ms, so each main-thread job on the way may wait up to 5 ms here, where the
-// app's event loop runs it at once.
+// apart. The stand-ins answer at once: what their answers spend in sockets and the forwarder counts as ours. The main
+// queue is Qt's and its event loop runs each job as it is posted, as in the app.
 #include <QApplication>
+#include <QEventLoop>
 #include <QObject>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +37,7 @@
 #include "BenchSupport.hpp"
 #include "InterpreterService/InterpreterSpeech.hpp"
 #include "SpeechOutput/VoicegenServer.hpp"
+#include "State/QtMainQueue.hpp"
 #include "Tolvex/InterpreterService/InterpreterEndToEnd.hpp"
 
 namespace tolvex::test {
@@ -44,6 +47,7 @@ using namespace std::chrono_literals;
 using Wall = std::chrono::system_clock;
 
 constexpr double goalMs = 20;
+constexpr std::chrono::milliseconds turn{5};
 int phrases = 10;
 
 double msBetween(Wall::time_point from, Wall::time_point to) {
@@ -74,9 +78,10 @@ class InterpreterLatency : public InterpreterEndToEnd {
 public:
     InterpreterLatency() : InterpreterEndToEnd(script(phrases)) {
         pulse.pactl({"load-module", "module-remap-source", "master=two.monitor", "source_name=mic"});
+        MainQueue::install(std::make_shared<QtMainQueue>());
         build({{"interpreterTtsEnabled", true}, {"interpreterProvider", "local"}}, true);
         // The recognition stays local and the translations go to the stand-in cloud, as a development run forces them.
-        service->setDebugProvider("cloud");
+        service->debugProvider.set("cloud");
         auto voice = service->speech().localVoice;
         service->speech().localVoice = [this, voice](const std::string& text, const std::string& lang,
                                                      const std::string& name, double speed, double pause, int steps,
@@ -97,6 +102,14 @@ public:
         if (service) service->stop();
     }
 
+    // A turn is the event loop for a few milliseconds: a job posted meanwhile runs at once, as in the app.
+    void serve() override {
+        QEventLoop loop;
+        QTimer::singleShot(turn, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    void rest() override {}
+
     void TestBody() override {
         ASSERT_TRUE(state->models().supertonicModels().isInstalled());
         const auto files = spoken();
@@ -107,7 +120,7 @@ public:
         for (std::size_t at = 0; at < files.size(); ++at) {
             ASSERT_TRUE(playApart({files[at]}, "two", 0));
             ASSERT_TRUE(allSaid(at + 1)) << "done " << done().size() << ", recognitions " << recognitions();
-            runUntil([] { return false; }, 1s);
+            runUntil([] { return false; }, 3s);
         }
         report();
     }

@@ -11,7 +11,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/ScriptChecks.sh"
 
 tree=$work/tree
 out=$work/out
-check() { "$repo/scripts/code-shape" --root "$tree" "$1" >"$out" 2>&1; }
+shape=$repo/scripts/code-shape
+check() { "$shape" --root "$tree" "$1" >"$out" 2>&1; }
 passes() { check "$1" || { fail "$2"; sed 's/^/    /' "$out"; }; }
 fails_naming() {
     if check "$1"; then fail "$3 passed"; fi
@@ -127,13 +128,31 @@ write Sources/TolvexCore/Net/Counting.cpp $'Session::Part::Part(int) {}'
 fails_naming classes "Session: defined in Sources/TolvexCore/Net/Counting.cpp" "a nested class defined in another file"
 write Sources/TolvexCore/Net/Counting.cpp ""
 
-# A listed class in a file more fails, and so does one that is no longer spread.
-write Sources/Tolvex/Pages/DictationMore.cpp 'bool DictationPage::more() const { return true; }'
-fails_naming classes "DictationPage: defined in Sources/Tolvex/Pages/DictationMore.cpp beside its listed files" \
+# A listed class in its listed files passes, in a file more fails, and so does one that is no longer spread: a copy
+# of the script also lists a made-up class, so that these hold whatever today's list holds.
+python3 - "$repo/scripts/code-shape" "$work/code-shape-listed" <<'EOF'
+import sys
+lines = open(sys.argv[1]).read().splitlines(keepends=True)
+start = next(i for i, line in enumerate(lines) if line.startswith("SPREAD_CLASSES = {"))
+end = start if lines[start].rstrip().endswith("}") else next(i for i in range(start, len(lines)) if lines[i] == "}\n")
+listed = 'SPREAD_CLASSES["Spread"] = ["Sources/TolvexCore/Net/Spread.cpp", "Sources/TolvexCore/Net/SpreadParts.cpp"]\n'
+open(sys.argv[2], "w").write("".join(lines[:end + 1] + [listed] + lines[end + 1:]))
+EOF
+chmod +x "$work/code-shape-listed"
+shape=$work/code-shape-listed
+write Sources/TolvexCore/Net/Spread.hpp $'class Spread {\n    void one();\n    void two();\n};'
+write Sources/TolvexCore/Net/Spread.cpp 'void Spread::one() {}'
+write Sources/TolvexCore/Net/SpreadParts.cpp 'void Spread::two() {}'
+passes classes "a listed class in its listed files was refused"
+write Sources/TolvexCore/Net/SpreadMore.cpp 'bool Spread::more() const { return true; }'
+fails_naming classes "Spread: defined in Sources/TolvexCore/Net/SpreadMore.cpp beside its listed files" \
     "a listed class in a file more"
-rm "$tree/Sources/Tolvex/Pages/DictationMore.cpp"
-write Sources/Tolvex/Pages/SessionPanel.cpp ""
-fails_naming classes "SessionPage: listed in SPREAD_CLASSES but no longer spread" "a listed class no longer spread"
+rm "$tree/Sources/TolvexCore/Net/SpreadMore.cpp"
+write Sources/TolvexCore/Net/SpreadParts.cpp ""
+fails_naming classes "Spread: listed in SPREAD_CLASSES but no longer spread" "a listed class no longer spread"
+rm "$tree/Sources/TolvexCore/Net/Spread.hpp" "$tree/Sources/TolvexCore/Net/Spread.cpp" \
+    "$tree/Sources/TolvexCore/Net/SpreadParts.cpp"
+shape=$repo/scripts/code-shape
 
 # Friends: a new one fails, and so does a listed one that is gone.
 write Sources/TolvexCore/Net/Session.hpp $'class Session {\n    friend class SessionPeek;\n};'

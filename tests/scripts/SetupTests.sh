@@ -14,12 +14,13 @@ mkdir -p "$fakes"
 
 # Some of the packages setup asks about are not installed; dpkg-query then exits 1, as the real one does. The CJK
 # and emoji fonts are among them: without them the app's Chinese, Japanese and Korean texts and emoji draw as boxes.
+# Neither is Debian's Node.js, as on a fresh Debian.
 cat >"$fakes/dpkg-query" <<'EOF'
 #!/bin/sh
 for arg; do
   case $arg in
     -*) ;;
-    qt6-base-dev | libpulse-dev | fonts-noto-cjk | fonts-noto-color-emoji)
+    qt6-base-dev | libpulse-dev | fonts-noto-cjk | fonts-noto-color-emoji | nodejs | npm)
       echo "dpkg-query: no packages found matching $arg" >&2 ;;
     *) echo "ii  $arg" ;;
   esac
@@ -46,8 +47,12 @@ if [ "\$1" = install ] && [ -e "$work/apt-fails" ]; then
   exit 100
 fi
 EOF
-cat >"$fakes/npm" <<'EOF'
+# npm fails as it does offline: its reason is hidden when it is told to be silent, and there is none at all when
+# FAKE_NPM_QUIET is in the file.
+cat >"$fakes/npm" <<EOF
 #!/bin/sh
+case " \$* " in *" --silent "* | *" --loglevel=silent "*) exit 1 ;; esac
+[ -e "$work/npm-quiet" ] && exit 1
 echo "npm error code ECONNREFUSED" >&2
 echo "npm error network request to https://registry.npmjs.org failed" >&2
 exit 1
@@ -62,7 +67,8 @@ run_setup() {
   status=$?
 }
 
-# 1. The missing packages are installed non-interactively through sudo, and a failing npm is reported.
+# 1. The missing packages are installed non-interactively through sudo, and a failing npm is reported. The node and
+# npm on PATH are kept: Debian's would clash with a NodeSource one.
 run_setup "$work/out1"
 ((status == 1)) || fail "setup with a failing npm exited $status, not 1"
 expect_in "$calls" "sudo" "apt-get through sudo"
@@ -72,7 +78,15 @@ grep -q "apt-get install.*libx11-dev" "$calls" && fail "an installed package was
 expect_in "$work/out1" "npm error network request" "npm's own message"
 expect_in "$work/out1" "[setup] FAILED: npm-" "the failing npm step named"
 
-# 2. A failing apt-get install stops setup with apt's message and the step named.
+# 2. A step that fails without a word is still named, with where its log is.
+touch "$work/npm-quiet"
+run_setup "$work/out1b"
+((status == 1)) || fail "setup with a silently failing npm exited $status, not 1"
+expect_in "$work/out1b" "[setup] FAILED: npm-nodejs-whisper_0.3.1 (exit 1): no output" "the silent step named"
+expect_in "$work/out1b" "its whole output is in" "the step's log named"
+rm "$work/npm-quiet"
+
+# 3. A failing apt-get install stops setup with apt's message and the step named.
 touch "$work/apt-fails"
 run_setup "$work/out2"
 ((status == 1)) || fail "setup with a failing apt-get exited $status, not 1"
@@ -80,7 +94,7 @@ expect_in "$work/out2" "E: Unable to locate package qt6-base-dev" "apt's own mes
 expect_in "$work/out2" "[setup] FAILED: apt-get-install" "the failing apt step named"
 rm "$work/apt-fails"
 
-# 3. Without Node.js, setup says what to install before doing anything.
+# 4. Without Node.js, setup installs Debian's; when node is still missing after that, it says what to install.
 farm=$work/no-node
 mkdir -p "$farm"
 programs=()
@@ -91,10 +105,11 @@ ln -sf -t "$farm" "${programs[@]}"
 rm "$fakes/npm"
 run_setup "$work/out3" "$fakes:$farm"
 ((status == 1)) || fail "setup without node exited $status, not 1"
+expect_in "$calls" "apt-get install -y -q --no-install-recommends \
+fonts-noto-cjk fonts-noto-color-emoji libpulse-dev nodejs npm qt6-base-dev" "Debian's nodejs and npm asked for"
 expect_in "$work/out3" "node is missing: install Node.js with npm" "the missing node named"
-[[ -e $calls ]] && fail "setup without node still ran apt-get"
 
-# 4. A second setup waits for the one that holds the prefix.
+# 5. A second setup waits for the one that holds the prefix.
 mkdir -p "$work/deps"
 rm -f "$calls"
 exec {held}>"$work/deps/setup.lock"

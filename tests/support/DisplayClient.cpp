@@ -4,6 +4,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 
 #include "support/ProcessWatch.hpp"
@@ -28,6 +29,10 @@ void DisplayClient::click(int x, int y) const {
     XTestFakeButtonEvent(display_, 1, True, 0);
     XTestFakeButtonEvent(display_, 1, False, 0);
     XSync(display_, False);
+}
+
+void DisplayClient::clickMiddleOf(const platform::Rect& frame) const {
+    click(int(std::lround(frame.x + frame.width / 2)), int(std::lround(frame.y + frame.height / 2)));
 }
 
 std::optional<std::string> DisplayClient::clipboardText(const char* selection) const {

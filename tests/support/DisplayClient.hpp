@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ScreenRect.hpp"
+
 typedef struct _XDisplay Display;
 
 namespace tolvex::test {
@@ -22,6 +24,8 @@ public:
     void pressKeys(const std::vector<unsigned long>& keysyms) const;
     // A left click at a point of the screen, the pointer left there.
     void click(int x, int y) const;
+    // A left click at the middle of a frame on the screen (an element that the accessibility bus places).
+    void clickMiddleOf(const platform::Rect& frame) const;
 
     // The clipboard's text (or another selection's: "PRIMARY"); none when nobody offers text within 5 seconds.
     std::optional<std::string> clipboardText(const char* selection = "CLIPBOARD") const;

@@ -56,6 +56,11 @@ void DictationInsertion::aim(bool mainWindow, std::int32_t pid) {
     if (beforeCaret_) beforeCaret_->cancel();
     beforeCaret_.reset();
     historyField_.cancel();
+    traits_.cancel();
+    traits_ = mainWindow ? SharedTask<TargetTraits>()
+                         : SharedTask<TargetTraits>::spawn([pid, record = TextSystem::system](std::stop_token) {
+                               return TargetTraits{AccessibleText::applicationName(pid), record.windowKeys(pid)};
+                           });
     historyField_ =
         mainWindow
             ? SharedTask<TextSystem::HistoryField>()
@@ -78,6 +83,7 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         pid_t pid = 0;
         std::optional<std::string> language;
         SharedTask<TextSystem::HistoryField> field;
+        SharedTask<TargetTraits> traits;
         std::optional<SharedTask<std::string>> beforeCaret;
         Clock::Date date;
     };
@@ -94,8 +100,8 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         }
         context.assign(insertion.underWay_, true);
         insertion.notice_.reset();
-        return Begin{context.run(),           insertion.target_.pid,  context.lastLanguage(),
-                     insertion.historyField_, insertion.beforeCaret_, context.clock.date()};
+        return Begin{context.run(),     insertion.target_.pid,  context.lastLanguage(), insertion.historyField_,
+                     insertion.traits_, insertion.beforeCaret_, context.clock.date()};
     });
     if (!begin || !*begin) return;
     const Begin& run = **begin;
@@ -107,9 +113,10 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         });
     };
     try {
-        const HistoryEntry entry =
-            dictationEntry(text, run.language, AccessibleText::applicationName(run.pid), run.date);
-        const WindowKeys keys = TextSystem::system.windowKeys(run.pid);
+        const auto traits = run.traits.wait(stop);
+        const auto name = traits ? traits->name : AccessibleText::applicationName(run.pid);
+        const HistoryEntry entry = dictationEntry(text, run.language, name, run.date);
+        const WindowKeys keys = traits ? traits->keys : TextSystem::system.windowKeys(run.pid);
         const auto field = run.field.wait(stop);
         // A target the user left before the stop answers for no focus until the paste brings it back: its field
         // noted at the start, which gets the focus again, tells what the text joins. Read since the stop press.
@@ -145,7 +152,7 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
                          whileCurrent([entry, keys](DictationInsertion& insertion, TextPaste::LeftOnClipboard reason) {
                              insertion.leftOnClipboard(reason, entry, keys);
                          }),
-                         stop);
+                         stop, keys);
     } catch (const CancellationError&) {
         finished();
         throw;

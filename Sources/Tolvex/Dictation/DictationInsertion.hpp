@@ -54,6 +54,12 @@ public:
     bool underWay() const { return underWay_; }
 
 private:
+    // What the paste needs to know of the target application, read at the start off the way to the text.
+    struct TargetTraits {
+        std::optional<std::string> name;
+        WindowKeys keys;
+    };
+
     // The paste's report of a text left on the clipboard, shown now or after the insertion.
     void leftOnClipboard(TextPaste::LeftOnClipboard reason, const HistoryEntry& entry, const WindowKeys& keys);
 
@@ -61,6 +67,7 @@ private:
     const std::weak_ptr<DictationInsertion> life_;
     Target target_;
     SharedTask<TextSystem::HistoryField> historyField_;
+    SharedTask<TargetTraits> traits_;
     std::optional<SharedTask<std::string>> beforeCaret_;  // read ahead for this run
     bool underWay_ = false;
     std::optional<std::string> notice_;

@@ -271,7 +271,8 @@ void DictationService::setPhase(Phase phase, std::optional<std::string> message)
 void DictationService::stop() {
     if (context_.phase() != Phase::recording) return;
     preview_.stop();
-    clearRecordingGuards();
+    // Escape stays bound: it cancels the transcription as it cancelled the recording.
+    cutting_.stopLoops();
     setPhase(Phase::transcribing);
     context_.nextRun();
     insertion_.readAhead();

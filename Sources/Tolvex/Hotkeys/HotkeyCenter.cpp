@@ -75,7 +75,12 @@ void HotkeyCenter::resume() {
 }
 
 void HotkeyCenter::bindEscape(std::function<void()> action) {
-    unbindEscape();
+    // A held grab only takes the new action: giving the key up and grabbing it again waits on the key thread, which
+    // may be in its check of a released key for a repeat.
+    if (escapeRef_) {
+        actions_[escapeId] = std::move(action);
+        return;
+    }
     const auto ref = registrar_.registerHotkey(escapeKeyCode, 0, escapeId);
     if (!ref) return;
     escapeRef_ = ref;

@@ -157,7 +157,7 @@ std::string InterpreterRecognition::recognize(SpeechRecognizer& recognizer, cons
     const ModelFeatures::Scope tagged(talk.feature);
     std::string text = recognizeAsCounted(recognizer, samples, talk, stop);
     if (recognizer.isCloud() || !talk.localProvider) return text;
-    return withMarks(std::move(text), recognizer, samples, stop);
+    return withMarks(std::move(text), recognizer, samples, talk, stop);
 }
 
 std::string InterpreterRecognition::recognizeAsCounted(SpeechRecognizer& recognizer, const std::vector<float>& samples,
@@ -241,18 +241,20 @@ std::optional<std::string> InterpreterRecognition::russianHeardAsBulgarian(const
 }
 
 std::string InterpreterRecognition::withMarks(std::string text, SpeechRecognizer& recognizer,
-                                              const std::vector<float>& samples, std::stop_token stop) {
-    const auto language = run_.onMainOrCancel(stop, [this]() {
-        return shown_.sourceLang() == "auto" ? shown_.language() : std::optional(shown_.sourceLang());
-    });
+                                              const std::vector<float>& samples, const Talk& talk,
+                                              std::stop_token stop) {
+    // A language the user chose is the talk's, taken with the phrase; a detected one may have moved since.
+    const auto language =
+        talk.sourceLang != "auto" ? std::optional(talk.sourceLang) : run_.onMainOrCancel(stop, [this]() {
+            return shown_.sourceLang() == "auto" ? shown_.language() : std::optional(shown_.sourceLang());
+        });
     if (!language) return text;
     if (!Interpreter::lacksAllMarks(text)) {
-        if (auto example = Interpreter::markedExample(text)) {
-            run_.onMainOrCancel(stop, [&]() {
-                marked_ = std::pair(std::move(*example), *language);
-                return true;
+        // Noted without waiting: the main queue runs it before the phrase's text is taken there.
+        if (auto example = Interpreter::markedExample(text))
+            InterpreterRun::post(run_.life(), [this, example = std::move(*example), language = *language] {
+                marked_ = std::pair(example, language);
             });
-        }
         return text;
     }
     // An earlier punctuated phrase of the same language shows the recogniser how to punctuate; only when no other

@@ -104,7 +104,7 @@ private:
     std::optional<std::string> russianHeardAsBulgarian(const std::string& text, SpeechRecognizer& recognizer,
                                                        const std::vector<float>& samples, std::stop_token stop);
     std::string withMarks(std::string text, SpeechRecognizer& recognizer, const std::vector<float>& samples,
-                          std::stop_token stop);
+                          const Talk& talk, std::stop_token stop);
     void accept(const std::string& language, std::stop_token stop);
 
     std::optional<Taken> take(std::int64_t session, std::stop_token stop);

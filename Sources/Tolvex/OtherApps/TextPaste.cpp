@@ -330,7 +330,7 @@ bool typeThePaste(const std::shared_ptr<Paste>& paste, pid_t target, bool select
 
 bool pasteSteps(const std::string& text, pid_t target, bool selectAll, const std::optional<std::string>& leaving,
                 std::optional<TextPaste::PasteHistory> history, std::function<void(LeftOnClipboard)> onLeftOnClipboard,
-                std::stop_token stop) {
+                std::optional<WindowKeys> keys, std::stop_token stop) {
     const std::string prepared = TypedText::forPaste(text);
     auto paste = std::make_shared<Paste>();
     paste->left = leaving ? TypedText::forPaste(*leaving) : prepared;
@@ -338,7 +338,7 @@ bool pasteSteps(const std::string& text, pid_t target, bool selectAll, const std
     paste->onLeft = std::move(onLeftOnClipboard);
     paste->source = std::make_shared<PasteSource>(prepared, clock());
     paste->ownProcess = target == getpid() || (target <= 0 && inFront(getpid()));
-    if (!paste->ownProcess) paste->keys = TextSystem::system.windowKeys(target);
+    if (!paste->ownProcess) paste->keys = keys ? std::move(*keys) : TextSystem::system.windowKeys(target);
     awaitPreviousFetch(stop);
     if (stop.stop_requested()) throw CancellationError();
     if (!onMain([paste, prepared] { return writeThePaste(paste, prepared); }, {}, QtMainQueue::isMainThread()))
@@ -360,10 +360,11 @@ void TextPaste::leaveOnClipboard(Clipboard& clipboard, const std::string& text, 
 
 bool TextPaste::paste(const std::string& text, pid_t target, bool selectAll, std::optional<std::string> leaving,
                       std::optional<PasteHistory> history, std::function<void(LeftOnClipboard)> onLeftOnClipboard,
-                      std::stop_token stop) {
+                      std::stop_token stop, std::optional<WindowKeys> keys) {
     return TextSystem::clipboardWork.run(
         [&] {
-            return pasteSteps(text, target, selectAll, leaving, std::move(history), std::move(onLeftOnClipboard), stop);
+            return pasteSteps(text, target, selectAll, leaving, std::move(history), std::move(onLeftOnClipboard),
+                              std::move(keys), stop);
         },
         stop);
 }

@@ -46,9 +46,10 @@ public:
     // first when `selectAll`. True once the paste key went; its confirmation follows on a worker of its own, which
     // puts the user's clipboard back and confirms `history` when taken, or leaves `leaving` (else the text) on the
     // clipboard and tells `onLeftOnClipboard` on the main thread. Throws CancellationError while waiting its turn.
+    // `keys`, when the caller has read them already, are the target window's.
     static bool paste(const std::string& text, pid_t target, bool selectAll, std::optional<std::string> leaving,
                       std::optional<PasteHistory> history, std::function<void(LeftOnClipboard)> onLeftOnClipboard,
-                      std::stop_token stop = {});
+                      std::stop_token stop = {}, std::optional<WindowKeys> keys = std::nullopt);
     // Pastes into the application last noted in front, our windows put aside meanwhile when ours is active.
     static void pasteIntoPreviousApp(const std::string& text, bool replaceAll, std::stop_token stop = {});
 

@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QRegion>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -60,11 +59,38 @@ void MarkedText::setText(std::string text, std::vector<Mark> marks) {
 
 QSize MarkedText::sizeHint() const {
     if (!hint_) {
-        const QFontMetricsF metrics(font());
-        hint_ = QSize(int(std::ceil(metrics.horizontalAdvance(QString::fromStdString(text_)))),
-                      int(std::ceil(metrics.height())));
+        hint_ = QSize(int(std::ceil(whole()->lineAt(0).horizontalAdvance())),
+                      int(std::ceil(QFontMetricsF(font()).height())));
     }
     return *hint_;
+}
+
+// A text measured, elided and then laid out would be shaped three times; a title that fits, as most do, is shaped
+// once here.
+const std::shared_ptr<QTextLayout>& MarkedText::whole() const {
+    if (!whole_) {
+        const QString all = QString::fromStdString(text_);
+        // Left to right the line's place does not depend on its width: any width that holds it will do.
+        whole_ = laidOut(all, Qt::LeftToRight, 1 << 20);
+    }
+    return whole_;
+}
+
+std::shared_ptr<QTextLayout> MarkedText::laidOut(const QString& text, Qt::LayoutDirection direction,
+                                                 int lineWidth) const {
+    auto layout = std::make_shared<QTextLayout>(text, font());
+    // Without it, the layout lets go of its glyphs at the end of every layout and draw, and shapes the line anew at
+    // each paint.
+    layout->setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(direction);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine laid = layout->createLine();
+    if (laid.isValid()) laid.setLineWidth(lineWidth);
+    layout->endLayout();
+    return layout;
 }
 
 void MarkedText::changeEvent(QEvent* event) {
@@ -76,30 +102,28 @@ void MarkedText::changeEvent(QEvent* event) {
 QSize MarkedText::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void MarkedText::forgetLines() {
+    whole_.reset();
     for (Line& each : lines_) each = {};
 }
 
-const MarkedText::Line& MarkedText::line() {
+MarkedText::Line& MarkedText::line() {
     if (lines_[0].width == width()) return lines_[0];
     std::swap(lines_[0], lines_[1]);
     if (lines_[0].width == width()) return lines_[0];
     Line& made = lines_[0];
     ++layouts_;
+    made = {};
     made.width = width();
-    made.shown = QFontMetricsF(font()).elidedText(QString::fromStdString(text_), Qt::ElideRight, width());
-    made.layout = std::make_unique<QTextLayout>(made.shown, font());
+    const std::shared_ptr<QTextLayout>& all = whole();
+    // The layout elides as QFontMetricsF::elidedText would: a text no wider than the line is shown whole.
+    if (layoutDirection() == Qt::LeftToRight && all->lineAt(0).horizontalAdvance() <= width()) {
+        made.shown = all->text();
+        made.layout = all;
+    } else {
+        made.shown = QFontMetricsF(font()).elidedText(all->text(), Qt::ElideRight, width());
+        made.layout = laidOut(made.shown, layoutDirection(), width());
+    }
     made.rightToLeft = hasRightToLeft(made.shown);
-    // Without it, the layout lets go of its glyphs at the end of every layout and draw, and shapes the line anew at
-    // each paint.
-    made.layout->setCacheEnabled(true);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(layoutDirection());
-    made.layout->setTextOption(option);
-    made.layout->beginLayout();
-    QTextLine laid = made.layout->createLine();
-    if (laid.isValid()) laid.setLineWidth(width());
-    made.layout->endLayout();
     return made;
 }
 
@@ -127,37 +151,73 @@ QList<QTextLayout::FormatRange> MarkedText::markRanges(const Line& line, const Q
     return ranges;
 }
 
+// The line's glyphs in `colour`, drawn once into an image and kept until the colour, the line's size or the pixel
+// ratio changes: a keystroke's new marks repaint a kept title from images, without drawing a glyph.
+const QImage& MarkedText::ink(const Line& line, Ink& ink, const QColor& colour, const QPointF& origin, qreal ratio) {
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (!ink.image.isNull() && ink.colour == colour && ink.image.size() == pixels &&
+        ink.image.devicePixelRatio() == ratio)
+        return ink.image;
+    ++inks_;
+    ink.colour = colour;
+    ink.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    ink.image.setDevicePixelRatio(ratio);
+    ink.image.fill(Qt::transparent);
+    QPainter painter(&ink.image);
+    painter.setPen(colour);
+    line.layout->draw(&painter, origin);
+    return ink.image;
+}
+
+// Each mark of a left-to-right line as a band of whole pixels over the line's height, left to right.
+std::vector<QRect> MarkedText::markBands(const Line& line, const QPointF& origin) const {
+    const QTextLine laid = line.layout->lineAt(0);
+    std::vector<QRect> bands;
+    for (const auto& [begin, end] : markSpans(line)) {
+        const int left = int(std::lround(origin.x() + laid.cursorToX(begin)));
+        const int right = int(std::lround(origin.x() + laid.cursorToX(end)));
+        if (right > left) bands.emplace_back(left, 0, right - left, height());
+    }
+    std::ranges::sort(bands, {}, &QRect::left);
+    return bands;
+}
+
 // The line is laid out once for its text and width; the marks, which change with each query, are painted over it.
-// A left-to-right line paints each mark as a band of whole pixels and the line once in each band's colour, clipped
-// to plain rectangles: the selections' own drawing cuts paths out of paths at every paint, the costliest part of a
-// row's paint. A line with right-to-left text keeps the selections, whose stretches may fall apart on screen.
+// A left-to-right line paints each mark as a band of whole pixels: the line's kept plain ink between the bands and
+// its kept marked ink on their ground inside them, each through a plain rectangle. The selections' own drawing cuts
+// paths out of paths at every paint, and drawing the glyphs anew for each band was most of a row's paint. A line
+// with right-to-left text keeps the selections, whose stretches may fall apart on screen.
 void MarkedText::paintEvent(QPaintEvent*) {
-    const Line& shown = line();
+    Line& shown = line();
     QPainter painter(this);
-    painter.setPen(kit::resolve(A::fg, this));
     const QPointF origin(0, (height() - QFontMetricsF(font()).height()) / 2);
     if (shown.rightToLeft) {
+        painter.setPen(kit::resolve(A::fg, this));
         shown.layout->draw(&painter, origin, markRanges(shown, kit::resolve(A::markText, this)));
         return;
     }
-    const QTextLine laid = shown.layout->lineAt(0);
-    QRegion plain(rect());
-    std::vector<QRect> bands;
-    for (const auto& [begin, end] : markSpans(shown)) {
-        const int left = int(std::lround(origin.x() + laid.cursorToX(begin)));
-        const int right = int(std::lround(origin.x() + laid.cursorToX(end)));
-        if (right <= left) continue;
-        bands.emplace_back(left, 0, right - left, height());
-        plain -= bands.back();
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const std::vector<QRect> bands = markBands(shown, origin);
+    const QImage& plain = ink(shown, shown.plain, kit::resolve(A::fg, this), origin, ratio);
+    int from = 0;
+    for (const QRect& band : bands) {
+        if (band.left() > from) {
+            painter.setClipRect(QRect(from, 0, band.left() - from, height()));
+            painter.drawImage(QPointF(0, 0), plain);
+        }
+        from = std::max(from, band.right() + 1);
     }
-    painter.setClipRegion(plain);
-    shown.layout->draw(&painter, origin);
+    if (from < width()) {
+        painter.setClipRect(QRect(from, 0, width() - from, height()));
+        painter.drawImage(QPointF(0, 0), plain);
+    }
     if (bands.empty()) return;
-    painter.setPen(kit::resolve(A::markText, this));
+    const QImage& marked = ink(shown, shown.marked, kit::resolve(A::markText, this), origin, ratio);
+    const qreal lineHeight = shown.layout->lineAt(0).height();
     for (const QRect& band : bands) {
         painter.setClipRect(band);
-        painter.fillRect(QRectF(band.left(), origin.y(), band.width(), laid.height()), markGround);
-        shown.layout->draw(&painter, origin);
+        painter.fillRect(QRectF(band.left(), origin.y(), band.width(), lineHeight), markGround);
+        painter.drawImage(QPointF(0, 0), marked);
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
+#include <QRect>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -32,8 +35,10 @@ public:
     // Shows `text` with `marks` (found as QueryMarks::of finds them) instead.
     void setText(std::string text, std::vector<Mark> marks);
     const std::vector<Mark>& marks() const { return marks_; }
-    // How often the line was elided and laid out since it was made.
+    // How often a line was made for a width since the widget was made: elided and laid out, or the whole text's.
     int layoutsForTesting() const { return layouts_; }
+    // How often the line's glyphs were drawn into one of its kept images since it was made.
+    int inksForTesting() const { return inks_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -42,15 +47,26 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // The text elided and laid out for one width.
+    // The line's glyphs alone in one colour, on a clear image of the line's size and pixel ratio.
+    struct Ink {
+        QImage image;
+        QColor colour;
+    };
+    // The text elided and laid out for one width, and its glyphs as drawn in the plain and the marks' colours.
     struct Line {
         int width = -1;
         QString shown;
-        std::unique_ptr<QTextLayout> layout;
+        std::shared_ptr<QTextLayout> layout;
         bool rightToLeft = false;  // holds right-to-left text, whose marks keep the layout's own selections
+        Ink plain;
+        Ink marked;
     };
 
-    const Line& line();
+    Line& line();
+    const std::shared_ptr<QTextLayout>& whole() const;
+    std::shared_ptr<QTextLayout> laidOut(const QString& text, Qt::LayoutDirection direction, int lineWidth) const;
+    const QImage& ink(const Line& line, Ink& ink, const QColor& colour, const QPointF& origin, qreal ratio);
+    std::vector<QRect> markBands(const Line& line, const QPointF& origin) const;
     void forgetLines();
     std::vector<std::pair<int, int>> markSpans(const Line& line) const;
     QList<QTextLayout::FormatRange> markRanges(const Line& line, const QColor& ink) const;
@@ -59,11 +75,15 @@ private:
     std::vector<Mark> marks_;
     // The whole text's width and the line's height in the font of now, measured once: layouts ask often.
     mutable std::optional<QSize> hint_;
+    // The whole text laid out left to right, shaped once for its width and for every line of a width it fits.
+    mutable std::shared_ptr<QTextLayout> whole_;
     // The line for the last two widths it was painted at, the newest first: painted again as it is until the text or
-    // the font changes, whatever the marks. A list's rows take one width with its scroll bar and another without,
-    // and a change of the list that brings the bar or takes it away finds both laid out.
+    // the font changes, whatever the marks; its inks until their colour, the line's height or the pixel ratio does. A
+    // list's rows take one width with its scroll bar and another without, and a change of the list that brings the bar
+    // or takes it away finds both laid out.
     Line lines_[2];
     int layouts_ = 0;
+    int inks_ = 0;
 };
 
 }  // namespace tolvex

@@ -18,7 +18,6 @@
 #include "Kit/A/AIcon.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/Base/FocusRing.hpp"
-#include "Kit/Base/GroundScroll.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -31,7 +30,8 @@
 #include "PageKit/DictationWatch.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "PageKit/RightPanel.hpp"
-#include "Pages/ShownAtOnce.hpp"
+#include "Pages/DictationPanel.hpp"
+#include "Pages/DictationRecent.hpp"
 #include "State/AppState.hpp"
 
 namespace tolvex {
@@ -179,14 +179,7 @@ void DictationPage::translate(AppState& state, const std::string& text) {
 }
 
 DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch& trust, QWidget* parent)
-    : QWidget(parent),
-      state_(state),
-      confirmDelete_({state.ui().t()("ws.deleteDictationTitle"), state.ui().t()("ws.deleteDictationText"),
-                      state.ui().t()("ws.delete"), state.ui().t()("common.cancel")},
-                     [this](const HistoryEntry& entry) { remove(entry); }),
-      confirmClear_({state.ui().t()("ws.clearHistoryTitle"), state.ui().t()("ws.clearHistoryText"),
-                     state.ui().t()("ws.clear"), state.ui().t()("common.cancel")},
-                    [this] { clearHistory(); }) {
+    : QWidget(parent), state_(state) {
     kit::followTheme(this);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
@@ -215,38 +208,35 @@ DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch&
     mainColumn->setSpacing(16);
     mainColumn->addWidget(hero());
     mainColumn->addWidget(draftCard());
-    recentHeaderSlot_ = new QVBoxLayout;
-    recentHeaderSlot_->setContentsMargins(0, 0, 0, 0);
-    mainColumn->addLayout(recentHeaderSlot_);
-    auto* list = new QWidget;
-    rows_ = new QVBoxLayout(list);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(8);
-    mainColumn->addWidget(kit::groundScroll(list, main), 1);
+    recent_ = new DictationRecent(
+        state,
+        {[this](const std::string& text) { copy(text); }, [this](const std::string& text) { translate(state_, text); },
+         [this](bool changed) { notChanged_->setVisible(!changed); }},
+        main);
+    mainColumn->addWidget(recent_, 1);
     row->addStretch(0);
     row->addWidget(main, 1);
     row->addStretch(0);
-    panelSlot_ = new QVBoxLayout;
-    panelSlot_->setContentsMargins(0, 0, 0, 0);
-    row->addLayout(panelSlot_);
+    panel_ = new DictationPanel(state, this);
+    row->addLayout(panel_->slot());
     column_->addWidget(body, 1);
 
     state.records().dictated.onChange(this, &DictationPage::dictated);
     state.links().dictation.onChange(this, &DictationPage::refreshHero);
     if (watch) connect(watch, &DictationWatch::changed, this, &DictationPage::refreshHero);
-    state.records().historyVersion.onChange(this, &DictationPage::refreshRecent);
+    state.records().historyVersion.onChange(recent_, &DictationRecent::refresh);
     state.models().whisperStatus.onChange(this, &DictationPage::refreshHero);
     state.settings().version.onChange(this, [this] {
         refreshHero();
         rebuildHeader();
-        refreshRecent();
-        refreshPanel(true);
+        recent_->refresh();
+        panel_->refresh(true);
     });
-    state.ui().texts.onChange(this, &DictationPage::refreshRecent);
-    connect(&state.workspace(), &WorkspaceRoute::changed, this, [this] { refreshPanel(); });
+    state.ui().texts.onChange(recent_, &DictationRecent::refresh);
+    connect(&state.workspace(), &WorkspaceRoute::changed, this, [this] { panel_->refresh(); });
     refreshHero();
-    refreshRecent();
-    refreshPanel();
+    recent_->refresh();
+    panel_->refresh();
 }
 
 void DictationPage::rebuildHeader() {
@@ -380,14 +370,15 @@ void DictationPage::fitEditor() {
 }
 
 void DictationPage::dictated() {
-    selectedId_.reset();
     const WorkspaceRoute& route = state_.workspace();
     if (route.page() == WorkspacePage::dictation && !route.settings()) {
         editor_->setPlainText(QString::fromStdString(appended(draft_, state_.records().dictated().text)));
         editor_->moveCursor(QTextCursor::End);
     }
-    refreshRecent();
+    recent_->dictated();
 }
+
+bool DictationPage::showsNotChanged() const { return notChanged_->isVisibleTo(this); }
 
 void DictationPage::copy(const std::string& text) {
     Clipboard& clipboard = TextSystem::system.clipboard();

@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "PageKit/ConfirmPrompt.hpp"
-#include "Storage/HistoryStore.hpp"
-
 class QTextEdit;
 class QVBoxLayout;
 
@@ -17,6 +14,8 @@ namespace tolvex {
 
 class AccessBanners;
 class AppState;
+class DictationPanel;
+class DictationRecent;
 class DictationWatch;
 class DictationService;
 class KitLabel;
@@ -33,7 +32,6 @@ public:
     static constexpr int columnWidth = 760;
     static constexpr int editorMinimum = 22;
     static constexpr int editorMaximum = 140;
-    static constexpr int recentLimit = 30;
 
     // `watch` tells the page of the dictation service's changes; none without a service. The banners under the
     // header follow the window's `trust` watch.
@@ -44,10 +42,6 @@ public:
     // Whether dictation work goes to the cloud: cloud recognition, or clean-up ("dictationMode" "proofread") by a
     // provider that is not local.
     static bool cloud(const AppState& state);
-    // The label of the recognition languages: any language, a count, or the main language's name.
-    static std::string languagesLabel(const AppState& state);
-    // The main recognition language chosen in the panel: saved with the extra languages, which lose it.
-    static void chooseLanguage(AppState& state, const std::string& code);
     // The draft with a dictated text added: a space in between unless the draft ends in one or a line break.
     static std::string appended(const std::string& draft, const std::string& text);
     // The page of the product site that shows dictation; none when the site's address gives no URL.
@@ -57,10 +51,7 @@ public:
 
     const std::string& draft() const { return draft_; }
     QTextEdit* editor() const { return editor_; }
-    const std::optional<std::string>& selectedId() const { return selectedId_; }
-    const std::optional<std::string>& copiedId() const { return copiedId_; }
-    // The dictations the list shows now, newest first.
-    const std::vector<HistoryEntry>& shown() const { return shown_; }
+    DictationRecent* recent() const { return recent_; }
     // Whether the page says that the last deletion left the history file as it was.
     bool showsNotChanged() const;
     AccessBanners* banners() const { return banners_; }
@@ -70,26 +61,13 @@ private:
     void refreshHero();
     void refreshDraftButtons();
     void fitEditor();
-    void refreshRecent();
-    // Shows or hides the panel as the route says; `anew` builds it again for changed settings.
-    void refreshPanel(bool anew = false);
     void rebuildHeader();
     QWidget* hero();
     QWidget* draftCard();
-    QWidget* recentHeader();
-    QWidget* row(const HistoryEntry& entry, bool focused, bool dim);
-    QWidget* panel();
     void copy(const std::string& text);
-    void remove(const HistoryEntry& entry);
-    void clearHistory();
 
     AppState& state_;
     std::string draft_;
-    std::optional<std::string> selectedId_;
-    std::optional<std::string> copiedId_;
-    std::vector<HistoryEntry> shown_;
-    ConfirmItem<HistoryEntry> confirmDelete_;
-    ConfirmFlag confirmClear_;
     QVBoxLayout* column_;
     QWidget* header_ = nullptr;
     AccessBanners* banners_;
@@ -99,11 +77,8 @@ private:
     QWidget* draftButtons_ = nullptr;
     QTextEdit* editor_ = nullptr;
     KitLabel* placeholder_ = nullptr;
-    QWidget* recentHeader_ = nullptr;
-    QVBoxLayout* recentHeaderSlot_ = nullptr;
-    QVBoxLayout* rows_ = nullptr;
-    QWidget* panel_ = nullptr;
-    QVBoxLayout* panelSlot_ = nullptr;
+    DictationRecent* recent_ = nullptr;
+    DictationPanel* panel_ = nullptr;
 };
 
 }  // namespace tolvex

@@ -1,4 +1,5 @@
-// The dictation page's panel of quick settings: languages, clean-up, live preview, the user's words and the hotkey.
+#include "Pages/DictationPanel.hpp"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -59,7 +60,7 @@ AToggleSwitch* settingSwitch(AppState& state, const SettingsKeys::Switch& settin
 
 }  // namespace
 
-std::string DictationPage::languagesLabel(const AppState& state) {
+std::string DictationPanel::languagesLabel(const AppState& state) {
     const std::string main = mainLanguage(state);
     if (main == "auto") return state.ui().t()("ws.anyLanguage");
     const std::size_t extra = extraLanguages(state).size();
@@ -70,14 +71,19 @@ std::string DictationPage::languagesLabel(const AppState& state) {
     return LanguageNames::inInterface(main, state.ui());
 }
 
-void DictationPage::chooseLanguage(AppState& state, const std::string& code) {
+void DictationPanel::chooseLanguage(AppState& state, const std::string& code) {
     // As stored: the main language of before stays among them when it was there.
     std::vector<std::string> extra = state.settings().store().list(SettingsKeys::dictationExtraLanguages);
     std::erase(extra, code);
     state.settings().save({{"dictationLanguage", code}, {"dictationExtraLanguages", extra}});
 }
 
-QWidget* DictationPage::panel() {
+DictationPanel::DictationPanel(AppState& state, QWidget* page)
+    : QObject(page), state_(state), page_(page), slot_(new QVBoxLayout) {
+    slot_->setContentsMargins(0, 0, 0, 0);
+}
+
+QWidget* DictationPanel::build() {
     const Localizer& t = state_.ui().t();
     std::vector<QWidget*> content;
     content.push_back(makePanelCaption(t("ws.howRecognise")));
@@ -113,7 +119,7 @@ QWidget* DictationPage::panel() {
     auto* keyRow = new QWidget;
     auto* keys = new QHBoxLayout(keyRow);
     keys->setContentsMargins(0, 0, 0, 0);
-    keys->addWidget(new AKeys(hotkey(state_), false, 12, keyRow));
+    keys->addWidget(new AKeys(DictationPage::hotkey(state_), false, 12, keyRow));
     keys->addStretch(1);
     auto* change = uiAnchor(new DSLink({A::accent}, t("ws.changeKey") + " \u203A", {}, keyRow), "ws.changeKey");
     change->setFont(kit::font(12));
@@ -121,10 +127,10 @@ QWidget* DictationPage::panel() {
             [this] { state_.workspace().openSettings(SettingsSection::hotkeys, std::nullopt); });
     keys->addWidget(change);
     content.push_back(new PanelRow("", keyRow));
-    return new RightPanel(state_, t("ws.dictationSettings"), SettingsSection::dictation, nullptr, content, this);
+    return new RightPanel(state_, t("ws.dictationSettings"), SettingsSection::dictation, nullptr, content, page_);
 }
 
-void DictationPage::refreshPanel(bool anew) {
+void DictationPanel::refresh(bool anew) {
     const bool wanted = state_.workspace().panelShown(WorkspacePage::dictation);
     if (panel_ && (!wanted || anew)) {
         panel_->hide();
@@ -132,8 +138,8 @@ void DictationPage::refreshPanel(bool anew) {
         panel_ = nullptr;
     }
     if (wanted && !panel_) {
-        panel_ = panel();
-        panelSlot_->addWidget(panel_);
+        panel_ = build();
+        slot_->addWidget(panel_);
         panel_->show();
     }
 }

@@ -1,4 +1,5 @@
-// The recent dictations of the dictation page: the header line, the rows and the two prompts.
+#include "Pages/DictationRecent.hpp"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/GroundScroll.hpp"
 #include "Kit/Base/KitAccessible.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/DS/DSLink.hpp"
@@ -21,7 +23,6 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "PageKit/HistoryFormat.hpp"
-#include "Pages/DictationPage.hpp"
 #include "Pages/ShownAtOnce.hpp"
 #include "State/AppState.hpp"
 #include "Text/CaseMapping.hpp"
@@ -85,7 +86,30 @@ DSLink* recentLink(const std::string& title, DynColor colour, QWidget* parent) {
 
 }  // namespace
 
-QWidget* DictationPage::recentHeader() {
+DictationRecent::DictationRecent(AppState& state, Actions actions, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      actions_(std::move(actions)),
+      confirmDelete_({state.ui().t()("ws.deleteDictationTitle"), state.ui().t()("ws.deleteDictationText"),
+                      state.ui().t()("ws.delete"), state.ui().t()("common.cancel")},
+                     [this](const HistoryEntry& entry) { remove(entry); }),
+      confirmClear_({state.ui().t()("ws.clearHistoryTitle"), state.ui().t()("ws.clearHistoryText"),
+                     state.ui().t()("ws.clear"), state.ui().t()("common.cancel")},
+                    [this] { clearHistory(); }) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    recentHeaderSlot_ = new QVBoxLayout;
+    recentHeaderSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(recentHeaderSlot_);
+    auto* list = new QWidget;
+    rows_ = new QVBoxLayout(list);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(8);
+    column->addWidget(kit::groundScroll(list, this), 1);
+}
+
+QWidget* DictationRecent::recentHeader() {
     const Localizer& t = state_.ui().t();
     auto* line = new QWidget(this);
     auto* row = new QHBoxLayout(line);
@@ -105,7 +129,7 @@ QWidget* DictationPage::recentHeader() {
     return line;
 }
 
-void DictationPage::refreshRecent() {
+void DictationRecent::refresh() {
     auto* header = recentHeader();
     if (recentHeader_) {
         recentHeader_->hide();
@@ -156,14 +180,14 @@ void DictationPage::refreshRecent() {
         if (row->isVisibleTo(rows_->parentWidget())) row->setFocus();
 }
 
-QWidget* DictationPage::row(const HistoryEntry& entry, bool focused, bool dim) {
+QWidget* DictationRecent::row(const HistoryEntry& entry, bool focused, bool dim) {
     const Localizer& t = state_.ui().t();
     auto* card = new DictationRow(
         focused,
         [this, id = entry.id] {
             selectedId_ = id;
             // A turn later: the press that chose the row is still being delivered to it.
-            QMetaObject::invokeMethod(this, &DictationPage::refreshRecent, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &DictationRecent::refresh, Qt::QueuedConnection);
         },
         rows_->parentWidget());
     uiAnchor(card, "dictation.row." + entry.id);
@@ -200,16 +224,16 @@ QWidget* DictationPage::row(const HistoryEntry& entry, bool focused, bool dim) {
                                                 {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}, card),
                                     "dictation.copy");
         connect(copyButton, &QAbstractButton::clicked, this, [this, entry] {
-            copy(entry.result);
+            actions_.copy(entry.result);
             copiedId_ = entry.id;
-            QMetaObject::invokeMethod(this, &DictationPage::refreshRecent, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &DictationRecent::refresh, Qt::QueuedConnection);
         });
         actions->addWidget(copyButton);
         auto* translateButton = uiAnchor(new AButton({"translate", t("ws.translateIt")},
                                                      {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}, card),
                                          "dictation.translate");
         connect(translateButton, &QAbstractButton::clicked, this,
-                [this, text = entry.result] { translate(state_, text); });
+                [this, text = entry.result] { actions_.translate(text); });
         actions->addWidget(translateButton);
         actions->addStretch(1);
         auto* trash =
@@ -223,17 +247,20 @@ QWidget* DictationPage::row(const HistoryEntry& entry, bool focused, bool dim) {
     return card;
 }
 
-bool DictationPage::showsNotChanged() const { return notChanged_->isVisibleTo(this); }
+void DictationRecent::dictated() {
+    selectedId_.reset();
+    refresh();
+}
 
-void DictationPage::remove(const HistoryEntry& entry) {
+void DictationRecent::remove(const HistoryEntry& entry) {
     const bool changed = state_.records().history().remove(entry.id);
-    notChanged_->setVisible(!changed);
+    actions_.written(changed);
     if (changed) state_.records().historyVersion.set(state_.records().historyVersion() + 1);
 }
 
-void DictationPage::clearHistory() {
+void DictationRecent::clearHistory() {
     const bool changed = state_.records().history().clear();
-    notChanged_->setVisible(!changed);
+    actions_.written(changed);
     if (changed) state_.records().historyVersion.set(state_.records().historyVersion() + 1);
 }
 

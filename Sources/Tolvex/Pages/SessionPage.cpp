@@ -1,35 +1,26 @@
 #include "Pages/SessionPage.hpp"
 
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <cstdio>
 
+#include "Concurrency/Errors.hpp"
 #include "Concurrency/MainQueue.hpp"
+#include "Files/AtomicFile.hpp"
 #include "Interpreter/TranscriptLines.hpp"
-#include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterService/InterpreterService.hpp"
-#include "Kit/A/AAlert.hpp"
 #include "Kit/A/AContainers.hpp"
-#include "Kit/A/AIconButton.hpp"
 #include "Kit/A/ASeg.hpp"
-#include "Kit/Base/UIAnchor.hpp"
-#include "Kit/Popups/ToolTip.hpp"
-#include "Kit/Style/A.hpp"
-#include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Motion.hpp"
-#include "Kit/Text/KitLabel.hpp"
-#include "PageKit/ConfirmPrompt.hpp"
-#include "PageKit/HistoryFormat.hpp"
-#include "PageKit/PageHeader.hpp"
+#include "Localization/ModelError.hpp"
 #include "PageKit/RightPanel.hpp"
-#include "PageKit/SessionDates.hpp"
 #include "Pages/SessionPlayerCard.hpp"
+#include "Pages/SessionRules.hpp"
 #include "Pages/SessionTranscript.hpp"
-#include "Settings/SettingsNumber.hpp"
 #include "State/AppState.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 #include "Text/Trim.hpp"
@@ -37,13 +28,6 @@
 namespace tolvex {
 
 namespace {
-
-constexpr AIconButtonStyle headerIcon{30, true, false};
-constexpr AIconButtonStyle panelIcon{30, false, false};
-
-bool sameStart(const SessionRecording& a, const SessionRecording& b) {
-    return InterpreterSessionStore::recordingStart(a.url) == InterpreterSessionStore::recordingStart(b.url);
-}
 
 // The pieces of a stored translation, one per non-empty line.
 std::vector<SessionTranscript::Row> translationRows(const std::string& text) {
@@ -62,6 +46,19 @@ std::vector<SessionTranscript::Row> translationRows(const std::string& text) {
 SessionTranscript::Row lostRow(const Localizer& t, const SessionSentence& sentence, PhraseLoss loss) {
     if (loss == PhraseLoss::unrecognised) return {t("interp.phraseUnrecognised"), {}, true};
     return {sentence.source, t("interp.phraseUntranslated"), true};
+}
+
+// The text of a failure, in the interface language.
+std::string failureText(const std::exception_ptr& failure, const Localizer& t) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ModelError& error) {
+        return error.key() ? ModelErrors::text(*error.key(), error.params(), t) : error.text();
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return {};
+    }
 }
 
 }  // namespace
@@ -87,38 +84,8 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-
-    auto* header = header_ = new QWidget(this);
-    header->setFixedHeight(PageHeader::headerHeight);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(24, 0, 16, 0);
-    row->setSpacing(10);
-    row->addWidget(makeBackButton(
-        state, "session.back", [this] { back(); }, header));
-    title_ = new KitLabel({}, header);
-    title_->setFont(kit::font(22, kit::FontWeight::bold));
-    title_->setHeading(true);
-    row->addWidget(title_);
-    auto* renameButton = uiAnchor(new AIconButton("pencil", 14, headerIcon, header), "session.rename");
-    renameButton->setAccessibleName(QString::fromStdString(state.ui().t()("ws.renameSession")));
-    kit::setToolTip(renameButton, state.ui().t()("ws.renameSession"));
-    connect(renameButton, &QAbstractButton::clicked, this, &SessionPage::askRename);
-    row->addWidget(renameButton);
-    subtitle_ = new KitLabel({}, header);
-    subtitle_->setFont(kit::font(12));
-    subtitle_->setColour(A::subtle);
-    subtitle_->setContentsMargins(0, 4, 0, 0);
-    subtitle_->setMinimumWidth(0);
-    subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(subtitle_, 1);
-    row->addSpacing(8);
-    sourceSlot_ = new QHBoxLayout;
-    row->addLayout(sourceSlot_);
-    panelToggle_ = uiAnchor(new AIconButton("panel", 16, panelIcon, header), "ws.panelToggle");
-    connect(panelToggle_, &QAbstractButton::clicked, this,
-            [this] { state_.workspace().togglePanel(WorkspacePage::sessions); });
-    row->addWidget(panelToggle_);
-    page->addWidget(header);
+    header_ = new SessionHeader(state, {[this] { back(); }, [this](const std::string& title) { rename(title); }}, this);
+    page->addWidget(header_);
 
     auto* work = new QHBoxLayout;
     work->setSpacing(0);
@@ -129,9 +96,11 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
     transcript_ = new SessionTranscript(state.ui(), main);
     column_->addWidget(transcript_, 1);
     work->addWidget(main, 1);
-    panel_ = new QWidget;
-    panel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    new QVBoxLayout(panel_);
+    panel_ = new SessionPanel(
+        state, {[this](int index) { chooseRecording(index); }, [this](const std::string& lang) { showLang(lang); },
+                [this](const std::string& lang) { translate(lang); }, [this](bool show) { setShowOriginal(show); },
+                [this](bool withOriginal) { exportShown(withOriginal); }, [this] { remove(); },
+                [this] { continueInInterpreter(); }, [this] { orderTabs(); }});
     panelHolder_ = new RightPanel(state, state.ui().t()("ws.interpSettings"), SettingsSection::interpreter, nullptr,
                                   {panel_}, this);
     work->addWidget(panelHolder_);
@@ -170,59 +139,15 @@ void SessionPage::hideEvent(QHideEvent* event) {
 
 // --- Pure rules ---
 
-std::vector<std::vector<SessionSentence>> SessionPage::lines(const std::vector<SessionSentence>& sentences) {
-    std::vector<std::vector<SessionSentence>> lines;
-    for (const SessionSentence& sentence : sentences) {
-        if (sentence.source.empty() && sentence.translation.empty() && !sentence.lost) continue;
-        if (!lines.empty() && !lines.back().back().lost && sentence.continuesPrevious())
-            lines.back().push_back(sentence);
-        else
-            lines.push_back({sentence});
-    }
-    return lines;
-}
-
-std::string SessionPage::clock(double seconds) {
-    const std::int64_t whole =
-        SettingsNumber::integer(std::floor(seconds), 0, {0, 999'999'999});  // NaN and below zero give 0
-    char text[32];
-    if (whole < 3600)
-        std::snprintf(text, sizeof text, "%d:%02d", int(whole / 60), int(whole % 60));
-    else
-        std::snprintf(text, sizeof text, "%d:%02d:%02d", int(whole / 3600), int(whole / 60 % 60), int(whole % 60));
-    return text;
-}
-
-std::string SessionPage::text(const InterpreterSession& session, const std::string& lang, bool withOriginal) {
-    std::string shown;
-    if (lang == session.targetLang) {
-        shown = Sessions::sessionText(session, Sessions::Side::translation);
-    } else if (session.translations) {
-        if (const auto found = session.translations->find(lang); found != session.translations->end())
-            shown = found->second.text;
-    }
-    if (!withOriginal) return shown;
-    return Sessions::sessionText(session, Sessions::Side::source) + "\n\n" + shown;
-}
-
-std::optional<SessionRecording> SessionPage::voiceTrack(const SessionRecording& heard,
-                                                        const std::vector<SessionRecording>& voice) {
-    for (const SessionRecording& recording : voice)
-        if (sameStart(heard, recording)) return recording;
-    return std::nullopt;
-}
-
-std::vector<SessionPage::Chip> SessionPage::chips(const InterpreterSession& session, const std::string& shown,
-                                                  const std::optional<Translating>& translating) {
-    std::vector<Chip> chips{{session.targetLang, session.targetLang == shown, true}};
-    // A std::map already holds its codes in plain code-point order.
-    if (session.translations)
-        for (const auto& [lang, translation] : *session.translations)
-            if (lang != session.targetLang) chips.push_back({lang, lang == shown, true});
-    if (translating && translating->lang != session.targetLang &&
-        !(session.translations && session.translations->contains(translating->lang)))
-        chips.push_back({translating->lang, translating->lang == shown, false});
-    return chips;
+std::optional<std::filesystem::path> SessionPage::askForTextFile(QWidget* over, const std::string& name) {
+    QFileDialog dialog(over);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter("*.txt");
+    dialog.setDefaultSuffix("txt");
+    dialog.selectFile(QString::fromStdString(name));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
 }
 
 // --- View state ---
@@ -295,10 +220,15 @@ void SessionPage::refresh() {
     refreshPanel();
 }
 
+void SessionPage::refreshPanel() {
+    panel_->show(
+        {session_ ? &*session_ : nullptr, recordings_, recordingIndex_, shownLang(), showOriginal_, translating_});
+}
+
 void SessionPage::orderTabs() {
     // Parts made again come last in the order of creation; the keyboard goes as the eye does.
     std::vector<QWidget*> order;
-    for (QWidget* area : {header_, static_cast<QWidget*>(card_), panel_})
+    for (QWidget* area : std::initializer_list<QWidget*>{header_, card_, panel_})
         if (area)
             for (QWidget* widget : area->findChildren<QWidget*>())
                 if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(this)) order.push_back(widget);
@@ -306,36 +236,8 @@ void SessionPage::orderTabs() {
 }
 
 void SessionPage::refreshHeader() {
-    const Localizer& t = state_.ui().t();
-    title_->setText(!session_ ? std::string() : session_->title.empty() ? t("ws.untitledSession") : session_->title);
-    subtitle_->setVisible(bool(session_));
-    if (session_) {
-        std::vector<std::string> parts;
-        if (const auto created = SessionDates::read(session_->createdAt))
-            parts.push_back(HistoryFormat::when(*created, t, true, state_.records().clock()));
-        if (const auto length = SessionDates::length(Sessions::summarizeSession(*session_), t))
-            parts.push_back(*length);
-        parts.push_back(SessionDates::langs(session_->sourceLang, session_->targetLang, t));
-        subtitle_->setText(text::joined(parts, " \u00B7 "));
-    }
-
-    const bool cloud = InterpreterModelSource::inCloud(state_, state_.links().interpreter());
-    auto* chip = sourceSlot_->count() ? sourceSlot_->itemAt(0)->widget() : nullptr;
-    if (!chip || chip->property("cloud").toBool() != cloud) {
-        if (chip) {
-            sourceSlot_->removeWidget(chip);
-            chip->deleteLater();
-        }
-        chip = makeSourceChip(state_, cloud, false, this);
-        chip->setProperty("cloud", cloud);
-        sourceSlot_->addWidget(chip);
-    }
-
-    const bool shown = state_.workspace().panelShown(WorkspacePage::sessions);
-    const std::string toggleName = t(shown ? "ws.hidePanel" : "ws.showPanel");
-    panelToggle_->setAccessibleName(QString::fromStdString(toggleName));
-    kit::setToolTip(panelToggle_, toggleName);
-    slidePanel(shown);
+    header_->show(session_ ? &*session_ : nullptr);
+    slidePanel(state_.workspace().panelShown(WorkspacePage::sessions));
 }
 
 void SessionPage::slidePanel(bool shown) {
@@ -368,7 +270,7 @@ void SessionPage::refreshCard() {
         return;
     }
     const SessionRecording& heard = recordings_[std::size_t(std::min(recordingIndex_, int(recordings_.size()) - 1))];
-    const auto voice = voiceTrack(heard, voiceRecordings_);
+    const auto voice = SessionRules::voiceTrack(heard, voiceRecordings_);
     const int track = voice ? track_ : 0;
     if (card_ && card_->shown() == (track == 1 ? *voice : heard) && bool(card_->trackSwitch()) == bool(voice)) {
         card_->follow();
@@ -415,7 +317,7 @@ void SessionPage::refreshTranscript() {
         content.percent = translating_->percent;
     } else if (shown == session_->targetLang) {
         content.kind = Kind::rows;
-        for (const auto& line : lines(session_->sentences)) {
+        for (const auto& line : SessionRules::lines(session_->sentences)) {
             if (const auto lost = line.front().lost) {
                 content.rows.push_back(lostRow(state_.ui().t(), line.front(), *lost));
                 continue;
@@ -447,22 +349,6 @@ void SessionPage::back() {
     }
 }
 
-void SessionPage::askRename() {
-    if (renaming_) return;
-    renaming_ = true;
-    const Localizer& t = state_.ui().t();
-    QPointer<SessionPage> page(this);
-    aRename(this,
-            {[page] { return page && page->renaming_; },
-             [page](const bool& shown) {
-                 if (page) page->renaming_ = shown;
-             }},
-            t("ws.renameSession"), session_ ? session_->title : std::string(), t("ws.sessionName"), t("common.save"),
-            t("common.cancel"), [page](const std::string& name) {
-                if (page) page->rename(name);
-            });
-}
-
 void SessionPage::rename(const std::string& title) {
     if (text::isBlank(title)) return;
     if (InterpreterService* service = state_.links().interpreter()) {
@@ -471,18 +357,6 @@ void SessionPage::rename(const std::string& title) {
     }
     state_.records().sessions().rename(id_, title);
     state_.records().sessionsVersion.set(state_.records().sessionsVersion() + 1);
-}
-
-void SessionPage::askDelete() {
-    if (confirmDelete_) return;
-    confirmDelete_ = true;
-    const Localizer& t = state_.ui().t();
-    ConfirmPrompt::ask({t("s.se.deleteTitle"), t("s.se.deleteText"), t("sessions.delete"), t("common.cancel")},
-                       [page = QPointer(this)](bool yes) {
-                           if (!page) return;
-                           page->confirmDelete_ = false;
-                           if (yes) page->remove();
-                       });
 }
 
 void SessionPage::remove() {
@@ -501,7 +375,7 @@ void SessionPage::remove() {
 void SessionPage::chooseTrack(int track) {
     if (track == track_ || recordings_.empty()) return;
     const SessionRecording& heard = recordings_[std::size_t(std::min(recordingIndex_, int(recordings_.size()) - 1))];
-    const auto voice = voiceTrack(heard, voiceRecordings_);
+    const auto voice = SessionRules::voiceTrack(heard, voiceRecordings_);
     const double place = card_ ? card_->place() : 0;
     const bool playing = player_->isPlaying();
     track_ = track;
@@ -514,6 +388,88 @@ void SessionPage::chooseRecording(int index) {
     recordingIndex_ = index;
     refreshCard();
     refreshPanel();
+}
+
+// --- What the panel asks for ---
+
+void SessionPage::showLang(const std::string& lang) {
+    viewLang_ = lang;
+    refreshTranscript();
+    refreshPanel();
+}
+
+void SessionPage::translate(const std::string& lang) {
+    InterpreterService* service = state_.links().interpreter();
+    if (!service || !session_) return;
+    error_.reset();
+    errorFromExport_ = false;
+    translating_ = Translating{lang, 0};
+    refresh();
+    std::erase_if(work_, [](const Task<void>& task) { return task.done(); });
+    work_.push_back(Task<void>::spawn([service, page = QPointer(this), id = id_, lang](std::stop_token stop) {
+        const auto progress = [page, lang](double percent) {
+            // Reports come from any thread, each on its own to the main thread; a late one finds another run.
+            MainQueue::shared()->post([page, lang, percent] {
+                if (!page || !page->translating_ || page->translating_->lang != lang) return;
+                page->translating_->percent = int(percent);
+                page->refreshTranscript();
+                page->refreshPanel();
+            });
+        };
+        std::optional<InterpreterSession> result;
+        std::exception_ptr failure;
+        try {
+            result = service->translateSession(id, lang, progress, stop);
+        } catch (const CancellationError&) {
+            return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        MainQueue::shared()->post([page, lang, result = std::move(result), failure] {
+            if (!page) return;
+            page->finishTranslation(
+                lang, result, failure ? std::optional(failureText(failure, page->state_.ui().t())) : std::nullopt);
+        });
+    }));
+}
+
+void SessionPage::finishTranslation(const std::string&, std::optional<InterpreterSession> result,
+                                    std::optional<std::string> failure) {
+    if (result) session_ = std::move(result);
+    if (failure) {
+        error_ = state_.ui().t()("sessions.translateError", {{"error", *failure}});
+        errorFromExport_ = false;
+    }
+    translating_.reset();
+    refresh();
+}
+
+void SessionPage::exportShown(bool withOriginal) {
+    if (!session_) return;
+    const std::string lang = shownLang();
+    const auto file = seams_.saveFile(this, SessionRules::exportName(session_->title));
+    if (!file || !session_) return;
+    try {
+        writeFileAtomically(*file, SessionRules::text(*session_, lang, withOriginal));
+    } catch (const std::exception& error) {
+        // Said plainly: otherwise the user believes the file is there.
+        error_ = state_.ui().t()("s.se.exportFailed", {{"error", error.what()}});
+        errorFromExport_ = true;
+        refreshError();
+        return;
+    }
+    if (errorFromExport_) {
+        error_.reset();
+        errorFromExport_ = false;
+        refreshError();
+    }
+}
+
+void SessionPage::continueInInterpreter() {
+    if (InterpreterService* service = state_.links().interpreter()) service->continueSession(id_);
+    WorkspaceRoute& route = state_.workspace();
+    route.setOpenSessionId(std::nullopt);
+    route.go(WorkspacePage::interpreter);
 }
 
 }  // namespace tolvex

@@ -10,22 +10,19 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "Concurrency/Task.hpp"
 #include "Pages/RecordingPlayer.hpp"
+#include "Pages/SessionHeader.hpp"
+#include "Pages/SessionPanel.hpp"
 #include "Storage/Sessions.hpp"
 
-class QAbstractButton;
-class QHBoxLayout;
 class QVBoxLayout;
 
 namespace tolvex {
 
-class AIconButton;
 class AppState;
-class KitLabel;
 class SessionPlayerCard;
 class SessionTranscript;
 
@@ -37,19 +34,7 @@ class SessionPage : public QWidget {
     Q_OBJECT
 
 public:
-    // A whole-session translation under way and its last reported percentage.
-    struct Translating {
-        std::string lang;
-        int percent = 0;
-        bool operator==(const Translating&) const = default;
-    };
-    // One language chip of the panel.
-    struct Chip {
-        std::string lang;
-        bool selected = false;
-        bool done = false;
-        bool operator==(const Chip&) const = default;
-    };
+    using Translating = SessionPanel::Translating;
     // Asks where to export a text, proposing the file name; none when the user cancels.
     using SaveDialog = std::function<std::optional<std::filesystem::path>(QWidget* over, const std::string& name)>;
 
@@ -63,22 +48,6 @@ public:
     SessionPage(AppState& state, std::string id, Seams seams, QWidget* parent = nullptr);
     ~SessionPage() override;
 
-    // --- Pure rules ---
-    // The sentences as display lines: empty ones left out, a sentence that continues its predecessor on its line; a
-    // lost phrase is a line of its own.
-    static std::vector<std::vector<SessionSentence>> lines(const std::vector<SessionSentence>& sentences);
-    // Seconds as "m:ss", from an hour "h:mm:ss"; 0:00 for a negative value or not a number.
-    static std::string clock(double seconds);
-    // One language's text of the session, after the source text and an empty line `withOriginal`.
-    static std::string text(const InterpreterSession& session, const std::string& lang, bool withOriginal);
-    // The file name an export proposes: the title made safe as one file name ("Tolvex" when nothing is left), .txt.
-    static std::string exportName(std::string_view title);
-    // The spoken translation recorded beside a heard recording: the first with the same start.
-    static std::optional<SessionRecording> voiceTrack(const SessionRecording& heard,
-                                                      const std::vector<SessionRecording>& voice);
-    // The language chips: the target language, the stored translations by code, the one being translated anew.
-    static std::vector<Chip> chips(const InterpreterSession& session, const std::string& shown,
-                                   const std::optional<Translating>& translating);
     // The platform's save dialog for a plain-text file, asking before it replaces one.
     static std::optional<std::filesystem::path> askForTextFile(QWidget* over, const std::string& name);
 
@@ -101,7 +70,6 @@ public:
     void setShowOriginal(bool show);
     const std::optional<Translating>& translating() const { return translating_; }
     const std::optional<std::string>& error() const { return error_; }
-    bool copied() const { return copied_; }
     RecordingPlayer& player() const { return *player_; }
 
     // --- What the page's controls do ---
@@ -111,7 +79,6 @@ public:
     void showLang(const std::string& lang);
     // Starts a whole-session translation into the language.
     void translate(const std::string& lang);
-    void copyShown();
     // Asks for a file and writes the shown language's text into it.
     void exportShown(bool withOriginal);
     void chooseRecording(int index);
@@ -125,9 +92,8 @@ public:
     // --- What the tests look at ---
     QWidget* playerCard() const;
     QWidget* transcriptArea() const;
-    QWidget* panel() const { return panel_; }
-    KitLabel* title() const { return title_; }
-    KitLabel* subtitle() const { return subtitle_; }
+    SessionPanel* panel() const { return panel_; }
+    SessionHeader* header() const { return header_; }
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -146,16 +112,8 @@ private:
     void slidePanel(bool shown);
     void finishTranslation(const std::string& lang, std::optional<InterpreterSession> result,
                            std::optional<std::string> failure);
-    void askRename();
-    void askDelete();
-    QWidget* buildFacts(QWidget* parent);
-    QWidget* buildLanguages(QWidget* parent);
-    QWidget* buildActions(QWidget* parent);
-    QAbstractButton* buildContinue(QWidget* parent);
-    bool listening() const;
     // Follows the status of the interpreter service the state holds now.
     void followService();
-    void setCopied(bool copied);
 
     AppState& state_;
     const std::string id_;
@@ -173,27 +131,20 @@ private:
     std::optional<Translating> translating_;
     std::optional<std::string> error_;
     bool errorFromExport_ = false;  // a later export that succeeds takes the error away
-    bool renaming_ = false;
-    bool confirmDelete_ = false;
-    bool copied_ = false;
     std::uint64_t loads_ = 0;
     std::uint64_t landed_ = 0;
 
-    QWidget* header_ = nullptr;
-    KitLabel* title_ = nullptr;
-    KitLabel* subtitle_ = nullptr;
-    QHBoxLayout* sourceSlot_ = nullptr;
-    AIconButton* panelToggle_ = nullptr;
+    SessionHeader* header_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     SessionPlayerCard* card_ = nullptr;
     QWidget* strip_ = nullptr;
     SessionTranscript* transcript_ = nullptr;
-    QWidget* panel_ = nullptr;
+    SessionPanel* panel_ = nullptr;
     QWidget* panelHolder_ = nullptr;
     QPointer<QVariantAnimation> panelSlide_;
 
     QMetaObject::Connection followed_;
-    std::vector<Task<void>> work_;  // loads, translations and copy marks; each ends with the page
+    std::vector<Task<void>> work_;  // loads and translations; each ends with the page
 };
 
 }  // namespace tolvex

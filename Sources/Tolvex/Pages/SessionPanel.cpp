@@ -1,8 +1,6 @@
-// The session page's side panel and what its controls do: the facts, the shown language and whole-session
-// translations, copy, export, delete and continue.
+#include "Pages/SessionPanel.hpp"
 
 #include <QAbstractButton>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -10,7 +8,6 @@
 
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/MainQueue.hpp"
-#include "Files/AtomicFile.hpp"
 #include "InterpreterService/InterpreterModelSource.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "Kit/A/AButton.hpp"
@@ -29,21 +26,18 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
-#include "Localization/ModelError.hpp"
 #include "OtherApps/TextSystem.hpp"
+#include "PageKit/ConfirmPrompt.hpp"
 #include "PageKit/RightPanel.hpp"
 #include "PageKit/SessionDates.hpp"
-#include "Pages/SessionPage.hpp"
+#include "Pages/SessionRules.hpp"
 #include "State/AppState.hpp"
-#include "Text/CodePoints.hpp"
-#include "Text/Graphemes.hpp"
 
 namespace tolvex {
 
 namespace {
 
 constexpr auto copiedFor = std::chrono::milliseconds(1500);
-constexpr std::size_t longestExportName = 120;
 
 // One action of the panel: an icon and a title on a soft capsule that takes the click as a whole.
 class SessionActionRow : public QAbstractButton {
@@ -123,57 +117,44 @@ QWidget* sourceFact(bool cloud, QWidget* parent) {
     return holder;
 }
 
-// The text of a failure, in the interface language.
-std::string failureText(const std::exception_ptr& failure, const Localizer& t) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ModelError& error) {
-        return error.key() ? ModelErrors::text(*error.key(), error.params(), t) : error.text();
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return {};
-    }
-}
-
 }  // namespace
 
 // --- Pure rules ---
 
-std::string SessionPage::exportName(std::string_view title) {
-    // The title was typed or recognised: it must not reach another folder or hide the file.
-    std::string safe;
-    text::forEachCodePoint(title, [&](const text::CodePoint& point) {
-        const char32_t c = point.value;
-        if (c == U'/' || c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F))
-            safe += '-';
-        else
-            safe.append(title.substr(point.offset, point.length));
-    });
-    safe.erase(0, safe.find_first_not_of('.') == std::string::npos ? safe.size() : safe.find_first_not_of('.'));
-    safe = text::graphemePrefix(safe, longestExportName);
-    while (!safe.empty() && (safe.back() == '.' || safe.back() == ' ')) safe.pop_back();
-    return (safe.empty() ? std::string("Tolvex") : safe) + ".txt";
-}
-
-std::optional<std::filesystem::path> SessionPage::askForTextFile(QWidget* over, const std::string& name) {
-    QFileDialog dialog(over);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter("*.txt");
-    dialog.setDefaultSuffix("txt");
-    dialog.selectFile(QString::fromStdString(name));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+std::vector<SessionPanel::Chip> SessionPanel::chips(const InterpreterSession& session, const std::string& shown,
+                                                    const std::optional<Translating>& translating) {
+    std::vector<Chip> chips{{session.targetLang, session.targetLang == shown, true}};
+    // A std::map already holds its codes in plain code-point order.
+    if (session.translations)
+        for (const auto& [lang, translation] : *session.translations)
+            if (lang != session.targetLang) chips.push_back({lang, lang == shown, true});
+    if (translating && translating->lang != session.targetLang &&
+        !(session.translations && session.translations->contains(translating->lang)))
+        chips.push_back({translating->lang, translating->lang == shown, false});
+    return chips;
 }
 
 // --- The panel ---
 
-void SessionPage::refreshPanel() {
+SessionPanel::SessionPanel(AppState& state, Actions actions) : state_(state), actions_(std::move(actions)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    new QVBoxLayout(this);
+}
+
+SessionPanel::~SessionPanel() {
+    work_.clear();  // waits for the copy mark's wait, whose end then finds no panel
+}
+
+void SessionPanel::show(Shown shown) {
+    shown_ = std::move(shown);
+    refresh();
+}
+
+void SessionPanel::refresh() {
     // Rebuilt whole, so the keyboard's place is carried over by the anchor name of the control that had it.
-    QWidget* focused = panel_->focusWidget();
-    const QString focusedName = focused && panel_->isAncestorOf(focused) ? focused->objectName() : QString();
-    QLayout* layout = panel_->layout();
+    QWidget* focused = focusWidget();
+    const QString focusedName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
+    QLayout* layout = this->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -181,8 +162,8 @@ void SessionPage::refreshPanel() {
         }
         delete item;
     }
-    if (!session_) return;
-    auto* body = new QWidget(panel_);
+    if (!shown_.session) return;
+    auto* body = new QWidget(this);
     body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -195,12 +176,12 @@ void SessionPage::refreshPanel() {
     column->addWidget(buildContinue(body));
     layout->addWidget(body);
     body->show();
-    orderTabs();
+    actions_.rebuilt();
     if (!focusedName.isEmpty())
         if (auto* again = body->findChild<QWidget*>(focusedName); again && again->isEnabled()) again->setFocus();
 }
 
-QWidget* SessionPage::buildFacts(QWidget* parent) {
+QWidget* SessionPanel::buildFacts(QWidget* parent) {
     const Localizer& t = state_.ui().t();
     auto* facts = new QWidget(parent);
     auto* column = new QVBoxLayout(facts);
@@ -210,24 +191,25 @@ QWidget* SessionPage::buildFacts(QWidget* parent) {
     column->addWidget(
         new PanelRow(t("s.source"),
                      sourceFact(InterpreterModelSource::inCloud(state_, state_.links().interpreter()), facts), facts));
-    column->addWidget(
-        new PanelRow(t("s.se.phrases"), panelMutedText(std::to_string(session_->sentences.size()), facts), facts));
-    if (!recordings_.empty()) {
+    column->addWidget(new PanelRow(t("s.se.phrases"),
+                                   panelMutedText(std::to_string(shown_.session->sentences.size()), facts), facts));
+    const std::vector<SessionRecording>& recordings = shown_.recordings;
+    if (!recordings.empty()) {
         std::vector<DSOption<int>> options;
-        for (std::size_t i = 0; i < recordings_.size(); ++i) {
+        for (std::size_t i = 0; i < recordings.size(); ++i) {
             std::string title = std::to_string(i + 1);
-            if (recordings_[i].start) title += " \u00B7 " + SessionDates::time(*recordings_[i].start, t);
+            if (recordings[i].start) title += " \u00B7 " + SessionDates::time(*recordings[i].start, t);
             options.push_back(DSOption<int>::item(int(i), title));
         }
         auto* choice = new ADropdown<int>(
-            {[this] { return recordingIndex_; }, [this](const int& index) { chooseRecording(index); }},
+            {[this] { return shown_.recordingIndex; }, [this](const int& index) { actions_.chooseRecording(index); }},
             std::move(options), std::nullopt, t("s.se.recording"), facts);
         column->addWidget(new PanelRow(t("s.se.recording"), uiAnchor(choice, "session.recording"), facts));
     }
     return facts;
 }
 
-QWidget* SessionPage::buildLanguages(QWidget* parent) {
+QWidget* SessionPanel::buildLanguages(QWidget* parent) {
     const Localizer& t = state_.ui().t();
     auto* languages = new QWidget(parent);
     auto* column = new QVBoxLayout(languages);
@@ -238,14 +220,15 @@ QWidget* SessionPage::buildLanguages(QWidget* parent) {
     auto* flow = new QWidget(languages);
     auto* chipsLayout = new FlowLayout(6, 6, flow);
     chipsLayout->setContentsMargins(12, 0, 12, 0);
-    for (const Chip& chip : chips(*session_, shownLang(), translating_)) {
-        const std::string percent = std::to_string(translating_ ? translating_->percent : 0);
+    const std::optional<Translating>& translating = shown_.translating;
+    for (const Chip& chip : chips(*shown_.session, shown_.lang, translating)) {
+        const std::string percent = std::to_string(translating ? translating->percent : 0);
         const std::string label = LanguageNames::inInterface(chip.lang, state_.ui()) +
                                   (chip.done ? std::string(" \u2713") : " \u00B7 " + percent + " %");
         auto* button = uiAnchor(new AChip(CapsuleLabel{{}, label}, AButtonStyle::Size::s, chip.selected, false, flow),
                                 "session.lang." + chip.lang);
         button->readAsChoice();
-        connect(button, &QAbstractButton::clicked, this, [this, lang = chip.lang] { showLang(lang); });
+        connect(button, &QAbstractButton::clicked, this, [this, lang = chip.lang] { actions_.showLang(lang); });
         chipsLayout->addWidget(button);
     }
     column->addWidget(flow);
@@ -259,9 +242,10 @@ QWidget* SessionPage::buildLanguages(QWidget* parent) {
     addBox->addWidget(addText);
     auto* add = uiAnchor(new AMenu(
                              [this, page = QPointer(this)] {
-                                 std::set<std::string> except{session_->targetLang};
-                                 if (session_->translations)
-                                     for (const auto& entry : *session_->translations) except.insert(entry.first);
+                                 const InterpreterSession& session = *shown_.session;
+                                 std::set<std::string> except{session.targetLang};
+                                 if (session.translations)
+                                     for (const auto& entry : *session.translations) except.insert(entry.first);
                                  std::vector<AMenuEntry> entries;
                                  for (const LanguageItem& item : languageItems(state_.ui(), except)) {
                                      AMenuEntry entry;
@@ -270,8 +254,8 @@ QWidget* SessionPage::buildLanguages(QWidget* parent) {
                                      entry.flag = item.flag;
                                      entry.action = [page, code = item.code] {
                                          if (!page) return;
-                                         page->showLang(code);
-                                         page->translate(code);
+                                         page->actions_.showLang(code);
+                                         page->actions_.translate(code);
                                      };
                                      entries.push_back(std::move(entry));
                                  }
@@ -282,16 +266,16 @@ QWidget* SessionPage::buildLanguages(QWidget* parent) {
     add->setAccessibleName(QString::fromStdString(addText->text()));
     column->addWidget(add, 0, Qt::AlignLeading);
 
-    auto* toggle =
-        uiAnchor(new AToggleSwitch({[this] { return showOriginal_; }, [this](const bool& on) { setShowOriginal(on); }},
-                                   languages),
-                 "session.showOriginal");
+    auto* toggle = uiAnchor(new AToggleSwitch({[this] { return shown_.showOriginal; },
+                                               [this](const bool& on) { actions_.setShowOriginal(on); }},
+                                              languages),
+                            "session.showOriginal");
     toggle->setAccessibleName(QString::fromStdString(t("ws.showOriginal")));
     column->addWidget(new PanelRow(t("ws.showOriginal"), toggle, languages));
     return languages;
 }
 
-QWidget* SessionPage::buildActions(QWidget* parent) {
+QWidget* SessionPanel::buildActions(QWidget* parent) {
     const Localizer& t = state_.ui().t();
     auto* actions = new QWidget(parent);
     auto* column = new QVBoxLayout(actions);
@@ -304,12 +288,12 @@ QWidget* SessionPage::buildActions(QWidget* parent) {
 
     auto* copy = uiAnchor(new SessionActionRow("copy", t(copied_ ? "common.copied" : "s.se.copyAll"), false, actions),
                           "session.copy");
-    connect(copy, &QAbstractButton::clicked, this, &SessionPage::copyShown);
+    connect(copy, &QAbstractButton::clicked, this, &SessionPanel::copyShown);
     rows->addWidget(copy);
 
     auto* again = uiAnchor(new SessionActionRow("refresh", t("s.se.again"), false, actions), "session.again");
-    again->setEnabled(shownLang() != session_->targetLang && !translating_);
-    connect(again, &QAbstractButton::clicked, this, [this] { translate(shownLang()); });
+    again->setEnabled(shown_.lang != shown_.session->targetLang && !shown_.translating);
+    connect(again, &QAbstractButton::clicked, this, [this] { actions_.translate(shown_.lang); });
     rows->addWidget(again);
 
     auto* exportLook = new SessionActionRow("download", t("s.se.export") + " \u25BE", false, actions);
@@ -322,7 +306,7 @@ QWidget* SessionPage::buildActions(QWidget* parent) {
                                             entries[i].id = i;
                                             entries[i].title = t(i == 0 ? "s.se.exportTranslation" : "s.se.exportBoth");
                                             entries[i].action = [page, both = i == 1] {
-                                                if (page) page->exportShown(both);
+                                                if (page) page->actions_.exportShown(both);
                                             };
                                         }
                                         return entries;
@@ -332,84 +316,32 @@ QWidget* SessionPage::buildActions(QWidget* parent) {
     rows->addWidget(exportMenu);
 
     auto* remove = uiAnchor(new SessionActionRow("trash", t("s.se.delete"), true, actions), "session.delete");
-    connect(remove, &QAbstractButton::clicked, this, &SessionPage::askDelete);
+    connect(remove, &QAbstractButton::clicked, this, &SessionPanel::askDelete);
     rows->addWidget(remove);
     return actions;
 }
 
-QAbstractButton* SessionPage::buildContinue(QWidget* parent) {
+QAbstractButton* SessionPanel::buildContinue(QWidget* parent) {
     auto* button = uiAnchor(new AButton(state_.ui().t()("s.se.continue"),
                                         {AButtonStyle::Kind::primary, AButtonStyle::Size::m, true}, parent),
                             "session.continue");
     button->setEnabled(!listening());
-    connect(button, &QAbstractButton::clicked, this, &SessionPage::continueInInterpreter);
+    connect(button, &QAbstractButton::clicked, this, [this] { actions_.continueInInterpreter(); });
     return button;
 }
 
-bool SessionPage::listening() const {
+bool SessionPanel::listening() const {
     const InterpreterService* service = state_.links().interpreter();
     return service && service->status() == InterpreterService::Status::listening;
 }
 
 // --- What the panel does ---
 
-void SessionPage::showLang(const std::string& lang) {
-    viewLang_ = lang;
-    refreshTranscript();
-    refreshPanel();
-}
-
-void SessionPage::translate(const std::string& lang) {
-    InterpreterService* service = state_.links().interpreter();
-    if (!service || !session_) return;
-    error_.reset();
-    errorFromExport_ = false;
-    translating_ = Translating{lang, 0};
-    refresh();
-    std::erase_if(work_, [](const Task<void>& task) { return task.done(); });
-    work_.push_back(Task<void>::spawn([service, page = QPointer(this), id = id_, lang](std::stop_token stop) {
-        const auto progress = [page, lang](double percent) {
-            // Reports come from any thread, each on its own to the main thread; a late one finds another run.
-            MainQueue::shared()->post([page, lang, percent] {
-                if (!page || !page->translating_ || page->translating_->lang != lang) return;
-                page->translating_->percent = int(percent);
-                page->refreshTranscript();
-                page->refreshPanel();
-            });
-        };
-        std::optional<InterpreterSession> result;
-        std::exception_ptr failure;
-        try {
-            result = service->translateSession(id, lang, progress, stop);
-        } catch (const CancellationError&) {
-            return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        MainQueue::shared()->post([page, lang, result = std::move(result), failure] {
-            if (!page) return;
-            page->finishTranslation(
-                lang, result, failure ? std::optional(failureText(failure, page->state_.ui().t())) : std::nullopt);
-        });
-    }));
-}
-
-void SessionPage::finishTranslation(const std::string&, std::optional<InterpreterSession> result,
-                                    std::optional<std::string> failure) {
-    if (result) session_ = std::move(result);
-    if (failure) {
-        error_ = state_.ui().t()("sessions.translateError", {{"error", *failure}});
-        errorFromExport_ = false;
-    }
-    translating_.reset();
-    refresh();
-}
-
-void SessionPage::copyShown() {
-    if (!session_) return;
+void SessionPanel::copyShown() {
+    if (!shown_.session) return;
     Clipboard& clipboard = TextSystem::system.clipboard();
     clipboard.clear();
-    clipboard.write({{{"text/plain", text(*session_, shownLang(), false)}}});
+    clipboard.write({{{"text/plain", SessionRules::text(*shown_.session, shown_.lang, false)}}});
     setCopied(true);
     std::erase_if(work_, [](const Task<void>& task) { return task.done(); });
     Clock& clock = state_.records().clock();
@@ -426,38 +358,22 @@ void SessionPage::copyShown() {
         }));
 }
 
-void SessionPage::setCopied(bool copied) {
+void SessionPanel::setCopied(bool copied) {
     if (copied == copied_) return;
     copied_ = copied;
-    refreshPanel();
+    refresh();
 }
 
-void SessionPage::exportShown(bool withOriginal) {
-    if (!session_) return;
-    const std::string lang = shownLang();
-    const auto file = seams_.saveFile(this, exportName(session_->title));
-    if (!file || !session_) return;
-    try {
-        writeFileAtomically(*file, text(*session_, lang, withOriginal));
-    } catch (const std::exception& error) {
-        // Said plainly: otherwise the user believes the file is there.
-        error_ = state_.ui().t()("s.se.exportFailed", {{"error", error.what()}});
-        errorFromExport_ = true;
-        refreshError();
-        return;
-    }
-    if (errorFromExport_) {
-        error_.reset();
-        errorFromExport_ = false;
-        refreshError();
-    }
-}
-
-void SessionPage::continueInInterpreter() {
-    if (InterpreterService* service = state_.links().interpreter()) service->continueSession(id_);
-    WorkspaceRoute& route = state_.workspace();
-    route.setOpenSessionId(std::nullopt);
-    route.go(WorkspacePage::interpreter);
+void SessionPanel::askDelete() {
+    if (confirmDelete_) return;
+    confirmDelete_ = true;
+    const Localizer& t = state_.ui().t();
+    ConfirmPrompt::ask({t("s.se.deleteTitle"), t("s.se.deleteText"), t("sessions.delete"), t("common.cancel")},
+                       [page = QPointer(this)](bool yes) {
+                           if (!page) return;
+                           page->confirmDelete_ = false;
+                           if (yes) page->actions_.remove();
+                       });
 }
 
 }  // namespace tolvex

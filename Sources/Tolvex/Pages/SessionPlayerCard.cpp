@@ -13,7 +13,7 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "Pages/SessionPage.hpp"
+#include "Pages/SessionRules.hpp"
 #include "Pages/Waveform.hpp"
 #include "State/InterfaceState.hpp"
 
@@ -118,7 +118,7 @@ void SessionPlayerCard::follow() {
     play_->setShowing(playing, ui_.t()(playing ? "sessions.pause" : "sessions.play"));
     const double duration = shown().duration;
     waveform_->setProgress(duration > 0 ? place() / duration : 0);
-    time_->setText(SessionPage::clock(place()) + " / " + SessionPage::clock(duration));
+    time_->setText(SessionRules::clock(place()) + " / " + SessionRules::clock(duration));
     speed_->refresh();
 }
 

@@ -410,6 +410,12 @@ void AppShell::applySettings() {
     bind("inlineCompleteHotkey", [](AppShell& d) { d.inlineAssist_->requestOnDemand("complete"); });
     bind("interpreterHotkey", [](AppShell& d) { d.interpreterWindow_->toggle(); });
     bind("interpreterMuteHotkey", [](AppShell& d) { d.interpreter_->setInputMuted(!d.interpreter_->inputMuted()); });
+    // Tells a hotkey that does nothing apart from one the desktop never delivered.
+    debugLog("hotkeys", [&hotkeys] {
+        std::string line = std::to_string(hotkeys.refs().size()) + " bound";
+        for (const auto& [name, problem] : hotkeys.problems()) line += ", " + name + " " + problem;
+        return line;
+    });
 }
 
 void AppShell::settingsSaved(const std::set<std::string>& keys) {

@@ -43,8 +43,8 @@ std::vector<Language> interfaceLanguagesOf(const SharedData& shared) {
 }  // namespace
 
 InterfaceState::InterfaceState(const SharedData& shared, const SettingsStore& settings, const AppServices& services)
-    : texts(
-          Localizer(shared.texts(), UILanguages::resolve(uiLanguageSetting(settings), UILanguages::systemPreferred()))),
+    : texts(Localizer(shared.textTables(),
+                      UILanguages::resolve(uiLanguageSetting(settings), UILanguages::systemPreferred()))),
       settings_(settings),
       services_(services),
       languages_(interfaceLanguagesOf(shared)) {

@@ -10,12 +10,26 @@ namespace tolvex {
 
 namespace {
 
-std::optional<std::string> lookup(const UITexts& texts, std::string_view language, std::string_view key) {
-    auto table = texts.find(language);
-    if (table == texts.end()) return std::nullopt;
-    auto found = table->second.find(key);
-    if (found == table->second.end()) return std::nullopt;
-    return found->second;
+using nlohmann::json;
+
+// The table of a language: an object of the tables' object, else none (a member of another shape counts as missing).
+const json* tableOf(const json& texts, std::string_view language) {
+    if (!texts.is_object()) return nullptr;
+    const auto table = texts.find(language);
+    return table != texts.end() && table->is_object() ? &*table : nullptr;
+}
+
+// The text of a key in a table: an entry that is not a text counts as missing.
+const json* entryOf(const json& table, std::string_view key) {
+    const auto found = table.find(key);
+    return found != table.end() && found->is_string() ? &*found : nullptr;
+}
+
+std::optional<std::string> lookup(const json& texts, std::string_view language, std::string_view key) {
+    const json* table = tableOf(texts, language);
+    const json* found = table ? entryOf(*table, key) : nullptr;
+    if (!found) return std::nullopt;
+    return found->get<std::string>();
 }
 
 bool isPlaceholderName(std::string_view name) {
@@ -51,48 +65,41 @@ std::string fillPlaceholders(std::string_view templateText, const TextParams& pa
 
 // An English plural form ("items.one") is covered by the language's own ".other" of that stem, since
 // each language writes only the forms its plural rules use.
-bool coversKey(const UITextTable& table, const std::string& key) {
-    if (table.contains(key)) return true;
+bool coversKey(const json& table, const std::string& key) {
+    if (entryOf(table, key)) return true;
     const auto dot = key.rfind('.');
     if (dot == std::string::npos) return false;
     const std::string_view form = std::string_view(key).substr(dot + 1);
     const bool pluralForm = form == "zero" || form == "one" || form == "two" || form == "few" || form == "many";
-    return pluralForm && table.contains(key.substr(0, dot) + ".other");
+    return pluralForm && entryOf(table, key.substr(0, dot) + ".other");
 }
 
-bool tableTranslates(const UITexts& texts, UILanguage language) {
+bool tableTranslates(const json& texts, UILanguage language) {
     if (language == UILanguage::en) return true;
-    const auto table = texts.find(rawValue(language));
-    if (table == texts.end()) return false;
-    const auto english = texts.find(rawValue(UILanguage::en));
-    if (english == texts.end()) return true;
-    for (const auto& [key, text] : english->second) {
-        if (!coversKey(table->second, key)) return false;
+    const json* table = tableOf(texts, rawValue(language));
+    if (!table) return false;
+    const json* english = tableOf(texts, rawValue(UILanguage::en));
+    if (!english) return true;
+    for (const auto& [key, text] : english->items()) {
+        if (text.is_string() && !coversKey(*table, key)) return false;
     }
     return true;
 }
 
-UITexts textsOf(const nlohmann::json& json) {
-    UITexts texts;
-    if (!json.is_object()) return texts;
-    for (const auto& [language, table] : json.items()) {
-        if (!table.is_object()) continue;
-        auto& into = texts[language];
-        for (const auto& [key, text] : table.items()) {
-            if (text.is_string()) into.emplace(key, text.get<std::string>());
-        }
-    }
-    return texts;
-}
-
 }  // namespace
 
-Localizer::Localizer(UITexts texts, UILanguage locale)
-    : texts_(std::make_shared<const UITexts>(std::move(texts))), locale_(UILanguage::en) {
+Localizer::Localizer(std::shared_ptr<const nlohmann::json> texts, UILanguage locale)
+    : texts_(texts ? std::move(texts) : std::make_shared<const json>(json::object())), locale_(UILanguage::en) {
     setLocale(locale);
 }
 
-Localizer::Localizer(const nlohmann::json& texts, UILanguage locale) : Localizer(textsOf(texts), locale) {}
+Localizer::Localizer(const UITexts& texts, UILanguage locale)
+    : Localizer(std::make_shared<const json>(texts), locale) {}
+
+Localizer::Localizer(const nlohmann::json& texts, UILanguage locale)
+    : Localizer(std::make_shared<const json>(texts), locale) {}
+
+const nlohmann::json& Localizer::texts() const { return *texts_; }
 
 std::optional<std::string> Localizer::text(std::string_view key) const {
     if (auto found = lookup(*texts_, rawValue(locale_), key)) return found;

@@ -22,17 +22,21 @@ using TextParams = std::map<std::string, std::string, std::less<>>;
 
 // Looks up UI texts by dotted key ("err.whisperStart") in the current interface language, then in
 // English, and shows the key itself when neither knows it. A value: copies share the text tables,
-// which never change, so copies are cheap and may be used on any thread.
+// which never change, so copies are cheap and may be used on any thread. The tables are kept in the shared data's
+// own form (language code → text key → text), so the app's texts can be the shared data's parsed tree itself.
 // The current language is the one asked for only when the texts translate it fully (every English
 // key, a plural form counting as there when the language has the key's ".other"); else it is
 // English, so texts, numbers and language names never mix two languages.
 class Localizer {
 public:
-    Localizer(UITexts texts, UILanguage locale);
+    Localizer(const UITexts& texts, UILanguage locale);
     // Over the UI texts of the shared data (SharedData::texts()); entries that are not texts are skipped.
     Localizer(const nlohmann::json& texts, UILanguage locale);
+    // The same over tables it shares instead of copying (SharedData::textTables()); none is no texts.
+    Localizer(std::shared_ptr<const nlohmann::json> texts, UILanguage locale);
 
-    const UITexts& texts() const { return *texts_; }
+    // The tables as given: entries that are not texts are still there.
+    const nlohmann::json& texts() const;
     // The language in use: the one asked for when fully translated, else English.
     UILanguage locale() const { return locale_; }
     void setLocale(UILanguage asked);
@@ -54,7 +58,7 @@ public:
     std::string plural(std::string_view key, std::int64_t count, TextParams params = {}) const;
 
 private:
-    std::shared_ptr<const UITexts> texts_;
+    std::shared_ptr<const nlohmann::json> texts_;
     UILanguage locale_;
 };
 

@@ -1,5 +1,6 @@
 #include "Settings/SharedData.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "Files/FileBytes.hpp"
@@ -55,15 +56,15 @@ json SharedData::presets() const {
         *root_, "presets", [](const json& value) { return value.is_object(); }, json::object());
 }
 
-json SharedData::texts() const {
-    auto isTables = [](const json& value) {
-        if (!value.is_object()) return false;
-        for (const auto& table : value) {
-            if (!isObjectOfTexts(table)) return false;
-        }
-        return true;
-    };
-    return member(*root_, "i18n", isTables, json::object());
+json SharedData::texts() const { return *textTables(); }
+
+std::shared_ptr<const json> SharedData::textTables() const {
+    const auto found = root_->find("i18n");
+    const bool tables =
+        found != root_->end() && found->is_object() &&
+        std::all_of(found->begin(), found->end(), [](const json& table) { return isObjectOfTexts(table); });
+    if (!tables) return std::make_shared<const json>(json::object());
+    return std::shared_ptr<const json>(root_, &*found);
 }
 
 json SharedData::cloudPresets() const {

@@ -35,8 +35,10 @@ public:
     const nlohmann::json& root() const { return *root_; }
 
     // Each reader computes its answer from root() on every call.
-    nlohmann::json presets() const;          // "presets" when an object, else {}
-    nlohmann::json texts() const;            // "i18n" when an object of objects of texts, else {}
+    nlohmann::json presets() const;  // "presets" when an object, else {}
+    nlohmann::json texts() const;    // "i18n" when an object of objects of texts, else {}
+    // The same tables without a copy: a part of the one parsed tree, kept alive by the pointer.
+    std::shared_ptr<const nlohmann::json> textTables() const;
     nlohmann::json cloudPresets() const;     // presets' "CLOUD_PRESETS" when an array of objects, else []
     nlohmann::json defaultSettings() const;  // presets' "DEFAULT_SETTINGS" when an object, else {}
     // The interface languages offered, in order: "locales"' "LOCALES" when an array of objects of texts (each

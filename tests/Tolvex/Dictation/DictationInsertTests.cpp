@@ -175,9 +175,9 @@ TEST_F(DictationInsert, NoticeNamesThePasteKeyOfTheTargetsWindow) {
                                               {{"gnome-terminal-server"}, "Ctrl+Shift+V", "user's primary"},
                                               {{"mousepad", "Mousepad"}, "Ctrl+V", "user's primary"}}) {
         SCOPED_TRACE(test.pasteKey);
+        desktop.keys = WindowKeys::of(test.windowClass);
         stopped();
         clipboard.selectElsewhere("user's primary");
-        desktop.keys = WindowKeys::of(test.windowClass);
         desktop.front = otherPid;
         desktop.comesToFront = false;
         insert("left here");
@@ -186,6 +186,16 @@ TEST_F(DictationInsert, NoticeNamesThePasteKeyOfTheTargetsWindow) {
         EXPECT_EQ(clipboard.selectionText(), test.selection) << "where the paste key takes the text from";
         service->setPhase(Phase::idle);
     }
+}
+
+// The target's window keys (and name) are read in the background from the start, once, so that the paste after the
+// text's arrival does not wait for the desktop to answer them.
+TEST_F(DictationInsert, TheTargetsWindowKeysAreReadOnceBeforeTheTextArrives) {
+    stopped();
+    EXPECT_TRUE(runUntil([&] { return desktop.keyReads.load() == 1; }, 10s));
+    insert("text");
+    ASSERT_TRUE(confirmed());
+    EXPECT_EQ(desktop.keyReads.load(), 1);
 }
 
 TEST_F(DictationInsert, DebugLogHasEachStepButNeverTheTextOrTheClipboard) {

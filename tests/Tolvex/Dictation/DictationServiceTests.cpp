@@ -165,7 +165,7 @@ TEST_F(DictationServiceTest, PhaseMachine) {
              EXPECT_EQ(finishedRuns()[0].samples.size(), 8000u);
              EXPECT_EQ(finishedRuns()[0].run, 1);
          },
-         "transcribing; -; pill; escape; run 1; bind escape; unbind escape; bind escape"},
+         "transcribing; -; pill; escape; run 1; bind escape; bind escape"},
         {"a press while transcribing changes nothing",
          [&] {
              press();
@@ -177,7 +177,7 @@ TEST_F(DictationServiceTest, PhaseMachine) {
              settle();
              EXPECT_EQ(recorder->starts, 1);
          },
-         "transcribing; -; pill; escape; run 1; bind escape; unbind escape; bind escape"},
+         "transcribing; -; pill; escape; run 1; bind escape; bind escape"},
         {"Escape while recording: idle",
          [&] {
              press();
@@ -196,7 +196,7 @@ TEST_F(DictationServiceTest, PhaseMachine) {
              settle();
              EXPECT_TRUE(finishedRuns().empty());
          },
-         "idle; -; no pill; no escape; run 2; bind escape; unbind escape; bind escape; unbind escape"},
+         "idle; -; no pill; no escape; run 2; bind escape; bind escape; unbind escape"},
         {"cancel in idle does nothing",
          [&] {
              service->cancel();

@@ -27,6 +27,7 @@ struct ScriptedDesktop {
     std::atomic<bool> hasField{true};
     std::optional<bool> pasteEnabled;
     std::atomic<WindowKeys> keys{};       // of every window
+    std::atomic<int> keyReads{0};         // how often a window's keys were read
     std::optional<std::string> received;  // what the target read with the paste key; main queue
     TextSystem::HistoryField focused{std::make_shared<platform::AtspiElement>()};
 
@@ -63,7 +64,10 @@ struct ScriptedDesktop {
             return focused;
         };
         system.pasteCommandEnabled = [this](pid_t) { return pasteEnabled; };
-        system.windowKeys = [this](pid_t) { return keys.load(); };
+        system.windowKeys = [this](pid_t) {
+            ++keyReads;
+            return keys.load();
+        };
         system.postKey = [this, &clipboard](std::uint16_t key) {
             note(key == 9 ? "paste key" : key == 0 ? "select all key" : "key");
             if (key != 9) return;

@@ -89,13 +89,22 @@ const std::vector<Case> cases = {
      },
      {"register 53/0 #999999", "unregister 100", "register 40/4096 #1", "unregister 101"},
      "refs; ids; next 2; escape -; problems"},
-    {"bindEscape replaces an earlier Escape binding",
+    {"bindEscape replaces an earlier Escape binding's action and keeps its grab",
      [](HotkeyCenter& c, FakeRegistrar&) {
          c.bindEscape(none);
          c.bindEscape(none);
      },
-     {"register 53/0 #999999", "unregister 100", "register 53/0 #999999"},
-     "refs; ids 999999; next 1; escape 101; problems"},
+     {"register 53/0 #999999"},
+     "refs; ids 999999; next 1; escape 100; problems"},
+    {"bindEscape after a refused Escape tries the grab again",
+     [](HotkeyCenter& c, FakeRegistrar& r) {
+         r.refused = {53};
+         c.bindEscape(none);
+         r.refused = {};
+         c.bindEscape(none);
+     },
+     {"register 53/0 #999999", "register 53/0 #999999"},
+     "refs; ids 999999; next 1; escape 100; problems"},
     {"a refused Escape binds nothing",
      [](HotkeyCenter& c, FakeRegistrar& r) {
          r.refused = {53};
@@ -183,7 +192,10 @@ TEST(HotkeyCenter, PressesReachTheirActions) {
         handler(0);
         handler(7);
         handler(HotkeyCenter::escapeId);
-        EXPECT_EQ(pressed, (std::vector<std::string>{"hotkey", "escape"}));
+        // Bound again over its held grab, Escape runs the new action only.
+        center.bindEscape([&] { pressed.push_back("escape again"); });
+        handler(HotkeyCenter::escapeId);
+        EXPECT_EQ(pressed, (std::vector<std::string>{"hotkey", "escape", "escape again"}));
     }
     EXPECT_FALSE(handler);  // removed with the center
 

@@ -101,14 +101,18 @@ protected:
     // serves Qt's loop instead.
     virtual void serve() { main->drain(); }
 
+    // Between two turns of the main thread. A turn that itself waits for the loop's events needs no rest.
+    virtual void rest() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+
     // Serves the main thread until `done` holds or `limit` has passed; answers `done()`.
     bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-        return waitFor(
-            [&] {
-                serve();
-                return done();
-            },
-            limit);
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            serve();
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            rest();
+        }
     }
 
     // The scripted sentences spoken by espeak-ng into WAV files.

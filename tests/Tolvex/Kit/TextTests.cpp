@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "Kit/Popups/ToolTip.hpp"
@@ -115,6 +118,33 @@ TEST_F(Label, OneLineIsElidedOnceForEachTextWidthAndFont) {
     label.setFont(kit::font(9));
     EXPECT_NE(painted(label), before);
     EXPECT_EQ(label.elisionsForTesting(), 4);
+}
+
+// A line keeps its measure until its text or font changes: a label that showed a short text whole measures and
+// cuts a longer text, or a larger font, as a label made with it would.
+TEST_F(Label, ALineIsMeasuredAnewForANewTextOrFont) {
+    const std::vector<std::pair<const char*, std::function<void(KitLabel&)>>> changes{
+        {"text", [](KitLabel& label) { label.setText("Sphinx of black quartz, judge my vow, and judge it well"); }},
+        {"font", [](KitLabel& label) { label.setFont(kit::font(20)); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        const auto made = [] {
+            auto label = std::make_unique<KitLabel>("Sphinx of black quartz");
+            label->resize(label->sizeHint().width() + 4, 40);
+            return label;
+        };
+        const auto kept = made();
+        const int shortWidth = kept->sizeHint().width();
+        painted(*kept);
+        change(*kept);
+        const auto fresh = made();
+        change(*fresh);
+        EXPECT_GT(kept->sizeHint().width(), shortWidth);
+        EXPECT_EQ(kept->sizeHint(), fresh->sizeHint());
+        EXPECT_EQ(painted(*kept), painted(*fresh));
+        EXPECT_TRUE(kept->isElided());
+    }
 }
 
 // Which columns of `image` hold ink above its middle row (letters) and which hold ink only below it (full stops).

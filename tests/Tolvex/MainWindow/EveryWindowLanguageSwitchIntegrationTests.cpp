@@ -165,9 +165,9 @@ protected:
 
 TEST_F(EveryWindowLanguageSwitch, EveryOpenWindowReadsOnlyTheNewLanguage) {
     const SharedData shared(SharedData::resourceFile());
-    const Localizer texts(shared.texts(), UILanguage::en);
-    const UITextTable& english = texts.texts().at("en");
-    const UITextTable& russian = texts.texts().at("ru");
+    const auto texts = shared.texts();
+    const auto english = texts.at("en").get<UITextTable>();
+    const auto russian = texts.at("ru").get<UITextTable>();
     launchApp();
 
     // Each main page is switched to Russian and back. A settings section is built anew at each switch, all of them

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
 
+#include "App/Skin.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
@@ -400,6 +402,50 @@ TEST(MarkedTextLine, KeepsItsLineForTwoWidths) {
     line.resize(narrow, line.height());
     painted(line);
     EXPECT_EQ(line.layoutsForTesting(), 5);
+}
+
+// A kept line paints as a line made anew in the same state would, after each change a palette's row sees between
+// keys: new marks, a new text, a width, a skin, an appearance, a font. New marks alone draw no glyph again.
+TEST(MarkedTextLine, AKeptLinePaintsAsANewOneAfterEachChange) {
+    struct Case {
+        const char* name;
+        std::function<void(MarkedText&)> change;
+        bool newInk;
+    };
+    const auto same = [](MarkedText&) {};
+    const Case cases[] = {
+        {"marks", [](MarkedText& line) { line.setText("alpha beta gamma", "gamma"); }, false},
+        {"text", [](MarkedText& line) { line.setText("gamma delta alpha", "alpha"); }, true},
+        {"width", [](MarkedText& line) { line.resize(line.width() / 2, line.height()); }, true},
+        // The line's colours are the same in every skin: it draws nothing again.
+        {"skin", [](MarkedText&) { Skins::setCurrent(Skin::graphite); }, false},
+        {"appearance", [](MarkedText& line) { kit::forceAppearance(&line, Appearance::dark); }, true},
+        {"font", [](MarkedText& line) { line.setFont(kit::font(17)); }, true},
+        {"nothing", same, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkedText kept("alpha beta gamma", "beta");
+        kept.setFont(kit::font(14));
+        kept.resize(kept.sizeHint().width() * 3 / 4, kept.sizeHint().height() + 4);
+        const QImage before = painted(kept);
+        const int inks = kept.inksForTesting();
+        c.change(kept);
+        const QImage after = painted(kept);
+        // Changed before it measures or paints anything, at the kept line's size.
+        MarkedText fresh("alpha beta gamma", "beta");
+        fresh.setFont(kit::font(14));
+        c.change(fresh);
+        fresh.resize(kept.size());
+        EXPECT_EQ(kept.sizeHint(), fresh.sizeHint());
+        EXPECT_EQ(after, painted(fresh));
+        if (c.newInk) {
+            EXPECT_NE(after, before);
+        } else {
+            EXPECT_EQ(kept.inksForTesting(), inks);
+        }
+        resetKit();
+    }
 }
 
 }  // namespace

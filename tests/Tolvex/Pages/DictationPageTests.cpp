@@ -28,6 +28,8 @@
 #include "PageKit/RecentItems.hpp"
 #include "PageKit/TrustWatch.hpp"
 #include "Pages/DictationPage.hpp"
+#include "Pages/DictationPanel.hpp"
+#include "Pages/DictationRecent.hpp"
 #include "Tolvex/Pages/PagesStateFixture.hpp"
 #include "support/AlertDriver.hpp"
 #include "support/RepeatedText.hpp"
@@ -371,35 +373,35 @@ TEST_F(DictationPageTest, RecentDictationsListTheNewestThirtyOfTheirKind) {
                    i == 0 ? std::optional<std::string>("Mousepad") : std::optional<std::string>(""));
     storeEntry("t", Kind::translation, "Hallo", "Hello", 0s);
     showPage();
-    ASSERT_EQ(page->shown().size(), 30u);
-    EXPECT_EQ(page->shown().front().id, "d0");
+    ASSERT_EQ(page->recent()->shown().size(), 30u);
+    EXPECT_EQ(page->recent()->shown().front().id, "d0");
     EXPECT_FALSE(rowOf("d30"));
     EXPECT_FALSE(rowOf("t"));
     // The newest is focused: its actions show, once.
     EXPECT_EQ(visibleCount(*page, "dictation.copy"), 1);
     EXPECT_TRUE(visible(*rowOf("d0"), "dictation.copy"));
-    EXPECT_TRUE(showsText(*rowOf("d0"), rowDate(*state, page->shown()[0].date) + " · Mousepad"));
+    EXPECT_TRUE(showsText(*rowOf("d0"), rowDate(*state, page->recent()->shown()[0].date) + " · Mousepad"));
     EXPECT_TRUE(showsText(*rowOf("d0"), "DE"));
-    EXPECT_TRUE(showsText(*rowOf("d1"), rowDate(*state, page->shown()[1].date)));  // no dot for ""
+    EXPECT_TRUE(showsText(*rowOf("d1"), rowDate(*state, page->recent()->shown()[1].date)));  // no dot for ""
 
     QTest::mouseClick(rowOf("d3"), Qt::LeftButton, {}, QPoint(5, 5));
     settle();
-    EXPECT_EQ(page->selectedId(), "d3");
+    EXPECT_EQ(page->recent()->selectedId(), "d3");
     EXPECT_TRUE(visible(*rowOf("d3"), "dictation.copy"));
     EXPECT_FALSE(visible(*rowOf("d0"), "dictation.copy"));
 
     visible(*rowOf("d3"), "dictation.copy")->click();
     settle();
     EXPECT_EQ(TextSystem::system.clipboard().data(0, "text/plain"), "Dictation 3");
-    EXPECT_EQ(page->copiedId(), "d3");
+    EXPECT_EQ(page->recent()->copiedId(), "d3");
     QTest::mouseClick(rowOf("d5"), Qt::LeftButton, {}, QPoint(5, 5));
     settle();
     visible(*rowOf("d5"), "dictation.copy")->click();
     settle();
-    EXPECT_EQ(page->copiedId(), "d5");
+    EXPECT_EQ(page->recent()->copiedId(), "d5");
 
     dictate("new");  // a new dictation gives the focus back to the newest
-    EXPECT_FALSE(page->selectedId());
+    EXPECT_FALSE(page->recent()->selectedId());
 }
 
 TEST_F(DictationPageTest, TheKeyboardFocusesARowAndStaysOnIt) {
@@ -413,7 +415,7 @@ TEST_F(DictationPageTest, TheKeyboardFocusesARowAndStaysOnIt) {
     rowOf("d1")->setFocus();
     QTest::keyClick(rowOf("d1"), Qt::Key_Space);
     settle();
-    EXPECT_EQ(page->selectedId(), "d1");
+    EXPECT_EQ(page->recent()->selectedId(), "d1");
     EXPECT_TRUE(visible(*rowOf("d1"), "dictation.copy"));
     EXPECT_EQ(QApplication::focusWidget(), rowOf("d1"));
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(rowOf("d1"))->state().selected);
@@ -493,23 +495,23 @@ TEST_F(DictationPageTest, ThePanelSavesTheLanguagesAndSwitches) {
         {{"historyEnabled", true}, {"dictationLanguage", "de"}, {"dictationExtraLanguages", {"en", "de", "fr"}}});
     build();
     // The main language among the others counts once, as the dictation listens for it.
-    EXPECT_EQ(DictationPage::languagesLabel(*state), state->ui().t().plural("ws.languagesN", 3, {{"n", "3"}}));
+    EXPECT_EQ(DictationPanel::languagesLabel(*state), state->ui().t().plural("ws.languagesN", 3, {{"n", "3"}}));
     showPage();
     auto* languages = visible<ADropdown<std::string>>(*page, "ws.dictationLanguages");
     ASSERT_TRUE(languages);
-    EXPECT_EQ(languages->title(), DictationPage::languagesLabel(*state));
-    DictationPage::chooseLanguage(*state, "fr");
+    EXPECT_EQ(languages->title(), DictationPanel::languagesLabel(*state));
+    DictationPanel::chooseLanguage(*state, "fr");
     settle();
     EXPECT_EQ(state->settings().store().string("dictationLanguage"), "fr");
     EXPECT_EQ(state->settings().store()["dictationExtraLanguages"], nlohmann::json({"en", "de"}));
-    EXPECT_EQ(DictationPage::languagesLabel(*state), state->ui().t().plural("ws.languagesN", 3, {{"n", "3"}}));
+    EXPECT_EQ(DictationPanel::languagesLabel(*state), state->ui().t().plural("ws.languagesN", 3, {{"n", "3"}}));
     EXPECT_EQ(visible<ADropdown<std::string>>(*page, "ws.dictationLanguages")->title(),
-              DictationPage::languagesLabel(*state));  // the panel follows the save
-    DictationPage::chooseLanguage(*state, "auto");
-    EXPECT_EQ(DictationPage::languagesLabel(*state), t("ws.anyLanguage"));
+              DictationPanel::languagesLabel(*state));  // the panel follows the save
+    DictationPanel::chooseLanguage(*state, "auto");
+    EXPECT_EQ(DictationPanel::languagesLabel(*state), t("ws.anyLanguage"));
     EXPECT_EQ(state->settings().store()["dictationExtraLanguages"], nlohmann::json({"en", "de"}));  // kept
     state->settings().save({{"dictationLanguage", "de"}, {"dictationExtraLanguages", nlohmann::json::array()}});
-    EXPECT_EQ(DictationPage::languagesLabel(*state), LanguageNames::inInterface("de", state->ui()));
+    EXPECT_EQ(DictationPanel::languagesLabel(*state), LanguageNames::inInterface("de", state->ui()));
 
     // Unset, the clean-up is on and the live preview off, as the dictation takes them.
     for (const auto& [key, unset] : {std::pair{"dictationCleanup", true}, std::pair{"dictationLivePreview", false}}) {

@@ -253,7 +253,7 @@ TEST_F(SessionPageOverTheService, RenameAndDeleteGoThroughTheService) {
     page->rename("Новое имя");
     settlePage();
     EXPECT_EQ(service->record()->title, "Новое имя");
-    EXPECT_EQ(page->title()->text(), "Новое имя");
+    EXPECT_EQ(page->header()->title()->text(), "Новое имя");
 
     state->workspace().setOpenSessionId(id);
     page->remove();

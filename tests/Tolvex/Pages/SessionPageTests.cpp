@@ -31,6 +31,7 @@
 #include "PageKit/RecentItems.hpp"
 #include "PageKit/SessionDates.hpp"
 #include "Pages/SessionPlayerCard.hpp"
+#include "Pages/SessionRules.hpp"
 #include "Pages/SessionTranscript.hpp"
 #include "Pages/SessionsPage.hpp"
 #include "Pages/Waveform.hpp"
@@ -47,7 +48,7 @@ namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Chip = SessionPage::Chip;
+using Chip = SessionPanel::Chip;
 using Kind = SessionTranscript::Content::Kind;
 
 SessionSentence sentence(std::string source, std::string translation, std::optional<bool> joins = std::nullopt) {
@@ -72,7 +73,7 @@ TEST(SessionPageRules, ClockTable) {
     const std::vector<std::pair<double, std::string>> rows{
         {59.9, "0:59"},         {3599, "59:59"}, {3600, "1:00:00"},   {-1, "0:00"},
         {std::nan(""), "0:00"}, {0, "0:00"},     {7322.5, "2:02:02"}, {61, "1:01"}};
-    for (const auto& [seconds, text] : rows) EXPECT_EQ(SessionPage::clock(seconds), text) << seconds;
+    for (const auto& [seconds, text] : rows) EXPECT_EQ(SessionRules::clock(seconds), text) << seconds;
 }
 
 TEST(SessionPageRules, SentencesBecomeDisplayLines) {
@@ -99,7 +100,7 @@ TEST(SessionPageRules, SentencesBecomeDisplayLines) {
         {"nothing", {}, {}},
     };
     for (const Row& row : rows) {
-        const auto lines = SessionPage::lines(row.sentences);
+        const auto lines = SessionRules::lines(row.sentences);
         std::vector<std::size_t> sizes;
         for (const auto& line : lines) sizes.push_back(line.size());
         EXPECT_EQ(sizes, row.sizes) << row.name;
@@ -125,10 +126,10 @@ TEST(SessionPageRules, TextOfOneLanguage) {
         {"fr", true, "Good morning.\nBye.\n\n"},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(SessionPage::text(session, row.lang, row.withOriginal), row.text) << row.lang << row.withOriginal;
+        EXPECT_EQ(SessionRules::text(session, row.lang, row.withOriginal), row.text) << row.lang << row.withOriginal;
 
     session.sentences = {sentence("", "Привет.")};
-    EXPECT_EQ(SessionPage::text(session, "ru", true), "\n\nПривет.");
+    EXPECT_EQ(SessionRules::text(session, "ru", true), "\n\nПривет.");
 }
 
 TEST(SessionPageRules, TheExportNameIsOneSafeFileName) {
@@ -148,16 +149,16 @@ TEST(SessionPageRules, TheExportNameIsOneSafeFileName) {
         {"Встреча 会议 👩‍👩‍👧", "Встреча 会议 👩‍👩‍👧.txt"},
         {"   ", "Tolvex.txt"},
     };
-    for (const auto& [title, name] : rows) EXPECT_EQ(SessionPage::exportName(title), name) << title;
+    for (const auto& [title, name] : rows) EXPECT_EQ(SessionRules::exportName(title), name) << title;
 
     std::string long_;
     for (int i = 0; i < 200; ++i) long_ += "я";
     std::string kept;
     for (int i = 0; i < 120; ++i) kept += "я";
-    EXPECT_EQ(SessionPage::exportName(long_), kept + ".txt");
+    EXPECT_EQ(SessionRules::exportName(long_), kept + ".txt");
     std::string families;
     for (int i = 0; i < 130; ++i) families += "👩‍👩‍👧";
-    EXPECT_EQ(SessionPage::exportName(families).size(), 120 * std::string("👩‍👩‍👧").size() + 4);
+    EXPECT_EQ(SessionRules::exportName(families).size(), 120 * std::string("👩‍👩‍👧").size() + 4);
 }
 
 TEST(SessionPageRules, ChipOrder) {
@@ -201,7 +202,7 @@ TEST(SessionPageRules, ChipOrder) {
          {{"ru", false, true}, {"de", false, true}}},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(SessionPage::chips(row.session, row.shown, row.translating), row.chips) << row.name;
+        EXPECT_EQ(SessionPanel::chips(row.session, row.shown, row.translating), row.chips) << row.name;
 }
 
 TEST(SessionPageRules, TheSpokenTranslationPairsByStart) {
@@ -211,9 +212,9 @@ TEST(SessionPageRules, TheSpokenTranslationPairsByStart) {
         return recording;
     };
     const std::vector<SessionRecording> voice{at("2000.m4a"), at("0.m4a"), at("3000.m4a")};
-    EXPECT_EQ(SessionPage::voiceTrack(at("3000.m4a"), voice)->url, voice[2].url);
-    EXPECT_EQ(SessionPage::voiceTrack(at("zz.m4a"), voice)->url, voice[1].url);  // neither has a start
-    EXPECT_FALSE(SessionPage::voiceTrack(at("1000.m4a"), voice));
+    EXPECT_EQ(SessionRules::voiceTrack(at("3000.m4a"), voice)->url, voice[2].url);
+    EXPECT_EQ(SessionRules::voiceTrack(at("zz.m4a"), voice)->url, voice[1].url);  // neither has a start
+    EXPECT_FALSE(SessionRules::voiceTrack(at("1000.m4a"), voice));
 }
 
 // A page over a real store in a temporary folder, offscreen, with stand-ins for the helper and the sound server, on
@@ -285,15 +286,15 @@ TEST_F(SessionPageTest, ShowsTheSessionAsWritten) {
         store(), "<b>x</b><img src=x>",
         {{"Hello there", "Привет"}, {"and you", "и тебе"}, {"会议开始", "Встреча 👋"}, {"<i>y</i>", "<img src=y>"}});
     open(saved.id);
-    EXPECT_EQ(page->title()->text(), "<b>x</b><img src=x>");
-    EXPECT_TRUE(page->title()->isHeading());
+    EXPECT_EQ(page->header()->title()->text(), "<b>x</b><img src=x>");
+    EXPECT_TRUE(page->header()->title()->isHeading());
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Привет и тебе", "Встреча 👋", "<img src=y>"}));
     const auto originals = transcript().content().rows;
     ASSERT_EQ(originals.size(), 3u);
     EXPECT_EQ(originals[0].original, "Hello there and you");
     EXPECT_EQ(originals[2].original, "<i>y</i>");
     EXPECT_FALSE(page->playerCard());
-    EXPECT_TRUE(page->subtitle()->text().ends_with(" · EN → RU")) << page->subtitle()->text();
+    EXPECT_TRUE(page->header()->subtitle()->text().ends_with(" · EN → RU")) << page->header()->subtitle()->text();
     EXPECT_EQ(chipLabels(), std::vector<std::string>{"Russian ✓"});
     EXPECT_TRUE(page->panel()->findChildren<AChip*>().front()->isSelected());
 }
@@ -349,7 +350,7 @@ TEST_F(SessionPageTest, ALongTitleShortensAndLeavesTheHeaderButtonsInPlace) {
     auto* toggle = control("ws.panelToggle");
     const QRect onPage(toggle->mapTo(page.get(), QPoint(0, 0)), toggle->size());
     EXPECT_TRUE(page->rect().contains(onPage)) << onPage.x() << " " << page->width();
-    EXPECT_LT(page->title()->width(), page->title()->sizeHint().width());
+    EXPECT_LT(page->header()->title()->width(), page->header()->title()->sizeHint().width());
 }
 
 TEST_F(SessionPageTest, TheSubtitleLeavesOutWhatItCannotRead) {
@@ -357,13 +358,13 @@ TEST_F(SessionPageTest, TheSubtitleLeavesOutWhatItCannotRead) {
     session.createdAt = "yesterday";
     store().save(session);
     open(session.id);
-    EXPECT_EQ(page->subtitle()->text(), "EN → RU");
+    EXPECT_EQ(page->header()->subtitle()->text(), "EN → RU");
 
     session.createdAt = InterpreterSessionStore::now(time);
     session.updatedAt = session.createdAt;
     store().save(session);
     reload();
-    const std::string subtitle = page->subtitle()->text();
+    const std::string subtitle = page->header()->subtitle()->text();
     EXPECT_EQ(std::count(subtitle.begin(), subtitle.end(), '\xB7'), 2) << subtitle;  // date · length · languages
 }
 
@@ -371,7 +372,7 @@ TEST_F(SessionPageTest, WithoutSentencesTheTranscriptIsEmpty) {
     open(savedSession(store(), "", {}).id);
     EXPECT_EQ(transcript().content().kind, Kind::rows);
     EXPECT_TRUE(rowTexts().empty());
-    EXPECT_EQ(page->title()->text(), text("ws.untitledSession"));
+    EXPECT_EQ(page->header()->title()->text(), text("ws.untitledSession"));
 }
 
 TEST_F(SessionPageTest, AnUnreadableSessionSaysSoAndKeepsItsRecordingsPlayable) {
@@ -384,8 +385,8 @@ TEST_F(SessionPageTest, AnUnreadableSessionSaysSoAndKeepsItsRecordingsPlayable) 
     settle();
     EXPECT_EQ(transcript().content().kind, Kind::unreadable);
     EXPECT_FALSE(transcript().findChild<Spinner*>());
-    EXPECT_TRUE(page->title()->text().empty());
-    EXPECT_FALSE(page->subtitle()->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->header()->title()->text().empty());
+    EXPECT_FALSE(page->header()->subtitle()->isVisibleTo(page.get()));
     ASSERT_TRUE(card());
     card()->playButton()->click();
     EXPECT_TRUE(settleUntil(*main, [&] { return page->player().isPlaying(); }));
@@ -418,10 +419,10 @@ TEST_F(SessionPageTest, OnlyTheNewestLoadApplies) {
     state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
     ASSERT_EQ(page->loads(), 2u);
     ASSERT_TRUE(settleUntil(*main, [&] { return page->landed() == 1; }));
-    EXPECT_EQ(page->title()->text(), "After");
+    EXPECT_EQ(page->header()->title()->text(), "After");
     held.count_down();
     ASSERT_TRUE(settleUntil(*main, [&] { return page->landed() == 2; }));
-    EXPECT_EQ(page->title()->text(), "After");
+    EXPECT_EQ(page->header()->title()->text(), "After");
 }
 
 TEST_F(SessionPageTest, TheRecordingChoiceListsStartTimesAndStopsPlaybackFirst) {
@@ -603,15 +604,15 @@ TEST_F(SessionPageTest, CopyPutsTheShownTranslationOnTheClipboardAndMarksItForAS
     EXPECT_EQ(copy->text().toStdString(), text("s.se.copyAll"));
     copy->click();
     EXPECT_EQ(clipboard(), "Привет и тебе.\nПока.");  // never the source, whatever the switch says
-    EXPECT_TRUE(page->copied());
+    EXPECT_TRUE(page->panel()->copied());
     EXPECT_EQ(control<QAbstractButton>("session.copy")->text().toStdString(), text("common.copied"));
 
     time.waitForSleepers(1);
     time.advance(1499ms);
     main->drain();
-    EXPECT_TRUE(page->copied());
+    EXPECT_TRUE(page->panel()->copied());
     time.advance(1ms);
-    ASSERT_TRUE(settleUntil(*main, [&] { return !page->copied(); }));
+    ASSERT_TRUE(settleUntil(*main, [&] { return !page->panel()->copied(); }));
     EXPECT_EQ(control<QAbstractButton>("session.copy")->text().toStdString(), text("s.se.copyAll"));
 
     page->showLang("de");
@@ -749,7 +750,7 @@ TEST_F(SessionPageTest, RenameGoesToTheStoreWithoutAServiceAndKeepsABlankOut) {
             ASSERT_TRUE(settleUntil(*main, [&] { return state->records().sessionsVersion() == version + 1; }));
         }
         settle();
-        EXPECT_EQ(page->title()->text(), row.title);
+        EXPECT_EQ(page->header()->title()->text(), row.title);
         EXPECT_EQ(store().get(saved.id)->title, row.title);
     }
 }
@@ -794,7 +795,7 @@ TEST_F(SessionPageTest, AKeyboardUserReachesAndUsesThePanel) {
     auto* copy = control<QAbstractButton>("session.copy");
     copy->setFocus();
     QTest::keyClick(copy, Qt::Key_Space);
-    EXPECT_TRUE(page->copied());
+    EXPECT_TRUE(page->panel()->copied());
     // The panel is made again with the mark, and the keyboard's place comes with it.
     auto* again = control<QAbstractButton>("session.copy");
     EXPECT_TRUE(again->hasFocus());
@@ -952,8 +953,8 @@ TEST_F(SessionPageTest, TabGoesAsTheEyeDoesAfterPartsAreMadeAgain) {
     const auto saved = savedSession(store(), "Tabs", {{"One.", "Один."}});
     recordingOf(store(), standIns, saved.id, 1'700'000'000'000, 20, true);
     open(saved.id);
-    page->chooseTrack(1);  // the card is made again, after the panel
-    page->copyShown();     // and the panel after it
+    page->chooseTrack(1);        // the card is made again, after the panel
+    page->panel()->copyShown();  // and the panel after it
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     std::vector<std::string> reached;
     QWidget* at = control("session.back");
@@ -1038,7 +1039,7 @@ TEST_F(SessionPageTest, TheSessionsPageGivesEveryOpenedSessionAFreshPage) {
     EXPECT_EQ(next->id(), second.id);
     EXPECT_FALSE(next->viewLang());
     ASSERT_TRUE(settleUntil(*main, [&] { return next->loaded(); }));
-    EXPECT_EQ(next->title()->text(), "Second");
+    EXPECT_EQ(next->header()->title()->text(), "Second");
     route.setOpenSessionId(std::nullopt);
     EXPECT_FALSE(qobject_cast<SessionPage*>(sessions.shown()));
 }
@@ -1059,7 +1060,7 @@ TEST_F(SessionPageTest, ASessionOpenedFromTheRecentItemsShowsInTheMainWindow) {
     auto* shown = qobject_cast<SessionPage*>(sessions->shown());
     ASSERT_TRUE(shown);
     ASSERT_TRUE(settleUntil(*main, [&] { return shown->loaded(); }));
-    EXPECT_EQ(shown->title()->text(), "Recent <b>one</b>");
+    EXPECT_EQ(shown->header()->title()->text(), "Recent <b>one</b>");
     EXPECT_EQ(state->workspace().page(), WorkspacePage::sessions);
 }
 

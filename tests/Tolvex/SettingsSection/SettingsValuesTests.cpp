@@ -16,7 +16,7 @@
 #include "MainWindow/TranslateDesk.hpp"
 #include "Onboarding/WelcomeLanguages.hpp"
 #include "PageKit/SDictation.hpp"
-#include "Pages/DictationPage.hpp"
+#include "Pages/DictationPanel.hpp"
 #include "Settings/SettingsLists.hpp"
 #include "Settings/SettingsNumbers.hpp"
 #include "Settings/SettingsTexts.hpp"
@@ -205,7 +205,7 @@ TEST_F(SettingsValuesTest, EveryReaderOfTheExtraDictationLanguagesCountsThemAlik
              return languageCount(SDictation::languagesLabel(draft->values(), state->ui()), text("s.di.any"), true);
          }},
         {"the dictation page",
-         [this] { return languageCount(DictationPage::languagesLabel(*state), text("ws.anyLanguage"), false); }},
+         [this] { return languageCount(DictationPanel::languagesLabel(*state), text("ws.anyLanguage"), false); }},
         {"the welcome",
          [this] {
              WelcomeLanguages welcome(state->ui(), state->settings());

@@ -236,6 +236,16 @@ TEST_F(AppStateFixture, TheVoiceFoldersLieInTheEnvironmentsModelsFolder) {
     EXPECT_EQ(state->models().localModels().baseDir(), models / "llm");
 }
 
+// The interface texts are read from the shared data's one parsed tree: a second copy of the tables would hold
+// another half megabyte for as long as the app runs.
+TEST_F(AppStateFixture, TheInterfaceTextsAreTheSharedDatasOwnTables) {
+    const auto state = make(environment());
+    ASSERT_TRUE(state->shared().root().contains("i18n"));
+    EXPECT_EQ(&state->ui().t().texts(), &state->shared().root().at("i18n"));
+    EXPECT_EQ(state->ui().t()("tray.quit"),
+              state->shared().root().at("i18n").at("en").at("tray.quit").get<std::string>());
+}
+
 // Cloud requests take the signed-in account's session as their credential, at the model interface under the
 // account's service; without an account, or with a session the keychain cannot give now, the cloud is not ready.
 TEST_F(AppStateFixture, TheCloudAccessFollowsTheSignedInAccount) {

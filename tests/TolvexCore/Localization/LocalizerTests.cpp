@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "Localization/Localizer.hpp"
@@ -95,6 +96,19 @@ TEST(Localizer, ReadsTheSharedDataShapeAndSkipsEntriesThatAreNotTexts) {
     EXPECT_EQ(french("n"), "n");
     EXPECT_EQ(Localizer(texts, UILanguage::de)("a"), "Ä");
     EXPECT_EQ(Localizer(nlohmann::json::array(), UILanguage::en)("a"), "a");
+}
+
+// Tables handed over by pointer are read where they lie, by the localizer and each of its copies.
+TEST(Localizer, SharedTablesAreReadWithoutACopy) {
+    const auto tables = std::make_shared<const nlohmann::json>(
+        nlohmann::json::parse(R"({"en": {"a": "A", "b": "B"}, "de": {"a": "Ä", "b": "Ö"}})"));
+    const Localizer german(tables, UILanguage::de);
+    const Localizer copy = german;
+    EXPECT_EQ(&german.texts(), tables.get());
+    EXPECT_EQ(&copy.texts(), tables.get());
+    EXPECT_EQ(german.locale(), UILanguage::de);
+    EXPECT_EQ(copy("b"), "Ö");
+    EXPECT_EQ(Localizer(std::shared_ptr<const nlohmann::json>(), UILanguage::de)("a"), "a");
 }
 
 struct FillCase {

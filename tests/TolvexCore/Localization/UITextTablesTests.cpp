@@ -77,7 +77,7 @@ std::vector<std::string> faults(const UITextTable& english, const UITextTable& t
 
 UITexts shippedTexts() {
     const SharedData data(SharedData::resourceFile());
-    return Localizer(data.texts(), UILanguage::en).texts();
+    return data.texts().get<UITexts>();
 }
 
 // Every language the app ships texts for reads as completely as English.

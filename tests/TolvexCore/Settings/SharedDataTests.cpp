@@ -47,6 +47,7 @@ TEST_F(SharedDataTest, CopiesShareTheTreeThatWasRead) {
     EXPECT_EQ(&copy.root(), &data.root());
     EXPECT_EQ(&assigned.root(), &data.root());
     EXPECT_EQ(assigned.texts(), json::parse(R"({"en": {"a": "A"}})"));
+    EXPECT_EQ(assigned.textTables().get(), &data.root().at("i18n"));
 }
 
 struct SharedReaderCase {
@@ -66,6 +67,7 @@ TEST_P(SharedDataReaders, FallBackWhenAMemberHasTheWrongShape) {
     auto data = load(c.file);
     EXPECT_EQ(data.presets(), c.presets) << c.what;
     EXPECT_EQ(data.texts(), c.texts) << c.what;
+    EXPECT_EQ(*data.textTables(), c.texts) << c.what;
     EXPECT_EQ(data.cloudPresets(), c.cloudPresets) << c.what;
     EXPECT_EQ(data.defaultSettings(), c.defaultSettings) << c.what;
 }

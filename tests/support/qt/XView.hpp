@@ -9,6 +9,9 @@ typedef struct _XDisplay Display;
 
 namespace tolvex::test {
 
+// The _NET_WM_DESKTOP of a window that the window manager shows on every desktop.
+inline constexpr unsigned long allDesktops = 0xFFFFFFFF;
+
 // A test's own look at an X display ($DISPLAY), as another client sees it: windows' properties, the input focus
 // and the window manager's lists, with keys and clicks through XTest. Windows and atoms are Xlib's numbers.
 class XView {

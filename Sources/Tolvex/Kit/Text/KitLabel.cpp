@@ -30,6 +30,7 @@ void KitLabel::setText(std::string text) {
     shown_ = QString::fromStdString(text_);
     rightToLeft_ = TextDirection::isRightToLeft(text_);
     elidedWidth_ = -1;
+    wholeWidth_.reset();
     updateGeometry();
     update();
     kit::announceName(this);
@@ -68,7 +69,10 @@ int KitLabel::widthOf(const QString& text) const {
     return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text)));
 }
 
-QSize KitLabel::sizeHint() const { return {widthOf(shown_), fontMetrics().height()}; }
+QSize KitLabel::sizeHint() const {
+    if (!wholeWidth_) wholeWidth_ = widthOf(shown_);
+    return {*wholeWidth_, fontMetrics().height()};
+}
 
 QSize KitLabel::minimumSizeHint() const {
     if (wrapping_) return {0, fontMetrics().height()};
@@ -88,7 +92,7 @@ void KitLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(kit::resolve(colour_.value_or(kit::foregroundOf(this)), this));
     if (!wrapping_ && elidedWidth_ != width()) {
-        elided_ = fontMetrics().elidedText(shown_, Qt::ElideRight, width());
+        elided_ = sizeHint().width() <= width() ? shown_ : fontMetrics().elidedText(shown_, Qt::ElideRight, width());
         elidedWidth_ = width();
         ++elisions_;
     }
@@ -96,7 +100,10 @@ void KitLabel::paintEvent(QPaintEvent*) {
 }
 
 void KitLabel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) elidedWidth_ = -1;
+    if (event->type() == QEvent::FontChange) {
+        elidedWidth_ = -1;
+        wholeWidth_.reset();
+    }
     QWidget::changeEvent(event);
 }
 

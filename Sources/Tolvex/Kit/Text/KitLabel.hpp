@@ -52,6 +52,9 @@ private:
     // the font changes.
     QString elided_;
     int elidedWidth_ = -1;
+    // The whole text's width in the font of now, measured once: layouts ask often, and a line at least as wide shows
+    // it without eliding.
+    mutable std::optional<int> wholeWidth_;
     int elisions_ = 0;
     std::optional<DynColor> colour_;
     bool wrapping_ = false;

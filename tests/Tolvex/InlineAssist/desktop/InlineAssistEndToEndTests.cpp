@@ -75,15 +75,15 @@ Widget* shown(const char* anchor) {
 }
 
 // The kinds of field the flows that every field must support run against.
-enum class Target { qtLineEdit, gtkEntry, gtkTextView };
+enum class AssistedField { qtLineEdit, gtkEntry, gtkTextView };
 
-std::string targetName(const testing::TestParamInfo<Target>& info) {
+std::string targetName(const testing::TestParamInfo<AssistedField>& info) {
     switch (info.param) {
-        case Target::qtLineEdit:
+        case AssistedField::qtLineEdit:
             return "QtLineEdit";
-        case Target::gtkEntry:
+        case AssistedField::gtkEntry:
             return "GtkEntry";
-        case Target::gtkTextView:
+        case AssistedField::gtkTextView:
             return "GtkTextView";
     }
     return "?";
@@ -127,9 +127,9 @@ protected:
         watch(app->window());
     }
     // The field of `target`: the test application's line edit, the entry of `zenity --entry` or mousepad's text view.
-    void open(Target target) {
-        if (target == Target::qtLineEdit) return open("line");
-        program = target == Target::gtkEntry
+    void open(AssistedField target) {
+        if (target == AssistedField::qtLineEdit) return open("line");
+        program = target == AssistedField::gtkEntry
                       ? std::make_unique<ChildProcess>("zenity", std::vector<std::string>{"--entry", "--text", "Name"})
                       : std::make_unique<ChildProcess>("mousepad", std::vector<std::string>{"--disable-server"});
         const pid_t pid = program->pid();
@@ -245,7 +245,7 @@ protected:
 };
 
 // The flows every kind of field gets, each fix read back over the accessibility bus.
-class InlineAssistOnEachField : public InlineAssistEndToEnd, public testing::WithParamInterface<Target> {};
+class InlineAssistOnEachField : public InlineAssistEndToEnd, public testing::WithParamInterface<AssistedField> {};
 
 TEST_P(InlineAssistOnEachField, TheCompletionShowsOnTheCaretsLineAndTabTypesIt) {
     ASSERT_NO_FATAL_FAILURE(open(GetParam()));
@@ -320,7 +320,9 @@ TEST_P(InlineAssistOnEachField, TheCheckHotkeysCardCorrectsTheFieldWithAndWithou
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, InlineAssistOnEachField,
-                         testing::Values(Target::qtLineEdit, Target::gtkEntry, Target::gtkTextView), targetName);
+                         testing::Values(AssistedField::qtLineEdit, AssistedField::gtkEntry,
+                                         AssistedField::gtkTextView),
+                         targetName);
 
 TEST_F(InlineAssistEndToEnd, EscapeDismissesTheCardAndItsFragmentIsNotAskedAgain) {
     open("line");

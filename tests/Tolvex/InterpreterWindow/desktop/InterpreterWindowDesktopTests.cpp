@@ -34,7 +34,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr unsigned long allDesktops = 0xFFFFFFFF;
 // Xlib's macro takes the service's own name for it.
 using RunStatus = std::remove_cvref_t<decltype(std::declval<InterpreterService>().status())>;
 

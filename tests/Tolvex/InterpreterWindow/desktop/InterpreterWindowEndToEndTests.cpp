@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Concurrency/MainQueue.hpp"
@@ -37,9 +39,8 @@ namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Status = InterpreterService::Status;
-
-constexpr unsigned long allDesktops = 0xFFFFFFFF;
+// Xlib's macro takes the service's own name for it, in a batch after a file that includes Xlib.
+using RunStatus = std::remove_cvref_t<decltype(std::declval<InterpreterService>().status())>;
 
 const std::vector<SpokenSentence> twoSentences = {
     {"The weather is fine today.", "Сегодня хорошая погода."},
@@ -118,7 +119,7 @@ protected:
 
     std::string heard() { return find<KitLabel>("interp.footer.heard")->text(); }
 
-    bool listening() const { return service->status() == Status::listening && service->micRunning(); }
+    bool listening() const { return service->status() == RunStatus::listening && service->micRunning(); }
 
     std::unique_ptr<InterpreterWindowController> controller;
     XView display;
@@ -136,7 +137,7 @@ TEST_F(InterpreterWindowEndToEnd, ARunStartedInTheWindowShowsItsTranslationsIsSa
     ASSERT_TRUE(runUntil([&] {
         return onTopEverywhere() && controller->window()->isActiveWindow() && find<DSButton>("interp.start");
     })) << testing::PrintToString(display.states(window));
-    EXPECT_EQ(service->status(), Status::idle);
+    EXPECT_EQ(service->status(), RunStatus::idle);
 
     press("interp.start");
     ASSERT_TRUE(runUntil([&] { return listening(); })) << service->message().value_or("");
@@ -155,7 +156,7 @@ TEST_F(InterpreterWindowEndToEnd, ARunStartedInTheWindowShowsItsTranslationsIsSa
     EXPECT_TRUE(heard().starts_with("English")) << heard();
 
     press("interp.stop");
-    ASSERT_TRUE(runUntil([&] { return service->status() == Status::idle && !service->running(); }, 60s));
+    ASSERT_TRUE(runUntil([&] { return service->status() == RunStatus::idle && !service->running(); }, 60s));
     EXPECT_TRUE(runUntil([&] { return find<DSButton>("interp.start") && !find<DSButton>("interp.stop"); }));
     EXPECT_TRUE(find<FooterMark>("interp.footer.saved")->on());
     EXPECT_TRUE(runUntil([&] { return savedTranslations() == translations; }))
@@ -168,7 +169,7 @@ TEST_F(InterpreterWindowEndToEnd, ARunStartedInTheWindowShowsItsTranslationsIsSa
     ASSERT_TRUE(runUntil([&] { return controller->window() == nullptr; }));
     EXPECT_TRUE(runUntil([&] { return !service->running() && !pulse.records(getpid()); }))
         << "status " << int(service->status());
-    EXPECT_EQ(service->status(), Status::idle);
+    EXPECT_EQ(service->status(), RunStatus::idle);
     // The session is saved: its transcript stays for the next window.
     EXPECT_EQ(done().size(), 2u);
     controller->open();

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -87,10 +86,6 @@ bool asked(const FakeChatServer& cloud, const std::string& text) {
     return false;
 }
 
-void clickOn(const DisplayClient& client, const platform::Rect& frame) {
-    client.click(int(std::lround(frame.x + frame.width / 2)), int(std::lround(frame.y + frame.height / 2)));
-}
-
 TEST_F(QuickPanelEndToEnd, TheHotkeyTranslatesTheSelectionAndReplacePutsTheTranslationInItsPlace) {
     platform::AccessibilityBus::setEnabled(true);
     FakeChatServer cloud("/model/v1");
@@ -122,7 +117,7 @@ TEST_F(QuickPanelEndToEnd, TheHotkeyTranslatesTheSelectionAndReplacePutsTheTrans
     ASSERT_TRUE(pressUntilAnswered(client, translate, app.pid()));
     const auto replace = accessibleFrame(app.pid(), "Replace");
     ASSERT_TRUE(replace);
-    clickOn(client, *replace);
+    client.clickMiddleOf(*replace);
     EXPECT_TRUE(field.waitForText("line", "Er sagt: " + answer, 30s)) << field.log();
     EXPECT_TRUE(waitFor([&] { return client.clipboardText() == usersClip; }, 10s))
         << client.clipboardText().value_or("(no text)");
@@ -142,7 +137,7 @@ TEST_F(QuickPanelEndToEnd, TheHotkeyTranslatesTheSelectionAndReplacePutsTheTrans
     EXPECT_TRUE(waitFor(
         [&] {
             const auto replaceAll = accessibleFrame(app.pid(), "Replace");
-            if (replaceAll) clickOn(client, *replaceAll);
+            if (replaceAll) client.clickMiddleOf(*replaceAll);
             return field.waitForText("line", answer, 3s);
         },
         30s))

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -46,7 +45,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-const std::string answer = "Good morning, how are you today";
+const std::string lineTranslation = "Good morning, how are you today";
 const std::string line = "Guten Morgen, wie geht es Ihnen heute? Mir geht es gut, danke der Nachfrage.";
 const std::vector<unsigned long> translate{XK_Control_L, XK_Alt_L, XK_y};
 const std::vector<unsigned long> grammar{XK_Control_L, XK_Alt_L, XK_g};
@@ -124,10 +123,6 @@ void pressLikeAPerson(Display* display, const std::vector<unsigned long>& keysym
     XSync(display, False);
 }
 
-void clickOn(const DisplayClient& client, const platform::Rect& frame) {
-    client.click(int(std::lround(frame.x + frame.width / 2)), int(std::lround(frame.y + frame.height / 2)));
-}
-
 // This process adopts the program's orphans, as a session manager does, and reaps them at the end. The program runs
 // with the cloud's answer and its hotkeys.
 class QuickPanelOverMousepad : public testing::Test {
@@ -135,7 +130,7 @@ protected:
     QuickPanelOverMousepad() {
         prctl(PR_SET_CHILD_SUBREAPER, 1);
         platform::AccessibilityBus::setEnabled(true);
-        cloud.respond([](const json&) { return FakeChatServer::Answer::text({answer}); });
+        cloud.respond([](const json&) { return FakeChatServer::Answer::text({lineTranslation}); });
         std::filesystem::create_directories(support);
         std::ofstream(support / "config.json") << R"({"welcomeDone": true, "targetLanguage": "en",
             "hotkey": "Ctrl+Alt+Y", "grammarHotkey": "Ctrl+Alt+G"})";
@@ -171,7 +166,7 @@ protected:
         return false;
     }
     bool answered(std::chrono::milliseconds limit) const {
-        return waitFor([&] { return accessibleFrame(app->pid(), answer).has_value(); }, limit);
+        return waitFor([&] { return accessibleFrame(app->pid(), lineTranslation).has_value(); }, limit);
     }
     // Presses the keys until the panel shows the answer: the program binds its hotkeys once it is up.
     bool pressUntilAnswered(const std::vector<unsigned long>& keys) const {
@@ -187,7 +182,7 @@ protected:
         TextApp field(desktop, {"--field", "line", "--text", "Hallo Welt", "--select", "0", "5"});
         ASSERT_TRUE(pressUntilAnswered(translate)) << appLog();
         client.pressKeys({XK_Escape});
-        ASSERT_TRUE(waitFor([&] { return !accessibleFrame(app->pid(), answer); }, 10s));
+        ASSERT_TRUE(waitFor([&] { return !accessibleFrame(app->pid(), lineTranslation); }, 10s));
     }
 
     // Mousepad started fresh with lines of the text, its window in front.
@@ -279,8 +274,8 @@ TEST_F(QuickPanelOverMousepad, ReplaceLeavesTheMainWindowWhereItWasAndTheTrayIco
     ASSERT_TRUE(pressUntilAnswered(translate)) << appLog();
     const auto replace = accessibleFrame(app->pid(), "Replace");
     ASSERT_TRUE(replace);
-    clickOn(client, *replace);
-    EXPECT_TRUE(waitFor([&] { return editorText(editor->pid()).find(answer) != std::string::npos; }, 30s))
+    client.clickMiddleOf(*replace);
+    EXPECT_TRUE(waitFor([&] { return editorText(editor->pid()).find(lineTranslation) != std::string::npos; }, 30s))
         << debugLog();
     platform::X11Desktop x11;
     EXPECT_EQ(x11.frontPid(), editor->pid())
@@ -320,8 +315,8 @@ TEST_F(QuickPanelOverMousepad, ReplaceLeavesTheEditorAboveTheMainWindowWithTheKe
     ASSERT_TRUE(pressUntilAnswered(translate)) << appLog();
     const auto replace = accessibleFrame(app->pid(), "Replace");
     ASSERT_TRUE(replace);
-    clickOn(client, *replace);
-    ASSERT_TRUE(waitFor([&] { return editorText(editor->pid()).find(answer) != std::string::npos; }, 30s))
+    client.clickMiddleOf(*replace);
+    ASSERT_TRUE(waitFor([&] { return editorText(editor->pid()).find(lineTranslation) != std::string::npos; }, 30s))
         << debugLog();
     // Ours come back after the paste; the window manager may restack them a moment later.
     ASSERT_TRUE(waitFor([&] { return placed(display, *main).has_value(); }, 10s)) << "the main window comes back";

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -134,8 +133,11 @@ TEST_F(QuickPanelTerminal, ReplaceOfATripleClickedLineRunsNothingAndLeavesTheTra
     const auto launched = launch(installed, cloud);
     const pid_t app = launched->pid();
     const std::vector<unsigned long> translate{XK_Control_L, XK_Alt_L, XK_y};
-    // A press before the program holds its hotkey would reach the shell and change the selected line.
-    ASSERT_TRUE(waitFor([&] { return comboGrabbedElsewhere(desktop.display(), XK_y); }, 60s)) << output();
+    // A press before the program holds its hotkey would reach the shell and change the selected line. The probe
+    // grabs the combination itself, so it waits until the program has bound its hotkeys: a probe's grab at the
+    // moment the program grabs would make the program's refused.
+    ASSERT_TRUE(waitFor([&] { return debugLog().find("[hotkeys] ") != std::string::npos; }, 60s)) << output();
+    ASSERT_TRUE(comboGrabbedElsewhere(desktop.display(), XK_y)) << debugLog();
     // The program's window may come up in front meanwhile: each press goes to the terminal again.
     ASSERT_TRUE(waitFor(
         [&] {
@@ -149,7 +151,7 @@ TEST_F(QuickPanelTerminal, ReplaceOfATripleClickedLineRunsNothingAndLeavesTheTra
     EXPECT_TRUE(accessibleFrame(app, "Line breaks go in as spaces"));
     const auto replace = accessibleFrame(app, "Replace");
     ASSERT_TRUE(replace);
-    client.click(int(std::lround(replace->x + replace->width / 2)), int(std::lround(replace->y + replace->height / 2)));
+    client.clickMiddleOf(*replace);
     ASSERT_TRUE(waitFor([&] { return debugLog().find("taken by process") != std::string::npos; }, 20s)) << debugLog();
 
     // The shell ran nothing: the line waits on the prompt with the translation after it, on one line.

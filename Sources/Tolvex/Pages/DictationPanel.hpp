@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+#include <string>
+
+class QVBoxLayout;
+class QWidget;
+
+namespace tolvex {
+
+class AppState;
+
+// The dictation page's panel of quick settings at its right edge: languages, clean-up, live preview, the user's words
+// and the hotkey. It stands in its slot while the route shows the page's panel. Main thread.
+class DictationPanel : public QObject {
+    Q_OBJECT
+
+public:
+    // `page` holds the panel; the page places `slot()` where the panel goes.
+    DictationPanel(AppState& state, QWidget* page);
+
+    // The label of the recognition languages: any language, a count, or the main language's name.
+    static std::string languagesLabel(const AppState& state);
+    // The main recognition language chosen in the panel: saved with the extra languages, which lose it.
+    static void chooseLanguage(AppState& state, const std::string& code);
+
+    QVBoxLayout* slot() const { return slot_; }
+    // Shows or hides the panel as the route says; `anew` builds it again for changed settings.
+    void refresh(bool anew = false);
+
+private:
+    QWidget* build();
+
+    AppState& state_;
+    QWidget* page_;
+    QWidget* panel_ = nullptr;
+    QVBoxLayout* slot_;
+};
+
+}  // namespace tolvex
