@@ -14,8 +14,12 @@ string(REPLACE "\nExec=tolvex " "\nExec=${program} " installed "${entry}")
 if(installed STREQUAL entry)
   message(FATAL_ERROR "${TOLVEX_DESKTOP_ENTRY} has no line \"Exec=tolvex …\" to complete")
 endif()
-file(WRITE "${TOLVEX_STAGING}/tolvex.desktop" "${installed}")
-file(INSTALL "${TOLVEX_STAGING}/tolvex.desktop" DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications")
+# Installs into other prefixes may run from the same build at once, so each stages its entry in a folder of its own.
+string(SHA256 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(staged "${TOLVEX_STAGING}/desktop-entry-${destination}")
+file(WRITE "${staged}/tolvex.desktop" "${installed}")
+file(INSTALL "${staged}/tolvex.desktop" DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications")
+file(REMOVE_RECURSE "${staged}")
 
 # A staged install (DESTDIR) is a package's to register when it is installed.
 find_program(update_desktop_database update-desktop-database)

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -180,6 +181,35 @@ TEST_F(InstalledPrefix, IsTheHandlerOfTolvexLinksWithoutBeingOnPath) {
     test::ChildProcess validate("desktop-file-validate", {(prefix / "share/applications/tolvex.desktop").string()},
                                 {.environment = {}, .output = root / "validate.txt"});
     EXPECT_EQ(validate.wait(), 0) << test::readFile(root / "validate.txt");
+}
+
+// The tests, and a user with two prefixes, install from one build at once: each install's desktop entry runs the
+// program of its own prefix, never another's half-written one.
+TEST(DesktopEntryInstall, NamesItsOwnProgramWhenInstallsRunAtOnce) {
+    const test::TempDir root;
+    std::vector<std::unique_ptr<test::ChildProcess>> installs;
+    std::vector<fs::path> prefixes;
+    for (int round = 0; round < 32; ++round) {
+        prefixes.push_back(root / ("prefix " + std::to_string(round)));
+        installs.push_back(std::make_unique<test::ChildProcess>(
+            test::cmakeProgram(),
+            std::vector<std::string>{
+                "-DTOLVEX_DESKTOP_ENTRY=" + (test::sourceDir() / "resources/tolvex.desktop").string(),
+                "-DTOLVEX_STAGING=" + root.path().string(), "-DCMAKE_INSTALL_PREFIX=" + prefixes.back().string(), "-P",
+                (test::sourceDir() / "cmake/InstallDesktopEntry.cmake").string()}));
+    }
+    for (auto& install : installs) EXPECT_EQ(install->wait(), 0);
+    for (const auto& prefix : prefixes) {
+        const auto entry = test::readFile(prefix / "share/applications/tolvex.desktop");
+        EXPECT_NE(entry.find("\nExec=\"" + (prefix / "bin/tolvex").string() + "\" %u\n"), std::string::npos)
+            << prefix << ":\n"
+            << entry;
+    }
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(root.path())) {
+        if (!entry.path().filename().string().starts_with("prefix ")) left.push_back(entry.path());
+    }
+    EXPECT_EQ(left, std::vector<fs::path>{});
 }
 
 TEST_F(InstalledPrefix, CarriesNoDebugInformationOrSymbolTable) {

@@ -7,7 +7,8 @@
 //   "start":  lines written first (default: the ready line with the device asked for)
 //   "late":   lines that a child of its own writes 300 ms after it started, while holding its output open
 //   "exit":   ends with this status right after them
-//   "deaf":   closes its standard input before them and waits until it is stopped, so requests find no reader
+//   "deaf":   closes its standard input before them, once it is the input's last reader, and waits until it is
+//             stopped, so requests find no reader
 //   "answers": one per request in order (the last repeats): "lines" to write, where $ID stands for the request's
 //             id and $LAST for the one before; or "samples": a reply of that many samples of 0.25 (mark requests
 //             get their samples back plus 1) with "synth_ms" when given; then, with "exit", it ends with that
@@ -18,6 +19,7 @@
 //   What one request brings is written in one go.
 // Every request line is appended to DIR/requests.jsonl.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -51,6 +53,20 @@ std::string replaced(std::string line, const std::string& name, const std::strin
     for (auto at = line.find(name); at != std::string::npos; at = line.find(name, at + value.size()))
         line.replace(at, name.size(), value);
     return line;
+}
+
+// soloexec hands its standard input on and lets go of its own copy just after the start; until it has, the pipe
+// keeps a reader. Waits (10 s at most) until the parent's input is no longer this pipe.
+void waitUntilLastReader() {
+    struct stat own {};
+    if (::fstat(0, &own) != 0) return;
+    const std::string parentInput = "/proc/" + std::to_string(::getppid()) + "/fd/0";
+    for (int tries = 0; tries < 1000; ++tries) {
+        struct stat theirs {};
+        if (::stat(parentInput.c_str(), &theirs) != 0 || theirs.st_dev != own.st_dev || theirs.st_ino != own.st_ino)
+            return;
+        ::usleep(10'000);
+    }
 }
 
 // Computes for `ms` milliseconds of the steady clock.
@@ -107,7 +123,10 @@ int main(int argc, char** argv) {
     std::string opening;
     for (const auto& line : start) opening += line.get<std::string>() + "\n";
     const bool deaf = run.value("deaf", false);
-    if (deaf) ::close(0);
+    if (deaf) {
+        waitUntilLastReader();
+        ::close(0);
+    }
     writeLines(opening);
     while (deaf) ::pause();
     if (run.contains("late") && fork() == 0) {
