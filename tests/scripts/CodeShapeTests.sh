@@ -92,22 +92,22 @@ fails_naming folders "Sources/TolvexCore/Books: 31 features, more than 30" "a co
 rm "$tree/Sources/TolvexCore/Books/Extra.cpp"
 
 # Headers: 150 lines pass, 151 fail; a listed one may not grow, and goes from the list when no longer long.
-cp "$tree/Sources/Tolvex/State/AppState.hpp" "$work/AppState.hpp"
+cp "$tree/Sources/Tolvex/Kit/Style/Metrics.hpp" "$work/Metrics.hpp"
 lines Sources/TolvexCore/Net/Short.hpp 150
 passes headers "a header of 150 lines was refused"
 lines Sources/TolvexCore/Net/Long.hpp 151
 fails_naming headers "Sources/TolvexCore/Net/Long.hpp: 151 lines, more than 150" "a header of 151 lines"
 rm "$tree/Sources/TolvexCore/Net/Long.hpp"
-lines Sources/Tolvex/State/AppState.hpp 394
-fails_naming headers "Sources/Tolvex/State/AppState.hpp: 394 lines, grown past the 393" "a listed header that grew"
-lines Sources/Tolvex/State/AppState.hpp 200
+lines Sources/Tolvex/Kit/Style/Metrics.hpp 288
+fails_naming headers "Sources/Tolvex/Kit/Style/Metrics.hpp: 288 lines, grown past the 287" "a listed header that grew"
+lines Sources/Tolvex/Kit/Style/Metrics.hpp 200
 passes headers "a listed header that shrank but is still long was refused"
-lines Sources/Tolvex/State/AppState.hpp 150
-fails_naming headers "Sources/Tolvex/State/AppState.hpp: 150 lines, no longer over 150: remove it" \
+lines Sources/Tolvex/Kit/Style/Metrics.hpp 150
+fails_naming headers "Sources/Tolvex/Kit/Style/Metrics.hpp: 150 lines, no longer over 150: remove it" \
     "a listed header that is no longer long"
-rm "$tree/Sources/Tolvex/State/AppState.hpp"
-fails_naming headers "Sources/Tolvex/State/AppState.hpp: listed in LONG_HEADERS but gone" "a listed header that is gone"
-cp "$work/AppState.hpp" "$tree/Sources/Tolvex/State/AppState.hpp"
+rm "$tree/Sources/Tolvex/Kit/Style/Metrics.hpp"
+fails_naming headers "Sources/Tolvex/Kit/Style/Metrics.hpp: listed in LONG_HEADERS but gone" "a listed header that is gone"
+cp "$work/Metrics.hpp" "$tree/Sources/Tolvex/Kit/Style/Metrics.hpp"
 
 # Classes: members in the class's own .cpp pass, also nested classes' and those after a return type on a line of its
 # own; a call inside a body, an initialiser or a namespace's functions in another file are no definitions.

@@ -60,7 +60,7 @@ EmbeddedHeader::EmbeddedHeader(AppState& state, const InterpreterObserved& obser
     // The source chip names where the translations really go: a forced provider, the account and the local models
     // move that too.
     observed.debugProvider.onChange(this, &EmbeddedHeader::rebuild);
-    connect(&state, &AppState::accountChanged, this, &EmbeddedHeader::followSource);
+    state.account().signedIn.onChange(this, &EmbeddedHeader::followSource);
     state.models().localStatus.onChange(this, &EmbeddedHeader::followSource);
     rebuild();
 }
@@ -94,7 +94,7 @@ void EmbeddedHeader::rebuild() {
 
     if (live_ && (status == Status::idle || status == Status::error))
         row->addWidget(makeBackButton(
-            state_, "interp.back", [&commands] { commands.clear(); }, content_));
+            state_.ui(), "interp.back", [&commands] { commands.clear(); }, content_));
 
     auto* title = uiAnchor(new KitLabel(live_ && session ? session->title : t("ws.page.interpreter")), "interp.title");
     QFont font = kit::font(22, kit::FontWeight::bold);
@@ -124,7 +124,8 @@ void EmbeddedHeader::rebuild() {
     auto* group = kit::bareRow(trailing, 8);
     trailing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     cloud_ = InterpreterModelSource::inCloud(state_, &observed_);
-    group->addWidget(makeSourceChip(state_, cloud_, false, trailing));
+    group->addWidget(
+        makeSourceChip(state_.ui(), state_.workspace(), state_.links(), state_.account(), cloud_, false, trailing));
     if (live_) {
         const bool onTop = state_.settings().store().flag(SettingsKeys::interpreterAlwaysOnTop);
         auto* pin = iconButton("pin", 16, {30, false, onTop}, t("ws.onTop"), "interp.pin");

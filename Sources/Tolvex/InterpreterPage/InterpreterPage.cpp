@@ -71,7 +71,8 @@ void InterpreterPage::build() {
     shown_ = new QWidget(this);
     auto* column = new QVBoxLayout(shown_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new PageHeader(state_, {state_.ui().t()("ws.page.interpreter")}, shown_));
+    column->addWidget(new PageHeader(state_.ui(), state_.workspace(), state_.links(), state_.account(),
+                                     {state_.ui().t()("ws.page.interpreter")}, shown_));
     column->addStretch(1);
     layout()->addWidget(shown_);
 }

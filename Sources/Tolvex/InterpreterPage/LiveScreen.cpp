@@ -65,7 +65,9 @@ LiveScreen::LiveScreen(AppState& state, const InterpreterObserved& observed, Int
     column_->setContentsMargins(sides, top, sides, bottom);
     column_->setSpacing(columnSpacing);
     auto* offer = new QWidget;
-    insetRow(offer, 0)->addWidget(new CapacityOfferStrip(state));
+    insetRow(offer, 0)->addWidget(new CapacityOfferStrip(state.ui(), state.settings(), state.models(),
+                                                         state.records().clock(), state.workspace(), state.links(),
+                                                         state.account()));
     column_->addWidget(offer);
     column_->addWidget(transcript_, 1);
     column_->addWidget(footer());

@@ -76,7 +76,8 @@ void InterpreterWindowView::buildBody() {
     transcript_ = new TranscriptView(state_, observed_, commands_, speech_, viewState);
     column_->addWidget(transcript_, 1);
     banner_ = nullptr;
-    column_->addWidget(new CapacityOfferStrip(state_));
+    column_->addWidget(new CapacityOfferStrip(state_.ui(), state_.settings(), state_.models(), state_.records().clock(),
+                                              state_.workspace(), state_.links(), state_.account()));
     footer_ = new InterpreterFooter(state_, observed_, live_, openInterpreterSettings);
     column_->addWidget(footer_);
     layout()->addWidget(body_);

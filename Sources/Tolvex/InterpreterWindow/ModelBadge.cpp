@@ -68,7 +68,7 @@ ModelBadge::ModelBadge(AppState& state, const InterpreterObserved& observed, Int
     const auto followRoad = [this] {
         if (InterpreterUsage(observed_, state_).provider() != view_.badge.id) readProvider();
     };
-    connect(&state, &AppState::accountChanged, this, followRoad);
+    state.account().signedIn.onChange(this, followRoad);
     state.models().localStatus.onChange(this, followRoad);
     observed.working.onChange(this, &ModelBadge::rebuild);
     state.ui().texts.onChange(this, &ModelBadge::rebuild);

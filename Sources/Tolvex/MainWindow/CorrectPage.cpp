@@ -82,11 +82,12 @@ CorrectPage::HeaderFor CorrectPage::headerFor() const {
 
 PageHeader* CorrectPage::makeHeader() {
     headerShown_ = headerFor();
-    return new PageHeader(state_, {.title = state_.ui().t()("ws.page.correct"),
-                                   .subtitle = headerShown_.subtitle.value_or(""),
-                                   .cloud = headerShown_.cloud,
-                                   .panelPage = WorkspacePage::correct,
-                                   .actions = {new AssistBadge(state_)}});
+    return new PageHeader(state_.ui(), state_.workspace(), state_.links(), state_.account(),
+                          {.title = state_.ui().t()("ws.page.correct"),
+                           .subtitle = headerShown_.subtitle.value_or(""),
+                           .cloud = headerShown_.cloud,
+                           .panelPage = WorkspacePage::correct,
+                           .actions = {new AssistBadge(state_)}});
 }
 
 void CorrectPage::followHeader() {

@@ -105,7 +105,7 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
     state.ui().texts.onChange(this, [this] {
         if (state_.ui().t().locale() != builtLanguage_) rebuild();
     });
-    connect(&state, &AppState::accountChanged, this, &SettingsPage::rebuild);
+    state.account().signedIn.onChange(this, &SettingsPage::rebuild);
     rebuild();
 }
 
@@ -161,7 +161,7 @@ std::string SettingsPage::title() const {
 std::string SettingsPage::subtitle() const {
     const auto& t = state_.ui().t();
     if (!sub_) {
-        if (section_ == SettingsSection::account && !state_.account()) return t("s.ac.signInNote");
+        if (section_ == SettingsSection::account && !state_.account().signedIn()) return t("s.ac.signInNote");
         return t("ws.set." + std::string(SettingsSections::rawValue(section_)) + ".sub");
     }
     switch (sub_->kind) {
@@ -193,7 +193,7 @@ QWidget* SettingsPage::header() {
     row->setSpacing(10);
     if (sub_)
         row->addWidget(makeBackButton(
-            state_, "settings.subBack", [this] { closeSubpage(); }, line));
+            state_.ui(), "settings.subBack", [this] { closeSubpage(); }, line));
     auto* title = new KitLabel(this->title(), line);
     QFont titleFont = kit::font(22, kit::FontWeight::bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);

@@ -99,10 +99,11 @@ TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& t
 
 PageHeader* TranslatePage::makeHeader() {
     headerCloud_ = state_.models().translator().mainProvider() != "local";
-    return new PageHeader(state_, {.title = state_.ui().t()("ws.page.translate"),
-                                   .cloud = headerCloud_,
-                                   .panelPage = WorkspacePage::translate,
-                                   .actions = {new AssistBadge(state_)}});
+    return new PageHeader(state_.ui(), state_.workspace(), state_.links(), state_.account(),
+                          {.title = state_.ui().t()("ws.page.translate"),
+                           .cloud = headerCloud_,
+                           .panelPage = WorkspacePage::translate,
+                           .actions = {new AssistBadge(state_)}});
 }
 
 void TranslatePage::followSettings() {

@@ -14,7 +14,8 @@
 #include "Onboarding/AccountAvatar.hpp"
 #include "Onboarding/AccountEmail.hpp"
 #include "Onboarding/PairCodeView.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
+#include "State/InterfaceState.hpp"
 
 namespace tolvex {
 
@@ -84,21 +85,23 @@ std::pair<QWidget*, QVBoxLayout*> accountContent() {
 
 }  // namespace
 
-AccountCard::AccountCard(AppState& state, std::string titleKey, std::string noteKey, QWidget* parent)
+AccountCard::AccountCard(const InterfaceState& ui, AccountState& account, std::string titleKey, std::string noteKey,
+                         QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      account_(account),
       titleKey_(std::move(titleKey)),
       noteKey_(std::move(noteKey)),
       column_(new QVBoxLayout(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     // Another session of the same kind of account looks the same: only a change of what shows is laid out anew,
     // so that the pairing of the signed-out view is not restarted for nothing.
-    connect(&state, &AppState::accountChanged, this, [this] {
-        const auto& account = state_.account();
+    account_.signedIn.onChange(this, [this] {
+        const auto& account = account_.signedIn();
         if ((account ? std::optional(account->email) : std::nullopt) != shownEmail_) rebuild();
     });
-    connect(&state, &AppState::accountResultChanged, this, &AccountCard::showStatus);
-    state.ui().texts.onChange(this, &AccountCard::rebuild);
+    account_.result.onChange(this, &AccountCard::showStatus);
+    ui_.texts.onChange(this, &AccountCard::rebuild);
     rebuild();
 }
 
@@ -113,7 +116,7 @@ void AccountCard::rebuild() {
     }
     status_ = nullptr;
     signOut_ = nullptr;
-    const auto& account = state_.account();
+    const auto& account = account_.signedIn();
     shownEmail_ = account ? std::optional(account->email) : std::nullopt;
     body_ = !account ? signedOut() : account->email.empty() ? pairedIn() : signedInWithAddress(account->email);
     column_->addWidget(body_);
@@ -121,7 +124,7 @@ void AccountCard::rebuild() {
 }
 
 QWidget* AccountCard::signedOut() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const auto& skin = SkinColors::current();
     auto [body, parts] = accountContent();
 
@@ -135,33 +138,33 @@ QWidget* AccountCard::signedOut() {
 
     auto* signIn = accountButton(DSVariant::primary, t("acct.signIn"), "person.badge.key");
     auto* open = accountButton(DSVariant::secondary, t("acct.open"));
-    connect(signIn, &QAbstractButton::clicked, this, [this] { state_.accountOperations.signInWithAccount(); });
-    connect(open, &QAbstractButton::clicked, this, [this] { state_.accountOperations.openAccountPage(); });
+    connect(signIn, &QAbstractButton::clicked, this, [this] { account_.operations.signInWithAccount(); });
+    connect(open, &QAbstractButton::clicked, this, [this] { account_.operations.openAccountPage(); });
     parts->addWidget(accountButtons({signIn, open}));
 
     status_ = new KitText;
     status_->setTextFont(kit::font(12));
     parts->addWidget(status_);
     parts->addWidget(accountRule());
-    parts->addWidget(new PairCodeView(state_));
+    parts->addWidget(new PairCodeView(ui_, account_));
     return body;
 }
 
 QWidget* AccountCard::signedInWithAddress(const std::string& email) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto [body, parts] = accountContent();
     auto* as = accountText(t("acct.signedInAs"), 12, kit::FontWeight::regular, SkinColors::current().muted);
     parts->addWidget(
         accountRow(new AccountAvatar(email), accountColumn(2, {as, new AccountEmail(email)}), Qt::AlignVCenter));
 
     auto* open = accountButton(DSVariant::secondary, t("acct.open"), "person.crop.circle");
-    connect(open, &QAbstractButton::clicked, this, [this] { state_.accountOperations.openAccountPage(); });
+    connect(open, &QAbstractButton::clicked, this, [this] { account_.operations.openAccountPage(); });
     parts->addWidget(accountButtons({open, signOutButton("acct.signOut")}));
     return body;
 }
 
 QWidget* AccountCard::pairedIn() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const auto& skin = SkinColors::current();
     auto [body, parts] = accountContent();
     parts->addWidget(
@@ -174,7 +177,7 @@ QWidget* AccountCard::pairedIn() {
 }
 
 QAbstractButton* AccountCard::signOutButton(const std::string& key) {
-    auto* button = accountButton(DSVariant::secondary, state_.ui().t()(key));
+    auto* button = accountButton(DSVariant::secondary, ui_.t()(key));
     button->setEnabled(!signingOut_);
     connect(button, &QAbstractButton::clicked, this, &AccountCard::signOut);
     signOut_ = button;
@@ -183,12 +186,12 @@ QAbstractButton* AccountCard::signOutButton(const std::string& key) {
 
 void AccountCard::showStatus() {
     if (!status_) return;
-    const auto& result = state_.accountResult();
+    const auto& result = account_.result();
     const bool waiting = result && result->kind == AccountResult::Kind::waiting;
     const bool failed = result && result->kind == AccountResult::Kind::failed;
     const auto& skin = SkinColors::current();
-    if (waiting) status_->setPlainText(state_.ui().t()("acct.waiting"), skin.muted);
-    if (failed) status_->setPlainText(state_.ui().t()("acct.failed"), skin.warning);
+    if (waiting) status_->setPlainText(ui_.t()("acct.waiting"), skin.muted);
+    if (failed) status_->setPlainText(ui_.t()("acct.failed"), skin.warning);
     status_->setVisible(waiting || failed);
 }
 
@@ -197,7 +200,7 @@ void AccountCard::signOut() {
     signingOut_ = true;
     if (signOut_) signOut_->setEnabled(false);
     // The sign-out may end after the card is gone.
-    state_.accountOperations.signOutOfAccount([card = QPointer(this)] {
+    account_.operations.signOutOfAccount([card = QPointer(this)] {
         if (!card) return;
         card->signingOut_ = false;
         if (card->signOut_) card->signOut_->setEnabled(true);

@@ -11,19 +11,21 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class InterfaceState;
 class KitText;
 
 // The cloud account at a glance, with its actions. Signed out: a title and a note (the host's text keys), the
 // buttons to sign in through the browser and to open the account page, a line while a browser sign-in is awaited or
 // after it failed, and the way in by phone. Signed in: the address with its avatar, the account page and sign-out.
-// Signed in by a phone (no address): the phone and unlinking. The card only reads the app state's account and calls
+// Signed in by a phone (no address): the phone and unlinking. The card only reads the signed-in account and calls
 // its account operations; its sign-out and unlink buttons stay disabled from the click until the sign-out has ended.
 class AccountCard : public QWidget {
     Q_OBJECT
 
 public:
-    AccountCard(AppState& state, std::string titleKey, std::string noteKey, QWidget* parent = nullptr);
+    AccountCard(const InterfaceState& ui, AccountState& account, std::string titleKey, std::string noteKey,
+                QWidget* parent = nullptr);
 
     bool signingOut() const { return signingOut_; }
     // The status line under the buttons while signed out; null otherwise.
@@ -38,7 +40,8 @@ private:
     QAbstractButton* signOutButton(const std::string& key);
     void signOut();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    AccountState& account_;
     std::string titleKey_;
     std::string noteKey_;
     bool signingOut_ = false;

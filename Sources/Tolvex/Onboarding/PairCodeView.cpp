@@ -8,7 +8,8 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "SettingsSection/PairQR.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
+#include "State/InterfaceState.hpp"
 
 namespace tolvex {
 
@@ -25,10 +26,11 @@ KitText* pairLine(double size, kit::FontWeight weight = kit::FontWeight::regular
 
 }  // namespace
 
-PairCodeView::PairCodeView(AppState& state, QWidget* parent)
+PairCodeView::PairCodeView(const InterfaceState& ui, AccountState& account, QWidget* parent)
     : QWidget(parent),
-      state_(state),
-      qr_(new PairQR(state, qrSide, qrRadius,
+      ui_(ui),
+      account_(account),
+      qr_(new PairQR(ui, account, qrSide, qrRadius,
                      new DSSymbol("wifi.exclamationmark", PairQR::markSize, PairQR::markWeight))),
       title_(pairLine(14, kit::FontWeight::semibold)),
       text_(pairLine(12.5)),
@@ -43,21 +45,21 @@ PairCodeView::PairCodeView(AppState& state, QWidget* parent)
     words->addStretch(1);
     row->addLayout(words, 1);
 
-    state.ui().texts.onChange(this, &PairCodeView::writeTexts);
-    connect(&state, &AppState::pairFailedChanged, this, [this] {
+    ui_.texts.onChange(this, &PairCodeView::writeTexts);
+    account_.pairStatus.onChange(this, [this] {
         writeTexts();
-        failed_->setVisible(state_.pairFailed());
+        failed_->setVisible(account_.pairStatus().failed);
     });
     writeTexts();
-    failed_->setVisible(state_.pairFailed());
+    failed_->setVisible(account_.pairStatus().failed);
 }
 
 void PairCodeView::writeTexts() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const auto& skin = SkinColors::current();
     title_->setPlainText(t("pair.title"), skin.fg);
     text_->setPlainText(t("pair.text"), skin.muted);
-    failed_->setPlainText(t(state_.pairOffline() ? "s.ac.noConnection" : "pair.failed"), skin.warning);
+    failed_->setPlainText(t(account_.pairStatus().offline ? "s.ac.noConnection" : "pair.failed"), skin.warning);
 }
 
 }  // namespace tolvex

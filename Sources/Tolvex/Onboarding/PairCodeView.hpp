@@ -4,18 +4,19 @@
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class InterfaceState;
 class KitText;
 class PairQR;
 
 // The way in by phone: the pairing code's QR square (132 × 132, radius 10, the "wifi.exclamationmark" symbol after
 // a failed code request) beside a title, a line of help and, while the last code request failed, a warning. Showing
-// it keeps the app state's pairing going, as the square does.
+// it keeps the account's pairing going, as the square does.
 class PairCodeView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PairCodeView(AppState& state, QWidget* parent = nullptr);
+    PairCodeView(const InterfaceState& ui, AccountState& account, QWidget* parent = nullptr);
 
     static constexpr int qrSide = 132;
     static constexpr double qrRadius = 10;
@@ -26,7 +27,8 @@ public:
 private:
     void writeTexts();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    AccountState& account_;
     PairQR* qr_;
     KitText* title_;
     KitText* text_;

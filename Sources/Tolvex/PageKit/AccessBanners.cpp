@@ -57,7 +57,8 @@ AccessBanners::AccessBanners(AppState& state, TrustWatch& watch, QWidget* parent
         "main.grantAccess");
     row->addWidget(grant_, 0, Qt::AlignVCenter);
     warning_ = uiAnchor(new AStrip(AStrip::Kind::warn, "warn", content, this), "main.accessNeeded");
-    offer_ = new CapacityOfferStrip(state, this);
+    offer_ = new CapacityOfferStrip(state.ui(), state.settings(), state.models(), state.records().clock(),
+                                    state.workspace(), state.links(), state.account(), this);
     saveProblem_ = new SaveProblemStrip(state.settings(), this);
     confirmation_ = uiAnchor(new AStrip(AStrip::Kind::info, "check", state.ui().t()("main.accessGranted"), this),
                              "main.accessGranted");

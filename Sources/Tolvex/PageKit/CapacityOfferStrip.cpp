@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "Cloud/CloudAccess.hpp"
 #include "Kit/Base/BareRow.hpp"
 #include "Kit/Base/FirstThatFits.hpp"
@@ -13,8 +15,11 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
 #include "State/CapacityOffer.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -26,12 +31,12 @@ struct Answer {
     DSVariant variant;
     std::string_view key;
     std::string_view anchor;
-    void (*action)(AppState& state);
 };
+// Use the cloud, later, never.
 constexpr std::array<Answer, 3> answers{{
-    {DSVariant::primary, "cap.use", "capacity.accept", &CapacityOffer::accept},
-    {DSVariant::ghost, "cap.later", "capacity.later", &CapacityOffer::snooze},
-    {DSVariant::ghost, "cap.never", "capacity.never", &CapacityOffer::never},
+    {DSVariant::primary, "cap.use", "capacity.accept"},
+    {DSVariant::ghost, "cap.later", "capacity.later"},
+    {DSVariant::ghost, "cap.never", "capacity.never"},
 }};
 
 KitLabel* offerText(kit::FontWeight weight, SkinField colour, std::string_view anchor) {
@@ -48,8 +53,18 @@ QWidget* offerSymbol(const char* name) {
 
 }  // namespace
 
-CapacityOfferStrip::CapacityOfferStrip(AppState& state, QWidget* parent)
-    : QWidget(parent), state_(state), arrangements_(new FirstThatFits(this)) {
+CapacityOfferStrip::CapacityOfferStrip(const InterfaceState& ui, SettingsState& settings, ModelsState& models,
+                                       Clock& clock, WorkspaceRoute& workspace, ServiceLinks& links,
+                                       AccountState& account, QWidget* parent)
+    : QWidget(parent),
+      ui_(ui),
+      settings_(settings),
+      models_(models),
+      clock_(clock),
+      workspace_(workspace),
+      links_(links),
+      account_(account),
+      arrangements_(new FirstThatFits(this)) {
     uiAnchor(this, "capacity.offer");
     kit::followTheme(this);
     auto* layout = new QVBoxLayout(this);
@@ -59,16 +74,16 @@ CapacityOfferStrip::CapacityOfferStrip(AppState& state, QWidget* parent)
     column_ = arrangement(false, parts_[1]);
     arrangements_->addForm(column_);
     layout->addWidget(arrangements_);
-    state.models().capacityStrain.onChange(this, &CapacityOfferStrip::refresh);
-    connect(&state, &AppState::accountChanged, this, &CapacityOfferStrip::refresh);
-    state.ui().texts.onChange(this, &CapacityOfferStrip::refresh);
-    state.settings().version.onChange(this, &CapacityOfferStrip::refresh);
+    models.capacityStrain.onChange(this, &CapacityOfferStrip::refresh);
+    account.signedIn.onChange(this, &CapacityOfferStrip::refresh);
+    ui.texts.onChange(this, &CapacityOfferStrip::refresh);
+    settings.version.onChange(this, &CapacityOfferStrip::refresh);
     hide();
     refresh();
 }
 
 void CapacityOfferStrip::refresh() {
-    const auto offer = CapacityOffer::offer(state_);
+    const auto offer = CapacityOffer::offer(settings_, models_, clock_);
     const bool shownBefore = offered_.has_value();
     offered_ = offer;
     if (offer) {
@@ -81,8 +96,8 @@ void CapacityOfferStrip::refresh() {
 }
 
 void CapacityOfferStrip::fill(const Parts& parts, const CapacityStrain& strain) {
-    const Localizer& t = state_.ui().t();
-    const auto texts = CapacityOffer::texts(state_, strain);
+    const Localizer& t = ui_.t();
+    const auto texts = CapacityOffer::texts(ui_, strain);
     const bool memory = strain.task == CapacityStrain::Task::memory;
     parts.memorySymbol->setVisible(memory);
     parts.gaugeSymbol->setVisible(!memory);
@@ -143,11 +158,15 @@ QWidget* CapacityOfferStrip::words(Parts& parts) {
 QWidget* CapacityOfferStrip::buttons(Parts& parts) {
     auto* buttons = new QWidget;
     auto* row = kit::bareRow(buttons, 6);
+    // In the order of `answers`.
+    const std::array<std::function<void()>, answers.size()> actions{
+        [this] { CapacityOffer::accept(settings_, models_, workspace_, links_, account_); },
+        [this] { CapacityOffer::snooze(settings_, clock_); }, [this] { CapacityOffer::never(settings_); }};
     for (std::size_t index = 0; index < answers.size(); ++index) {
         const Answer& answer = answers[index];
         auto* button = uiAnchor(new DSButton({answer.variant, DSSize::sm, false}, std::string()), answer.anchor);
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(button, &QAbstractButton::clicked, this, [this, action = answer.action] { action(state_); });
+        connect(button, &QAbstractButton::clicked, this, actions[index]);
         row->addWidget(button, 0, Qt::AlignVCenter);
         parts.buttons[index] = button;
     }

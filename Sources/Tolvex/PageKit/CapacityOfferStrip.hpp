@@ -9,20 +9,29 @@
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class Clock;
 class DSButton;
 class FirstThatFits;
+class InterfaceState;
 class KitLabel;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
+class WorkspaceRoute;
 
 // The offer to move strained local work to the cloud, under a window's content: what strains, by how much, and the
-// three answers. It shows only while the app state has an offer due and takes no room otherwise; it follows the
+// three answers. It shows only while an offer is due and takes no room otherwise; it follows the
 // settings, the strain and the interface language in place, so a button under the pointer stays where it is. One
 // row when it fits, else the words over the indented buttons.
 class CapacityOfferStrip : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CapacityOfferStrip(AppState& state, QWidget* parent = nullptr);
+    // `clock` dates the snooze; the workspace, the links and the account start the sign-in the cloud may need first.
+    CapacityOfferStrip(const InterfaceState& ui, SettingsState& settings, ModelsState& models, Clock& clock,
+                       WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account,
+                       QWidget* parent = nullptr);
 
     // The strain on offer; none while hidden.
     const std::optional<CapacityStrain>& offered() const { return offered_; }
@@ -58,7 +67,13 @@ private:
     QWidget* words(Parts& parts);
     QWidget* buttons(Parts& parts);
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    SettingsState& settings_;
+    ModelsState& models_;
+    Clock& clock_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
+    AccountState& account_;
     std::optional<CapacityStrain> offered_;
     FirstThatFits* arrangements_;
     QWidget* column_ = nullptr;

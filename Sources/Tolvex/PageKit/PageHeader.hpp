@@ -13,15 +13,20 @@ class QAbstractButton;
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class InterfaceState;
+class KitContext;
+class ServiceLinks;
+class WorkspaceRoute;
 
 // The round back-arrow button; Alt+Left presses it while its window is active (Ctrl+Left moves by word in text).
-QAbstractButton* makeBackButton(AppState& state, const std::string& anchorName, std::function<void()> action,
+QAbstractButton* makeBackButton(const KitContext& ui, const std::string& anchorName, std::function<void()> action,
                                 QWidget* parent);
 
 // The chip that says whether a page's work runs in the cloud or on this computer; a click opens the models section,
 // or, for the cloud without an account, starts the sign-in.
-QAbstractButton* makeSourceChip(AppState& state, bool cloud, bool small, QWidget* parent);
+QAbstractButton* makeSourceChip(const KitContext& ui, WorkspaceRoute& workspace, ServiceLinks& links,
+                                AccountState& account, bool cloud, bool small, QWidget* parent);
 
 // The 52-point top line of a workspace page: the back button, the title and subtitle, then the page's own actions,
 // the source chip and the toggle of the page's right panel.
@@ -40,12 +45,14 @@ public:
 
     static constexpr int headerHeight = 52;
 
-    PageHeader(AppState& state, Fields fields, QWidget* parent = nullptr);
+    PageHeader(const InterfaceState& ui, WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account,
+               Fields fields, QWidget* parent = nullptr);
 
 private:
     void followPanel();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    WorkspaceRoute& workspace_;
     std::optional<WorkspacePage> panelPage_;
     QAbstractButton* toggle_ = nullptr;
 };

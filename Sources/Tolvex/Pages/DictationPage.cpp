@@ -241,7 +241,7 @@ DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch&
 
 void DictationPage::rebuildHeader() {
     auto* header = new PageHeader(
-        state_,
+        state_.ui(), state_.workspace(), state_.links(), state_.account(),
         {.title = state_.ui().t()("ws.page.dictation"), .cloud = cloud(state_), .panelPage = WorkspacePage::dictation},
         this);
     if (header_) {

@@ -34,7 +34,7 @@ SessionHeader::SessionHeader(AppState& state, Actions actions, QWidget* parent)
     row->setContentsMargins(24, 0, 16, 0);
     row->setSpacing(10);
     row->addWidget(makeBackButton(
-        state, "session.back", [this] { actions_.back(); }, this));
+        state.ui(), "session.back", [this] { actions_.back(); }, this));
     title_ = new KitLabel({}, this);
     title_->setFont(kit::font(22, kit::FontWeight::bold));
     title_->setHeading(true);
@@ -82,7 +82,7 @@ void SessionHeader::show(const InterpreterSession* session) {
             sourceSlot_->removeWidget(chip);
             chip->deleteLater();
         }
-        chip = makeSourceChip(state_, cloud, false, this);
+        chip = makeSourceChip(state_.ui(), state_.workspace(), state_.links(), state_.account(), cloud, false, this);
         chip->setProperty("cloud", cloud);
         sourceSlot_->addWidget(chip);
     }

@@ -108,7 +108,7 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
 
     state.records().sessionsVersion.onChange(this, &SessionPage::load);
     state.settings().version.onChange(this, &SessionPage::refresh);
-    connect(&state, &AppState::accountChanged, this, &SessionPage::refresh);  // where the interpreter works
+    state.account().signedIn.onChange(this, &SessionPage::refresh);  // where the interpreter works
     state.ui().texts.onChange(this, &SessionPage::refresh);
     connect(&state.workspace(), &WorkspaceRoute::changed, this, &SessionPage::refreshHeader);
     state.links().interpreter.onChange(this, &SessionPage::followService);

@@ -168,7 +168,7 @@ void SessionsListPage::rebuildHeader() {
     const Localizer& t = state_.ui().t();
     auto* search = new PaletteSearchButton(t("ws.search"), this);
     connect(search, &QAbstractButton::clicked, this, [this] { state_.workspace().setPaletteOpen(true); });
-    auto* header = new PageHeader(state_,
+    auto* header = new PageHeader(state_.ui(), state_.workspace(), state_.links(), state_.account(),
                                   {.title = t("s.se.title"),
                                    .subtitle = subtitle(),
                                    .back = [this] { state_.workspace().go(WorkspacePage::interpreter); },

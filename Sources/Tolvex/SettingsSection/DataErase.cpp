@@ -83,11 +83,12 @@ void endAfterErasing(const std::string& failedTitle, const std::vector<std::stri
 // Off the main thread: thousands of session files or a locked keyring must not freeze the erasing page. Nothing
 // waits for the work; the app ends once it is done.
 void eraseAfterSigningOut(AppState& state) {
-    droppedTasks::keep(Task<void>::spawn([main = MainQueue::shared(), title = state.ui().t()("settings.data.failed"),
-                                          releases = &state.pendingReleases(), parts = DataCard::partialFiles(state)] {
-        auto failed = removeEverything(*releases, parts);
-        main->post([title, failed = std::move(failed)] { endAfterErasing(title, failed); });
-    }));
+    droppedTasks::keep(
+        Task<void>::spawn([main = MainQueue::shared(), title = state.ui().t()("settings.data.failed"),
+                           releases = &state.account().pendingReleases(), parts = DataCard::partialFiles(state)] {
+            auto failed = removeEverything(*releases, parts);
+            main->post([title, failed = std::move(failed)] { endAfterErasing(title, failed); });
+        }));
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ void confirmAndDelete(AppState& state, std::function<void(bool)> deleting) {
     deleting(true);
     // The session ends on the service first, else it would stay valid there and this computer linked; a logout that
     // cannot reach the service waits in the outbox, as any sign-out's does.
-    state.accountSession().signOutOfAccount([&state] { eraseAfterSigningOut(state); });
+    state.account().session().signOutOfAccount([&state] { eraseAfterSigningOut(state); });
 }
 
 }  // namespace tolvex::DataErase

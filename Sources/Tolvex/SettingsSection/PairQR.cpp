@@ -8,7 +8,8 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
+#include "State/InterfaceState.hpp"
 
 namespace tolvex {
 
@@ -20,9 +21,11 @@ constexpr DynColor qrFailedGrey = DynColor::srgb(0x8e8e93);
 
 }  // namespace
 
-PairQR::PairQR(AppState& state, int side, double radius, QWidget* failedMark, QWidget* parent)
+PairQR::PairQR(const InterfaceState& ui, AccountState& account, int side, double radius, QWidget* failedMark,
+               QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      account_(account),
       side_(side),
       radius_(radius),
       spinner_(new Spinner(qrSpinnerSize, A::accent, this)),
@@ -37,11 +40,11 @@ PairQR::PairQR(AppState& state, int side, double radius, QWidget* failedMark, QW
         centred->adjustSize();
         centred->move((side - centred->width()) / 2, (side - centred->height()) / 2);
     }
-    connect(&state, &AppState::pairCodeChanged, this, &PairQR::refresh);
-    connect(&state, &AppState::pairFailedChanged, this, &PairQR::refresh);
-    state.ui().texts.onChange(this, &PairQR::refresh);
-    connect(&state, &AppState::accountChanged, this, [this] {
-        if (state_.account()) stopPairing();
+    account_.pairCode.onChange(this, &PairQR::refresh);
+    account_.pairStatus.onChange(this, &PairQR::refresh);
+    ui_.texts.onChange(this, &PairQR::refresh);
+    account_.signedIn.onChange(this, [this] {
+        if (account_.signedIn()) stopPairing();
     });
     refresh();
 }
@@ -49,28 +52,28 @@ PairQR::PairQR(AppState& state, int side, double radius, QWidget* failedMark, QW
 PairQR::~PairQR() { stopPairing(); }
 
 void PairQR::refresh() {
-    const auto& code = state_.pairCode();
-    image_ = code ? state_.accountOperations.pairImage(code->url) : QImage();
-    spinner_->setVisible(image_.isNull() && !state_.pairFailed());
-    failed_->setVisible(image_.isNull() && state_.pairFailed());
+    const auto& code = account_.pairCode();
+    image_ = code ? account_.operations.pairImage(code->url) : QImage();
+    spinner_->setVisible(image_.isNull() && !account_.pairStatus().failed);
+    failed_->setVisible(image_.isNull() && account_.pairStatus().failed);
     describe();
     update();
 }
 
 void PairQR::describe() {
-    const auto& t = state_.ui().t();
-    const char* key = !image_.isNull()       ? "pair.text"
-                      : !state_.pairFailed() ? "s.ac.qrWaiting"
-                      : state_.pairOffline() ? "s.ac.noConnection"
-                                             : "pair.failed";
+    const auto& t = ui_.t();
+    const char* key = !image_.isNull()                ? "pair.text"
+                      : !account_.pairStatus().failed ? "s.ac.qrWaiting"
+                      : account_.pairStatus().offline ? "s.ac.noConnection"
+                                                      : "pair.failed";
     setAccessibleName(QString::fromStdString(t("s.ac.qr")));
     setAccessibleDescription(QString::fromStdString(t(key)));
 }
 
 void PairQR::startPairing() {
-    if (pairing_ || state_.account()) return;
+    if (pairing_ || account_.signedIn()) return;
     pairing_.emplace();
-    state_.accountOperations.pairWhileShown(pairing_->get_token());
+    account_.operations.pairWhileShown(pairing_->get_token());
 }
 
 void PairQR::stopPairing() {

@@ -7,18 +7,20 @@
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class InterfaceState;
 class Spinner;
 
 // A QR square for a phone to scan: `side` × `side` on white, corners of `radius`. It shows the current pairing
 // code's image without smoothing, 8 in from every side; else, after a failed request, the caller's failure mark
-// (made `markSize` square) in grey; else a spinner in the accent colour. While it is shown it keeps the app state's
+// (made `markSize` square) in grey; else a spinner in the accent colour. While it is shown it keeps the account's
 // pairing going; hiding it, destroying it or an account arriving stops that.
 class PairQR : public QWidget {
     Q_OBJECT
 
 public:
-    PairQR(AppState& state, int side, double radius, QWidget* failedMark, QWidget* parent = nullptr);
+    PairQR(const InterfaceState& ui, AccountState& account, int side, double radius, QWidget* failedMark,
+           QWidget* parent = nullptr);
     ~PairQR() override;
 
     static constexpr int inset = 8;
@@ -45,7 +47,8 @@ private:
     void startPairing();
     void stopPairing();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    AccountState& account_;
     int side_;
     double radius_;
     QImage image_;

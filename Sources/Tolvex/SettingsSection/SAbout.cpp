@@ -24,6 +24,7 @@
 #include "SettingsSection/SRow.hpp"
 #include "SettingsSection/SToggle.hpp"
 #include "State/AppState.hpp"
+#include "State/BuildIdentity.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -81,7 +82,7 @@ SAbout::SAbout(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget*
 
 bool SAbout::checksAutomatically(const SettingsDraft& draft) { return draft.flag(SettingsKeys::updateCheck); }
 
-std::string SAbout::versionTitle() { return "Tolvex " + AppState::appVersion(); }
+std::string SAbout::versionTitle() { return "Tolvex " + BuildIdentity::version(); }
 
 void SAbout::build(QVBoxLayout* column) {
     column->addWidget(header());
@@ -105,7 +106,7 @@ QWidget* SAbout::header() const {
     texts->setSpacing(6);
     auto* title = new KitLabel(versionTitle());
     title->setFont(kit::font(titleSize, kit::FontWeight::bold));
-    title->setToolTip(QString::fromStdString(AppState::appVersion()));
+    title->setToolTip(QString::fromStdString(BuildIdentity::version()));
     texts->addWidget(title);
     std::optional<std::pair<APill::Kind, std::string>> pill;
     if (state_.updates().update())
@@ -175,7 +176,7 @@ QWidget* SAbout::linksGroup() const {
     const auto& t = state_.ui().t();
     AppState& state = state_;
     const OpenSubpage& open = open_;
-    const std::string site = AppState::buildSite();
+    const std::string site = BuildIdentity::site();
     const std::string host = siteHost();
     auto* group = new AGroup;
     const auto openNotices = [open] { open(SettingsSubpage::of(SettingsSubpage::Kind::licenses)); };

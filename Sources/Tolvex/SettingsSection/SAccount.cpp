@@ -58,14 +58,14 @@ QWidget* accountCardText(const std::string& text) {
 
 SAccount::SAccount(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
     : SPage(state, draft, std::move(open), parent) {
-    connect(&state, &AppState::accountChanged, this, &SAccount::scheduleBuild);
+    state.account().signedIn.onChange(this, &SAccount::scheduleBuild);
     buildNow();
 }
 
 SAccount::~SAccount() { stopLinkWatch(); }
 
 void SAccount::build(QVBoxLayout* column) {
-    if (state_.account()) {
+    if (state_.account().signedIn()) {
         column->addWidget(signedIn());
         watchLinkWhileSignedIn();
         return;
@@ -86,9 +86,9 @@ void SAccount::hideEvent(QHideEvent* event) {
 }
 
 void SAccount::watchLinkWhileSignedIn() {
-    if (linkWatch_ || !isVisible() || !state_.account()) return;
+    if (linkWatch_ || !isVisible() || !state_.account().signedIn()) return;
     linkWatch_.emplace();
-    state_.accountOperations.watchLink(linkEvery, linkWatch_->get_token());
+    state_.account().operations.watchLink(linkEvery, linkWatch_->get_token());
 }
 
 void SAccount::stopLinkWatch() {
@@ -105,13 +105,13 @@ QWidget* SAccount::signedIn() const {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     line->setAlignment(Qt::AlignVCenter);
-    line->addWidget(new SExt(state.ui(), t("s.ac.onSite"), [&state] { state.accountOperations.openAccountPage(); }));
+    line->addWidget(new SExt(state.ui(), t("s.ac.onSite"), [&state] { state.account().operations.openAccountPage(); }));
     auto* signOut = new AButton(t("s.ac.signOut"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
-    connect(signOut, &QAbstractButton::clicked, actions, [&state] { state.accountOperations.signOutOfAccount({}); });
+    connect(signOut, &QAbstractButton::clicked, actions, [&state] { state.account().operations.signOutOfAccount({}); });
     line->addWidget(signOut);
 
     auto* group = new AGroup;
-    group->addRow(new SRow(t("s.ac.account"), state.account()->email, A::subtle, actions));
+    group->addRow(new SRow(t("s.ac.account"), state.account().signedIn()->email, A::subtle, actions));
     group->addRow(new SRow(t("s.ac.thisMac"), state.services().deviceLabel(), A::subtle,
                            new APill(APill::Kind::ok, t("s.ac.worksHere"))));
     return group;
@@ -140,9 +140,9 @@ QWidget* SAccount::browserCard() const {
     stack->addStretch(1);
     auto* signIn = uiAnchor(new AButton(t("s.ac.inBrowser"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}),
                             "account.signIn");
-    connect(signIn, &QAbstractButton::clicked, card, [&state] { state.accountOperations.signInWithAccount(); });
+    connect(signIn, &QAbstractButton::clicked, card, [&state] { state.account().operations.signInWithAccount(); });
     stack->addWidget(signIn, 0, Qt::AlignLeading);
-    stack->addWidget(new SSignInStatus(state));
+    stack->addWidget(new SSignInStatus(state.ui(), state.account(), state.records().clock()));
     return card;
 }
 
@@ -153,7 +153,8 @@ QWidget* SAccount::phoneCard() const {
     line->setContentsMargins(accountCardInset, accountCardInset, accountCardInset, accountCardInset);
     line->setSpacing(16);
     auto* failed = new AIcon("wifioff", PairQR::markSize, PairQR::markWeight);
-    line->addWidget(new PairQR(state_, accountQRSide, accountQRRadius, failed), 0, Qt::AlignVCenter);
+    line->addWidget(new PairQR(state_.ui(), state_.account(), accountQRSide, accountQRRadius, failed), 0,
+                    Qt::AlignVCenter);
     auto* words = new QVBoxLayout;
     words->setSpacing(6);
     words->addStretch(1);
@@ -170,10 +171,11 @@ QWidget* SAccount::pairFailure() const {
     auto* line = uiAnchor(new KitText, "pair.failed");
     line->setTextFont(kit::font(accountTextSize));
     const auto follow = [line, &state = state_] {
-        line->setPlainText(state.ui().t()(state.pairOffline() ? "s.ac.noConnection" : "pair.failed"), A::warn);
-        line->setVisible(state.pairFailed());
+        line->setPlainText(state.ui().t()(state.account().pairStatus().offline ? "s.ac.noConnection" : "pair.failed"),
+                           A::warn);
+        line->setVisible(state.account().pairStatus().failed);
     };
-    connect(&state_, &AppState::pairFailedChanged, line, follow);
+    state_.account().pairStatus.onChange(line, follow);
     follow();
     return line;
 }

@@ -62,8 +62,9 @@ void SAssist::build(QVBoxLayout* column) {
                      "assist.why"));
 
     auto* source = new AGroup;
-    source->addRow(
-        row("s.source", "s.inModels", new SSource(state_, state_.models().translator().assistProvider() != "local")));
+    source->addRow(row("s.source", "s.inModels",
+                       new SSource(state_.ui(), state_.workspace(), state_.links(), state_.account(),
+                                   state_.models().translator().assistProvider() != "local")));
     const EditablePrompt grammar{EditablePrompt::Kind::grammar};
     source->addRow(row("s.as.own", "s.as.ownDesc", new InstructionLink(state_, draft, grammar, [this, grammar] {
                            open_(SettingsSubpage::instruction(grammar));

@@ -105,7 +105,8 @@ QWidget* SDictationPage::mainRows() {
 QWidget* SDictationPage::sourceRows() {
     auto* group = new AGroup;
     const bool cloud = cloudRecognition(draft_);
-    group->addRow(row("s.source", "s.di.sourceDesc", new SSource(state_, cloud)));
+    group->addRow(row("s.source", "s.di.sourceDesc",
+                      new SSource(state_.ui(), state_.workspace(), state_.links(), state_.account(), cloud)));
     installedShown_ = state_.models().whisperStatus().installed;
     if (cloud) return group;
     QWidget* control = installedShown_ ? static_cast<QWidget*>(new APill(APill::Kind::ok, state_.ui().t()("s.ready")))

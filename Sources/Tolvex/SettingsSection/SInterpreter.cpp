@@ -60,7 +60,7 @@ SInterpreter::SInterpreter(AppState& state, SettingsDraft& draft, OpenSubpage op
         followSource();
     });
     // The source row names where the translations really go: the account and the local models move that too.
-    connect(&state, &AppState::accountChanged, this, &SInterpreter::followSource);
+    state.account().signedIn.onChange(this, &SInterpreter::followSource);
     state.models().localStatus.onChange(this, &SInterpreter::followSource);
     watchSource();
     buildNow();
@@ -193,7 +193,8 @@ void SInterpreter::addSessionRows(AGroup* group, bool cloud, bool extra) {
                       })));
     // Where the text really goes, as the interpreter's page header says, not merely where it was set to go.
     sourceCloud_ = inCloud();
-    group->addRow(row("s.source", "s.in.sourceDesc", new SSource(state_, sourceCloud_)));
+    group->addRow(row("s.source", "s.in.sourceDesc",
+                      new SSource(state_.ui(), state_.workspace(), state_.links(), state_.account(), sourceCloud_)));
 
     // The quality keeps the interpreter where it runs: only the voice moves between here and the cloud.
     auto* quality = uiAnchor(

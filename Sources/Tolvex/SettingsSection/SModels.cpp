@@ -114,7 +114,7 @@ QWidget* SModels::privacyStrip() const {
     auto* strip =
         signInFirst
             ? new SLinkStrip(stripText(state_, draft_.values()), state_.ui().t()("welcome.signIn") + " \u203A", "",
-                             [&state] { CloudSignIn::start(state); })
+                             [&state] { CloudSignIn::start(state.workspace(), state.links(), state.account()); })
             : new SLinkStrip(stripText(state_, draft_.values()), state_.ui().t()("s.more") + " \u203A", "",
                              [&state] { state.workspace().openSettings(SettingsSection::privacy, std::nullopt); });
     // A switch below changes the strip's text; the strip keeps the height of its longest one, so the switches stay

@@ -21,6 +21,7 @@
 #include "SettingsSection/SNote.hpp"
 #include "SettingsSection/SToggle.hpp"
 #include "State/AppState.hpp"
+#include "State/BuildIdentity.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -47,7 +48,7 @@ void SPrivacy::build(QVBoxLayout* column) {
     const auto& t = state_.ui().t();
     AppState& state = state_;
     column->addWidget(new SLinkStrip(t("s.pr.strip"), t("s.pr.policy"), " \u2197",
-                                     [&state] { SExt::open(state.ui(), AppState::buildSite() + "/privacy"); }));
+                                     [&state] { SExt::open(state.ui(), BuildIdentity::site() + "/privacy"); }));
     column->addWidget(new SCap(t("s.pr.history")));
     column->addWidget(historyRows());
     column->addWidget(clearRow());

@@ -4,11 +4,12 @@
 #include <QVBoxLayout>
 
 #include "Kit/A/AButton.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitText.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
 
 namespace tolvex {
 
@@ -30,15 +31,17 @@ AButton* signInStatusButton(CapsuleLabel label, const char* anchor) {
 
 }  // namespace
 
-SSignInStatus::SSignInStatus(AppState& state, QWidget* parent)
+SSignInStatus::SSignInStatus(const KitContext& ui, AccountState& account, Clock& clock, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      account_(account),
+      clock_(clock),
       line_(signInStatusText(false)),
       address_(signInStatusText(true)),
-      copy_(signInStatusButton({"copy", state.ui().t()("common.copy")}, "account.copyAddress")),
-      cancel_(signInStatusButton({{}, state.ui().t()("common.cancel")}, "account.cancelSignIn")),
+      copy_(signInStatusButton({"copy", ui_.t()("common.copy")}, "account.copyAddress")),
+      cancel_(signInStatusButton({{}, ui_.t()("common.cancel")}, "account.cancelSignIn")),
       copyMark_(this, [this](bool copied) {
-          copy_->setLabel({"copy", state_.ui().t()(copied ? "common.copied" : "common.copy")});
+          copy_->setLabel({"copy", ui_.t()(copied ? "common.copied" : "common.copy")});
       }) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -53,21 +56,21 @@ SSignInStatus::SSignInStatus(AppState& state, QWidget* parent)
     column->addLayout(buttons);
 
     connect(copy_, &QAbstractButton::clicked, this, [this] {
-        if (const auto& result = state_.accountResult(); result && !result->byHand.empty())
-            copyMark_.copy(result->byHand, state_.records().clock());
+        if (const auto& result = account_.result(); result && !result->byHand.empty())
+            copyMark_.copy(result->byHand, clock_);
     });
-    connect(cancel_, &QAbstractButton::clicked, this, [this] { state_.accountOperations.cancelSignIn(); });
-    connect(&state, &AppState::accountResultChanged, this, &SSignInStatus::follow);
+    connect(cancel_, &QAbstractButton::clicked, this, [this] { account_.operations.cancelSignIn(); });
+    account_.result.onChange(this, &SSignInStatus::follow);
     follow();
 }
 
 void SSignInStatus::follow() {
-    const auto& result = state_.accountResult();
+    const auto& result = account_.result();
     const bool waiting = result && result->kind == AccountResult::Kind::waiting;
     const bool failed = result && result->kind == AccountResult::Kind::failed;
     const bool byHand = waiting && !result->byHand.empty();
-    if (waiting) line_->setPlainText(state_.ui().t()(byHand ? "s.ac.byHand" : "s.ac.waiting"), A::muted);
-    if (failed) line_->setPlainText(state_.ui().t()("s.ac.failed", {{"reason", failureText()}}), A::warn);
+    if (waiting) line_->setPlainText(ui_.t()(byHand ? "s.ac.byHand" : "s.ac.waiting"), A::muted);
+    if (failed) line_->setPlainText(ui_.t()("s.ac.failed", {{"reason", failureText()}}), A::warn);
     if (byHand) address_->setPlainText(result->byHand, A::fg);
     address_->setVisible(byHand);
     copy_->setVisible(byHand);
@@ -76,13 +79,13 @@ void SSignInStatus::follow() {
 }
 
 std::string SSignInStatus::failureText() const {
-    switch (state_.accountResult()->failure) {
+    switch (account_.result()->failure) {
         case AccountResult::Failure::refused:
-            return state_.ui().t()("s.ac.whyRefused");
+            return ui_.t()("s.ac.whyRefused");
         case AccountResult::Failure::unreachable:
-            return state_.ui().t()("s.ac.whyUnreachable");
+            return ui_.t()("s.ac.whyUnreachable");
         case AccountResult::Failure::notStarted:
-            return state_.ui().t()("s.ac.whyNotStarted");
+            return ui_.t()("s.ac.whyNotStarted");
     }
     return {};
 }

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <string>
 
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
 #include "State/CloudSignIn.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 
@@ -23,22 +26,24 @@ constexpr double sourceSpacing = 6;
 
 }  // namespace
 
-SSource::SSource(AppState& state, bool cloud, QWidget* parent) : SPlainButton(parent), state_(state), cloud_(cloud) {
+SSource::SSource(const KitContext& ui, WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account,
+                 bool cloud, QWidget* parent)
+    : SPlainButton(parent), ui_(ui), workspace_(workspace), links_(links), account_(account), cloud_(cloud) {
     setFont(kit::font(sourceTextSize));
     follow();
-    connect(&state_, &AppState::accountChanged, this, &SSource::follow);
+    account_.signedIn.onChange(this, &SSource::follow);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (needsCloudSignIn(provider()))
-            CloudSignIn::start(state_);
+            CloudSignIn::start(workspace_, links_, account_);
         else
-            state_.workspace().openSettings(SettingsSection::models, std::nullopt);
+            workspace_.openSettings(SettingsSection::models, std::nullopt);
     });
 }
 
 std::string_view SSource::provider() const { return cloud_ ? "cloud" : "local"; }
 
 void SSource::follow() {
-    name_ = QString::fromStdString(CloudSignIn::sourceName(state_, provider()));
+    name_ = QString::fromStdString(CloudSignIn::sourceName(ui_, provider()));
     setAccessibleName(name_);
     updateGeometry();
     update();

@@ -6,7 +6,10 @@
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class KitContext;
+class ServiceLinks;
+class WorkspaceRoute;
 
 // Names where a feature runs: a 7-point dot in the cloud or the local colour, then the source's name and " ›",
 // 6 apart, 13 points, muted. A click opens the models section of the settings, on whatever page it stands; it
@@ -16,7 +19,8 @@ class SSource : public SPlainButton {
     Q_OBJECT
 
 public:
-    SSource(AppState& state, bool cloud, QWidget* parent = nullptr);
+    SSource(const KitContext& ui, WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account, bool cloud,
+            QWidget* parent = nullptr);
 
     bool cloud() const { return cloud_; }
     // The source's name as shown, without the chevron.
@@ -31,7 +35,10 @@ private:
     std::string_view provider() const;
     void follow();  // the name for the account as it is now
 
-    AppState& state_;
+    const KitContext& ui_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
+    AccountState& account_;
     bool cloud_;
     QString name_;
 };

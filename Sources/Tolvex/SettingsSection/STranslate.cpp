@@ -62,7 +62,8 @@ void STranslate::build(QVBoxLayout* column) {
 
     auto* source = new AGroup;
     source->addRow(row("s.source", "s.tr.sourceDesc",
-                       new SSource(state_, state_.models().translator().mainProvider() != "local")));
+                       new SSource(state_.ui(), state_.workspace(), state_.links(), state_.account(),
+                                   state_.models().translator().mainProvider() != "local")));
     column->addWidget(source);
 
     column->addWidget(new SCap(t("s.tr.styles")));

@@ -8,12 +8,13 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Localization/UILanguage.hpp"
 #include "State/AppState.hpp"
+#include "State/BuildIdentity.hpp"
 
 namespace tolvex {
 
 std::vector<LegalLinks::Link> LegalLinks::links(const AppState& state) {
     const auto language = rawValue(state.ui().t().locale());
-    const auto site = AppState::buildSite();
+    const auto site = BuildIdentity::site();
     std::vector<Link> links;
     for (const auto& [key, page] : {std::pair{"about.privacy", "privacy"}, std::pair{"about.terms", "terms"}}) {
         auto address = AppInfo::sitePage(page, language, site);

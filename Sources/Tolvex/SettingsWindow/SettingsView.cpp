@@ -39,6 +39,7 @@
 #include "SettingsWindow/TabBadges.hpp"
 #include "SettingsWindow/VoiceTab.hpp"
 #include "State/AppState.hpp"
+#include "State/BuildIdentity.hpp"
 #include "State/PermissionsStatus.hpp"
 #include "State/SettingsDraft.hpp"
 
@@ -181,7 +182,7 @@ QWidget* SettingsView::about() {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 0, 12, 0);
     column->setSpacing(2);
-    const std::string bundled = AppState::appVersion();
+    const std::string bundled = BuildIdentity::version();
     const std::string version = bundled.empty() ? "\u2013" : bundled;
     auto* line = settingsText(new KitLabel(state_.ui().t()("settings.version", {{"version", version}})), 11,
                               QFont::Normal, SkinColors::current().subtle);

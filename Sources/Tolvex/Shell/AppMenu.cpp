@@ -9,6 +9,7 @@
 
 #include "App/AppInfo.hpp"
 #include "State/AppState.hpp"
+#include "State/BuildIdentity.hpp"
 
 namespace tolvex {
 
@@ -69,7 +70,7 @@ std::optional<QUrl> parsed(const std::string& address) {
 void AppMenu::install(const Localizer& t, const Actions& actions) {
     auto& about = AboutPanel::shared();
     about.contact = t("about.contact", {{"email", std::string(AppInfo::contactEmail)}});
-    about.links = AboutPanel::siteLinks(t, AppState::buildSite());
+    about.links = AboutPanel::siteLinks(t, BuildIdentity::site());
     const auto item = [&t](std::string key, QKeySequence shortcut, std::function<void()> action) {
         const QString title = QString::fromStdString(t(key));
         return Item{std::move(key), title, std::move(shortcut), std::move(action)};

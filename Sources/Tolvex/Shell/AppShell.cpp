@@ -33,6 +33,7 @@
 #include "Shell/TeleprompterWiring.hpp"
 #include "State/AccountSession.hpp"
 #include "State/AppState.hpp"
+#include "State/BuildIdentity.hpp"
 #include "State/ReleaseOutbox.hpp"
 #include "State/SettingsDraft.hpp"
 #include "State/SettingsSection.hpp"
@@ -143,8 +144,8 @@ void AppShell::startUp() {
         return;
     }
     // Logouts that an earlier run could not deliver go now, and the account is checked once per start.
-    state.releaseOutbox().send();
-    state.accountSession().refreshFromAccount(false);
+    state.account().releaseOutbox().send();
+    state.account().session().refreshFromAccount(false);
     launchTaskStarted_ = true;
     // The first start's window is on screen at once; the warm-up and the prompts wait for the launch pause.
     if (welcomeWindow_->isDue()) welcomeWindow_->show(std::nullopt, WelcomeWindowController::Step::mode, false);
@@ -503,7 +504,7 @@ void AppShell::checkForUpdatesNow() {
         self->trayIcon_->rebuild();
         const bool failed = state.updates().updateCheck() == UpdatesState::Check::failed;
         const auto release = failed ? std::nullopt : state.updates().update();
-        const auto alert = updateAlert(state.ui().t(), release, failed, AppState::appVersion(), false);
+        const auto alert = updateAlert(state.ui().t(), release, failed, BuildIdentity::version(), false);
         if (self->launch_.showAlert(alert) == Alert::firstButton && release) state.updates().openUpdate();
     });
 }
@@ -531,7 +532,7 @@ void AppShell::offerFoundUpdate() {
     }
     offeredThisLaunch_ = true;
     state.settings().save({{"updateOffered", release.version}, {"updateOfferedAt", now}});
-    const auto alert = updateAlert(state.ui().t(), release, false, AppState::appVersion(), true);
+    const auto alert = updateAlert(state.ui().t(), release, false, BuildIdentity::version(), true);
     if (launch_.showAlert(alert) == Alert::firstButton) state.updates().openUpdate();
 }
 

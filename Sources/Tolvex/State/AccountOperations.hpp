@@ -22,7 +22,7 @@ struct AccountOperations {
     // Signs out here at once and on the service when it can be reached; `finished` (may be empty) runs on the main
     // thread once the service has answered or could not be reached.
     std::function<void(std::function<void()> finished)> signOutOfAccount;
-    // Keeps AppState::pairCode, pairFailed and pairOffline current, and signs in when a phone approves the code, until
+    // Keeps AccountState::pairCode and pairStatus current, and signs in when a phone approves the code, until
     // `stop` is requested or an account is present.
     std::function<void(std::stop_token stop)> pairWhileShown;
     // Checks every `every` seconds whether this computer is still linked to the account, and refreshes the account

@@ -8,6 +8,7 @@
 #include "Localization/UILanguage.hpp"
 #include "Net/UrlParts.hpp"
 #include "State/AppState.hpp"
+#include "State/BuildIdentity.hpp"
 #include "State/ReleaseOutbox.hpp"
 #include "State/SettingsSection.hpp"
 
@@ -38,8 +39,8 @@ void AccountSession::signInWithAccount() {
                                          accountRequestsBefore_.end() - static_cast<std::ptrdiff_t>(requestsKept));
     }
     accountRequest_ = request;
-    state_.setAccountResult(AccountResult::waiting());
-    const auto page = AccountSignIn::pageURL(AppState::buildSite(), request, rawValue(state_.ui().t().locale()));
+    state_.account().result.set(AccountResult::waiting());
+    const auto page = AccountSignIn::pageURL(BuildIdentity::site(), request, rawValue(state_.ui().t().locale()));
     if (!page) return;
     // With no browser to take it, the page is offered to be opened by hand, while this sign-in is still the one
     // waited for.
@@ -48,7 +49,7 @@ void AccountSession::signInWithAccount() {
             if (opened || alive.expired() || !accountRequest_ || accountRequest_->state != state) return;
             debugLog(
                 "account", [] { return std::string("no browser could be opened for the sign-in page"); }, true);
-            state_.setAccountResult(AccountResult::waiting(page));
+            state_.account().result.set(AccountResult::waiting(page));
         });
 }
 
@@ -56,13 +57,13 @@ void AccountSession::cancelSignIn() {
     // A callback that still comes finds nothing pending, and says so.
     accountRequest_.reset();
     accountRequestsBefore_.clear();
-    state_.setAccountResult(std::nullopt);
+    state_.account().result.set(std::nullopt);
 }
 
 void AccountSession::openAccountPage() const {
     const std::string language(rawValue(state_.ui().t().locale()));
     const std::string path = AppInfo::siteLanguages.contains(language) ? "/" + language + "/account" : "/account";
-    const std::string address = AppState::buildSite() + path;
+    const std::string address = BuildIdentity::site() + path;
     if (UrlParts::parse(address)) state_.services().open(address);
 }
 
@@ -75,7 +76,7 @@ void AccountSession::finishAccountSignIn(const std::string& url) {
     const auto answering = AccountSignIn::answering(callback->state, pending);
     if (answering.kind == AccountSignIn::Answering::Kind::ignore) return;
     if (answering.kind == AccountSignIn::Answering::Kind::unknown) {
-        state_.setAccountResult(AccountResult::failed(AccountResult::Failure::notStarted));
+        state_.account().result.set(AccountResult::failed(AccountResult::Failure::notStarted));
         showAccountPage();
         return;
     }
@@ -84,7 +85,7 @@ void AccountSession::finishAccountSignIn(const std::string& url) {
     showAccountPage();
     calls_.run(
         [exchange = state_.services().accountExchange, store = store_, releases = releases_, code = callback->code,
-         verifier = answering.request->verifier, version = AppState::appVersion(), service = AppState::serviceURL(),
+         verifier = answering.request->verifier, version = BuildIdentity::version(), service = AppState::serviceURL(),
          now = state_.records().clock().date()](std::stop_token stop) -> std::variant<Adopted, AccountResult::Failure> {
             const auto exchanged = exchange(code, verifier, version, service, stop);
             if (exchanged.kind == AccountClient::Exchanged::Kind::unreachable)
@@ -103,7 +104,7 @@ void AccountSession::finishAccountSignIn(const std::string& url) {
                                (unreachable ? "got no answer" : "was refused");
                     },
                     true);
-                state_.setAccountResult(AccountResult::failed(*failure));
+                state_.account().result.set(AccountResult::failed(*failure));
                 return;
             }
             publish(std::get<Adopted>(outcome));
@@ -147,8 +148,8 @@ void AccountSession::queueRelease(PendingReleases& releases, const std::string& 
 }
 
 void AccountSession::publish(const Adopted& adopted) {
-    state_.setAccount(adopted.account);
-    state_.setAccountResult(AccountResult::done(adopted.account->email));
+    state_.account().setSignedIn(adopted.account);
+    state_.account().result.set(AccountResult::done(adopted.account->email));
     if (adopted.queuedReplaced) outbox_.send();
 }
 
@@ -160,7 +161,7 @@ void AccountSession::showAccountPage() const {
 // --- Refreshing ---
 
 void AccountSession::refreshFromAccount(bool force, Done done) {
-    const auto& account = state_.account();
+    const auto& account = state_.account().signedIn();
     if (!account || accountRefreshing_ || DebugEnvironment::value("TOLVEX_ACCOUNT")) {
         if (done) done();
         return;
@@ -175,11 +176,11 @@ void AccountSession::refreshFromAccount(bool force, Done done) {
                [this, force, done = std::move(done)](const std::optional<AccountStore::Account>& reread) {
                    accountRefreshing_ = false;
                    if (!reread) {
-                       state_.setAccount(std::nullopt);
+                       state_.account().setSignedIn(std::nullopt);
                        if (done) done();
                        return;
                    }
-                   if (!isMarker(reread->session)) state_.setAccount(reread);
+                   if (!isMarker(reread->session)) state_.account().setSignedIn(reread);
                    refreshWith(reread->session, force, done);
                });
 }
@@ -191,13 +192,13 @@ void AccountSession::refreshWith(const std::string& session, bool force, Done do
     }
     accountRefreshing_ = true;
     calls_.run(
-        [grants = state_.services().accountGrants, session, version = AppState::appVersion(),
+        [grants = state_.services().accountGrants, session, version = BuildIdentity::version(),
          service = AppState::serviceURL()](std::stop_token stop) { return grants(session, version, service, stop); },
         [this, session, done = std::move(done)](const AccountRefresh& answer) { applyRefresh(session, answer, done); });
 }
 
 void AccountSession::applyRefresh(const std::string& asked, const AccountRefresh& answer, Done done) {
-    const auto account = state_.account();
+    const auto account = state_.account().signedIn();
     // An answer about a session that is no longer the signed-in one changes nothing.
     if (!account || account->session != asked) {
         endRefresh(done);
@@ -210,7 +211,7 @@ void AccountSession::applyRefresh(const std::string& asked, const AccountRefresh
         case AccountRefresh::Kind::signedOut:
             calls_.run([store = store_](std::stop_token) { return store->forget(); },
                        [this, done](bool) {
-                           state_.setAccount(std::nullopt);
+                           state_.account().setSignedIn(std::nullopt);
                            endRefresh(done);
                        });
             return;
@@ -227,7 +228,7 @@ void AccountSession::applyRefresh(const std::string& asked, const AccountRefresh
                     return true;
                 },
                 [this, renamed, done](bool) {
-                    state_.setAccount(renamed);
+                    state_.account().setSignedIn(renamed);
                     endRefresh(done);
                 });
             return;
@@ -243,14 +244,14 @@ void AccountSession::endRefresh(const Done& done) {
 // --- Signing out ---
 
 void AccountSession::signOutOfAccount(Done done) {
-    const auto account = state_.account();
+    const auto account = state_.account().signedIn();
     if (!account) {
         if (done) done();
         return;
     }
     // Signed out here before any call to the keyring or the service.
-    state_.setAccount(std::nullopt);
-    state_.setAccountResult(std::nullopt);
+    state_.account().setSignedIn(std::nullopt);
+    state_.account().result.set(std::nullopt);
     calls_.run(
         [store = store_, releases = releases_, signOut = state_.services().accountSignOut, session = account->session,
          service = AppState::serviceURL(), now = state_.records().clock().date()](std::stop_token stop) mutable {

@@ -14,7 +14,6 @@
 #include "App/BuildKind.hpp"
 #include "App/DebugEnvironment.hpp"
 #include "App/DebugLog.hpp"
-#include "Cloud/CloudAccess.hpp"
 #include "Concurrency/DroppedTasks.hpp"
 #include "Files/AtomicFile.hpp"
 #include "Interpreter/InterpreterModels.hpp"
@@ -25,17 +24,12 @@
 #include "State/AccountSession.hpp"
 #include "State/CapacityOffer.hpp"
 #include "State/ModelJobs.hpp"
-#include "State/PhonePairing.hpp"
-#include "State/ReleaseOutbox.hpp"
 #include "State/StatusRelay.hpp"
 #include "State/WindowDefaults.hpp"
 
 namespace tolvex {
 
 namespace {
-
-// The session of an account that TOLVEX_ACCOUNT makes up: never a credential of the service.
-constexpr std::string_view debugAccountSession = "debug-account-session";
 
 bool set(std::string_view name) { return DebugEnvironment::value(name).has_value(); }
 
@@ -53,12 +47,6 @@ SharedData AppState::readShared(const std::filesystem::path& file) {
         std::abort();
     }
 }
-
-std::string AppState::buildSite() {
-    return DebugEnvironment::value("TOLVEX_SITE_URL").value_or(std::string(AppInfo::website));
-}
-
-std::string AppState::appVersion() { return TOLVEX_VERSION; }
 
 std::string AppState::serviceURL() {
     return DebugEnvironment::value("TOLVEX_SERVICE_URL").value_or(std::string(AppInfo::activationURL));
@@ -103,22 +91,15 @@ AppState::AppState(AppEnvironment environment, const ModelsState::Maker& makeMod
     records_ = std::make_unique<RecordsState>(std::move(history), std::move(sessions), settings_->store(), clock,
                                               [this] { return settings_->historyDays(); });
     updates_ = std::make_unique<UpdatesState>(settings_->store(), environment_.services, main_);
-    pendingReleases_ = std::make_shared<PendingReleases>(secretStore(std::string(KeychainSecrets::releaseService)),
-                                                         support / "pending-release.json");
-    accountStore_ = std::make_shared<AccountStore>(secretStore(std::string(KeychainSecrets::accountService)),
-                                                   support / "account.json", serviceURL());
-    releaseOutbox_ =
-        std::make_unique<ReleaseOutbox>(pendingReleases_, environment_.services.sendRelease, serviceURL, clock, main_);
-    accountSession_ = std::make_unique<AccountSession>(*this, accountStore_, pendingReleases_, *releaseOutbox_);
-    phonePairing_ = std::make_unique<PhonePairing>(*this, *accountSession_);
-    fillAccountOperations();
-    account_ = accountStore_->account();
-    if (const auto debugAccount = DebugEnvironment::value("TOLVEX_ACCOUNT")) {
-        account_.reset();
-        if (!debugAccount->empty())
-            account_ = AccountStore::Account{*debugAccount, std::string(debugAccountSession), std::nullopt};
-    }
-    shareCloudAccess();
+    account_ = std::make_unique<AccountState>(
+        AccountState::Parts{.state = *this,
+                            .releaseSecrets = secretStore(std::string(KeychainSecrets::releaseService)),
+                            .accountSecrets = secretStore(std::string(KeychainSecrets::accountService)),
+                            .support = support,
+                            .sendRelease = environment_.services.sendRelease,
+                            .service = serviceURL,
+                            .clock = clock,
+                            .main = main_});
 
     if (environment_.mirrorMemory) ModelMirror::shared().keepIn(*environment_.mirrorMemory);
     const ModelsState::Parts modelParts{environment_, shared_, settings_->store(), main_};
@@ -148,23 +129,8 @@ AppState::AppState(AppEnvironment environment, const ModelsState::Maker& makeMod
 // asked to stop, and is waited for before they go. Work that does not stop in time is left to end on its own.
 AppState::~AppState() {
     // The account's calls go first, so that the wait below covers them too.
-    phonePairing_.reset();
-    accountSession_.reset();
-    releaseOutbox_.reset();
+    account_.reset();
     droppedTasks::waitForAll(std::chrono::seconds(5));
-}
-
-void AppState::fillAccountOperations() {
-    accountOperations.signInWithAccount = [this] { accountSession_->signInWithAccount(); };
-    accountOperations.cancelSignIn = [this] { accountSession_->cancelSignIn(); };
-    accountOperations.openAccountPage = [this] { accountSession_->openAccountPage(); };
-    accountOperations.signOutOfAccount = [this](std::function<void()> finished) {
-        accountSession_->signOutOfAccount(std::move(finished));
-    };
-    accountOperations.pairWhileShown = [this](std::stop_token stop) { phonePairing_->pairWhileShown(std::move(stop)); };
-    accountOperations.watchLink = [this](double every, std::stop_token stop) {
-        phonePairing_->watchLink(every, std::move(stop));
-    };
 }
 
 std::shared_ptr<SecretStorage> AppState::secretStore(const std::optional<std::string>& service) const {
@@ -173,50 +139,7 @@ std::shared_ptr<SecretStorage> AppState::secretStore(const std::optional<std::st
     return std::make_shared<KeychainSecrets>(service.value_or(std::string(KeychainSecrets::apiKeysService)));
 }
 
-// --- Observed members ---
-
-template <class T>
-void AppState::assign(T& member, T value, void (AppState::*changed)()) {
-    const bool same = member == value;
-    member = std::move(value);
-    if (!same) Q_EMIT(this->*changed)();
-}
-
-void AppState::setAccount(std::optional<AccountStore::Account> account) {
-    if (account == account_) return;
-    account_ = std::move(account);
-    // The holder changes before anyone hears of the account, so what they start at once already uses it.
-    shareCloudAccess();
-    Q_EMIT accountChanged();
-}
-
-// Every cloud request takes its address and credential from the process-wide holder, so it follows the signed-in
-// account: the model interface lies under the account's service, and the account's session is its credential. A
-// session that stays in a keychain that cannot be read now is none.
-void AppState::shareCloudAccess() const {
-    std::optional<std::string> pass;
-    if (account_ && !account_->session.empty() && account_->session != AccountStore::inKeychain)
-        pass = account_->session;
-    CloudAccess::set(account_ && account_->service ? *account_->service : serviceURL(), pass);
-}
-
-void AppState::setAccountResult(std::optional<AccountResult> result) {
-    assign(accountResult_, std::move(result), &AppState::accountResultChanged);
-}
-
-void AppState::setPairCode(std::optional<PairingClient::Code> code) {
-    assign(pairCode_, std::move(code), &AppState::pairCodeChanged);
-}
-
-void AppState::setPairFailed(bool failed, bool offline) {
-    offline = failed && offline;
-    if (pairFailed_ == failed && pairOffline_ == offline) return;
-    pairFailed_ = failed;
-    pairOffline_ = offline;
-    Q_EMIT pairFailedChanged();
-}
-
-void AppState::finishAccountSignIn(const std::string& url) { accountSession_->finishAccountSignIn(url); }
+void AppState::finishAccountSignIn(const std::string& url) { account_->session().finishAccountSignIn(url); }
 
 // --- Migrations ---
 

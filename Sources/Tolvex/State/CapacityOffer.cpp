@@ -4,8 +4,13 @@
 
 #include "Cloud/CloudAccess.hpp"
 #include "Interpreter/InterpreterModels.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
 #include "State/CloudSignIn.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 #include "Text/Decimal.hpp"
 #include "Text/InternetDate.hpp"
 
@@ -21,8 +26,8 @@ std::string cloudProvider() { return "cloud:" + std::string(CloudAccess::presetI
 // out.
 class PatchSteps {
 public:
-    explicit PatchSteps(const AppState& state)
-        : all_(state.settings().store().all()), extra_(InterpreterModels::extraQuality(all_)) {}
+    explicit PatchSteps(const SettingsState& settings)
+        : all_(settings.store().all()), extra_(InterpreterModels::extraQuality(all_)) {}
 
     bool reads(const SettingsKeys::TextSetting& setting, std::string_view value) const {
         return SettingsStore::text(all_, setting) == value;
@@ -63,8 +68,8 @@ private:
 
 // A snooze moment as written ("...Z", whole seconds), or as another program may have written it (a fraction, an
 // offset).
-std::optional<InternetDate::Date> snoozedUntil(const AppState& state) {
-    const auto text = state.settings().store().text(SettingsKeys::capacityOfferSnoozedUntil);
+std::optional<InternetDate::Date> snoozedUntil(const SettingsState& settings) {
+    const auto text = settings.store().text(SettingsKeys::capacityOfferSnoozedUntil);
     if (text.empty()) return std::nullopt;
     if (auto moment = InternetDate::parse(text, false)) return moment;
     return InternetDate::parse(text, true);
@@ -72,16 +77,15 @@ std::optional<InternetDate::Date> snoozedUntil(const AppState& state) {
 
 }  // namespace
 
-SettingsMap cloudPatch(const AppState& state, Task task) {
-    PatchSteps steps(state);
+SettingsMap cloudPatch(const SettingsState& settings, const ModelsState& models, Task task) {
+    PatchSteps steps(settings);
     switch (task) {
         case Task::memory:
             steps.model();
             if (steps.patch().empty()) steps.recognition();
             break;
         case Task::interpreter:
-            if (!InterpreterModels::isCloud(steps.all()) ||
-                state.models().translator().interpreterProvider() == "local")
+            if (!InterpreterModels::isCloud(steps.all()) || models.translator().interpreterProvider() == "local")
                 steps.interpreter(steps.extra());
             break;
         case Task::recognition:
@@ -98,41 +102,41 @@ SettingsMap cloudPatch(const AppState& state, Task task) {
     return steps.patch();
 }
 
-std::optional<CapacityStrain> offer(const AppState& state) {
-    const auto& strain = state.models().capacityStrain();
+std::optional<CapacityStrain> offer(const SettingsState& settings, const ModelsState& models, Clock& clock) {
+    const auto& strain = models.capacityStrain();
     if (!strain) return std::nullopt;
-    if (!state.settings().store().flag(SettingsKeys::capacityOffers)) return std::nullopt;
-    if (const auto until = snoozedUntil(state); until && *until > state.records().clock().date()) return std::nullopt;
-    if (cloudPatch(state, strain->task).empty()) return std::nullopt;
+    if (!settings.store().flag(SettingsKeys::capacityOffers)) return std::nullopt;
+    if (const auto until = snoozedUntil(settings); until && *until > clock.date()) return std::nullopt;
+    if (cloudPatch(settings, models, strain->task).empty()) return std::nullopt;
     return strain;
 }
 
-void accept(AppState& state) {
-    const std::optional<CapacityStrain> strain = state.models().capacityStrain();
+void accept(SettingsState& settings, ModelsState& models, WorkspaceRoute& workspace, ServiceLinks& links,
+            AccountState& account) {
+    const std::optional<CapacityStrain> strain = models.capacityStrain();
     if (!strain) return;
     // Moved without an account the work could only fail: the sign-in comes first, and the offer stays until then.
     if (!CloudAccess::isReady()) {
-        CloudSignIn::start(state);
+        CloudSignIn::start(workspace, links, account);
         return;
     }
-    if (const auto patch = cloudPatch(state, strain->task); !patch.empty()) state.settings().save(patch);
+    if (const auto patch = cloudPatch(settings, models, strain->task); !patch.empty()) settings.save(patch);
     LocalCapacity::shared().reset(strain->task);
-    state.models().capacityStrain.set(std::nullopt);
+    models.capacityStrain.set(std::nullopt);
 }
 
-void snooze(AppState& state) {
-    state.settings().save(
-        {{std::string(snoozedKey), InternetDate::format(state.records().clock().date() + snoozeFor, false)}});
+void snooze(SettingsState& settings, Clock& clock) {
+    settings.save({{std::string(snoozedKey), InternetDate::format(clock.date() + snoozeFor, false)}});
 }
 
-void never(AppState& state) { state.settings().save({{std::string(offersKey), false}}); }
+void never(SettingsState& settings) { settings.save({{std::string(offersKey), false}}); }
 
-std::string figureText(const AppState& state, const CapacityStrain& strain) {
+std::string figureText(const InterfaceState& ui, const CapacityStrain& strain) {
     switch (strain.task) {
         case Task::interpreter:
         case Task::recognition:
         case Task::voice:
-            return state.ui().decimal(strain.figure, 1, 1);
+            return ui.decimal(strain.figure, 1, 1);
         case Task::translation:
             return std::to_string(std::llround(strain.figure));
         case Task::memory:
@@ -141,10 +145,10 @@ std::string figureText(const AppState& state, const CapacityStrain& strain) {
     return {};
 }
 
-Texts texts(const AppState& state, const CapacityStrain& strain) {
+Texts texts(const InterfaceState& ui, const CapacityStrain& strain) {
     const std::string task(rawValue(strain.task));
-    return {.title = state.ui().t()("cap.title." + task),
-            .figure = state.ui().t()("cap.body." + task, {{"figure", figureText(state, strain)}})};
+    return {.title = ui.t()("cap.title." + task),
+            .figure = ui.t()("cap.body." + task, {{"figure", figureText(ui, strain)}})};
 }
 
 std::string line(const CapacityStrain& strain) {

@@ -14,7 +14,7 @@
 #include "Settings/SettingsStore.hpp"
 #include "Settings/SharedData.hpp"
 #include "State/AppEnvironment.hpp"
-#include "State/AppState.hpp"
+#include "State/BuildIdentity.hpp"
 
 namespace tolvex {
 
@@ -54,7 +54,7 @@ InterfaceState::InterfaceState(const SharedData& shared, const SettingsStore& se
 
 InterfaceState::~InterfaceState() { TextCap::forgetTexts(&t()); }
 
-std::string InterfaceState::site() const { return AppState::buildSite(); }
+std::string InterfaceState::site() const { return BuildIdentity::site(); }
 
 void InterfaceState::openURL(const std::string& url) { services_.open(url); }
 

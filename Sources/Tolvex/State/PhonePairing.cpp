@@ -2,6 +2,7 @@
 
 #include "State/AccountSession.hpp"
 #include "State/AppState.hpp"
+#include "State/BuildIdentity.hpp"
 
 namespace tolvex {
 
@@ -16,7 +17,7 @@ void PhonePairing::pairWhileShown(std::stop_token stop) {
 }
 
 bool PhonePairing::pairingEnds(const Loop& loop) const {
-    return loop.stop.stop_requested() || state_.account().has_value();
+    return loop.stop.stop_requested() || state_.account().signedIn().has_value();
 }
 
 void PhonePairing::endPairing() { --pairShown_; }
@@ -26,7 +27,7 @@ void PhonePairing::pairRound(const LoopPtr& loop) {
         endPairing();
         return;
     }
-    const auto& code = state_.pairCode();
+    const auto& code = state_.account().pairCode();
     const auto expires = code ? code->expiresAt() : std::nullopt;
     if (expires && *expires >= state_.records().clock().date() + expiryMargin) {
         poll(loop);
@@ -36,25 +37,25 @@ void PhonePairing::pairRound(const LoopPtr& loop) {
                 service = AppState::serviceURL()](std::stop_token stop) { return start(service, stop); },
                [this, loop](const PairingClient::Started& started) {
                    if (!started.code) {
-                       state_.setPairFailed(true, started.kind == PairingClient::Started::Kind::unreachable);
+                       state_.account().setPairFailed(true, started.kind == PairingClient::Started::Kind::unreachable);
                        calls_.after(state_.records().clock(), failedWait, loop->stop,
                                     [this, loop] { pairRound(loop); });
                        return;
                    }
-                   state_.setPairFailed(false);
-                   state_.setPairCode(started.code);
+                   state_.account().setPairFailed(false);
+                   state_.account().pairCode.set(started.code);
                    poll(loop);
                });
 }
 
 void PhonePairing::poll(const LoopPtr& loop) {
     calls_.after(state_.records().clock(), pollWait, loop->stop, [this, loop] {
-        if (pairingEnds(*loop) || !state_.pairCode()) {
+        if (pairingEnds(*loop) || !state_.account().pairCode()) {
             endPairing();
             return;
         }
-        calls_.run([pollCall = state_.services().pairPoll, token = state_.pairCode()->poll,
-                    version = AppState::appVersion(), service = AppState::serviceURL()](
+        calls_.run([pollCall = state_.services().pairPoll, token = state_.account().pairCode()->poll,
+                    version = BuildIdentity::version(), service = AppState::serviceURL()](
                        std::stop_token stop) { return pollCall(token, version, service, stop); },
                    [this, loop](const PairingClient::Polled& answer) { pairAnswered(loop, answer); });
     });
@@ -67,13 +68,13 @@ void PhonePairing::pairAnswered(const LoopPtr& loop, const PairingClient::Polled
             pairRound(loop);
             return;
         case PairingClient::Polled::Kind::expired:
-            state_.setPairCode(std::nullopt);
+            state_.account().pairCode.set(std::nullopt);
             pairRound(loop);
             return;
         case PairingClient::Polled::Kind::paired:
             // The sign-in finishes even when the view goes meanwhile.
             session_.signInByPairing(*answer.grant, [this] {
-                state_.setPairCode(std::nullopt);
+                state_.account().pairCode.set(std::nullopt);
                 endPairing();
             });
             return;
@@ -87,12 +88,12 @@ void PhonePairing::watchLink(double every, std::stop_token stop) {
 }
 
 void PhonePairing::linkRound(const LoopPtr& loop) {
-    const auto& account = state_.account();
+    const auto& account = state_.account().signedIn();
     if (loop->stop.stop_requested() || !account || account->session == AccountStore::inKeychain) return;
     calls_.run([linked = state_.services().pairLinked, session = account->session,
                 service = AppState::serviceURL()](std::stop_token stop) { return linked(session, service, stop); },
                [this, loop, asked = account->session](const PairingClient::Link& answer) {
-                   const auto& now = state_.account();
+                   const auto& now = state_.account().signedIn();
                    if (answer.kind == PairingClient::Link::Kind::signedOut && now && now->session == asked) {
                        session_.refreshFromAccount(true);
                        return;

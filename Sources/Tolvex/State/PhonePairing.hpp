@@ -13,7 +13,7 @@ namespace tolvex {
 class AccountSession;
 class AppState;
 
-// Signing in by phone: while a view shows the pairing code, a loop keeps AppState::pairCode current, polls the
+// Signing in by phone: while a view shows the pairing code, a loop keeps AccountState::pairCode current, polls the
 // pairing service and signs in with the account the phone approves. While a view shows the signed-in account, a
 // watch asks now and then whether this computer is still linked, and refreshes the account when it is not. Every
 // loop is a chain of steps on the main queue; its waits run on the state's clock and its calls on workers, and it

@@ -8,7 +8,7 @@
 
 #include "App/CpuArchitecture.hpp"
 #include "Settings/SettingsStore.hpp"
-#include "State/AppState.hpp"
+#include "State/BuildIdentity.hpp"
 
 namespace tolvex {
 
@@ -24,14 +24,14 @@ void UpdatesState::checkForUpdates(bool manual, std::function<void()> then) {
     std::erase_if(fetches_, [](const Task<void>& fetch) { return fetch.done(); });
     fetches_.push_back(
         Task<void>::spawn([self = QPointer(this), main = main_, fetchFeed = services_.fetchFeed,
-                           site = AppState::buildSite(), manual, then = std::move(then)](std::stop_token stop) {
+                           site = BuildIdentity::site(), manual, then = std::move(then)](std::stop_token stop) {
             auto feed = fetchFeed(site + "/updates.json", site, stop);
             if (stop.stop_requested()) return;
             main->post([self, feed = std::move(feed), site, manual, then] {
                 if (!self) return;
                 std::optional<UpdateFeed> available;
                 if (feed) {
-                    available = Updates::available(*feed, AppState::appVersion(), Updates::runningSystem(), site,
+                    available = Updates::available(*feed, BuildIdentity::version(), Updates::runningSystem(), site,
                                                    CpuArchitectures::build);
                 }
                 // A failed fetch forgets a release found before.
@@ -50,7 +50,7 @@ bool UpdatesState::fetchingUpdate() const {
 
 void UpdatesState::openUpdate() {
     const auto& known = update();
-    if (!known || !Updates::isOwnDownload(known->url, known->version, AppState::buildSite())) return;
+    if (!known || !Updates::isOwnDownload(known->url, known->version, BuildIdentity::site())) return;
     if (!QUrl(QString::fromStdString(known->url), QUrl::StrictMode).isValid()) return;
     services_.open(known->url);
 }

@@ -437,7 +437,7 @@ QWidget* MenuPanelView::listeningHeader(const InterpreterService& service) {
     auto* source = new QWidget;
     auto* named = kit::bareRow(source, 6);
     named->addWidget(new SourceDot(colour));
-    named->addWidget(panelLabel(CloudSignIn::sourceName(state_, cloud ? "cloud" : "local"), 13, colour));
+    named->addWidget(panelLabel(CloudSignIn::sourceName(state_.ui(), cloud ? "cloud" : "local"), 13, colour));
     layout->addWidget(source);
     return header;
 }

@@ -148,12 +148,12 @@ QWidget* QuickPanelView::makeHeader() {
     connect(sourceChip_, &QAbstractButton::clicked, this, [this] {
         if (needsCloudSignIn(providerId())) {
             actions_.close();
-            CloudSignIn::start(state_);
+            CloudSignIn::start(state_.workspace(), state_.links(), state_.account());
         } else {
             actions_.openSettings();
         }
     });
-    connect(&state_, &AppState::accountChanged, sourceChip_, [this] { sourceChip_->setLabel(providerLabel()); });
+    state_.account().signedIn.onChange(sourceChip_, [this] { sourceChip_->setLabel(providerLabel()); });
     row->addWidget(sourceChip_);
 
     spinner_ = new Spinner(13, SkinColors::current().accent, header);
@@ -181,7 +181,7 @@ std::string QuickPanelView::providerId() const {
 // Where the mode's job runs: this computer's model or the cloud, or the sign-in the cloud waits for.
 CapsuleLabel QuickPanelView::providerLabel() const {
     const std::string provider = providerId();
-    return {provider == "local" ? "cpu" : "cloud", CloudSignIn::sourceName(state_, provider) + " \u203A"};
+    return {provider == "local" ? "cpu" : "cloud", CloudSignIn::sourceName(state_.ui(), provider) + " \u203A"};
 }
 
 // --- Options ---

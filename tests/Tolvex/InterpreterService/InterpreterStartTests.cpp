@@ -214,7 +214,7 @@ TEST_F(InterpreterStart, ALocalChoiceWithoutItsModelStaysHereSignedInOrNotAndThe
          }) {
         SCOPED_TRACE(c.name);
         build({{"interpreterProvider", c.provider}, {"interpreterTtsEnabled", c.voice}});
-        if (c.signedIn) state->setAccount(AccountStore::Account{"a@b.c", "pass", std::nullopt});
+        if (c.signedIn) state->account().setSignedIn(AccountStore::Account{"a@b.c", "pass", std::nullopt});
         std::vector<std::string> texts;
         for (const auto& key : c.keys) texts.push_back(text(key));
         const auto said = texts.empty() ? std::nullopt : std::optional(text::joined(texts, " "));
@@ -226,7 +226,7 @@ TEST_F(InterpreterStart, ALocalChoiceWithoutItsModelStaysHereSignedInOrNotAndThe
         EXPECT_EQ(service->message(), said) << "a start during the run says it once again, not twice";
         service->stop();
         settle();
-        state->setAccount(std::nullopt);
+        state->account().setSignedIn(std::nullopt);
     }
 }
 

@@ -23,13 +23,13 @@ protected:
     ~InterpreterModelSourceTest() override {
         header.reset();
         badge.reset();
-        state->setAccount(std::nullopt);
+        state->account().setSignedIn(std::nullopt);
         HTTP::shared().renewSession();
     }
 
     void signIn(bool signedIn) {
-        state->setAccount(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", refusing.url()})
-                                   : std::nullopt);
+        state->account().setSignedIn(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", refusing.url()})
+                                              : std::nullopt);
     }
     // The badge of the interpreter's own window and the header of its page, each over its own view as in the app.
     void show() {

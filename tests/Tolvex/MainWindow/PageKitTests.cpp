@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(PageKitTest, TheKitsSizes) {
-    PageHeader header(*state, {"Title"});
+    PageHeader header(state->ui(), state->workspace(), state->links(), state->account(), {"Title"});
     header.show();
     EXPECT_EQ(header.height(), 52);
     EXPECT_EQ(header.minimumHeight(), 52);
@@ -83,12 +83,13 @@ TEST_F(PageKitTest, TheKitsSizes) {
 }
 
 TEST_F(PageKitTest, TheHeaderShowsOnlyWhatItIsGiven) {
-    const PageHeader bare(*state, {"Title"});
+    const PageHeader bare(state->ui(), state->workspace(), state->links(), state->account(), {"Title"});
     EXPECT_EQ(bare.findChildren<KitLabel*>().size(), 1);
     EXPECT_TRUE(bare.findChildren<QAbstractButton*>().empty());
 
     int backs = 0;
-    PageHeader full(*state, {"Title", "A subtitle", true, Page::translate, [&] { ++backs; }});
+    PageHeader full(state->ui(), state->workspace(), state->links(), state->account(),
+                    {"Title", "A subtitle", true, Page::translate, [&] { ++backs; }});
     EXPECT_EQ(full.findChildren<KitLabel*>().size(), 2);
     ASSERT_TRUE(full.findChild<QAbstractButton*>("ws.back"));
     ASSERT_TRUE(full.findChild<QAbstractButton*>("ws.source"));
@@ -98,7 +99,8 @@ TEST_F(PageKitTest, TheHeaderShowsOnlyWhatItIsGiven) {
 }
 
 TEST_F(PageKitTest, TheToggleSaysWhatItWillDoAlsoWhenNarrow) {
-    PageHeader header(*state, {"Title", "", std::nullopt, Page::correct});
+    PageHeader header(state->ui(), state->workspace(), state->links(), state->account(),
+                      {"Title", "", std::nullopt, Page::correct});
     auto* toggle = header.findChild<QAbstractButton*>("ws.panelToggle");
     ASSERT_TRUE(toggle);
     const std::string hide = state->ui().t()("ws.hidePanel");
@@ -120,7 +122,7 @@ TEST_F(PageKitTest, TheChipOpensTheModelsWhateverItsSource) {
     for (const bool cloud : {true, false}) {
         route().setSettings(std::nullopt);
         route().setPaletteOpen(true);
-        PageHeader header(*state, {"Title", "", cloud});
+        PageHeader header(state->ui(), state->workspace(), state->links(), state->account(), {"Title", "", cloud});
         header.findChild<QAbstractButton*>("ws.source")->click();
         EXPECT_EQ(route().settings(), SettingsSection::models);
         EXPECT_FALSE(route().settingsPanel());
@@ -133,18 +135,17 @@ TEST_F(PageKitTest, TheChipOpensTheModelsWhateverItsSource) {
 // cloud again. This computer's chip is the same signed in or not.
 TEST_F(PageKitTest, SignedOutTheCloudChipAsksForTheSignInAndAClickStartsIt) {
     std::vector<std::string> asked;
-    state->accountOperations.signInWithAccount = [&] { asked.push_back("signIn"); };
+    state->account().operations.signInWithAccount = [&] { asked.push_back("signIn"); };
     const auto title = [](const PageHeader& header) { return header.findChild<AChip*>("ws.source")->label().title; };
-    PageHeader local(*state, {"Title", "", false});
+    PageHeader local(state->ui(), state->workspace(), state->links(), state->account(), {"Title", "", false});
     EXPECT_EQ(title(local), "Tolvex Offline \u203A");
-    PageHeader cloud(*state, {"Title", "", true});
+    PageHeader cloud(state->ui(), state->workspace(), state->links(), state->account(), {"Title", "", true});
     EXPECT_EQ(title(cloud), state->ui().t()("ws.signInToUse") + " \u203A");
     cloud.findChild<QAbstractButton*>("ws.source")->click();
     EXPECT_EQ(asked, std::vector<std::string>{"signIn"});
     EXPECT_EQ(route().settings(), SettingsSection::account);
 
-    CloudAccess::set("http://127.0.0.1:9", "pass");
-    Q_EMIT state->accountChanged();
+    state->account().setSignedIn(AccountStore::Account{"a@b.c", "pass", "http://127.0.0.1:9"});
     EXPECT_EQ(title(cloud), "Tolvex Cloud \u203A");
     EXPECT_EQ(title(local), "Tolvex Offline \u203A");
     CloudAccess::set("", std::nullopt);

@@ -29,20 +29,24 @@ namespace {
 class AccountCardTest : public RowKitFixture {
 protected:
     void SetUp() override {
-        auto& operations = state->accountOperations;
+        auto& operations = state->account().operations;
         operations.signInWithAccount = [this] { ++signIns; };
         operations.openAccountPage = [this] { ++pagesOpened; };
         operations.signOutOfAccount = [this](std::function<void()> finished) {
             signOutsFinished.push_back(std::move(finished));
             // As the real sign-out does, the account is gone here at once.
-            if (clearsAccount) state->setAccount(std::nullopt);
+            if (clearsAccount) state->account().setSignedIn(std::nullopt);
         };
         operations.pairWhileShown = [this](std::stop_token) { ++pairings; };
     }
 
-    AccountCard* card() { return shown(new AccountCard(*state, "s.ac.signIn", "s.ac.signInNote"), 420); }
+    AccountCard* card() {
+        return shown(new AccountCard(state->ui(), state->account(), "s.ac.signIn", "s.ac.signInNote"), 420);
+    }
     std::string text(const std::string& key) const { return state->ui().t()(key); }
-    void signIn(std::string email) { state->setAccount(AccountStore::Account{std::move(email), "session-1", {}}); }
+    void signIn(std::string email) {
+        state->account().setSignedIn(AccountStore::Account{std::move(email), "session-1", {}});
+    }
 
     // The visible widgets of a type in the window, after the deferred deletion of a replaced content.
     template <class Widget>
@@ -123,8 +127,9 @@ TEST_F(AccountCardTest, ShowsTheContentOfTheAccount) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        state->setAccountResult(row.result);
-        state->setAccount(row.email ? std::optional(AccountStore::Account{*row.email, "session-1", {}}) : std::nullopt);
+        state->account().result.set(row.result);
+        state->account().setSignedIn(row.email ? std::optional(AccountStore::Account{*row.email, "session-1", {}})
+                                               : std::nullopt);
         AccountCard* shownCard = card();
         std::vector<std::string> expected;
         for (const auto& key : row.buttons) expected.push_back(text(key));
@@ -151,9 +156,9 @@ TEST_F(AccountCardTest, FollowsTheAccountItsResultAndTheLanguage) {
     EXPECT_TRUE(button("acct.signIn"));
     EXPECT_EQ(pairings, 1);
     // The status line comes and changes in place: the way in by phone keeps pairing.
-    state->setAccountResult(AccountResult::waiting());
+    state->account().result.set(AccountResult::waiting());
     EXPECT_TRUE(showsText("acct.waiting"));
-    state->setAccountResult(AccountResult::failed(AccountResult::Failure::refused));
+    state->account().result.set(AccountResult::failed(AccountResult::Failure::refused));
     EXPECT_FALSE(showsText("acct.waiting"));
     EXPECT_TRUE(showsText("acct.failed"));
     EXPECT_EQ(visible<PairCodeView>().size(), 1u);
@@ -166,7 +171,7 @@ TEST_F(AccountCardTest, FollowsTheAccountItsResultAndTheLanguage) {
     signIn("");
     EXPECT_TRUE(button("acct.unlink"));
     EXPECT_FALSE(button("acct.signOut"));
-    state->setAccount(std::nullopt);
+    state->account().setSignedIn(std::nullopt);
     EXPECT_TRUE(button("acct.signIn"));
 
     const std::string english = text("s.ac.signIn");
@@ -184,7 +189,7 @@ TEST_F(AccountCardTest, StatusLineIsMutedWhileWaitingAndWarnsAfterAFailure) {
                  {AccountResult::failed(AccountResult::Failure::refused), SkinColors::current().warning}};
     for (const auto& [result, colour] : cases) {
         SCOPED_TRACE(int(result.kind));
-        state->setAccountResult(result);
+        state->account().result.set(result);
         AccountCard* shownCard = card();
         KitText* status = shownCard->statusLine();
         ASSERT_TRUE(status && status->isVisible());
@@ -297,7 +302,7 @@ TEST_F(AccountCardTest, ButtonsCallTheirOperations) {
     const auto styles = [this](const std::string& key) { return button(key)->buttonStyle(); };
     EXPECT_EQ(styles("acct.open").variant, DSVariant::secondary);
     EXPECT_EQ(styles("acct.signOut").size, DSSize::sm);
-    state->setAccount(std::nullopt);
+    state->account().setSignedIn(std::nullopt);
     EXPECT_EQ(styles("acct.signIn").variant, DSVariant::primary);
     EXPECT_EQ(styles("acct.signIn").size, DSSize::sm);
 }

@@ -20,11 +20,11 @@ namespace {
 class PairCodeViewTest : public RowKitFixture {
 protected:
     void SetUp() override {
-        state->accountOperations.pairWhileShown = [this](std::stop_token stop) { pairings.push_back(stop); };
-        state->accountOperations.pairImage = [this](const std::string&) { return qrImage; };
+        state->account().operations.pairWhileShown = [this](std::stop_token stop) { pairings.push_back(stop); };
+        state->account().operations.pairImage = [this](const std::string&) { return qrImage; };
     }
 
-    PairCodeView* view() { return shown(new PairCodeView(*state), 480); }
+    PairCodeView* view() { return shown(new PairCodeView(state->ui(), state->account()), 480); }
     std::string text(const std::string& key) const { return state->ui().t()(key); }
 
     std::vector<std::stop_token> pairings;
@@ -67,7 +67,7 @@ TEST_F(PairCodeViewTest, FailureShowsTheWarningLineAndTheSymbolUntilACodeComes) 
     EXPECT_FALSE(mark->isVisible());
     EXPECT_FALSE(shownView->failedLine()->isVisible());
 
-    state->setPairFailed(true);
+    state->account().setPairFailed(true);
     QApplication::processEvents();
     EXPECT_TRUE(mark->isVisible());
     EXPECT_FALSE(spinning());
@@ -77,20 +77,20 @@ TEST_F(PairCodeViewTest, FailureShowsTheWarningLineAndTheSymbolUntilACodeComes) 
     EXPECT_TRUE(strongestIn(*shownView, QRect(failed->mapTo(shownView, QPoint(0, 0)), failed->size()),
                             SkinColors::current().warning));
     // No answer at all is said as the lost connection it is.
-    state->setPairFailed(true, true);
+    state->account().setPairFailed(true, true);
     EXPECT_EQ(failed->document().toPlainText().toStdString(), text("s.ac.noConnection"));
-    state->setPairFailed(true);
+    state->account().setPairFailed(true);
     EXPECT_EQ(failed->document().toPlainText().toStdString(), text("pair.failed"));
 
     // A code that gives an image takes the square; the failure line stays until a request succeeds.
     qrImage = QImage(58, 58, QImage::Format_Grayscale8);
     qrImage.fill(Qt::black);
-    state->setPairCode(code);
+    state->account().pairCode.set(code);
     EXPECT_FALSE(mark->isVisible());
     EXPECT_FALSE(spinning());
     EXPECT_FALSE(square->image().isNull());
     EXPECT_TRUE(failed->isVisible());
-    state->setPairFailed(false);
+    state->account().setPairFailed(false);
     EXPECT_FALSE(failed->isVisible());
 }
 

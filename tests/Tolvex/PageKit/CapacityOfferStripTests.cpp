@@ -35,7 +35,8 @@ protected:
         signIn(true);
         auto* column = new QVBoxLayout(&host);
         column->setContentsMargins(0, 0, 0, 0);
-        strip = new CapacityOfferStrip(*state);
+        strip = new CapacityOfferStrip(state->ui(), state->settings(), state->models(), state->records().clock(),
+                                       state->workspace(), state->links(), state->account());
         column->addWidget(strip);
         column->addStretch(1);
     }
@@ -45,10 +46,10 @@ protected:
         CloudAccess::set("", std::nullopt);
     }
 
-    // Signs in or out, as the account's change tells its listeners.
+    // Signs in to the stand-in service, or out.
     void signIn(bool in) {
-        CloudAccess::set("http://127.0.0.1:9", in ? std::optional<std::string>("session") : std::nullopt);
-        Q_EMIT state->accountChanged();
+        state->account().setSignedIn(in ? std::optional(AccountStore::Account{"a@b.c", "session", "http://127.0.0.1:9"})
+                                        : std::nullopt);
     }
 
     void showAt(int width) {
@@ -83,7 +84,7 @@ protected:
 TEST_F(CapacityOfferStripTest, SignedOutTheFirstAnswerAsksForTheSignInAndMovesNothingUntilSignedIn) {
     signIn(false);
     std::vector<std::string> asked;
-    state->accountOperations.signInWithAccount = [&] { asked.push_back("signIn"); };
+    state->account().operations.signInWithAccount = [&] { asked.push_back("signIn"); };
     showAt(1000);
     offer({Task::recognition, 0.8});
     auto* accept = static_cast<DSButton*>(button("capacity.accept"));
@@ -173,7 +174,7 @@ TEST_F(CapacityOfferStripTest, TheWordsNameTheTaskWithItsSymbolAndFigure) {
         if (strain.task == Task::memory) state->settings().save({{"assistProvider", "local"}});
         offer(strain);
         ASSERT_TRUE(strip->isVisible());
-        const auto texts = CapacityOffer::texts(*state, strain);
+        const auto texts = CapacityOffer::texts(state->ui(), strain);
         QWidget* shown = strip->arrangements()->shown();
         std::vector<std::string> symbols;
         for (auto* found : shown->findChildren<DSSymbol*>())

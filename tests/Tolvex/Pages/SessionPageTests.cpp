@@ -329,8 +329,8 @@ TEST_F(SessionPageTest, TheSourceNamesWhereTheTranslationsGoNowAndFollowsTheAcco
     open(savedSession(store(), "Talk", {{"One.", "Один."}}).id);
     for (const bool signedIn : {false, true, false}) {
         SCOPED_TRACE(signedIn ? "signed in" : "signed out");
-        state->setAccount(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", std::nullopt})
-                                   : std::nullopt);
+        state->account().setSignedIn(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", std::nullopt})
+                                              : std::nullopt);
         settle();
         const std::string name = "Tolvex Offline";
         const auto* chip = control<AChip>("ws.source");

@@ -14,6 +14,7 @@
 #include "SettingsSection/SAbout.hpp"
 #include "SettingsSection/SNest.hpp"
 #include "SettingsSection/SRow.hpp"
+#include "State/BuildIdentity.hpp"
 #include "Tolvex/SettingsSection/SettingsPageFixture.hpp"
 
 namespace tolvex::test {
@@ -103,7 +104,7 @@ TEST_F(SAboutTest, TheHeaderShowsTheVersionAndTheUpdateState) {
     page<SAbout>();
     std::vector<std::string> titles;
     for (auto* label : controls<KitLabel>()) titles.push_back(label->text());
-    EXPECT_NE(std::ranges::find(titles, "Tolvex " + AppState::appVersion()), titles.end());
+    EXPECT_NE(std::ranges::find(titles, "Tolvex " + BuildIdentity::version()), titles.end());
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         // The page follows the state as it changes, without being made anew.

@@ -111,14 +111,14 @@ TEST_F(SAccountOnTheService, WhileTheBrowserIsOutThePageSaysSoAndCancelStopsWait
 
     QTest::mouseClick(status()->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(statusText(), "");
-    EXPECT_FALSE(state->accountSession().accountRequest());
+    EXPECT_FALSE(state->account().session().accountRequest());
 
     // The browser finishing after the cancel signs nobody in, and the page says why.
     state->finishAccountSignIn(callback);
     ASSERT_TRUE(until([&] { return !statusText().empty(); }));
     EXPECT_EQ(statusText(), failedBecause("s.ac.whyNotStarted"));
     EXPECT_TRUE(cloud.requests("/account/app/exchange").empty());
-    EXPECT_FALSE(state->account());
+    EXPECT_FALSE(state->account().signedIn());
 }
 
 // The service refusing the code (its 400) and a service that cannot be reached each say why, in the user's words:
@@ -150,10 +150,11 @@ TEST_F(SAccountOnTheService, AFailedExchangeSaysWhyInTheUsersWords) {
         ASSERT_TRUE(until([&] { return statusText() != "Continue in your browser…"; }));
         EXPECT_EQ(statusText(), failedBecause(c.reason));
         EXPECT_EQ(statusText().find("unknown code"), std::string::npos);
-        EXPECT_EQ(state->accountResult()->failure, c.reason == "s.ac.whyRefused" ? AccountResult::Failure::refused
-                                                                                 : AccountResult::Failure::unreachable);
+        EXPECT_EQ(state->account().result()->failure, c.reason == "s.ac.whyRefused"
+                                                          ? AccountResult::Failure::refused
+                                                          : AccountResult::Failure::unreachable);
         EXPECT_FALSE(status()->cancelButton()->isVisible());
-        EXPECT_FALSE(state->account());
+        EXPECT_FALSE(state->account().signedIn());
         EXPECT_TRUE(window->findChild<AButton*>("account.signIn")->isVisible()) << "the way on: sign in again";
     }
     EXPECT_EQ(failedBecause("s.ac.whyRefused"),
@@ -180,8 +181,8 @@ TEST_F(SAccountOnTheService, WithoutABrowserTheAddressIsGivenToOpenByHand) {
     const auto callback = cloud.signIn(address, "ann@example.org");
     ASSERT_TRUE(callback);
     state->finishAccountSignIn(*callback);
-    ASSERT_TRUE(until([&] { return state->account().has_value(); }));
-    EXPECT_EQ(state->account()->email, "ann@example.org");
+    ASSERT_TRUE(until([&] { return state->account().signedIn().has_value(); }));
+    EXPECT_EQ(state->account().signedIn()->email, "ann@example.org");
 }
 
 // A refused or garbled start says so under the square and is tried again after the wait; the code then shows.
@@ -202,7 +203,7 @@ TEST_F(SAccountOnTheService, NoPairingCodeIsSaidAndTriedAgainShortly) {
         EXPECT_EQ(pairingText(), "Could not get a pairing code. Trying again shortly.");
         EXPECT_EQ(pairingText().find("maintenance"), std::string::npos);
         waitThenAdvance(PhonePairing::failedWait);
-        ASSERT_TRUE(until([&] { return state->pairCode().has_value(); }));
+        ASSERT_TRUE(until([&] { return state->account().pairCode().has_value(); }));
         EXPECT_EQ(cloud.requests("/pair/start").size() - before, 2u);
         EXPECT_TRUE(until([&] { return pairingText().empty(); }));
     }
@@ -212,19 +213,19 @@ TEST_F(SAccountOnTheService, WithoutAConnectionTheSquareSaysTheCodeCannotBeFetch
     show("http://127.0.0.1:" + std::to_string(freeLocalPort()));
     ASSERT_TRUE(until([&] { return !pairingText().empty(); }));
     EXPECT_EQ(pairingText(), "No connection: the code cannot be fetched now. Tolvex tries again shortly.");
-    EXPECT_TRUE(state->pairOffline());
+    EXPECT_TRUE(state->account().pairStatus().offline);
     EXPECT_FALSE(window->findChild<PairQR*>()->failedMark()->isHidden());
 }
 
 // A poll the service answers 404 (it knows no such token) asks for a new code at once, without the 15 s wait.
 TEST_F(SAccountOnTheService, APollTheServiceDoesNotKnowAsksForANewCodeAtOnce) {
     show();
-    ASSERT_TRUE(until([&] { return state->pairCode().has_value(); }));
-    const auto first = *state->pairCode();
+    ASSERT_TRUE(until([&] { return state->account().pairCode().has_value(); }));
+    const auto first = *state->account().pairCode();
     cloud.answerNext("/pair/poll", 404, R"({"error":{"message":"unknown poll token"}})");
     waitThenAdvance(PhonePairing::pollWait);
     ASSERT_TRUE(until([&] { return cloud.requests("/pair/start").size() == 2; }, 5s));
-    ASSERT_TRUE(until([&] { return state->pairCode() && state->pairCode()->poll != first.poll; }));
+    ASSERT_TRUE(until([&] { return state->account().pairCode() && state->account().pairCode()->poll != first.poll; }));
     EXPECT_EQ(cloud.requests("/pair/poll").size(), 1u);
     EXPECT_EQ(pairingText(), "");
 }

@@ -14,14 +14,14 @@ class SAccountQRIntegration : public SettingsPageFixture {
 protected:
     void SetUp() override {
         start();
-        state->accountOperations.pairWhileShown = [](std::stop_token) {};
+        state->account().operations.pairWhileShown = [](std::stop_token) {};
     }
 };
 
 // The account page's smaller square still reads back as the code's address, through the real image.
 TEST_F(SAccountQRIntegration, TheSquareReadsBackAsTheCodesAddress) {
     const std::string url = "https://tolvex.example/pair?c=AB12-CD34";
-    state->setPairCode(PairingClient::Code{"AB12-CD34", "poll-1", url, "2026-12-29T10:00:00Z"});
+    state->account().pairCode.set(PairingClient::Code{"AB12-CD34", "poll-1", url, "2026-12-29T10:00:00Z"});
     page<SAccount>();
     auto found = controls<PairQR>();
     ASSERT_EQ(found.size(), 1u);

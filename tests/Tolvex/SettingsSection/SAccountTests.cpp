@@ -28,7 +28,7 @@ protected:
         start({}, [](AppEnvironment& environment) {
             environment.services.deviceLabel = [] { return std::string("ThinkPad X1 Carbon"); };
         });
-        auto& operations = state->accountOperations;
+        auto& operations = state->account().operations;
         operations.signInWithAccount = [this] { ++signIns; };
         operations.openAccountPage = [this] { ++pagesOpened; };
         operations.signOutOfAccount = [this](const std::function<void()>&) { ++signOuts; };
@@ -44,7 +44,9 @@ protected:
     }
 
     std::string text(const std::string& key) const { return state->ui().t()(key); }
-    void signIn(std::string email) { state->setAccount(AccountStore::Account{std::move(email), "session-1", {}}); }
+    void signIn(std::string email) {
+        state->account().setSignedIn(AccountStore::Account{std::move(email), "session-1", {}});
+    }
 
     SRow* rowTitled(const std::string& key) {
         for (auto* row : controls<SRow>())
@@ -114,7 +116,7 @@ TEST_F(SAccountTest, EachButtonCallsItsOperation) {
     EXPECT_EQ(signOuts, 2);
     EXPECT_EQ(calls.opened.size(), 0u);
 
-    state->setAccount(std::nullopt);
+    state->account().setSignedIn(std::nullopt);
     AButton* inBrowser = nullptr;
     for (auto* button : controls<AButton>())
         if (button->objectName() == "account.signIn") inBrowser = button;
@@ -142,7 +144,7 @@ TEST_F(SAccountTest, PairingRunsOnlyWhileTheSquareIsShown) {
     EXPECT_FALSE(qr());
 
     // Signed out again, the square is back and pairs anew.
-    state->setAccount(std::nullopt);
+    state->account().setSignedIn(std::nullopt);
     EXPECT_TRUE(qr());
     ASSERT_EQ(pairings.size(), 2u);
     EXPECT_EQ(runningPairings(), 1);
@@ -171,7 +173,7 @@ TEST_F(SAccountTest, TheLinkIsWatchedWhileTheAccountIsShown) {
     EXPECT_EQ(SAccount::linkEvery, 3);
     EXPECT_EQ(running(watches), 1);
 
-    state->setAccount(std::nullopt);  // signed out, by the page or by the watch's refresh
+    state->account().setSignedIn(std::nullopt);  // signed out, by the page or by the watch's refresh
     QApplication::processEvents();
     EXPECT_EQ(running(watches), 0);
     signIn("bob@example.org");
@@ -203,15 +205,16 @@ TEST_F(SAccountTest, SquareShowsTheCodeTheFailureOrTheSpinner) {
     EXPECT_EQ(shows(), "spinner");
     const PairingClient::Code code{"ABCD", "poll-1", "https://tolvex.example/pair#ABCD", "2026-12-29T10:00:00Z"};
     // No image can be made: the failure flag decides.
-    state->setPairCode(code);
+    state->account().pairCode.set(code);
     EXPECT_EQ(shows(), "spinner");
-    state->setPairFailed(true);
+    state->account().setPairFailed(true);
     EXPECT_EQ(shows(), "failed");
     qrImage = QImage(4, 4, QImage::Format_RGB32);
-    state->setPairCode(PairingClient::Code{"EFGH", "poll-2", "https://tolvex.example/pair#EFGH", code.expires});
+    state->account().pairCode.set(
+        PairingClient::Code{"EFGH", "poll-2", "https://tolvex.example/pair#EFGH", code.expires});
     EXPECT_EQ(shows(), "image");
     EXPECT_EQ(imagesAsked.back(), "https://tolvex.example/pair#EFGH");
-    state->setPairCode(std::nullopt);
+    state->account().pairCode.set(std::nullopt);
     EXPECT_EQ(shows(), "failed");
 }
 
@@ -230,15 +233,15 @@ TEST_F(SAccountTest, SquareReadsAsANamedImageWithWhatToDoInEitherLanguage) {
         ASSERT_TRUE(qr());
         EXPECT_EQ(roleOf(qr()), QAccessible::Graphic);
         EXPECT_EQ(nameOf(qr()).toStdString(), text("s.ac.qr"));
-        state->setPairCode(std::nullopt);
-        state->setPairFailed(false);
+        state->account().pairCode.set(std::nullopt);
+        state->account().setPairFailed(false);
         EXPECT_EQ(description(), text("s.ac.qrWaiting"));
-        state->setPairFailed(true);
+        state->account().setPairFailed(true);
         EXPECT_EQ(description(), text("pair.failed"));
-        state->setPairFailed(true, true);
+        state->account().setPairFailed(true, true);
         EXPECT_EQ(description(), text("s.ac.noConnection"));
         qrImage = QImage(4, 4, QImage::Format_RGB32);
-        state->setPairCode(PairingClient::Code{"ABCD", "poll-1", "https://tolvex.example/pair#ABCD", ""});
+        state->account().pairCode.set(PairingClient::Code{"ABCD", "poll-1", "https://tolvex.example/pair#ABCD", ""});
         EXPECT_EQ(description(), text("pair.text"));
         qrImage = QImage();
     }
@@ -249,7 +252,7 @@ TEST_F(SAccountTest, SquareDrawsTheModulesSharpInsideItsMargin) {
     qrImage = QImage(4, 4, QImage::Format_RGB32);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) qrImage.setPixelColor(x, y, (x + y) % 2 ? Qt::white : Qt::black);
-    state->setPairCode(PairingClient::Code{"ABCD", "poll-1", "https://tolvex.example/pair#ABCD", ""});
+    state->account().pairCode.set(PairingClient::Code{"ABCD", "poll-1", "https://tolvex.example/pair#ABCD", ""});
     page<SAccount>();
     for (const double scale : {1.0, 2.0}) {
         SCOPED_TRACE(scale);

@@ -246,14 +246,14 @@ TEST_F(SInterpreterTest, TheSourceNamesWhereTheTranslationsReallyGo) {
     RefusingPort refusing;
     for (const bool signedIn : {true, false, true}) {
         SCOPED_TRACE(signedIn ? "signed in" : "signed out");
-        state->setAccount(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", refusing.url()})
-                                   : std::nullopt);
+        state->account().setSignedIn(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", refusing.url()})
+                                              : std::nullopt);
         EXPECT_EQ(state->models().translator().interpreterProvider(), "local");
         EXPECT_EQ(source(), "Tolvex Offline");
     }
     run->debugProvider.set("cloud");
     EXPECT_EQ(source(), "Tolvex Cloud");
-    state->setAccount(std::nullopt);
+    state->account().setSignedIn(std::nullopt);
     EXPECT_EQ(source(), state->ui().t()("ws.signInToUse"));
     state->links().interpreter.assign(nullptr);
     HTTP::shared().renewSession();

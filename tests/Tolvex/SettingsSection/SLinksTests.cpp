@@ -103,7 +103,7 @@ TEST_F(SLinksTest, TheSourceNamesItsDotAndNameAndAlwaysLeadsToTheModelsSectionCh
     const auto file = config();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        auto* source = shown(new SSource(*state, c.cloud));
+        auto* source = shown(new SSource(state->ui(), state->workspace(), state->links(), state->account(), c.cloud));
         EXPECT_EQ(source->name(), c.name);
         EXPECT_EQ(source->width(),
                   int(std::ceil(7 + 6 + QFontMetricsF(source->font()).horizontalAdvance(c.name + " \u203A"))));
@@ -132,8 +132,8 @@ TEST_F(SLinksTest, TheSourceNamesItsDotAndNameAndAlwaysLeadsToTheModelsSectionCh
 
 TEST_F(SLinksTest, TheCloudWithoutAnAccountAsksForTheSignInAndAClickStartsIt) {
     std::vector<std::string> asked;
-    state->accountOperations.signInWithAccount = [&] { asked.push_back("signIn"); };
-    auto* source = shown(new SSource(*state, true));
+    state->account().operations.signInWithAccount = [&] { asked.push_back("signIn"); };
+    auto* source = shown(new SSource(state->ui(), state->workspace(), state->links(), state->account(), true));
     const QString signIn = QString::fromStdString(state->ui().t()("ws.signInToUse"));
     EXPECT_EQ(source->name(), signIn);
     EXPECT_EQ(nameOf(source), signIn);
@@ -141,14 +141,13 @@ TEST_F(SLinksTest, TheCloudWithoutAnAccountAsksForTheSignInAndAClickStartsIt) {
     EXPECT_EQ(asked, std::vector<std::string>{"signIn"});
     EXPECT_EQ(state->workspace().settings(), SettingsSection::account);
 
-    CloudAccess::set("http://127.0.0.1:9", "pass");
-    Q_EMIT state->accountChanged();
+    state->account().setSignedIn(AccountStore::Account{"a@b.c", "pass", "http://127.0.0.1:9"});
     EXPECT_EQ(source->name(), "Tolvex Cloud") << "the name follows the sign-in";
     CloudAccess::set("", std::nullopt);
 }
 
 TEST_F(SLinksTest, TheSourceMirrorsItsDotToTheRightFromRightToLeft) {
-    auto* source = shown(new SSource(*state, true));
+    auto* source = shown(new SSource(state->ui(), state->workspace(), state->links(), state->account(), true));
     source->setLayoutDirection(Qt::RightToLeft);
     EXPECT_TRUE(near(look(*source).pixelColor(source->width() - 4, source->height() / 2), light(A::cloud), 3));
     EXPECT_FALSE(near(look(*source).pixelColor(3, source->height() / 2), light(A::cloud), 3));

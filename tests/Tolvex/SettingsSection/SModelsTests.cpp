@@ -193,7 +193,7 @@ TEST_F(SModelsTest, SignedOutTheStripAsksForTheSignInForWhatIsSetToTheCloud) {
     writeConfig(rows[0].values);
     start(rows[0].values);
     std::vector<std::string> asked;
-    state->accountOperations.signInWithAccount = [&] { asked.push_back("signIn"); };
+    state->account().operations.signInWithAccount = [&] { asked.push_back("signIn"); };
     open();
     auto* strip = window->findChild<SNoteLink*>();
     ASSERT_TRUE(strip);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Concurrency/ManualClock.hpp"
+#include "State/BuildIdentity.hpp"
 #include "Tolvex/Shell/ShellFixture.hpp"
 #include "support/ProcessWatch.hpp"
 
@@ -44,7 +45,7 @@ const Alert failedAlert{.message = "Could not check for updates. Check your inte
                         .buttons = {{.title = "OK"}},
                         .warning = true};
 const Alert noneAlert{.message = "Tolvex is up to date",
-                      .informative = "Version " + AppState::appVersion(),
+                      .informative = "Version " + BuildIdentity::version(),
                       .buttons = {{.title = "OK"}}};
 const std::string security = "This update fixes security problems. Please install it soon.";
 

@@ -5,6 +5,7 @@
 
 #include "App/AppInfo.hpp"
 #include "Kit/Style/ThemeHub.hpp"
+#include "State/BuildIdentity.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
 
 namespace tolvex::test {
@@ -30,7 +31,7 @@ TEST_F(AppStateFixture, TheKitReachesTheStatesTextsLanguagesSiteAndOpener) {
     EXPECT_EQ(opened, std::vector<std::string>{"https://tolvex.app/help?q=Привет"});
 
     switches({{"TOLVEX_SITE_URL", "http://127.0.0.1:8080"}});
-    EXPECT_EQ(AppState::buildSite(), "http://127.0.0.1:8080");
+    EXPECT_EQ(BuildIdentity::site(), "http://127.0.0.1:8080");
 }
 
 TEST(LiveAppearance, TheThemeSettingReachesTheKitsHub) {

@@ -152,7 +152,7 @@ protected:
     }
     // Serves the main queue until the outbox has ended its passes.
     bool outboxIdle() {
-        return until([&] { return !state->releaseOutbox().sending(); });
+        return until([&] { return !state->account().releaseOutbox().sending(); });
     }
 
     // Signs in as the store would have it at a start: the account in the store, then a state over it.
@@ -163,7 +163,7 @@ protected:
         start();
     }
 
-    std::vector<PendingRelease> queued() { return state->pendingReleases().all(); }
+    std::vector<PendingRelease> queued() { return state->account().pendingReleases().all(); }
 
     ManualClock time;
     RecordingCloud cloud;

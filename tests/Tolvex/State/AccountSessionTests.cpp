@@ -7,6 +7,7 @@
 
 #include "Net/UrlParts.hpp"
 #include "Settings/KeychainSecrets.hpp"
+#include "State/BuildIdentity.hpp"
 #include "State/SettingsSection.hpp"
 #include "Tolvex/State/AccountFixture.hpp"
 
@@ -43,7 +44,7 @@ AccountGrant grantOf(const std::string& email, const std::optional<std::string>&
 
 class AccountSessionTest : public AccountFixture {
 protected:
-    AccountSession& session() { return state->accountSession(); }
+    AccountSession& session() { return state->account().session(); }
 
     // Starts a sign-in and answers the state the browser was sent with.
     std::string startSignIn() {
@@ -55,7 +56,7 @@ protected:
     bool signIn(const AccountGrant& grant) {
         cloud.exchange = [grant](const std::string&) { return std::optional(grant); };
         state->finishAccountSignIn(callback(codeOf43, startSignIn()));
-        return until([&] { return state->accountResult() != AccountResult::waiting(); });
+        return until([&] { return state->account().result() != AccountResult::waiting(); });
     }
     bool refresh(bool force) {
         return completes([&](auto done) { session().refreshFromAccount(force, done); });
@@ -84,15 +85,15 @@ TEST_F(AccountSessionTest, TheCallbacksOfTheLastFourStartsAreTakenAndTheFirstOfF
         state->finishAccountSignIn(callback(codeOf43, tokens[answered]));
         if (answered == 0) {
             main->drain();
-            EXPECT_EQ(state->accountResult(), AccountResult::waiting());
+            EXPECT_EQ(state->account().result(), AccountResult::waiting());
             EXPECT_EQ(cloud.count("exchange"), exchanges);
             EXPECT_TRUE(session().accountRequest().has_value());
             continue;
         }
-        ASSERT_TRUE(until([&] { return state->accountResult() == AccountResult::done("ann@example.org"); }));
+        ASSERT_TRUE(until([&] { return state->account().result() == AccountResult::done("ann@example.org"); }));
         EXPECT_FALSE(session().accountRequest().has_value());
         EXPECT_TRUE(session().accountRequestsBefore().empty());
-        EXPECT_EQ(state->account()->session, "s-1");
+        EXPECT_EQ(state->account().signedIn()->session, "s-1");
     }
 }
 
@@ -105,8 +106,8 @@ TEST_F(AccountSessionTest, TheSignInPageCarriesTheRequestAndTheLanguageOfTheSite
     EXPECT_TRUE(calls.opened[0].starts_with("http://site.test/account?app=1&state=" + token + "&challenge="))
         << calls.opened[0];
     EXPECT_EQ(token, session().accountRequest()->state);
-    EXPECT_EQ(state->accountResult(), AccountResult::waiting());
-    EXPECT_EQ(AppState::buildSite(), "http://site.test/");
+    EXPECT_EQ(state->account().result(), AccountResult::waiting());
+    EXPECT_EQ(BuildIdentity::site(), "http://site.test/");
     // The account page keeps the site's slash; a site language goes before the path.
     session().openAccountPage();
     EXPECT_EQ(calls.opened.back(), "http://site.test//account");
@@ -119,7 +120,7 @@ TEST_F(AccountSessionTest, TheSignInPageCarriesTheRequestAndTheLanguageOfTheSite
     session().signInWithAccount();
     session().openAccountPage();
     EXPECT_EQ(calls.opened.size(), 3U);
-    EXPECT_EQ(state->accountResult(), AccountResult::waiting());
+    EXPECT_EQ(state->account().result(), AccountResult::waiting());
 }
 
 TEST_F(AccountSessionTest, ACallbackThatIsNotOneChangesNothing) {
@@ -131,7 +132,7 @@ TEST_F(AccountSessionTest, ACallbackThatIsNotOneChangesNothing) {
                                 "tolvex://other?code=" + codeOf43 + "&state=" + token}) {
         state->finishAccountSignIn(address);
         main->drain();
-        EXPECT_EQ(state->accountResult(), AccountResult::waiting()) << address;
+        EXPECT_EQ(state->account().result(), AccountResult::waiting()) << address;
     }
     EXPECT_EQ(cloud.count("exchange"), 0U);
     EXPECT_TRUE(session().accountRequest().has_value());
@@ -143,8 +144,8 @@ TEST_F(AccountSessionTest, ASignInSavesTheSessionInTheKeyringAndShowsTheAccountP
     int opened = 0;
     state->links().mainWindowOpener = [&] { ++opened; };
     ASSERT_TRUE(signIn(grantOf("ann@example.org", "s-1")));
-    EXPECT_EQ(state->accountResult(), AccountResult::done("ann@example.org"));
-    EXPECT_EQ(state->account(), (AccountStore::Account{"ann@example.org", "s-1", std::nullopt}));
+    EXPECT_EQ(state->account().result(), AccountResult::done("ann@example.org"));
+    EXPECT_EQ(state->account().signedIn(), (AccountStore::Account{"ann@example.org", "s-1", std::nullopt}));
     EXPECT_EQ(state->workspace().settings(), SettingsSection::account);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(storedSession(), "s-1");
@@ -157,10 +158,10 @@ TEST_F(AccountSessionTest, ASignInSavesTheSessionInTheKeyringAndShowsTheAccountP
     const auto token = session().accountRequest() ? session().accountRequest()->state : std::string("old");
     state->finishAccountSignIn(callback(codeOf43, token));
     main->drain();
-    EXPECT_EQ(state->accountResult(), AccountResult::failed(AccountResult::Failure::notStarted));
+    EXPECT_EQ(state->account().result(), AccountResult::failed(AccountResult::Failure::notStarted));
     EXPECT_EQ(state->workspace().settings(), SettingsSection::account);
     EXPECT_EQ(opened, 2);
-    EXPECT_EQ(state->account()->email, "ann@example.org");
+    EXPECT_EQ(state->account().signedIn()->email, "ann@example.org");
 }
 
 // What a grant does to the account stored before it.
@@ -185,11 +186,11 @@ TEST_F(AccountSessionTest, AGrantRetiresTheSessionItReplacesUnlessItIsTheSameOne
         const auto releasesBefore = cloud.count("release");
         ASSERT_TRUE(signIn(grantOf("new@example.org", c.granted)));
         ASSERT_TRUE(outboxIdle());
-        EXPECT_EQ(state->accountResult(), c.result);
+        EXPECT_EQ(state->account().result(), c.result);
         const std::string expected = c.granted.value_or("s-old");
-        EXPECT_EQ(state->account()->session, expected);
+        EXPECT_EQ(state->account().signedIn()->session, expected);
         EXPECT_EQ(storedSession(), expected);
-        EXPECT_EQ(state->account()->email, c.granted ? "new@example.org" : "old@example.org");
+        EXPECT_EQ(state->account().signedIn()->email, c.granted ? "new@example.org" : "old@example.org");
         EXPECT_EQ(cloud.count("release") - releasesBefore, c.released.size());
         EXPECT_TRUE(queued().empty());
     }
@@ -200,8 +201,8 @@ TEST_F(AccountSessionTest, AnExchangeWithoutAGrantFails) {
     cloud.exchange = [](const std::string&) { return std::nullopt; };
     state->finishAccountSignIn(callback(codeOf43, startSignIn()));
     ASSERT_TRUE(
-        until([&] { return state->accountResult() == AccountResult::failed(AccountResult::Failure::refused); }));
-    EXPECT_FALSE(state->account());
+        until([&] { return state->account().result() == AccountResult::failed(AccountResult::Failure::refused); }));
+    EXPECT_FALSE(state->account().signedIn());
     EXPECT_FALSE(session().accountRequest());
 }
 
@@ -255,10 +256,10 @@ TEST_F(AccountSessionTest, ARefreshAppliesItsAnswerToTheAccountItAskedFor) {
         std::filesystem::remove(support() / "account.json");
         cloud.grants = [&](const std::string&) { return c.answer; };
         ASSERT_TRUE(refresh(true));
-        ASSERT_EQ(state->account().has_value(), c.email.has_value());
+        ASSERT_EQ(state->account().signedIn().has_value(), c.email.has_value());
         if (c.email) {
-            EXPECT_EQ(state->account()->email, *c.email);
-            EXPECT_EQ(state->account()->session, "s-1");
+            EXPECT_EQ(state->account().signedIn()->email, *c.email);
+            EXPECT_EQ(state->account().signedIn()->session, "s-1");
         }
         EXPECT_EQ(std::filesystem::exists(support() / "account.json"), c.fileRewritten);
         if (c.fileRewritten) {
@@ -290,10 +291,10 @@ TEST_F(AccountSessionTest, ALateRefreshAnswerLeavesASignOutOrANewSignInAlone) {
             ASSERT_TRUE(signIn(grantOf("bob@example.org", "s-2")));
         else
             ASSERT_TRUE(signOut());
-        const auto account = state->account();
+        const auto account = state->account().signedIn();
         release.set_value();
         ASSERT_TRUE(until([&] { return *finished; }));
-        EXPECT_EQ(state->account(), account);
+        EXPECT_EQ(state->account().signedIn(), account);
         EXPECT_FALSE(session().accountRefreshing());
     }
 }
@@ -301,7 +302,7 @@ TEST_F(AccountSessionTest, ALateRefreshAnswerLeavesASignOutOrANewSignInAlone) {
 TEST_F(AccountSessionTest, ADebugAccountIsNeverRefreshed) {
     switches({{"TOLVEX_ACCOUNT", "dev@example.org"}});
     start();
-    ASSERT_TRUE(state->account());
+    ASSERT_TRUE(state->account().signedIn());
     ASSERT_TRUE(refresh(true));
     EXPECT_EQ(cloud.count("grants"), 0U);
 }
@@ -319,13 +320,13 @@ TEST_F(AccountSessionTest, ASignOutIsImmediateAndQueuesOnlyALogoutThatCouldNotBe
         keyrings.clear();
         std::filesystem::remove_all(support());
         signedInAtStart("ann@example.org", "s-1");
-        state->setAccountResult(AccountResult::done("ann@example.org"));
+        state->account().result.set(AccountResult::done("ann@example.org"));
         cloud.signOut = [&](const std::string&) { return c.answer; };
         const auto signOuts = cloud.count("signOut s-1");
         auto finished = std::make_shared<bool>(false);
         session().signOutOfAccount([finished] { *finished = true; });
-        EXPECT_FALSE(state->account());
-        EXPECT_FALSE(state->accountResult());
+        EXPECT_FALSE(state->account().signedIn());
+        EXPECT_FALSE(state->account().result());
         ASSERT_TRUE(until([&] { return *finished; }));
         EXPECT_EQ(cloud.count("signOut s-1") - signOuts, 1U);
         EXPECT_FALSE(storedSession());
@@ -350,7 +351,7 @@ TEST_F(AccountSessionTest, AMarkerSessionIsReadAgainBeforeARefreshAndASignOut) {
             .save({"ann@example.org", "s-1", std::nullopt});
         accountKeyring().setLocked(true);
         start();
-        ASSERT_EQ(state->account()->session, AccountStore::inKeychain);
+        ASSERT_EQ(state->account().signedIn()->session, AccountStore::inKeychain);
         accountKeyring().setLocked(!unlocked);
         cloud.grants = [](const std::string& session) {
             return session == AccountStore::inKeychain ? AccountRefresh::unreachable()
@@ -361,24 +362,25 @@ TEST_F(AccountSessionTest, AMarkerSessionIsReadAgainBeforeARefreshAndASignOut) {
         ASSERT_TRUE(refresh(true));
         EXPECT_EQ(cloud.count("grants") - grants, 1U);
         EXPECT_EQ(cloud.count("grants s-1") - realGrants, unlocked ? 1U : 0U);
-        EXPECT_EQ(state->account()->session, unlocked ? "s-1" : AccountStore::inKeychain);
+        EXPECT_EQ(state->account().signedIn()->session, unlocked ? "s-1" : AccountStore::inKeychain);
 
         // A sign-out with the marker reads the keyring again; still locked, it calls no service.
-        state->setAccount(
+        state->account().setSignedIn(
             AccountStore::Account{"ann@example.org", std::string(AccountStore::inKeychain), std::nullopt});
         ASSERT_TRUE(signOut());
         EXPECT_EQ(cloud.count("signOut") - signOuts, unlocked ? 1U : 0U);
         EXPECT_EQ(cloud.count("signOut keychain"), 0U);
-        EXPECT_FALSE(state->account());
+        EXPECT_FALSE(state->account().signedIn());
     }
 }
 
 TEST_F(AccountSessionTest, AKeyringThatLostTheSessionSignsOutAtTheRefresh) {
     signedInAtStart("ann@example.org", "s-1");
-    state->setAccount(AccountStore::Account{"ann@example.org", std::string(AccountStore::inKeychain), std::nullopt});
+    state->account().setSignedIn(
+        AccountStore::Account{"ann@example.org", std::string(AccountStore::inKeychain), std::nullopt});
     ASSERT_TRUE(accountKeyring().removeAll());
     ASSERT_TRUE(refresh(true));
-    EXPECT_FALSE(state->account());
+    EXPECT_FALSE(state->account().signedIn());
     EXPECT_EQ(cloud.count("grants"), 0U);
 }
 
@@ -391,7 +393,7 @@ TEST_F(AccountSessionTest, TheOutboxSendsAfterARefreshAndKeepsWhatIsStillUnreach
     ASSERT_EQ(queued().size(), 1U);
 
     cloud.release = [](const std::string&) { return ReleaseAnswer::unreachable; };
-    state->releaseOutbox().send();
+    state->account().releaseOutbox().send();
     ASSERT_TRUE(outboxIdle());
     EXPECT_EQ(cloud.count("release s-1"), 1U);
     EXPECT_EQ(queued().size(), 1U);
@@ -415,12 +417,12 @@ TEST_F(AccountSessionTest, TheOutboxRunsOnePassAtATimeAndOneMoreForWhatCameMeanw
         --running;
         return ReleaseAnswer::done;
     };
-    state->pendingReleases().add({PendingRelease::Kind::session, "s-1", AppState::serviceURL(), time.date()});
-    state->releaseOutbox().send();
+    state->account().pendingReleases().add({PendingRelease::Kind::session, "s-1", AppState::serviceURL(), time.date()});
+    state->account().releaseOutbox().send();
     ASSERT_TRUE(until([&] { return cloud.count("release") == 1; }));
-    state->pendingReleases().add({PendingRelease::Kind::session, "s-2", AppState::serviceURL(), time.date()});
-    state->releaseOutbox().send();
-    state->releaseOutbox().send();
+    state->account().pendingReleases().add({PendingRelease::Kind::session, "s-2", AppState::serviceURL(), time.date()});
+    state->account().releaseOutbox().send();
+    state->account().releaseOutbox().send();
     release.set_value();
     ASSERT_TRUE(outboxIdle());
     EXPECT_EQ(most, 1);

@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                             EXPECT_EQ(state.settings().store().string("cloudApiKey"), "sk-секрет-🔑");
                             EXPECT_EQ(fixture.config().dump().find("sk-"), std::string::npos);
                             // The account store keeps nothing across starts, and writes no session.
-                            state.accountStore().save({"ana@example.org", "session-secret", AppState::serviceURL()});
-                            EXPECT_FALSE(state.accountStore().account());
+                            state.account().store().save({"ana@example.org", "session-secret", AppState::serviceURL()});
+                            EXPECT_FALSE(state.account().store().account());
                             for (const auto& entry : std::filesystem::recursive_directory_iterator(fixture.support())) {
                                 std::ifstream file(entry.path());
                                 const std::string content((std::istreambuf_iterator<char>(file)), {});
@@ -161,17 +161,17 @@ INSTANTIATE_TEST_SUITE_P(
                                       .save({"ana@example.org", "session-1", AppState::serviceURL()});
                               },
                               [](AppStateFixture&, test::CountingState& state) {
-                                  EXPECT_TRUE(state.accountStore().account());  // still saved
-                                  EXPECT_FALSE(state.account());
+                                  EXPECT_TRUE(state.account().store().account());  // still saved
+                                  EXPECT_FALSE(state.account().signedIn());
                               }},
                     BuildCase{"account_switch_names_the_account",
                               {{"TOLVEX_ACCOUNT", "анна@example.org"}},
                               nullptr,
                               [](AppStateFixture&, test::CountingState& state) {
-                                  ASSERT_TRUE(state.account());
-                                  EXPECT_EQ(state.account()->email, "анна@example.org");
-                                  EXPECT_FALSE(state.account()->session.empty());
-                                  EXPECT_FALSE(state.account()->service);
+                                  ASSERT_TRUE(state.account().signedIn());
+                                  EXPECT_EQ(state.account().signedIn()->email, "анна@example.org");
+                                  EXPECT_FALSE(state.account().signedIn()->session.empty());
+                                  EXPECT_FALSE(state.account().signedIn()->service);
                               }},
                     BuildCase{"invalid_settings_switch_is_ignored",
                               {{"TOLVEX_SETTINGS", "{\"theme\": "}},
@@ -259,7 +259,7 @@ TEST_F(AppStateFixture, TheCloudAccessFollowsTheSignedInAccount) {
         std::string pass;
     };
     int told = 0;
-    QObject::connect(state.get(), &AppState::accountChanged, [&] { ++told; });
+    QObject::connect(&state->account().signedIn.changes(), &ObservedSignal::changed, [&] { ++told; });
     for (const auto& [account, url, pass] : std::vector<Case>{
              {AccountStore::Account{"ana@example.org", "session-1", "https://elsewhere.example"},
               "https://elsewhere.example/model/v1", "session-1"},
@@ -269,7 +269,7 @@ TEST_F(AppStateFixture, TheCloudAccessFollowsTheSignedInAccount) {
               "http://127.0.0.1:9/model/v1", ""},
              {std::nullopt, "http://127.0.0.1:9/model/v1", ""}}) {
         const int before = told;
-        state->setAccount(account);
+        state->account().setSignedIn(account);
         EXPECT_EQ(CloudAccess::url(), url);
         EXPECT_EQ(CloudAccess::pass(), pass);
         EXPECT_EQ(told, before + 1);

@@ -138,9 +138,10 @@ TEST_F(CapacityOfferTest, TheCloudPatchMovesOnlyWhatStillRunsHere) {
         SCOPED_TRACE(c.name);
         const auto state = stateSaving(c.config);
         CloudAccess::set("http://127.0.0.1:9", c.cloudKey ? std::optional<std::string>("session") : std::nullopt);
-        EXPECT_EQ(json(CapacityOffer::cloudPatch(*state, c.task)), c.patch);
+        EXPECT_EQ(json(CapacityOffer::cloudPatch(state->settings(), state->models(), c.task)), c.patch);
         state->models().capacityStrain.set(CapacityStrain{c.task, 2});
-        EXPECT_EQ(CapacityOffer::offer(*state).has_value(), !c.patch.empty());
+        EXPECT_EQ(CapacityOffer::offer(state->settings(), state->models(), state->records().clock()).has_value(),
+                  !c.patch.empty());
     }
 }
 
@@ -168,10 +169,12 @@ TEST_F(CapacityOfferTest, AnOfferIsDueOnlyWhileOffersAreOnAndNotSnoozed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto state = stateWith(c.config);
-        EXPECT_FALSE(CapacityOffer::offer(*state)) << "no strain, no offer";
+        EXPECT_FALSE(CapacityOffer::offer(state->settings(), state->models(), state->records().clock()))
+            << "no strain, no offer";
         const CapacityStrain strain{Task::recognition, 0.9};
         state->models().capacityStrain.set(strain);
-        EXPECT_EQ(CapacityOffer::offer(*state), c.offered ? std::optional(strain) : std::nullopt);
+        EXPECT_EQ(CapacityOffer::offer(state->settings(), state->models(), state->records().clock()),
+                  c.offered ? std::optional(strain) : std::nullopt);
     }
 }
 
@@ -180,26 +183,26 @@ TEST_F(CapacityOfferTest, LaterComesBackAfterAWeekAndNeverUntilOffersAreOnAgain)
     const CapacityStrain strain{Task::recognition, 0.7};
     state->models().capacityStrain.set(strain);
 
-    CapacityOffer::snooze(*state);
+    CapacityOffer::snooze(state->settings(), state->records().clock());
     EXPECT_EQ(config()["capacityOfferSnoozedUntil"], "2025-01-08T00:00:00Z");
-    EXPECT_FALSE(CapacityOffer::offer(*state));
+    EXPECT_FALSE(CapacityOffer::offer(state->settings(), state->models(), state->records().clock()));
     manual.advance(7 * 24h - 1s);
-    EXPECT_FALSE(CapacityOffer::offer(*state));
+    EXPECT_FALSE(CapacityOffer::offer(state->settings(), state->models(), state->records().clock()));
     manual.advance(1s);
-    EXPECT_EQ(CapacityOffer::offer(*state), strain);
+    EXPECT_EQ(CapacityOffer::offer(state->settings(), state->models(), state->records().clock()), strain);
 
-    CapacityOffer::never(*state);
+    CapacityOffer::never(state->settings());
     EXPECT_EQ(config()["capacityOffers"], false);
-    EXPECT_FALSE(CapacityOffer::offer(*state));
+    EXPECT_FALSE(CapacityOffer::offer(state->settings(), state->models(), state->records().clock()));
     EXPECT_EQ(state->models().capacityStrain(), strain) << "the answer keeps the strain";
     state->settings().save({{"capacityOffers", true}});
-    EXPECT_EQ(CapacityOffer::offer(*state), strain);
+    EXPECT_EQ(CapacityOffer::offer(state->settings(), state->models(), state->records().clock()), strain);
 }
 
 TEST_F(CapacityOfferTest, TheSnoozeIsWrittenInWholeSecondsOfUtc) {
     manual.advance(1500ms);
     const auto state = stateWith(json::object());
-    CapacityOffer::snooze(*state);
+    CapacityOffer::snooze(state->settings(), state->records().clock());
     EXPECT_EQ(config()["capacityOfferSnoozedUntil"], "2025-01-08T00:00:01Z");
 }
 
@@ -213,14 +216,14 @@ TEST_F(CapacityOfferTest, UseTheCloudSavesThePatchOnceAndTheTaskIsReportedAgain)
 
     CloudAccess::set("http://127.0.0.1:9", "session");
     const auto version = state->settings().version();
-    CapacityOffer::accept(*state);
+    CapacityOffer::accept(state->settings(), state->models(), state->workspace(), state->links(), state->account());
     EXPECT_EQ(state->settings().version(), version + 1) << "one save";
     const json saved = config();
     EXPECT_EQ(saved["interpreterProvider"], "cloud:tolvex");
     EXPECT_EQ(saved["interpreterAsrProvider"], "cloud");
     EXPECT_EQ(saved["dictationAsrProvider"], "cloud");
     EXPECT_FALSE(state->models().capacityStrain());
-    EXPECT_TRUE(CapacityOffer::cloudPatch(*state, Task::recognition).empty());
+    EXPECT_TRUE(CapacityOffer::cloudPatch(state->settings(), state->models(), Task::recognition).empty());
 
     // The same task strains again: reported, printed and offered anew.
     slowRecognitions(LocalCapacity::shared(), 0.7);
@@ -233,7 +236,7 @@ TEST_F(CapacityOfferTest, UseTheCloudSavesThePatchOnceAndTheTaskIsReportedAgain)
 TEST_F(CapacityOfferTest, SignedOutUseTheCloudStartsTheSignInAndMovesTheWorkOnlyOnceSignedIn) {
     const auto state = stateSaving({{"interpreterProvider", "local"}, {"interpreterAsrProvider", "local"}});
     std::vector<std::string> asked;
-    state->accountOperations.signInWithAccount = [&] { asked.push_back("signIn"); };
+    state->account().operations.signInWithAccount = [&] { asked.push_back("signIn"); };
     state->links().mainWindowOpener = [&] { asked.push_back("mainWindow"); };
     state->models().watchCapacity(LocalCapacity::shared());
     testing::internal::CaptureStdout();
@@ -243,15 +246,16 @@ TEST_F(CapacityOfferTest, SignedOutUseTheCloudStartsTheSignInAndMovesTheWorkOnly
     ASSERT_TRUE(state->models().capacityStrain());
 
     const auto version = state->settings().version();
-    CapacityOffer::accept(*state);
+    CapacityOffer::accept(state->settings(), state->models(), state->workspace(), state->links(), state->account());
     EXPECT_EQ(state->settings().version(), version) << "nothing moves without an account";
     EXPECT_EQ(config()["interpreterProvider"], "local");
     EXPECT_EQ(asked, (std::vector<std::string>{"mainWindow", "signIn"}));
     EXPECT_EQ(state->workspace().settings(), SettingsSection::account);
-    EXPECT_TRUE(CapacityOffer::offer(*state)) << "the offer waits for the sign-in";
+    EXPECT_TRUE(CapacityOffer::offer(state->settings(), state->models(), state->records().clock()))
+        << "the offer waits for the sign-in";
 
     CloudAccess::set("http://127.0.0.1:9", "session");
-    CapacityOffer::accept(*state);
+    CapacityOffer::accept(state->settings(), state->models(), state->workspace(), state->links(), state->account());
     EXPECT_EQ(config()["interpreterProvider"], "cloud:tolvex");
     EXPECT_FALSE(state->models().capacityStrain());
 }
@@ -259,7 +263,8 @@ TEST_F(CapacityOfferTest, SignedOutUseTheCloudStartsTheSignInAndMovesTheWorkOnly
 TEST_F(CapacityOfferTest, UseTheCloudWithNothingToMoveStillForgetsTheStrain) {
     const auto state = stateWith({{"dictationAsrProvider", "cloud"}});
     const auto version = state->settings().version();
-    CapacityOffer::accept(*state);  // no strain: nothing at all
+    CapacityOffer::accept(state->settings(), state->models(), state->workspace(), state->links(),
+                          state->account());  // no strain: nothing at all
     EXPECT_EQ(state->settings().version(), version);
 
     state->models().watchCapacity(LocalCapacity::shared());
@@ -268,7 +273,7 @@ TEST_F(CapacityOfferTest, UseTheCloudWithNothingToMoveStillForgetsTheStrain) {
     main->drain();
     ASSERT_TRUE(state->models().capacityStrain());
     CloudAccess::set("http://127.0.0.1:9", "session");
-    CapacityOffer::accept(*state);
+    CapacityOffer::accept(state->settings(), state->models(), state->workspace(), state->links(), state->account());
     EXPECT_EQ(state->settings().version(), version) << "nothing saved";
     EXPECT_FALSE(state->models().capacityStrain());
     slowRecognitions(LocalCapacity::shared(), 0.9);
@@ -312,19 +317,19 @@ TEST_F(CapacityOfferTest, TheTextsFillTheFigureAsEachTaskShowsIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.strain.task)) + " " + std::to_string(c.strain.figure));
-        EXPECT_EQ(CapacityOffer::figureText(*state, c.strain), c.figure);
+        EXPECT_EQ(CapacityOffer::figureText(state->ui(), c.strain), c.figure);
         const std::string task(rawValue(c.strain.task));
-        const auto texts = CapacityOffer::texts(*state, c.strain);
+        const auto texts = CapacityOffer::texts(state->ui(), c.strain);
         EXPECT_EQ(texts.title, state->ui().t()("cap.title." + task));
         EXPECT_NE(texts.title, "cap.title." + task) << "an English text of its own";
         EXPECT_EQ(texts.figure, state->ui().t()("cap.body." + task, {{"figure", c.figure}}));
     }
-    EXPECT_EQ(CapacityOffer::texts(*state, {Task::recognition, 0.75}).figure,
+    EXPECT_EQ(CapacityOffer::texts(state->ui(), {Task::recognition, 0.75}).figure,
               "Each second of speech takes 0.8 s to recognise.");
 
     state->settings().save({{"uiLanguage", "ru"}});
     state->ui().reloadLocale();
-    EXPECT_EQ(CapacityOffer::figureText(*state, {Task::recognition, 0.75}), "0,8");
+    EXPECT_EQ(CapacityOffer::figureText(state->ui(), {Task::recognition, 0.75}), "0,8");
 }
 
 TEST(CapacityOfferLine, ShowsTheFigureWithTwoDecimalsAndAPoint) {

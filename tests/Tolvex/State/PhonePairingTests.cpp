@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 class PhonePairingTest : public AccountFixture {
 protected:
-    PhonePairing& pairing() { return state->phonePairing(); }
+    PhonePairing& pairing() { return state->account().phonePairing(); }
 
     // An internet date-time `after` from the clock's now, with a fraction of a second when asked.
     std::string expiresIn(std::chrono::milliseconds after, bool fraction = false) {
@@ -53,13 +53,13 @@ TEST_F(PhonePairingTest, ACodeIsPolledUntilItComesWithinTenSecondsOfItsExpiry) {
         SCOPED_TRACE(c.name);
         start();
         cloud.pairStart = [&] { return std::optional(code("fresh", expiresIn(600s))); };
-        state->setPairCode(code("shown", expiresIn(c.expiresAfter, c.fraction)));
+        state->account().pairCode.set(code("shown", expiresIn(c.expiresAfter, c.fraction)));
         hidden = std::stop_source();
         const auto polls = cloud.count("pairPoll");
         const auto before = cloud.calls().size();
         show();
         if (c.requestsAnew) {
-            ASSERT_TRUE(until([&] { return state->pairCode()->code == "fresh"; }));
+            ASSERT_TRUE(until([&] { return state->account().pairCode()->code == "fresh"; }));
         }
         waitThenAdvance(1'999ms);
         EXPECT_EQ(cloud.count("pairPoll"), polls);
@@ -87,7 +87,7 @@ TEST_F(PhonePairingTest, AnExpiryThatCannotBeReadAsksForANewCodeEveryRound) {
         waitThenAdvance(2s);
         ASSERT_TRUE(until([&] { return cloud.count("pairPoll") == round; }));
     }
-    EXPECT_EQ(state->pairCode()->code, "c3");
+    EXPECT_EQ(state->account().pairCode()->code, "c3");
     hidden.request_stop();
     EXPECT_TRUE(loopsEnded());
 }
@@ -103,8 +103,8 @@ TEST_F(PhonePairingTest, AnExpiredCodeGoesAndTheNextIsAskedForAtOnce) {
             std::nullopt};
     };
     std::vector<std::optional<std::string>> shown;
-    QObject::connect(state.get(), &AppState::pairCodeChanged, [&] {
-        shown.push_back(state->pairCode() ? std::optional(state->pairCode()->code) : std::nullopt);
+    QObject::connect(&state->account().pairCode.changes(), &ObservedSignal::changed, [&] {
+        shown.push_back(state->account().pairCode() ? std::optional(state->account().pairCode()->code) : std::nullopt);
     });
     show();
     waitThenAdvance(2s);
@@ -120,18 +120,18 @@ TEST_F(PhonePairingTest, FailedCodeRequestsAreFifteenSecondsApartUntilOneSucceed
     start();
     bool answers = false;
     cloud.pairStart = [&] { return answers ? std::optional(code("c", expiresIn(600s))) : std::nullopt; };
-    state->setPairCode(code("old", expiresIn(5s)));
+    state->account().pairCode.set(code("old", expiresIn(5s)));
     show();
-    ASSERT_TRUE(until([&] { return state->pairFailed(); }));
+    ASSERT_TRUE(until([&] { return state->account().pairStatus().failed; }));
     waitThenAdvance(14'999ms);
     until([] { return false; }, 20ms);
     EXPECT_EQ(cloud.count("pairStart"), 1U);
-    EXPECT_EQ(state->pairCode()->code, "old");  // still shown while the requests fail
+    EXPECT_EQ(state->account().pairCode()->code, "old");  // still shown while the requests fail
     answers = true;
     time.advance(1ms);
-    ASSERT_TRUE(until([&] { return !state->pairFailed(); }));
+    ASSERT_TRUE(until([&] { return !state->account().pairStatus().failed; }));
     EXPECT_EQ(cloud.count("pairStart"), 2U);
-    EXPECT_EQ(state->pairCode()->code, "c");
+    EXPECT_EQ(state->account().pairCode()->code, "c");
     hidden.request_stop();
     EXPECT_TRUE(loopsEnded());
 }
@@ -146,11 +146,11 @@ TEST_F(PhonePairingTest, AnApprovalSignsInClearsTheCodeAndEndsTheLoop) {
     EXPECT_EQ(pairing().pairShown(), 1);
     waitThenAdvance(2s);
     ASSERT_TRUE(loopsEnded());
-    EXPECT_EQ(state->account()->email, "ann@example.org");
-    EXPECT_EQ(state->account()->session, "s-9");
+    EXPECT_EQ(state->account().signedIn()->email, "ann@example.org");
+    EXPECT_EQ(state->account().signedIn()->session, "s-9");
     EXPECT_EQ(accountKeyring().stored().at("session"), "s-9");
-    EXPECT_EQ(state->accountResult(), AccountResult::done("ann@example.org"));
-    EXPECT_FALSE(state->pairCode());
+    EXPECT_EQ(state->account().result(), AccountResult::done("ann@example.org"));
+    EXPECT_FALSE(state->account().pairCode());
     EXPECT_EQ(cloud.count("pairPoll"), 1U);
 }
 
@@ -165,9 +165,9 @@ TEST_F(PhonePairingTest, AnApprovalArrivingAsTheViewGoesStillSignsIn) {
     show();
     waitThenAdvance(2s);
     ASSERT_TRUE(loopsEnded());
-    ASSERT_TRUE(state->account());
-    EXPECT_EQ(state->account()->session, "s-phone");
-    EXPECT_EQ(state->accountResult(), AccountResult::done(""));
+    ASSERT_TRUE(state->account().signedIn());
+    EXPECT_EQ(state->account().signedIn()->session, "s-phone");
+    EXPECT_EQ(state->account().result(), AccountResult::done(""));
 }
 
 TEST_F(PhonePairingTest, TheLoopEndsAtItsNextCheckWhenHiddenOrSignedInElsewhere) {
@@ -178,16 +178,16 @@ TEST_F(PhonePairingTest, TheLoopEndsAtItsNextCheckWhenHiddenOrSignedInElsewhere)
         cloud.pairStart = [&] { return std::optional(code("c", expiresIn(600s))); };
         const auto polls = cloud.count("pairPoll");
         show();
-        ASSERT_TRUE(until([&] { return state->pairCode().has_value() && time.sleeperCount() >= 1; }));
+        ASSERT_TRUE(until([&] { return state->account().pairCode().has_value() && time.sleeperCount() >= 1; }));
         if (signedInElsewhere) {
-            state->setAccount(AccountStore::Account{"ann@example.org", "s-1", std::nullopt});
+            state->account().setSignedIn(AccountStore::Account{"ann@example.org", "s-1", std::nullopt});
             time.advance(2s);
         } else {
             hidden.request_stop();  // the wait ends early
         }
         ASSERT_TRUE(loopsEnded());
         EXPECT_EQ(cloud.count("pairPoll"), polls);
-        EXPECT_EQ(state->pairCode()->code, "c");
+        EXPECT_EQ(state->account().pairCode()->code, "c");
     }
 }
 
@@ -214,7 +214,7 @@ TEST_F(PhonePairingTest, ALostLinkForcesOneRefreshAndEndsTheWatch) {
     cloud.pairLinked = [](const std::string&) { return PairingClient::Link{PairingClient::Link::Kind::signedOut, {}}; };
     cloud.grants = [](const std::string&) { return AccountRefresh::signedOut(); };
     pairing().watchLink(3, hidden.get_token());
-    ASSERT_TRUE(until([&] { return !state->account(); }));
+    ASSERT_TRUE(until([&] { return !state->account().signedIn(); }));
     EXPECT_EQ(cloud.count("grants s-1"), 1U);
     time.advance(60s);
     until([] { return false; }, 20ms);
@@ -232,18 +232,19 @@ TEST_F(PhonePairingTest, ALostLinkOfASessionReplacedMeanwhileIsIgnored) {
     };
     pairing().watchLink(3, hidden.get_token());
     ASSERT_TRUE(until([&] { return cloud.count("pairLinked") == 1; }));
-    state->setAccount(AccountStore::Account{"ann@example.org", "s-2", std::nullopt});
+    state->account().setSignedIn(AccountStore::Account{"ann@example.org", "s-2", std::nullopt});
     answer.set_value();
     waitThenAdvance(3s);
     ASSERT_TRUE(until([&] { return cloud.count("pairLinked s-2") == 1; }));
     EXPECT_EQ(cloud.count("grants"), 0U);
-    EXPECT_TRUE(state->account());
+    EXPECT_TRUE(state->account().signedIn());
     hidden.request_stop();
 }
 
 TEST_F(PhonePairingTest, TheWatchEndsAtOnceForASessionTheKeyringCouldNotGive) {
     start();
-    state->setAccount(AccountStore::Account{"ann@example.org", std::string(AccountStore::inKeychain), std::nullopt});
+    state->account().setSignedIn(
+        AccountStore::Account{"ann@example.org", std::string(AccountStore::inKeychain), std::nullopt});
     pairing().watchLink(3, hidden.get_token());
     until([] { return false; }, 20ms);
     time.advance(10s);

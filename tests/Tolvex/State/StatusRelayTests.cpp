@@ -14,14 +14,13 @@ namespace {
 
 using test::AppStateFixture;
 
-// One observed member: three assignments, the second equal to the first, the third different, and how many of
-// the three its signal tells. A member of a role is followed through `changes` instead of a signal of the state.
+// One observed member of a role: three assignments, the second equal to the first, the third different, and how
+// many of the three its `changes` tell.
 struct ChangeCase {
     const char* name;
-    void (AppState::*signal)();
     std::function<void(AppState&)> first, same, other;
     int told;
-    std::function<const ObservedSignal&(AppState&)> changes = {};
+    std::function<const ObservedSignal&(AppState&)> changes;
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
@@ -33,10 +32,7 @@ TEST_P(ChangeRule, TellsOnlyRealChangesUnlessTheMemberSaysOtherwise) {
     switches({{"TOLVEX_SNAPSHOT", "/tmp/snapshots"}});
     const auto state = make();
     int told = 0;
-    if (c.signal)
-        QObject::connect(state.get(), c.signal, [&] { ++told; });
-    else
-        QObject::connect(&c.changes(*state), &ObservedSignal::changed, [&] { ++told; });
+    QObject::connect(&c.changes(*state), &ObservedSignal::changed, [&] { ++told; });
     c.first(*state);
     c.same(*state);
     c.other(*state);
@@ -64,34 +60,33 @@ UpdateFeed feed(bool security) {
 INSTANTIATE_TEST_SUITE_P(
     Members, ChangeRule,
     testing::Values(
-        ChangeCase{"dictation_every_assignment", nullptr,
+        ChangeCase{"dictation_every_assignment",
                    [](AppState& s) { s.links().dictation.assign(object<DictationService>(0)); },
                    [](AppState& s) { s.links().dictation.assign(object<DictationService>(0)); },
                    [](AppState& s) { s.links().dictation.assign(nullptr); }, 3,
                    [](AppState& s) -> const ObservedSignal& { return s.links().dictation.changes(); }},
-        ChangeCase{"interpreter_every_assignment", nullptr, [](AppState& s) { s.links().interpreter.assign(nullptr); },
+        ChangeCase{"interpreter_every_assignment", [](AppState& s) { s.links().interpreter.assign(nullptr); },
                    [](AppState& s) { s.links().interpreter.assign(nullptr); },
                    [](AppState& s) { s.links().interpreter.assign(object<InterpreterService>(1)); }, 3,
                    [](AppState& s) -> const ObservedSignal& { return s.links().interpreter.changes(); }},
-        ChangeCase{"inlineAssist_every_assignment", nullptr,
+        ChangeCase{"inlineAssist_every_assignment",
                    [](AppState& s) { s.links().inlineAssist.assign(object<InlineAssistService>(0)); },
                    [](AppState& s) { s.links().inlineAssist.assign(object<InlineAssistService>(0)); },
                    [](AppState& s) { s.links().inlineAssist.assign(object<InlineAssistService>(1)); }, 3,
                    [](AppState& s) -> const ObservedSignal& { return s.links().inlineAssist.changes(); }},
-        ChangeCase{"interpreterWindow_by_object", nullptr,
-                   [](AppState& s) { s.links().interpreterWindow.set(nullptr); },
+        ChangeCase{"interpreterWindow_by_object", [](AppState& s) { s.links().interpreterWindow.set(nullptr); },
                    [](AppState& s) { s.links().interpreterWindow.set(nullptr); },
                    [](AppState& s) { s.links().interpreterWindow.set(object<InterpreterWindowController>(0)); }, 1,
                    [](AppState& s) -> const ObservedSignal& { return s.links().interpreterWindow.changes(); }},
-        ChangeCase{"historyVersion", nullptr, [](AppState& s) { s.records().historyVersion.set(1); },
+        ChangeCase{"historyVersion", [](AppState& s) { s.records().historyVersion.set(1); },
                    [](AppState& s) { s.records().historyVersion.set(1); },
                    [](AppState& s) { s.records().historyVersion.set(2); }, 2,
                    [](AppState& s) -> const ObservedSignal& { return s.records().historyVersion.changes(); }},
-        ChangeCase{"sessionsVersion", nullptr, [](AppState& s) { s.records().sessionsVersion.set(1); },
+        ChangeCase{"sessionsVersion", [](AppState& s) { s.records().sessionsVersion.set(1); },
                    [](AppState& s) { s.records().sessionsVersion.set(1); },
                    [](AppState& s) { s.records().sessionsVersion.set(2); }, 2,
                    [](AppState& s) -> const ObservedSignal& { return s.records().sessionsVersion.changes(); }},
-        ChangeCase{"settingsVersion_save_always_tells", nullptr,
+        ChangeCase{"settingsVersion_save_always_tells",
                    [](AppState& s) {
                        s.settings().save({{"theme", "dark"}});
                    },
@@ -100,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    [](AppState& s) { s.settings().setVersion(s.settings().version()); }, 2,
                    [](AppState& s) -> const ObservedSignal& { return s.settings().version.changes(); }},
-        ChangeCase{"dictated_same_text_new_id", nullptr,
+        ChangeCase{"dictated_same_text_new_id",
                    [](AppState& s) {
                        s.records().dictated.set({1, "привет"});
                    },
@@ -111,35 +106,38 @@ INSTANTIATE_TEST_SUITE_P(
                        s.records().dictated.set({2, "привет"});
                    },
                    2, [](AppState& s) -> const ObservedSignal& { return s.records().dictated.changes(); }},
-        ChangeCase{"skin", nullptr, [](AppState& s) { s.ui().skin.set(Skin::indigo); },
+        ChangeCase{"skin", [](AppState& s) { s.ui().skin.set(Skin::indigo); },
                    [](AppState& s) { s.ui().skin.set(Skin::indigo); },
                    [](AppState& s) { s.ui().skin.set(Skin::aurora); }, 2,
                    [](AppState& s) -> const ObservedSignal& { return s.ui().skin.changes(); }},
-        ChangeCase{"updateCheck", nullptr,
-                   [](AppState& s) { s.updates().updateCheck.set(UpdatesState::Check::checking); },
+        ChangeCase{"updateCheck", [](AppState& s) { s.updates().updateCheck.set(UpdatesState::Check::checking); },
                    [](AppState& s) { s.updates().updateCheck.set(UpdatesState::Check::checking); },
                    [](AppState& s) { s.updates().updateCheck.set(UpdatesState::Check::failed); }, 2,
                    [](AppState& s) -> const ObservedSignal& { return s.updates().updateCheck.changes(); }},
-        ChangeCase{"pairFailed", &AppState::pairFailedChanged, [](AppState& s) { s.setPairFailed(false); },
-                   [](AppState& s) { s.setPairFailed(false); }, [](AppState& s) { s.setPairFailed(true); }, 1},
-        ChangeCase{"account", &AppState::accountChanged,
+        ChangeCase{"pairFailed", [](AppState& s) { s.account().setPairFailed(false); },
+                   [](AppState& s) { s.account().setPairFailed(false); },
+                   [](AppState& s) { s.account().setPairFailed(true); }, 1,
+                   [](AppState& s) -> const ObservedSignal& { return s.account().pairStatus.changes(); }},
+        ChangeCase{"account",
                    [](AppState& s) {
-                       s.setAccount(AccountStore::Account{"a@b.c", "s", std::nullopt});
+                       s.account().setSignedIn(AccountStore::Account{"a@b.c", "s", std::nullopt});
                    },
                    [](AppState& s) {
-                       s.setAccount(AccountStore::Account{"a@b.c", "s", std::nullopt});
+                       s.account().setSignedIn(AccountStore::Account{"a@b.c", "s", std::nullopt});
                    },
                    [](AppState& s) {
-                       s.setAccount(AccountStore::Account{"a@b.c", "s", "https://x"});
+                       s.account().setSignedIn(AccountStore::Account{"a@b.c", "s", "https://x"});
                    },
-                   2},
-        ChangeCase{"accountResult", &AppState::accountResultChanged,
-                   [](AppState& s) { s.setAccountResult(AccountResult::done("a@b.c")); },
-                   [](AppState& s) { s.setAccountResult(AccountResult::done("a@b.c")); },
-                   [](AppState& s) { s.setAccountResult(AccountResult::done("b@c.d")); }, 2},
-        ChangeCase{"pairCode", &AppState::pairCodeChanged, [](AppState& s) { s.setPairCode(code); },
-                   [](AppState& s) { s.setPairCode(code); }, [](AppState& s) { s.setPairCode(std::nullopt); }, 2},
-        ChangeCase{"update", nullptr, [](AppState& s) { s.updates().update.set(feed(false)); },
+                   2, [](AppState& s) -> const ObservedSignal& { return s.account().signedIn.changes(); }},
+        ChangeCase{"accountResult", [](AppState& s) { s.account().result.set(AccountResult::done("a@b.c")); },
+                   [](AppState& s) { s.account().result.set(AccountResult::done("a@b.c")); },
+                   [](AppState& s) { s.account().result.set(AccountResult::done("b@c.d")); }, 2,
+                   [](AppState& s) -> const ObservedSignal& { return s.account().result.changes(); }},
+        ChangeCase{"pairCode", [](AppState& s) { s.account().pairCode.set(code); },
+                   [](AppState& s) { s.account().pairCode.set(code); },
+                   [](AppState& s) { s.account().pairCode.set(std::nullopt); }, 2,
+                   [](AppState& s) -> const ObservedSignal& { return s.account().pairCode.changes(); }},
+        ChangeCase{"update", [](AppState& s) { s.updates().update.set(feed(false)); },
                    [](AppState& s) { s.updates().update.set(feed(false)); },
                    [](AppState& s) { s.updates().update.set(feed(true)); }, 2,
                    [](AppState& s) -> const ObservedSignal& { return s.updates().update.changes(); }}),

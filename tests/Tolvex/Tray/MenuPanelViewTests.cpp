@@ -166,14 +166,14 @@ TEST_F(MenuPanelViewTest, TheListeningHeaderNamesWhereTheTranslationsGo) {
             {{"interpreterProvider", provider}, {"interpreterAsrProvider", provider == "local" ? "local" : "cloud"}}));
         listen();
         for (const bool signedIn : {false, true}) {
-            state->setAccount(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", std::nullopt})
-                                       : std::nullopt);
+            state->account().setSignedIn(signedIn ? std::optional(AccountStore::Account{"a@b.c", "pass", std::nullopt})
+                                                  : std::nullopt);
             const auto shownTexts = texts(*view());
             const std::string& name = signedIn ? in : out;
             EXPECT_NE(std::find(shownTexts.begin(), shownTexts.end(), name), shownTexts.end())
                 << provider << " " << name;
         }
-        state->setAccount(std::nullopt);
+        state->account().setSignedIn(std::nullopt);
     }
 }
 

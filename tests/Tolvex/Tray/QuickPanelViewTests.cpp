@@ -604,7 +604,7 @@ TEST_F(QuickPanelCloudTest, ABusyProviderMakesThePanelSayItWaits) {
 TEST_F(QuickPanelCloudTest, SignedOutTheChipAndAFailedRunAskForTheSignIn) {
     CloudAccess::set(chat.rootUrl(), std::nullopt);
     std::vector<std::string> asked;
-    state->accountOperations.signInWithAccount = [&] { asked.push_back("signIn"); };
+    state->account().operations.signInWithAccount = [&] { asked.push_back("signIn"); };
     build();
     auto* chip = view->findChild<AChip*>("hud.source");
     ASSERT_TRUE(chip);
@@ -621,8 +621,7 @@ TEST_F(QuickPanelCloudTest, SignedOutTheChipAndAFailedRunAskForTheSignIn) {
     EXPECT_EQ(calls, std::vector<std::string>{"close"});
     EXPECT_EQ(state->workspace().settings(), SettingsSection::account);
 
-    CloudAccess::set(chat.rootUrl(), "pass");
-    Q_EMIT state->accountChanged();
+    state->account().setSignedIn(AccountStore::Account{"a@b.c", "pass", chat.rootUrl()});
     EXPECT_EQ(chip->label().title, "Tolvex Cloud \u203A");
 }
 

@@ -130,8 +130,8 @@ TEST_F(AccountInTheApp, TheBrowserSignInComesBackThroughASecondStart) {
 
     ASSERT_TRUE(servedUntil([&] { return pageText().find("ann@example.org") != std::string::npos; }, 20s))
         << pageText();
-    EXPECT_EQ(state().accountResult(), AccountResult::done("ann@example.org"));
-    const std::string session = state().account()->session;
+    EXPECT_EQ(state().account().result(), AccountResult::done("ann@example.org"));
+    const std::string session = state().account().signedIn()->session;
     EXPECT_TRUE(cloud.isActive(session));
     EXPECT_EQ(keyringSession(), session);
     EXPECT_NE(readFile(dataFolder() / "account.json").find("\"keychain\""), std::string::npos);
@@ -151,7 +151,7 @@ TEST_F(AccountInTheApp, APhoneApprovingTheCodeOnThePageSignsInWithinOnePoll) {
         20s));
     const auto address = readQRCode(square->grab().toImage());
     ASSERT_TRUE(address);
-    ASSERT_EQ(address, state().pairCode()->url);
+    ASSERT_EQ(address, state().account().pairCode()->url);
     const std::string code = address->substr(address->find('#') + 1);
 
     const std::string phone = cloud.addSession("ann@example.org");
@@ -164,12 +164,12 @@ TEST_F(AccountInTheApp, APhoneApprovingTheCodeOnThePageSignsInWithinOnePoll) {
 
     ASSERT_TRUE(servedUntil([&] { return pageText().find("ann@example.org") != std::string::npos; }, 20s));
     EXPECT_LE(cloud.requests("/pair/poll").size(), pollsBefore + 1);  // a poll may already be on its way
-    const std::string session = state().account()->session;
+    const std::string session = state().account().signedIn()->session;
     EXPECT_NE(session, phone);
     EXPECT_TRUE(cloud.isActive(session));
     EXPECT_EQ(keyringSession(), session);
-    EXPECT_EQ(state().accountResult(), AccountResult::done("ann@example.org"));
-    EXPECT_FALSE(state().pairCode());
+    EXPECT_EQ(state().account().result(), AccountResult::done("ann@example.org"));
+    EXPECT_FALSE(state().account().pairCode());
     EXPECT_TRUE(cloud.problems().empty()) << ::testing::PrintToString(cloud.problems());
 }
 
@@ -184,19 +184,19 @@ TEST_F(AccountInTheApp, ASignOutOfflineIsImmediateAndTheNextStartDeliversIt) {
 
     cloud.cutNext("/account/app/logout");
     pageButton("s.ac.signOut")->click();
-    EXPECT_FALSE(state().account());
+    EXPECT_FALSE(state().account().signedIn());
     ASSERT_TRUE(
         servedUntil([&] { return accountPage() && accountPage()->findChild<QAbstractButton*>("account.signIn"); }));
-    ASSERT_TRUE(servedUntil([&] { return state().pendingReleases().all().size() == 1; }, 20s));
-    EXPECT_EQ(state().pendingReleases().all()[0].secret, session);
+    ASSERT_TRUE(servedUntil([&] { return state().account().pendingReleases().all().size() == 1; }, 20s));
+    EXPECT_EQ(state().account().pendingReleases().all()[0].secret, session);
     EXPECT_TRUE(cloud.isActive(session));
     EXPECT_FALSE(keyringSession());
 
     stop();
     start();
     EXPECT_TRUE(servedUntil([&] { return !cloud.isActive(session); }, 20s));
-    EXPECT_TRUE(servedUntil([&] { return state().pendingReleases().all().empty(); }, 20s));
-    EXPECT_FALSE(state().account());
+    EXPECT_TRUE(servedUntil([&] { return state().account().pendingReleases().all().empty(); }, 20s));
+    EXPECT_FALSE(state().account().signedIn());
 }
 
 }  // namespace

@@ -231,7 +231,8 @@ TEST_F(MainWindowDesktop, AltLeftPressesTheBackButton) {
         int backs = 0;
         AppWindow window;
         auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(new PageHeader(*state, {"Title", "", std::nullopt, std::nullopt, [&] { ++backs; }}));
+        layout->addWidget(new PageHeader(state->ui(), state->workspace(), state->links(), state->account(),
+                                         {"Title", "", std::nullopt, std::nullopt, [&] { ++backs; }}));
         window.resize(600, 200);
         window.show();
         window.activateWindow();

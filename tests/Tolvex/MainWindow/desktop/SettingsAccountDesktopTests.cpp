@@ -11,8 +11,8 @@ namespace {
 
 TEST_F(SettingsDesktop, TheAccountSectionSignedOutWithACodeShown) {
     int pairings = 0;
-    state->accountOperations.pairWhileShown = [&pairings](std::stop_token) { ++pairings; };
-    state->setPairCode(PairingClient::Code{"ABCD", "poll-1", "https://tolvex.example/pair#ABCD", ""});
+    state->account().operations.pairWhileShown = [&pairings](std::stop_token) { ++pairings; };
+    state->account().pairCode.set(PairingClient::Code{"ABCD", "poll-1", "https://tolvex.example/pair#ABCD", ""});
     openOn(SettingsSection::account);
     looksAt(SettingsSection::account, "settings-account.png");
     auto* square = page()->findChild<PairQR*>();
@@ -24,11 +24,11 @@ TEST_F(SettingsDesktop, TheAccountSectionSignedOutWithACodeShown) {
 
 // Signed in with an address too long for its row, and signed in by a phone, which gives no address.
 TEST_F(SettingsDesktop, TheAccountSectionSignedIn) {
-    state->setAccount(AccountStore::Account{
+    state->account().setSignedIn(AccountStore::Account{
         "annemarie.van-der-westhuizen.consulting@engineering.subsidiary.example-company.org", "s-1", std::nullopt});
     openOn(SettingsSection::account);
     looksAt(SettingsSection::account, "settings-account-signed-in.png");
-    state->setAccount(AccountStore::Account{"", "s-2", std::nullopt});
+    state->account().setSignedIn(AccountStore::Account{"", "s-2", std::nullopt});
     looksAt(SettingsSection::account, "settings-account-phone.png");
 }
 

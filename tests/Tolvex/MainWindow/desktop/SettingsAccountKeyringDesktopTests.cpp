@@ -60,8 +60,8 @@ protected:
     }
     // How the sign-in hands over an account: the credential into the keyring, then the account to the state.
     void arrives(const AccountStore::Account& account) {
-        state->accountStore().save(account);
-        state->setAccount(account);
+        state->account().store().save(account);
+        state->account().setSignedIn(account);
     }
 
     FakeCloud cloud;
@@ -90,8 +90,8 @@ TEST_F(AccountOverKeyring, ASessionArrivingWhileOpenShowsAtOnceAndStaysInTheKeyr
         environment.keychain = true;
         return environment;
     }());
-    ASSERT_TRUE(again->account());
-    EXPECT_EQ(again->account()->session, session);
+    ASSERT_TRUE(again->account().signedIn());
+    EXPECT_EQ(again->account().signedIn()->session, session);
 }
 
 TEST_F(AccountOverKeyring, WithoutASecretServiceThePageOpensAndClaimsNoKeyring) {
