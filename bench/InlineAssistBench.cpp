@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         CloudAccess::set("http://127.0.0.1:1", "bench");
         test::ScriptedModelClient model("park");
         state.models().translator().setClientOverride([&](const std::string&) -> ModelClient* { return &model; });
-        InlineAssistService service(state);
+        InlineAssistService service(state.ui(), state.settings(), state.models());
         service.sendCommand = [](const std::string&) {};
 
         std::vector<double> typo, completion;

@@ -5,7 +5,9 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/OnMain.hpp"
 #include "Recognition/DictationTerms.hpp"
-#include "State/AppState.hpp"
+#include "Settings/SharedData.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/Assist/AssistEngine.hpp"
 #include "TextEngine/PromptSettings.hpp"
@@ -14,7 +16,7 @@
 namespace tolvex {
 
 // What one clean-up request needs, read from the settings on the main thread and used on a worker. The engine
-// belongs to the app state, which outlives the dictation and so every worker of it.
+// belongs to the models, which outlive the dictation and so every worker of it.
 struct CleanupAhead::Request {
     AssistEngine* engine;
     std::string prompt;
@@ -36,16 +38,15 @@ struct CleanupAhead::Request {
 };
 
 bool CleanupAhead::cleansUp() const {
-    const SettingsStore& settings = context_.state.settings().store();
+    const SettingsStore& settings = context_.settings.store();
     // The switch is off only when set to false: missing or of another kind, it counts as on.
     return settings.text(SettingsKeys::dictationMode) == "proofread" && settings.flag(SettingsKeys::dictationCleanup);
 }
 
 CleanupAhead::Request CleanupAhead::request() const {
-    AppState& state = context_.state;
-    const SettingsStore& settings = state.settings().store();
-    return {&state.models().assist(),
-            PromptSettings::dictation(state.models().translator().dictationProvider(), state.shared()),
+    const SettingsStore& settings = context_.settings.store();
+    return {&context_.models.assist(),
+            PromptSettings::dictation(context_.models.translator().dictationProvider(), context_.shared),
             DictationTerms::list(settings.text(SettingsKeys::dictationTerms)),
             DictationWishes::clean(settings.text(SettingsKeys::dictationWishes))};
 }
@@ -53,12 +54,11 @@ CleanupAhead::Request CleanupAhead::request() const {
 // One part at a time: the next goes out on a later tick, once this one has come back. A local model cleans ahead
 // only when it runs on the GPU, so that it does not slow the recognition down.
 void CleanupAhead::step() {
-    AppState& state = context_.state;
     if (context_.phase() != DictationContext::Phase::recording || task_ || failed_ || !cleansUp() ||
         cutting_.pieces().empty())
         return;
-    if (state.models().translator().dictationProvider().starts_with("local") && !recognition_.installed() &&
-        !state.models().translationOnGpu())
+    if (context_.models.translator().dictationProvider().starts_with("local") && !recognition_.installed() &&
+        !context_.models.translationOnGpu())
         return;
     const DictationPieces::SoFar soFar = cutting_.textSoFar();
     auto part = ahead_.next(soFar.text, soFar.language, DictationAhead::part);

@@ -23,7 +23,9 @@
 #include "Recognition/WhisperServer.hpp"
 #include "Recognition/WhisperServerPool.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/SettingsState.hpp"
 
 // Last: Xlib's macros (Status, Bool) would break the Qt headers.
 #include <X11/Xlib.h>
@@ -153,9 +155,8 @@ bool DictationChecks::compareEngines(const std::vector<float>& sound,
     }
     const auto program = HelperBinaries::path("whisper-server");
     if (!program) return true;
-    AppState& state = service_.context().state;
-    const WhisperModelManager& models = state.models().whisperModels();
-    WhisperServerPool& pool = state.models().whisperPool();
+    const WhisperModelManager& models = service_.context().models.whisperModels();
+    WhisperServerPool& pool = service_.context().models.whisperPool();
     const int threads = WhisperServer::recognitionThreads();
     const auto server = pool.acquire(*program, (models.dir() / models.model().name).string(),
                                      (models.dir() / models.vad().name).string(), threads);
@@ -232,7 +233,7 @@ void DictationChecks::dictateLive(std::span<const float> sound, bool realtime) {
     service_.stopRecordingByHand();
     const auto stopped = Stopwatch::now();
     finish(capture.recordedSamples());
-    say("inserted " + msSince(stopped) + " ms after stop: " + service_.context().state.records().dictated().text);
+    say("inserted " + msSince(stopped) + " ms after stop: " + service_.context().records.dictated().text);
 }
 
 // The whole sound through the final transcription into the main window, with the pill written beforehand.
@@ -242,9 +243,8 @@ void DictationChecks::dictateWhole(std::vector<float> sound) {
         overlay_.snapshot(std::filesystem::path(*folder) / "overlay.png");
     const auto start = Stopwatch::now();
     finish(std::move(sound));
-    const AppState& state = service_.context().state;
-    const std::string mode = state.settings().store().text(SettingsKeys::dictationMode);
-    say("inserted after " + msSince(start) + " ms (mode " + mode + "): " + state.records().dictated().text);
+    const std::string mode = service_.context().settings.store().text(SettingsKeys::dictationMode);
+    say("inserted after " + msSince(start) + " ms (mode " + mode + "): " + service_.context().records.dictated().text);
 }
 
 // The service's final transcription of the current run, on a worker, until it has inserted the text or given up.

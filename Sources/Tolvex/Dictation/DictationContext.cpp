@@ -7,8 +7,18 @@
 
 namespace tolvex {
 
-DictationContext::DictationContext(AppState& state, std::shared_ptr<MicrophoneCapture> recorder, Clock& clock)
-    : state(state), recorder(std::move(recorder)), clock(clock), life_(this, [](DictationContext*) {}) {}
+DictationContext::DictationContext(const KitContext& ui, SettingsState& settings, ModelsState& models,
+                                   RecordsState& records, ServiceLinks& links, const SharedData& shared,
+                                   std::shared_ptr<MicrophoneCapture> recorder, Clock& clock)
+    : ui(ui),
+      settings(settings),
+      models(models),
+      records(records),
+      links(links),
+      shared(shared),
+      recorder(std::move(recorder)),
+      clock(clock),
+      life_(this, [](DictationContext*) {}) {}
 
 DictationContext::~DictationContext() {
     end();

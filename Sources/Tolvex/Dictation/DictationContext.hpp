@@ -15,23 +15,36 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class ModelsState;
+class RecordsState;
+class ServiceLinks;
+class SettingsState;
+class SharedData;
 
-// What every part of a dictation shares: the app state, the recorder and the clock, the phase, session and run
-// its workers check their results against, the language recognised last, and the workers joined when the
-// dictation goes. Main-thread state. A worker reaches a part only in main-queue jobs through the part's handle
+// What every part of a dictation shares: the roles of the app it reads and writes, the recorder and the clock, the
+// phase, session and run its workers check their results against, the language recognised last, and the workers joined
+// when the dictation goes. Main-thread state. A worker reaches a part only in main-queue jobs through the part's handle
 // from `lifeOf`, which holds while the dictation lives.
 class DictationContext {
 public:
     enum class Phase { idle, recording, transcribing, error };
     static constexpr double errorSeconds = 3.5;  // how long an error shows before the phase goes back to idle
 
-    DictationContext(AppState& state, std::shared_ptr<MicrophoneCapture> recorder, Clock& clock);
+    // The roles outlive the dictation.
+    DictationContext(const KitContext& ui, SettingsState& settings, ModelsState& models, RecordsState& records,
+                     ServiceLinks& links, const SharedData& shared, std::shared_ptr<MicrophoneCapture> recorder,
+                     Clock& clock);
     ~DictationContext();
     DictationContext(const DictationContext&) = delete;
     DictationContext& operator=(const DictationContext&) = delete;
 
-    AppState& state;
+    const KitContext& ui;
+    SettingsState& settings;
+    ModelsState& models;
+    RecordsState& records;
+    ServiceLinks& links;
+    const SharedData& shared;
     const std::shared_ptr<MicrophoneCapture> recorder;
     Clock& clock;
     std::function<void()> changed = [] {};  // told on the main thread whenever an observable value changed

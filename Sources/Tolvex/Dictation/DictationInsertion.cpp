@@ -5,9 +5,11 @@
 #include "App/DebugLog.hpp"
 #include "Concurrency/OnMain.hpp"
 #include "Files/Crypto.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "OtherApps/AccessibleText.hpp"
 #include "Recognition/DictationText.hpp"
-#include "State/AppState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -93,8 +95,8 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         if (context.phase() != Phase::transcribing) return std::nullopt;
         if (insertion.target_.mainWindow) {
             insertion.intoMainWindow(text);
-            const auto added = context.state.records().remember(
-                dictationEntry(text, context.lastLanguage(), "Tolvex", context.clock.date()));
+            const auto added =
+                context.records.remember(dictationEntry(text, context.lastLanguage(), "Tolvex", context.clock.date()));
             debugLog("dictation", [added] { return "history entry for the main window: " + keptOrNot(added); });
             return std::nullopt;
         }
@@ -140,7 +142,7 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
         std::optional<TextPaste::PasteHistory> history;
         if (field) {
             const auto remember = [entry](DictationInsertion& insertion) {
-                const auto added = insertion.context_.state.records().remember(entry);
+                const auto added = insertion.context_.records.remember(entry);
                 debugLog("dictation",
                          [&] { return "history entry for " + entry.place.value_or("?") + ": " + keptOrNot(added); });
             };
@@ -162,22 +164,21 @@ void DictationInsertion::insert(const std::string& text, std::stop_token stop) {
 
 void DictationInsertion::leftOnClipboard(TextPaste::LeftOnClipboard reason, const HistoryEntry& entry,
                                          const WindowKeys& keys) {
-    AppState& state = context_.state;
     using Left = TextPaste::LeftOnClipboard;
     std::string key = reason == Left::needsAccessibility ? "voice.pasteNeedsAccess" : "voice.onClipboard";
     if (reason == Left::clipboardChanged) {
         // Another program's content stays on the clipboard: the dictation waits in the history instead, or,
         // when dictations are kept out of it, takes the clipboard after all, so that it is never lost.
         // Kept out only when set off (false or 0): missing, the switch counts as on.
-        if (state.settings().store().flag(SettingsKeys::historyDictations)) {
-            state.records().remember(entry);
+        if (context_.settings.store().flag(SettingsKeys::historyDictations)) {
+            context_.records.remember(entry);
             key = "voice.notPasted";
         } else {
             TextPaste::leaveOnClipboard(TextSystem::system.clipboard(), entry.result, keys);
         }
     }
     // The notice names the key that pastes in the target's window.
-    const std::string message = state.ui().t()(key, {{"key", std::string(keys.pasteKeyName())}});
+    const std::string message = context_.ui.t()(key, {{"key", std::string(keys.pasteKeyName())}});
     if (underWay_) {
         notice_ = message;
         return;

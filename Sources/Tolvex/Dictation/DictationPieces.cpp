@@ -10,7 +10,8 @@
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "Recognition/CloudSpeech.hpp"
 #include "Recognition/DictationText.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/CJK.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/Translation/Translator.hpp"
@@ -110,9 +111,8 @@ bool DictationPieces::speculates() {
     const auto& server = recognition_.server();
     if (context_.phase() != DictationContext::Phase::recording || !server || server->isCloud()) return false;
     if (recognition_.installed()) return true;
-    const WhisperModelManager& models = context_.state.models().whisperModels();
-    return context_.state.models().modelDevices().starting(ModelEngine::recognition, models.model().name) ==
-           EngineDevice::gpu;
+    const WhisperModelManager& models = context_.models.whisperModels();
+    return context_.models.modelDevices().starting(ModelEngine::recognition, models.model().name) == EngineDevice::gpu;
 }
 
 // While the speaker pauses, the uncut tail is recognised ahead; speech after it drops that result.
@@ -174,15 +174,15 @@ std::optional<Recognised> DictationPieces::takeAhead(const std::vector<float>& s
 
 // At the start of recording and then at most every 20 s, while recognition or the clean-up goes to the cloud.
 void DictationPieces::keepCloudWarm() {
-    AppState& state = context_.state;
     const auto& server = recognition_.server();
     // A clean-up that waits for the sign-in sends nothing, so there is nothing to warm for it.
-    const std::string cleanup = state.models().translator().dictationProvider();
-    const bool cleanupInCloud = state.settings().store().text(SettingsKeys::dictationMode) == "proofread" &&
+    const std::string cleanup = context_.models.translator().dictationProvider();
+    const bool cleanupInCloud = context_.settings.store().text(SettingsKeys::dictationMode) == "proofread" &&
                                 cleanup.starts_with("cloud") && !needsCloudSignIn(cleanup);
     if (recognition_.installed()
             ? !server || !server->isCloud()
-            : state.models().speechSource(SettingsKeys::dictationAsrProvider) != SpeechSource::cloud && !cleanupInCloud)
+            : context_.models.speechSource(SettingsKeys::dictationAsrProvider) != SpeechSource::cloud &&
+                  !cleanupInCloud)
         return;
     const std::chrono::duration<double> every{CloudSpeech::warmEvery};
     const Clock::Instant now = context_.clock.now();

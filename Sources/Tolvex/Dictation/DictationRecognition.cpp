@@ -8,6 +8,7 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/OnMain.hpp"
 #include "Concurrency/TaskContext.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "LanguageModels/LocalLlmClient.hpp"
 #include "Localization/InstalledLocalizer.hpp"
 #include "Localization/ModelError.hpp"
@@ -19,7 +20,8 @@
 #include "Recognition/DictationText.hpp"
 #include "Recognition/WhisperServer.hpp"
 #include "Recognition/WhisperServerPool.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 #include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex {
@@ -68,31 +70,31 @@ std::set<std::string> supportedLanguages() {
 }  // namespace
 
 DictationRecognition::Languages DictationRecognition::languages() const {
-    const std::string main = context_.state.settings().store().text(SettingsKeys::dictationLanguage);
+    const std::string main = context_.settings.store().text(SettingsKeys::dictationLanguage);
     if (main == "auto") return {"auto", {}};
     Languages result{main, {}};
-    result.extras = context_.state.settings().store().list(SettingsKeys::dictationExtraLanguages);
+    result.extras = context_.settings.store().list(SettingsKeys::dictationExtraLanguages);
     std::erase(result.extras, main);
     return result;
 }
 
 DictationRecognition::KnownLanguages DictationRecognition::knownLanguages() const {
     std::vector<std::string> supported;
-    for (const auto& language : context_.state.ui().languages()) supported.push_back(language.code);
+    for (const auto& language : context_.ui.languages()) supported.push_back(language.code);
     const auto [systemMain, systemMore] = Dictation::languagesFromSystem(UILanguages::systemPreferred(), supported);
     KnownLanguages result{{}, context_.lastLanguage().value_or(systemMain)};
     result.known = std::set<std::string>{result.guess, systemMain};
     result.known.insert(systemMore.begin(), systemMore.end());
-    for (const auto& extra : context_.state.settings().store().list(SettingsKeys::dictationExtraLanguages))
+    for (const auto& extra : context_.settings.store().list(SettingsKeys::dictationExtraLanguages))
         if (std::ranges::find(supported, extra) != supported.end()) result.known.insert(extra);
     return result;
 }
 
 std::vector<std::string> DictationRecognition::termsForWhisper() const {
-    const SettingsStore& settings = context_.state.settings().store();
+    const SettingsStore& settings = context_.settings.store();
     const auto terms = [&] { return DictationTerms::list(settings.text(SettingsKeys::dictationTerms)); };
     if (!cleansUp()) return terms();
-    Translator& translator = context_.state.models().translator();
+    Translator& translator = context_.models.translator();
     if (translator.dictationProvider().starts_with("local") && !translator.local().isInstruct()) return terms();
     return {};
 }
@@ -221,7 +223,7 @@ Recognised DictationRecognition::recogniseOnceFor(const Life& life, std::vector<
     // whisper-cli, unless nobody waits or the user chose the cloud.
     if (!wanted()) return {};
     const auto fallback = onMain(life, stop, [main = spoken.main](DictationRecognition& recognition) {
-        if (recognition.context_.state.models().speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud)
+        if (recognition.context_.models.speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud)
             return std::string();
         return main == "auto" ? main : recognition.draft().language.value_or(main);
     });
@@ -247,12 +249,11 @@ std::string DictationRecognition::transcribeOnceFor(const Life& life, std::vecto
         bool gpu = false;
     };
     const auto run = onMain(life, stop, [](DictationRecognition& recognition) {
-        AppState& state = recognition.context_.state;
-        const WhisperModelManager& models = state.models().whisperModels();
-        return Run{
-            HelperBinaries::path("whisper-cli"), (models.dir() / models.model().name).string(),
-            (models.dir() / models.vad().name).string(),
-            state.models().modelDevices().starting(ModelEngine::recognition, models.model().name) == EngineDevice::gpu};
+        const WhisperModelManager& models = recognition.context_.models.whisperModels();
+        return Run{HelperBinaries::path("whisper-cli"), (models.dir() / models.model().name).string(),
+                   (models.dir() / models.vad().name).string(),
+                   recognition.context_.models.modelDevices().starting(ModelEngine::recognition, models.model().name) ==
+                       EngineDevice::gpu};
     });
     if (!run) throw CancellationError();
     if (!run->cli) throw ModelError::keyed("err.helperMissing", {{"name", "whisper-cli"}});
@@ -264,15 +265,14 @@ std::string DictationRecognition::transcribeOnceFor(const Life& life, std::vecto
 // The first that applies: the installed factory, the cloud, the local server when recording will use it, or none
 // (whisper-cli then recognises each piece).
 bool DictationRecognition::choose(const Languages& spoken) {
-    AppState& state = context_.state;
-    const bool wantsPreview = state.settings().store().flag(SettingsKeys::dictationLivePreview);
-    const WhisperModelManager& models = state.models().whisperModels();
+    const bool wantsPreview = context_.settings.store().flag(SettingsKeys::dictationLivePreview);
+    const WhisperModelManager& models = context_.models.whisperModels();
     const std::string vadPath = (models.dir() / models.vad().name).string();
     if (makeRecognizer) {
         server_ = makeRecognizer();
         return server_ && wantsPreview;
     }
-    if (state.models().speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud) {
+    if (context_.models.speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud) {
         server_ = std::make_shared<CloudSpeechRecognizer>(ModelFeature::dictation, HelperBinaries::path("vadscan"),
                                                           vadPath, [](const std::string&) {});
         return wantsPreview;
@@ -280,7 +280,7 @@ bool DictationRecognition::choose(const Languages& spoken) {
     const auto program = HelperBinaries::path("whisper-server");
     const bool preview = program && wantsPreview;
     if (!program) return preview;
-    WhisperServerPool& pool = state.models().whisperPool();
+    WhisperServerPool& pool = context_.models.whisperPool();
     if (!preview && spoken.extras.empty() && !pool.keepsLoaded()) return preview;
     const auto server = pool.acquire(*program, (models.dir() / models.model().name).string(), vadPath,
                                      WhisperServer::recognitionThreads());
@@ -316,7 +316,7 @@ void DictationRecognition::startServerEarly(const std::shared_ptr<WhisperServer>
 // A local server goes back to the pool; a cloud recogniser is simply dropped.
 void DictationRecognition::release() {
     if (const auto local = std::dynamic_pointer_cast<WhisperServer>(server_))
-        context_.state.models().whisperPool().release(local);
+        context_.models.whisperPool().release(local);
     server_.reset();
 }
 

@@ -13,9 +13,12 @@
 #include "Concurrency/OnMain.hpp"
 #include "Desktop/Hotkey.hpp"
 #include "Hotkeys/HotkeyCenter.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Processes/EngineEnvironment.hpp"
 #include "Processes/Subprocess.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -50,8 +53,11 @@ void recordTail(const std::weak_ptr<DictationService>& life, MicrophoneCapture& 
 
 }  // namespace
 
-DictationService::DictationService(AppState& state, std::shared_ptr<MicrophoneCapture> recorder, Clock& clock)
-    : context_(state, std::move(recorder), clock), life_(context_.lifeOf(*this)) {
+DictationService::DictationService(const KitContext& ui, SettingsState& settings, ModelsState& models,
+                                   RecordsState& records, ServiceLinks& links, const SharedData& shared,
+                                   std::shared_ptr<MicrophoneCapture> recorder, Clock& clock)
+    : context_(ui, settings, models, records, links, shared, std::move(recorder), clock),
+      life_(context_.lifeOf(*this)) {
     const Life life = life_;
     context_.changed = [this] { changed(); };
     bindEscape = [](std::function<void()> action) { HotkeyCenter::shared().bindEscape(std::move(action)); };
@@ -95,7 +101,7 @@ void DictationService::wireParts() {
 }
 
 DictationService::~DictationService() {
-    context_.state.links().dictationAtWork = false;
+    context_.links.dictationAtWork = false;
     context_.end();
     preview_.stop();
     recognition_.release();
@@ -109,10 +115,9 @@ void DictationService::spawn(std::function<void(Life life, std::stop_token stop)
 bool DictationService::isAvailable() const { return !missing(); }
 
 std::optional<DictationService::Missing> DictationService::missing() const {
-    const AppState& state = context_.state;
-    if (!state.settings().store().flag(SettingsKeys::dictationEnabled)) return Missing::switchedOff;
-    const WhisperModelManager& models = state.models().whisperModels();
-    if (state.models().speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud)
+    if (!context_.settings.store().flag(SettingsKeys::dictationEnabled)) return Missing::switchedOff;
+    const WhisperModelManager& models = context_.models.whisperModels();
+    if (context_.models.speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud)
         return models.vadInstalled() ? std::nullopt : std::optional(Missing::voiceActivityModel);
     return models.isInstalled() ? std::nullopt : std::optional(Missing::speechModel);
 }
@@ -132,14 +137,14 @@ DictationService::MissingNotice DictationService::missingNotice(const Localizer&
 
 std::optional<std::string> DictationService::noticeAction() const {
     if (!told_) return std::nullopt;
-    auto action = missingNotice(context_.state.ui().t(), *told_).action;
+    auto action = missingNotice(context_.ui.t(), *told_).action;
     return action.empty() ? std::nullopt : std::optional(std::move(action));
 }
 
 // The notice stays up while it is read, and says at every press what is still missing.
 void DictationService::tellMissing(Missing missing) {
     debugLog("dictation", [] { return std::string("not started: something it needs is missing"); });
-    showNotice(missingNotice(context_.state.ui().t(), missing).message, missingSeconds, missing);
+    showNotice(missingNotice(context_.ui.t(), missing).message, missingSeconds, missing);
 }
 
 void DictationService::runNoticeAction() {
@@ -151,8 +156,8 @@ void DictationService::runNoticeAction() {
 
 std::string DictationService::hotkeyLabel() const {
     std::string label;
-    for (const auto& cap : Hotkey::keycaps(context_.state.settings().store().text(SettingsKeys::dictationHotkey),
-                                           context_.state.ui().t()))
+    for (const auto& cap :
+         Hotkey::keycaps(context_.settings.store().text(SettingsKeys::dictationHotkey), context_.ui.t()))
         label += cap;
     return label;
 }
@@ -203,7 +208,7 @@ void DictationService::start(const Life& life, std::optional<bool> intoMainWindo
     const Begin& ready = **begin;
     if (!ready.permission.authorized() && !ready.permission.request()) {
         onMain(life, stop, [](Service& service) {
-            service.fail(service.context_.state.ui().t()("voice.noMicrophone"));
+            service.fail(service.context_.ui.t()("voice.noMicrophone"));
             return true;
         });
         return;
@@ -258,7 +263,7 @@ void DictationService::setPhase(Phase phase, std::optional<std::string> message)
     const Phase previous = context_.phase();
     context_.setPhase(phase);
     // The speed checks wait while a dictation records or transcribes.
-    context_.state.links().dictationAtWork = phase == Phase::recording || phase == Phase::transcribing;
+    context_.links.dictationAtWork = phase == Phase::recording || phase == Phase::transcribing;
     if (phase != Phase::error) told_.reset();
     context_.assign(message_, std::move(message));
     showPill(phase != Phase::idle);
@@ -374,10 +379,9 @@ void DictationService::endSession() {
 // --- Warm-up ---
 
 void DictationService::warmUp() {
-    const AppState& state = context_.state;
     const bool allowed = context_.phase() == Phase::idle && isAvailable() &&
-                         state.models().speechSource(SettingsKeys::dictationAsrProvider) != SpeechSource::cloud &&
-                         state.models().whisperModels().isInstalled() && !warmedUp_;
+                         context_.models.speechSource(SettingsKeys::dictationAsrProvider) != SpeechSource::cloud &&
+                         context_.models.whisperModels().isInstalled() && !warmedUp_;
     if (!allowed) return;
     const auto program = HelperBinaries::path("whisper-cli");
     if (!program) return;  // a later call may try again
@@ -387,7 +391,7 @@ void DictationService::warmUp() {
     std::uniform_real_distribution<float> noise(-0.001f, std::nextafter(0.001f, 1.0f));
     std::vector<float> samples(Dictation::sampleRate);
     for (float& sample : samples) sample = noise(random);
-    const WhisperModelManager& models = state.models().whisperModels();
+    const WhisperModelManager& models = context_.models.whisperModels();
     const auto command = Subprocess::disclaimed(
         *program, {"-m", (models.dir() / models.model().name).string(), "-f", "-", "-l", "en", "-t", "4", "-nt"});
     warmUpRun_ =

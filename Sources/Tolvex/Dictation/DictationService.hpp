@@ -15,7 +15,6 @@
 
 namespace tolvex {
 
-class AppState;
 class Localizer;
 
 // The dictation: a hotkey starts and stops listening, and the recognised text is pasted where the user types.
@@ -28,7 +27,10 @@ public:
     static constexpr std::size_t levelCount = 18;
     static constexpr std::chrono::milliseconds tailTick{25};
 
-    DictationService(AppState& state, std::shared_ptr<MicrophoneCapture> recorder, Clock& clock = Clock::real());
+    // The roles outlive the service.
+    DictationService(const KitContext& ui, SettingsState& settings, ModelsState& models, RecordsState& records,
+                     ServiceLinks& links, const SharedData& shared, std::shared_ptr<MicrophoneCapture> recorder,
+                     Clock& clock = Clock::real());
     virtual ~DictationService();  // its parts hold one another by reference: it is neither copied nor moved
 
     // What keeps dictation from starting; none when nothing does.

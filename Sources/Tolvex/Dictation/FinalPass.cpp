@@ -7,8 +7,10 @@
 #include "Concurrency/Errors.hpp"
 #include "Concurrency/OnMain.hpp"
 #include "Dictation/DictationChecks.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Recognition/DictationText.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/CJK.hpp"
 #include "Text/Graphemes.hpp"
 #include "Text/Trim.hpp"
@@ -79,7 +81,7 @@ void FinalPass::run(std::vector<float> samples, std::int64_t run, std::stop_toke
         pass.endSession();
         if (pass.context_.phase() != Phase::transcribing) return false;
         if (empty) {
-            pass.showError(pass.context_.state.ui().t()("voice.failed"), DictationContext::errorSeconds);
+            pass.showError(pass.context_.ui.t()("voice.failed"), DictationContext::errorSeconds);
             return false;
         }
         return true;
@@ -98,7 +100,7 @@ void FinalPass::run(std::vector<float> samples, std::int64_t run, std::stop_toke
         else if (failure)
             pass.showError(describe(failure), DictationContext::errorSeconds);
         else if (cutOff)
-            pass.showError(pass.context_.state.ui().t()("voice.cleanupCutOff"), noticeSeconds);
+            pass.showError(pass.context_.ui.t()("voice.cleanupCutOff"), noticeSeconds);
         else
             pass.backToIdle();
         return true;
@@ -109,11 +111,10 @@ void FinalPass::run(std::vector<float> samples, std::int64_t run, std::stop_toke
 // nothing usable or fails.
 FinalPass::Cleaned FinalPass::cleanedUp(const Transcript& transcript, std::stop_token stop) {
     const auto cleanup = onMain(life_, stop, [](FinalPass& pass) {
-        AppState& state = pass.context_.state;
-        if (state.settings().store().text(SettingsKeys::dictationMode) != "proofread") return Cleanup{};
+        if (pass.context_.settings.store().text(SettingsKeys::dictationMode) != "proofread") return Cleanup{};
         if (!pass.parts_.cleanup.cleansUp())
-            return Cleanup{Cleanup::Kind::proofread, state.models().translator().dictationProvider(),
-                           &state.models().assist()};
+            return Cleanup{Cleanup::Kind::proofread, pass.context_.models.translator().dictationProvider(),
+                           &pass.context_.models.assist()};
         return Cleanup{Cleanup::Kind::dictation, {}, nullptr};
     });
     if (!cleanup) throw CancellationError();

@@ -1,7 +1,8 @@
 #include "InlineAssist/GhostCompletion.hpp"
 
 #include "InlineAssist/AssistLog.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/Base64.hpp"
 #include "Text/Utf16.hpp"
 #include "TextEngine/Assist/AssistEngine.hpp"
@@ -9,9 +10,11 @@
 
 namespace tolvex {
 
-GhostCompletion::GhostCompletion(AppState& state, AssistField& field, AssistWorkers& workers,
-                                 const AssistSurface& surface, Send send, std::function<void()> onScreenChanged)
-    : state_(state),
+GhostCompletion::GhostCompletion(const SettingsState& settings, const ModelsState& models, AssistField& field,
+                                 AssistWorkers& workers, const AssistSurface& surface, Send send,
+                                 std::function<void()> onScreenChanged)
+    : settings_(settings),
+      models_(models),
       field_(field),
       workers_(workers),
       surface_(surface),
@@ -19,8 +22,7 @@ GhostCompletion::GhostCompletion(AppState& state, AssistField& field, AssistWork
       onScreenChanged_(std::move(onScreenChanged)) {}
 
 bool GhostCompletion::wanted() const {
-    return state_.settings().store().flag(SettingsKeys::enableNextWordPrediction) &&
-           state_.models().assist().canComplete();
+    return settings_.store().flag(SettingsKeys::enableNextWordPrediction) && models_.assist().canComplete();
 }
 
 void GhostCompletion::follow(const WatcherContext& context) {
@@ -35,8 +37,8 @@ void GhostCompletion::ask(const WatcherContext& context) {
         return;
     }
     assistCompletionAsked(context.pid, text::utf16Length(before), false);
-    workers_.replace(AssistWorkers::Slot::ghost, [this, &engine = state_.models().assist(), life = workers_.life(),
-                                                  context, before, after](std::stop_token stop) {
+    workers_.replace(AssistWorkers::Slot::ghost, [this, &engine = models_.assist(), life = workers_.life(), context,
+                                                  before, after](std::stop_token stop) {
         const auto suggestion = AssistWorkers::answerOf([&] { return engine.complete(before, after, false, stop); });
         AssistWorkers::onMainIfLive(life, stop, [this, context, suggestion] {
             if (suggestion && field_.isCurrent(context)) show(*suggestion, context);

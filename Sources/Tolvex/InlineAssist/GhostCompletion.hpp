@@ -11,7 +11,8 @@
 
 namespace tolvex {
 
-class AppState;
+class ModelsState;
+class SettingsState;
 
 // The ghost completion: a suggestion at the caret of the focused field, asked of the model after typing (or found
 // as a local typo fix), typed into the field by fieldwatch when the user accepts it with Tab. Its work runs in the
@@ -21,8 +22,9 @@ public:
     using Send = std::function<void(const std::string& command)>;
 
     // `onScreenChanged` is told after the ghost came or went.
-    GhostCompletion(AppState& state, AssistField& field, AssistWorkers& workers, const AssistSurface& surface,
-                    Send send, std::function<void()> onScreenChanged);
+    GhostCompletion(const SettingsState& settings, const ModelsState& models, AssistField& field,
+                    AssistWorkers& workers, const AssistSurface& surface, Send send,
+                    std::function<void()> onScreenChanged);
 
     bool shown() const { return ghost_.has_value(); }
     // Whether completions are wanted and the assistant's model can give them.
@@ -43,7 +45,8 @@ private:
         long cursor = 0;
     };
 
-    AppState& state_;
+    const SettingsState& settings_;
+    const ModelsState& models_;
     AssistField& field_;
     AssistWorkers& workers_;
     const AssistSurface& surface_;

@@ -64,7 +64,9 @@ std::optional<double> finiteNumber(const QVariant& value) {
 
 }  // namespace
 
-GrammarCardOverlay::GrammarCardOverlay(AppState& state) : defaultsFile(AppData::defaultsFile("tolvex")), state_(state) {
+GrammarCardOverlay::GrammarCardOverlay(const InterfaceState& ui, const SettingsState& settings,
+                                       const ModelsState& models)
+    : defaultsFile(AppData::defaultsFile("tolvex")), ui_(ui), settings_(settings), models_(models) {
     panel_ = new CardPanel;
 }
 
@@ -116,7 +118,7 @@ void GrammarCardOverlay::show(const std::string& original, const std::string& co
     auto keep = [self](QSize size) {
         if (self) self->setKeptSize(QSizeF(size));
     };
-    panel->replaceView(new GrammarCardView(state_, diffTokens(original, corrected), frontApplication(),
+    panel->replaceView(new GrammarCardView(ui_, settings_, models_, diffTokens(original, corrected), frontApplication(),
                                            std::move(apply), std::move(dismiss), keep, panel));
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRectF area = screen ? QRectF(screen->availableGeometry()) : QRectF();

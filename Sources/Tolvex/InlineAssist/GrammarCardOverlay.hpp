@@ -19,8 +19,10 @@ class QWidget;
 
 namespace tolvex {
 
-class AppState;
 class GrammarCardView;
+class InterfaceState;
+class ModelsState;
+class SettingsState;
 
 // The grammar card's window: a frameless tool window in the bottom-right corner of the caret's screen that stays
 // above the others on every desktop and takes clicks but never the keyboard focus, so the field's application stays
@@ -34,7 +36,7 @@ public:
     static constexpr QSizeF defaultSize{340, 260};
     static constexpr double cornerInset = 16;
 
-    explicit GrammarCardOverlay(AppState& state);
+    GrammarCardOverlay(const InterfaceState& ui, const SettingsState& settings, const ModelsState& models);
     ~GrammarCardOverlay() override;
 
     // The file that keeps the card's size across launches ("AssistCardSize"), replaceable for tests.
@@ -69,7 +71,9 @@ public:
     static std::optional<std::string> liveFrontApplication();
 
 private:
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
+    const ModelsState& models_;
     QPointer<QWidget> panel_;
 };
 

@@ -25,7 +25,9 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
 #include "Localization/Localizer.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 #include "TextEngine/CorrectionList.hpp"
 #include "TextEngine/Translation/Translator.hpp"
 
@@ -94,11 +96,14 @@ std::pair<std::string, std::string> GrammarCardView::texts(const std::vector<Dif
     return {std::move(original), std::move(corrected)};
 }
 
-GrammarCardView::GrammarCardView(AppState& state, std::vector<DiffOp> ops, std::optional<std::string> frontApplication,
+GrammarCardView::GrammarCardView(const InterfaceState& ui, const SettingsState& settings, const ModelsState& models,
+                                 std::vector<DiffOp> ops, std::optional<std::string> frontApplication,
                                  std::function<void()> apply, std::function<void()> dismiss,
                                  std::function<void(QSize)> resized, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      settings_(settings),
+      models_(models),
       ops_(std::move(ops)),
       frontApplication_(std::move(frontApplication)),
       apply_(std::move(apply)),
@@ -127,14 +132,14 @@ GrammarCardView::GrammarCardView(AppState& state, std::vector<DiffOp> ops, std::
     grip->move(5, 5);
     grip->raise();
     showTexts();
-    state_.ui().texts.onChange(this, &GrammarCardView::showTexts);
-    state_.settings().version.onChange(this, [this] {
+    ui_.texts.onChange(this, &GrammarCardView::showTexts);
+    settings_.version.onChange(this, [this] {
         showTexts();
         update();
     });
 }
 
-double GrammarCardView::fillOpacity() const { return state_.settings().store().number(SettingsKeys::cardOpacity); }
+double GrammarCardView::fillOpacity() const { return settings_.store().number(SettingsKeys::cardOpacity); }
 
 void GrammarCardView::noteFixNotApplied() { notice_->show(); }
 
@@ -215,8 +220,7 @@ QWidget* GrammarCardView::makeFooter() {
 }
 
 void GrammarCardView::showTexts() {
-    const Header shown =
-        header(state_.ui().t(), ops_, frontApplication_, state_.models().translator().assistProvider());
+    const Header shown = header(ui_.t(), ops_, frontApplication_, models_.translator().assistProvider());
     title_->setText(shown.title);
     application_->setText(shown.application.value_or(""));
     application_->setVisible(shown.application.has_value());
@@ -224,10 +228,10 @@ void GrammarCardView::showTexts() {
     badge_->setColour(shown.badgeColour);
     static_cast<BadgeDot*>(badgeDot_)->colour = shown.badgeColour;
     badgeDot_->update();
-    kit::setToolTip(close_, state_.ui().t()("common.close"));
-    accept_->setLabel({{}, state_.ui().t()("ws.accept")});
-    skip_->setLabel({{}, state_.ui().t()("ws.skip")});
-    noticeText_->setText(state_.ui().t()("ws.fixNotApplied"));
+    kit::setToolTip(close_, ui_.t()("common.close"));
+    accept_->setLabel({{}, ui_.t()("ws.accept")});
+    skip_->setLabel({{}, ui_.t()("ws.skip")});
+    noticeText_->setText(ui_.t()("ws.fixNotApplied"));
 }
 
 void GrammarCardView::paintEvent(QPaintEvent*) {

@@ -13,9 +13,11 @@
 namespace tolvex {
 
 class AButton;
-class AppState;
+class InterfaceState;
 class KitLabel;
 class Localizer;
+class ModelsState;
+class SettingsState;
 
 // The grammar card's content: a header (how many changes, the application in front, which model proposed it, a close
 // button), the corrected text with every change marked, a line and the Accept and Skip buttons, on a rounded card
@@ -43,9 +45,9 @@ public:
     static std::pair<std::string, std::string> texts(const std::vector<DiffOp>& ops);
 
     // `resized` is told the window size when a resize by the grip or by the card's edges ends.
-    GrammarCardView(AppState& state, std::vector<DiffOp> ops, std::optional<std::string> frontApplication,
-                    std::function<void()> apply, std::function<void()> dismiss, std::function<void(QSize)> resized,
-                    QWidget* parent = nullptr);
+    GrammarCardView(const InterfaceState& ui, const SettingsState& settings, const ModelsState& models,
+                    std::vector<DiffOp> ops, std::optional<std::string> frontApplication, std::function<void()> apply,
+                    std::function<void()> dismiss, std::function<void(QSize)> resized, QWidget* parent = nullptr);
 
     // The card's fill opacity: the "cardOpacity" setting, 1 without a number.
     double fillOpacity() const;
@@ -63,7 +65,9 @@ private:
     QWidget* makeFooter();
     void showTexts();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
+    const ModelsState& models_;
     std::vector<DiffOp> ops_;
     std::optional<std::string> frontApplication_;
     std::function<void()> apply_, dismiss_;

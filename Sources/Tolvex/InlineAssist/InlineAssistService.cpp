@@ -10,7 +10,9 @@
 #include "InlineAssist/GhostOverlay.hpp"
 #include "InlineAssist/GrammarCardOverlay.hpp"
 #include "InlineAssist/WatcherProcess.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/Assist/AssistEngine.hpp"
 
@@ -25,25 +27,27 @@ constexpr Clock::Duration restartAfterStop = 400ms;
 
 }  // namespace
 
-InlineAssistService::InlineAssistService(AppState& state, Clock& clock)
+InlineAssistService::InlineAssistService(const InterfaceState& ui, const SettingsState& settings, ModelsState& models,
+                                         Clock& clock)
     : ownPid(getpid()),
-      state_(state),
+      settings_(settings),
+      models_(models),
       clock_(clock),
       life_(this, [](InlineAssistService*) {}),
       ghostWindow_(std::make_unique<GhostOverlay>()),
-      card_(std::make_unique<GrammarCardOverlay>(state)),
-      indicator_(std::make_unique<ProofreadIndicator>(state)),
+      card_(std::make_unique<GrammarCardOverlay>(ui, settings, models)),
+      indicator_(std::make_unique<ProofreadIndicator>(ui, settings)),
       ghost_(
-          state, field_, workers_, surface, [this](const std::string& command) { send(command); },
+          settings, models, field_, workers_, surface, [this](const std::string& command) { send(command); },
           [this] { syncNativeState(); }),
-      grammar_(state.models().assist(), clock, field_, workers_, surface, ghost_,
+      grammar_(models.assist(), clock, field_, workers_, surface, ghost_,
                {.send = [this](const std::string& command) { send(command); },
                 .onScreenChanged = [this] { syncNativeState(); },
                 .dismissAll = [this] { dismiss(); }}),
-      onDemand_(state.models().assist(), clock, field_, workers_, surface, ghost_, grammar_,
+      onDemand_(models.assist(), clock, field_, workers_, surface, ghost_, grammar_,
                 {.ownPid = ownPid, .clearAll = [this] { clearAll(); }}) {
     surface = AssistSurface::overlays(*ghostWindow_, *card_, *indicator_);
-    state_.models().assist().setOnStatusChange([life = std::weak_ptr(life_)](const AssistStatus& status) {
+    models_.assist().setOnStatusChange([life = std::weak_ptr(life_)](const AssistStatus& status) {
         MainQueue::shared()->post([life, status] {
             const auto service = life.lock();
             if (!service || service->status_ == status) return;
@@ -54,7 +58,7 @@ InlineAssistService::InlineAssistService(AppState& state, Clock& clock)
 }
 
 InlineAssistService::~InlineAssistService() {
-    state_.models().assist().setOnStatusChange({});
+    models_.assist().setOnStatusChange({});
     life_.reset();
     workers_.retire();
     if (process_) process_->terminate();
@@ -217,7 +221,7 @@ void InlineAssistService::onContext(const WatcherContext& context) {
         field_.typedSinceContext = false;
         if (ghost_.wanted()) ghost_.ask(context);
     }
-    if (state_.settings().store().flag(SettingsKeys::enableGrammarFix)) grammar_.schedule(context);
+    if (settings_.store().flag(SettingsKeys::enableGrammarFix)) grammar_.schedule(context);
 }
 
 void InlineAssistService::clearAll() {
@@ -240,7 +244,7 @@ void InlineAssistService::syncNativeState() {
 }
 
 bool InlineAssistService::automatic() const {
-    const SettingsStore& settings = state_.settings().store();
+    const SettingsStore& settings = settings_.store();
     return settings.flag(SettingsKeys::enableNextWordPrediction) || settings.flag(SettingsKeys::enableGrammarFix);
 }
 

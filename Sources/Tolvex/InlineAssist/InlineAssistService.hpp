@@ -25,9 +25,11 @@ class QWidget;
 
 namespace tolvex {
 
-class AppState;
 class GhostOverlay;
 class GrammarCardOverlay;
+class InterfaceState;
+class ModelsState;
+class SettingsState;
 class WatcherProcess;
 
 // The inline writing assistant: keeps fieldwatch running, follows the focused field of any application through
@@ -39,7 +41,9 @@ class InlineAssistService : public QObject {
     Q_OBJECT
 
 public:
-    explicit InlineAssistService(AppState& state, Clock& clock = Clock::real());
+    // The roles outlive the service.
+    InlineAssistService(const InterfaceState& ui, const SettingsState& settings, ModelsState& models,
+                        Clock& clock = Clock::real());
     ~InlineAssistService() override;
 
     // Set by the shell: whether an editor of the app itself has the keyboard focus (its fields are left alone
@@ -105,7 +109,8 @@ private:
     void startLater(Clock::Duration delay);
     void setRunning(bool running);
 
-    AppState& state_;
+    const SettingsState& settings_;
+    ModelsState& models_;
     Clock& clock_;
     std::shared_ptr<InlineAssistService> life_;  // owns nothing: its weak handles tell callbacks the service lives
 

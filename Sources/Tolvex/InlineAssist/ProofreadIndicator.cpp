@@ -15,6 +15,7 @@
 #include "Concurrency/MainQueue.hpp"
 #include "Desktop/Hotkey.hpp"
 #include "Kit/A/Spinner.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"
 #include "Kit/Style/Compositor.hpp"
@@ -26,7 +27,7 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Style/Symbols.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "State/AppState.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex {
@@ -131,8 +132,9 @@ QWidget* makeContent(const ProofreadIndicator::Look& look) {
 
 }  // namespace
 
-ProofreadIndicator::ProofreadIndicator(AppState& state, Clock& clock)
-    : state_(state), clock_(clock), panel_(new IndicatorPanel), life_(this, [](ProofreadIndicator*) {}) {}
+ProofreadIndicator::ProofreadIndicator(const KitContext& ui, const SettingsState& settings, Clock& clock)
+    : ui_(ui), settings_(settings), clock_(clock), panel_(new IndicatorPanel), life_(this, [](ProofreadIndicator*) {
+      }) {}
 
 ProofreadIndicator::~ProofreadIndicator() {
     life_.reset();
@@ -146,7 +148,7 @@ bool ProofreadIndicator::visible() const { return panel_ && panel_->isVisible();
 
 ProofreadIndicator::Look ProofreadIndicator::look(State state, bool completing, std::optional<int> retryIn) const {
     const SkinColors& colours = SkinColors::current();
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = ui_.t();
     switch (state) {
         case State::busy:
             return {std::nullopt, colours.accent, t(completing ? "assist.completing" : "assist.checking"), false,
@@ -168,10 +170,9 @@ ProofreadIndicator::Look ProofreadIndicator::look(State state, bool completing, 
 
 // The check hotkey asks the model again without the cache; without one, a change of the text does.
 std::string ProofreadIndicator::notChecked() const {
-    const std::string accelerator = state_.settings().store().text(SettingsKeys::inlineCheckHotkey);
-    if (accelerator.empty()) return state_.ui().t()("assist.notCheckedNoKey");
-    return state_.ui().t()("assist.notChecked",
-                           {{"keys", text::joined(Hotkey::keycaps(accelerator, state_.ui().t()), "+")}});
+    const std::string accelerator = settings_.store().text(SettingsKeys::inlineCheckHotkey);
+    if (accelerator.empty()) return ui_.t()("assist.notCheckedNoKey");
+    return ui_.t()("assist.notChecked", {{"keys", text::joined(Hotkey::keycaps(accelerator, ui_.t()), "+")}});
 }
 
 void ProofreadIndicator::show(State state, const Anchor& anchor, bool completing, std::optional<int> retryIn) {

@@ -22,7 +22,8 @@ class QWidget;
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class SettingsState;
 
 // A small status pill by the caret of the field the inline assistant works on: a spinner while a check or a
 // completion runs, a check mark when the model gave the text back unchanged, a warning when the field holds no
@@ -55,7 +56,7 @@ public:
     static constexpr double textWidth = 280;
 
     // The hide delays wait on `clock`.
-    explicit ProofreadIndicator(AppState& state, Clock& clock = Clock::real());
+    ProofreadIndicator(const KitContext& ui, const SettingsState& settings, Clock& clock = Clock::real());
     ~ProofreadIndicator();
     ProofreadIndicator(const ProofreadIndicator&) = delete;
     ProofreadIndicator& operator=(const ProofreadIndicator&) = delete;
@@ -89,7 +90,8 @@ private:
     std::string notChecked() const;
     void scheduleHide(Clock::Duration delay, std::uint64_t shown);
 
-    AppState& state_;
+    const KitContext& ui_;
+    const SettingsState& settings_;
     Clock& clock_;
     QPointer<QWidget> panel_;
     std::uint64_t shows_ = 0;  // every show and hide counts, so a stale hide sees it is no longer the latest

@@ -116,7 +116,7 @@ QWidget* CorrectCard::makeArea() {
     area_->installEventFilter(this);
 
     tools_ = new CardTools(
-        state_, [this] { paste(); }, [this] { desk_.clearGrammar(); }, area_);
+        state_.ui(), [this] { paste(); }, [this] { desk_.clearGrammar(); }, area_);
     return area_;
 }
 
@@ -126,7 +126,7 @@ QWidget* CorrectCard::makeBar(DictationWatch* dictation) {
     row->setContentsMargins(24, 6, 24, 22);
     row->setSpacing(10);
     if (dictation) {
-        mic_ = new MicButton(state_, *dictation);
+        mic_ = new MicButton(state_.ui(), state_.settings(), *dictation);
         row->addWidget(mic_);
     }
     counts_ = uiAnchor(new KitLabel, "main.counts");
@@ -148,7 +148,7 @@ QWidget* CorrectCard::makeBar(DictationWatch* dictation) {
     row->addWidget(copy_);
     stop_ = new JobStopButton(state_.ui(), desk_.grammar(), AButtonStyle::Size::m);
     row->addWidget(stop_);
-    check_ = uiAnchor(new TranslateButton(state_, {"grammar.run", "grammar.busy"}), "main.check");
+    check_ = uiAnchor(new TranslateButton(state_.ui(), {"grammar.run", "grammar.busy"}), "main.check");
     connect(check_, &QAbstractButton::clicked, this, [this] { desk_.checkGrammar(); });
     row->addWidget(check_);
     return bar;

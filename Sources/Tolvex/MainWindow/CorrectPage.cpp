@@ -87,7 +87,7 @@ PageHeader* CorrectPage::makeHeader() {
                            .subtitle = headerShown_.subtitle.value_or(""),
                            .cloud = headerShown_.cloud,
                            .panelPage = WorkspacePage::correct,
-                           .actions = {new AssistBadge(state_)}});
+                           .actions = {new AssistBadge(state_.ui(), state_.links(), state_.workspace())}});
 }
 
 void CorrectPage::followHeader() {
@@ -106,7 +106,7 @@ RightPanel* CorrectPage::makePanel() {
     note->setColour(A::subtle);
     note->setWrapping(true);
     note->setContentsMargins(12, 0, 12, 0);
-    return new RightPanel(state_, state_.ui().t()("ws.correctSettings"), SettingsSection::assist, hint,
+    return new RightPanel(state_.workspace(), state_.ui().t()("ws.correctSettings"), SettingsSection::assist, hint,
                           {corrections_, makePanelCaption(state_.ui().t()("ws.parameters")),
                            new PanelRow(state_.ui().t()("ws.style"), makeStyleDropdown(state_, desk_)), note});
 }

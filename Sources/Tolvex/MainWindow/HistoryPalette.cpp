@@ -336,7 +336,8 @@ void HistoryPalette::place() {
 void HistoryPalette::search() {
     search_.start(
         [&history = state_.records().history(), sessions = sessionList_,
-         reading = HistorySearch::Matches::Reading::of(state_, query_->text().toStdString())](std::stop_token stop) {
+         reading = HistorySearch::Matches::Reading::of(state_.ui(), state_.settings(), state_.records(),
+                                                       query_->text().toStdString())](std::stop_token stop) {
             // A newer keystroke's search stops this one: on a busy machine it would take its time.
             return HistorySearch::Matches(history, *sessions, reading, shownOfAKind, std::move(stop));
         },
@@ -351,7 +352,7 @@ void HistoryPalette::refresh() {
     const std::string query = query_->text().toStdString();
     flat_.clear();
     const std::vector<HistorySearch::Group> groups =
-        matches_ ? matches_->groups(state_, kind_) : std::vector<HistorySearch::Group>{};
+        matches_ ? matches_->groups(state_.workspace(), kind_) : std::vector<HistorySearch::Group>{};
     for (const auto& group : groups) flat_.insert(flat_.end(), group.hits.begin(), group.hits.end());
     const std::string found = t("ws.found", {{"n", std::to_string(flat_.size())}});
     if (found != found_->text()) {

@@ -40,10 +40,10 @@ SourcePane::SourcePane(AppState& state, TranslateDesk& desk, DictationWatch* dic
           "main.source")),
       placeholder_(new KitLabel(state.ui().t()("ws.typeOrPaste"), this)),
       tools_(new CardTools(
-          state, [this] { paste(); }, [this] { desk_.clear(); }, this)),
+          state.ui(), [this] { paste(); }, [this] { desk_.clear(); }, this)),
       counts_(uiAnchor(new KitLabel({}, this), "main.counts")),
       stop_(new JobStopButton(state.ui(), desk.session(), AButtonStyle::Size::m, this)),
-      translate_(new TranslateButton(state, this)) {
+      translate_(new TranslateButton(state.ui(), this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -59,7 +59,7 @@ SourcePane::SourcePane(AppState& state, TranslateDesk& desk, DictationWatch* dic
     toolbar->setContentsMargins(20, 6, 20, 20);
     toolbar->setSpacing(8);
     if (dictation) {
-        mic_ = new MicButton(state, *dictation, this);
+        mic_ = new MicButton(state.ui(), state.settings(), *dictation, this);
         toolbar->addWidget(mic_);
     }
     counts_->setFont(kit::font(12));

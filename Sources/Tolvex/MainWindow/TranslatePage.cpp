@@ -103,7 +103,7 @@ PageHeader* TranslatePage::makeHeader() {
                           {.title = state_.ui().t()("ws.page.translate"),
                            .cloud = headerCloud_,
                            .panelPage = WorkspacePage::translate,
-                           .actions = {new AssistBadge(state_)}});
+                           .actions = {new AssistBadge(state_.ui(), state_.links(), state_.workspace())}});
 }
 
 void TranslatePage::followSettings() {
@@ -118,8 +118,9 @@ void TranslatePage::followSettings() {
 RightPanel* TranslatePage::makePanel() {
     panelKeys_ = quickTranslateKeycaps(state_.settings().store(), state_.ui().t());
     auto* hint = new HowItLooks(state_.ui(), state_.ui().t()("ws.quickHint"), panelKeys_, "translate");
-    auto* panel = new RightPanel(state_, state_.ui().t()("ws.translateSettings"), SettingsSection::translate, hint,
-                                 {makePanelCaption(state_.ui().t()("ws.style")), makeStylePicker(state_, desk_)});
+    auto* panel =
+        new RightPanel(state_.workspace(), state_.ui().t()("ws.translateSettings"), SettingsSection::translate, hint,
+                       {makePanelCaption(state_.ui().t()("ws.style")), makeStylePicker(state_, desk_)});
     panel->setProperty("style", int(desk_.style()));
     return panel;
 }

@@ -271,7 +271,8 @@ void WorkspaceSidebar::buildRail() {
 void WorkspaceSidebar::buildRecent(QVBoxLayout* items) {
     const auto& sessions = recentSessions_->loaded();
     const std::vector<RecentItem> recent =
-        RecentItems::of(state_, sessions ? sessions->sessions : std::vector<InterpreterSessionSummary>{}, recentLimit);
+        RecentItems::of(state_.settings(), state_.records(),
+                        sessions ? sessions->sessions : std::vector<InterpreterSessionSummary>{}, recentLimit);
     if (recent.empty()) return;
     auto* heading = new QWidget(body_);
     column(heading, QMargins(10, 16, 10, 6), 0)->addWidget(new ACap(state_.ui().t()("ws.recent"), heading));
@@ -295,7 +296,7 @@ void WorkspaceSidebar::buildRecent(QVBoxLayout* items) {
         }
         line->addWidget(icon);
         line->addWidget(title, 1);
-        connect(row, &QPushButton::clicked, this, [this, item] { item.open(state_); });
+        connect(row, &QPushButton::clicked, this, [this, item] { item.open(state_.workspace()); });
         items->addWidget(row);
     }
     auto* all = uiAnchor(new QPushButton(body_), "ws.allHistory");

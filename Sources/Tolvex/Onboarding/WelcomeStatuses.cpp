@@ -58,7 +58,7 @@ WelcomeRowStatus WelcomeStatuses::rowStatus(ModelEngine engine) const {
 WelcomeSpeedStatus WelcomeStatuses::speedStatus(ModelEngine engine) const {
     using Form = WelcomeSpeedStatus::Form;
     using Kind = WelcomeSpeedStatus::Kind;
-    const auto model = SModelLine::model(state_, engine);
+    const auto model = SModelLine::model(state_.ui(), state_.models(), state_.settings(), engine);
     const auto& diagnostics = state_.models().diagnostics();
     if (diagnostics.measuring(engine, model.id)) {
         double fraction = 0;
@@ -67,7 +67,7 @@ WelcomeSpeedStatus WelcomeStatuses::speedStatus(ModelEngine engine) const {
         return {Form::measuring, fraction, Kind::neutral, ""};
     }
     const auto& t = state_.ui().t();
-    const auto speed = SModelLine::speed(state_, engine);
+    const auto speed = SModelLine::speed(state_.models(), state_.settings(), engine);
     if (speed && speed->failed) return {Form::failed, 0, Kind::bad, t("welcome.measureFailed")};
     if (!speed) {
         // "Waiting" only for what comes: a download on its way, or a measurement queued after the downloads.
@@ -79,7 +79,7 @@ WelcomeSpeedStatus WelcomeStatuses::speedStatus(ModelEngine engine) const {
     }
     // The model line without its size: what remains is the speed.
     const std::string separator = " · ";
-    const auto meta = SModelLine::meta(state_, engine, true);
+    const auto meta = SModelLine::meta(state_.ui(), state_.models(), state_.settings(), engine, true);
     const auto size = meta.find(separator);
     std::string text = t(speed->device == EngineDevice::gpu ? "s.mo.gpu" : "device.processor");
     if (size != std::string::npos) text += separator + meta.substr(size + separator.size());

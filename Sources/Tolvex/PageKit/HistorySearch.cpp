@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <set>
 
+#include "Kit/Base/KitContext.hpp"
 #include "PageKit/HistoryFormat.hpp"
 #include "PageKit/RecentItems.hpp"
 #include "PageKit/SessionDates.hpp"
-#include "State/AppState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 #include "Text/CaseMapping.hpp"
 
 namespace tolvex {
@@ -61,15 +64,15 @@ bool lets(const std::string& filter, std::string_view kind) { return filter == "
 
 }  // namespace
 
-Matches::Reading Matches::Reading::of(const AppState& state, std::string query) {
-    return {
-        std::move(query), state.ui().localeTag(),  state.settings().historyDays(), state.records().history().loading(),
-        state.ui().t(),   &state.records().clock()};
+Matches::Reading Matches::Reading::of(const KitContext& ui, const SettingsState& settings, const RecordsState& records,
+                                      std::string query) {
+    return {std::move(query), ui.localeTag(),  settings.historyDays(), records.history().loading(),
+            ui.t(),           &records.clock()};
 }
 
-Matches::Matches(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, const std::string& query,
-                 int shown)
-    : Matches(state.records().history(), sessions, Reading::of(state, query), shown) {}
+Matches::Matches(const KitContext& ui, const SettingsState& settings, const RecordsState& records,
+                 const std::vector<InterpreterSessionSummary>& sessions, const std::string& query, int shown)
+    : Matches(records.history(), sessions, Reading::of(ui, settings, records, query), shown) {}
 
 Matches::Matches(HistoryStore& history, const std::vector<InterpreterSessionSummary>& sessions, const Reading& reading,
                  int shown, std::stop_token stop) {
@@ -106,7 +109,7 @@ Matches::Matches(HistoryStore& history, const std::vector<InterpreterSessionSumm
     }
 }
 
-std::vector<Group> Matches::groups(AppState& state, const std::string& kind) const {
+std::vector<Group> Matches::groups(WorkspaceRoute& workspace, const std::string& kind) const {
     std::vector<Group> result;
     for (const OfKind& ofKind : kinds_) {
         if (!lets(kind, ofKind.kind) || ofKind.hits.empty()) continue;
@@ -115,13 +118,13 @@ std::vector<Group> Matches::groups(AppState& state, const std::string& kind) con
             HistoryHit& hit = group.hits.emplace_back(made.hit);
             if (made.entry) {
                 // The hit shares the entry, which may be long, and copies it only when opened.
-                hit.open = [&state, entry = made.entry, title = hit.title, icon = hit.icon] {
-                    RecentItem{entry->id, title, icon, entry->date, *entry}.open(state);
+                hit.open = [&workspace, entry = made.entry, title = hit.title, icon = hit.icon] {
+                    RecentItem{entry->id, title, icon, entry->date, *entry}.open(workspace);
                 };
             } else {
-                hit.open = [&state, id = made.sessionId] {
-                    state.workspace().setOpenSessionId(id);
-                    state.workspace().go(WorkspacePage::sessions);
+                hit.open = [&workspace, id = made.sessionId] {
+                    workspace.setOpenSessionId(id);
+                    workspace.go(WorkspacePage::sessions);
                 };
             }
         }

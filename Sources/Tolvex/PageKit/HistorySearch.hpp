@@ -15,7 +15,10 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class RecordsState;
+class SettingsState;
+class WorkspaceRoute;
 
 // One thing the search found: a saved session or a history entry, and how to open it.
 struct HistoryHit {
@@ -47,7 +50,8 @@ inline const std::vector<std::string> filters{"all", "interpreter", "translation
 // main thread.
 class Matches {
 public:
-    // What a search reads of the app state, taken on the main thread so that the search can run on any other.
+    // What a search reads of the texts, the settings and the records, taken on the main thread so that the search can
+    // run on any other.
     struct Reading {
         std::string query;
         std::string locale;  // the interface's, for the titles' letter case
@@ -56,20 +60,21 @@ public:
         Localizer t;                  // for the hits' texts
         const Clock* clock;           // for their dates' labels; safe from any thread
 
-        static Reading of(const AppState& state, std::string query);
+        static Reading of(const KitContext& ui, const SettingsState& settings, const RecordsState& records,
+                          std::string query);
     };
 
     // Main thread only.
-    Matches(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, const std::string& query,
-            int shown);
+    Matches(const KitContext& ui, const SettingsState& settings, const RecordsState& records,
+            const std::vector<InterpreterSessionSummary>& sessions, const std::string& query, int shown);
     // Any thread: the store is safe from any. A search asked to `stop` ends early with what it found so far, which no
     // one is to show.
     Matches(HistoryStore& history, const std::vector<InterpreterSessionSummary>& sessions, const Reading& reading,
             int shown, std::stop_token stop = {});
 
     // The hits of each kind `kind` lets through, in the fixed order of kinds; kinds without hits left out. Main
-    // thread only: the hits open through `state`.
-    std::vector<Group> groups(AppState& state, const std::string& kind) const;
+    // thread only: the hits open through `workspace`.
+    std::vector<Group> groups(WorkspaceRoute& workspace, const std::string& kind) const;
 
     // The number of matches `kind` lets through.
     int count(const std::string& kind) const;

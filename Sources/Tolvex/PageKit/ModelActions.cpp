@@ -8,92 +8,95 @@
 #include "Recognition/WhisperServerPool.hpp"
 #include "SpeechOutput/SupertonicModelManager.hpp"
 #include "SpeechOutput/VoicegenServer.hpp"
-#include "State/AppState.hpp"
 #include "State/ModelJobs.hpp"
+#include "State/ModelsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/SettingsState.hpp"
 #include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex::ModelActions {
 
 namespace {
 
-void removeSpeechModel(AppState& state) {
+void removeSpeechModel(ModelsState& models, SettingsState& settings, const ServiceLinks& links) {
     // The dictation and the servers let go of the model here, before its files go on the worker.
-    if (DictationService* dictation = state.links().dictation()) dictation->cancel();
-    state.models().whisperPool().stop();
-    state.models().modelJobs().start(
-        [models = &state.models().whisperModels(), main = MainQueue::shared(), alive = QPointer(&state)] {
-            models->deleteModel();
-            // Dictation is applied again without its local recogniser.
-            main->post([alive] {
-                if (alive) alive->settings().onSaved({"dictationEnabled"});
-            });
+    if (DictationService* dictation = links.dictation()) dictation->cancel();
+    models.whisperPool().stop();
+    // The settings outlive the models, so a job that finds the models still there finds the settings too.
+    models.modelJobs().start([whisper = &models.whisperModels(), main = MainQueue::shared(), alive = QPointer(&models),
+                              settings = &settings] {
+        whisper->deleteModel();
+        // Dictation is applied again without its local recogniser.
+        main->post([alive, settings] {
+            if (alive) settings->onSaved({"dictationEnabled"});
         });
+    });
 }
 
 }  // namespace
 
-void download(AppState& state, ModelEngine engine, const std::string& model) {
-    auto& jobs = state.models().modelJobs();
+void download(ModelsState& models, SettingsState& settings, ModelEngine engine, const std::string& model) {
+    auto& jobs = models.modelJobs();
     switch (engine) {
         case ModelEngine::translation:
-            jobs.start([models = &state.models().localModels(), model] { models->download(model); });
+            jobs.start([manager = &models.localModels(), model] { manager->download(model); });
             return;
         case ModelEngine::recognition:
-            jobs.downloadRecognition([&state] { state.settings().onSaved({"dictationEnabled"}); });
+            jobs.downloadRecognition([&settings] { settings.onSaved({"dictationEnabled"}); });
             return;
         case ModelEngine::voice:
-            jobs.start([models = &state.models().supertonicModels()] { models->download(false); });
+            jobs.start([manager = &models.supertonicModels()] { manager->download(false); });
             return;
     }
 }
 
-void cancel(AppState& state, ModelEngine engine) {
+void cancel(ModelsState& models, ModelEngine engine) {
     switch (engine) {
         case ModelEngine::translation:
-            state.models().localModels().cancel();
+            models.localModels().cancel();
             return;
         case ModelEngine::recognition:
-            state.models().whisperModels().cancel();
+            models.whisperModels().cancel();
             return;
         case ModelEngine::voice:
-            state.models().supertonicModels().cancel();
+            models.supertonicModels().cancel();
             return;
     }
 }
 
-void removePaused(AppState& state, ModelEngine engine, const std::string& model) {
-    auto& jobs = state.models().modelJobs();
+void removePaused(ModelsState& models, ModelEngine engine, const std::string& model) {
+    auto& jobs = models.modelJobs();
     switch (engine) {
         case ModelEngine::translation:
-            jobs.start([models = &state.models().localModels(), model] { models->removePaused(model); });
+            jobs.start([manager = &models.localModels(), model] { manager->removePaused(model); });
             return;
         case ModelEngine::recognition:
-            jobs.start([models = &state.models().whisperModels()] { models->removePaused(); });
+            jobs.start([manager = &models.whisperModels()] { manager->removePaused(); });
             return;
         case ModelEngine::voice:
-            jobs.start([models = &state.models().supertonicModels()] { models->removePaused(); });
+            jobs.start([manager = &models.supertonicModels()] { manager->removePaused(); });
             return;
     }
 }
 
-void remove(AppState& state, ModelEngine engine, const std::string& model) {
+void remove(ModelsState& models, SettingsState& settings, const ServiceLinks& links, ModelEngine engine,
+            const std::string& model) {
     switch (engine) {
         case ModelEngine::translation:
-            state.models().modelJobs().start(
-                [server = &state.models().translator().localServer(), models = &state.models().localModels(), model] {
+            models.modelJobs().start(
+                [server = &models.translator().localServer(), manager = &models.localModels(), model] {
                     server->stopAndWait();
-                    models->deleteModel(model);
+                    manager->deleteModel(model);
                 });
             return;
         case ModelEngine::recognition:
-            removeSpeechModel(state);
+            removeSpeechModel(models, settings, links);
             return;
         case ModelEngine::voice:
-            state.models().modelJobs().start(
-                [server = &state.models().supertonic(), models = &state.models().supertonicModels()] {
-                    server->stopAndWait();
-                    models->deleteModel();
-                });
+            models.modelJobs().start([server = &models.supertonic(), manager = &models.supertonicModels()] {
+                server->stopAndWait();
+                manager->deleteModel();
+            });
             return;
     }
 }

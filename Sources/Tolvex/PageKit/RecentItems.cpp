@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "State/AppState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 #include "Text/InternetDate.hpp"
 
@@ -43,8 +45,7 @@ std::optional<Clock::Date> sessionDate(const InterpreterSessionSummary& summary)
 
 }  // namespace
 
-void RecentItem::open(AppState& state) const {
-    WorkspaceRoute& route = state.workspace();
+void RecentItem::open(WorkspaceRoute& route) const {
     if (const auto* session = std::get_if<Session>(&target)) {
         route.setOpenSessionId(session->id);
         route.go(WorkspacePage::sessions);
@@ -57,16 +58,16 @@ void RecentItem::open(AppState& state) const {
 
 namespace RecentItems {
 
-std::vector<RecentItem> of(AppState& state, std::size_t limit) {
-    return of(state, state.records().sessions().list(), limit);
+std::vector<RecentItem> of(const SettingsState& settings, const RecordsState& records, std::size_t limit) {
+    return of(settings, records, records.sessions().list(), limit);
 }
 
-std::vector<RecentItem> of(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, std::size_t limit) {
+std::vector<RecentItem> of(const SettingsState& settings, const RecordsState& records,
+                           const std::vector<InterpreterSessionSummary>& sessions, std::size_t limit) {
     std::vector<RecentItem> items;
     // While the history is first read elsewhere it shows nothing yet: the reader bumps the version when done.
-    const std::vector<HistoryEntry> entries = state.records().history().loading()
-                                                  ? std::vector<HistoryEntry>{}
-                                                  : state.records().history().entries(state.settings().historyDays());
+    const std::vector<HistoryEntry> entries =
+        records.history().loading() ? std::vector<HistoryEntry>{} : records.history().entries(settings.historyDays());
     for (std::size_t i = 0; i < std::min(limit, entries.size()); ++i) {
         const HistoryEntry& entry = entries[i];
         items.push_back({entry.id, entry.title(), iconOf(entry.kind), entry.date, entry});

@@ -9,7 +9,9 @@
 
 namespace tolvex {
 
-class AppState;
+class RecordsState;
+class SettingsState;
+class WorkspaceRoute;
 
 // One piece of recent work: a history entry, or a saved interpreter session ("session-" and its id).
 struct RecentItem {
@@ -27,7 +29,7 @@ struct RecentItem {
 
     // Opens the item in the main window: an entry on the page of its kind, handed over through the route; a session
     // on the sessions page.
-    void open(AppState& state) const;
+    void open(WorkspaceRoute& route) const;
 
     bool operator==(const RecentItem&) const = default;
 };
@@ -37,10 +39,11 @@ namespace RecentItems {
 // At most `limit` of the newest history entries (within the retention days) and saved sessions, newest first; of
 // one date, entries before sessions. Each store is cut to `limit` first; a session whose dates do not read is left
 // out.
-std::vector<RecentItem> of(AppState& state, std::size_t limit);
+std::vector<RecentItem> of(const SettingsState& settings, const RecordsState& records, std::size_t limit);
 // The same over sessions already read (newest created first), for callers that read the session store off the main
 // thread.
-std::vector<RecentItem> of(AppState& state, const std::vector<InterpreterSessionSummary>& sessions, std::size_t limit);
+std::vector<RecentItem> of(const SettingsState& settings, const RecordsState& records,
+                           const std::vector<InterpreterSessionSummary>& sessions, std::size_t limit);
 
 }  // namespace RecentItems
 

@@ -15,7 +15,7 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "State/AppState.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 
@@ -29,8 +29,8 @@ KitLabel* label(const std::string& text, double points, kit::FontWeight weight, 
 
 }  // namespace
 
-RightPanel::RightPanel(AppState& state, const std::string& settingsTitle, SettingsSection section, QWidget* hint,
-                       const std::vector<QWidget*>& content, QWidget* parent)
+RightPanel::RightPanel(WorkspaceRoute& workspace, const std::string& settingsTitle, SettingsSection section,
+                       QWidget* hint, const std::vector<QWidget*>& content, QWidget* parent)
     : QWidget(parent), content_(new QWidget(this)) {
     setFixedWidth(panelWidth);
     kit::followTheme(this);
@@ -69,7 +69,7 @@ RightPanel::RightPanel(AppState& state, const std::string& settingsTitle, Settin
     link->setFixedSize(linkRow->sizeHint());
     link->setAccessibleName(QString::fromStdString(settingsTitle));
     connect(link, &QPushButton::clicked, this,
-            [&state, section] { state.workspace().openSettings(section, std::nullopt); });
+            [&workspace, section] { workspace.openSettings(section, std::nullopt); });
     foot->addWidget(link, 0, Qt::AlignLeading);
     column->addLayout(foot);
 }

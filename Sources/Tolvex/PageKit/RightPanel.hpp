@@ -13,7 +13,7 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class WorkspaceRoute;
 
 // A page's column of quick options at its right edge, 272 wide: the options in 240 at the top, then at the foot an
 // optional hint and the link into the page's settings section.
@@ -25,7 +25,7 @@ public:
     static constexpr int contentWidth = 240;
 
     // `hint` (may be null) and `content` are taken over by the panel.
-    RightPanel(AppState& state, const std::string& settingsTitle, SettingsSection section, QWidget* hint,
+    RightPanel(WorkspaceRoute& workspace, const std::string& settingsTitle, SettingsSection section, QWidget* hint,
                const std::vector<QWidget*>& content, QWidget* parent = nullptr);
 
     QWidget* content() const { return content_; }

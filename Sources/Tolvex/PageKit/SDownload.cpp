@@ -19,7 +19,9 @@
 #include "PageKit/PausedDownloadRow.hpp"
 #include "PageKit/SModelLine.hpp"
 #include "PageKit/SModelWatch.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -41,23 +43,24 @@ struct Transfer {
     }
 };
 
-Transfer transferOf(const AppState& state, ModelEngine engine) {
+Transfer transferOf(const KitContext& ui, const ModelsState& models, const SettingsState& settings,
+                    ModelEngine engine) {
     switch (engine) {
         case ModelEngine::translation: {
             // No status for the chosen model: not downloading.
-            const auto entry = state.models().localStatus().find(SModelLine::model(state, engine).id);
-            if (entry == state.models().localStatus().end()) return {};
+            const auto entry = models.localStatus().find(SModelLine::model(ui, models, settings, engine).id);
+            if (entry == models.localStatus().end()) return {};
             const auto& status = entry->second;
             return {status.downloading, status.received,    status.total,
                     status.phase,       status.retryReason, status.failure};
         }
         case ModelEngine::recognition: {
-            const auto& status = state.models().whisperStatus();
+            const auto& status = models.whisperStatus();
             return {status.downloading, status.received,    status.total,
                     status.phase,       status.retryReason, status.failure};
         }
         case ModelEngine::voice: {
-            const auto& status = state.models().supertonicStatus();
+            const auto& status = models.supertonicStatus();
             return {status.downloading, status.received,    status.total,
                     status.phase,       status.retryReason, status.failure};
         }
@@ -71,8 +74,9 @@ constexpr int failureGap = 10;
 
 }  // namespace
 
-SDownload::SDownload(AppState& state, ModelEngine engine, QWidget* parent)
-    : QWidget(parent), state_(state), engine_(engine) {
+SDownload::SDownload(const InterfaceState& ui, ModelsState& models, SettingsState& settings, ModelEngine engine,
+                     QWidget* parent)
+    : QWidget(parent), ui_(ui), models_(models), settings_(settings), engine_(engine) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = kit::bareRow(this, failureGap);
     failure_ = uiAnchor(new KitLabel, "s.mo.failure." + std::string(rawValue(engine)));
@@ -96,46 +100,48 @@ SDownload::SDownload(AppState& state, ModelEngine engine, QWidget* parent)
     bar_ = new ABar({{0, A::accent}}, 6);
     bar_->setFixedSize(80, 6);
     parts->addWidget(bar_, 0, Qt::AlignVCenter);
-    cancel_ =
-        uiAnchor(new AButton(state.ui().t()("voice.cancel"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
-                 "s.mo.cancel." + std::string(rawValue(engine)));
-    connect(cancel_, &QAbstractButton::clicked, this, [this] { ModelActions::cancel(state_, engine_); });
+    cancel_ = uiAnchor(new AButton(ui.t()("voice.cancel"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
+                       "s.mo.cancel." + std::string(rawValue(engine)));
+    connect(cancel_, &QAbstractButton::clicked, this, [this] { ModelActions::cancel(models_, engine_); });
     parts->addWidget(cancel_, 0, Qt::AlignVCenter);
     row->addWidget(progress_, 0, Qt::AlignVCenter);
 
     const std::string name(rawValue(engine));
     paused_ = new PausedDownloadRow(
-        state.ui(), name,
+        ui, name,
         {.resume = [this] { download(); },
-         .remove = [this] { ModelActions::removePaused(state_, engine_, SModelLine::model(state_, engine_).id); }});
+         .remove =
+             [this] {
+                 ModelActions::removePaused(models_, engine_, SModelLine::model(ui_, models_, settings_, engine_).id);
+             }});
     row->addWidget(paused_, 0, Qt::AlignVCenter);
 
-    watchModel(state, engine, this, [this] { redraw(); });
+    watchModel(ui, models, settings, engine, this, [this] { redraw(); });
     redraw();
 }
 
 std::string SDownload::percentage() const { return percent_->text(); }
 
 void SDownload::redraw() {
-    const auto& t = state_.ui().t();
-    const auto transfer = transferOf(state_, engine_);
-    const auto paused = SModelLine::paused(state_, engine_);
+    const auto& t = ui_.t();
+    const auto transfer = transferOf(ui_, models_, settings_, engine_);
+    const auto paused = SModelLine::paused(models_, settings_, engine_);
     download_->setVisible(!transfer.running && !paused);
     progress_->setVisible(transfer.running);
     paused_->setVisible(paused.has_value());
     // A transfer that failed with its partial file left is said by the paused row: the connection dropped, and
     // Resume goes on from there.
     const bool cutOff = transfer.failure && DownloadFailureText::retries(*transfer.failure);
-    if (paused) paused_->set(*paused, SModelLine::bytes(state_, engine_), true, cutOff);
+    if (paused) paused_->set(*paused, SModelLine::bytes(models_, settings_, engine_), true, cutOff);
     const auto failure = transfer.running || (paused && cutOff) ? std::nullopt : transfer.failure;
     failure_->setVisible(failure.has_value());
-    failure_->setText(failure ? DownloadFailureText::of(state_.ui(), *failure) : std::string());
+    failure_->setText(failure ? DownloadFailureText::of(ui_, *failure) : std::string());
     if (failure && DownloadFailureText::retries(*failure))
         download_->setLabel({"download", t("download.retry")});
     else
         download_->setLabel(
             {"download",
-             t("s.mo.download", {{"size", SModelLine::gb(state_.ui(), SModelLine::bytes(state_, engine_))}})});
+             t("s.mo.download", {{"size", SModelLine::gb(ui_, SModelLine::bytes(models_, settings_, engine_))}})});
     cancel_->setLabel({{}, t("voice.cancel")});
     // Every model row has these buttons: a screen reader hears whose they are.
     const std::string model = t("s.mo.name." + std::string(rawValue(engine_)));
@@ -152,6 +158,8 @@ void SDownload::redraw() {
     updateGeometry();
 }
 
-void SDownload::download() { ModelActions::download(state_, engine_, SModelLine::model(state_, engine_).id); }
+void SDownload::download() {
+    ModelActions::download(models_, settings_, engine_, SModelLine::model(ui_, models_, settings_, engine_).id);
+}
 
 }  // namespace tolvex

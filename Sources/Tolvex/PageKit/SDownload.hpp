@@ -10,22 +10,25 @@ namespace tolvex {
 
 class ABar;
 class AButton;
-class AppState;
+class InterfaceState;
 class KitLabel;
+class ModelsState;
 class PausedDownloadRow;
+class SettingsState;
 
 // The download control of an engine's local model, at the right end of its row: "s.mo.download" with the model's
 // size; while the engine's manager downloads it, the percentage, a bar and "voice.cancel"; or, when a stopped
 // download left its partial files, what they hold with Resume and Remove; after a failure, what went wrong and the
 // way on, with the button saying "download.retry" when trying again is that way. Everything it shows
-// comes from the app state's status record of the engine, read again whenever that record changes.
+// comes from the models' status record of the engine, read again whenever that record changes.
 class SDownload : public QWidget {
     Q_OBJECT
 
 public:
-    SDownload(AppState& state, ModelEngine engine, QWidget* parent = nullptr);
+    SDownload(const InterfaceState& ui, ModelsState& models, SettingsState& settings, ModelEngine engine,
+              QWidget* parent = nullptr);
 
-    // Starts the download of the engine's model on a job of the app state (downloads block their thread); its
+    // Starts the download of the engine's model on a job of the models (downloads block their thread); its
     // progress and its end come back only through the status record. A recognition model that ends installed has
     // "dictationEnabled" applied again, now that a local recogniser exists.
     void download();
@@ -41,7 +44,9 @@ public:
 private:
     void redraw();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    ModelsState& models_;
+    SettingsState& settings_;
     const ModelEngine engine_;
     KitLabel* failure_;
     AButton* download_;

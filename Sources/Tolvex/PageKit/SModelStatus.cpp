@@ -15,7 +15,9 @@
 #include "PageKit/SDownload.hpp"
 #include "PageKit/SModelLine.hpp"
 #include "PageKit/SModelWatch.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -35,11 +37,12 @@ APill::Kind pillKind(SpeedRating rating) {
 
 }  // namespace
 
-SModelStatus::SModelStatus(AppState& state, ModelEngine engine, QWidget* parent)
-    : QWidget(parent), state_(state), engine_(engine) {
+SModelStatus::SModelStatus(const InterfaceState& ui, ModelsState& models, SettingsState& settings, ModelEngine engine,
+                           QWidget* parent)
+    : QWidget(parent), ui_(ui), models_(models), settings_(settings), engine_(engine) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     kit::bareRow(this, 0);
-    watchModel(state, engine, this, [this] { redraw(); });
+    watchModel(ui, models, settings, engine, this, [this] { redraw(); });
     redraw();
 }
 
@@ -49,15 +52,15 @@ AButton* SModelStatus::measureButton() const { return qobject_cast<AButton*>(sho
 
 void SModelStatus::redraw() {
     QWidget* next = nullptr;
-    if (!SModelLine::installed(state_, engine_)) {
+    if (!SModelLine::installed(models_, settings_, engine_)) {
         // The download control follows its own progress.
         if (qobject_cast<SDownload*>(shown_.data())) return;
-        next = new SDownload(state_, engine_);
-    } else if (state_.models().diagnostics().measuring(engine_, SModelLine::model(state_, engine_).id)) {
+        next = new SDownload(ui_, models_, settings_, engine_);
+    } else if (models_.diagnostics().measuring(engine_, SModelLine::model(ui_, models_, settings_, engine_).id)) {
         next = measuringView();
-    } else if (const auto speed = SModelLine::speed(state_, engine_); speed && !speed->failed) {
+    } else if (const auto speed = SModelLine::speed(models_, settings_, engine_); speed && !speed->failed) {
         const auto rating = SpeedRatings::of(engine_, speed->figure);
-        next = new APill(pillKind(rating), state_.ui().t()("s.mo." + std::string(rawValue(rating))));
+        next = new APill(pillKind(rating), ui_.t()("s.mo." + std::string(rawValue(rating))));
     } else {
         next = measureView();
     }
@@ -76,7 +79,7 @@ QWidget* SModelStatus::measuringView() const {
     auto* view = uiAnchor(new QWidget, "s.mo.measuring");
     auto* row = kit::bareRow(view, 6);
     row->addWidget(new Spinner(11, SkinColors::current().accent), 0, Qt::AlignVCenter);
-    auto* text = new KitLabel(state_.ui().t()("s.mo.measuring"));
+    auto* text = new KitLabel(ui_.t()("s.mo.measuring"));
     text->setFont(kit::font(12));
     text->setColour(A::muted);
     row->addWidget(text, 0, Qt::AlignVCenter);
@@ -84,13 +87,13 @@ QWidget* SModelStatus::measuringView() const {
 }
 
 QWidget* SModelStatus::measureView() {
-    const auto model = SModelLine::model(state_, engine_);
+    const auto model = SModelLine::model(ui_, models_, settings_, engine_);
     auto* button =
-        uiAnchor(new AButton(state_.ui().t()("device.measure"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
+        uiAnchor(new AButton(ui_.t()("device.measure"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
                  "measure." + std::string(rawValue(engine_)) + "." + model.id);
     connect(button, &QAbstractButton::clicked, this, [this] {
-        auto& diagnostics = state_.models().diagnostics();
-        diagnostics.measure(diagnostics.targets({SModelLine::model(state_, engine_)}));
+        auto& diagnostics = models_.diagnostics();
+        diagnostics.measure(diagnostics.targets({SModelLine::model(ui_, models_, settings_, engine_)}));
     });
     return button;
 }

@@ -9,7 +9,9 @@ namespace tolvex {
 
 class APill;
 class AButton;
-class AppState;
+class InterfaceState;
+class ModelsState;
+class SettingsState;
 
 // The control at the right end of a local model's row, decided anew whenever the model's status, its measurement
 // state or its stored speed changes: the download control while the model is missing; "s.mo.measuring" with a
@@ -19,7 +21,8 @@ class SModelStatus : public QWidget {
     Q_OBJECT
 
 public:
-    SModelStatus(AppState& state, ModelEngine engine, QWidget* parent = nullptr);
+    SModelStatus(const InterfaceState& ui, ModelsState& models, SettingsState& settings, ModelEngine engine,
+                 QWidget* parent = nullptr);
 
     // What it shows, for tests: the rating pill or the measure button; null while another part shows.
     APill* pill() const;
@@ -32,7 +35,9 @@ private:
     QWidget* measuringView() const;
     QWidget* measureView();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    ModelsState& models_;
+    SettingsState& settings_;
     const ModelEngine engine_;
     QPointer<QWidget> shown_;
 };

@@ -1,6 +1,8 @@
 #include "PageKit/SModelWatch.hpp"
 
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -20,12 +22,13 @@ const ObservedSignal& modelStatusChanges(const ModelsState& models, ModelEngine 
 
 }  // namespace
 
-void watchModel(AppState& state, ModelEngine engine, QObject* receiver, const std::function<void()>& changed) {
-    QObject::connect(&modelStatusChanges(state.models(), engine), &ObservedSignal::changed, receiver, changed);
-    state.settings().version.onChange(receiver, changed);
-    state.ui().texts.onChange(receiver, changed);
-    QObject::connect(&state.models().diagnostics(), &ModelDiagnostics::versionChanged, receiver, changed);
-    QObject::connect(&state.models().diagnostics(), &ModelDiagnostics::targetsChanged, receiver, changed);
+void watchModel(const InterfaceState& ui, const ModelsState& models, const SettingsState& settings, ModelEngine engine,
+                QObject* receiver, const std::function<void()>& changed) {
+    QObject::connect(&modelStatusChanges(models, engine), &ObservedSignal::changed, receiver, changed);
+    settings.version.onChange(receiver, changed);
+    ui.texts.onChange(receiver, changed);
+    QObject::connect(&models.diagnostics(), &ModelDiagnostics::versionChanged, receiver, changed);
+    QObject::connect(&models.diagnostics(), &ModelDiagnostics::targetsChanged, receiver, changed);
 }
 
 }  // namespace tolvex

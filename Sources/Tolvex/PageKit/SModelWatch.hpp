@@ -8,11 +8,14 @@ class QObject;
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
+class ModelsState;
+class SettingsState;
 
 // Calls `changed` on the main thread, while `receiver` exists, whenever what a local model's row reads may have
 // changed: the engine's status record, the settings (which model is chosen), the interface language, and the
 // diagnostics' stored records and measured targets.
-void watchModel(AppState& state, ModelEngine engine, QObject* receiver, const std::function<void()>& changed);
+void watchModel(const InterfaceState& ui, const ModelsState& models, const SettingsState& settings, ModelEngine engine,
+                QObject* receiver, const std::function<void()>& changed);
 
 }  // namespace tolvex

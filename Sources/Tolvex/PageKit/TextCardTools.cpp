@@ -11,6 +11,7 @@
 #include "Kit/A/AKeys.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -18,7 +19,7 @@
 #include "Kit/Style/Shapes.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "PageKit/DictationWatch.hpp"
-#include "State/AppState.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/CJK.hpp"
 
 namespace tolvex {
@@ -53,9 +54,9 @@ constexpr AIconButtonStyle cardToolStyle{30, true, false};
 constexpr double toolIconSize = 16;
 constexpr int labelGap = 8;
 
-AIconButton* cardTool(AppState& state, const char* icon, const char* key, const char* anchor, QWidget* parent) {
+AIconButton* cardTool(const KitContext& ui, const char* icon, const char* key, const char* anchor, QWidget* parent) {
     auto* button = uiAnchor(new AIconButton(icon, toolIconSize, cardToolStyle, parent), anchor);
-    const QString name = QString::fromStdString(state.ui().t()(key));
+    const QString name = QString::fromStdString(ui.t()(key));
     kit::setToolTip(button, name.toStdString());
     button->setAccessibleName(name);
     return button;
@@ -71,10 +72,10 @@ std::string wordCount(const Localizer& t, std::int64_t count) {
     return t.plural("ws.words", count, {{"n", std::to_string(count)}});
 }
 
-CardTools::CardTools(AppState& state, std::function<void()> paste, std::function<void()> clear, QWidget* parent)
+CardTools::CardTools(const KitContext& ui, std::function<void()> paste, std::function<void()> clear, QWidget* parent)
     : QWidget(parent),
-      paste_(cardTool(state, "paste", "ws.pasteFromClipboard", "main.paste", this)),
-      clear_(cardTool(state, "close", "ws.clearField", "main.clear", this)) {
+      paste_(cardTool(ui, "paste", "ws.pasteFromClipboard", "main.paste", this)),
+      clear_(cardTool(ui, "close", "ws.clearField", "main.clear", this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
@@ -119,17 +120,17 @@ void CopyMark::set(bool copied) {
     show_(copied);
 }
 
-MicButton::MicButton(AppState& state, DictationWatch& watch, QWidget* parent)
+MicButton::MicButton(const KitContext& ui, const SettingsState& settings, DictationWatch& watch, QWidget* parent)
     : AIconButton("mic", 16, {34, false, false}, parent),
-      state_(state),
+      ui_(ui),
       watch_(watch),
       spinner_(new Spinner(12, SkinField::accent, this)) {
     uiAnchor(this, "main.mic");
-    setAccessibleName(QString::fromStdString(state.ui().t()("ws.dictateHere")));
+    setAccessibleName(QString::fromStdString(ui.t()("ws.dictateHere")));
     spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &QAbstractButton::clicked, this, [this] { watch_.service().toggle(true); });
     connect(&watch, &DictationWatch::changed, this, &MicButton::follow);
-    state.settings().version.onChange(this, &MicButton::follow);
+    settings.version.onChange(this, &MicButton::follow);
     follow();
 }
 
@@ -143,7 +144,7 @@ void MicButton::follow() {
     setButtonStyle({34, false, recording});
     spinner_->setVisible(transcribing);
     setEnabled(!transcribing);
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = ui_.t();
     kit::setToolTip(this, !service.isAvailable() ? t("voice.setup")
                           : recording            ? t("voice.stop")
                                                  : t("voice.dictate", {{"hotkey", service.hotkeyLabel()}}));
@@ -155,9 +156,9 @@ void MicButton::resizeEvent(QResizeEvent* event) {
     spinner_->setGeometry(QRect(QPoint(), size).translated(rect().center() - QRect(QPoint(), size).center()));
 }
 
-TranslateButton::TranslateButton(AppState& state, Titles titles, QWidget* parent)
-    : AButton(state.ui().t()(titles.idle), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}, parent),
-      state_(state),
+TranslateButton::TranslateButton(const KitContext& ui, Titles titles, QWidget* parent)
+    : AButton(ui.t()(titles.idle), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}, parent),
+      ui_(ui),
       titles_(std::move(titles)),
       keys_(new AKeys({"Ctrl", "\u21B5"}, true, 12, this)),
       spinner_(new Spinner(12, DynColor::srgb(0x000000), this)) {
@@ -176,7 +177,7 @@ TranslateButton::TranslateButton(AppState& state, Titles titles, QWidget* parent
 
 void TranslateButton::setRunning(bool running) {
     running_ = running;
-    setLabel({"", state_.ui().t()(running ? titles_.running : titles_.idle)});
+    setLabel({"", ui_.t()(running ? titles_.running : titles_.idle)});
     keys_->setVisible(!running);
     spinner_->setVisible(running);
     updateGeometry();

@@ -20,9 +20,10 @@ namespace tolvex {
 
 class AKeys;
 class Clock;
-class AppState;
 class DictationWatch;
+class KitContext;
 class Localizer;
+class SettingsState;
 class Spinner;
 
 // What the text cards of the translate and correct pages share: the tools in their top trailing corner, the
@@ -40,8 +41,7 @@ class CardEditor : public QTextEdit {
 public:
     CardEditor(QMargins inset, double lineSpacing, const std::string& accessibleName, QWidget* parent = nullptr);
 
-    // Writes a text that came from elsewhere, unless the editor holds it already: typing keeps its caret and undo
-    // steps.
+    // Writes a text from elsewhere, unless the editor holds it already: typing keeps its caret and undo steps.
     void showText(const QString& text);
 
 private:
@@ -53,7 +53,8 @@ class CardTools : public QWidget {
     Q_OBJECT
 
 public:
-    CardTools(AppState& state, std::function<void()> paste, std::function<void()> clear, QWidget* parent = nullptr);
+    CardTools(const KitContext& ui, std::function<void()> paste, std::function<void()> clear,
+              QWidget* parent = nullptr);
 
     AIconButton* pasteButton() const { return paste_; }
     AIconButton* clearButton() const { return clear_; }
@@ -93,7 +94,7 @@ class MicButton : public AIconButton {
     Q_OBJECT
 
 public:
-    MicButton(AppState& state, DictationWatch& watch, QWidget* parent = nullptr);
+    MicButton(const KitContext& ui, const SettingsState& settings, DictationWatch& watch, QWidget* parent = nullptr);
 
     Spinner* spinner() const { return spinner_; }
 
@@ -103,7 +104,7 @@ protected:
 private:
     void follow();
 
-    AppState& state_;
+    const KitContext& ui_;
     DictationWatch& watch_;
     Spinner* spinner_;
 };
@@ -120,8 +121,8 @@ public:
         std::string running = "main.translating";
     };
 
-    TranslateButton(AppState& state, QWidget* parent = nullptr) : TranslateButton(state, Titles{}, parent) {}
-    TranslateButton(AppState& state, Titles titles, QWidget* parent = nullptr);
+    TranslateButton(const KitContext& ui, QWidget* parent = nullptr) : TranslateButton(ui, Titles{}, parent) {}
+    TranslateButton(const KitContext& ui, Titles titles, QWidget* parent = nullptr);
 
     void setRunning(bool running);
     bool isRunning() const { return running_; }
@@ -139,7 +140,7 @@ private:
     QWidget* extra() const;
     void place();
 
-    AppState& state_;
+    const KitContext& ui_;
     Titles titles_;
     bool running_ = false;
     AKeys* keys_;

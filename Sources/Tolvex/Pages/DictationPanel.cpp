@@ -127,7 +127,8 @@ QWidget* DictationPanel::build() {
             [this] { state_.workspace().openSettings(SettingsSection::hotkeys, std::nullopt); });
     keys->addWidget(change);
     content.push_back(new PanelRow("", keyRow));
-    return new RightPanel(state_, t("ws.dictationSettings"), SettingsSection::dictation, nullptr, content, page_);
+    return new RightPanel(state_.workspace(), t("ws.dictationSettings"), SettingsSection::dictation, nullptr, content,
+                          page_);
 }
 
 void DictationPanel::refresh(bool anew) {

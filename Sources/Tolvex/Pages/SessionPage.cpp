@@ -101,8 +101,8 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
                 [this](const std::string& lang) { translate(lang); }, [this](bool show) { setShowOriginal(show); },
                 [this](bool withOriginal) { exportShown(withOriginal); }, [this] { remove(); },
                 [this] { continueInInterpreter(); }, [this] { orderTabs(); }});
-    panelHolder_ = new RightPanel(state, state.ui().t()("ws.interpSettings"), SettingsSection::interpreter, nullptr,
-                                  {panel_}, this);
+    panelHolder_ = new RightPanel(state.workspace(), state.ui().t()("ws.interpSettings"), SettingsSection::interpreter,
+                                  nullptr, {panel_}, this);
     work->addWidget(panelHolder_);
     page->addLayout(work, 1);
 

@@ -109,10 +109,13 @@ QWidget* SDictationPage::sourceRows() {
                       new SSource(state_.ui(), state_.workspace(), state_.links(), state_.account(), cloud)));
     installedShown_ = state_.models().whisperStatus().installed;
     if (cloud) return group;
-    QWidget* control = installedShown_ ? static_cast<QWidget*>(new APill(APill::Kind::ok, state_.ui().t()("s.ready")))
-                                       : new SDownload(state_, ModelEngine::recognition);
-    group->addRow(new SRow(state_.ui().t()("s.mo.name.recognition"),
-                           SModelLine::meta(state_, ModelEngine::recognition, true), A::subtle, control));
+    QWidget* control = installedShown_
+                           ? static_cast<QWidget*>(new APill(APill::Kind::ok, state_.ui().t()("s.ready")))
+                           : new SDownload(state_.ui(), state_.models(), state_.settings(), ModelEngine::recognition);
+    group->addRow(
+        new SRow(state_.ui().t()("s.mo.name.recognition"),
+                 SModelLine::meta(state_.ui(), state_.models(), state_.settings(), ModelEngine::recognition, true),
+                 A::subtle, control));
     return group;
 }
 

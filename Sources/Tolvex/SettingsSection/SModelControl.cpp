@@ -39,14 +39,15 @@ SModelControl::SModelControl(AppState& state, SettingsDraft& draft, Model model,
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(controlSpacing);
     if (state_.models().modelDevices().options().size() > 1) row->addWidget(deviceMenu(), 0, Qt::AlignVCenter);
-    row->addWidget(new SModelStatus(state_, model_.engine), 0, Qt::AlignVCenter);
+    row->addWidget(new SModelStatus(state_.ui(), state_.models(), state_.settings(), model_.engine), 0,
+                   Qt::AlignVCenter);
     row->addWidget(idleMenu(), 0, Qt::AlignVCenter);
     row->addWidget(moreMenu(std::move(askDelete)), 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
 std::string SModelControl::automaticTitle(const AppState& state, ModelEngine engine) {
-    const auto model = SModelLine::model(state, engine);
+    const auto model = SModelLine::model(state.ui(), state.models(), state.settings(), engine);
     const auto choice = state.models().modelDevices().choice(engine, model.id, DeviceSetting::automatic);
     return state.ui().t()(choice.device == EngineDevice::gpu ? "s.mo.gpu" : "device.processor");
 }
@@ -111,11 +112,12 @@ QWidget* SModelControl::moreMenu(std::function<void()> askDelete) const {
         std::vector<AMenuEntry> entries;
         // Only a model measured before can be measured again; until then the row's own button offers the first
         // measurement.
-        if (const auto speed = SModelLine::speed(state, engine); speed && !speed->failed)
+        if (const auto speed = SModelLine::speed(state.models(), state.settings(), engine); speed && !speed->failed)
             entries.push_back(
                 {.id = 0, .title = t("device.measureAgain"), .icon = "speedometer", .action = [&state, engine] {
                      auto& diagnostics = state.models().diagnostics();
-                     diagnostics.measure(diagnostics.targets({SModelLine::model(state, engine)}));
+                     diagnostics.measure(diagnostics.targets(
+                         {SModelLine::model(state.ui(), state.models(), state.settings(), engine)}));
                  }});
         entries.push_back(
             {.id = 1, .title = t("s.mo.delete"), .icon = "trash", .destructive = true, .action = askDelete});

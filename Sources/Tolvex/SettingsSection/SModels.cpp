@@ -43,11 +43,14 @@ SModels::SModels(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidge
           // The question names the model it would delete, as the interface language writes it when asked.
           [&state](const ModelEngine& engine) {
               const auto& t = state.ui().t();
-              return ConfirmTexts{t("s.mo.deleteNamed", {{"name", SModelLine::model(state, engine).name}}),
-                                  t("s.mo.deleteText"), t("voice.delete"), t("common.cancel")};
+              return ConfirmTexts{
+                  t("s.mo.deleteNamed",
+                    {{"name", SModelLine::model(state.ui(), state.models(), state.settings(), engine).name}}),
+                  t("s.mo.deleteText"), t("voice.delete"), t("common.cancel")};
           },
           [&state](const ModelEngine& engine) {
-              ModelActions::remove(state, engine, SModelLine::model(state, engine).id);
+              ModelActions::remove(state.models(), state.settings(), state.links(), engine,
+                                   SModelLine::model(state.ui(), state.models(), state.settings(), engine).id);
           }) {
     followModels();
     buildNow();
@@ -195,14 +198,16 @@ QWidget* SModels::modelRows() {
     auto* group = new AGroup;
     for (const auto& line : lines) {
         QWidget* control = nullptr;
-        if (SModelLine::installed(state_, line.engine)) {
+        if (SModelLine::installed(state_.models(), state_.settings(), line.engine)) {
             const auto engine = line.engine;
             control = new SModelControl(state_, draft_, {engine, t(line.title), line.idle, line.idleChoices},
                                         [this, engine] { confirmDelete_.set(engine); });
         } else {
-            control = new SModelStatus(state_, line.engine);
+            control = new SModelStatus(state_.ui(), state_.models(), state_.settings(), line.engine);
         }
-        group->addRow(new SRow(t(line.title), SModelLine::meta(state_, line.engine, false), A::subtle, control));
+        group->addRow(new SRow(t(line.title),
+                               SModelLine::meta(state_.ui(), state_.models(), state_.settings(), line.engine, false),
+                               A::subtle, control));
     }
     return group;
 }
@@ -218,8 +223,9 @@ void SModels::followModels() {
 }
 
 std::array<bool, 3> SModels::installed() const {
-    return {SModelLine::installed(state_, ModelEngine::translation),
-            SModelLine::installed(state_, ModelEngine::recognition), SModelLine::installed(state_, ModelEngine::voice)};
+    return {SModelLine::installed(state_.models(), state_.settings(), ModelEngine::translation),
+            SModelLine::installed(state_.models(), state_.settings(), ModelEngine::recognition),
+            SModelLine::installed(state_.models(), state_.settings(), ModelEngine::voice)};
 }
 
 }  // namespace tolvex

@@ -79,7 +79,7 @@ void LocalModelsCard::refresh() {
 
 void LocalModelsCard::remove(const std::string& model) {
     confirmDelete_.reset();
-    ModelActions::remove(state_, ModelEngine::translation, model);
+    ModelActions::remove(state_.models(), state_.settings(), state_.links(), ModelEngine::translation, model);
     rebuild();
 }
 
@@ -101,9 +101,9 @@ void LocalModelsCard::rebuild() {
     for (const auto& model : state_.models().localModels().catalog().models) {
         const std::string id = model.id;
         LocalModelBlock::Actions actions{
-            [this, id] { ModelActions::download(state_, ModelEngine::translation, id); },
-            [this] { ModelActions::cancel(state_, ModelEngine::translation); },
-            [this, id] { ModelActions::removePaused(state_, ModelEngine::translation, id); },
+            [this, id] { ModelActions::download(state_.models(), state_.settings(), ModelEngine::translation, id); },
+            [this] { ModelActions::cancel(state_.models(), ModelEngine::translation); },
+            [this, id] { ModelActions::removePaused(state_.models(), ModelEngine::translation, id); },
             {confirmDelete_ == id, t("local.deleteConfirm"),
              [this, id] {
                  confirmDelete_ = id;

@@ -23,7 +23,7 @@ ModelFileCard::ModelFileCard(AppState& state, Look look, QWidget* parent)
 
 void ModelFileCard::remove() {
     confirmDelete_ = false;
-    ModelActions::remove(state_, look_.engine, {});
+    ModelActions::remove(state_.models(), state_.settings(), state_.links(), look_.engine, {});
     rebuild();
 }
 
@@ -57,7 +57,7 @@ void ModelFileCard::rebuild() {
     } else if (now.downloading) {
         shape_ = "downloading";
         progress_ = new ModelDownloadRow(state_.ui().t()("voice.cancel"),
-                                         [this] { ModelActions::cancel(state_, look_.engine); });
+                                         [this] { ModelActions::cancel(state_.models(), look_.engine); });
         progress_->set(progressText(), now.received, now.total);
         body_->layout()->addWidget(progress_);
     } else {
@@ -68,7 +68,7 @@ void ModelFileCard::rebuild() {
 }
 
 void ModelFileCard::addDownloadControl(QVBoxLayout* column, const std::string& title) {
-    const auto download = [this] { ModelActions::download(state_, look_.engine, {}); };
+    const auto download = [this] { ModelActions::download(state_.models(), state_.settings(), look_.engine, {}); };
     const Files now = files();
     if (!now.paused) {
         column->addWidget(ModelCardParts::downloadButton(title, download), 0, Qt::AlignLeading);
@@ -76,7 +76,7 @@ void ModelFileCard::addDownloadControl(QVBoxLayout* column, const std::string& t
     }
     auto* row = new PausedDownloadRow(
         state_.ui(), std::string(rawValue(look_.engine)),
-        {.resume = download, .remove = [this] { ModelActions::removePaused(state_, look_.engine, {}); }});
+        {.resume = download, .remove = [this] { ModelActions::removePaused(state_.models(), look_.engine, {}); }});
     row->set(*now.paused, now.total);
     column->addWidget(row);
 }

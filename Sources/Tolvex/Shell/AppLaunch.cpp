@@ -68,7 +68,8 @@ std::unique_ptr<InterpreterWindowController> AppLaunch::liveMakeInterpreterWindo
 }
 
 std::unique_ptr<DictationService> AppLaunch::liveMakeDictation(AppState& state) {
-    return std::make_unique<DictationService>(state, std::make_shared<AudioRecorder>());
+    return std::make_unique<DictationService>(state.ui(), state.settings(), state.models(), state.records(),
+                                              state.links(), state.shared(), std::make_shared<AudioRecorder>());
 }
 
 std::unique_ptr<InterpreterService> AppLaunch::liveMakeInterpreter(AppState& state) {

@@ -234,7 +234,7 @@ void AppShell::makeServices() {
     interpreterWindow_->openModels = [self] {
         if (self) self->settingsWindow_->show(SettingsTab::provider, true, std::nullopt);
     };
-    inlineAssist_ = std::make_unique<InlineAssistService>(state);
+    inlineAssist_ = std::make_unique<InlineAssistService>(state.ui(), state.settings(), state.models());
     state.links().inlineAssist.assign(inlineAssist_.get());
     inlineAssist_->ownEditorFocused = [self] { return self && editorFocused(self->mainWindow_->window()); };
     inlineAssist_->onPermissionNeeded = weakly(self, &AppShell::permissionNeeded);

@@ -64,7 +64,9 @@ protected:
     }
 
     std::unique_ptr<DictationService> makeService(std::shared_ptr<MicrophoneCapture> with = nullptr) {
-        auto made = std::make_unique<DictationService>(*state, with ? with : recorder, clock);
+        auto made =
+            std::make_unique<DictationService>(state->ui(), state->settings(), state->models(), state->records(),
+                                               state->links(), state->shared(), with ? with : recorder, clock);
         made->openVoiceSettings = [this](DictationService::Missing) { steps.push_back("voice settings"); };
         made->bindEscape = [this](std::function<void()> action) {
             steps.push_back("bind escape");

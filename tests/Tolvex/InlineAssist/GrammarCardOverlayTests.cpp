@@ -42,7 +42,7 @@ protected:
     GrammarCardOverlayTest() {
         kit::setAnimationsEnabled(false);
         state = make();
-        overlay = std::make_unique<GrammarCardOverlay>(*state);
+        overlay = std::make_unique<GrammarCardOverlay>(state->ui(), state->settings(), state->models());
         overlay->defaultsFile = dir / "tolvex.conf";
         overlay->frontApplication = [this] { return front; };
         overlay->windowManager = {[](QWidget*) {}, [](QWidget*) {}, [](QWidget*) { return true; },

@@ -54,7 +54,7 @@ protected:
         state->models().translator().setClientOverride([this](const std::string&) { return client.get(); });
         ASSERT_TRUE(state->settings().save(settings));
         client->enqueue(std::move(replies));
-        service = std::make_unique<InlineAssistService>(*state, clock);
+        service = std::make_unique<InlineAssistService>(state->ui(), state->settings(), state->models(), clock);
         service->ownPid = 1;
         service->sendCommand = [this](const std::string& command) { commands.push_back(command); };
         service->surface = recordingSurface();

@@ -107,7 +107,7 @@ public:
     void makeService() {
         state = make();
         state->settings().store().save({{"enableNextWordPrediction", false}, {"enableGrammarFix", true}});
-        service = std::make_unique<InlineAssistService>(*state, clock);
+        service = std::make_unique<InlineAssistService>(state->ui(), state->settings(), state->models(), clock);
         service->surface = recorded.surface();
         service->onPermissionNeeded = [this] { ++permissionAsks; };
         changes = 0;

@@ -59,7 +59,7 @@ protected:
         auto environment = this->environment();
         environment.shared = sharedOf(root);
         state = make(std::move(environment));
-        indicator = std::make_unique<ProofreadIndicator>(*state, clock);
+        indicator = std::make_unique<ProofreadIndicator>(state->ui(), state->settings(), clock);
     }
     ~ProofreadIndicatorTest() override {
         indicator.reset();
@@ -271,7 +271,7 @@ TEST_F(ProofreadIndicatorTest, ALongTextTakesTwoFullLinesWithin280) {
     environment.shared = sharedOf(root);
     indicator.reset();
     state = make(std::move(environment));
-    indicator = std::make_unique<ProofreadIndicator>(*state, clock);
+    indicator = std::make_unique<ProofreadIndicator>(state->ui(), state->settings(), clock);
 
     indicator->show(State::error, caret);
     ASSERT_NE(label(), nullptr);

@@ -157,7 +157,7 @@ TEST_F(InterpreterPanelTest, TheLiveScreenDropsTheVoiceModeAndTheSavingAndEndsWi
 }
 
 TEST_F(InterpreterPanelTest, TheNoteTakesTheLinesItNeedsInTheRightPanel) {
-    RightPanel right(*state, text("ws.interpSettings"), SettingsSection::interpreter, nullptr,
+    RightPanel right(state->workspace(), text("ws.interpSettings"), SettingsSection::interpreter, nullptr,
                      {new InterpreterPanel(*state, *service, *service, service->speech(), true)});
     right.resize(RightPanel::panelWidth, 900);
     right.show();

@@ -143,7 +143,8 @@ TEST_F(MainViewTranslateTest, TheBannersFollowTheWindowsTrustWatch) {
 TEST_F(MainViewTranslateTest, TheMicButtonComesAndGoesWithTheDictationService) {
     auto view = shownView();
     EXPECT_FALSE(translatePage(*view)->sourcePane()->micButton());
-    auto service = std::make_unique<DictationService>(*state, nullptr);
+    auto service = std::make_unique<DictationService>(state->ui(), state->settings(), state->models(), state->records(),
+                                                      state->links(), state->shared(), nullptr);
     state->links().dictation.assign(service.get());
     QApplication::processEvents();
     ASSERT_TRUE(translatePage(*view)->sourcePane()->micButton());

@@ -39,7 +39,9 @@ protected:
         auto launch = fakeLaunch();
         if (realDictation)
             launch.makeDictation = [this](AppState& state) {
-                auto made = std::make_unique<DictationService>(state, recorder);
+                auto made =
+                    std::make_unique<DictationService>(state.ui(), state.settings(), state.models(), state.records(),
+                                                       state.links(), state.shared(), recorder);
                 made->recognition().makeRecognizer = [this]() -> std::shared_ptr<SpeechRecognizer> {
                     return recognizer;
                 };

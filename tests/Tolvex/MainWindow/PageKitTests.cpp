@@ -51,7 +51,8 @@ protected:
 
     std::vector<std::string> recentIds(std::size_t limit = 4) {
         std::vector<std::string> ids;
-        for (const RecentItem& item : RecentItems::of(*state, limit)) ids.push_back(item.id);
+        for (const RecentItem& item : RecentItems::of(state->settings(), state->records(), limit))
+            ids.push_back(item.id);
         return ids;
     }
 
@@ -68,7 +69,7 @@ TEST_F(PageKitTest, TheKitsSizes) {
 
     auto* wide = new QWidget;
     wide->setMinimumWidth(600);
-    RightPanel panel(*state, "Settings", SettingsSection::translate, nullptr, {wide});
+    RightPanel panel(state->workspace(), "Settings", SettingsSection::translate, nullptr, {wide});
     panel.resize(panel.sizeHint().width(), 500);
     panel.show();
     QApplication::processEvents();
@@ -219,7 +220,7 @@ TEST_F(PageKitTest, RecentItemsMergeTheStoresByDate) {
     saveSession("s7", iso(at(500)), iso(at(180)));
     EXPECT_EQ(recentIds(), (std::vector<std::string>{"e10", "session-s930", "e9", "e8"}));
 
-    const auto items = RecentItems::of(*state, 4);
+    const auto items = RecentItems::of(state->settings(), state->records(), 4);
     EXPECT_EQ(items[0].icon, "micSmall");
     EXPECT_EQ(items[1].icon, "interp");
     EXPECT_EQ(items[2].icon, "pencil");
@@ -265,7 +266,7 @@ TEST_F(PageKitTest, OpeningARecentItemGoesToItsPage) {
         route().openSettings(SettingsSection::about, std::nullopt);
         route().setPaletteOpen(true);
         route().setOpenEntry(std::nullopt);
-        RecentItem{"id", "title", "", now, row.target}.open(*state);
+        RecentItem{"id", "title", "", now, row.target}.open(state->workspace());
         EXPECT_EQ(route().page(), row.page);
         EXPECT_FALSE(route().settings());
         EXPECT_FALSE(route().paletteOpen());

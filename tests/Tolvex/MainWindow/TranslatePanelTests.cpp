@@ -71,12 +71,12 @@ TEST_F(TranslatePanelTest, TheBadgesTooltipSaysWhenTheAssistantMayAskAgain) {
     // 14:05:09 in Berlin on a winter day is 13:05:09 UTC.
     ManualClock clock{std::chrono::sys_days{std::chrono::year{2026} / 12 / 18} + 13h + 5min + 9s};
     const auto limited = AssistStatus::rateLimited(clock.now() + 0s);
-    const std::string tip = AssistBadge::helpText(limited, *state, clock);
+    const std::string tip = AssistBadge::helpText(limited, state->ui(), clock);
     EXPECT_TRUE(tip.starts_with("Too many requests: the assistant waits until ")) << tip;
     EXPECT_NE(tip.find("2:05:09"), std::string::npos) << tip;
-    EXPECT_EQ(AssistBadge::helpText(AssistStatus::error("Quota spent"), *state, clock), "Quota spent");
-    EXPECT_EQ(AssistBadge::helpText(AssistStatus::error(""), *state, clock), "");
-    EXPECT_EQ(AssistBadge::helpText(AssistStatus::ok(), *state, clock), "");
+    EXPECT_EQ(AssistBadge::helpText(AssistStatus::error("Quota spent"), state->ui(), clock), "Quota spent");
+    EXPECT_EQ(AssistBadge::helpText(AssistStatus::error(""), state->ui(), clock), "");
+    EXPECT_EQ(AssistBadge::helpText(AssistStatus::ok(), state->ui(), clock), "");
 }
 
 TEST_F(TranslatePanelTest, AChangedHotkeyShowsInBothHints) {
@@ -109,7 +109,7 @@ TEST_F(TranslatePanelTest, TheBadgeShowsWhileTheAssistantIsHeldBackAndOpensTheMo
         return found && found->isVisibleTo(page.get()) ? found : nullptr;
     };
     EXPECT_FALSE(badge()) << "no assistant";
-    InlineAssistService assist(*state);
+    InlineAssistService assist(state->ui(), state->settings(), state->models());
     state->links().inlineAssist.assign(&assist);
     QApplication::processEvents();
     EXPECT_FALSE(badge()) << "the assistant is fine";

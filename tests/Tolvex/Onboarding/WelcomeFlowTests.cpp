@@ -76,7 +76,8 @@ TEST_F(WelcomeFlowTest, SkipStopsTheMeasurementAndGoesToTheLastStep) {
     EXPECT_EQ(state->models().diagnostics().afterDownloads(), ModelDiagnostics::AfterDownloads::waiting);
     bool measured = true;
     auto& diagnostics = state->models().diagnostics();
-    diagnostics.measure(diagnostics.targets({SModelLine::model(*state, ModelEngine::translation)}),
+    diagnostics.measure(diagnostics.targets({SModelLine::model(state->ui(), state->models(), state->settings(),
+                                                               ModelEngine::translation)}),
                         [&](bool done) { measured = done; });
     EXPECT_TRUE(diagnostics.busy());
     flow.skip();

@@ -41,12 +41,15 @@ protected:
         // The engines' current models count as downloaded.
         diagnostics.downloadedForTesting = [this](ModelEngine engine) -> std::vector<ModelDiagnostics::Model> {
             if (engine == ModelEngine::voice) return {};
-            return {SModelLine::model(*state, engine)};
+            return {SModelLine::model(state->ui(), state->models(), state->settings(), engine)};
         };
     }
 
     DiagnosticsTarget target(ModelEngine engine) {
-        return state->models().diagnostics().targets({SModelLine::model(*state, engine)}).front();
+        return state->models()
+            .diagnostics()
+            .targets({SModelLine::model(state->ui(), state->models(), state->settings(), engine)})
+            .front();
     }
 
     // Measures the current models of the engines now and waits for the figures.
@@ -103,7 +106,7 @@ TEST_F(WelcomeModels, TheSlowHintNamesTheSlowestModelWithItsRoundedFigure) {
         units[c.engine] = c.unit;
         measure({c.engine});
         const auto& t = state->ui().t();
-        const auto model = SModelLine::model(*state, c.engine);
+        const auto model = SModelLine::model(state->ui(), state->models(), state->settings(), c.engine);
         const auto speed = t("device.speed." + std::string(rawValue(c.engine)),
                              {{"sec", c.figure}, {"device", t("device.processor")}});
         const auto hint = t("welcome.slowHint", {{"model", model.name}, {"speed", speed}});

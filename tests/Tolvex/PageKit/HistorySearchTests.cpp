@@ -32,7 +32,7 @@ using Found = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 // What the palette searches: every saved session and the kept entries, with `shown` hits of each kind.
 HistorySearch::Matches matchesOf(AppState& state, const std::string& query, int shown = 6) {
-    return {state, state.records().sessions().list(), query, shown};
+    return {state.ui(), state.settings(), state.records(), state.records().sessions().list(), query, shown};
 }
 
 Found found(const std::vector<HistorySearch::Group>& groups) {
@@ -102,7 +102,7 @@ TEST_F(HistorySearchTest, GroupsTheHitsOfEachKindNewestFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.query) + " / " + c.kind);
-        EXPECT_EQ(found(matchesOf(*state, c.query, c.limit).groups(*state, c.kind)), c.want);
+        EXPECT_EQ(found(matchesOf(*state, c.query, c.limit).groups(state->workspace(), c.kind)), c.want);
     }
 }
 
@@ -110,7 +110,7 @@ TEST_F(HistorySearchTest, HitsShowTheirTitleDateAndLanguages) {
     const Localizer& t = state->ui().t();
     const auto when = [&](Clock::Duration age) { return HistoryFormat::when(now() - age, t, true, manualClock); };
     std::map<std::string, HistoryHit> hits;
-    for (const auto& group : matchesOf(*state, "").groups(*state, "all"))
+    for (const auto& group : matchesOf(*state, "").groups(state->workspace(), "all"))
         for (const HistoryHit& hit : group.hits) hits[hit.id] = hit;
     struct Case {
         const char* id;
@@ -136,7 +136,7 @@ TEST_F(HistorySearchTest, HitsShowTheirTitleDateAndLanguages) {
 TEST_F(HistorySearchTest, OpeningAHitGoesWhereItsKindLives) {
     WorkspaceRoute& route = state->workspace();
     const auto hit = [&](const std::string& id) {
-        for (const auto& group : matchesOf(*state, "").groups(*state, "all"))
+        for (const auto& group : matchesOf(*state, "").groups(state->workspace(), "all"))
             for (const HistoryHit& each : group.hits)
                 if (each.id == id) return each;
         return HistoryHit{};
@@ -162,25 +162,26 @@ TEST_F(HistorySearchTest, OpeningAHitGoesWhereItsKindLives) {
 
 // A search superseded before it ends stops where it is: asked at once, it finds nothing.
 TEST_F(HistorySearchTest, ASearchAskedToStopEndsWithNothingFound) {
-    const auto reading = HistorySearch::Matches::Reading::of(*state, "");
+    const auto reading = HistorySearch::Matches::Reading::of(state->ui(), state->settings(), state->records(), "");
     const auto sessions = state->records().sessions().list();
     EXPECT_EQ(HistorySearch::Matches(state->records().history(), sessions, reading, 6).count("all"), 9);
     std::stop_source stop;
     stop.request_stop();
     const HistorySearch::Matches stopped(state->records().history(), sessions, reading, 6, stop.get_token());
     EXPECT_EQ(stopped.count("all"), 0);
-    EXPECT_TRUE(stopped.groups(*state, "all").empty());
+    EXPECT_TRUE(stopped.groups(state->workspace(), "all").empty());
 }
 
 // The search finds the query's words in the hits' titles with the hits, on the thread it runs on, so that the main
 // thread only shows them.
 TEST_F(HistorySearchTest, TheHitsComeWithTheMarksOfTheQueryInTheirTitles) {
-    const auto reading = HistorySearch::Matches::Reading::of(*state, "meeting no");
+    const auto reading =
+        HistorySearch::Matches::Reading::of(state->ui(), state->settings(), state->records(), "meeting no");
     const auto sessions = state->records().sessions().list();
     std::optional<HistorySearch::Matches> matches;
     std::thread([&] { matches.emplace(state->records().history(), sessions, reading, 6); }).join();
     std::map<std::string, std::vector<std::string>> marked;
-    for (const auto& group : matches->groups(*state, "all"))
+    for (const auto& group : matches->groups(state->workspace(), "all"))
         for (const HistoryHit& hit : group.hits)
             for (const QueryMarks::Mark& mark : hit.titleMarks)
                 marked[hit.id].push_back(hit.title.substr(mark.begin, mark.end - mark.begin));

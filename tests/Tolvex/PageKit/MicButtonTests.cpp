@@ -20,7 +20,9 @@ using Phase = DictationService::Phase;
 // A dictation service whose availability the test sets and whose presses it counts.
 class CountedDictation : public DictationService {
 public:
-    explicit CountedDictation(AppState& state) : DictationService(state, nullptr) {}
+    explicit CountedDictation(AppState& state)
+        : DictationService(state.ui(), state.settings(), state.models(), state.records(), state.links(), state.shared(),
+                           nullptr) {}
     bool isAvailable() const override { return available; }
     void toggle(std::optional<bool> intoMainWindow) override { presses.push_back(intoMainWindow); }
     bool available = true;
@@ -52,7 +54,7 @@ TEST_F(MicButtonTest, TheButtonFollowsThePhaseAndDictatesIntoTheMainWindow) {
         {Phase::idle, false, "mic", false, false, true, "Set up dictation"},
     };
     DictationWatch watch(service);
-    MicButton button(*state, watch);
+    MicButton button(state->ui(), state->settings(), watch);
     button.show();
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.phase));

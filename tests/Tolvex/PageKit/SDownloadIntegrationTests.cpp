@@ -87,7 +87,7 @@ TEST_F(SDownloads, AFailedDownloadSaysWhatHappenedAndOffersTheWayOn) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         server.serve(modelPath, row.content, {}, row.reply);
-        SDownload control(*state, ModelEngine::translation);
+        SDownload control(state->ui(), state->models(), state->settings(), ModelEngine::translation);
         press(control.downloadButton());
         ASSERT_TRUE(finishedWithRetries());
         ASSERT_TRUE(pump([&] { return !state->models().localStatus().at(modelId).downloading; }));
@@ -99,7 +99,7 @@ TEST_F(SDownloads, AFailedDownloadSaysWhatHappenedAndOffersTheWayOn) {
             EXPECT_EQ(control.downloadButton()->label().title, row.button);
         }
         EXPECT_FALSE(state->models().localStatus().at(modelId).installed);
-        ModelActions::removePaused(*state, ModelEngine::translation, modelId);
+        ModelActions::removePaused(state->models(), ModelEngine::translation, modelId);
         ASSERT_TRUE(finished());
     }
 }
@@ -110,7 +110,7 @@ TEST_F(SDownloads, DownloadOnADiskWithoutRoomSaysHowMuchItNeedsAndHasFree) {
     state->settings().save({{"uiLanguage", "en"}});
     test::SmallDisk disk(state->models().localModels().baseDir(), 4096);
     if (!disk.mounted()) GTEST_SKIP() << disk.failure();
-    SDownload control(*state, ModelEngine::translation);
+    SDownload control(state->ui(), state->models(), state->settings(), ModelEngine::translation);
     press(control.downloadButton());
     ASSERT_TRUE(finished());
     ASSERT_TRUE(pump([&] { return control.failureLabel()->isVisibleTo(&control); }));
@@ -133,7 +133,7 @@ TEST_F(SDownloads, CancelStopsTheRunningDownloadAndOffersTheButtonAgain) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(rawValue(row.engine)));
-        SDownload control(*state, row.engine);
+        SDownload control(state->ui(), state->models(), state->settings(), row.engine);
         // The press returns while the download is held: it runs off the main thread.
         press(control.downloadButton());
         ASSERT_TRUE(pump([&] {
@@ -171,7 +171,7 @@ TEST_F(SDownloads, APartialFileLeftShowsAsPausedAndResumesFromItsSizeOrGoes) {
         return QLocale("en").formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat).toStdString();
     };
 
-    SDownload speech(*state, ModelEngine::recognition);
+    SDownload speech(state->ui(), state->models(), state->settings(), ModelEngine::recognition);
     ASSERT_TRUE(speech.pausedRow()->isVisibleTo(&speech));
     EXPECT_FALSE(speech.downloadButton()->isVisibleTo(&speech));
     EXPECT_EQ(speech.pausedRow()->label()->text(),
@@ -185,7 +185,7 @@ TEST_F(SDownloads, APartialFileLeftShowsAsPausedAndResumesFromItsSizeOrGoes) {
         if (request.path == whisperPath) ranges.push_back(request.range);
     EXPECT_EQ(ranges, std::vector<std::string>{"bytes=1200-"});
 
-    SDownload translation(*state, ModelEngine::translation);
+    SDownload translation(state->ui(), state->models(), state->settings(), ModelEngine::translation);
     ASSERT_TRUE(translation.pausedRow()->isVisibleTo(&translation));
     press(translation.pausedRow()->removeButton());
     ASSERT_TRUE(pump([&] { return translation.downloadButton()->isVisibleTo(&translation); }));
@@ -199,7 +199,7 @@ TEST_F(SDownloads, ARecognitionDownloadAppliesDictationOnlyWhenTheModelEndsInsta
     serveAll();
     // One byte short: the size check fails and the model is not installed.
     server.serve(whisperPath, whisperBytes.substr(1));
-    SDownload control(*state, ModelEngine::recognition);
+    SDownload control(state->ui(), state->models(), state->settings(), ModelEngine::recognition);
     control.download();
     ASSERT_TRUE(finished());
     ASSERT_TRUE(pump([&] { return !state->models().whisperStatus().downloading; }));
@@ -221,7 +221,7 @@ TEST_F(SDownloads, TheTranslationAndVoiceModelsComeFromTheirButtons) {
     serveAll();
     for (const auto engine : {ModelEngine::translation, ModelEngine::voice}) {
         SCOPED_TRACE(std::string(rawValue(engine)));
-        SDownload control(*state, engine);
+        SDownload control(state->ui(), state->models(), state->settings(), engine);
         press(control.downloadButton());
         ASSERT_TRUE(finished());
     }

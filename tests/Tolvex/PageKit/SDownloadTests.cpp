@@ -39,7 +39,7 @@ protected:
         switch (engine) {
             case ModelEngine::translation: {
                 LocalLlmStatus status;
-                status.modelId = SModelLine::model(*state, engine).id;
+                status.modelId = SModelLine::model(state->ui(), state->models(), state->settings(), engine).id;
                 status.downloading = transfer.downloading;
                 status.received = transfer.received;
                 status.total = transfer.total;
@@ -86,7 +86,7 @@ const std::vector<ModelEngine> downloadEngines{ModelEngine::translation, ModelEn
 TEST_F(SDownloadTest, TheButtonGivesWayToTheProgressWhileTheDownloadRuns) {
     for (const auto engine : downloadEngines) {
         SCOPED_TRACE(std::string(rawValue(engine)));
-        SDownload control(*state, engine);
+        SDownload control(state->ui(), state->models(), state->settings(), engine);
         report(engine, {false, 0, 1'500'000'000});
         if (engine != ModelEngine::translation) {
             EXPECT_EQ(control.downloadButton()->label().title, "Download · 1.5 GB");
@@ -119,7 +119,7 @@ TEST_F(SDownloadTest, EachButtonIsNamedByItsModel) {
                                                                  {ModelEngine::voice, "Voice"}};
     for (const auto& [engine, name] : names) {
         SCOPED_TRACE(name);
-        SDownload control(*state, engine);
+        SDownload control(state->ui(), state->models(), state->settings(), engine);
         report(engine, {false, 0, 1'500'000'000});
         EXPECT_EQ(control.downloadButton()->accessibleName().toStdString(),
                   name + ": " + control.downloadButton()->label().title);
@@ -129,7 +129,7 @@ TEST_F(SDownloadTest, EachButtonIsNamedByItsModel) {
 }
 
 TEST_F(SDownloadTest, ATranslationModelWithoutAStatusIsNotDownloading) {
-    SDownload control(*state, ModelEngine::translation);
+    SDownload control(state->ui(), state->models(), state->settings(), ModelEngine::translation);
     report(ModelEngine::translation, {true, 10, 100});
     ASSERT_FALSE(shows(control, control.downloadButton()));
     // Only the chosen model's status counts.
@@ -154,7 +154,7 @@ TEST_F(SDownloadTest, TheFractionReadsATotalBelowOneAsOneAndStopsAtTheEnd) {
         {0, 0, "0 %", 0},        {512 * 1024, 0, "100 %", 1}, {250, 1000, "25 %", 0.25}, {5, 1000, "1 %", 0.005},
         {4, 1000, "0 %", 0.004}, {1000, 1000, "100 %", 1},    {3000, 1000, "100 %", 1},  {7, -1, "100 %", 1}};
     for (const auto engine : downloadEngines) {
-        SDownload control(*state, engine);
+        SDownload control(state->ui(), state->models(), state->settings(), engine);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(rawValue(engine)) + " " + std::to_string(c.received) + " of " +
                          std::to_string(c.total));
@@ -186,7 +186,7 @@ TEST_F(SDownloadTest, ADownloadThatHasNotStartedReceivingSaysWhy) {
         {"receiving", DownloadPhase::receiving, std::nullopt, "25 %", true},
     };
     for (const auto engine : downloadEngines) {
-        SDownload control(*state, engine);
+        SDownload control(state->ui(), state->models(), state->settings(), engine);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(rawValue(engine)) + " " + c.name);
             report(engine, {true, c.bar ? 250 : 0, 1000, c.phase, c.reason});
@@ -225,7 +225,7 @@ TEST_F(SDownloadTest, AFailedDownloadSaysWhatWentWrongAndWhichButtonIsTheWayOn) 
         {"other", {}, "The download did not complete. Press Retry to try again.", true},
     };
     for (const auto engine : downloadEngines) {
-        SDownload control(*state, engine);
+        SDownload control(state->ui(), state->models(), state->settings(), engine);
         EXPECT_FALSE(shows(control, control.failureLabel()));
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(rawValue(engine)) + " " + c.name);
@@ -248,7 +248,7 @@ TEST_F(SDownloadTest, AFailedDownloadSaysWhatWentWrongAndWhichButtonIsTheWayOn) 
 TEST_F(SDownloadTest, AFailureIsSaidInTheInterfaceLanguage) {
     switches({{"TOLVEX_UI_LANGUAGE", "ru"}});
     state = make();
-    SDownload control(*state, ModelEngine::translation);
+    SDownload control(state->ui(), state->models(), state->settings(), ModelEngine::translation);
     report(ModelEngine::translation, {.failure = DownloadFailure{{RetryReasons::diskFull}, 1'500'000'000, 3}});
     EXPECT_EQ(control.failureLabel()->text(),
               "Недостаточно места на диске: нужно 1,5 ГБ, свободно 3 байта. Освободите место и попробуйте снова.");

@@ -67,22 +67,27 @@ TEST_F(SModelLineTest, TheModelOfEachEngineIsItsCurrentOne) {
     auto environment = this->environment();
     environment.shared = sharedOf(root);
     state = make(std::move(environment));
-    const auto speech = SModelLine::model(*state, ModelEngine::recognition);
+    const auto speech = SModelLine::model(state->ui(), state->models(), state->settings(), ModelEngine::recognition);
     EXPECT_EQ(speech, (ModelDiagnostics::Model{ModelEngine::recognition,
                                                state->models().whisperModels().modelId(),
                                                "Speech recognition model",
                                                {EngineDevice::cpu}}));
     EXPECT_FALSE(speech.id.empty());
-    EXPECT_EQ(SModelLine::model(*state, ModelEngine::voice).id, "supertonic-3");
+    EXPECT_EQ(SModelLine::model(state->ui(), state->models(), state->settings(), ModelEngine::voice).id,
+              "supertonic-3");
 
     const auto& catalog = state->models().localModels().catalog();
     ASSERT_GE(catalog.models.size(), 2U);
-    EXPECT_EQ(SModelLine::model(*state, ModelEngine::translation).id, catalog.model(std::nullopt).id);
+    EXPECT_EQ(SModelLine::model(state->ui(), state->models(), state->settings(), ModelEngine::translation).id,
+              catalog.model(std::nullopt).id);
     ASSERT_TRUE(state->settings().save({{"localLlmModel", catalog.models[1].id}}));
-    EXPECT_EQ(SModelLine::model(*state, ModelEngine::translation).id, catalog.models[1].id);
+    EXPECT_EQ(SModelLine::model(state->ui(), state->models(), state->settings(), ModelEngine::translation).id,
+              catalog.models[1].id);
     ASSERT_TRUE(state->settings().save({{"localLlmModel", "no-such-model"}}));
-    EXPECT_EQ(SModelLine::model(*state, ModelEngine::translation).id, catalog.model(std::nullopt).id);
-    EXPECT_EQ(SModelLine::model(*state, ModelEngine::translation).name, "Translation model");
+    EXPECT_EQ(SModelLine::model(state->ui(), state->models(), state->settings(), ModelEngine::translation).id,
+              catalog.model(std::nullopt).id);
+    EXPECT_EQ(SModelLine::model(state->ui(), state->models(), state->settings(), ModelEngine::translation).name,
+              "Translation model");
 }
 
 TEST_F(SModelLineTest, TheLineShowsSizeThenUsableSpeedThenDate) {
@@ -93,22 +98,24 @@ TEST_F(SModelLineTest, TheLineShowsSizeThenUsableSpeedThenDate) {
     installed.total = 3'000'000'000;
     state->models().whisperStatus.set(installed);
     const auto id = state->models().whisperModels().modelId();
-    const auto meta = [&](bool speedOnly) { return SModelLine::meta(*state, ModelEngine::recognition, speedOnly); };
+    const auto meta = [&](bool speedOnly) {
+        return SModelLine::meta(state->ui(), state->models(), state->settings(), ModelEngine::recognition, speedOnly);
+    };
 
     EXPECT_EQ(meta(false), "1.6 GB");
-    EXPECT_FALSE(SModelLine::speed(*state, ModelEngine::recognition));
+    EXPECT_FALSE(SModelLine::speed(state->models(), state->settings(), ModelEngine::recognition));
 
     // This build offers the processor only, so a GPU record is never the one shown.
     record(ModelEngine::recognition, id, EngineDevice::gpu, 1.2);
     EXPECT_EQ(meta(false), "1.6 GB");
 
     const auto cpu = record(ModelEngine::recognition, id, EngineDevice::cpu, 2.345);
-    EXPECT_EQ(SModelLine::speed(*state, ModelEngine::recognition), cpu);
+    EXPECT_EQ(SModelLine::speed(state->models(), state->settings(), ModelEngine::recognition), cpu);
     EXPECT_EQ(meta(false), "1.6 GB · 2.3 s per 10 s of speech · measured Dec 17");
     EXPECT_EQ(meta(true), "1.6 GB · 2.3 s per 10 s of speech");
 
     record(ModelEngine::recognition, id, EngineDevice::cpu, 0, true);
-    EXPECT_TRUE(SModelLine::speed(*state, ModelEngine::recognition)->failed);
+    EXPECT_TRUE(SModelLine::speed(state->models(), state->settings(), ModelEngine::recognition)->failed);
     EXPECT_EQ(meta(false), "1.6 GB");
 
     // Not installed: what the download brings.
@@ -143,24 +150,25 @@ TEST_F(SModelLineTest, APausedDownloadShowsOnlyWhileTheModelIsMissingAndIdle) {
     WhisperModelStatus whisper;
     whisper.paused = 500;
     state->models().whisperStatus.set(whisper);
-    EXPECT_EQ(SModelLine::paused(*state, ModelEngine::recognition), 500);
+    EXPECT_EQ(SModelLine::paused(state->models(), state->settings(), ModelEngine::recognition), 500);
     whisper.downloading = true;
     state->models().whisperStatus.set(whisper);
-    EXPECT_EQ(SModelLine::paused(*state, ModelEngine::recognition), std::nullopt);
+    EXPECT_EQ(SModelLine::paused(state->models(), state->settings(), ModelEngine::recognition), std::nullopt);
     whisper.downloading = false;
     whisper.installed = true;
     state->models().whisperStatus.set(whisper);
-    EXPECT_EQ(SModelLine::paused(*state, ModelEngine::recognition), std::nullopt);
-    EXPECT_EQ(SModelLine::paused(*state, ModelEngine::voice), std::nullopt);
+    EXPECT_EQ(SModelLine::paused(state->models(), state->settings(), ModelEngine::recognition), std::nullopt);
+    EXPECT_EQ(SModelLine::paused(state->models(), state->settings(), ModelEngine::voice), std::nullopt);
 }
 
 TEST_F(SModelLineTest, ATranslationModelNotInstalledShowsItsCatalogueSize) {
     state = inLanguage("ru");
     const auto& model = state->models().localModels().catalog().model(std::nullopt);
     ASSERT_GT(model.approxBytes, 0);
-    EXPECT_EQ(SModelLine::bytes(*state, ModelEngine::translation), model.approxBytes);
+    EXPECT_EQ(SModelLine::bytes(state->models(), state->settings(), ModelEngine::translation), model.approxBytes);
     record(ModelEngine::translation, model.id, EngineDevice::cpu, 0.8);
-    const auto meta = SModelLine::meta(*state, ModelEngine::translation, false);
+    const auto meta =
+        SModelLine::meta(state->ui(), state->models(), state->settings(), ModelEngine::translation, false);
     EXPECT_TRUE(meta.starts_with(SModelLine::gb(state->ui(), model.approxBytes) + " · ")) << meta;
     EXPECT_NE(meta.find("0,80"), std::string::npos) << meta;
 }
@@ -175,9 +183,9 @@ TEST_F(SModelLineTest, EachEngineIsInstalledAsItsStatusSays) {
     WhisperModelStatus speech;
     SupertonicStatus voice;
     const auto installed = [&] {
-        return std::vector<bool>{SModelLine::installed(*state, ModelEngine::translation),
-                                 SModelLine::installed(*state, ModelEngine::recognition),
-                                 SModelLine::installed(*state, ModelEngine::voice)};
+        return std::vector<bool>{SModelLine::installed(state->models(), state->settings(), ModelEngine::translation),
+                                 SModelLine::installed(state->models(), state->settings(), ModelEngine::recognition),
+                                 SModelLine::installed(state->models(), state->settings(), ModelEngine::voice)};
     };
 
     EXPECT_EQ(installed(), (std::vector<bool>{false, false, false}));

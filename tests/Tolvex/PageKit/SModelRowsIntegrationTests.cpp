@@ -123,13 +123,13 @@ protected:
         auto* control = qobject_cast<SDownload*>(status.shown());
         ASSERT_NE(control, nullptr);
         QTest::mouseClick(control->downloadButton(), Qt::LeftButton);
-        ASSERT_TRUE(until([&] { return SModelLine::installed(app(), engine); }));
+        ASSERT_TRUE(until([&] { return SModelLine::installed(app().models(), app().settings(), engine); }));
         ASSERT_TRUE(until([&] { return status.measureButton() != nullptr; }));
     }
 
     // Presses the row's measure button and waits until the measurement is over.
     void measure(SModelStatus& status, ModelEngine engine) {
-        const auto id = SModelLine::model(app(), engine).id;
+        const auto id = SModelLine::model(app().ui(), app().models(), app().settings(), engine).id;
         auto* button =
             status.findChild<AButton*>(QString::fromStdString("measure." + std::string(rawValue(engine)) + "." + id));
         ASSERT_NE(button, nullptr);
@@ -143,7 +143,7 @@ protected:
     std::optional<nlohmann::json> stored(ModelEngine engine) {
         const auto file = dir / "device-speed.json";
         if (!fs::exists(file)) return std::nullopt;
-        const auto id = SModelLine::model(app(), engine).id;
+        const auto id = SModelLine::model(app().ui(), app().models(), app().settings(), engine).id;
         for (const auto& record : nlohmann::json::parse(test::readFile(file)).value("speeds", nlohmann::json::array()))
             if (record.value("engine", "") == rawValue(engine) && record.value("model", "") == id) return record;
         return std::nullopt;
@@ -154,7 +154,7 @@ protected:
 
 // The random weights never finish a translation: the run fails, and the row offers the measure button again.
 TEST_F(SModelRowsIntegration, TheLanguageModelRowDownloadsItAndAFailedMeasurementOffersTheButtonAgain) {
-    SModelStatus translation(app(), ModelEngine::translation);
+    SModelStatus translation(app().ui(), app().models(), app().settings(), ModelEngine::translation);
     downloadFrom(translation, ModelEngine::translation);
     EXPECT_EQ(test::readFile(app().models().localModels().baseDir() / "tiny-random.gguf"),
               test::readFile(test::modelsDir() / "tiny-random.gguf"));
@@ -169,7 +169,7 @@ TEST_F(SModelRowsIntegration, TheLanguageModelRowDownloadsItAndAFailedMeasuremen
 
 // The tiny recogniser transcribes the sample: a usable figure, rated by the pill.
 TEST_F(SModelRowsIntegration, TheRecognitionRowDownloadsItsModelAndRatesItsMeasurement) {
-    SModelStatus recognition(app(), ModelEngine::recognition);
+    SModelStatus recognition(app().ui(), app().models(), app().settings(), ModelEngine::recognition);
     downloadFrom(recognition, ModelEngine::recognition);
     measure(recognition, ModelEngine::recognition);
     const auto recognised = stored(ModelEngine::recognition);
@@ -181,7 +181,7 @@ TEST_F(SModelRowsIntegration, TheRecognitionRowDownloadsItsModelAndRatesItsMeasu
 }
 
 TEST_F(SModelRowsIntegration, TheVoiceRowDownloadsTheVoiceModel) {
-    SModelStatus voice(app(), ModelEngine::voice);
+    SModelStatus voice(app().ui(), app().models(), app().settings(), ModelEngine::voice);
     downloadFrom(voice, ModelEngine::voice);
     EXPECT_TRUE(app().models().supertonicModels().isInstalled());
     EXPECT_EQ(test::readFile(app().models().supertonicModels().dir() / "onnx" / "tts.json"),
@@ -189,7 +189,7 @@ TEST_F(SModelRowsIntegration, TheVoiceRowDownloadsTheVoiceModel) {
 }
 
 TEST_F(SModelRowsIntegration, TheVoiceRowIsMeasuredByItsButton) {
-    SModelStatus voice(app(), ModelEngine::voice);
+    SModelStatus voice(app().ui(), app().models(), app().settings(), ModelEngine::voice);
     downloadFrom(voice, ModelEngine::voice);
     measure(voice, ModelEngine::voice);
     const auto spoken = stored(ModelEngine::voice);

@@ -94,7 +94,9 @@ protected:
     }
 
     void record(ModelEngine engine, double figure, bool failed = false) {
-        auto speed = test::speedOf(engine, SModelLine::model(*state, engine).id, EngineDevice::cpu, figure, failed);
+        auto speed =
+            test::speedOf(engine, SModelLine::model(state->ui(), state->models(), state->settings(), engine).id,
+                          EngineDevice::cpu, figure, failed);
         speed.runs = failed ? 0 : 3;
         state->models().deviceSpeeds().record(speed);
         settle();
@@ -126,7 +128,7 @@ TEST_F(SModelStatusTest, AMissingModelShowsTheDownloadControlAndAnUnmeasuredOneT
     for (const auto engine : statusEngines) {
         const auto name = std::string(rawValue(engine));
         SCOPED_TRACE(name);
-        SModelStatus status(*state, engine);
+        SModelStatus status(state->ui(), state->models(), state->settings(), engine);
         EXPECT_NE(qobject_cast<SDownload*>(status.shown()), nullptr);
         EXPECT_EQ(status.pill(), nullptr);
         EXPECT_EQ(status.measureButton(), nullptr);
@@ -136,7 +138,9 @@ TEST_F(SModelStatusTest, AMissingModelShowsTheDownloadControlAndAnUnmeasuredOneT
         ASSERT_NE(measure, nullptr);
         EXPECT_EQ(measure->label().title, "Measure");
         EXPECT_EQ(measure->buttonStyle(), (AButtonStyle{AButtonStyle::Kind::secondary, AButtonStyle::Size::s}));
-        EXPECT_EQ(measure->objectName().toStdString(), "measure." + name + "." + SModelLine::model(*state, engine).id);
+        EXPECT_EQ(
+            measure->objectName().toStdString(),
+            "measure." + name + "." + SModelLine::model(state->ui(), state->models(), state->settings(), engine).id);
         EXPECT_EQ(status.findChildren<SDownload*>().size(), 0U);
 
         // Gone again (deleted elsewhere): the download control once more.
@@ -148,11 +152,11 @@ TEST_F(SModelStatusTest, AMissingModelShowsTheDownloadControlAndAnUnmeasuredOneT
 
 TEST_F(SModelStatusTest, TheMeasureButtonMeasuresTheModelWithASpinnerUntilItsPillShows) {
     install(ModelEngine::translation);
-    SModelStatus status(*state, ModelEngine::translation);
+    SModelStatus status(state->ui(), state->models(), state->settings(), ModelEngine::translation);
     ASSERT_NE(status.measureButton(), nullptr);
     QTest::mouseClick(status.measureButton(), Qt::LeftButton);
     settle();
-    const auto id = SModelLine::model(*state, ModelEngine::translation).id;
+    const auto id = SModelLine::model(state->ui(), state->models(), state->settings(), ModelEngine::translation).id;
     EXPECT_TRUE(state->models().diagnostics().measuring(ModelEngine::translation, id));
     ASSERT_NE(status.shown(), nullptr);
     EXPECT_EQ(status.shown()->objectName(), "s.mo.measuring");
@@ -191,7 +195,7 @@ TEST_F(SModelStatusTest, TheFigureIsRatedByItsEnginesBoundsTheBoundItselfRatedBe
     for (const auto engine : statusEngines) install(engine);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.engine)) + " " + std::to_string(c.figure) + (c.failed ? " failed" : ""));
-        SModelStatus status(*state, c.engine);
+        SModelStatus status(state->ui(), state->models(), state->settings(), c.engine);
         record(c.engine, c.figure, c.failed);
         if (c.text == nullptr) {
             EXPECT_EQ(status.pill(), nullptr);
@@ -206,8 +210,8 @@ TEST_F(SModelStatusTest, TheFigureIsRatedByItsEnginesBoundsTheBoundItselfRatedBe
 
 TEST_F(SModelStatusTest, ARecordOnAnotherModelOrDeviceLeavesTheMeasureButton) {
     install(ModelEngine::recognition);
-    SModelStatus status(*state, ModelEngine::recognition);
-    const auto id = SModelLine::model(*state, ModelEngine::recognition).id;
+    SModelStatus status(state->ui(), state->models(), state->settings(), ModelEngine::recognition);
+    const auto id = SModelLine::model(state->ui(), state->models(), state->settings(), ModelEngine::recognition).id;
     // This build offers the processor only.
     state->models().deviceSpeeds().record(test::speedOf(ModelEngine::recognition, id, EngineDevice::gpu, 1));
     state->models().deviceSpeeds().record(test::speedOf(ModelEngine::recognition, "other", EngineDevice::cpu, 1));

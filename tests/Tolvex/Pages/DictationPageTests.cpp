@@ -44,7 +44,9 @@ using Phase = DictationService::Phase;
 // A dictation service whose toggles are only counted; the test sets its phase.
 class CountedDictation final : public DictationService {
 public:
-    explicit CountedDictation(AppState& state) : DictationService(state, nullptr) {}
+    explicit CountedDictation(AppState& state)
+        : DictationService(state.ui(), state.settings(), state.models(), state.records(), state.links(), state.shared(),
+                           nullptr) {}
     void toggle(std::optional<bool> intoMainWindow) override { toggles.push_back(intoMainWindow); }
     std::vector<std::optional<bool>> toggles;
 };
@@ -438,8 +440,11 @@ TEST_F(DictationPageTest, DeletingAndClearingChangeTheHistoryFile) {
 
     answer(true, [&] { visible(*page, "ws.clearHistory")->click(); });
     EXPECT_FALSE(std::filesystem::exists(support() / "history.json"));
-    EXPECT_TRUE(RecentItems::of(*state, 4).empty());
-    EXPECT_EQ(HistorySearch::Matches(*state, state->records().sessions().list(), "", 6).count("all"), 0);
+    EXPECT_TRUE(RecentItems::of(state->settings(), state->records(), 4).empty());
+    EXPECT_EQ(HistorySearch::Matches(state->ui(), state->settings(), state->records(),
+                                     state->records().sessions().list(), "", 6)
+                  .count("all"),
+              0);
     EXPECT_TRUE(showsText(*page, t("ws.dictationsEmpty")));
 }
 

@@ -1050,11 +1050,11 @@ TEST_F(SessionPageTest, ASessionOpenedFromTheRecentItemsShowsInTheMainWindow) {
         *state, [](SettingsTab) {}, MainView::Opening{});
     view.resize(1366, 768);
     view.show();
-    const auto items = RecentItems::of(*state, 10);
+    const auto items = RecentItems::of(state->settings(), state->records(), 10);
     const auto item = std::find_if(items.begin(), items.end(),
                                    [&](const RecentItem& made) { return made.id == "session-" + saved.id; });
     ASSERT_NE(item, items.end());
-    item->open(*state);
+    item->open(state->workspace());
     auto* sessions = qobject_cast<SessionsPage*>(view.content());
     ASSERT_TRUE(sessions);
     auto* shown = qobject_cast<SessionPage*>(sessions->shown());

@@ -347,7 +347,7 @@ TEST_F(SModelsTest, MeasureAgainIsOfferedOnlyAfterAMeasurement) {
     start();
     open();
     installAll();
-    const std::string id = SModelLine::model(*state, ModelEngine::voice).id;
+    const std::string id = SModelLine::model(state->ui(), state->models(), state->settings(), ModelEngine::voice).id;
     struct Case {
         const char* name;
         std::optional<bool> failed;  // none: no record
@@ -413,7 +413,9 @@ TEST_F(SModelsTest, DeletingAsksFirstAndTheRowFallsBackToItsDownload) {
         whenAlertShown([&](DialogPanel& panel) {
             asked = true;
             EXPECT_EQ(panel.alert()->messageText,
-                      "Delete the model “" + SModelLine::model(*state, ModelEngine::voice).name + "”?");
+                      "Delete the model “" +
+                          SModelLine::model(state->ui(), state->models(), state->settings(), ModelEngine::voice).name +
+                          "”?");
             panel.findChild<QAbstractButton*>(QString("dialog.button.%1").arg(yes ? 0 : 1))->click();
         });
         ASSERT_TRUE(pickInPopup(*more, "Delete model"));
@@ -446,7 +448,7 @@ TEST_F(SModelsTest, TheDeleteQuestionNamesTheModel) {
         start();
         open();
         installAll();
-        const std::string name = SModelLine::model(*state, row.engine).name;
+        const std::string name = SModelLine::model(state->ui(), state->models(), state->settings(), row.engine).name;
         ASSERT_FALSE(name.empty());
         auto* more = qobject_cast<AMenu*>(anchored("more." + engine));
         ASSERT_TRUE(more);

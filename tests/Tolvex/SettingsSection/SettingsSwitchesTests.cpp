@@ -110,7 +110,8 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
          {{"Settings → Dictation", [](T& t) { return t.sectionSwitch<SDictationPage>("s.di.enable"); }},
           {"the dictation service",
            [](T& t) {
-               DictationService service(*t.state, nullptr);
+               DictationService service(t.state->ui(), t.state->settings(), t.state->models(), t.state->records(),
+                                        t.state->links(), t.state->shared(), nullptr);
                return std::optional(service.missing() != DictationService::Missing::switchedOff);
            }}}},
         {SettingsKeys::dictationLivePreview,

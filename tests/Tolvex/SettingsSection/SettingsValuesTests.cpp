@@ -196,7 +196,8 @@ TEST_F(SettingsValuesTest, EveryReaderOfTheExtraDictationLanguagesCountsThemAlik
     const std::vector<std::pair<const char*, Reader>> readers{
         {"the dictation",
          [this] {
-             DictationContext context(*state, nullptr, state->records().clock());
+             DictationContext context(state->ui(), state->settings(), state->models(), state->records(), state->links(),
+                                      state->shared(), nullptr, state->records().clock());
              const auto languages = DictationRecognition(context).languages();
              return languages.main == "auto" ? "any" : std::to_string(1 + languages.extras.size());
          }},

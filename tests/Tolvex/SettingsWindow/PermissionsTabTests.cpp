@@ -325,7 +325,7 @@ TEST_F(PermissionsTabTest, TheCheckButtonWaitsForItsProbeAndTheAnswerOutlivesThe
 
 TEST_F(PermissionsTabTest, TwoRestartsWithinTheWhileRestartTwiceAndTheLabelGoesWithTheFirst) {
     ManualClock still;  // the service's own: its start after the stop never comes
-    InlineAssistService service(*state, still);
+    InlineAssistService service(state->ui(), state->settings(), state->models(), still);
     std::vector<std::string> sent;
     service.sendCommand = [&sent](const std::string& command) { sent.push_back(command); };
     state->links().inlineAssist.assign(&service);

@@ -57,7 +57,10 @@ private:
 
 class FakeDictation : public DictationService {
 public:
-    FakeDictation(AppState& state, Steps& steps) : DictationService(state, nullptr), steps_(steps) {}
+    FakeDictation(AppState& state, Steps& steps)
+        : DictationService(state.ui(), state.settings(), state.models(), state.records(), state.links(), state.shared(),
+                           nullptr),
+          steps_(steps) {}
     bool isAvailable() const override { return available; }
     void toggle(std::optional<bool>) override { steps_.push_back("dictation toggle"); }
     bool isIdle() const override { return idle; }

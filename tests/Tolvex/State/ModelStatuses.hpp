@@ -11,7 +11,7 @@ inline void setModelStatus(AppState& state, ModelEngine engine, bool installed, 
     switch (engine) {
         case ModelEngine::translation: {
             LocalLlmStatus status;
-            status.modelId = SModelLine::model(state, engine).id;
+            status.modelId = SModelLine::model(state.ui(), state.models(), state.settings(), engine).id;
             status.installed = installed;
             status.downloading = downloading;
             state.models().localStatus.set({{status.modelId, status}});

@@ -111,7 +111,8 @@ protected:
     std::string name(std::string_view code) const { return LanguageNames::inInterface(code, state->ui()); }
 
     NotingSpeech speech{*state};
-    DictationService dictation{*state, nullptr};
+    DictationService dictation{state->ui(),    state->settings(), state->models(), state->records(),
+                               state->links(), state->shared(),   nullptr};
     DictationWatch watch{dictation};
     std::vector<QRect> loadRows;
     std::vector<std::string> details;

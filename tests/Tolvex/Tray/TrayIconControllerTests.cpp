@@ -249,7 +249,8 @@ TEST_F(TrayIconControllerTest, TheUpdateRowIsDrawnInTheGreenOfTheAppearance) {
 }
 
 TEST_F(TrayIconControllerTest, TheRowsNameTheRecordingDictationAndTheListeningInterpreter) {
-    DictationService dictation(*state, nullptr);
+    DictationService dictation(state->ui(), state->settings(), state->models(), state->records(), state->links(),
+                               state->shared(), nullptr);
     dictation.bindEscape = [](std::function<void()>) {};
     dictation.unbindEscape = [] {};
     ViewService interpreter(*state, std::make_shared<StandInRecorder>());

@@ -67,10 +67,10 @@ protected:
         pill.reset();
         state = make();
         ghost = std::make_unique<GhostOverlay>();
-        card = std::make_unique<GrammarCardOverlay>(*state);
+        card = std::make_unique<GrammarCardOverlay>(state->ui(), state->settings(), state->models());
         card->defaultsFile = dir / "tolvex.conf";
         card->frontApplication = [] { return std::optional<std::string>("text test"); };
-        pill = std::make_unique<ProofreadIndicator>(*state);
+        pill = std::make_unique<ProofreadIndicator>(state->ui(), state->settings());
     }
 
     // A point well inside the application's multi-line field, in the root window's coordinates.

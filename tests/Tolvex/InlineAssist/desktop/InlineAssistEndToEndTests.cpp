@@ -109,7 +109,7 @@ protected:
             const auto found = corrections.find(text);
             return Answer::text({found == corrections.end() ? text : found->second});
         });
-        service = std::make_unique<InlineAssistService>(*state);
+        service = std::make_unique<InlineAssistService>(state->ui(), state->settings(), state->models());
     }
     ~InlineAssistEndToEnd() override {
         service.reset();

@@ -29,8 +29,8 @@ TEST_F(InterpreterPanelDesktop, ThePanelShowsOnTheDesktopInEachSkinAndAppearance
     row->addStretch(1);
     // The start screen's form beside the live screen's.
     for (const bool live : {false, true})
-        row->addWidget(new RightPanel(*state, state->ui().t()("ws.interpSettings"), SettingsSection::interpreter,
-                                      nullptr,
+        row->addWidget(new RightPanel(state->workspace(), state->ui().t()("ws.interpSettings"),
+                                      SettingsSection::interpreter, nullptr,
                                       {new InterpreterPanel(*state, *service, *service, service->speech(), live)}));
     auto* panel = static_cast<QWidget*>(row->itemAt(row->count() - 1)->widget());
 

@@ -76,7 +76,10 @@ private:
 // A dictation that counts the toggles its hotkey asks for; the rest of the app is the real one.
 class CountedDictation : public DictationService {
 public:
-    explicit CountedDictation(AppState& state, int& toggles) : DictationService(state, nullptr), toggles_(toggles) {}
+    explicit CountedDictation(AppState& state, int& toggles)
+        : DictationService(state.ui(), state.settings(), state.models(), state.records(), state.links(), state.shared(),
+                           nullptr),
+          toggles_(toggles) {}
     bool isAvailable() const override { return true; }
     void toggle(std::optional<bool>) override { ++toggles_; }
 

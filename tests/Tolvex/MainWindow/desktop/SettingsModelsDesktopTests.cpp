@@ -22,7 +22,8 @@ TEST_F(SettingsDesktop, TheModelsSectionWithEveryModelInstalledAndRated) {
     const std::pair<ModelEngine, double> figures[] = {
         {ModelEngine::translation, 0.8}, {ModelEngine::recognition, 4.2}, {ModelEngine::voice, 2.6}};
     for (const auto& [engine, figure] : figures) {
-        auto speed = speedOf(engine, SModelLine::model(*state, engine).id, EngineDevice::cpu, figure);
+        auto speed = speedOf(engine, SModelLine::model(state->ui(), state->models(), state->settings(), engine).id,
+                             EngineDevice::cpu, figure);
         speed.at = sys_days{year{2026} / December / 17} + hours{12};
         state->models().deviceSpeeds().record(speed);
     }

@@ -35,7 +35,7 @@ protected:
     // until the download has ended.
     void downloadInAWindow() {
         window = std::make_unique<QWidget>();
-        control = new SDownload(*state, ModelEngine::translation);
+        control = new SDownload(state->ui(), state->models(), state->settings(), ModelEngine::translation);
         (new QVBoxLayout(window.get()))->addWidget(control);
         window->show();
         control->download();

@@ -31,7 +31,8 @@ public:
 
     // Every model installed, each measured on the processor: fast, fine and slow.
     void installedAndMeasured() {
-        const auto& model = SModelLine::model(*state, ModelEngine::translation);
+        const auto& model =
+            SModelLine::model(state->ui(), state->models(), state->settings(), ModelEngine::translation);
         LocalLlmStatus local;
         local.modelId = model.id;
         local.installed = true;
@@ -50,7 +51,7 @@ public:
         for (const auto& [engine, figure] : figures) {
             DeviceSpeed speed;
             speed.engine = engine;
-            speed.model = SModelLine::model(*state, engine).id;
+            speed.model = SModelLine::model(state->ui(), state->models(), state->settings(), engine).id;
             speed.figure = figure;
             speed.at = std::chrono::sys_days{std::chrono::year{2026} / 12 / 28} + 12h;
             state->models().deviceSpeeds().record(speed);
@@ -76,10 +77,11 @@ TEST_F(ModelsTabOnTheDesktop, TheLocalPanelWithEveryModelInstalledAndMeasured) {
     main->drain();
     auto* panel = window->findChild<LocalModelsPanel*>();
     ASSERT_NE(panel, nullptr);
-    EXPECT_NE(
-        panel->findChild<QWidget*>("speed.translation." +
-                                   QString::fromStdString(SModelLine::model(*state, ModelEngine::translation).id)),
-        nullptr);
+    EXPECT_NE(panel->findChild<QWidget*>(
+                  "speed.translation." +
+                  QString::fromStdString(
+                      SModelLine::model(state->ui(), state->models(), state->settings(), ModelEngine::translation).id)),
+              nullptr);
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     EXPECT_TRUE(shot.save(QString::fromStdString((looksDir() / "window-provider.png").string())));
     // The whole page, below the fold included.
