@@ -110,7 +110,8 @@ void InterpreterPage::buildBody() {
     panel_ = nullptr;
     if (builtPanel_) {
         panel_ = new RightPanel(state_, state_.ui().t()("ws.interpSettings"), SettingsSection::interpreter, nullptr,
-                                {new InterpreterPanel(state_, service, service, service.speech(), builtLive_)});
+                                {new InterpreterPanel(state_.ui(), state_.settings(), state_.models(), service, service,
+                                                      service.speech(), builtLive_)});
         row->addWidget(panel_);
     }
     column->addLayout(row, 1);
