@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     const test::TempDir dir;
     AppState state(bench::appEnvironment(dir.path()));
     state.settings().save({{"interpreterTtsEnabled", true}, {"interpreterShowSource", true}});
-    HeardService service(state, std::make_shared<test::StandInRecorder>());
+    HeardService service(state.ui(), state.settings(), state.models(), state.records(), state.shared(), state.links(),
+                         std::make_shared<test::StandInRecorder>());
 
     std::vector<InterpretedSentence> sentences;
     for (int id = 1; id <= sentenceCount; ++id)

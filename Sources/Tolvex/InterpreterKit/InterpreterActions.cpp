@@ -14,7 +14,8 @@
 #include "OtherApps/TextSystem.hpp"
 #include "PageKit/SpeechVoiceLabel.hpp"
 #include "SpeechOutput/SpeechVoices.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -28,14 +29,15 @@ std::vector<double> tenths(double first, int count) {
 
 }  // namespace
 
-InterpreterActions::InterpreterActions(AppState& state, const InterpreterObserved& observed,
-                                       InterpreterCommands& commands, InterpreterSpeech& speech)
-    : state_(state), observed_(observed), commands_(commands), speech_(speech) {}
+InterpreterActions::InterpreterActions(SettingsState& settings, const ModelsState& models,
+                                       const InterpreterObserved& observed, InterpreterCommands& commands,
+                                       InterpreterSpeech& speech)
+    : settings_(settings), models_(models), observed_(observed), commands_(commands), speech_(speech) {}
 
 // The timers end with the actions: a cancelled wait clears nothing, since its owner goes too.
 InterpreterActions::~InterpreterActions() = default;
 
-void InterpreterActions::save(const SettingsMap& changes) { state_.settings().save(changes); }
+void InterpreterActions::save(const SettingsMap& changes) { settings_.save(changes); }
 
 // --- Values and choices ---
 
@@ -68,11 +70,10 @@ const std::vector<double>& InterpreterActions::duckLevels() {
 
 // --- Bindings ---
 
-std::string InterpreterActions::voiceLabel(const AppState& state) {
-    const std::string chosen = SpeechVoices::voice(state.settings().store().text(SettingsKeys::interpreterTtsVoice));
+std::string InterpreterActions::voiceLabel(const SettingsState& settings) {
+    const std::string chosen = SpeechVoices::voice(settings.store().text(SettingsKeys::interpreterTtsVoice));
     for (const SpeechVoice& voice : SpeechVoices::all())
-        if (voice.id == chosen)
-            return speechVoiceLabel(voice, InterpreterModels::extraQuality(state.settings().store().all()));
+        if (voice.id == chosen) return speechVoiceLabel(voice, InterpreterModels::extraQuality(settings.store().all()));
     return {};
 }
 
@@ -101,7 +102,7 @@ Binding<double> InterpreterActions::tempo() {
 }
 
 double InterpreterActions::shownTempo() const {
-    return shownTempo(state_.settings().store().number(SettingsKeys::interpreterTtsRate));
+    return shownTempo(settings_.store().number(SettingsKeys::interpreterTtsRate));
 }
 
 double InterpreterActions::shownTempo(std::optional<double> stored) {
@@ -119,7 +120,7 @@ double InterpreterActions::storedTempo(double chosen, SpeechVoices::RateRange ra
 }
 
 void InterpreterActions::setTempo(double value) {
-    save({{"interpreterTtsRate", storedTempo(value, state_.models().ttsRates())}});
+    save({{"interpreterTtsRate", storedTempo(value, models_.ttsRates())}});
     speech_.syncDuck();
 }
 
@@ -144,14 +145,14 @@ Binding<double> InterpreterActions::duckLevel(bool duckOn, double nearestLevel) 
 }
 
 Binding<bool> InterpreterActions::highlightWord() {
-    return {[this] { return state_.settings().store().flag(SettingsKeys::interpreterHighlightWord); },
+    return {[this] { return settings_.store().flag(SettingsKeys::interpreterHighlightWord); },
             [this](const bool& on) {
                 save({{"interpreterHighlightWord", on}});
             }};
 }
 
 Binding<bool> InterpreterActions::autoScroll() {
-    return {[this] { return state_.settings().store().flag(SettingsKeys::interpreterAutoScroll); },
+    return {[this] { return settings_.store().flag(SettingsKeys::interpreterAutoScroll); },
             [this](const bool& on) {
                 save({{"interpreterAutoScroll", on}});
             }};
@@ -183,9 +184,7 @@ double InterpreterActions::fontStep(const SettingsStore& settings, bool larger) 
     return std::clamp(fontSize(settings) + (larger ? 2 : -2), fontMin, fontMax);
 }
 
-void InterpreterActions::stepFont(bool larger) {
-    save({{"interpreterFontSize", fontStep(state_.settings().store(), larger)}});
-}
+void InterpreterActions::stepFont(bool larger) { save({{"interpreterFontSize", fontStep(settings_.store(), larger)}}); }
 
 void InterpreterActions::togglePin(bool drawnOnTop) { save({{"interpreterAlwaysOnTop", !drawnOnTop}}); }
 

@@ -18,15 +18,16 @@ class QObject;
 
 namespace tolvex {
 
-class AppState;
 class InterpreterCommands;
 class InterpreterObserved;
 class InterpreterSpeech;
+class ModelsState;
+class SettingsState;
 class SettingsStore;
 
 // What the interpreter's controls do, shared by the own window's header and voice bar and the page's controls and
 // settings panel: the two-way bindings of the voice settings with their choices, the voice preview, the text size
-// steps, the pin, and the copy with its mark. Every change goes through AppState::save; a change that alters
+// steps, the pin, and the copy with its mark. Every change goes through SettingsState::save; a change that alters
 // playback then re-applies the ducking at once. Main thread only.
 class InterpreterActions {
 public:
@@ -36,15 +37,15 @@ public:
     static constexpr std::chrono::milliseconds copiedFor{1500};
 
     // `speech` is the interpreter's speaking queue; all must outlive the actions.
-    InterpreterActions(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                       InterpreterSpeech& speech);
+    InterpreterActions(SettingsState& settings, const ModelsState& models, const InterpreterObserved& observed,
+                       InterpreterCommands& commands, InterpreterSpeech& speech);
     ~InterpreterActions();
     InterpreterActions(const InterpreterActions&) = delete;
     InterpreterActions& operator=(const InterpreterActions&) = delete;
 
     // The chosen voice's name as the settings show it (the cloud's stand-in with the extra quality); empty when no
     // local voice has the chosen id.
-    static std::string voiceLabel(const AppState& state);
+    static std::string voiceLabel(const SettingsState& settings);
 
     // --- The stored values as the controls show them (as SettingsStore::number reads them), and their choices ---
     // "interpreterTtsGapMs". Of the store, or of a snapshot such as a settings draft's.
@@ -108,7 +109,8 @@ public:
 private:
     void save(const SettingsMap& changes);
 
-    AppState& state_;
+    SettingsState& settings_;
+    const ModelsState& models_;
     const InterpreterObserved& observed_;
     InterpreterCommands& commands_;
     InterpreterSpeech& speech_;

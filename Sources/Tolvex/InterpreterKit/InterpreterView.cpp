@@ -5,6 +5,7 @@
 #include "Concurrency/MainQueue.hpp"
 #include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
+#include "State/AppState.hpp"
 
 namespace tolvex {
 
@@ -29,7 +30,7 @@ InterpreterView::InterpreterView(AppState& state, const InterpreterObserved& obs
       commands_(commands),
       openSettings_(std::move(openSettings)),
       openModels_(std::move(openModels)),
-      actions_(std::make_unique<InterpreterActions>(state, observed, commands, speech)) {
+      actions_(std::make_unique<InterpreterActions>(state.settings(), state.models(), observed, commands, speech)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins({});
     column->setSpacing(0);

@@ -5,7 +5,9 @@
 
 #include "InterpreterKit/TeleprompterSwitch.hpp"
 #include "PageKit/TaskbarEntry.hpp"
-#include "State/AppState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex::InterpreterViews {
 
@@ -15,23 +17,23 @@ std::string titleKey(Kind kind) { return "ws.view." + rawValue(kind); }
 
 std::string menuIcon(Kind kind) { return kind == Kind::window ? "macwindow" : "pip"; }
 
-Kind current(const AppState& state) {
-    const std::string stored = state.settings().store().text(SettingsKeys::interpreterView);
+Kind current(const SettingsState& settings) {
+    const std::string stored = settings.store().text(SettingsKeys::interpreterView);
     return stored == "subtitles" || stored == "teleprompter" ? Kind::teleprompter : Kind::window;
 }
 
-void show(Kind kind, AppState& state) {
-    state.settings().save({{"interpreterView", rawValue(kind)}});
+void show(Kind kind, SettingsState& settings, ServiceLinks& links, WorkspaceRoute& workspace) {
+    settings.save({{"interpreterView", rawValue(kind)}});
     // The choice is kept either way; without a teleprompter that can take over, the main window goes on showing
     // the interpreter rather than leaving nothing on the screen.
-    if (kind == Kind::teleprompter && state.links().teleprompter && state.links().teleprompter->showsPanel()) {
-        state.links().teleprompter->show();
+    if (kind == Kind::teleprompter && links.teleprompter && links.teleprompter->showsPanel()) {
+        links.teleprompter->show();
         hideMainWindow();
         return;
     }
-    if (state.links().teleprompter) state.links().teleprompter->discardPanel();
-    state.workspace().go(WorkspacePage::interpreter);
-    state.links().mainWindowOpener();
+    if (links.teleprompter) links.teleprompter->discardPanel();
+    workspace.go(WorkspacePage::interpreter);
+    links.mainWindowOpener();
 }
 
 void hideMainWindow() {

@@ -75,7 +75,7 @@ std::string EmbeddedHeader::elapsed(std::optional<std::chrono::system_clock::tim
 }
 
 void EmbeddedHeader::followSource() {
-    if (InterpreterModelSource::inCloud(state_, &observed_) != cloud_) rebuild();
+    if (InterpreterModelSource::inCloud(state_.settings(), state_.models(), &observed_) != cloud_) rebuild();
 }
 
 void EmbeddedHeader::rebuild() {
@@ -123,7 +123,7 @@ void EmbeddedHeader::rebuild() {
     auto* trailing = new QWidget(content_);
     auto* group = kit::bareRow(trailing, 8);
     trailing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    cloud_ = InterpreterModelSource::inCloud(state_, &observed_);
+    cloud_ = InterpreterModelSource::inCloud(state_.settings(), state_.models(), &observed_);
     group->addWidget(
         makeSourceChip(state_.ui(), state_.workspace(), state_.links(), state_.account(), cloud_, false, trailing));
     if (live_) {

@@ -20,7 +20,8 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/Shapes.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -59,24 +60,30 @@ void describe(QWidget* control, const std::string& text) {
 
 }  // namespace
 
-InterpreterControlBar::InterpreterControlBar(AppState& state, const InterpreterObserved& observed,
-                                             InterpreterCommands& commands, InterpreterSpeech& speech, QWidget* parent)
+InterpreterControlBar::InterpreterControlBar(const InterfaceState& ui, SettingsState& settings,
+                                             const ModelsState& models, ServiceLinks& links, WorkspaceRoute& workspace,
+                                             const InterpreterObserved& observed, InterpreterCommands& commands,
+                                             InterpreterSpeech& speech, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      settings_(settings),
+      links_(links),
+      workspace_(workspace),
       observed_(observed),
       commands_(commands),
-      actions_(std::make_unique<InterpreterActions>(state, observed, commands, speech)),
+      actions_(std::make_unique<InterpreterActions>(settings, models, observed, commands, speech)),
       toWindow_(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_1), this)),
       toTeleprompter_(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_2), this)) {
     auto* frame = new QHBoxLayout(this);
     // Room for the capsule's shadow.
     frame->setContentsMargins(int(shadowBlur), 0, int(shadowBlur), int(shadowBlur + shadowDrop));
-    connect(toWindow_, &QShortcut::activated, this, [this] { InterpreterViews::show(Kind::window, state_); });
+    connect(toWindow_, &QShortcut::activated, this,
+            [this] { InterpreterViews::show(Kind::window, settings_, links_, workspace_); });
     connect(toTeleprompter_, &QShortcut::activated, this,
-            [this] { InterpreterViews::show(Kind::teleprompter, state_); });
+            [this] { InterpreterViews::show(Kind::teleprompter, settings_, links_, workspace_); });
     onAnyChange(this, &InterpreterControlBar::rebuild, observed.status, observed.inputMuted);
-    state.settings().version.onChange(this, &InterpreterControlBar::rebuild);
-    state.ui().texts.onChange(this, &InterpreterControlBar::rebuild);
+    settings.version.onChange(this, &InterpreterControlBar::rebuild);
+    ui.texts.onChange(this, &InterpreterControlBar::rebuild);
     kit::followTheme(this);
     rebuild();
 }
@@ -115,7 +122,7 @@ void InterpreterControlBar::rebuild() {
 }
 
 QWidget* InterpreterControlBar::body(bool compact) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto* body = new ControlBarBody(compact);
     auto* row = static_cast<QHBoxLayout*>(body->layout());
     const auto title = [compact](const std::string& text) { return compact ? std::string() : text; };
@@ -131,9 +138,9 @@ QWidget* InterpreterControlBar::body(bool compact) {
     connect(mute, &QAbstractButton::clicked, this, [this] { commands_.setInputMuted(!observed_.inputMuted()); });
     row->addWidget(mute);
 
-    const bool voiceOn = state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled);
+    const bool voiceOn = settings_.store().flag(SettingsKeys::interpreterTtsEnabled);
     auto* voice = uiAnchor(new AChip({voiceOn ? "speaker" : "speakeroff",
-                                      title(voiceText(t, voiceOn, InterpreterActions::voiceLabel(state_)))},
+                                      title(voiceText(t, voiceOn, InterpreterActions::voiceLabel(settings_)))},
                                      AButtonStyle::Size::l, voiceOn, false),
                            "interp.tts");
     describe(voice, t("ws.voice"));
@@ -147,7 +154,7 @@ QWidget* InterpreterControlBar::body(bool compact) {
                                       {Kind::teleprompter, title(t("ws.view.teleprompter")),
                                        compact ? std::optional<std::string>("prompter") : std::nullopt}};
     Binding<Kind> shown{[] { return Kind::window; },
-                        [this](const Kind& kind) { InterpreterViews::show(kind, state_); }};
+                        [this](const Kind& kind) { InterpreterViews::show(kind, settings_, links_, workspace_); }};
     auto* views = uiAnchor(new ASeg<Kind>(shown, kinds, "seg"), "interp.views");
     // A reader hears the choice as a named group of two, by their titles also where only their icons show.
     views->setAccessibleName(QString::fromStdString(t("ws.viewLabel")));

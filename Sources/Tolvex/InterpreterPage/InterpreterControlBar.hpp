@@ -10,13 +10,17 @@ class QShortcut;
 
 namespace tolvex {
 
-class AppState;
 class FirstThatFits;
+class InterfaceState;
 class InterpreterActions;
 class InterpreterCommands;
 class InterpreterObserved;
 class InterpreterSpeech;
 class Localizer;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
+class WorkspaceRoute;
 
 // The floating row under the interpreter page's live transcript: mute, the voice, the view switch and Stop or Start,
 // on a shadowed capsule. It shows the full rendering when it fits and the icons alone otherwise; Ctrl+1 and Ctrl+2
@@ -30,8 +34,9 @@ public:
     static constexpr double shadowDrop = 12;
     static constexpr double shadowOpacity = 0.4;
 
-    InterpreterControlBar(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                          InterpreterSpeech& speech, QWidget* parent = nullptr);
+    InterpreterControlBar(const InterfaceState& ui, SettingsState& settings, const ModelsState& models,
+                          ServiceLinks& links, WorkspaceRoute& workspace, const InterpreterObserved& observed,
+                          InterpreterCommands& commands, InterpreterSpeech& speech, QWidget* parent = nullptr);
     ~InterpreterControlBar() override;
 
     // The voice chip's text: "ws.voice", " · " and the label when on, "ws.voiceOff" when off.
@@ -51,7 +56,10 @@ private:
     void rebuild();
     QWidget* body(bool compact);
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    SettingsState& settings_;
+    ServiceLinks& links_;
+    WorkspaceRoute& workspace_;
     const InterpreterObserved& observed_;
     InterpreterCommands& commands_;
     std::unique_ptr<InterpreterActions> actions_;

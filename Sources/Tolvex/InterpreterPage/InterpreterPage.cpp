@@ -110,9 +110,10 @@ void InterpreterPage::buildBody() {
     row->addWidget(main_, 1);
     panel_ = nullptr;
     if (builtPanel_) {
-        panel_ =
-            new RightPanel(state_.workspace(), state_.ui().t()("ws.interpSettings"), SettingsSection::interpreter,
-                           nullptr, {new InterpreterPanel(state_, service, service, service.speech(), builtLive_)});
+        panel_ = new RightPanel(state_.workspace(), state_.ui().t()("ws.interpSettings"), SettingsSection::interpreter,
+                                nullptr,
+                                {new InterpreterPanel(state_.ui(), state_.settings(), state_.models(), service, service,
+                                                      service.speech(), builtLive_)});
         row->addWidget(panel_);
     }
     column->addLayout(row, 1);

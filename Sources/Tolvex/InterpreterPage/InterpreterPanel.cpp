@@ -22,7 +22,8 @@
 #include "PageKit/RightPanel.hpp"
 #include "PageKit/SpeechVoiceLabel.hpp"
 #include "SpeechOutput/SpeechVoices.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -52,14 +53,14 @@ PanelRow* panelSwitchRow(const std::string& title, const char* key, Binding<bool
 }
 
 // A switch over a Boolean setting that nothing else acts on, read as the services read it.
-PanelRow* panelSettingRow(AppState& state, const std::string& title, const SettingsKeys::Switch& setting,
+PanelRow* panelSettingRow(SettingsState& settings, const std::string& title, const SettingsKeys::Switch& setting,
                           bool enabled = true) {
     const std::string key(setting.key);
-    const auto read = [&state, setting] { return state.settings().store().flag(setting); };
+    const auto read = [&settings, setting] { return settings.store().flag(setting); };
     return panelSwitchRow(title, key.c_str(),
                           {read,
-                           [&state, key](const bool& on) {
-                               state.settings().save({{key, on}});
+                           [&settings, key](const bool& on) {
+                               settings.save({{key, on}});
                            }},
                           enabled);
 }
@@ -89,51 +90,52 @@ std::vector<DSOption<std::string>> InterpreterPanel::voiceOptions(bool extraQual
     return options;
 }
 
-std::vector<DSOption<double>> InterpreterPanel::rateOptions(const AppState& state) {
-    std::vector<DSOption<double>> options{DSOption<double>::item(0, state.ui().t()("ws.tempoAuto")),
+std::vector<DSOption<double>> InterpreterPanel::rateOptions(const InterfaceState& ui) {
+    std::vector<DSOption<double>> options{DSOption<double>::item(0, ui.t()("ws.tempoAuto")),
                                           DSOption<double>::separator()};
-    std::ranges::move(fixedRateOptions(state), std::back_inserter(options));
+    std::ranges::move(fixedRateOptions(ui), std::back_inserter(options));
     return options;
 }
 
-std::vector<DSOption<double>> InterpreterPanel::fixedRateOptions(const AppState& state) {
+std::vector<DSOption<double>> InterpreterPanel::fixedRateOptions(const InterfaceState& ui) {
     std::vector<DSOption<double>> options;
     for (const double rate : InterpreterActions::fixedRates())
-        options.push_back(DSOption<double>::item(rate, state.ui().decimal(rate, 1, 1) + "×"));
+        options.push_back(DSOption<double>::item(rate, ui.decimal(rate, 1, 1) + "×"));
     return options;
 }
 
-std::vector<DSOption<double>> InterpreterPanel::gapOptions(const AppState& state) {
+std::vector<DSOption<double>> InterpreterPanel::gapOptions(const InterfaceState& ui) {
     std::vector<DSOption<double>> options;
     for (const double gap : InterpreterActions::gapChoices())
-        options.push_back(
-            DSOption<double>::item(gap, state.ui().t()("ws.seconds", {{"s", state.ui().decimal(gap / 1000, 0, 2)}})));
+        options.push_back(DSOption<double>::item(gap, ui.t()("ws.seconds", {{"s", ui.decimal(gap / 1000, 0, 2)}})));
     return options;
 }
 
-std::vector<DSOption<double>> InterpreterPanel::duckOptions(const AppState& state) {
-    std::vector<DSOption<double>> options{DSOption<double>::item(-1, state.ui().t()("interp.duckNone")),
+std::vector<DSOption<double>> InterpreterPanel::duckOptions(const InterfaceState& ui) {
+    std::vector<DSOption<double>> options{DSOption<double>::item(-1, ui.t()("interp.duckNone")),
                                           DSOption<double>::separator()};
     for (const double level : InterpreterActions::duckLevels())
-        options.push_back(DSOption<double>::item(
-            level, state.ui().t()("ws.upTo", {{"n", std::to_string(std::lround(level * 100))}})));
+        options.push_back(
+            DSOption<double>::item(level, ui.t()("ws.upTo", {{"n", std::to_string(std::lround(level * 100))}})));
     return options;
 }
 
 std::string InterpreterPanel::qualityText(bool extraQuality) { return extraQuality ? "Extra Quality" : "High Quality"; }
 
-InterpreterPanel::InterpreterPanel(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+InterpreterPanel::InterpreterPanel(const InterfaceState& ui, SettingsState& settings, const ModelsState& models,
+                                   const InterpreterObserved& observed, InterpreterCommands& commands,
                                    InterpreterSpeech& speech, bool live, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      settings_(settings),
       speech_(speech),
       live_(live),
-      actions_(std::make_unique<InterpreterActions>(state, observed, commands, speech)) {
+      actions_(std::make_unique<InterpreterActions>(settings, models, observed, commands, speech)) {
     setObjectName("interp.panel");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    state.settings().version.onChange(this, &InterpreterPanel::rebuild);
-    state.ui().texts.onChange(this, &InterpreterPanel::rebuild);
+    settings.version.onChange(this, &InterpreterPanel::rebuild);
+    ui.texts.onChange(this, &InterpreterPanel::rebuild);
     rebuild();
 }
 
@@ -157,8 +159,8 @@ void InterpreterPanel::rebuild() {
 }
 
 void InterpreterPanel::addVoiceRows(QVBoxLayout* rows) {
-    const Localizer& t = state_.ui().t();
-    const SettingsStore& settings = state_.settings().store();
+    const Localizer& t = ui_.t();
+    const SettingsStore& settings = settings_.store();
     InterpreterActions& actions = *actions_;
     rows->addWidget(makePanelCaption(t("ws.voice")));
     if (!live_) {
@@ -175,24 +177,24 @@ void InterpreterPanel::addVoiceRows(QVBoxLayout* rows) {
     rows->addWidget(new PanelRow(t("ws.quality"), quality));
 
     const bool adaptive = speech_.adaptiveTempo();
-    auto* tempo = new ADropdown<double>(actions.tempo(), rateOptions(state_),
+    auto* tempo = new ADropdown<double>(actions.tempo(), rateOptions(ui_),
                                         adaptive ? std::optional(t("ws.tempoAuto")) : std::nullopt, t("ws.tempo"));
     rows->addWidget(new PanelRow(t("ws.tempo"), tempo));
 
     auto* gap =
         new ADropdown<double>(actions.phraseGap(InterpreterActions::gapChoices(), InterpreterActions::gapMs(settings)),
-                              gapOptions(state_), std::nullopt, t("ws.betweenPhrases"));
+                              gapOptions(ui_), std::nullopt, t("ws.betweenPhrases"));
     rows->addWidget(new PanelRow(t("ws.betweenPhrases"), gap));
 
     const double level =
         InterpreterActions::nearest(InterpreterActions::duckLevels(), InterpreterSpeech::duckVolume(settings));
     auto* duck = new ADropdown<double>(actions.duckLevel(settings.flag(SettingsKeys::interpreterDuckOriginal), level),
-                                       duckOptions(state_), std::nullopt, t("ws.quieter"));
+                                       duckOptions(ui_), std::nullopt, t("ws.quieter"));
     rows->addWidget(new PanelRow(t("ws.quieter"), duck));
 }
 
 QWidget* InterpreterPanel::voiceChoice() {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = ui_.t();
     auto* holder = new QWidget;
     auto* row = panelGroup(holder);
     auto* play =
@@ -202,22 +204,22 @@ QWidget* InterpreterPanel::voiceChoice() {
     InterpreterActions& actions = *actions_;
     connect(play, &QAbstractButton::clicked, this, [&actions] { actions.previewVoice(); });
     row->addWidget(play);
-    const bool extra = InterpreterModels::extraQuality(state_.settings().store().all());
+    const bool extra = InterpreterModels::extraQuality(settings_.store().all());
     row->addWidget(new ADropdown<std::string>(actions.voiceChoice(), voiceOptions(extra), std::nullopt, t("ws.voice")));
     return holder;
 }
 
 void InterpreterPanel::addScreenRows(QVBoxLayout* rows) {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = ui_.t();
     rows->addWidget(makePanelCaption(t("ws.screen")));
     rows->addWidget(panelSwitchRow(t("ws.highlightWord"), "interpreterHighlightWord", actions_->highlightWord()));
     rows->addWidget(panelSwitchRow(t("ws.autoScroll"), "interpreterAutoScroll", actions_->autoScroll()));
-    rows->addWidget(panelSettingRow(state_, t("ws.showOriginal"), SettingsKeys::interpreterShowSource));
+    rows->addWidget(panelSettingRow(settings_, t("ws.showOriginal"), SettingsKeys::interpreterShowSource));
     rows->addWidget(new PanelRow(t("ws.textSize"), textSize()));
 }
 
 QWidget* InterpreterPanel::textSize() {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = ui_.t();
     auto* holder = new QWidget;
     auto* row = panelGroup(holder);
     InterpreterActions& actions = *actions_;
@@ -230,7 +232,7 @@ QWidget* InterpreterPanel::textSize() {
     };
     row->addWidget(step("A\u2212", "interp.fontSmaller", false));
     // Shown whole: a stored fraction is kept but not drawn.
-    const auto size = static_cast<int>(InterpreterActions::fontSize(state_.settings().store()));
+    const auto size = static_cast<int>(InterpreterActions::fontSize(settings_.store()));
     auto* shown = uiAnchor(panelLabel(std::to_string(size), 12, A::muted), "ws.textSize");
     shown->setFixedWidth(int(panelTextSizeWidth));
     shown->setAlignment(Qt::AlignCenter);
@@ -240,12 +242,13 @@ QWidget* InterpreterPanel::textSize() {
 }
 
 void InterpreterPanel::addSessionRows(QVBoxLayout* rows) {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = ui_.t();
     rows->addWidget(makePanelCaption(t("ws.session")));
-    if (!live_) rows->addWidget(panelSettingRow(state_, t("ws.saveSessions"), SettingsKeys::interpreterSaveSessions));
+    if (!live_)
+        rows->addWidget(panelSettingRow(settings_, t("ws.saveSessions"), SettingsKeys::interpreterSaveSessions));
     // Speech is recorded only into a saved session.
-    const bool saves = state_.settings().store().flag(SettingsKeys::interpreterSaveSessions);
-    rows->addWidget(panelSettingRow(state_, t("ws.recordSpeech"), SettingsKeys::interpreterRecordAudio, saves));
+    const bool saves = settings_.store().flag(SettingsKeys::interpreterSaveSessions);
+    rows->addWidget(panelSettingRow(settings_, t("ws.recordSpeech"), SettingsKeys::interpreterRecordAudio, saves));
     if (!live_) return;
     auto* note = uiAnchor(panelLabel(t("ws.appliesAtOnce"), 12, A::subtle), "ws.appliesAtOnce");
     note->setWrapping(true);

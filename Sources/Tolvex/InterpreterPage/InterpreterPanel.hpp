@@ -12,11 +12,13 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class InterpreterActions;
 class InterpreterCommands;
 class InterpreterObserved;
 class InterpreterSpeech;
+class ModelsState;
+class SettingsState;
 
 // The interpreter page's column of settings for its right panel, in three captioned groups: how the translation is
 // spoken (voice), how the transcript looks (screen) and whether a run is saved (session). Each control shows the
@@ -31,18 +33,19 @@ public:
 
     // The menus' options.
     static std::vector<DSOption<std::string>> voiceOptions(bool extraQuality);
-    static std::vector<DSOption<double>> rateOptions(const AppState& state);
+    static std::vector<DSOption<double>> rateOptions(const InterfaceState& ui);
     // The fixed rates alone, without the adaptive tempo.
-    static std::vector<DSOption<double>> fixedRateOptions(const AppState& state);
-    static std::vector<DSOption<double>> gapOptions(const AppState& state);
-    static std::vector<DSOption<double>> duckOptions(const AppState& state);
+    static std::vector<DSOption<double>> fixedRateOptions(const InterfaceState& ui);
+    static std::vector<DSOption<double>> gapOptions(const InterfaceState& ui);
+    static std::vector<DSOption<double>> duckOptions(const InterfaceState& ui);
     // The name of the quality the voice speaks in; the product's own words, in English in every language.
     static std::string qualityText(bool extraQuality);
 
     // `live`: the page shows its live screen, where the voice mode and the saving of sessions are not offered and a
     // note says that changes apply at once. The service must outlive the panel.
-    InterpreterPanel(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                     InterpreterSpeech& speech, bool live, QWidget* parent = nullptr);
+    InterpreterPanel(const InterfaceState& ui, SettingsState& settings, const ModelsState& models,
+                     const InterpreterObserved& observed, InterpreterCommands& commands, InterpreterSpeech& speech,
+                     bool live, QWidget* parent = nullptr);
     ~InterpreterPanel() override;
 
     // The rows as last built, top to bottom.
@@ -56,7 +59,8 @@ private:
     QWidget* voiceChoice();
     QWidget* textSize();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    SettingsState& settings_;
     InterpreterSpeech& speech_;
     const bool live_;
     std::unique_ptr<InterpreterActions> actions_;

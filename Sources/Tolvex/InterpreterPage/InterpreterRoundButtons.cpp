@@ -13,7 +13,8 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/Shapes.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -37,19 +38,19 @@ void describe(QWidget* button, const std::string& tip, const std::string& name) 
 
 // --- Mute ---
 
-InterpreterMuteRound::InterpreterMuteRound(AppState& state, const InterpreterObserved& observed,
+InterpreterMuteRound::InterpreterMuteRound(const InterfaceState& ui, const InterpreterObserved& observed,
                                            InterpreterCommands& commands, const std::string& anchorName,
                                            QWidget* parent)
     : AIconButton(observed.inputMuted() ? "micoff" : "mic", roundIconSize, {buttonSize, false, observed.inputMuted()},
                   parent),
-      state_(state),
+      ui_(ui),
       observed_(observed),
       commands_(commands) {
     uiAnchor(this, anchorName);
     connect(this, &QAbstractButton::clicked, this, [this] { commands_.setInputMuted(!observed_.inputMuted()); });
     observed.inputMuted.onChange(this, &InterpreterMuteRound::refresh);
     observed.status.onChange(this, &InterpreterMuteRound::refresh);
-    state.ui().texts.onChange(this, &InterpreterMuteRound::refresh);
+    ui.texts.onChange(this, &InterpreterMuteRound::refresh);
     refresh();
 }
 
@@ -57,19 +58,21 @@ void InterpreterMuteRound::refresh() {
     const bool muted = observed_.inputMuted();
     setIconName(muted ? "micoff" : "mic");
     setButtonStyle({buttonSize, false, muted});
-    const std::string text = state_.ui().t()(muted ? "ws.listenAgain" : "ws.dontListen");
+    const std::string text = ui_.t()(muted ? "ws.listenAgain" : "ws.dontListen");
     describe(this, text, text);
     setEnabled(steerable(observed_));
 }
 
 // --- Voice ---
 
-InterpreterVoiceRound::InterpreterVoiceRound(AppState& state, const InterpreterObserved& observed,
+InterpreterVoiceRound::InterpreterVoiceRound(const InterfaceState& ui, SettingsState& settings,
+                                             const ModelsState& models, const InterpreterObserved& observed,
                                              InterpreterCommands& commands, InterpreterSpeech& speech,
                                              const std::string& anchorName, QWidget* parent)
     : AIconButton("speakeroff", roundIconSize, {buttonSize, false, false}, parent),
-      state_(state),
-      actions_(std::make_unique<InterpreterActions>(state, observed, commands, speech)) {
+      ui_(ui),
+      settings_(settings),
+      actions_(std::make_unique<InterpreterActions>(settings, models, observed, commands, speech)) {
     uiAnchor(this, anchorName);
     // A toggle to a reader, as on the interpreter page: a check box named "Voice", checked while the translation is
     // spoken.
@@ -79,44 +82,51 @@ InterpreterVoiceRound::InterpreterVoiceRound(AppState& state, const InterpreterO
         actions_->setSpeaksAloud(!on());
         refresh();
     });
-    state.settings().version.onChange(this, &InterpreterVoiceRound::refresh);
-    state.ui().texts.onChange(this, &InterpreterVoiceRound::refresh);
+    settings.version.onChange(this, &InterpreterVoiceRound::refresh);
+    ui.texts.onChange(this, &InterpreterVoiceRound::refresh);
     refresh();
 }
 
 InterpreterVoiceRound::~InterpreterVoiceRound() = default;
 
-bool InterpreterVoiceRound::on() const { return state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled); }
+bool InterpreterVoiceRound::on() const { return settings_.store().flag(SettingsKeys::interpreterTtsEnabled); }
 
 void InterpreterVoiceRound::refresh() {
     const bool now = on();
     setIconName(now ? "speaker" : "speakeroff");
     setButtonStyle({buttonSize, false, now});
     setChecked(now);
-    describe(this, state_.ui().t()("tp.voiceHelp"), state_.ui().t()("ws.voice"));
+    describe(this, ui_.t()("tp.voiceHelp"), ui_.t()("ws.voice"));
 }
 
 // --- Stop ---
 
-InterpreterStopRound::InterpreterStopRound(AppState& state, const InterpreterObserved& observed,
+InterpreterStopRound::InterpreterStopRound(const InterfaceState& ui, SettingsState& settings, ServiceLinks& links,
+                                           WorkspaceRoute& workspace, const InterpreterObserved& observed,
                                            InterpreterCommands& commands, const std::string& anchorName,
                                            QWidget* parent)
-    : QAbstractButton(parent), state_(state), observed_(observed), commands_(commands) {
+    : QAbstractButton(parent),
+      ui_(ui),
+      settings_(settings),
+      links_(links),
+      workspace_(workspace),
+      observed_(observed),
+      commands_(commands) {
     uiAnchor(this, anchorName);
     setCursor(Qt::PointingHandCursor);
     kit::takeKeyboardFocus(this);
     kit::followTheme(this);
     connect(this, &QAbstractButton::clicked, this, [this] {
         commands_.finishAndStop();
-        InterpreterViews::show(InterpreterViews::Kind::window, state_);
+        InterpreterViews::show(InterpreterViews::Kind::window, settings_, links_, workspace_);
     });
     observed.status.onChange(this, &InterpreterStopRound::refresh);
-    state.ui().texts.onChange(this, &InterpreterStopRound::refresh);
+    ui.texts.onChange(this, &InterpreterStopRound::refresh);
     refresh();
 }
 
 void InterpreterStopRound::refresh() {
-    const std::string text = state_.ui().t()("ws.stop");
+    const std::string text = ui_.t()("ws.stop");
     describe(this, text, text);
     setEnabled(steerable(observed_));
 }

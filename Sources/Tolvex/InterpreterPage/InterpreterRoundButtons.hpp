@@ -9,11 +9,15 @@
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class InterpreterActions;
 class InterpreterCommands;
 class InterpreterObserved;
 class InterpreterSpeech;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
+class WorkspaceRoute;
 
 // The small round buttons that steer a running interpreter from compact surfaces (the teleprompter's toolbar):
 // each reads the interpreter and the settings and acts on them directly. Main thread only.
@@ -23,13 +27,13 @@ class InterpreterMuteRound : public AIconButton {
     Q_OBJECT
 
 public:
-    InterpreterMuteRound(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+    InterpreterMuteRound(const InterfaceState& ui, const InterpreterObserved& observed, InterpreterCommands& commands,
                          const std::string& anchorName, QWidget* parent = nullptr);
 
 private:
     void refresh();
 
-    AppState& state_;
+    const InterfaceState& ui_;
     const InterpreterObserved& observed_;
     InterpreterCommands& commands_;
 };
@@ -39,8 +43,9 @@ class InterpreterVoiceRound : public AIconButton {
     Q_OBJECT
 
 public:
-    InterpreterVoiceRound(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                          InterpreterSpeech& speech, const std::string& anchorName, QWidget* parent = nullptr);
+    InterpreterVoiceRound(const InterfaceState& ui, SettingsState& settings, const ModelsState& models,
+                          const InterpreterObserved& observed, InterpreterCommands& commands, InterpreterSpeech& speech,
+                          const std::string& anchorName, QWidget* parent = nullptr);
     ~InterpreterVoiceRound() override;
 
     bool on() const;
@@ -48,7 +53,8 @@ public:
 private:
     void refresh();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
     std::unique_ptr<InterpreterActions> actions_;
 };
 
@@ -63,7 +69,8 @@ public:
     static constexpr double squareRadius = 2;
     static constexpr double squareLine = 1.6;
 
-    InterpreterStopRound(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+    InterpreterStopRound(const InterfaceState& ui, SettingsState& settings, ServiceLinks& links,
+                         WorkspaceRoute& workspace, const InterpreterObserved& observed, InterpreterCommands& commands,
                          const std::string& anchorName, QWidget* parent = nullptr);
 
     QSize sizeHint() const override { return {int(size), int(size)}; }
@@ -75,7 +82,10 @@ protected:
 private:
     void refresh();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    SettingsState& settings_;
+    ServiceLinks& links_;
+    WorkspaceRoute& workspace_;
     const InterpreterObserved& observed_;
     InterpreterCommands& commands_;
 };

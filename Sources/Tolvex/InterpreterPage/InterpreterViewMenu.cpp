@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/PopUpMenu.hpp"
 #include "Kit/Popups/ToolTip.hpp"
@@ -12,7 +13,6 @@
 #include "Kit/Style/Metrics.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Style/Symbols.hpp"
-#include "State/AppState.hpp"
 
 namespace tolvex {
 
@@ -24,17 +24,21 @@ const QString caret = QStringLiteral("▾");
 
 }  // namespace
 
-InterpreterViewMenu::InterpreterViewMenu(AppState& state, InterpreterViews::Kind current, std::string icon,
+InterpreterViewMenu::InterpreterViewMenu(const KitContext& kit, SettingsState& settings, ServiceLinks& links,
+                                         WorkspaceRoute& workspace, InterpreterViews::Kind current, std::string icon,
                                          bool compact, std::optional<std::function<void()>> toWindow,
                                          const std::string& anchorName, QWidget* parent)
     : QAbstractButton(parent),
-      state_(state),
+      kit_(kit),
+      settings_(settings),
+      links_(links),
+      workspace_(workspace),
       current_(current),
       icon_(std::move(icon)),
       compact_(compact),
       toWindow_(std::move(toWindow)),
       anchor_(this) {
-    const std::string label = state.ui().t()("ws.viewLabel");
+    const std::string label = kit.t()("ws.viewLabel");
     kit::setToolTip(this, label);
     setAccessibleName(QString::fromStdString(label));
     setFont(kit::font(caretSize));
@@ -50,8 +54,8 @@ void InterpreterViewMenu::open() {
     if (!over) return;
     std::vector<DSOption<InterpreterViews::Kind>> options;
     for (const auto kind : InterpreterViews::allKinds)
-        options.push_back(DSOption<InterpreterViews::Kind>::item(
-            kind, state_.ui().t()(InterpreterViews::titleKey(kind)), true, InterpreterViews::menuIcon(kind)));
+        options.push_back(DSOption<InterpreterViews::Kind>::item(kind, kit_.t()(InterpreterViews::titleKey(kind)), true,
+                                                                 InterpreterViews::menuIcon(kind)));
     popUpMenu<InterpreterViews::Kind>(over, options, current_, [self = QPointer(this)](InterpreterViews::Kind kind) {
         if (self) self->pick(kind);
     });
@@ -59,7 +63,7 @@ void InterpreterViewMenu::open() {
 
 void InterpreterViewMenu::pick(InterpreterViews::Kind kind) {
     if (kind == InterpreterViews::Kind::window && toWindow_) return (*toWindow_)();
-    InterpreterViews::show(kind, state_);
+    InterpreterViews::show(kind, settings_, links_, workspace_);
 }
 
 QSize InterpreterViewMenu::sizeHint() const {

@@ -11,7 +11,10 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class ServiceLinks;
+class SettingsState;
+class WorkspaceRoute;
 
 // A capsule that pops up the interpreter's two views, the one in use checked; picking one shows the interpreter that
 // way. Compact, it shows the icon alone with narrower sides; full, a caret follows the icon.
@@ -26,7 +29,8 @@ public:
     static constexpr double padding = 10;
 
     // With `toWindow` set, picking the window calls it instead of switching.
-    InterpreterViewMenu(AppState& state, InterpreterViews::Kind current, std::string icon, bool compact,
+    InterpreterViewMenu(const KitContext& kit, SettingsState& settings, ServiceLinks& links, WorkspaceRoute& workspace,
+                        InterpreterViews::Kind current, std::string icon, bool compact,
                         std::optional<std::function<void()>> toWindow, const std::string& anchorName,
                         QWidget* parent = nullptr);
 
@@ -44,7 +48,10 @@ protected:
 private:
     double sidePadding() const { return compact_ ? compactPadding : padding; }
 
-    AppState& state_;
+    const KitContext& kit_;
+    SettingsState& settings_;
+    ServiceLinks& links_;
+    WorkspaceRoute& workspace_;
     InterpreterViews::Kind current_;
     std::string icon_;
     bool compact_;

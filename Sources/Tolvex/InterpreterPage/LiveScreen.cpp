@@ -60,8 +60,9 @@ LiveScreen::LiveScreen(AppState& state, const InterpreterObserved& observed, Int
       commands_(commands),
       view_(view),
       column_(new QVBoxLayout(this)),
-      transcript_(new LiveTranscript(state, observed, commands, speech, view.viewState)),
-      bar_(new InterpreterControlBar(state, observed, commands, speech)) {
+      transcript_(new LiveTranscript(state.ui(), state.settings(), observed, commands, speech, view.viewState)),
+      bar_(new InterpreterControlBar(state.ui(), state.settings(), state.models(), state.links(), state.workspace(),
+                                     observed, commands, speech)) {
     column_->setContentsMargins(sides, top, sides, bottom);
     column_->setSpacing(columnSpacing);
     auto* offer = new QWidget;

@@ -22,13 +22,14 @@
 #include "InterpreterService/InterpreterSpeech.hpp"
 #include "Kit/A/AGroundFade.hpp"
 #include "Kit/Base/GroundScroll.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/LayoutWidgets.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitText.hpp"
-#include "State/AppState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -81,15 +82,17 @@ void LiveTranscriptLine::paintEvent(QPaintEvent*) {
 
 // --- The transcript ---
 
-LiveTranscript::LiveTranscript(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                               InterpreterSpeech& speech, InterpreterViewState& view, QWidget* parent)
+LiveTranscript::LiveTranscript(const KitContext& kit, SettingsState& settings, const InterpreterObserved& observed,
+                               InterpreterCommands& commands, InterpreterSpeech& speech, InterpreterViewState& view,
+                               QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      kit_(kit),
+      settings_(settings),
       observed_(observed),
       commands_(commands),
       speech_(speech),
       view_(view),
-      follow_(state.settings(), observed, speech, view),
+      follow_(settings, observed, speech, view),
       content_(new QWidget),
       area_(kit::groundScroll(content_, this)),
       column_(new QVBoxLayout(content_)),
@@ -173,7 +176,7 @@ void LiveTranscript::showCard() {
     cardRow_ = new QWidget(content_);
     auto* row = new QHBoxLayout(cardRow_);
     row->setContentsMargins(0, cardTop, 0, 0);
-    card_ = new ResumeCard(state_.ui(), commands_, offer, cardRow_);
+    card_ = new ResumeCard(kit_, commands_, offer, cardRow_);
     row->addStretch();
     row->addWidget(card_);
     row->addStretch();
@@ -185,7 +188,7 @@ void LiveTranscript::showEmpty() {
     if (empty_) return;
     empty_ = new KitText;
     empty_->setTextFont(kit::font(emptyFontSize));
-    empty_->setPlainText(state_.ui().t()("interp.empty"), A::subtle);
+    empty_->setPlainText(kit_.t()("interp.empty"), A::subtle);
     empty_->setAlignment(Qt::AlignHCenter);
     QWidget* box = padded(empty_, QMargins(0, emptyTop, 0, 0));
     box->setParent(content_);
@@ -195,7 +198,7 @@ void LiveTranscript::showEmpty() {
 
 // Lines are kept by their first sentence's id, so that a line that grows or closes is written anew in place.
 void LiveTranscript::showLines() {
-    const SettingsStore& settings = state_.settings().store();
+    const SettingsStore& settings = settings_.store();
     const double size = baseSize(settings);
     const bool showSource = settings.flag(SettingsKeys::interpreterShowSource);
     const bool highlight = settings.flag(SettingsKeys::interpreterHighlightWord);
@@ -223,7 +226,7 @@ void LiveTranscript::showLines() {
                                 .fonts = {.text = current ? size + currentGrowth : size, .source = sourceFontSize},
                                 .showSource = showSource,
                                 .speaking = heard ? speaking : std::nullopt,
-                                .lostNote = TranscriptRow::lostNote(state_.ui().t(), sentences),
+                                .lostNote = TranscriptRow::lostNote(kit_.t(), sentences),
                                 .look = {.semibold = current,
                                          .closedColour = current ? A::fg : A::muted,
                                          .openColour = current ? A::fg : A::subtle,
@@ -257,7 +260,7 @@ void LiveTranscript::showDraft() {
         column_->insertWidget(column_->indexOf(end_), box);
         box->show();
     }
-    QFont font = kit::font(baseSize(state_.settings().store()));
+    QFont font = kit::font(baseSize(settings_.store()));
     font.setItalic(true);
     draft_->setTextFont(font);
     draft_->setPlainText(text, A::subtle);

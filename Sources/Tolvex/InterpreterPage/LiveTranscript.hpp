@@ -16,12 +16,13 @@ class QVBoxLayout;
 namespace tolvex {
 
 class AGroundFade;
-class AppState;
 class InterpreterCommands;
 class InterpreterObserved;
 class InterpreterSpeech;
+class KitContext;
 class KitText;
 class ResumeCard;
+class SettingsState;
 class SettingsStore;
 class TranscriptRow;
 
@@ -66,8 +67,9 @@ public:
     static constexpr double fadeTo = 0.26;  // of the height, where the content is fully shown
 
     // The service and `view` must outlive the transcript; the service's clock times its scrolls and lit words.
-    LiveTranscript(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                   InterpreterSpeech& speech, InterpreterViewState& view, QWidget* parent = nullptr);
+    LiveTranscript(const KitContext& kit, SettingsState& settings, const InterpreterObserved& observed,
+                   InterpreterCommands& commands, InterpreterSpeech& speech, InterpreterViewState& view,
+                   QWidget* parent = nullptr);
     ~LiveTranscript() override;
 
     // F: InterpreterActions::fontSize plus one (14 ... 35; 19 without a number).
@@ -105,7 +107,8 @@ private:
     void scheduleHold();
     void hold();
 
-    AppState& state_;
+    const KitContext& kit_;
+    const SettingsState& settings_;
     const InterpreterObserved& observed_;
     InterpreterCommands& commands_;
     InterpreterSpeech& speech_;

@@ -125,10 +125,10 @@ void StartScreen::begin() {
     // Read first: the teleprompter shows what was chosen when Begin was pressed. Nothing of this screen is touched
     // after the start, which may make the page replace it.
     AppState& state = state_;
-    const Kind kind = InterpreterViews::current(state);
+    const Kind kind = InterpreterViews::current(state.settings());
     commands_.start(std::nullopt, std::nullopt, std::nullopt);
     // The window needs nothing more: the page turns to the live screen as the service leaves idle.
-    if (kind == Kind::teleprompter) InterpreterViews::show(kind, state);
+    if (kind == Kind::teleprompter) InterpreterViews::show(kind, state.settings(), state.links(), state.workspace());
 }
 
 void StartScreen::chooseOtherDevice() {
@@ -231,7 +231,7 @@ QWidget* StartScreen::languageRow() {
 
 QWidget* StartScreen::viewCards() {
     const auto& t = state_.ui().t();
-    const Kind chosen = InterpreterViews::current(state_);
+    const Kind chosen = InterpreterViews::current(state_.settings());
     std::vector<RadioCard*> cards;
     for (const Kind kind : InterpreterViews::allKinds) {
         const std::string raw = InterpreterViews::rawValue(kind);

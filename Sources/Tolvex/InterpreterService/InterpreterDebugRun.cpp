@@ -16,7 +16,8 @@
 #include "Dictation/DictationChecks.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/RecordsState.hpp"
 
 namespace tolvex {
 
@@ -68,8 +69,9 @@ std::string doubleText(double value) {
 
 }  // namespace
 
-InterpreterDebugRun::InterpreterDebugRun(InterpreterService& service, AppState& state)
-    : service_(service), state_(state), clock_(service.clock()) {}
+InterpreterDebugRun::InterpreterDebugRun(InterpreterService& service, const ModelsState& models,
+                                         const RecordsState& records)
+    : service_(service), models_(models), records_(records), clock_(service.clock()) {}
 
 void InterpreterDebugRun::pace(Clock& clock, std::int64_t& count, bool realtime, Clock::Instant start,
                                std::stop_token stop) {
@@ -231,9 +233,8 @@ void InterpreterDebugRun::report(const std::string& provider, const std::string&
                 SpeechWav::write(*spoken, out->second);
             }
         } else {
-            const bool installed = service_.run()
-                                       .onMain(stop, [this]() { return state_.models().supertonicStatus().installed; })
-                                       .value_or(false);
+            const bool installed =
+                service_.run().onMain(stop, [this]() { return models_.supertonicStatus().installed; }).value_or(false);
             std::cout << "[interpreter] no speech (Supertonic " << (installed ? "failed" : "not downloaded") << ")"
                       << std::endl;
         }
@@ -243,7 +244,7 @@ void InterpreterDebugRun::report(const std::string& provider, const std::string&
         std::ostringstream list;
         list << "[";
         bool first = true;
-        for (const auto& summary : state_.records().sessions().list()) {
+        for (const auto& summary : records_.sessions().list()) {
             list << (first ? "" : ", ") << '"' << summary.title << " (" << summary.count << ")\"";
             first = false;
         }

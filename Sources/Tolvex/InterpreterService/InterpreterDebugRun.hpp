@@ -14,16 +14,17 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterObserved;
 class InterpreterService;
+class ModelsState;
+class RecordsState;
 
 // The development run over an audio file: it drives the whole pipeline of a service from the file instead of live
 // capture, and prints a plain report on standard output. Blocking, on a worker; it touches the service only in
 // main-queue jobs.
 class InterpreterDebugRun {
 public:
-    InterpreterDebugRun(InterpreterService& service, AppState& state);
+    InterpreterDebugRun(InterpreterService& service, const ModelsState& models, const RecordsState& records);
 
     // The demo recording the run writes into, set before it starts; none outside demo runs.
     std::shared_ptr<DemoTimeline> demo;
@@ -48,7 +49,8 @@ private:
     static void restore(InterpreterService& service);
 
     InterpreterService& service_;
-    AppState& state_;
+    const ModelsState& models_;
+    const RecordsState& records_;
     Clock& clock_;
 };
 

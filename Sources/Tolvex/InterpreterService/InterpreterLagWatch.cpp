@@ -6,12 +6,14 @@
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
 #include "ModelFiles/LocalCapacity.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
-InterpreterLagWatch::InterpreterLagWatch(InterpreterRun& run, InterpreterObserved& shown, AppState& state)
-    : run_(run), shown_(shown), state_(state) {}
+InterpreterLagWatch::InterpreterLagWatch(InterpreterRun& run, InterpreterObserved& shown, const SettingsState& settings,
+                                         const ModelsState& models)
+    : run_(run), shown_(shown), settings_(settings), models_(models) {}
 
 void InterpreterLagWatch::noteHeard(std::optional<Clock::Date> at) {
     if (!at) return;
@@ -22,12 +24,11 @@ void InterpreterLagWatch::noteHeard(std::optional<Clock::Date> at) {
         const std::int64_t newest = heardAt_.rbegin()->first;
         std::erase_if(heardAt_, [&](const auto& entry) { return entry.first <= newest - heardIdsAfterPruning; });
     }
-    if (!noted || state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled)) return;
+    if (!noted || settings_.store().flag(SettingsKeys::interpreterTtsEnabled)) return;
     const double seconds = std::chrono::duration<double>(run_.clock().date() - *at).count();
     shown_.lag.set(std::max(seconds, 0.0));
     watch();
-    if (provider() == "local" ||
-        state_.models().speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::local)
+    if (provider() == "local" || models_.speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::local)
         LocalCapacity::shared().recordInterpreterLag(*shown_.lag());
 }
 

@@ -12,9 +12,10 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterObserved;
 class InterpreterRun;
+class ModelsState;
+class SettingsState;
 
 // How far the output runs behind the speaker: the time each finished sentence was heard, the lag measured when its
 // translation came (voice off) or when the voice began to speak it (voice on), and the watch that clears the lag once
@@ -26,7 +27,8 @@ public:
     static constexpr std::chrono::milliseconds period{250};
     static constexpr std::chrono::seconds caughtUpTime{2};
 
-    InterpreterLagWatch(InterpreterRun& run, InterpreterObserved& shown, AppState& state);
+    InterpreterLagWatch(InterpreterRun& run, InterpreterObserved& shown, const SettingsState& settings,
+                        const ModelsState& models);
 
     // --- Set by the service right after construction ---
     // Whether nothing waits and nothing runs anywhere from the heard audio to the voice.
@@ -47,7 +49,8 @@ private:
 
     InterpreterRun& run_;
     InterpreterObserved& shown_;
-    AppState& state_;
+    const SettingsState& settings_;
+    const ModelsState& models_;
     std::map<std::int64_t, Clock::Date> heardAt_;
     std::optional<std::stop_source> watch_;
 };

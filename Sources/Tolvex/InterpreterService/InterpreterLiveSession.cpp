@@ -12,10 +12,14 @@
 #include "Interpreter/InterpreterTurns.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Localization/FileFailures.hpp"
 #include "Localization/FolderFailures.hpp"
 #include "Localization/ModelError.hpp"
-#include "State/AppState.hpp"
+#include "Settings/SharedData.hpp"
+#include "State/ModelsState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/Translation/Translator.hpp"
 
@@ -38,23 +42,24 @@ std::vector<SessionSentence> storedAll(const std::vector<InterpretedSentence>& s
 
 }  // namespace
 
-InterpreterLiveSession::InterpreterLiveSession(InterpreterRun& run, InterpreterObserved& shown, AppState& state)
-    : run_(run), shown_(shown), state_(state) {}
+InterpreterLiveSession::InterpreterLiveSession(InterpreterRun& run, InterpreterObserved& shown, const KitContext& kit,
+                                               SettingsState& settings, const ModelsState& models,
+                                               RecordsState& records, const SharedData& shared)
+    : run_(run), shown_(shown), kit_(kit), settings_(settings), models_(models), records_(records), shared_(shared) {}
 
 std::string InterpreterLiveSession::text(std::string_view key, const TextParams& params) const {
-    return state_.ui().t()(key, params);
+    return kit_.t()(key, params);
 }
 
 // A self-check run stores nothing in the user's sessions: its sessions stay in memory, unless a folder of their own
 // is named for them.
 bool InterpreterLiveSession::savesNow() const {
     if (DebugEnvironment::value("TOLVEX_SESSIONS_DIR")) return true;
-    return state_.settings().store().flag(SettingsKeys::interpreterSaveSessions) &&
-           !DebugEnvironment::value("TOLVEX_SNAPSHOT");
+    return settings_.store().flag(SettingsKeys::interpreterSaveSessions) && !DebugEnvironment::value("TOLVEX_SNAPSHOT");
 }
 
 bool InterpreterLiveSession::recordsSpeech(bool saves) const {
-    return saves && (state_.settings().store().flag(SettingsKeys::interpreterRecordAudio) ||
+    return saves && (settings_.store().flag(SettingsKeys::interpreterRecordAudio) ||
                      DebugEnvironment::value("TOLVEX_RECORD_AUDIO").has_value());
 }
 
@@ -64,9 +69,9 @@ std::optional<InterpreterSession> InterpreterLiveSession::last() {
         return flushed ? flushed : shown_.record();
     }
     if (!saves()) return std::nullopt;
-    const std::string id = state_.settings().store().text(SettingsKeys::interpreterLastSessionId);
+    const std::string id = settings_.store().text(SettingsKeys::interpreterLastSessionId);
     if (id.empty()) return std::nullopt;
-    return state_.records().sessions().get(id);
+    return records_.sessions().get(id);
 }
 
 void InterpreterLiveSession::take(std::optional<InterpreterSession> record) {
@@ -78,9 +83,9 @@ void InterpreterLiveSession::cancelSave() { InterpreterRun::cancel(saveTask_); }
 
 // A sessions folder in no shape to hold files is said as the sessions pages say it, not as the write's own error.
 std::string InterpreterLiveSession::saveFailure(const std::exception_ptr& failure) const {
-    if (const std::error_code problem = folderProblem(state_.records().sessions().dir()))
-        return FolderFailures::sessionsFolder(problem, state_.ui().t());
-    return text("interp.saveFailed", {{"error", FileFailures::reason(failure, state_.ui().t())}});
+    if (const std::error_code problem = folderProblem(records_.sessions().dir()))
+        return FolderFailures::sessionsFolder(problem, kit_.t());
+    return text("interp.saveFailed", {{"error", FileFailures::reason(failure, kit_.t())}});
 }
 
 // A record whose last write failed stays unsaved, so that every later flush writes it again until one succeeds.
@@ -105,7 +110,7 @@ std::optional<InterpreterSession> InterpreterLiveSession::flush() {
         return shown_.record();
     }
     try {
-        state_.records().sessions().save(*shown_.record());
+        records_.sessions().save(*shown_.record());
     } catch (const std::exception& error) {
         recordUnsaved_ = true;
         std::cout << "[interpreter] could not save the session: " << error.what() << std::endl;
@@ -115,9 +120,9 @@ std::optional<InterpreterSession> InterpreterLiveSession::flush() {
     shown_.saveEnded(LastSave::succeeded);
     // The disk takes writes again: a recording that stopped starts anew with the next heard block.
     if (recordingFailedFor_ == shown_.record()->id) recordingFailedFor_.reset();
-    if (state_.settings().store().text(SettingsKeys::interpreterLastSessionId) != shown_.record()->id &&
+    if (settings_.store().text(SettingsKeys::interpreterLastSessionId) != shown_.record()->id &&
         !shown_.debugNoCapture())
-        state_.settings().save({{"interpreterLastSessionId", shown_.record()->id}});
+        settings_.save({{"interpreterLastSessionId", shown_.record()->id}});
     bumpVersion();
     return shown_.record();
 }
@@ -148,7 +153,7 @@ void InterpreterLiveSession::record(std::span<const float> samples, bool gated) 
         const std::string id = shown_.record()->id;
         if (recordingFailedFor_ == id) return;
         try {
-            const auto url = state_.records().sessions().newRecordingURL(id, run_.clock().date());
+            const auto url = records_.sessions().newRecordingURL(id, run_.clock().date());
             auto onFailed = [this, life = run_.life(), id](const std::exception_ptr& error) {
                 if (!life.expired()) recordingFailed(id, error);
             };
@@ -177,7 +182,7 @@ void InterpreterLiveSession::recordingFailed(const std::string& id, const std::e
     // While a failed save holds the notice, the one behind it is kept there (InterpreterObserved).
     if (shown_.lastSave() != LastSave::failed && shown_.notice() != recordingNotice_)
         noticeBeforeRecording_ = shown_.notice();
-    recordingNotice_ = text(key, {{"error", FileFailures::reason(error, state_.ui().t())}});
+    recordingNotice_ = text(key, {{"error", FileFailures::reason(error, kit_.t())}});
     shown_.showNotice(recordingNotice_);
 }
 
@@ -191,9 +196,7 @@ void InterpreterLiveSession::recordingResumed() {
         shown_.setNotice(std::exchange(noticeBeforeRecording_, std::nullopt));
 }
 
-void InterpreterLiveSession::bumpVersion() {
-    state_.records().sessionsVersion.set(state_.records().sessionsVersion() + 1);
-}
+void InterpreterLiveSession::bumpVersion() { records_.sessionsVersion.set(records_.sessionsVersion() + 1); }
 
 std::string InterpreterLiveSession::wholeTranslation() {
     const auto flushed = flush();
@@ -204,12 +207,12 @@ std::string InterpreterLiveSession::wholeTranslation() {
 std::optional<InterpreterSession> InterpreterLiveSession::get(const std::string& id) {
     if (shown_.record() && shown_.record()->id == id)
         if (auto flushed = flush()) return flushed;
-    return state_.records().sessions().get(id);
+    return records_.sessions().get(id);
 }
 
 void InterpreterLiveSession::rename(const std::string& id, const std::string& title) {
     flush();
-    const auto renamed = state_.records().sessions().rename(id, title);
+    const auto renamed = records_.sessions().rename(id, title);
     if (renamed && shown_.record() && shown_.record()->id == id)
         shown_.record.edit([&](std::optional<InterpreterSession>& record) {
             record->title = renamed->title;
@@ -225,7 +228,7 @@ InterpreterSession InterpreterLiveSession::translate(const std::string& id, cons
     if (!asked || !*asked) throw ModelError::keyed("err.sessionNotFound");
     const InterpreterSession& original = **asked;
     if (onProgress) onProgress(0);
-    const auto prompt = state_.shared().presets()["SESSION_TRANSLATION_PROMPT"];
+    const auto prompt = shared_.presets()["SESSION_TRANSLATION_PROMPT"];
     TranslationRequest request{
         .text = Sessions::sessionSourceForTranslation(original),
         .targetLang = target,
@@ -235,7 +238,7 @@ InterpreterSession InterpreterLiveSession::translate(const std::string& id, cons
     std::string answer;
     {
         ModelFeatures::Scope feature(ModelFeature::interpreter);
-        answer = state_.models().translator().translate(
+        answer = models_.translator().translate(
             std::move(request),
             [&](const ChunkProgress& progress) {
                 if (onProgress) onProgress(progress.percentage);
@@ -243,8 +246,7 @@ InterpreterSession InterpreterLiveSession::translate(const std::string& id, cons
             {}, stop);
     }
     const auto updated = run_.onMain(stop, [id, target, answer, count = original.sentences.size(), this]() {
-        auto current =
-            shown_.record() && shown_.record()->id == id ? shown_.record() : state_.records().sessions().get(id);
+        auto current = shown_.record() && shown_.record()->id == id ? shown_.record() : records_.sessions().get(id);
         if (!current) throw ModelError::keyed("err.sessionDeleted");
         auto translations = current->translations.value_or(std::map<std::string, SessionTranslation>{});
         translations[target] = {text::trimmed(answer), InterpreterSessionStore::now(run_.clock()),
@@ -252,7 +254,7 @@ InterpreterSession InterpreterLiveSession::translate(const std::string& id, cons
         current->translations = std::move(translations);
         if (shown_.record() && shown_.record()->id == id) shown_.record.set(current);
         // A live session kept only in memory stays there.
-        if (saves() || state_.records().sessions().get(id)) state_.records().sessions().save(*current);
+        if (saves() || records_.sessions().get(id)) records_.sessions().save(*current);
         bumpVersion();
         return *current;
     });

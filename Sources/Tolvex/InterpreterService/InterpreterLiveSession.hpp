@@ -17,16 +17,22 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterObserved;
 class InterpreterRun;
+class KitContext;
+class ModelsState;
+class RecordsState;
+class SettingsState;
+class SharedData;
 
 // The live session on its way to the session store: whether and when it is written, the recording of its heard
 // speech and voice, and what the session pages do with saved sessions. Main thread unless said; a write asked for
 // "soon" waits a second on a worker of the run.
 class InterpreterLiveSession {
 public:
-    InterpreterLiveSession(InterpreterRun& run, InterpreterObserved& shown, AppState& state);
+    InterpreterLiveSession(InterpreterRun& run, InterpreterObserved& shown, const KitContext& kit,
+                           SettingsState& settings, const ModelsState& models, RecordsState& records,
+                           const SharedData& shared);
 
     // The length of each recorded part.
     double recordingPartSeconds = SegmentedAudioWriter::defaultSegmentSeconds;
@@ -72,7 +78,11 @@ private:
 
     InterpreterRun& run_;
     InterpreterObserved& shown_;
-    AppState& state_;
+    const KitContext& kit_;
+    SettingsState& settings_;
+    const ModelsState& models_;
+    RecordsState& records_;
+    const SharedData& shared_;
     std::optional<bool> sessionSaves_;
     // The live session whose recording failed, until a save of it succeeds.
     std::optional<std::string> recordingFailedFor_;

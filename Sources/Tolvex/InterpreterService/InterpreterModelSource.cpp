@@ -2,7 +2,8 @@
 
 #include "Interpreter/InterpreterModels.hpp"
 #include "InterpreterService/InterpreterUsage.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 #include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex::InterpreterModelSource {
@@ -11,14 +12,15 @@ bool inCloud(std::string_view provider, bool cloudRecognition, bool extraQuality
     return (!provider.empty() && provider != "local") || cloudRecognition || extraQuality;
 }
 
-bool inCloud(const AppState& state, std::string_view provider) {
-    return inCloud(provider, state.models().speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud,
-                   InterpreterModels::extraQuality(state.settings().store().all()));
+bool inCloud(const SettingsState& settings, const ModelsState& models, std::string_view provider) {
+    return inCloud(provider, models.speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud,
+                   InterpreterModels::extraQuality(settings.store().all()));
 }
 
-bool inCloud(const AppState& state, const InterpreterObserved* observed) {
-    return inCloud(state, observed ? InterpreterUsage(*observed, state).provider()
-                                   : state.models().translator().interpreterProvider());
+bool inCloud(const SettingsState& settings, const ModelsState& models, const InterpreterObserved* observed) {
+    return inCloud(
+        settings, models,
+        observed ? InterpreterUsage::provider(*observed, models) : models.translator().interpreterProvider());
 }
 
 }  // namespace tolvex::InterpreterModelSource

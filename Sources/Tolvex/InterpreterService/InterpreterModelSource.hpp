@@ -4,8 +4,9 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterObserved;
+class ModelsState;
+class SettingsState;
 
 // Where the interpreter works, as every place that names it says (the badge of its window, the header of its page,
 // the tray panel, the session page): in the cloud as soon as one part of its work leaves this machine. For the
@@ -17,12 +18,12 @@ namespace InterpreterModelSource {
 // the extra quality is on.
 bool inCloud(std::string_view provider, bool cloudRecognition, bool extraQuality);
 
-// The same over `provider` and the settings of `state`.
-bool inCloud(const AppState& state, std::string_view provider);
+// The same over `provider`, the settings and where the models recognise.
+bool inCloud(const SettingsState& settings, const ModelsState& models, std::string_view provider);
 
 // The same over the provider the translations take now: the interpreter's (which a development run may force), else,
 // without an interpreter, the translator's.
-bool inCloud(const AppState& state, const InterpreterObserved* observed);
+bool inCloud(const SettingsState& settings, const ModelsState& models, const InterpreterObserved* observed);
 
 }  // namespace InterpreterModelSource
 

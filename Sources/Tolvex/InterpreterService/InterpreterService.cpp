@@ -20,10 +20,14 @@
 #include "InterpreterService/InterpreterFailures.hpp"
 #include "InterpreterService/InterpreterRecognition.hpp"
 #include "InterpreterService/InterpreterTranslation.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Localization/FileFailures.hpp"
 #include "Localization/ModelError.hpp"
 #include "Recognition/Dictation.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/CJK.hpp"
 #include "Text/InternetDate.hpp"
 
@@ -40,37 +44,42 @@ constexpr std::size_t loadedSentences = 300;
 
 }  // namespace
 
-InterpreterService::InterpreterService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock)
+InterpreterService::InterpreterService(const KitContext& kit, SettingsState& settings, ModelsState& models,
+                                       RecordsState& records, const SharedData& shared, ServiceLinks& links,
+                                       std::shared_ptr<MicrophoneCapture> microphone, Clock& clock)
     : InterpreterObserved(clock),
-      state_(state),
-      clock_(clock),
+      kit_(kit),
+      settings_(settings),
+      models_(models),
+      records_(records),
+      links_(links),
       run_(clock, [this] { return session(); }),
-      usage_(*this, state),
-      modelWait_(*this, state.ui(), state.models()),
-      speech_(std::make_unique<InterpreterSpeech>(state, clock)),
-      intake_(clock, state.settings().store(), *this),
+      usage_(*this, kit, settings, models),
+      modelWait_(*this, kit, models),
+      speech_(std::make_unique<InterpreterSpeech>(settings, models, clock)),
+      intake_(clock, settings.store(), *this),
       voice_(*this, intake_, *speech_),
-      translation_(run_, *this, state, intake_),
-      recognition_(run_, *this, state.ui(), state.models(), intake_, translation_),
-      capture_(run_, *this, state.ui(), state.settings(), *speech_, intake_, std::move(microphone)),
-      lagWatch_(run_, *this, state),
-      live_(run_, *this, state),
-      draft_(run_, *this, state.settings(), intake_, translation_),
-      tick_(run_, *this, state.settings(), intake_, draft_, translation_) {
-    const SettingsStore& settings = state.settings().store();
-    source.set(settings.text(SettingsKeys::interpreterSource));
-    sourceLang.set(settings.text(SettingsKeys::interpreterSourceLang));
-    const std::string target = settings.text(SettingsKeys::interpreterTargetLang);
-    targetLang.set(target.empty() ? settings.text(SettingsKeys::targetLanguage) : target);
+      translation_(run_, *this, kit, settings, models, shared, intake_),
+      recognition_(run_, *this, kit, models, intake_, translation_),
+      capture_(run_, *this, kit, settings, *speech_, intake_, std::move(microphone)),
+      lagWatch_(run_, *this, settings, models),
+      live_(run_, *this, kit, settings, models, records, shared),
+      draft_(run_, *this, settings, intake_, translation_),
+      tick_(run_, *this, settings, intake_, draft_, translation_) {
+    const SettingsStore& stored = settings.store();
+    source.set(stored.text(SettingsKeys::interpreterSource));
+    sourceLang.set(stored.text(SettingsKeys::interpreterSourceLang));
+    const std::string target = stored.text(SettingsKeys::interpreterTargetLang);
+    targetLang.set(target.empty() ? stored.text(SettingsKeys::targetLanguage) : target);
     wireSpeech();
     wireParts();
     // A start that waits for a model follows its download, and starts again once the file is there.
-    state.models().whisperStatus.onChange(this, [this] {
+    models.whisperStatus.onChange(this, [this] {
         if (modelWait_.follow()) start();
     });
     // The speed checks wait while a run starts, listens or finishes.
     status.onChange(this, [this] {
-        state_.links().interpreterAtWork =
+        links_.interpreterAtWork =
             status() == Status::starting || status() == Status::listening || status() == Status::finishing;
     });
 }
@@ -97,7 +106,7 @@ void InterpreterService::wireSpeech() {
     };
     speech_->onVoiceLate = [this, life](bool late) {
         if (life.expired()) return;
-        const std::string told = text("interp.voiceLate");
+        const std::string told = kit_.t()("interp.voiceLate");
         if (late)
             message.set(told);
         else if (message() == told)
@@ -133,14 +142,10 @@ void InterpreterService::wireParts() {
 
 InterpreterService::~InterpreterService() {
     run_.end();
-    state_.links().interpreterAtWork = false;
+    links_.interpreterAtWork = false;
 }
 
 // --- Helpers ---
-
-std::string InterpreterService::text(std::string_view key, const TextParams& params) const {
-    return state_.ui().t()(key, params);
-}
 
 // The text is looked up by the caller before the stop, which leaves `message` alone.
 void InterpreterService::failRun(const std::string& message) {
@@ -183,8 +188,7 @@ void InterpreterService::startSession(std::string source, std::string sourceLang
     } catch (const CancellationError&) {
         throw;
     } catch (const std::exception& error) {
-        failure =
-            text("interp.recognitionNotStarted", {{"error", InterpreterFailures::reason(error, state_.ui().t())}});
+        failure = kit_.t()("interp.recognitionNotStarted", {{"error", InterpreterFailures::reason(error, kit_.t())}});
     }
     run_.onMain(stop, [token, failure, &service = *this]() {
         if (service.session() != token) return false;
@@ -203,13 +207,13 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
                                                                              const std::string& targetLang) {
     if (!running()) live_.fixSaves(live_.savesNow());
     if (!debugNoCapture())
-        state_.settings().save({{"interpreterSource", source},
-                                {"interpreterSourceLang", sourceLang},
-                                {"interpreterTargetLang", targetLang}});
+        settings_.save({{"interpreterSource", source},
+                        {"interpreterSourceLang", sourceLang},
+                        {"interpreterTargetLang", targetLang}});
     capture_.stop();
     if (resumeOffer()) loadSession(resumeOffer()->id);
     resumeOffer.set(std::nullopt);
-    if (!record()) record.set(state_.records().sessions().create(sourceLang, targetLang));
+    if (!record()) record.set(records_.sessions().create(sourceLang, targetLang));
     advanceSession();
     const std::int64_t token = session();
     capture_.restart();
@@ -241,8 +245,8 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     intake_.restartCounts();
     showNotice(usage_.runNotice(targetLang));
 
-    const bool cloud = state_.models().speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud;
-    const WhisperModelManager& models = state_.models().whisperModels();
+    const bool cloud = models_.speechSource(SettingsKeys::interpreterAsrProvider) == SpeechSource::cloud;
+    const WhisperModelManager& models = models_.whisperModels();
     if (!recognition_.recognizerForTesting && !(cloud ? models.vadInstalled() : models.isInstalled())) {
         running.set(false);
         setStatus(Status::error);
@@ -252,7 +256,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
     }
     auto server = recognition_.acquireServer();
     if (!server) {
-        failRun(text("err.helperMissing", {{"name", "whisper-server"}}));
+        failRun(kit_.t()("err.helperMissing", {{"name", "whisper-server"}}));
         return std::nullopt;
     }
     this->server.assign(server);
@@ -262,7 +266,7 @@ std::optional<InterpreterService::Starting> InterpreterService::prepareStart(con
         try {
             capture_.startTap(token, true);
         } catch (const std::exception& error) {
-            failRun(text("interp.outsoundFailed", {{"error", InterpreterFailures::reason(error, state_.ui().t())}}));
+            failRun(kit_.t()("interp.outsoundFailed", {{"error", InterpreterFailures::reason(error, kit_.t())}}));
             return std::nullopt;
         }
         return starting;
@@ -325,7 +329,7 @@ void InterpreterService::finishAndStop() {
     // The wait may be held in a closing request that gets no answer: the run still ends at the limit.
     InterpreterRun::cancel(finishLimit_);
     finishLimit_ = run_.launch([this, token](std::stop_token stop) {
-        if (!clock_.waitUntil(clock_.now() + finishLimit, stop)) return;
+        if (!clock().waitUntil(clock().now() + finishLimit, stop)) return;
         run_.onMain(stop, [token, &service = *this]() {
             if (service.session() == token) service.stop();
             return true;
@@ -337,11 +341,11 @@ void InterpreterService::finishAndStop() {
 // the time is up; a stop meanwhile leaves another run number behind, which ends the wait.
 void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) {
     enum class Next { wait, ask, end };
-    const Clock::Date deadline = clock_.date() + finishLimit;
+    const Clock::Date deadline = clock().date() + finishLimit;
     bool asked = false;
     for (;;) {
         const auto next = run_.onMain(stop, [token, deadline, asked, &service = *this]() {
-            if (service.session() != token || service.clock_.date() >= deadline) return Next::end;
+            if (service.session() != token || service.clock().date() >= deadline) return Next::end;
             if (service.asrBusy() || !service.intake_.queue().empty() || service.llmBusy()) return Next::wait;
             if (asked) return Next::end;
             const auto& open = service.transcript().open;
@@ -353,7 +357,7 @@ void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) 
         if (!next) return;
         if (*next == Next::end) break;
         if (*next == Next::wait) {
-            clock_.waitUntil(clock_.now() + finishPoll, stop);
+            clock().waitUntil(clock().now() + finishPoll, stop);
             continue;
         }
         pumpLlm(true, stop);
@@ -367,7 +371,7 @@ void InterpreterService::waitToFinish(std::int64_t token, std::stop_token stop) 
 
 void InterpreterService::syncSettings() {
     speech_->syncDuck();
-    if (state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled)) {
+    if (settings_.store().flag(SettingsKeys::interpreterTtsEnabled)) {
         if (running()) speech_->warmUp(targetLang());
     } else {
         speech_->stop();
@@ -382,11 +386,11 @@ void InterpreterService::setLanguages(std::optional<std::string> source, std::op
         sourceLang.set(*source);
         detectedLang.set(std::nullopt);
         language.set(*source == "auto" ? std::nullopt : source);
-        state_.settings().save({{"interpreterSourceLang", *source}});
+        settings_.save({{"interpreterSourceLang", *source}});
     }
     if (target) {
         targetLang.set(*target);
-        state_.settings().save({{"interpreterTargetLang", *target}});
+        settings_.save({{"interpreterTargetLang", *target}});
         // Answers asked for in the old language are dropped and their phrases translated again.
         transcript.set(Interpreter::freezeTranscript(transcript()));
         translation_.retranslate();
@@ -402,7 +406,7 @@ void InterpreterService::clear() {
     speech_->stop();
     newSession();
     resumeOffer.set(std::nullopt);
-    if (running()) record.set(state_.records().sessions().create(sourceLang(), targetLang()));
+    if (running()) record.set(records_.sessions().create(sourceLang(), targetLang()));
 }
 
 // --- The live session ---
@@ -441,7 +445,7 @@ void InterpreterService::loadSession(const std::string& id) {
     if (record() && record()->id == id) return;
     live_.closeRecorder();
     live_.flush();
-    auto session = state_.records().sessions().get(id);
+    auto session = records_.sessions().get(id);
     if (!session) return newSession();
     auto continued = Sessions::continuation(session->sentences);
     session->sentences = continued.sentences;
@@ -482,7 +486,7 @@ void InterpreterService::newSession() {
 
 void InterpreterService::deleteSession(const std::string& id) {
     if (live_.recorder() && live_.recorder()->sessionId() == id) live_.closeRecorder();
-    state_.records().sessions().remove(id);
+    records_.sessions().remove(id);
     if (record() && record()->id == id) {
         live_.cancelSave();
         live_.take(std::nullopt);
@@ -493,10 +497,10 @@ void InterpreterService::deleteSession(const std::string& id) {
         voice_.reset({});
         sentences.set({});
         draft.set("");
-        if (running()) record.set(state_.records().sessions().create(sourceLang(), targetLang()));
+        if (running()) record.set(records_.sessions().create(sourceLang(), targetLang()));
     }
-    if (state_.settings().store().text(SettingsKeys::interpreterLastSessionId) == id)
-        state_.settings().save({{"interpreterLastSessionId", ""}});
+    if (settings_.store().text(SettingsKeys::interpreterLastSessionId) == id)
+        settings_.save({{"interpreterLastSessionId", ""}});
     live_.bumpVersion();
 }
 
@@ -518,7 +522,7 @@ void InterpreterService::setSource(const std::string& id) {
         start(id);
     } else {
         source.set(id);
-        state_.settings().save({{"interpreterSource", id}});
+        settings_.save({{"interpreterSource", id}});
     }
 }
 

@@ -27,20 +27,23 @@
 #include "InterpreterService/InterpreterTranslation.hpp"
 #include "InterpreterService/InterpreterUsage.hpp"
 #include "InterpreterService/InterpreterVoiceFeed.hpp"
-#include "Localization/Localizer.hpp"
 #include "Storage/Sessions.hpp"
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class ModelsState;
+class RecordsState;
+class ServiceLinks;
+class SettingsState;
+class SharedData;
 
 // The simultaneous interpreter: one run at a time listens to the computer's sound or a microphone, cuts the heard
 // audio into phrases, recognises and translates them and speaks the translations. The service starts, steers and
 // ends runs, is the model the views read (InterpreterObserved) and takes what they send (InterpreterCommands); its
-// parts own the rest: the capture sources, the intake, the draft pass,
-// the recognition, the translation, the voice and what it is fed, the run's beat, the lag watch, the live session
-// and the reader of what a run uses, each told what it needs of the others through callbacks set in wireParts() and
-// wireSpeech().
+// parts own the rest: the capture sources, the intake, the draft pass, the recognition, the translation, the voice
+// and what it is fed, the run's beat, the lag watch, the live session and the reader of what a run uses, each told
+// what it needs of the others through callbacks set in wireParts() and wireSpeech().
 // Main-thread object; its tasks run on workers that touch its state only in main-queue jobs, and only while the
 // object lives and the run (`session`) they began under still holds. Besides the commands, the few operations left
 // virtual let the tests of the shell and of the pumps stand in for them.
@@ -48,7 +51,9 @@ class InterpreterService : public QObject, public InterpreterObserved, public In
     Q_OBJECT
 
 public:
-    InterpreterService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock = Clock::real());
+    InterpreterService(const KitContext& kit, SettingsState& settings, ModelsState& models, RecordsState& records,
+                       const SharedData& shared, ServiceLinks& links, std::shared_ptr<MicrophoneCapture> microphone,
+                       Clock& clock = Clock::real());
     ~InterpreterService() override;
 
     // --- Runs (main thread) ---
@@ -104,35 +109,30 @@ public:
     InterpreterTranslation& translation() { return translation_; }
     InterpreterVoiceFeed& voiceFeed() { return voice_; }
     const InterpreterUsage& usage() const { return usage_; }
-    // The service's workers.
-    const InterpreterRun& run() const { return run_; }
+    const InterpreterRun& run() const { return run_; }  // the service's workers
 
 protected:
-    AppState& state_;
-    Clock& clock_;
+    const KitContext& kit_;
+    SettingsState& settings_;
+    ModelsState& models_;
+    RecordsState& records_;
+    ServiceLinks& links_;
 
 private:
     struct Starting;
-
     void wireSpeech();
     void wireParts();
-    std::string text(std::string_view key, const TextParams& params = {}) const;
     void failRun(const std::string& message);
-
-    // Starting and steering.
     std::optional<Starting> prepareStart(const std::string& source, const std::string& sourceLang,
                                          const std::string& targetLang);
-
     // Drops the heard audio and the texts waiting for a turn: the transcript they belong to is going.
     void forgetPending();
     void waitToFinish(std::int64_t token, std::stop_token stop);
-
     void kickAsr();
 
     InterpreterRun run_;  // first made, last gone: every part's workers and callbacks go through it
     InterpreterUsage usage_;
     InterpreterModelWait modelWait_;
-
     std::unique_ptr<InterpreterSpeech> speech_;
     InterpreterIntake intake_;
     InterpreterVoiceFeed voice_;

@@ -25,7 +25,8 @@
 #include "SpeechOutput/SpeechVoices.hpp"
 #include "SpeechOutput/SpeechWav.hpp"
 #include "SpeechOutput/SupertonicText.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/CaseMapping.hpp"
 #include "Text/Graphemes.hpp"
 
@@ -202,28 +203,26 @@ struct InterpreterSpeech::Group {
     CloudVoiceMany many;
 };
 
-InterpreterSpeech::InterpreterSpeech(AppState& state, Clock& clock)
-    : state_(state), clock_(clock), life_(this, [](InterpreterSpeech*) {}), weakLife_(life_) {
-    localVoice = [&state](const std::string& text, const std::string& lang, const std::string& voice, double speed,
-                          double pause, int steps, Supertonic::Device device, std::stop_token stop) {
-        return state.models().supertonic().synthesize(text, lang, voice, speed, pause, steps, device, stop);
+InterpreterSpeech::InterpreterSpeech(const SettingsState& settings, const ModelsState& models, Clock& clock)
+    : settings_(settings), models_(models), clock_(clock), life_(this, [](InterpreterSpeech*) {}), weakLife_(life_) {
+    localVoice = [&models](const std::string& text, const std::string& lang, const std::string& voice, double speed,
+                           double pause, int steps, Supertonic::Device device, std::stop_token stop) {
+        return models.supertonic().synthesize(text, lang, voice, speed, pause, steps, device, stop);
     };
     // The cloud's speech is watermarked here, by the speech server's mark-only client.
-    cloudVoice = [&state, &clock](const std::string& text, const std::string& lang, const std::string& voice,
-                                  double tempo, double pause, std::stop_token stop) {
-        return CloudVoice::speak(text, lang, voice, tempo, pause, state.models().voiceMarker(), cloudSeconds, stop,
-                                 clock);
+    cloudVoice = [&models, &clock](const std::string& text, const std::string& lang, const std::string& voice,
+                                   double tempo, double pause, std::stop_token stop) {
+        return CloudVoice::speak(text, lang, voice, tempo, pause, models.voiceMarker(), cloudSeconds, stop, clock);
     };
-    cloudVoiceMany = [&state, &clock](const std::vector<std::string>& texts, const std::string& lang,
-                                      const std::string& voice, double tempo, std::stop_token stop) {
-        return CloudVoice::speakMany(texts, lang, voice, tempo, state.models().voiceMarker(), cloudSeconds, stop,
-                                     clock);
+    cloudVoiceMany = [&models, &clock](const std::vector<std::string>& texts, const std::string& lang,
+                                       const std::string& voice, double tempo, std::stop_token stop) {
+        return CloudVoice::speakMany(texts, lang, voice, tempo, models.voiceMarker(), cloudSeconds, stop, clock);
     };
-    warmVoice = [&state](bool markOnly, Supertonic::Device device, std::stop_token stop) {
-        (markOnly ? state.models().voiceMarker() : state.models().supertonic()).warmUp(device, stop);
+    warmVoice = [&models](bool markOnly, Supertonic::Device device, std::stop_token stop) {
+        (markOnly ? models.voiceMarker() : models.supertonic()).warmUp(device, stop);
     };
     makePlayer = [] { return std::make_unique<SinkPlayer>(); };
-    state.settings().version.onChange(this, [this] {
+    settings.version.onChange(this, [this] {
         if (!adaptiveTempo()) setAdaptiveRate(1.0);
     });
     if (const auto pieces = DebugEnvironment::value("TOLVEX_VOICE_PIECES")) {
@@ -274,25 +273,23 @@ void InterpreterSpeech::setBusy(bool busy) {
 }
 
 bool InterpreterSpeech::adaptiveTempo() const {
-    return adaptiveTempo(state_.settings().store().number(SettingsKeys::interpreterTtsRate));
+    return adaptiveTempo(settings_.store().number(SettingsKeys::interpreterTtsRate));
 }
 
 void InterpreterSpeech::setAdaptiveRate(double rate) { assign(adaptiveRate_, rate, &Speech::adaptiveRateChanged); }
 
 // --- Settings ---
 
-bool InterpreterSpeech::enabled() const { return state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled); }
+bool InterpreterSpeech::enabled() const { return settings_.store().flag(SettingsKeys::interpreterTtsEnabled); }
 
-bool InterpreterSpeech::extraQuality() const {
-    return InterpreterModels::extraQuality(state_.settings().store().all());
-}
+bool InterpreterSpeech::extraQuality() const { return InterpreterModels::extraQuality(settings_.store().all()); }
 
 double InterpreterSpeech::gapSeconds() const {
-    return state_.settings().store().number(SettingsKeys::interpreterTtsGapMs) / 1000;
+    return settings_.store().number(SettingsKeys::interpreterTtsGapMs) / 1000;
 }
 
 std::string InterpreterSpeech::currentVoice() const {
-    return SpeechVoices::voice(state_.settings().store().text(SettingsKeys::interpreterTtsVoice));
+    return SpeechVoices::voice(settings_.store().text(SettingsKeys::interpreterTtsVoice));
 }
 
 bool InterpreterSpeech::live(int generation) const { return isLive() && generation_ == generation; }
@@ -370,8 +367,8 @@ void InterpreterSpeech::queueEntries(std::vector<Waiting> entries) {
 }
 
 double InterpreterSpeech::fixedRate() const {
-    const double rate = state_.settings().store().number(SettingsKeys::interpreterTtsRate);
-    const auto range = state_.models().ttsRates();
+    const double rate = settings_.store().number(SettingsKeys::interpreterTtsRate);
+    const auto range = models_.ttsRates();
     return std::min(std::max(rate > 0 ? rate : 1.0, range.lower), range.upper);
 }
 
@@ -383,7 +380,7 @@ double InterpreterSpeech::rateForNext(int chars) {
     for (const auto& entry : saidAhead_) waiting += entry.chars;
     for (const auto& entry : queue_) waiting += entry.chars;
     const double backlog = playing + waiting / charsPerSecond_;
-    const auto range = state_.models().ttsRates();
+    const auto range = models_.ttsRates();
     const double rate = std::min(
         std::max(AdaptiveTempo::rate(backlog, adaptiveRate_, calmBacklog, fullBacklog, maxAdaptiveRate), range.lower),
         range.upper);
@@ -520,7 +517,7 @@ InterpreterSpeech::Spoken InterpreterSpeech::synthesizeAlone(std::stop_token sto
 
 std::optional<InterpreterSpeech::Group> InterpreterSpeech::groupPlan(const std::vector<Waiting>& group) {
     const std::string lang = twoLetters(group.front().lang);
-    if (!state_.models().supertonicModels().markerInstalled() || !Supertonic::supports(lang)) return std::nullopt;
+    if (!models_.supertonicModels().markerInstalled() || !Supertonic::supports(lang)) return std::nullopt;
     Group plan{{}, lang, currentVoice(), 1, cloudVoiceMany};
     int chars = 0;
     for (const auto& entry : group) {
@@ -569,7 +566,7 @@ std::optional<InterpreterSpeech::Plan> InterpreterSpeech::plan(const std::string
                                                                std::optional<SpeechSource> source) const {
     const std::string code = twoLetters(lang);
     const bool cloud = source ? *source == SpeechSource::cloud : extraQuality();
-    const auto& models = state_.models().supertonicModels();
+    const auto& models = models_.supertonicModels();
     const bool installed = cloud ? models.markerInstalled() : models.isInstalled();
     if (!installed || !Supertonic::supports(code)) return std::nullopt;
     Plan plan;
@@ -578,7 +575,7 @@ std::optional<InterpreterSpeech::Plan> InterpreterSpeech::plan(const std::string
     plan.voice = voice ? SpeechVoices::voice(voice) : currentVoice();
     plan.rate = rate.value_or(fixedRate());
     plan.pause = gapSeconds();
-    plan.steps = static_cast<int>(state_.settings().store().integer(SettingsKeys::interpreterTtsSteps));
+    plan.steps = static_cast<int>(settings_.store().integer(SettingsKeys::interpreterTtsSteps));
     plan.device = Supertonic::Device::cpu;  // no GPU back end for the voice here
     plan.local = localVoice;
     plan.cloudOne = cloudVoice;
@@ -854,12 +851,12 @@ double InterpreterSpeech::duckVolume(const SettingsMap& settings) {
 void InterpreterSpeech::syncDuck() {
     const auto helper = tap();
     if (!helper) return;
-    const bool duckOriginal = state_.settings().store().flag(SettingsKeys::interpreterDuckOriginal);
-    helper->duck(enabled() && duckOriginal, duckVolume(state_.settings().store()));
+    const bool duckOriginal = settings_.store().flag(SettingsKeys::interpreterDuckOriginal);
+    helper->duck(enabled() && duckOriginal, duckVolume(settings_.store()));
 }
 
 void InterpreterSpeech::warmUp(const std::string& targetLang) {
-    if (!enabled() || !state_.models().voiceReady() || !Supertonic::supports(targetLang)) return;
+    if (!enabled() || !models_.voiceReady() || !Supertonic::supports(targetLang)) return;
     spawn([warm = warmVoice, markOnly = extraQuality()](std::stop_token stop) {
         try {
             warm(markOnly, Supertonic::Device::cpu, stop);

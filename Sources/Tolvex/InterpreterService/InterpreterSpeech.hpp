@@ -20,8 +20,9 @@
 
 namespace tolvex {
 
-class AppState;
+class ModelsState;
 class OutsoundHelper;
+class SettingsState;
 class SettingsStore;
 
 // The interpreter's voice: the translated sentences wait in a queue, are synthesised one ahead of the playback at a
@@ -51,8 +52,7 @@ public:
         int total = 0;
         bool operator==(const VoicePiece&) const = default;
     };
-    // A sentence (or piece) waiting for synthesis: the text as given, not cleaned, and the characters of its
-    // cleaned text.
+    // A sentence (or piece) waiting for synthesis: the text as given, not cleaned, and its cleaned characters.
     struct Waiting {
         int id = 0;
         std::string text;
@@ -103,7 +103,7 @@ public:
     static double duckVolume(const SettingsStore& settings);
     static double duckVolume(const SettingsMap& settings);
 
-    explicit InterpreterSpeech(AppState& state, Clock& clock = Clock::real());
+    InterpreterSpeech(const SettingsState& settings, const ModelsState& models, Clock& clock = Clock::real());
     ~InterpreterSpeech() override;
 
     // --- Observed members ---
@@ -158,8 +158,7 @@ public:
     // Whether sentences wait to be cut into the queue.
     bool cutting() const { return cutting_; }
     double fixedRate() const;
-    // The rate for the sentence about to be synthesised, of `chars` cleaned characters: fixed, or adapted to what
-    // waits to be heard.
+    // The rate for the next synthesis, of `chars` cleaned characters: fixed, or adapted to what waits to be heard.
     double rateForNext(int chars);
     // Ends all speaking at once: the queue is emptied and every running loop, wait and late result drops out.
     virtual void stop();
@@ -277,7 +276,8 @@ private:
     void dropPlayer();
     bool playLocally(std::stop_token stop, std::vector<float> samples);
 
-    AppState& state_;
+    const SettingsState& settings_;
+    const ModelsState& models_;
     Clock& clock_;
     std::shared_ptr<InterpreterSpeech> life_;  // owns nothing: its weak handles tell workers whether the object lives
     const Life weakLife_;                      // read by workers while the object may be going

@@ -17,8 +17,11 @@
 #include "InterpreterService/InterpreterIntake.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
 #include "InterpreterService/InterpreterRun.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Localization/ModelError.hpp"
-#include "State/AppState.hpp"
+#include "Settings/SharedData.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/CJK.hpp"
 #include "Text/Decimal.hpp"
 #include "TextEngine/PromptSettings.hpp"
@@ -58,12 +61,13 @@ struct InterpreterTranslation::Answer {
     std::string failureText;  // a local model's error
 };
 
-InterpreterTranslation::InterpreterTranslation(InterpreterRun& run, InterpreterObserved& shown, AppState& state,
-                                               const InterpreterIntake& intake)
-    : run_(run), shown_(shown), state_(state), intake_(intake) {}
+InterpreterTranslation::InterpreterTranslation(InterpreterRun& run, InterpreterObserved& shown, const KitContext& kit,
+                                               const SettingsState& settings, const ModelsState& models,
+                                               const SharedData& shared, const InterpreterIntake& intake)
+    : run_(run), shown_(shown), kit_(kit), settings_(settings), models_(models), shared_(shared), intake_(intake) {}
 
 std::string InterpreterTranslation::text(std::string_view key, const TextParams& params) const {
-    return state_.ui().t()(key, params);
+    return kit_.t()(key, params);
 }
 
 void InterpreterTranslation::turn(bool finish, std::stop_token stop) {
@@ -100,10 +104,10 @@ InterpreterTranslation::Answer InterpreterTranslation::askLocal(const Turn& turn
     } catch (const ModelError& error) {
         if (stop.stop_requested()) throw;
         // A translation cut off again is told as the model road tells its own cut-off answers.
-        if (error.key() != "err.localCutOff") answer.failureText = InterpreterFailures::reason(error, state_.ui().t());
+        if (error.key() != "err.localCutOff") answer.failureText = InterpreterFailures::reason(error, kit_.t());
     } catch (const std::exception& error) {
         if (stop.stop_requested()) throw;
-        answer.failureText = InterpreterFailures::reason(error, state_.ui().t());
+        answer.failureText = InterpreterFailures::reason(error, kit_.t());
     }
     return answer;
 }
@@ -171,16 +175,15 @@ std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool f
 
     lost_.take(turn.phrase);
 
-    AppState& state = state_;
     const std::string source =
         shown_.sourceLang() == "auto" ? "detect" : Interpreter::languageNameEn(shown_.sourceLang());
     turn.target = shown_.targetLang();
-    turn.prompts = &state.models().translator().prompts();
+    turn.prompts = &models_.translator().prompts();
     turn.request = Interpreter::buildInterpreterRequest(source, Interpreter::languageNameEn(turn.target),
                                                         shown_.transcript(), turn.phrase, finish) +
                    "\n" + turn.prompts->targetLanguageRules(turn.target);
-    turn.systemPrompt = PromptSettings::effective(EditablePrompt{EditablePrompt::Kind::interpreter},
-                                                  state.settings().store().all(), state.shared());
+    turn.systemPrompt =
+        PromptSettings::effective(EditablePrompt{EditablePrompt::Kind::interpreter}, settings_.store().all(), shared_);
     if (shown_.debugLatency() && turn.request.find("The speech runs on") != std::string::npos)
         std::cout << "[latency] asked to split "
                   << text::shortestDecimal(static_cast<double>(intake_.samples()) / InterpreterIntake::sampleRate)
@@ -188,8 +191,8 @@ std::optional<InterpreterTranslation::Turn> InterpreterTranslation::begin(bool f
     turn.feature = feature();
     turn.context = Interpreter::localContext(shown_.transcript());
     turn.seam = interpretForTesting;
-    turn.localClient = &state.models().translator().local();
-    turn.assist = &state.models().assist();
+    turn.localClient = &models_.translator().local();
+    turn.assist = &models_.assist();
     return turn;
 }
 
@@ -264,7 +267,7 @@ void InterpreterTranslation::end(Turn& turn, const Answer& answer) {
     if (turn.reply && !turn.reply->sentences.empty()) {
         if (turn.local) transcript = Interpreter::freezeTranscript(transcript);
         transcript = Interpreter::applyInterpreterReply(transcript, *turn.reply);
-        if (shown_.source() == "system" || state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled))
+        if (shown_.source() == "system" || settings_.store().flag(SettingsKeys::interpreterTtsEnabled))
             transcript = Interpreter::freezeFinished(transcript);
         shown_.message.set(shown_.notice());
     } else if (!answer.text) {
@@ -395,7 +398,7 @@ void InterpreterTranslation::restart() {
 
 void InterpreterTranslation::warmUp() {
     if (provider() != "local" || interpretForTesting) return;
-    run_.spawn([&local = state_.models().translator().local(), target = shown_.targetLang()](std::stop_token stop) {
+    run_.spawn([&local = models_.translator().local(), target = shown_.targetLang()](std::stop_token stop) {
         try {
             local.warmUp(target, stop);
         } catch (const std::exception&) {

@@ -16,10 +16,13 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterIntake;
 class InterpreterObserved;
 class InterpreterRun;
+class KitContext;
+class ModelsState;
+class SettingsState;
+class SharedData;
 
 // The translation side of an interpreter run: the recognised texts wait here for their turn; one turn takes them,
 // asks the local model or the model road for their translation, and folds the answer into the live transcript; a
@@ -38,7 +41,8 @@ public:
     using Interpret =
         std::function<std::optional<std::string>(const std::string& text, bool local, std::stop_token stop)>;
 
-    InterpreterTranslation(InterpreterRun& run, InterpreterObserved& shown, AppState& state,
+    InterpreterTranslation(InterpreterRun& run, InterpreterObserved& shown, const KitContext& kit,
+                           const SettingsState& settings, const ModelsState& models, const SharedData& shared,
                            const InterpreterIntake& intake);
 
     // Replaces both model calls of every turn, and the local model's warm-up. Nothing in the app sets it.
@@ -110,7 +114,10 @@ private:
 
     InterpreterRun& run_;
     InterpreterObserved& shown_;
-    AppState& state_;
+    const KitContext& kit_;
+    const SettingsState& settings_;
+    const ModelsState& models_;
+    const SharedData& shared_;
     const InterpreterIntake& intake_;
     std::vector<std::string> queue_;  // recognised texts waiting for a turn
     std::optional<Clock::Date> queueEnd_;

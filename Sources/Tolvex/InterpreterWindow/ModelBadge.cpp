@@ -66,7 +66,8 @@ ModelBadge::ModelBadge(AppState& state, const InterpreterObserved& observed, Int
     observed.debugProvider.onChange(this, &ModelBadge::readProvider);
     // The translator's road also turns on the account and on whether the local model is installed.
     const auto followRoad = [this] {
-        if (InterpreterUsage(observed_, state_).provider() != view_.badge.id) readProvider();
+        if (InterpreterUsage(observed_, state_.ui(), state_.settings(), state_.models()).provider() != view_.badge.id)
+            readProvider();
     };
     state.account().signedIn.onChange(this, followRoad);
     state.models().localStatus.onChange(this, followRoad);
@@ -77,14 +78,16 @@ ModelBadge::ModelBadge(AppState& state, const InterpreterObserved& observed, Int
 
 ModelBadge::~ModelBadge() = default;
 
-bool ModelBadge::currentlyInCloud() const { return InterpreterModelSource::inCloud(state_, view_.badge.id); }
+bool ModelBadge::currentlyInCloud() const {
+    return InterpreterModelSource::inCloud(state_.settings(), state_.models(), view_.badge.id);
+}
 
 ModelBadge::Look ModelBadge::currentLook() const { return look(currentlyInCloud(), view_.online, state_.ui().t()); }
 
 bool ModelBadge::spinning() const { return observed_.working(); }
 
 void ModelBadge::readProvider() {
-    const std::string id = InterpreterUsage(observed_, state_).provider();
+    const std::string id = InterpreterUsage(observed_, state_.ui(), state_.settings(), state_.models()).provider();
     const std::string key = std::to_string(state_.settings().version()) + "|" +
                             observed_.debugProvider().value_or(std::string()) + "|" + id;
     if (key != providerKey_) {

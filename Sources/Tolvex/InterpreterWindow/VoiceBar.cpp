@@ -219,7 +219,7 @@ QWidget* VoiceBar::voiceSlot(Slot slot) {
         const bool extra = InterpreterModels::extraQuality(state_.settings().store().all());
         auto* menu = new DSSelect<std::string>(
             actions_.voiceChoice(), voiceOptions(extra), DSSize::sm,
-            {.label = InterpreterActions::voiceLabel(state_), .icon = "", .prefix = t("tp.voiceOn")});
+            {.label = InterpreterActions::voiceLabel(state_.settings()), .icon = "", .prefix = t("tp.voiceOn")});
         kit::setToolTip(menu, t("interp.voice"));
         return menu;
     }

@@ -75,7 +75,8 @@ void SessionHeader::show(const InterpreterSession* session) {
         subtitle_->setText(text::joined(parts, " \u00B7 "));
     }
 
-    const bool cloud = InterpreterModelSource::inCloud(state_, state_.links().interpreter());
+    const bool cloud =
+        InterpreterModelSource::inCloud(state_.settings(), state_.models(), state_.links().interpreter());
     auto* chip = sourceSlot_->count() ? sourceSlot_->itemAt(0)->widget() : nullptr;
     if (!chip || chip->property("cloud").toBool() != cloud) {
         if (chip) {

@@ -188,9 +188,11 @@ QWidget* SessionPanel::buildFacts(QWidget* parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(makePanelCaption(t("ws.session"), facts));
-    column->addWidget(
-        new PanelRow(t("s.source"),
-                     sourceFact(InterpreterModelSource::inCloud(state_, state_.links().interpreter()), facts), facts));
+    column->addWidget(new PanelRow(
+        t("s.source"),
+        sourceFact(InterpreterModelSource::inCloud(state_.settings(), state_.models(), state_.links().interpreter()),
+                   facts),
+        facts));
     column->addWidget(new PanelRow(t("s.se.phrases"),
                                    panelMutedText(std::to_string(shown_.session->sentences.size()), facts), facts));
     const std::vector<SessionRecording>& recordings = shown_.recordings;

@@ -77,7 +77,7 @@ DebugSystem DebugSystem::live(AppShell& shell, std::function<void()> activate) {
                                                             done = std::move(done)](std::stop_token stop) {
                     try {
                         for (const auto& provider : providers) {
-                            InterpreterDebugRun run(interpreter, state);
+                            InterpreterDebugRun run(interpreter, state.models(), state.records());
                             run.demo = demo;
                             run.run(file, target, provider, stop);
                         }

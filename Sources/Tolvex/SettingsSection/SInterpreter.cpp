@@ -66,7 +66,9 @@ SInterpreter::SInterpreter(AppState& state, SettingsDraft& draft, OpenSubpage op
     buildNow();
 }
 
-bool SInterpreter::inCloud() const { return InterpreterModelSource::inCloud(state_, state_.links().interpreter()); }
+bool SInterpreter::inCloud() const {
+    return InterpreterModelSource::inCloud(state_.settings(), state_.models(), state_.links().interpreter());
+}
 
 void SInterpreter::watchSource() {
     if (InterpreterService* service = state_.links().interpreter())
@@ -233,12 +235,12 @@ void SInterpreter::addVoiceRows(AGroup* group, bool extra) {
     const double rate = InterpreterActions::shownTempo(SettingsStore::number(values, SettingsKeys::interpreterTtsRate));
     const double tempo = rate > 0 ? InterpreterActions::nearest(InterpreterActions::fixedRates(), rate) : 0;
     group->addRow(row("s.in.tempo", "s.in.tempoDesc",
-                      interpreterNumberChoice(draft, "interpreterTtsRate", tempo, InterpreterPanel::rateOptions(state_),
-                                              t("s.in.tempo"))));
+                      interpreterNumberChoice(draft, "interpreterTtsRate", tempo,
+                                              InterpreterPanel::rateOptions(state_.ui()), t("s.in.tempo"))));
     const double gap = InterpreterActions::nearest(InterpreterActions::gapChoices(), InterpreterActions::gapMs(values));
     group->addRow(row("s.in.gap", "",
-                      interpreterNumberChoice(draft, "interpreterTtsGapMs", gap, InterpreterPanel::gapOptions(state_),
-                                              t("s.in.gap"))));
+                      interpreterNumberChoice(draft, "interpreterTtsGapMs", gap,
+                                              InterpreterPanel::gapOptions(state_.ui()), t("s.in.gap"))));
     std::vector<DSOption<double>> pauses;
     for (const double ms : pauseChoices())
         pauses.push_back(DSOption<double>::item(ms, t("ws.seconds", {{"s", state_.ui().decimal(ms / 1000, 1, 1)}})));
@@ -277,13 +279,16 @@ QWidget* SInterpreter::duckChoice() const {
                                       draft.setToggle("interpreterDuckOriginal", chosen >= 0);
                                       if (chosen >= 0) draft.setDouble("interpreterDuckVolume", chosen);
                                   }},
-                                 InterpreterPanel::duckOptions(state_), std::nullopt, state_.ui().t()("ws.quieter"));
+                                 InterpreterPanel::duckOptions(state_.ui()), std::nullopt,
+                                 state_.ui().t()("ws.quieter"));
 }
 
 void SInterpreter::previewVoice() {
     InterpreterService* service = state_.links().interpreter();
     if (service == nullptr) return;
-    if (!actions_) actions_ = std::make_unique<InterpreterActions>(state_, *service, *service, service->speech());
+    if (!actions_)
+        actions_ = std::make_unique<InterpreterActions>(state_.settings(), state_.models(), *service, *service,
+                                                        service->speech());
     actions_->previewVoice(voice(draft_), target(draft_), InterpreterModels::voice(draft_.values()));
 }
 

@@ -231,7 +231,7 @@ QWidget* InterpreterTab::tempoChoice() {
          [&draft, &state](const double& chosen) {
              draft.setDouble("interpreterTtsRate", InterpreterActions::storedTempo(chosen, state.models().ttsRates()));
          }},
-        InterpreterPanel::rateOptions(state_), DSSize::md);
+        InterpreterPanel::rateOptions(state_.ui()), DSSize::md);
     select->setMaximumWidth(voiceWidth);
     return select;
 }

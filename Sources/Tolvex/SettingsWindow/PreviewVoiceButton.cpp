@@ -51,7 +51,9 @@ void PreviewVoiceButton::preview() {
         setPreviewing(false);
         return;
     }
-    if (!actions_) actions_ = std::make_unique<InterpreterActions>(state_, *service, *service, service->speech());
+    if (!actions_)
+        actions_ = std::make_unique<InterpreterActions>(state_.settings(), state_.models(), *service, *service,
+                                                        service->speech());
     actions_->previewVoice(voice_, lang_, source_, [self = QPointer(this)] {
         if (self) self->setPreviewing(false);
     });

@@ -73,7 +73,8 @@ std::unique_ptr<DictationService> AppLaunch::liveMakeDictation(AppState& state) 
 }
 
 std::unique_ptr<InterpreterService> AppLaunch::liveMakeInterpreter(AppState& state) {
-    return std::make_unique<InterpreterService>(state, std::make_shared<AudioRecorder>());
+    return std::make_unique<InterpreterService>(state.ui(), state.settings(), state.models(), state.records(),
+                                                state.shared(), state.links(), std::make_shared<AudioRecorder>());
 }
 
 void AppLaunch::liveReapServers() { ServerReaper::reap(ModelPaths::models()); }

@@ -222,7 +222,9 @@ void AppShell::makeServices() {
     state.links().interpreterWindow.set(interpreterWindow_.get());
     // Showing the interpreter means the view the user chose: the main window's page or the teleprompter.
     interpreterWindow_->openInMainWindow = [self] {
-        if (self) InterpreterViews::show(InterpreterViews::current(*self->state_), *self->state_);
+        if (self)
+            InterpreterViews::show(InterpreterViews::current(self->state_->settings()), self->state_->settings(),
+                                   self->state_->links(), self->state_->workspace());
     };
     teleprompter_ =
         std::make_unique<TeleprompterController>(state, *interpreter_, *interpreter_, interpreter_->speech());

@@ -63,7 +63,8 @@ void TeleprompterController::discardPanel() {
 
 void TeleprompterController::showFullWindow() {
     if (ownWindow.opensInMainWindow && ownWindow.opensInMainWindow())
-        return InterpreterViews::show(InterpreterViews::Kind::window, state_);
+        return InterpreterViews::show(InterpreterViews::Kind::window, state_.settings(), state_.links(),
+                                      state_.workspace());
     if (panel) panel->hide();
     if (ownWindow.show) ownWindow.show();
 }

@@ -169,16 +169,20 @@ QWidget* TeleprompterToolbar::body(bool compact) {
         divider->setFixedSize(1, 18);
         row->addWidget(divider);
     }
-    row->addWidget(new InterpreterMuteRound(state_, observed_, commands_, "tp.mute"));
-    row->addWidget(new InterpreterVoiceRound(state_, observed_, commands_, speech_, "tp.voice"));
+    row->addWidget(new InterpreterMuteRound(state_.ui(), observed_, commands_, "tp.mute"));
+    row->addWidget(new InterpreterVoiceRound(state_.ui(), state_.settings(), state_.models(), observed_, commands_,
+                                             speech_, "tp.voice"));
     if (state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled)) row->addWidget(voicePicker(compact));
-    row->addWidget(new InterpreterViewMenu(state_, InterpreterViews::Kind::teleprompter, "macwindow", compact,
-                                           fullWindow_, "tp.full"));
-    row->addWidget(new InterpreterStopRound(state_, observed_, commands_, "tp.stop"));
+    row->addWidget(new InterpreterViewMenu(state_.ui(), state_.settings(), state_.links(), state_.workspace(),
+                                           InterpreterViews::Kind::teleprompter, "macwindow", compact, fullWindow_,
+                                           "tp.full"));
+    row->addWidget(new InterpreterStopRound(state_.ui(), state_.settings(), state_.links(), state_.workspace(),
+                                            observed_, commands_, "tp.stop"));
     auto* close = uiAnchor(new AIconButton("close", 14, {.size = 30, .ghost = true, .on = false}), "tp.close");
     describe(close, state_.ui().t()("common.close"));
-    connect(close, &QAbstractButton::clicked, this,
-            [&state = state_] { InterpreterViews::show(InterpreterViews::Kind::window, state); });
+    connect(close, &QAbstractButton::clicked, this, [&state = state_] {
+        InterpreterViews::show(InterpreterViews::Kind::window, state.settings(), state.links(), state.workspace());
+    });
     row->addWidget(close);
     return body;
 }

@@ -427,7 +427,7 @@ QWidget* MenuPanelView::usual() {
 // --- The listening block ---
 
 QWidget* MenuPanelView::listeningHeader(const InterpreterService& service) {
-    const bool cloud = InterpreterModelSource::inCloud(state_, &service);
+    const bool cloud = InterpreterModelSource::inCloud(state_.settings(), state_.models(), &service);
     const DynColor colour = cloud ? A::cloud : A::local;
     auto* header = new QWidget;
     auto* layout = kit::bareRow(header, 8);
@@ -468,7 +468,8 @@ QWidget* MenuPanelView::listening(InterpreterService& service) {
         return guarded ? voiceEntries(*guarded) : std::vector<AMenuEntry>{};
     }));
 
-    layout->addWidget(valueRow(t("ws.viewLabel"), t(InterpreterViews::titleKey(InterpreterViews::current(state_))),
+    layout->addWidget(valueRow(t("ws.viewLabel"),
+                               t(InterpreterViews::titleKey(InterpreterViews::current(state_.settings()))),
                                [this] { return viewEntries(); }));
     layout->addWidget(divider());
     layout->addWidget(showWindowRow());
@@ -487,8 +488,9 @@ QWidget* MenuPanelView::showWindowRow() {
     layout->addStretch(1);
     button->add(new AKeys(Hotkey::keycaps("Ctrl+1", state_.ui().t()), false, 12));
     button->setAccessibleName(QString::fromStdString(state_.ui().t()("s.tray.viewWindow")));
-    connect(button, &QAbstractButton::clicked, this,
-            [this] { InterpreterViews::show(InterpreterViews::Kind::window, state_); });
+    connect(button, &QAbstractButton::clicked, this, [this] {
+        InterpreterViews::show(InterpreterViews::Kind::window, state_.settings(), state_.links(), state_.workspace());
+    });
     return button;
 }
 
@@ -524,11 +526,13 @@ std::vector<AMenuEntry> MenuPanelView::voiceEntries(InterpreterService& service)
 }
 
 std::vector<AMenuEntry> MenuPanelView::viewEntries() const {
-    const auto current = InterpreterViews::current(state_);
+    const auto current = InterpreterViews::current(state_.settings());
     std::vector<AMenuEntry> entries;
     for (const auto kind : InterpreterViews::allKinds) {
         addEntry(entries, state_.ui().t()(InterpreterViews::titleKey(kind)), InterpreterViews::menuIcon(kind),
-                 kind == current, [&state = state_, kind] { InterpreterViews::show(kind, state); });
+                 kind == current, [&state = state_, kind] {
+                     InterpreterViews::show(kind, state.settings(), state.links(), state.workspace());
+                 });
     }
     return entries;
 }

@@ -52,8 +52,8 @@ protected:
 
     std::optional<nlohmann::json> saved(std::string_view key) const { return state->settings().store()[key]; }
 
-    RecordingSpeech speech{*state};
-    InterpreterActions actions{*state, *service, *service, speech};
+    RecordingSpeech speech{state->settings(), state->models()};
+    InterpreterActions actions{state->settings(), state->models(), *service, *service, speech};
 };
 
 TEST_F(InterpreterActionsTest, TheVoiceSwitchSavesDucksWarmsUpShowsTheNoticeWhileRunningAndStopsWhenOff) {
@@ -188,7 +188,7 @@ TEST_F(InterpreterActionsTest, TheVoiceHighlightAndAutoScrollSaveTheirSetting) {
 TEST_F(InterpreterActionsTest, ThePreviewSpeaksTheChosenVoiceInTheTargetLanguageFromNoGivenSource) {
     state->settings().save({{"interpreterTtsVoice", "supertonic:F2"}});
     {
-        InterpreterActions previewing(*state, *service, *service, speech);
+        InterpreterActions previewing(state->settings(), state->models(), *service, *service, speech);
         previewing.previewVoice();
         service->targetLang.set("de");
         previewing.previewVoice();
@@ -235,7 +235,9 @@ class InterpreterCopyTest : public ViewFixture {
 protected:
     InterpreterCopyTest() {
         service.reset();
-        service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>(), clock);
+        service =
+            std::make_unique<ViewService>(state->ui(), state->settings(), state->models(), state->records(),
+                                          state->shared(), state->links(), std::make_shared<StandInRecorder>(), clock);
         service->sentences.set({{.id = 1, .source = "Good morning.", .translation = "Доброе утро.", .done = true},
                                 {.id = 2, .source = "How are you?", .translation = "Как дела?", .done = true}});
     }
@@ -250,7 +252,7 @@ protected:
 };
 
 TEST_F(InterpreterCopyTest, TheClipboardHoldsTheWholeTranslationAndTheFirstTimerClearsTheMark) {
-    InterpreterActions actions(*state, *service, *service, service->speech());
+    InterpreterActions actions(state->settings(), state->models(), *service, *service, service->speech());
     const auto mark = [this](bool copied) { marks.push_back(copied); };
     const auto drain = [this] { main->drain(); };
     actions.copyWithMark(&owner, mark);
@@ -278,7 +280,7 @@ TEST_F(InterpreterCopyTest, TheClipboardHoldsTheWholeTranslationAndTheFirstTimer
 TEST_F(InterpreterCopyTest, AMarkWhoseOwnerIsGoneIsNotCleared) {
     auto gone = std::make_unique<QObject>();
     {
-        InterpreterActions actions(*state, *service, *service, service->speech());
+        InterpreterActions actions(state->settings(), state->models(), *service, *service, service->speech());
         actions.copyWithMark(gone.get(), [this](bool copied) { marks.push_back(copied); });
         sleepers(1);
         gone.reset();

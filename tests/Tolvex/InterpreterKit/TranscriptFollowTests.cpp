@@ -36,7 +36,9 @@ protected:
         state.reset();
         clock = &time;
         state = make();
-        service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>(), time);
+        service =
+            std::make_unique<ViewService>(state->ui(), state->settings(), state->models(), state->records(),
+                                          state->shared(), state->links(), std::make_shared<StandInRecorder>(), time);
     }
 
     void set(const SettingsMap& changes) { ASSERT_TRUE(state->settings().save(changes)); }

@@ -49,7 +49,8 @@ protected:
     ViewFixture() {
         resetKit();
         state = make();
-        service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>());
+        service = std::make_unique<ViewService>(state->ui(), state->settings(), state->models(), state->records(),
+                                                state->shared(), state->links(), std::make_shared<StandInRecorder>());
     }
     ~ViewFixture() override {
         service.reset();

@@ -114,7 +114,7 @@ TEST_F(EmbeddedHeaderTest, InCloudTakesTheProviderThenTheRecognitionThenTheExtra
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(
             state->settings().save({{"interpreterProvider", c.interpreter}, {"interpreterTtsProvider", c.voice}}));
-        EXPECT_EQ(InterpreterModelSource::inCloud(*state, c.provider), c.cloud);
+        EXPECT_EQ(InterpreterModelSource::inCloud(state->settings(), state->models(), c.provider), c.cloud);
     }
 }
 

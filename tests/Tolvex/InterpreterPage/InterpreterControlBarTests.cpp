@@ -99,7 +99,8 @@ protected:
     static std::string title(const ACapsuleButton* button) { return button->label().title; }
 
     RecordingTeleprompter teleprompter{*state, model, commands, service->speech()};
-    InterpreterControlBar bar{*state, model, commands, service->speech()};
+    InterpreterControlBar bar{state->ui(), state->settings(), state->models(),  state->links(), state->workspace(),
+                              model,       commands,          service->speech()};
     int opened = 0;
 };
 
@@ -141,10 +142,10 @@ TEST_F(ControlBarTest, TheVoiceChipNamesTheVoice) {
     bar.show();
     ASSERT_TRUE(state->settings().save({{"interpreterTtsEnabled", true}, {"interpreterTtsVoice", "supertonic:F2"}}));
     const std::string label = speechVoiceLabel({"supertonic:F2", "F2"}, false);
-    EXPECT_EQ(InterpreterActions::voiceLabel(*state), label);
+    EXPECT_EQ(InterpreterActions::voiceLabel(state->settings()), label);
     // With the extra quality the cloud voice stands in.
     ASSERT_TRUE(state->settings().save({{"interpreterProvider", "cloud"}, {"interpreterTtsProvider", "cloud"}}));
-    EXPECT_EQ(InterpreterActions::voiceLabel(*state), speechVoiceLabel({"supertonic:F2", "F2"}, true));
+    EXPECT_EQ(InterpreterActions::voiceLabel(state->settings()), speechVoiceLabel({"supertonic:F2", "F2"}, true));
     ASSERT_TRUE(state->settings().save({{"interpreterProvider", nullptr}, {"interpreterTtsProvider", nullptr}}));
     auto* voice = find<AChip>("interp.tts");
     EXPECT_EQ(title(voice), text("ws.voice") + " · " + label);

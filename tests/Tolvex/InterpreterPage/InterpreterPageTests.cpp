@@ -80,7 +80,9 @@ TEST_F(ViewFixture, TheSidebarSaysWhenTheLiveInterpreterIsMuted) {
 class InterpreterPageTest : public ViewFixture {
 protected:
     InterpreterPageTest() {
-        service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>(), time);
+        service =
+            std::make_unique<ViewService>(state->ui(), state->settings(), state->models(), state->records(),
+                                          state->shared(), state->links(), std::make_shared<StandInRecorder>(), time);
         state->links().interpreter.assign(service.get());
     }
     ~InterpreterPageTest() override {

@@ -52,7 +52,8 @@ protected:
             return std::make_unique<SpeechTestVoiceModels>(dir);
         };
         state = make(std::move(environment));
-        service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>());
+        service = std::make_unique<ViewService>(state->ui(), state->settings(), state->models(), state->records(),
+                                                state->shared(), state->links(), std::make_shared<StandInRecorder>());
         service->targetLang.set("ru");
         voices.install(service->speech());
         service->speech().makePlayer = [] { return std::make_unique<SilentPlayer>(); };
@@ -60,7 +61,8 @@ protected:
     }
 
     InterpreterPanel& build(bool live) {
-        panel = std::make_unique<InterpreterPanel>(*state, *service, *service, service->speech(), live);
+        panel = std::make_unique<InterpreterPanel>(state->ui(), state->settings(), state->models(), *service, *service,
+                                                   service->speech(), live);
         panel->resize(RightPanel::contentWidth, 900);
         return *panel;
     }
@@ -158,7 +160,8 @@ TEST_F(InterpreterPanelTest, TheLiveScreenDropsTheVoiceModeAndTheSavingAndEndsWi
 
 TEST_F(InterpreterPanelTest, TheNoteTakesTheLinesItNeedsInTheRightPanel) {
     RightPanel right(state->workspace(), text("ws.interpSettings"), SettingsSection::interpreter, nullptr,
-                     {new InterpreterPanel(*state, *service, *service, service->speech(), true)});
+                     {new InterpreterPanel(state->ui(), state->settings(), state->models(), *service, *service,
+                                           service->speech(), true)});
     right.resize(RightPanel::panelWidth, 900);
     right.show();
     QCoreApplication::processEvents();
@@ -170,9 +173,10 @@ TEST_F(InterpreterPanelTest, TheNoteTakesTheLinesItNeedsInTheRightPanel) {
 TEST_F(InterpreterPanelTest, TheViewMakesANewPanelAtEachCall) {
     InterpreterView view(
         *state, *service, *service, service->speech(), [](SettingsTab) {}, [] {});
-    std::unique_ptr<InterpreterPanel> first(new InterpreterPanel(*state, *service, *service, service->speech(), true));
-    std::unique_ptr<InterpreterPanel> second(
-        new InterpreterPanel(*state, *service, *service, service->speech(), false));
+    std::unique_ptr<InterpreterPanel> first(new InterpreterPanel(state->ui(), state->settings(), state->models(),
+                                                                 *service, *service, service->speech(), true));
+    std::unique_ptr<InterpreterPanel> second(new InterpreterPanel(state->ui(), state->settings(), state->models(),
+                                                                  *service, *service, service->speech(), false));
     EXPECT_NE(first.get(), second.get());
     EXPECT_EQ(first->rows()->findChildren<ASegBase*>().size(), 0);
     EXPECT_EQ(second->rows()->findChildren<ASegBase*>().size(), 1);
@@ -326,7 +330,8 @@ TEST_F(InterpreterPanelTest, TheTempoPickedHereIsTheRateTheVoiceIsAskedFor) {
     EXPECT_DOUBLE_EQ(nextRateAsked(*service, voices, *main), 1.5 * 1.05);
     // The choice is the app's, not one speech queue's: the next start speaks at it too.
     panel.reset();
-    service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>());
+    service = std::make_unique<ViewService>(state->ui(), state->settings(), state->models(), state->records(),
+                                            state->shared(), state->links(), std::make_shared<StandInRecorder>());
     voices.install(service->speech());
     service->speech().makePlayer = [] { return std::make_unique<SilentPlayer>(); };
     EXPECT_DOUBLE_EQ(nextRateAsked(*service, voices, *main), 1.5 * 1.05);
@@ -357,7 +362,7 @@ TEST_F(InterpreterPanelTest, ThePauseMenuShowsTheNearestChoiceAndSavesThePickedO
 }
 
 TEST_F(InterpreterPanelTest, TheMenusOfferTheirChoices) {
-    const auto rates = InterpreterPanel::rateOptions(*state);
+    const auto rates = InterpreterPanel::rateOptions(state->ui());
     ASSERT_EQ(rates.size(), 16u);
     EXPECT_EQ(rates[0].value, 0.0);
     EXPECT_EQ(rates[0].title, text("ws.tempoAuto"));
@@ -366,7 +371,7 @@ TEST_F(InterpreterPanelTest, TheMenusOfferTheirChoices) {
     EXPECT_EQ(rates[15].value, 2.0);
     EXPECT_EQ(rates[15].title, "2.0×");
 
-    const auto gaps = InterpreterPanel::gapOptions(*state);
+    const auto gaps = InterpreterPanel::gapOptions(state->ui());
     std::vector<std::string> gapTitles;
     for (const auto& gap : gaps) gapTitles.push_back(gap.title);
     std::vector<std::string> expected;
@@ -374,7 +379,7 @@ TEST_F(InterpreterPanelTest, TheMenusOfferTheirChoices) {
         expected.push_back(text("ws.seconds", {{"s", shown}}));
     EXPECT_EQ(gapTitles, expected);
 
-    const auto ducks = InterpreterPanel::duckOptions(*state);
+    const auto ducks = InterpreterPanel::duckOptions(state->ui());
     ASSERT_EQ(ducks.size(), 12u);
     EXPECT_EQ(ducks[0].value, -1.0);
     EXPECT_EQ(ducks[1].kind, DSOptionKind::separator);

@@ -57,7 +57,7 @@ TEST_F(InterpreterViewsTest, TheStoredChoiceReadsAsAKind) {
             ASSERT_TRUE(state->settings().save({{"interpreterView", *row.stored}}));
         else
             ASSERT_TRUE(state->settings().save({{"interpreterView", nullptr}}));
-        EXPECT_EQ(InterpreterViews::current(*state), row.kind) << (row.stored ? row.stored->dump() : "none");
+        EXPECT_EQ(InterpreterViews::current(state->settings()), row.kind) << (row.stored ? row.stored->dump() : "none");
     }
     EXPECT_EQ(InterpreterViews::titleKey(Kind::window), "ws.view.window");
     EXPECT_EQ(InterpreterViews::titleKey(Kind::teleprompter), "ws.view.teleprompter");
@@ -84,7 +84,7 @@ TEST_F(InterpreterViewsTest, TheTeleprompterHidesTheMainWindowOnlyWhenItShowsAPa
         other.hide();
         TaskbarEntry::setPolicy(TaskbarEntry::Policy::regular);
 
-        InterpreterViews::show(Kind::teleprompter, *state);
+        InterpreterViews::show(Kind::teleprompter, state->settings(), state->links(), state->workspace());
 
         EXPECT_EQ(stored(), "teleprompter") << "the choice is kept";
         if (prompter != Prompter::none) {
@@ -129,7 +129,7 @@ TEST_F(InterpreterViewsTest, TheWindowDiscardsThePanelAndOpensTheInterpreterPage
     ASSERT_TRUE(state->settings().save({{"interpreterView", "teleprompter"}}));
 
     ASSERT_NE(state->workspace().page(), WorkspacePage::interpreter);
-    InterpreterViews::show(Kind::window, *state);
+    InterpreterViews::show(Kind::window, state->settings(), state->links(), state->workspace());
 
     EXPECT_EQ(stored(), "window");
     EXPECT_FALSE(teleprompter.panel);
@@ -142,7 +142,8 @@ TEST_F(InterpreterViewsTest, TheWindowDiscardsThePanelAndOpensTheInterpreterPage
 
 TEST_F(InterpreterViewsTest, TheMenuIsACapsuleOfTheIconWithOrWithoutTheCaret) {
     for (const bool compact : {true, false}) {
-        InterpreterViewMenu menu(*state, Kind::window, "macwindow", compact, std::nullopt, "interp.viewMenu");
+        InterpreterViewMenu menu(state->ui(), state->settings(), state->links(), state->workspace(), Kind::window,
+                                 "macwindow", compact, std::nullopt, "interp.viewMenu");
         EXPECT_EQ(menu.objectName(), "interp.viewMenu");
         EXPECT_EQ(menu.sizeHint().height(), 30);
         const int caret = compact ? 0 : 4 + menu.fontMetrics().horizontalAdvance(QStringLiteral("▾"));
@@ -154,7 +155,8 @@ TEST_F(InterpreterViewsTest, TheMenuIsACapsuleOfTheIconWithOrWithoutTheCaret) {
 
 TEST_F(InterpreterViewsTest, TheMenuPopsUpBothKindsWithTheCurrentOneChecked) {
     QWidget window;
-    auto* menu = new InterpreterViewMenu(*state, Kind::teleprompter, "pip", false, std::nullopt, "m", &window);
+    auto* menu = new InterpreterViewMenu(state->ui(), state->settings(), state->links(), state->workspace(),
+                                         Kind::teleprompter, "pip", false, std::nullopt, "m", &window);
     menu->open();  // not on screen: nothing opens
     EXPECT_FALSE(QApplication::activePopupWidget());
     window.show();
@@ -184,8 +186,9 @@ TEST_F(InterpreterViewsTest, TheMenuLooksRightInBothFormsWithItsPopup) {
                 kit::forceAppearance(&page, appearance);
                 page.setPalette(kit::tokenPalette(appearance, skin));
                 page.resize(240, 140);
-                auto* menu = new InterpreterViewMenu(*state, Kind::teleprompter, "pip", compact, std::nullopt,
-                                                     "interp.viewMenu", &page);
+                auto* menu =
+                    new InterpreterViewMenu(state->ui(), state->settings(), state->links(), state->workspace(),
+                                            Kind::teleprompter, "pip", compact, std::nullopt, "interp.viewMenu", &page);
                 menu->resize(menu->sizeHint());
                 menu->move(12, 12);
                 page.show();
@@ -220,7 +223,8 @@ TEST_F(InterpreterViewsTest, APickSwitchesUnlessTheWindowHasItsOwnAction) {
     state->links().teleprompter = &teleprompter;
     int toWindow = 0;
     InterpreterViewMenu withAction(
-        *state, Kind::teleprompter, "pip", true, [&] { ++toWindow; }, "m");
+        state->ui(), state->settings(), state->links(), state->workspace(), Kind::teleprompter, "pip", true,
+        [&] { ++toWindow; }, "m");
     ASSERT_TRUE(state->settings().save({{"interpreterView", "teleprompter"}}));
     withAction.pick(Kind::window);
     EXPECT_EQ(toWindow, 1);
@@ -229,7 +233,8 @@ TEST_F(InterpreterViewsTest, APickSwitchesUnlessTheWindowHasItsOwnAction) {
     withAction.pick(Kind::teleprompter);
     EXPECT_EQ(toWindow, 1);
 
-    InterpreterViewMenu plain(*state, Kind::window, "macwindow", true, std::nullopt, "m");
+    InterpreterViewMenu plain(state->ui(), state->settings(), state->links(), state->workspace(), Kind::window,
+                              "macwindow", true, std::nullopt, "m");
     plain.pick(Kind::window);
     EXPECT_EQ(stored(), "window");
     EXPECT_EQ(opened, 1);
@@ -242,9 +247,11 @@ TEST_F(InterpreterViewsTest, APickSwitchesUnlessTheWindowHasItsOwnAction) {
 // --- Round buttons ---
 
 TEST_F(InterpreterViewsTest, TheRoundButtonsAreEnabledPerStatus) {
-    InterpreterMuteRound mute(*state, model, commands, "tp.mute");
-    InterpreterVoiceRound voice(*state, *service, *service, service->speech(), "tp.voice");
-    InterpreterStopRound stop(*state, model, commands, "tp.stop");
+    InterpreterMuteRound mute(state->ui(), model, commands, "tp.mute");
+    InterpreterVoiceRound voice(state->ui(), state->settings(), state->models(), *service, *service, service->speech(),
+                                "tp.voice");
+    InterpreterStopRound stop(state->ui(), state->settings(), state->links(), state->workspace(), model, commands,
+                              "tp.stop");
     struct Row {
         Status status;
         bool steerable;
@@ -267,7 +274,7 @@ TEST_F(InterpreterViewsTest, TheRoundButtonsAreEnabledPerStatus) {
 
 TEST_F(InterpreterViewsTest, MuteShowsItsStateAndTurnsIt) {
     model.setStatus(Status::starting);
-    InterpreterMuteRound mute(*state, model, commands, "m");
+    InterpreterMuteRound mute(state->ui(), model, commands, "m");
     EXPECT_EQ(mute.iconName(), "mic");
     EXPECT_FALSE(mute.buttonStyle().on);
     EXPECT_EQ(kit::plainToolTip(mute).toStdString(), text("ws.dontListen"));
@@ -282,7 +289,8 @@ TEST_F(InterpreterViewsTest, MuteShowsItsStateAndTurnsIt) {
 }
 
 TEST_F(InterpreterViewsTest, VoiceGoesThroughTheSharedSwitch) {
-    InterpreterVoiceRound voice(*state, *service, *service, service->speech(), "v");
+    InterpreterVoiceRound voice(state->ui(), state->settings(), state->models(), *service, *service, service->speech(),
+                                "v");
     EXPECT_EQ(voice.iconName(), "speakeroff");
     // A toggle named by what it turns, its state in whether it is checked.
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&voice);
@@ -308,7 +316,7 @@ TEST_F(InterpreterViewsTest, StopFinishesAndGoesBackToTheWindow) {
     state->links().teleprompter = &teleprompter;
     ASSERT_TRUE(state->settings().save({{"interpreterView", "teleprompter"}}));
     model.setStatus(Status::listening);
-    InterpreterStopRound stop(*state, model, commands, "s");
+    InterpreterStopRound stop(state->ui(), state->settings(), state->links(), state->workspace(), model, commands, "s");
     EXPECT_EQ(kit::plainToolTip(stop).toStdString(), text("ws.stop"));
     EXPECT_EQ(stop.accessibleName().toStdString(), text("ws.stop"));
     QTest::mouseClick(&stop, Qt::LeftButton, {}, stop.rect().center());

@@ -47,7 +47,8 @@ protected:
         state.reset();
         switches({{"TOLVEX_UI_LANGUAGE", language}});
         state = make();
-        service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>());
+        service = std::make_unique<ViewService>(state->ui(), state->settings(), state->models(), state->records(),
+                                                state->shared(), state->links(), std::make_shared<StandInRecorder>());
         view = std::make_unique<InterpreterView>(
             *state, *service, *service, service->speech(), [](SettingsTab) {}, [this] { ++modelsOpened; });
         screen.reset(new LiveScreen(*state, *service, *service, service->speech(), *view));

@@ -47,12 +47,15 @@ protected:
         state.reset();
         clock = &time;
         state = make();
-        service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>(), time);
+        service =
+            std::make_unique<ViewService>(state->ui(), state->settings(), state->models(), state->records(),
+                                          state->shared(), state->links(), std::make_shared<StandInRecorder>(), time);
     }
     ~LiveTranscriptTest() override { transcript.reset(); }
 
     LiveTranscript& build(QSize size = {500, 500}) {
-        transcript = std::make_unique<LiveTranscript>(*state, *service, *service, service->speech(), view);
+        transcript = std::make_unique<LiveTranscript>(state->ui(), state->settings(), *service, *service,
+                                                      service->speech(), view);
         transcript->resize(size);
         return *transcript;
     }
@@ -112,7 +115,7 @@ TEST_F(LiveTranscriptTest, ShowsTheHintTheDraftTheCardOrTheLines) {
 // The card only sends: continuing the offered session, or a new session that the interpreter clears and starts.
 TEST_F(LiveTranscriptTest, TheResumeCardSendsContinueAndANewSession) {
     model.resumeOffer.set(InterpreterObserved::ResumeOffer{"s", "Talk", 2, "x"});
-    LiveTranscript offered(*state, model, commands, service->speech(), view);
+    LiveTranscript offered(state->ui(), state->settings(), model, commands, service->speech(), view);
     ASSERT_TRUE(offered.resumeCard());
     offered.resumeCard()->continueButton().click();
     offered.resumeCard()->newSessionButton().click();

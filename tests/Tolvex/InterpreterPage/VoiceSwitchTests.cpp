@@ -26,7 +26,9 @@ protected:
         writeConfig(stored ? nlohmann::json{{"interpreterTtsEnabled", *stored}} : nlohmann::json::object());
         clock = &time;
         state = make();
-        service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>(), time);
+        service =
+            std::make_unique<ViewService>(state->ui(), state->settings(), state->models(), state->records(),
+                                          state->shared(), state->links(), std::make_shared<StandInRecorder>(), time);
     }
 
     ManualClock time;
@@ -47,9 +49,12 @@ TEST_F(VoiceSwitchTest, EveryViewReadsTheStoredSwitchAlike) {
                                            {"missing", std::nullopt, false}}) {
         SCOPED_TRACE(row.what);
         open(row.stored);
-        EXPECT_EQ(InterpreterVoiceRound(*state, *service, *service, service->speech(), "v").iconName(),
+        EXPECT_EQ(InterpreterVoiceRound(state->ui(), state->settings(), state->models(), *service, *service,
+                                        service->speech(), "v")
+                      .iconName(),
                   row.on ? "speaker" : "speakeroff");
-        InterpreterControlBar bar(*state, *service, *service, service->speech());
+        InterpreterControlBar bar(state->ui(), state->settings(), state->models(), state->links(), state->workspace(),
+                                  *service, *service, service->speech());
         auto* chip = bar.shownBody()->findChild<AChip*>("interp.tts");
         ASSERT_TRUE(chip);
         EXPECT_EQ(chip->isSelected(), row.on);

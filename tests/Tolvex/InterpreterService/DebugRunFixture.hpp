@@ -20,7 +20,7 @@ protected:
     // model call runs: the call is on a thread of its own, which the service does not count among its workers.
     std::string run(const std::string& provider = "local") {
         testing::internal::CaptureStdout();
-        InterpreterDebugRun debugRun(*service, *state);
+        InterpreterDebugRun debugRun(*service, state->models(), state->records());
         debugRun.demo = demo;
         auto worker = Task<void>::spawn([&](std::stop_token stop) { debugRun.run(spoken.wav, "ru", provider, stop); });
         const auto limit = std::chrono::steady_clock::now() + 60s;

@@ -94,7 +94,8 @@ protected:
         state = make(std::move(environment));
         state->settings().store().save(settings);
         CloudAccess::set(cloud.rootUrl(), "pass");  // after the state, which sets the access it finds
-        service = std::make_unique<InterpreterService>(*state, recorder);
+        service = std::make_unique<InterpreterService>(state->ui(), state->settings(), state->models(),
+                                                       state->records(), state->shared(), state->links(), recorder);
     }
 
     // One turn of the main thread while the test waits: the manual main queue's jobs. A test on Qt's main queue

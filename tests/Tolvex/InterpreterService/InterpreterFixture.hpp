@@ -98,7 +98,8 @@ class RecordingService final : public InterpreterService {
 public:
     // Every recognition of the pumps notes its outcome.
     RecordingService(AppState& state, std::shared_ptr<MicrophoneCapture> microphone, Clock& clock = Clock::real())
-        : InterpreterService(state, std::move(microphone), clock) {
+        : InterpreterService(state.ui(), state.settings(), state.models(), state.records(), state.shared(),
+                             state.links(), std::move(microphone), clock) {
         auto& recognition = this->recognition();
         recognition.recognizeOne = [real = recognition.recognizeOne, outcomes = recognitions_](
                                        SpeechRecognizer& recognizer, std::vector<float> samples,

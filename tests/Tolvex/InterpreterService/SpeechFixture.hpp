@@ -203,7 +203,7 @@ protected:
         }
         state = make(std::move(environment));
         state->settings().store().save({{"interpreterTtsEnabled", true}});
-        speech = std::make_unique<InterpreterSpeech>(*state, *speechClock);
+        speech = std::make_unique<InterpreterSpeech>(state->settings(), state->models(), *speechClock);
         if (!voiceFiles) voices.install(*speech);
         speech->tap = [this] { return helperShown ? std::shared_ptr<OutsoundHelper>(helper) : nullptr; };
         speech->isLive = [this] { return live; };

@@ -67,7 +67,9 @@ protected:
         resetKit();
         clock = &time;
         state = make();
-        service = std::make_unique<RecordingService>(*state, std::make_shared<StandInRecorder>(), time);
+        service = std::make_unique<RecordingService>(state->ui(), state->settings(), state->models(), state->records(),
+                                                     state->shared(), state->links(),
+                                                     std::make_shared<StandInRecorder>(), time);
     }
     ~Transcript() override {
         transcript.reset();

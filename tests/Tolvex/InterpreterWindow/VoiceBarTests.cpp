@@ -43,8 +43,10 @@ protected:
             return made;
         };
         state = make(std::move(environment));
-        service = std::make_unique<ViewService>(*state, std::make_shared<StandInRecorder>());
-        actions = std::make_unique<InterpreterActions>(*state, *service, *service, service->speech());
+        service = std::make_unique<ViewService>(state->ui(), state->settings(), state->models(), state->records(),
+                                                state->shared(), state->links(), std::make_shared<StandInRecorder>());
+        actions = std::make_unique<InterpreterActions>(state->settings(), state->models(), *service, *service,
+                                                       service->speech());
     }
     ~VoiceBarTest() override { actions.reset(); }
 

@@ -412,7 +412,9 @@ TEST_F(SessionListsTest, OpeningFromTheListForgetsTheBackPageAndLeavesPlayback) 
 }
 
 TEST_F(SessionListsTest, RenamingKeepsABlankTitleAndCutsALongOne) {
-    auto service = std::make_unique<RenamingService>(*state, std::make_shared<StandInRecorder>());
+    auto service =
+        std::make_unique<RenamingService>(state->ui(), state->settings(), state->models(), state->records(),
+                                          state->shared(), state->links(), std::make_shared<StandInRecorder>());
     struct Case {
         const char* name;
         bool throughService;

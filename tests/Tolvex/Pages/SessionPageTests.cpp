@@ -846,7 +846,8 @@ TEST_F(SessionPageTest, AScreenReaderReadsTheControlsByName) {
 TEST_F(SessionPageTest, ContinueIsOffOnlyWhileTheInterpreterListens) {
     const auto saved = savedSession(store(), "Go on", {{"One.", "Один."}});
     open(saved.id);
-    ViewService service(*state, std::make_shared<StandInRecorder>());
+    ViewService service(state->ui(), state->settings(), state->models(), state->records(), state->shared(),
+                        state->links(), std::make_shared<StandInRecorder>());
     state->links().interpreter.assign(&service);  // after the page: the page takes up the service that comes
     using Status = InterpreterService::Status;
     const std::vector<std::pair<Status, bool>> rows{{Status::idle, true},
@@ -894,7 +895,7 @@ public:
         call->progress(0);
         const auto text = answer.get();
         if (!text) throw ModelError::keyed("err.sessionDeleted");
-        auto session = *state_.records().sessions().get(id);
+        auto session = *records_.sessions().get(id);
         session.translations = std::map<std::string, SessionTranslation>{{target, {*text, "", 1}}};
         return session;
     }
@@ -911,7 +912,8 @@ private:
 
 TEST_F(SessionPageTest, TheProgressFollowsItsOwnRunOnly) {
     const auto saved = savedSession(store(), "Runs", {{"One.", "Один."}});
-    ScriptedTranslations service(*state, std::make_shared<StandInRecorder>());
+    ScriptedTranslations service(state->ui(), state->settings(), state->models(), state->records(), state->shared(),
+                                 state->links(), std::make_shared<StandInRecorder>());
     state->links().interpreter.assign(&service);
     open(saved.id);
     const auto percentOf = [&] { return page->translating() ? page->translating()->percent : -1; };

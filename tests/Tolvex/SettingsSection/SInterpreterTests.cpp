@@ -234,7 +234,8 @@ TEST_F(SInterpreterTest, TheQualityMovesOnlyTheVoiceAndTheVoiceRowsFollowIt) {
 // forces, which without an account asks for the sign-in.
 TEST_F(SInterpreterTest, TheSourceNamesWhereTheTranslationsReallyGo) {
     start(localSetup);
-    auto* run = new ViewService(*state, std::make_shared<StandInRecorder>());
+    auto* run = new ViewService(state->ui(), state->settings(), state->models(), state->records(), state->shared(),
+                                state->links(), std::make_shared<StandInRecorder>());
     service.reset(run);
     state->links().interpreter.assign(run);
     page<SInterpreter>();
@@ -312,7 +313,9 @@ TEST_F(SInterpreterTest, TheTempoChosenHereIsTheRateTheVoiceIsAskedForAndAutoAda
                   return std::make_unique<SpeechTestVoiceModels>(dir);
               };
           });
-    service = std::make_unique<InterpreterService>(*state, std::make_shared<StandInRecorder>());
+    service =
+        std::make_unique<InterpreterService>(state->ui(), state->settings(), state->models(), state->records(),
+                                             state->shared(), state->links(), std::make_shared<StandInRecorder>());
     InterpreterSpeech& speech = service->speech();
     voices.install(speech);
     int players = 0;
@@ -373,7 +376,9 @@ TEST_F(SInterpreterTest, TheSampleSpeaksTheShownVoiceInTheShownTargetFromTheQual
             };
         });
         if (row.cloudVoice) withCloudVoice();
-        service = std::make_unique<InterpreterService>(*state, std::make_shared<StandInRecorder>());
+        service =
+            std::make_unique<InterpreterService>(state->ui(), state->settings(), state->models(), state->records(),
+                                                 state->shared(), state->links(), std::make_shared<StandInRecorder>());
         voices.forget();
         voices.install(service->speech());
         int players = 0;

@@ -317,7 +317,9 @@ TEST_F(InterpreterTabTest, ThePreviewButtonEndsAtOnceWithoutAServiceAndRunsOneSa
     EXPECT_TRUE(button->button()->isEnabled());
     EXPECT_EQ(button->button()->symbol(), "speaker.wave.2");
 
-    service = std::make_unique<test::ViewService>(*state, std::make_shared<test::StandInRecorder>());
+    service =
+        std::make_unique<test::ViewService>(state->ui(), state->settings(), state->models(), state->records(),
+                                            state->shared(), state->links(), std::make_shared<test::StandInRecorder>());
     state->links().interpreter.assign(service.get());
     button->button()->click();
     // The sample waits for the main thread: it is busy and cannot be pressed again.

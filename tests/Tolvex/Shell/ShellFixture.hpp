@@ -73,7 +73,10 @@ private:
 
 class FakeInterpreter : public InterpreterService {
 public:
-    FakeInterpreter(AppState& state, Steps& steps) : InterpreterService(state, nullptr), steps_(steps) {}
+    FakeInterpreter(AppState& state, Steps& steps)
+        : InterpreterService(state.ui(), state.settings(), state.models(), state.records(), state.shared(),
+                             state.links(), nullptr),
+          steps_(steps) {}
     void setInputMuted(bool value) override { steps_.push_back(value ? "mute" : "unmute"); }
     void syncSettings() override { steps_.push_back("syncSettings"); }
     bool isIdle() const override { return idle; }

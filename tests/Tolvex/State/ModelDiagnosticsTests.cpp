@@ -415,7 +415,8 @@ TEST_F(ModelDiagnosticsAtWork, ARunWaitsWhileADictationRecordsOrTranscribes) {
 
 TEST_F(ModelDiagnosticsAtWork, ARunWaitsWhileTheInterpreterStartsListensOrFinishes) {
     using Status = InterpreterService::Status;
-    InterpreterService interpreter(*state, std::make_shared<test::StandInRecorder>(), clock);
+    InterpreterService interpreter(state->ui(), state->settings(), state->models(), state->records(), state->shared(),
+                                   state->links(), std::make_shared<test::StandInRecorder>(), clock);
     std::vector<std::function<void()>> atWork;
     for (const auto status : {Status::starting, Status::listening, Status::finishing})
         atWork.emplace_back([&interpreter, status] { interpreter.setStatus(status); });

@@ -33,7 +33,7 @@ using Phase = DictationService::Phase;
 // A speaking queue that notes each synchronisation with the voice saved at that moment.
 class NotingSpeech final : public InterpreterSpeech {
 public:
-    explicit NotingSpeech(AppState& state) : InterpreterSpeech(state), app_(state) {}
+    explicit NotingSpeech(AppState& state) : InterpreterSpeech(state.settings(), state.models()), app_(state) {}
     void syncDuck() override {
         calls.push_back("syncDuck " + app_.settings().store().string("interpreterTtsVoice").value_or(""));
     }

@@ -253,7 +253,8 @@ TEST_F(TrayIconControllerTest, TheRowsNameTheRecordingDictationAndTheListeningIn
                                state->shared(), nullptr);
     dictation.bindEscape = [](std::function<void()>) {};
     dictation.unbindEscape = [] {};
-    ViewService interpreter(*state, std::make_shared<StandInRecorder>());
+    ViewService interpreter(state->ui(), state->settings(), state->models(), state->records(), state->shared(),
+                            state->links(), std::make_shared<StandInRecorder>());
     state->links().dictation.assign(&dictation);
     state->links().interpreter.assign(&interpreter);
     state->settings().save({{"dictationHotkey", ""}, {"interpreterHotkey", ""}});

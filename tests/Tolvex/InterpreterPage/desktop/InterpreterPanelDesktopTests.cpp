@@ -31,7 +31,8 @@ TEST_F(InterpreterPanelDesktop, ThePanelShowsOnTheDesktopInEachSkinAndAppearance
     for (const bool live : {false, true})
         row->addWidget(new RightPanel(state->workspace(), state->ui().t()("ws.interpSettings"),
                                       SettingsSection::interpreter, nullptr,
-                                      {new InterpreterPanel(*state, *service, *service, service->speech(), live)}));
+                                      {new InterpreterPanel(state->ui(), state->settings(), state->models(), *service,
+                                                            *service, service->speech(), live)}));
     auto* panel = static_cast<QWidget*>(row->itemAt(row->count() - 1)->widget());
 
     for (const Skin skin : {Skin::aurora, Skin::indigo, Skin::graphite})
