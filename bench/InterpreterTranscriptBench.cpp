@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
                              .done = true});
     service.sentences.set(sentences);
     InterpreterViewState view(Clock::real());
-    TranscriptView transcript(state, service, view);
+    TranscriptView transcript(state.ui(), state.settings(), service, service, service.speech(), view);
     transcript.resize(700, 800);
     transcript.show();
     // The window's first layout and painting are over before the voice starts.

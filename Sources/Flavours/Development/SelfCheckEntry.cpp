@@ -16,7 +16,8 @@ std::optional<std::string> SelfCheckEntry::folder() { return DebugEnvironment::v
 // From the event loop, once start-up is done: the checks wait while the app runs.
 void SelfCheckEntry::start(AppShell& shell, const std::string& folder) {
     QTimer::singleShot(0, &shell, [&shell, folder] {
-        runDebugMode(folder, DebugSystem::live(shell, AppLaunch::liveActivate), DebugFacts::live(*shell.state()));
+        runDebugMode(folder, DebugSystem::live(shell, AppLaunch::liveActivate),
+                     DebugFacts::live(shell.state()->shared(), shell.state()->ui()));
     });
 }
 

@@ -17,7 +17,8 @@
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/LanguageNames.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -29,15 +30,16 @@ const DynColor clear = DynColor::srgb(0x000000, 0);
 
 }  // namespace
 
-InterpreterControls::InterpreterControls(AppState& state, const InterpreterObserved& observed,
-                                         InterpreterCommands& commands, QWidget* parent)
-    : QWidget(parent), state_(state), observed_(observed), commands_(commands) {
+InterpreterControls::InterpreterControls(const InterfaceState& ui, const SettingsState& settings,
+                                         const InterpreterObserved& observed, InterpreterCommands& commands,
+                                         QWidget* parent)
+    : QWidget(parent), ui_(ui), settings_(settings), observed_(observed), commands_(commands) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     onAnyChange(this, &InterpreterControls::rebuild, observed.status, observed.source, observed.sourceLang,
                 observed.targetLang, observed.inputMuted);
-    state.settings().version.onChange(this, &InterpreterControls::rebuild);
-    state.ui().texts.onChange(this, &InterpreterControls::rebuild);
+    settings.version.onChange(this, &InterpreterControls::rebuild);
+    ui.texts.onChange(this, &InterpreterControls::rebuild);
     rebuild();
 }
 
@@ -47,23 +49,22 @@ void InterpreterControls::setDevices(std::vector<AudioDevices::Input> devices) {
     rebuild();
 }
 
-std::vector<DSOption<std::string>> InterpreterControls::sourceOptions(const AppState& state,
+std::vector<DSOption<std::string>> InterpreterControls::sourceOptions(const KitContext& kit,
                                                                       const std::vector<AudioDevices::Input>& devices) {
     std::vector<DSOption<std::string>> options{
-        DSOption<std::string>::item("system", state.ui().t()("interp.outsound")),
-        DSOption<std::string>::item("mic:default", state.ui().t()("interp.defaultMic"))};
+        DSOption<std::string>::item("system", kit.t()("interp.outsound")),
+        DSOption<std::string>::item("mic:default", kit.t()("interp.defaultMic"))};
     if (!devices.empty()) options.push_back(DSOption<std::string>::separator());
     for (const auto& device : devices) options.push_back(DSOption<std::string>::item("mic:" + device.uid, device.name));
     return options;
 }
 
-std::string InterpreterControls::muteToolTip(const AppState& state, bool muted) {
-    std::string tip =
-        state.ui().t()(muted ? "interp.unmuteMe" : "interp.muteMe") + " — " + state.ui().t()("interp.muteMeHint");
-    const std::string hotkey = state.settings().store().text(SettingsKeys::interpreterMuteHotkey);
+std::string InterpreterControls::muteToolTip(const KitContext& kit, const SettingsState& settings, bool muted) {
+    std::string tip = kit.t()(muted ? "interp.unmuteMe" : "interp.muteMe") + " — " + kit.t()("interp.muteMeHint");
+    const std::string hotkey = settings.store().text(SettingsKeys::interpreterMuteHotkey);
     if (hotkey.empty()) return tip;
     std::string caps;
-    for (const auto& cap : Hotkey::keycaps(hotkey, state.ui().t())) caps += cap;
+    for (const auto& cap : Hotkey::keycaps(hotkey, kit.t())) caps += cap;
     return tip + " (" + caps + ")";
 }
 
@@ -88,7 +89,7 @@ QWidget* InterpreterControls::sourceRow() {
     const std::string icon = observed_.source() == "system" ? "speaker.wave.2" : "mic";
     auto* source = new DSSelect<std::string>(
         {[this] { return observed_.source(); }, [this](const std::string& id) { commands_.setSource(id); }},
-        sourceOptions(state_, devices_), DSSize::md, DSSelectLook{.icon = icon});
+        sourceOptions(ui_, devices_), DSSize::md, DSSelectLook{.icon = icon});
     layout->addWidget(source, 1);
 
     const Status status = observed_.status();
@@ -96,17 +97,15 @@ QWidget* InterpreterControls::sourceRow() {
         const bool muted = observed_.inputMuted();
         auto* mute = new DSIconButton({32, muted}, muted ? "mic.slash.fill" : "mic.slash");
         kit::bordered(mute, clear, kit::metrics::capsule, SkinField::line);
-        kit::setToolTip(mute, muteToolTip(state_, muted));
-        mute->setAccessibleName(QString::fromStdString(state_.ui().t()(muted ? "interp.unmuteMe" : "interp.muteMe")));
+        kit::setToolTip(mute, muteToolTip(ui_, settings_, muted));
+        mute->setAccessibleName(QString::fromStdString(ui_.t()(muted ? "interp.unmuteMe" : "interp.muteMe")));
         connect(mute, &QAbstractButton::clicked, this, [this] { commands_.setInputMuted(!observed_.inputMuted()); });
         layout->addWidget(uiAnchor(mute, "interp.mute"));
-        auto* stop =
-            new DSButton({DSVariant::destructive, DSSize::md, false}, state_.ui().t()("interp.stop"), "stop.fill");
+        auto* stop = new DSButton({DSVariant::destructive, DSSize::md, false}, ui_.t()("interp.stop"), "stop.fill");
         connect(stop, &QAbstractButton::clicked, this, [this] { commands_.finishAndStop(); });
         layout->addWidget(uiAnchor(stop, "interp.stop"));
     } else {
-        auto* start =
-            new DSButton({DSVariant::primary, DSSize::md, false}, state_.ui().t()("interp.start"), "play.fill");
+        auto* start = new DSButton({DSVariant::primary, DSSize::md, false}, ui_.t()("interp.start"), "play.fill");
         start->setEnabled(status != Status::finishing);
         // No arguments: the source and languages chosen in the menus are the ones used.
         connect(start, &QAbstractButton::clicked, this, [this] { commands_.start(); });
@@ -123,7 +122,7 @@ QWidget* InterpreterControls::languageRow() {
     auto* source = new DSSelect<std::string>(
         {[this] { return observed_.sourceLang(); },
          [this](const std::string& code) { commands_.setLanguages(code, std::nullopt); }},
-        languageOptions(state_.ui(), state_.ui().t()("interp.auto"), {}), DSSize::md, DSSelectLook{.plain = true});
+        languageOptions(ui_, ui_.t()("interp.auto"), {}), DSSize::md, DSSelectLook{.plain = true});
     layout->addWidget(source, 1);
 
     auto* arrow = new QWidget;
@@ -134,10 +133,10 @@ QWidget* InterpreterControls::languageRow() {
     arrowLayout->addWidget(glyph, 0, Qt::AlignCenter);
     layout->addWidget(arrow);
 
-    auto* target = new DSSelect<std::string>(
-        {[this] { return observed_.targetLang(); },
-         [this](const std::string& code) { commands_.setLanguages(std::nullopt, code); }},
-        languageOptions(state_.ui(), std::nullopt, {}), DSSize::md, DSSelectLook{.plain = true});
+    auto* target =
+        new DSSelect<std::string>({[this] { return observed_.targetLang(); },
+                                   [this](const std::string& code) { commands_.setLanguages(std::nullopt, code); }},
+                                  languageOptions(ui_, std::nullopt, {}), DSSize::md, DSSelectLook{.plain = true});
     layout->addWidget(target, 1);
     return holder;
 }

@@ -23,7 +23,8 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Style/Symbols.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -103,10 +104,10 @@ void FooterMark::paintEvent(QPaintEvent*) {
     painter.fillPath(kit::roundedPath(QRectF(-0.75, -9, 1.5, 18), kit::metrics::capsule), subtle);
 }
 
-InterpreterFooter::InterpreterFooter(AppState& state, const InterpreterObserved& observed,
-                                     const InterpreterLiveSession& live, std::function<void()> openSettings,
-                                     QWidget* parent)
-    : QWidget(parent), state_(state), observed_(observed), live_(live) {
+InterpreterFooter::InterpreterFooter(const InterfaceState& ui, const SettingsState& settings,
+                                     const InterpreterObserved& observed, const InterpreterLiveSession& live,
+                                     std::function<void()> openSettings, QWidget* parent)
+    : QWidget(parent), ui_(ui), observed_(observed), live_(live) {
     const bool graphite = Skins::current() == Skin::graphite;
     auto* outer = new QVBoxLayout(this);
     outer->setSpacing(0);
@@ -138,8 +139,8 @@ InterpreterFooter::InterpreterFooter(AppState& state, const InterpreterObserved&
 
     onAnyChange(this, &InterpreterFooter::refresh, observed.status, observed.levels, observed.inputMuted,
                 observed.sourceLang, observed.detectedLang, observed.lag, observed.recordingSpeech, observed.record);
-    state.ui().texts.onChange(this, &InterpreterFooter::refresh);
-    state.settings().version.onChange(this, &InterpreterFooter::refresh);
+    ui.texts.onChange(this, &InterpreterFooter::refresh);
+    settings.version.onChange(this, &InterpreterFooter::refresh);
     refresh();
 }
 
@@ -148,8 +149,8 @@ double InterpreterFooter::barHeight(float level) {
     return std::clamp(static_cast<double>(level) * meterHeight, 3.0, meterHeight);
 }
 
-std::string InterpreterFooter::heard(const AppState& state, const InterpreterObserved& observed, bool running) {
-    const auto& t = state.ui().t();
+std::string InterpreterFooter::heard(const InterfaceState& ui, const InterpreterObserved& observed, bool running) {
+    const auto& t = ui.t();
     const Status status = observed.status();
     if (status == Status::finishing) return t("interp.finishing");
     if (status == Status::listening && observed.inputMuted()) return t("interp.inputMuted");
@@ -159,11 +160,11 @@ std::string InterpreterFooter::heard(const AppState& state, const InterpreterObs
     const std::optional<std::string> code =
         observed.sourceLang() == "auto" ? observed.detectedLang() : std::optional(observed.sourceLang());
     if (code) {
-        const auto& languages = state.ui().languages();
-        const auto named = std::ranges::find(languages, *code, &AppState::Language::code);
+        const auto& languages = ui.languages();
+        const auto named = std::ranges::find(languages, *code, &Language::code);
         parts.push_back(named == languages.end() ? *code : named->name);
     }
-    if (observed.lag()) parts.push_back(t("interp.lag", {{"seconds", state.ui().decimal(*observed.lag(), 1, 1)}}));
+    if (observed.lag()) parts.push_back(t("interp.lag", {{"seconds", ui.decimal(*observed.lag(), 1, 1)}}));
     if (parts.empty()) return t("interp.listening");
     std::string text = parts.front();
     for (std::size_t i = 1; i < parts.size(); ++i) text += " · " + parts[i];
@@ -174,10 +175,10 @@ void InterpreterFooter::refresh() {
     const Status status = observed_.status();
     const bool running = status == Status::listening || status == Status::starting;
     static_cast<FooterLevels*>(meter_)->setRunning(running);
-    meter_->setAccessibleName(QString::fromStdString(state_.ui().t()("interp.inputLevel")));
-    status_->setText(heard(state_, observed_, running));
+    meter_->setAccessibleName(QString::fromStdString(ui_.t()("interp.inputLevel")));
+    status_->setText(heard(ui_, observed_, running));
 
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     // The live session's own choice, fixed when it began; the setting while there is none.
     const bool saving = live_.saves();
     saved_->setMark("doc.text", saving, A::accent, t(saving ? "interp.sessionSaved" : "interp.sessionNotSaved"));

@@ -10,10 +10,11 @@
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class InterpreterLiveSession;
 class InterpreterObserved;
 class KitLabel;
+class SettingsState;
 
 // The strip under the own window's transcript: the input levels, what is heard (or the run's state), and whether
 // the session is saved and its audio recorded; tapping either mark opens the interpreter's settings.
@@ -24,18 +25,19 @@ public:
     static constexpr int height = 36;
     static constexpr double meterHeight = 18;
 
-    InterpreterFooter(AppState& state, const InterpreterObserved& observed, const InterpreterLiveSession& live,
-                      std::function<void()> openSettings, QWidget* parent = nullptr);
+    InterpreterFooter(const InterfaceState& ui, const SettingsState& settings, const InterpreterObserved& observed,
+                      const InterpreterLiveSession& live, std::function<void()> openSettings,
+                      QWidget* parent = nullptr);
 
     // The status text: the run's state, or while listening the heard language and the lag.
-    static std::string heard(const AppState& state, const InterpreterObserved& observed, bool running);
+    static std::string heard(const InterfaceState& ui, const InterpreterObserved& observed, bool running);
     // A running meter's bar for a level: level × 18 within 3 ... 18; a level that is not a number draws 3.
     static double barHeight(float level);
 
 private:
     void refresh();
 
-    AppState& state_;
+    const InterfaceState& ui_;
     const InterpreterObserved& observed_;
     const InterpreterLiveSession& live_;
     QWidget* meter_;

@@ -73,12 +73,12 @@ void InterpreterWindowView::buildBody() {
     header_ = new InterpreterHeader(state_, observed_, commands_, *this, actions(), openInterpreterSettings);
     column_->addWidget(header_);
     column_->addWidget(controlsBlock());
-    transcript_ = new TranscriptView(state_, observed_, commands_, speech_, viewState);
+    transcript_ = new TranscriptView(state_.ui(), state_.settings(), observed_, commands_, speech_, viewState);
     column_->addWidget(transcript_, 1);
     banner_ = nullptr;
     column_->addWidget(new CapacityOfferStrip(state_.ui(), state_.settings(), state_.models(), state_.records().clock(),
                                               state_.workspace(), state_.links(), state_.account()));
-    footer_ = new InterpreterFooter(state_, observed_, live_, openInterpreterSettings);
+    footer_ = new InterpreterFooter(state_.ui(), state_.settings(), observed_, live_, openInterpreterSettings);
     column_->addWidget(footer_);
     layout()->addWidget(body_);
     refreshBanner();
@@ -88,7 +88,7 @@ void InterpreterWindowView::buildBody() {
 
 QWidget* InterpreterWindowView::controlsBlock() {
     auto* block = new QWidget;
-    controls_ = new InterpreterControls(state_, observed_, commands_);
+    controls_ = new InterpreterControls(state_.ui(), state_.settings(), observed_, commands_);
     controls_->setContentsMargins(12, 10, 12, 10);
     const QPointer<InterpreterWindowView> self(this);
     voiceBar_ = new VoiceBar(state_, speech_, actions(), [self] {

@@ -25,7 +25,8 @@
 #include "Kit/Style/Motion.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitText.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -42,15 +43,17 @@ constexpr std::size_t animationKeySentences = 4;
 
 }  // namespace
 
-TranscriptView::TranscriptView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                               InterpreterSpeech& speech, InterpreterViewState& view, QWidget* parent)
+TranscriptView::TranscriptView(const InterfaceState& ui, SettingsState& settings, const InterpreterObserved& observed,
+                               InterpreterCommands& commands, InterpreterSpeech& speech, InterpreterViewState& view,
+                               QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      settings_(settings),
       observed_(observed),
       commands_(commands),
       speech_(speech),
       view_(view),
-      follow_(state.settings(), observed, speech, view),
+      follow_(settings, observed, speech, view),
       clock_(observed.clock()),
       content_(new QWidget),
       area_(kit::groundScroll(content_, this)),
@@ -64,11 +67,11 @@ TranscriptView::TranscriptView(AppState& state, const InterpreterObserved& obser
     // A keyboard user scrolls the lines, which a reader names.
     area_->setFocusPolicy(Qt::StrongFocus);
     const auto name = [this] {
-        area_->setAccessibleName(QString::fromStdString(state_.ui().t()("interp.transcriptArea")));
-        if (empty_) empty_->setPlainText(state_.ui().t()("interp.empty"), SkinColors::current().subtle);
+        area_->setAccessibleName(QString::fromStdString(ui_.t()("interp.transcriptArea")));
+        if (empty_) empty_->setPlainText(ui_.t()("interp.empty"), SkinColors::current().subtle);
     };
     name();
-    state_.ui().texts.onChange(area_, name);
+    ui_.texts.onChange(area_, name);
 
     listLayout_->setSpacing(entrySpacing);
     end_->setObjectName("end");
@@ -102,7 +105,7 @@ TranscriptFonts TranscriptView::fonts(const SettingsStore& settings) {
 }
 
 TranscriptView::Settings TranscriptView::settings() const {
-    const SettingsStore& store = state_.settings().store();
+    const SettingsStore& store = settings_.store();
     return {.fonts = fonts(store),
             .showSource = store.flag(SettingsKeys::interpreterShowSource),
             .highlight = store.flag(SettingsKeys::interpreterHighlightWord)};
@@ -157,7 +160,7 @@ void TranscriptView::showOffer() {
     cardRow_ = new QWidget(list_);
     auto* row = new QHBoxLayout(cardRow_);
     row->setContentsMargins(0, 0, 0, 0);
-    card_ = new ResumeCard(state_.ui(), commands_, offer, cardRow_);
+    card_ = new ResumeCard(ui_, commands_, offer, cardRow_);
     row->addStretch();
     row->addWidget(card_);
     row->addStretch();
@@ -171,7 +174,7 @@ void TranscriptView::showEmpty() {
     listLayout_->setContentsMargins(listPaddingX, listPaddingY + emptyTop, listPaddingX, listPaddingY);
     empty_ = new KitText(list_);
     empty_->setTextFont(kit::font(emptyFontSize));
-    empty_->setPlainText(state_.ui().t()("interp.empty"), SkinColors::current().subtle);
+    empty_->setPlainText(ui_.t()("interp.empty"), SkinColors::current().subtle);
     empty_->setAlignment(Qt::AlignHCenter);
     listLayout_->addWidget(empty_);
     empty_->show();
@@ -192,7 +195,7 @@ void TranscriptView::showLines(const Settings& settings) {
     lastTranslations_ = std::move(lastTranslations);
 
     const auto& speaking = speech_.speakingSentence();
-    const std::string provisional = state_.ui().t()("interp.provisional");
+    const std::string provisional = ui_.t()("interp.provisional");
     std::map<std::int64_t, TranscriptRow*> kept;
     int index = 0;
     for (const auto& line : Interpreter::lines(sentences)) {
@@ -214,7 +217,7 @@ void TranscriptView::showLines(const Settings& settings) {
                          .showSource = settings.showSource,
                          .speaking = heard ? speaking : std::nullopt,
                          .provisional = provisional,
-                         .lostNote = TranscriptRow::lostNote(state_.ui().t(), line)});
+                         .lostNote = TranscriptRow::lostNote(ui_.t(), line)});
         if (listLayout_->indexOf(row) != index) {
             listLayout_->removeWidget(row);
             listLayout_->insertWidget(index, row);

@@ -20,12 +20,13 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class InterpreterCommands;
 class InterpreterObserved;
 class InterpreterSpeech;
 class KitText;
 class ResumeCard;
+class SettingsState;
 class SettingsStore;
 
 // The interpreter's running transcript in a scroll area: a row per display line with the provisional draft after
@@ -44,8 +45,9 @@ public:
     static constexpr std::chrono::milliseconds endRetry{500};
 
     // The service and `view` must outlive the transcript; the service's clock times its scrolls and lit words.
-    TranscriptView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                   InterpreterSpeech& speech, InterpreterViewState& view, QWidget* parent = nullptr);
+    TranscriptView(const InterfaceState& ui, SettingsState& settings, const InterpreterObserved& observed,
+                   InterpreterCommands& commands, InterpreterSpeech& speech, InterpreterViewState& view,
+                   QWidget* parent = nullptr);
     ~TranscriptView() override;
 
     // InterpreterActions::fontSize, and the sizes made from it.
@@ -101,7 +103,8 @@ private:
     // Without the scroller: puts the widget's top at `fraction` of the visible height, or its bottom at the bottom.
     void place(const QWidget* widget, std::optional<double> fraction);
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
     const InterpreterObserved& observed_;
     InterpreterCommands& commands_;
     InterpreterSpeech& speech_;

@@ -3,29 +3,30 @@
 #include <chrono>
 
 #include "App/DebugEnvironment.hpp"
-#include "State/AppState.hpp"
 #include "State/ModelJobs.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
-WelcomeFetch::WelcomeFetch(AppState& state, ModelJobs& downloads, const WelcomeChoice& choice,
-                           std::function<void(const Keys&)> saved)
-    : state_(state), downloads_(downloads), choice_(choice), saved_(std::move(saved)) {}
+WelcomeFetch::WelcomeFetch(SettingsState& settings, ModelsState& models, ModelJobs& downloads,
+                           const WelcomeChoice& choice, std::function<void(const Keys&)> saved)
+    : settings_(settings), models_(models), downloads_(downloads), choice_(choice), saved_(std::move(saved)) {}
 
 bool WelcomeFetch::snapshot() { return DebugEnvironment::value("TOLVEX_SNAPSHOT").has_value(); }
 
 WelcomePending WelcomeFetch::pending() const {
     WelcomePending pending;
-    const auto& whisper = state_.models().whisperStatus();
-    const auto& voice = state_.models().supertonicStatus();
+    const auto& whisper = models_.whisperStatus();
+    const auto& voice = models_.supertonicStatus();
     pending.whisper = choice_.wantWhisper && !whisper.installed && !whisper.downloading;
     pending.voice = choice_.wantVoice && !voice.installed && !voice.downloading;
     if (!choice_.runsLocally()) return pending;
-    for (const auto& model : state_.models().localModels().catalog().models) {
+    for (const auto& model : models_.localModels().catalog().models) {
         if (!choice_.wantLocal.contains(model.id)) continue;
-        const auto status = state_.models().localStatus().find(model.id);
+        const auto status = models_.localStatus().find(model.id);
         const bool missing =
-            status == state_.models().localStatus().end() || (!status->second.installed && !status->second.downloading);
+            status == models_.localStatus().end() || (!status->second.installed && !status->second.downloading);
         if (missing) pending.local.push_back(model.id);
     }
     return pending;
@@ -33,10 +34,10 @@ WelcomePending WelcomeFetch::pending() const {
 
 WelcomeFetch::Keys WelcomeFetch::markChosenModel() {
     if (!choice_.runsLocally()) return {};
-    const auto& models = state_.models().localModels().catalog().models;
+    const auto& models = models_.localModels().catalog().models;
     for (auto model = models.rbegin(); model != models.rend(); ++model) {
         if (!choice_.wantLocal.contains(model->id)) continue;
-        state_.settings().save({{"localLlmModel", model->id}});
+        settings_.save({{"localLlmModel", model->id}});
         return {"localLlmModel"};
     }
     return {};
@@ -73,47 +74,46 @@ void WelcomeFetch::retryDownload(ModelEngine engine) {
 }
 
 void WelcomeFetch::retryMeasurement(ModelEngine engine) {
-    auto& diagnostics = state_.models().diagnostics();
+    auto& diagnostics = models_.diagnostics();
     diagnostics.measure(diagnostics.targets(diagnostics.downloaded(engine)));
 }
 
 void WelcomeFetch::startWhisper() {
-    downloads_.downloadRecognition([state = &state_] {
-        state->settings().save({{"dictationEnabled", true}});
-        state->settings().onSaved({"dictationEnabled"});
+    downloads_.downloadRecognition([settings = &settings_] {
+        settings->save({{"dictationEnabled", true}});
+        settings->onSaved({"dictationEnabled"});
     });
 }
 
 void WelcomeFetch::startVoice() {
-    downloads_.start([state = &state_] { state->models().supertonicModels().download(false); });
+    downloads_.start([models = &models_] { models->supertonicModels().download(false); });
 }
 
 void WelcomeFetch::startLocal(std::vector<std::string> ids) {
     localWanted_ = std::make_shared<std::atomic_bool>(true);
-    downloads_.start([state = &state_, ids = std::move(ids), wanted = localWanted_] {
+    downloads_.start([models = &models_, ids = std::move(ids), wanted = localWanted_] {
         for (const auto& id : ids) {
             if (!*wanted) return;
-            state->models().localModels().download(id);
+            models->localModels().download(id);
         }
     });
 }
 
 void WelcomeFetch::pauseLocalDownloads() {
     *localWanted_ = false;
-    state_.models().whisperModels().pause();
-    for (const auto& id : choice_.wantLocal) state_.models().localModels().pause(id);
+    models_.whisperModels().pause();
+    for (const auto& id : choice_.wantLocal) models_.localModels().pause(id);
 }
 
 void WelcomeFetch::measureAfterDownloads() {
     // A snapshot run measures nothing.
     if (snapshot()) return;
-    state_.models().diagnostics().measureAfterDownloads(std::chrono::seconds(pollSeconds));
+    models_.diagnostics().measureAfterDownloads(std::chrono::seconds(pollSeconds));
 }
 
 void WelcomeFetch::downloadMissingVoice() {
-    if (!state_.models().supertonicModels().isInstalled() && !state_.models().supertonicStatus().downloading &&
-        !snapshot()) {
-        downloads_.start([models = &state_.models().supertonicModels()] { models->download(false); });
+    if (!models_.supertonicModels().isInstalled() && !models_.supertonicStatus().downloading && !snapshot()) {
+        downloads_.start([models = &models_.supertonicModels()] { models->download(false); });
     }
 }
 

@@ -14,8 +14,9 @@
 
 namespace tolvex {
 
-class AppState;
 class ModelJobs;
+class ModelsState;
+class SettingsState;
 
 // The welcome flow's model downloads and measurements for a choice: starts what the choice still needs, again
 // when a row asks, stops the local ones when the cloud is chosen, and measures the models after them. A snapshot
@@ -28,7 +29,7 @@ public:
     static constexpr std::int64_t pollSeconds = 2;
 
     // `saved` reports the setting keys a download's start changed.
-    WelcomeFetch(AppState& state, ModelJobs& downloads, const WelcomeChoice& choice,
+    WelcomeFetch(SettingsState& settings, ModelsState& models, ModelJobs& downloads, const WelcomeChoice& choice,
                  std::function<void(const Keys&)> saved);
 
     WelcomePending pending() const;
@@ -54,7 +55,8 @@ private:
     void startVoice();
     void startLocal(std::vector<std::string> ids);
 
-    AppState& state_;
+    SettingsState& settings_;
+    ModelsState& models_;
     ModelJobs& downloads_;
     const WelcomeChoice& choice_;
     std::function<void(const Keys&)> saved_;

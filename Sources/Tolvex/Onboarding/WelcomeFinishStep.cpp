@@ -12,21 +12,25 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIcon.hpp"
 #include "Kit/A/AKeys.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Onboarding/WelcomeCard.hpp"
 #include "Onboarding/WelcomeFlow.hpp"
 #include "Onboarding/WelcomeParts.hpp"
-#include "State/AppState.hpp"
+#include "State/ServiceLinks.hpp"
 #include "State/SettingsDraft.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
-WelcomeFinishStep::WelcomeFinishStep(WelcomeFlow& flow, AppState& state) : flow_(flow), state_(state) {
+WelcomeFinishStep::WelcomeFinishStep(WelcomeFlow& flow, const KitContext& kit, const SettingsState& settings,
+                                     const ServiceLinks& links)
+    : flow_(flow), kit_(kit), settings_(settings), links_(links) {
     using namespace WelcomeParts;
     auto* stack = bare(new QVBoxLayout(this), 0);
-    const auto& t = state_.ui().t();
+    const auto& t = kit_.t();
     shownNotes_ = flow_.statuses().waitingNotes();
     // "All set" only when every model the mode needs is there; else what waits for which download.
     stack->addWidget(
@@ -76,7 +80,7 @@ bool WelcomeFinishStep::refresh() { return flow_.statuses().waitingNotes() == sh
 QWidget* WelcomeFinishStep::keyCard(const std::string& icon, const std::string& title, const std::string& description,
                                     const std::string& hotkey) {
     using namespace WelcomeParts;
-    const auto accelerator = state_.settings().store().text(hotkeySetting(hotkey));
+    const auto accelerator = settings_.store().text(hotkeySetting(hotkey));
     auto* card = new WelcomeCard(A::surface, 14);
     card->setFocusPolicy(Qt::NoFocus);
     auto* stack = bare(new QVBoxLayout(card), 10);
@@ -88,10 +92,10 @@ QWidget* WelcomeFinishStep::keyCard(const std::string& icon, const std::string& 
     top->addWidget(label(title, 17, FontWeight::semibold), 1);
     stack->addLayout(top);
     stack->addWidget(label(description, 13, FontWeight::regular, A::muted, true));
-    stack->addWidget(uiAnchor(new AKeys(Hotkey::keycaps(accelerator, state_.ui().t()), false, 12), "welcome.keys"), 0,
+    stack->addWidget(uiAnchor(new AKeys(Hotkey::keycaps(accelerator, kit_.t()), false, 12), "welcome.keys"), 0,
                      Qt::AlignLeft);
-    if (!accelerator.empty() && state_.links().hotkeyHeld(hotkey))
-        stack->addWidget(uiAnchor(label(state_.ui().t()("hk.held"), 13, FontWeight::regular, A::dangerText, true),
+    if (!accelerator.empty() && links_.hotkeyHeld(hotkey))
+        stack->addWidget(uiAnchor(label(kit_.t()("hk.held"), 13, FontWeight::regular, A::dangerText, true),
                                   "welcome.held." + hotkey));
     stack->addStretch(1);
     return uiAnchor(card, "welcome.key." + hotkey);

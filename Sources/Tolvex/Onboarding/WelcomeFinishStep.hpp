@@ -7,13 +7,16 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class ServiceLinks;
+class SettingsState;
 class WelcomeFlow;
 
 // The last step: all set, or what waits for which download; the four hotkeys; for the cloud, a way to sign in.
 class WelcomeFinishStep : public WelcomeStepPage {
 public:
-    WelcomeFinishStep(WelcomeFlow& flow, AppState& state);
+    WelcomeFinishStep(WelcomeFlow& flow, const KitContext& kit, const SettingsState& settings,
+                      const ServiceLinks& links);
 
     // The page changes only when what waits changes, not with every byte of a download.
     bool refresh() override;
@@ -23,7 +26,9 @@ private:
                      const std::string& hotkey);
 
     WelcomeFlow& flow_;
-    AppState& state_;
+    const KitContext& kit_;
+    const SettingsState& settings_;
+    const ServiceLinks& links_;
     std::vector<std::string> shownNotes_;  // the waiting notes the page shows
 };
 

@@ -13,7 +13,7 @@ WelcomeFlow::WelcomeFlow(AppState& state, std::optional<WelcomeMode> mode, Welco
       choice_(mode, state.models().localModels().catalog()),
       languages_(state.ui(), state.settings()),
       statuses_(state, choice_),
-      fetch_(state, downloads, choice_, std::move(saved)) {
+      fetch_(state.settings(), state.models(), downloads, choice_, std::move(saved)) {
     openSettings = [&state](SettingsSection section, const std::optional<std::string>& panel) {
         state.workspace().openSettings(section, panel);
     };

@@ -17,14 +17,14 @@
 #include "Onboarding/WelcomeParts.hpp"
 #include "PageKit/DownloadFailureText.hpp"
 #include "PageKit/SModelLine.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
 
 namespace tolvex {
 
-WelcomeLanguagesStep::WelcomeLanguagesStep(WelcomeFlow& flow, AppState& state) : flow_(flow), state_(state) {
+WelcomeLanguagesStep::WelcomeLanguagesStep(WelcomeFlow& flow, const InterfaceState& ui) : flow_(flow), ui_(ui) {
     using namespace WelcomeParts;
     auto* stack = bare(new QVBoxLayout(this), 0);
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     stack->addWidget(heading(t("welcome.langTitleA"), t("welcome.langSubA")));
     stack->addSpacing(22);
     stack->addWidget(new ACap(t("welcome.youSpeakA")));
@@ -37,7 +37,7 @@ WelcomeLanguagesStep::WelcomeLanguagesStep(WelcomeFlow& flow, AppState& state) :
     auto* chipFlow = new FlowLayout(8, 8, chips);
     chipFlow->setContentsMargins(0, 0, 0, 0);
     for (const auto& code : languages.spoken()) {
-        auto* chip = new AChip({"check", LanguageNames::inInterface(code, state_.ui())}, Size::l, true, false);
+        auto* chip = new AChip({"check", LanguageNames::inInterface(code, ui_)}, Size::l, true, false);
         chip->setToolTip(QString::fromStdString(t("welcome.removeLang")));
         connect(chip, &QAbstractButton::clicked, &flow_,
                 [&languages, code, main, extras] { languages.removeSpoken(code, main, extras); });
@@ -53,10 +53,10 @@ WelcomeLanguagesStep::WelcomeLanguagesStep(WelcomeFlow& flow, AppState& state) :
     auto* targetRow = new QWidget;
     auto* row = bare(new QHBoxLayout(targetRow), 12);
     row->addWidget(new ACap(t("welcome.translateToA")), 0, Qt::AlignVCenter);
-    auto* dropdown = new ADropdown<std::string>({[&languages] { return languages.target(); },
-                                                 [&languages](const std::string& code) { languages.setTarget(code); }},
-                                                languageOptions(state_.ui(), std::nullopt, {}), std::nullopt,
-                                                t("welcome.translateToA"));
+    auto* dropdown =
+        new ADropdown<std::string>({[&languages] { return languages.target(); },
+                                    [&languages](const std::string& code) { languages.setTarget(code); }},
+                                   languageOptions(ui_, std::nullopt, {}), std::nullopt, t("welcome.translateToA"));
     // The dropdown names itself after its choice; the holder keeps the step's name for it.
     auto* holder = new QWidget;
     bare(new QHBoxLayout(holder), 0)->addWidget(dropdown);
@@ -89,7 +89,7 @@ void WelcomeLanguagesStep::fill() {
 
 QWidget* WelcomeLanguagesStep::downloadRow(ModelEngine engine) {
     using namespace WelcomeParts;
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const auto status = flow_.statuses().rowStatus(engine);
     auto* row = new QWidget;
     auto* stack = bare(new QVBoxLayout(row), 10);
@@ -97,9 +97,8 @@ QWidget* WelcomeLanguagesStep::downloadRow(ModelEngine engine) {
     auto* line = bare(new QHBoxLayout, 14);
     auto* names = bare(new QVBoxLayout, 2);
     names->addWidget(label(t("s.mo.name." + welcomeEngineName(engine)), 14));
-    names->addWidget(
-        label(t("welcome.for." + welcomeEngineName(engine), {{"size", SModelLine::gb(state_.ui(), status.total)}}), 12,
-              FontWeight::regular, A::subtle));
+    names->addWidget(label(t("welcome.for." + welcomeEngineName(engine), {{"size", SModelLine::gb(ui_, status.total)}}),
+                           12, FontWeight::regular, A::subtle));
     line->addLayout(names);
     line->addStretch(1);
     QWidget* shown = nullptr;
@@ -110,7 +109,7 @@ QWidget* WelcomeLanguagesStep::downloadRow(ModelEngine engine) {
     } else if (status.error) {
         // What went wrong in the user's words; an error that is a text of the interface (a model not offered yet)
         // is shown in its words.
-        shown = new APill(APill::Kind::bad, status.failure ? DownloadFailureText::of(state_.ui(), *status.failure)
+        shown = new APill(APill::Kind::bad, status.failure         ? DownloadFailureText::of(ui_, *status.failure)
                                             : t.has(*status.error) ? t(*status.error)
                                                                    : *status.error);
     } else {
@@ -128,10 +127,10 @@ QWidget* WelcomeLanguagesStep::downloadRow(ModelEngine engine) {
 }
 
 std::string WelcomeLanguagesStep::downloadingText(const WelcomeRowStatus& status) const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     if (auto waiting = DownloadWaitText::of(t, status.phase, status.retryReason)) return *waiting;
-    const auto got = state_.ui().decimal(static_cast<double>(status.received) / 1e9, 1, 1);
-    return t("welcome.ofSize", {{"got", got}, {"size", SModelLine::gb(state_.ui(), status.total)}});
+    const auto got = ui_.decimal(static_cast<double>(status.received) / 1e9, 1, 1);
+    return t("welcome.ofSize", {{"got", got}, {"size", SModelLine::gb(ui_, status.total)}});
 }
 
 }  // namespace tolvex

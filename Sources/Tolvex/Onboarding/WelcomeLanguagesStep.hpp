@@ -10,14 +10,14 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class WelcomeFlow;
 
 // The second step: the spoken languages as chips with an add menu, the translation target, and a row for each
 // model download the choice needs.
 class WelcomeLanguagesStep : public WelcomeStepPage {
 public:
-    WelcomeLanguagesStep(WelcomeFlow& flow, AppState& state);
+    WelcomeLanguagesStep(WelcomeFlow& flow, const InterfaceState& ui);
 
     // Builds the download rows again.
     bool refresh() override;
@@ -29,7 +29,7 @@ private:
     std::string downloadingText(const WelcomeRowStatus& status) const;
 
     WelcomeFlow& flow_;
-    AppState& state_;
+    const InterfaceState& ui_;
     std::string shownNote_;  // the footer's note as the view was built
     QVBoxLayout* rows_ = nullptr;
 };

@@ -6,11 +6,12 @@
 #include <cmath>
 
 #include "Kit/A/AContainers.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Onboarding/WelcomeFlow.hpp"
 #include "Onboarding/WelcomeParts.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
 
 namespace tolvex {
 
@@ -32,10 +33,11 @@ APill::Kind pillKind(WelcomeSpeedStatus::Kind kind) {
 
 }  // namespace
 
-WelcomeModelsStep::WelcomeModelsStep(WelcomeFlow& flow, AppState& state) : flow_(flow), state_(state) {
+WelcomeModelsStep::WelcomeModelsStep(WelcomeFlow& flow, const KitContext& kit, const ModelsState& models)
+    : flow_(flow), kit_(kit), models_(models) {
     using namespace WelcomeParts;
     auto* stack = bare(new QVBoxLayout(this), 0);
-    const auto& t = state_.ui().t();
+    const auto& t = kit_.t();
     stack->addWidget(heading(t("welcome.speedTitle"), t("welcome.speedSub")));
     stack->addSpacing(22);
     auto* rows = new QWidget;
@@ -59,7 +61,7 @@ void WelcomeModelsStep::fill() {
     for (const auto engine : flow_.statuses().speedEngines()) group->addRow(speedRow(engine));
     rows_->addWidget(group);
     const auto hint = flow_.statuses().slowHint();
-    if (!hint || state_.models().diagnostics().afterDownloads() != ModelDiagnostics::AfterDownloads::done) return;
+    if (!hint || models_.diagnostics().afterDownloads() != ModelDiagnostics::AfterDownloads::done) return;
     rows_->addSpacing(12);
     auto* slow = new QWidget;
     auto* line = bare(new QHBoxLayout(slow), 10);
@@ -76,7 +78,7 @@ QWidget* WelcomeModelsStep::speedRow(ModelEngine engine) {
     auto* line = bare(new QHBoxLayout(row), 14);
     line->setContentsMargins(16, 8, 16, 8);
     auto* names = bare(new QVBoxLayout, 2);
-    names->addWidget(label(state_.ui().t()("s.mo.name." + welcomeEngineName(engine)), 14));
+    names->addWidget(label(kit_.t()("s.mo.name." + welcomeEngineName(engine)), 14));
     // A model that will not come is said in words: what waits for it.
     if (statuses.need(engine) == WelcomeNeed::failed) {
         names->addWidget(uiAnchor(label(*statuses.needNote(engine), 12, FontWeight::regular, A::subtle, true),
@@ -99,7 +101,7 @@ QWidget* WelcomeModelsStep::speedStatusView(ModelEngine engine) {
         auto* box = new QWidget;
         auto* line = bare(new QHBoxLayout(box), 10);
         line->addWidget(pill, 0, Qt::AlignVCenter);
-        line->addWidget(retryButton(state_.ui().t(), &flow_,
+        line->addWidget(retryButton(kit_.t(), &flow_,
                                     [fetch = &flow_.fetch(), engine, failedDownload] {
                                         if (failedDownload)
                                             fetch->retryDownload(engine);

@@ -7,14 +7,15 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class ModelsState;
 class WelcomeFlow;
 
 // The third step: a row for each model's speed on this computer, with a retry where a measurement or a download
 // failed, and once the measurement is done the slowest model's hint.
 class WelcomeModelsStep : public WelcomeStepPage {
 public:
-    WelcomeModelsStep(WelcomeFlow& flow, AppState& state);
+    WelcomeModelsStep(WelcomeFlow& flow, const KitContext& kit, const ModelsState& models);
 
     // Builds the speed rows again.
     bool refresh() override;
@@ -25,7 +26,8 @@ private:
     QWidget* speedStatusView(ModelEngine engine);
 
     WelcomeFlow& flow_;
-    AppState& state_;
+    const KitContext& kit_;
+    const ModelsState& models_;
     QVBoxLayout* rows_ = nullptr;
 };
 

@@ -115,11 +115,11 @@ WelcomeStepPage* WelcomeView::page() {
         case WelcomeStep::mode:
             return new WelcomeModeStep(flow_, state_.ui());
         case WelcomeStep::languages:
-            return new WelcomeLanguagesStep(flow_, state_);
+            return new WelcomeLanguagesStep(flow_, state_.ui());
         case WelcomeStep::models:
-            return new WelcomeModelsStep(flow_, state_);
+            return new WelcomeModelsStep(flow_, state_.ui(), state_.models());
         case WelcomeStep::finish:
-            return new WelcomeFinishStep(flow_, state_);
+            return new WelcomeFinishStep(flow_, state_.ui(), state_.settings(), state_.links());
     }
     return new WelcomeModeStep(flow_, state_.ui());
 }

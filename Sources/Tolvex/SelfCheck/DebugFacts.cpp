@@ -4,9 +4,10 @@
 
 #include <algorithm>
 
+#include "Kit/Base/KitContext.hpp"
 #include "Localization/UILanguage.hpp"
 #include "ModelFiles/LocalLlmCatalog.hpp"
-#include "State/AppState.hpp"
+#include "Settings/SharedData.hpp"
 
 namespace tolvex {
 
@@ -23,12 +24,12 @@ std::string listed(const std::vector<std::string>& items) {
 
 }  // namespace
 
-DebugFacts DebugFacts::live(const AppState& state) {
+DebugFacts DebugFacts::live(const SharedData& shared, const KitContext& kit) {
     DebugFacts facts;
     facts.hardware = CpuArchitectures::hardware();
     facts.translated = CpuArchitectures::translated();
-    for (const auto& model : LocalLlmCatalog(state.shared()).models) facts.catalog.push_back(model.id);
-    const UILanguage running = state.ui().t().locale();
+    for (const auto& model : LocalLlmCatalog(shared).models) facts.catalog.push_back(model.id);
+    const UILanguage running = kit.t().locale();
     facts.rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
     facts.localizations = {std::string(rawValue(running))};
     facts.languages = UILanguages::systemPreferred();

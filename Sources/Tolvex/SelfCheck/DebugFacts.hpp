@@ -7,7 +7,8 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class SharedData;
 
 // What the self-check mode's two opening lines say about the running build.
 struct DebugFacts {
@@ -19,8 +20,8 @@ struct DebugFacts {
     std::vector<std::string> localizations;  // the interface language the app runs in
     std::vector<std::string> languages;      // the user's preferred languages, in order
 
-    // The running app's facts.
-    static DebugFacts live(const AppState& state);
+    // The running app's facts: its catalogue from the shared data, its interface language from the texts.
+    static DebugFacts live(const SharedData& shared, const KitContext& kit);
 
     // "[arch] build x86_64, Mac x86_64, Rosetta no, catalog a,b"
     std::string archLine() const;

@@ -23,7 +23,6 @@ class QWidget;
 namespace tolvex {
 
 class AppShell;
-class AppState;
 class DictationChecks;
 class InterpreterService;
 class InterpreterWindowController;

@@ -14,7 +14,8 @@
 #include "Kit/Style/Motion.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitText.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/SettingsState.hpp"
 #include "Teleprompter/TeleprompterRow.hpp"
 
 namespace tolvex {
@@ -40,10 +41,12 @@ QWidget* clearLayer(QWidget* parent) {
 
 }  // namespace
 
-TeleprompterLines::TeleprompterLines(AppState& state, const InterpreterObserved& observed,
-                                     const InterpreterSpeech& speech, TeleprompterPacing& pacing, QWidget* parent)
+TeleprompterLines::TeleprompterLines(const InterfaceState& ui, const SettingsState& settings,
+                                     const InterpreterObserved& observed, const InterpreterSpeech& speech,
+                                     TeleprompterPacing& pacing, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      settings_(settings),
       observed_(observed),
       speech_(speech),
       pacing_(pacing),
@@ -69,14 +72,14 @@ TeleprompterLines::TeleprompterLines(AppState& state, const InterpreterObserved&
     });
     connect(&speech, &InterpreterSpeech::speakingSentenceChanged, this, &TeleprompterLines::spokenChanged);
     connect(&speech, &InterpreterSpeech::workingChanged, this, &TeleprompterLines::refresh);
-    state.settings().version.onChange(this, [this] {
+    settings.version.onChange(this, [this] {
         if (const bool on = voice().on; on != voiceOn_) {
             voiceOn_ = on;
             pace();
         }
         refresh();
     });
-    state.ui().texts.onChange(this, &TeleprompterLines::refresh);
+    ui.texts.onChange(this, &TeleprompterLines::refresh);
     voiceOn_ = voice().on;
     lastDone_ = TeleprompterFocus::lastDone(lines());
     connect(&pacer_, &QTimer::timeout, this, &TeleprompterLines::pace);
@@ -87,7 +90,7 @@ TeleprompterLines::TeleprompterLines(AppState& state, const InterpreterObserved&
 
 TeleprompterPacing::Voice TeleprompterLines::voice() const {
     const InterpreterSpeech& speech = speech_;
-    return {.on = state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled),
+    return {.on = settings_.store().flag(SettingsKeys::interpreterTtsEnabled),
             .behind = speech.behind(),
             .speaking =
                 speech.speakingSentence() ? std::optional<std::int64_t>(speech.speakingSentence()->id) : std::nullopt};
@@ -112,7 +115,7 @@ void TeleprompterLines::watchDone() {
 
 void TeleprompterLines::refresh() {
     const TeleprompterFocus::Lines& all = lines_;
-    const double size = TeleprompterFocus::fontSize(state_.settings().store());
+    const double size = TeleprompterFocus::fontSize(settings_.store());
     applyShadows();
     const auto focus = pacing_.focus(all, voice());
     const auto range = TeleprompterFocus::rows(int(all.size()), focus);
@@ -129,7 +132,7 @@ void TeleprompterLines::refresh() {
             waiting_->show();
         }
         waiting_->setTextFont(kit::font(TeleprompterFocus::waitingSize(size)));
-        waiting_->setPlainText(state_.ui().t()("tp.waiting"), SkinColors::current().subtle);
+        waiting_->setPlainText(ui_.t()("tp.waiting"), SkinColors::current().subtle);
     } else if (waiting_) {
         delete waiting_;
         waiting_ = nullptr;
@@ -164,7 +167,7 @@ void TeleprompterLines::refresh() {
 }
 
 void TeleprompterLines::applyShadows() {
-    const auto shadows = TeleprompterFocus::shadows(TeleprompterFocus::opacity(state_.settings().store()));
+    const auto shadows = TeleprompterFocus::shadows(TeleprompterFocus::opacity(settings_.store()));
     const QColor ground = kit::resolve(SkinColors::current().bg, this);
     for (const auto& [effect, opacity] : {std::pair{wide_, shadows.wide}, std::pair{tight_, shadows.tight}}) {
         effect->setEnabled(opacity.has_value());
@@ -179,7 +182,7 @@ void TeleprompterLines::placeRows(bool animate) {
     inner_->setGeometry(outer_->rect());
     const int width = std::max(0, this->width() - 2 * sideInset);
     const double area = height();
-    const double size = TeleprompterFocus::fontSize(state_.settings().store());
+    const double size = TeleprompterFocus::fontSize(settings_.store());
     if (waiting_) waiting_->setGeometry(sideInset, int(area / 2), width, waiting_->heightForWidth(width));
 
     std::vector<double> heights;

@@ -15,10 +15,11 @@ class QGraphicsDropShadowEffect;
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class InterpreterObserved;
 class InterpreterSpeech;
 class KitText;
+class SettingsState;
 class TeleprompterRow;
 
 // The teleprompter's lines area: the translation's display lines in large type around the focus line, which starts
@@ -35,8 +36,8 @@ public:
     static constexpr int moveMs = 400;
     static constexpr int sideInset = 16;
 
-    TeleprompterLines(AppState& state, const InterpreterObserved& observed, const InterpreterSpeech& speech,
-                      TeleprompterPacing& pacing, QWidget* parent);
+    TeleprompterLines(const InterfaceState& ui, const SettingsState& settings, const InterpreterObserved& observed,
+                      const InterpreterSpeech& speech, TeleprompterPacing& pacing, QWidget* parent);
 
     // What the view reads of the voice now.
     TeleprompterPacing::Voice voice() const;
@@ -61,7 +62,8 @@ private:
     void spokenChanged();
     void watchDone();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
     const InterpreterObserved& observed_;
     const InterpreterSpeech& speech_;
     TeleprompterPacing& pacing_;

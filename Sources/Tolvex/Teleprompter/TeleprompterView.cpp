@@ -39,7 +39,7 @@ TeleprompterView::TeleprompterView(AppState& state, const InterpreterObserved& o
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     toolbar_ = new TeleprompterToolbar(state, observed, commands, speech, std::move(fullWindow), ground);
-    lines_ = new TeleprompterLines(state, observed, speech, pacing_, ground);
+    lines_ = new TeleprompterLines(state.ui(), state.settings(), observed, speech, pacing_, ground);
     column->addWidget(toolbar_);
     column->addWidget(lines_, 1);
     auto* frame = new QVBoxLayout(this);

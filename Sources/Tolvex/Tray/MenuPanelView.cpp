@@ -381,7 +381,7 @@ QWidget* MenuPanelView::loadRow() {
     }
     auto* row = new TrayRow(*this, "load", false);
     auto* layout = labelRow(row, 6);
-    const std::string summary = UsageTexts::summary(state_, *latest_);
+    const std::string summary = UsageTexts::summary(state_.ui(), *latest_);
     row->add(panelLabel(summary, 14, A::fg));
     layout->addStretch(1);
     row->add(panelLabel("\u25B8", 10, A::subtle));
@@ -396,7 +396,7 @@ void MenuPanelView::openLoadDetails() {
     QWidget* anchor = loadAnchor_.view();
     if (anchor == nullptr || !latest_ || !actions_.toggleLoadDetails) return;
     const QRect onScreen(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    actions_.toggleLoadDetails(onScreen, UsageTexts::partLines(state_, *latest_));
+    actions_.toggleLoadDetails(onScreen, UsageTexts::partLines(state_.ui(), *latest_));
 }
 
 // --- The usual block ---

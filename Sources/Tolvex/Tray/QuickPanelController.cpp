@@ -116,7 +116,7 @@ void QuickPanelController::hide() {
 void QuickPanelController::makePanel() {
     if (panel_) return;
     panel_ = std::make_unique<QuickPanelWindow>();
-    model_ = std::make_unique<QuickPanelModel>(state_);
+    model_ = std::make_unique<QuickPanelModel>(state_.settings(), state_.models());
     QuickPanelView::Actions actions{.close = [this] { hide(); },
                                     .openMain =
                                         [this] {

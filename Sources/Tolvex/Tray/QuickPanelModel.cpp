@@ -1,7 +1,8 @@
 #include "Tray/QuickPanelModel.hpp"
 
 #include "Kit/Text/TextCap.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 #include "State/SourceLanguage.hpp"
 #include "TextEngine/LargeText.hpp"
 #include "TextEngine/Translation/Translator.hpp"
@@ -10,12 +11,14 @@ namespace tolvex {
 
 std::string_view rawValue(QuickPanelMode mode) { return mode == QuickPanelMode::translate ? "translate" : "grammar"; }
 
-QuickPanelModel::QuickPanelModel(AppState& state, std::shared_ptr<MainQueue> queue, Clock& clock)
-    : state_(state),
-      targetLang_(state.settings().targetLanguage()),
-      style_(state.settings().activeStyle()),
-      grammarStyle_(state.settings().grammarStyle()),
-      session_(state.models().translator(), std::move(queue), clock) {}
+QuickPanelModel::QuickPanelModel(const SettingsState& settings, const ModelsState& models,
+                                 std::shared_ptr<MainQueue> queue, Clock& clock)
+    : settings_(settings),
+      models_(models),
+      targetLang_(settings.targetLanguage()),
+      style_(settings.activeStyle()),
+      grammarStyle_(settings.grammarStyle()),
+      session_(models.translator(), std::move(queue), clock) {}
 
 template <class T>
 void QuickPanelModel::assign(T& field, T value) {
@@ -30,9 +33,7 @@ void QuickPanelModel::setTargetLang(std::string code) { assign(targetLang_, std:
 void QuickPanelModel::setStyle(TranslationStyle style) { assign(style_, style); }
 void QuickPanelModel::setGrammarStyle(TranslationStyle style) { assign(grammarStyle_, style); }
 
-std::optional<std::string> QuickPanelModel::sourceLang() const {
-    return SourceLanguage::fixed(state_.settings().store());
-}
+std::optional<std::string> QuickPanelModel::sourceLang() const { return SourceLanguage::fixed(settings_.store()); }
 
 void QuickPanelModel::showing() {
     assign(largeConfirmed_, false);
@@ -62,7 +63,7 @@ void QuickPanelModel::run(bool confirmed) {
 
 std::size_t QuickPanelModel::requestsNeeded() const {
     const bool translation = mode_ == QuickPanelMode::translate;
-    const Translator& translator = state_.models().translator();
+    const Translator& translator = models_.translator();
     const std::string provider = translation ? translator.mainProvider() : translator.assistProvider();
     return LargeText::requests(shown_.text, LargeText::chunkTokens(translation, provider == "local"));
 }

@@ -17,7 +17,8 @@
 
 namespace tolvex {
 
-class AppState;
+class ModelsState;
+class SettingsState;
 
 // The quick panel's job; the raw values also build text keys ("hud.translate.busy").
 enum class QuickPanelMode { translate, grammar };
@@ -30,8 +31,8 @@ class QuickPanelModel : public QObject {
     Q_OBJECT
 
 public:
-    explicit QuickPanelModel(AppState& state, std::shared_ptr<MainQueue> queue = MainQueue::shared(),
-                             Clock& clock = Clock::real());
+    QuickPanelModel(const SettingsState& settings, const ModelsState& models,
+                    std::shared_ptr<MainQueue> queue = MainQueue::shared(), Clock& clock = Clock::real());
 
     QuickPanelMode mode() const { return mode_; }
     void setMode(QuickPanelMode mode);
@@ -69,7 +70,8 @@ private:
     template <class T>
     void assign(T& field, T value);
 
-    AppState& state_;
+    const SettingsState& settings_;
+    const ModelsState& models_;
     QuickPanelMode mode_ = QuickPanelMode::translate;
     QuickWindowSource shown_;
     std::string targetLang_;

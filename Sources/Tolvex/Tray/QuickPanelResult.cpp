@@ -17,7 +17,8 @@
 #include "Kit/Text/KeysText.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "Localization/NumberFormatter.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/LargeText.hpp"
 #include "TextEngine/WordDiff.hpp"
@@ -40,19 +41,20 @@ KitText* quickText(const std::string& text, double size, DynColor colour,
 }
 
 // The mode's own text for one of "anyway", "busy", "empty" and "run".
-std::string modeText(const AppState& state, const QuickPanelModel& model, std::string_view ending) {
-    return state.ui().t()("hud." + std::string(rawValue(model.mode())) + "." + std::string(ending));
+std::string modeText(const KitContext& kit, const QuickPanelModel& model, std::string_view ending) {
+    return kit.t()("hud." + std::string(rawValue(model.mode())) + "." + std::string(ending));
 }
 
 }  // namespace
 
-QuickPanelResult::QuickPanelResult(AppState& state, QuickPanelModel& model, QWidget* parent)
-    : QWidget(parent), state_(state), model_(model), column_(new QVBoxLayout(this)) {
+QuickPanelResult::QuickPanelResult(const InterfaceState& ui, const SettingsState& settings, QuickPanelModel& model,
+                                   QWidget* parent)
+    : QWidget(parent), ui_(ui), settings_(settings), model_(model), column_(new QVBoxLayout(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     connect(&model_, &QuickPanelModel::changed, this, &QuickPanelResult::refresh);
     connect(&model_.session(), &TranslationSession::changed, this, &QuickPanelResult::refresh);
     // Every text of the area is the language's: a new one makes it anew.
-    state_.ui().texts.onChange(this, [this] {
+    ui_.texts.onChange(this, [this] {
         made_.reset();
         refresh();
     });
@@ -124,9 +126,8 @@ void QuickPanelResult::showHeld() {
     column_->setSpacing(8);
     const auto chars = static_cast<std::int64_t>(model_.sourceLength());
     const auto parts = static_cast<std::int64_t>(model_.requestsNeeded());
-    auto* notice = quickText(
-        state_.ui().t()("hud.large", {{"chars", grouped(state_.ui(), chars)}, {"parts", grouped(state_.ui(), parts)}}),
-        13, A::warn);
+    auto* notice =
+        quickText(ui_.t()("hud.large", {{"chars", grouped(ui_, chars)}, {"parts", grouped(ui_, parts)}}), 13, A::warn);
     notice->setObjectName("hud.large");
     column_->addWidget(notice);
     if (model_.mode() == QuickPanelMode::translate) {
@@ -137,8 +138,7 @@ void QuickPanelResult::showHeld() {
         preview->setMaximumHeight(int(std::ceil(QFontMetricsF(kit::font(12)).lineSpacing() * previewLines)));
         column_->addWidget(preview);
     }
-    auto* anyway =
-        new AButton(modeText(state_, model_, "anyway"), {AButtonStyle::Kind::primary, AButtonStyle::Size::s});
+    auto* anyway = new AButton(modeText(ui_, model_, "anyway"), {AButtonStyle::Kind::primary, AButtonStyle::Size::s});
     anyway->setObjectName("hud.anyway");
     connect(anyway, &AButton::clicked, this, [this] { model_.run(true); });
     column_->addWidget(anyway, 0, Qt::AlignLeft);
@@ -146,12 +146,12 @@ void QuickPanelResult::showHeld() {
 
 void QuickPanelResult::showError() {
     column_->setSpacing(6);
-    column_->addWidget(quickText(state_.ui().t()("common.error"), 13, A::dangerText, kit::FontWeight::semibold));
+    column_->addWidget(quickText(ui_.t()("common.error"), 13, A::dangerText, kit::FontWeight::semibold));
     const std::string& message = *model_.session().error();
-    KitText* text = quickText(message.empty() ? state_.ui().t()("hud.noResult") : message, 12, A::muted);
+    KitText* text = quickText(message.empty() ? ui_.t()("hud.noResult") : message, 12, A::muted);
     text->setObjectName("hud.errorText");
     column_->addWidget(text);
-    auto* retry = new AButton(state_.ui().t()("common.retry"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
+    auto* retry = new AButton(ui_.t()("common.retry"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
     retry->setObjectName("hud.retry");
     connect(retry, &AButton::clicked, this, [this] { model_.run(false); });
     column_->addWidget(retry, 0, Qt::AlignLeft);
@@ -162,37 +162,37 @@ void QuickPanelResult::showBusy() {
     row->setSpacing(8);
     row->addWidget(new Spinner(13, SkinColors::current().accent), 0, Qt::AlignVCenter);
     const auto& wait = model_.session().providerWait();
-    KitText* busy = quickText(wait ? state_.ui().t()("common.providerBusy", {{"s", std::to_string(*wait)}})
-                                   : modeText(state_, model_, "busy"),
-                              13, A::muted);
+    KitText* busy =
+        quickText(wait ? ui_.t()("common.providerBusy", {{"s", std::to_string(*wait)}}) : modeText(ui_, model_, "busy"),
+                  13, A::muted);
     busy->setObjectName("hud.busy");
     row->addWidget(busy, 1, Qt::AlignVCenter);
     column_->addLayout(row);
 }
 
-std::vector<std::string> QuickPanelResult::emptySourceKeys(const AppState& state, QuickPanelMode mode) {
+std::vector<std::string> QuickPanelResult::emptySourceKeys(const KitContext& kit, const SettingsState& settings,
+                                                           QuickPanelMode mode) {
     const auto& hotkey = mode == QuickPanelMode::grammar ? SettingsKeys::grammarHotkey : SettingsKeys::hotkey;
-    const std::string accelerator = state.settings().store().text(hotkey);
-    return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator, state.ui().t());
+    const std::string accelerator = settings.store().text(hotkey);
+    return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator, kit.t());
 }
 
-std::string QuickPanelResult::emptySource(const AppState& state, QuickPanelMode mode) {
-    std::string keys = text::joined(emptySourceKeys(state, mode), " ");
-    if (keys.empty())
-        keys = state.ui().t()(mode == QuickPanelMode::grammar ? "settings.hk.grammar" : "settings.hk.translate");
-    return state.ui().t()("hud.emptySource", {{"keys", keys}});
+std::string QuickPanelResult::emptySource(const KitContext& kit, const SettingsState& settings, QuickPanelMode mode) {
+    std::string keys = text::joined(emptySourceKeys(kit, settings, mode), " ");
+    if (keys.empty()) keys = kit.t()(mode == QuickPanelMode::grammar ? "settings.hk.grammar" : "settings.hk.translate");
+    return kit.t()("hud.emptySource", {{"keys", keys}});
 }
 
 void QuickPanelResult::showHint() {
     if (model_.shown().fromClipboard && model_.mode() == QuickPanelMode::translate) return showClipboard();
     QWidget* hint = nullptr;
-    const auto keys = emptySourceKeys(state_, model_.mode());
+    const auto keys = emptySourceKeys(ui_, settings_, model_.mode());
     if (!text::isBlank(model_.shown().text)) {
-        hint = quickText(modeText(state_, model_, "empty"), 16, A::subtle);
+        hint = quickText(modeText(ui_, model_, "empty"), 16, A::subtle);
     } else if (!keys.empty()) {
-        hint = new KeysText(state_.ui().t()("hud.emptySource"), keys, 16, A::subtle);
+        hint = new KeysText(ui_.t()("hud.emptySource"), keys, 16, A::subtle);
     } else {
-        hint = quickText(emptySource(state_, model_.mode()), 16, A::subtle);
+        hint = quickText(emptySource(ui_, settings_, model_.mode()), 16, A::subtle);
     }
     hint->setObjectName("hud.hint");
     column_->addWidget(hint);
@@ -200,20 +200,19 @@ void QuickPanelResult::showHint() {
 
 void QuickPanelResult::showClipboard() {
     const std::string& text = model_.shown().text;
-    const auto keys = emptySourceKeys(state_, QuickPanelMode::translate);
+    const auto keys = emptySourceKeys(ui_, settings_, QuickPanelMode::translate);
     if (text::isBlank(text)) {
         QWidget* hint =
             keys.empty()
                 ? static_cast<QWidget*>(quickText(
-                      state_.ui().t()("hud.nothingSelected", {{"keys", state_.ui().t()("settings.hk.translate")}}), 16,
-                      A::subtle))
-                : new KeysText(state_.ui().t()("hud.nothingSelected"), keys, 16, A::subtle);
+                      ui_.t()("hud.nothingSelected", {{"keys", ui_.t()("settings.hk.translate")}}), 16, A::subtle))
+                : new KeysText(ui_.t()("hud.nothingSelected"), keys, 16, A::subtle);
         hint->setObjectName("hud.hint");
         column_->addWidget(hint);
         return;
     }
     column_->setSpacing(6);
-    auto* said = quickText(state_.ui().t()("hud.fromClipboard"), 13, A::muted);
+    auto* said = quickText(ui_.t()("hud.fromClipboard"), 13, A::muted);
     said->setObjectName("hud.hint");
     column_->addWidget(said);
     // A long clipboard is shown by its start, as a held text is: what Run sends is the whole text.

@@ -16,9 +16,10 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class KitContext;
 class QuickPanelModel;
+class SettingsState;
 enum class QuickPanelMode;
 
 // The quick panel's result area: the hold on a large text with its confirmation, an error with a retry, the spinner
@@ -34,7 +35,8 @@ public:
 
     enum class Shown { held, error, busy, hint, result };
 
-    QuickPanelResult(AppState& state, QuickPanelModel& model, QWidget* parent = nullptr);
+    QuickPanelResult(const InterfaceState& ui, const SettingsState& settings, QuickPanelModel& model,
+                     QWidget* parent = nullptr);
 
     Shown shown() const { return shown_; }
     // The case the model is in now; the hold comes before an error, an error before a result.
@@ -42,9 +44,10 @@ public:
     // An integer with the interface language's grouping ("123,456" in English).
     static std::string grouped(const KitContext& ui, std::int64_t value);
     // The hint for a source of white space only names the hotkey of the mode: drawn as its caps, else by its name.
-    static std::vector<std::string> emptySourceKeys(const AppState& state, QuickPanelMode mode);
+    static std::vector<std::string> emptySourceKeys(const KitContext& kit, const SettingsState& settings,
+                                                    QuickPanelMode mode);
     // The hint as it reads, its caps apart.
-    static std::string emptySource(const AppState& state, QuickPanelMode mode);
+    static std::string emptySource(const KitContext& kit, const SettingsState& settings, QuickPanelMode mode);
 
 private:
     void refresh();
@@ -59,7 +62,8 @@ private:
     // The runs that mark the correction against its original; none while they are being found.
     std::shared_ptr<const std::vector<DiffOp>> markedRuns(const std::string& original, const std::string& corrected);
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
     QuickPanelModel& model_;
     QVBoxLayout* column_;
     Shown shown_ = Shown::hint;

@@ -93,7 +93,7 @@ QuickPanelView::QuickPanelView(AppState& state, QuickPanelModel& model, Actions 
     auto* padding = new QWidget;
     auto* inside = new QVBoxLayout(padding);
     inside->setContentsMargins(18, 14, 18, 14);
-    result_ = new QuickPanelResult(state_, model_, padding);
+    result_ = new QuickPanelResult(state_.ui(), state_.settings(), model_, padding);
     inside->addWidget(result_);
     inside->addStretch(1);
     scroll_->setWidget(padding);
@@ -240,7 +240,9 @@ void QuickPanelView::showSource() {
     sourceLabel_->setText(from + " \u2192");
 }
 
-std::string QuickPanelView::emptySource() const { return QuickPanelResult::emptySource(state_, model_.mode()); }
+std::string QuickPanelView::emptySource() const {
+    return QuickPanelResult::emptySource(state_.ui(), state_.settings(), model_.mode());
+}
 
 // --- Footer ---
 

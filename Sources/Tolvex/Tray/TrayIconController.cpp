@@ -191,8 +191,8 @@ void TrayIconController::addUsage() {
         menu_->addAction(QString::fromStdString(state_.ui().t()("tray.usageMeasuring")))->setEnabled(false);
         return;
     }
-    QMenu* parts = menu_->addMenu(QString::fromStdString(UsageTexts::summary(state_, *latest_)));
-    for (const std::string& line : UsageTexts::partLines(state_, *latest_))
+    QMenu* parts = menu_->addMenu(QString::fromStdString(UsageTexts::summary(state_.ui(), *latest_)));
+    for (const std::string& line : UsageTexts::partLines(state_.ui(), *latest_))
         parts->addAction(QString::fromStdString(line))->setEnabled(false);
 }
 

@@ -1,7 +1,7 @@
 #include "Tray/UsageTexts.hpp"
 
 #include "Localization/UILanguage.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
 
 namespace tolvex {
 
@@ -9,8 +9,8 @@ namespace {
 
 constexpr double gpuShown = 0.05;
 
-std::string percent(const AppState& state, double value) {
-    return ProcessUsageMonitor::formatPercent(value, tag(state.ui().t().locale()));
+std::string percent(const InterfaceState& ui, double value) {
+    return ProcessUsageMonitor::formatPercent(value, tag(ui.t().locale()));
 }
 
 }  // namespace
@@ -25,24 +25,23 @@ const std::map<UsagePart, std::string_view>& UsageTexts::partKeys() {
     return keys;
 }
 
-std::string UsageTexts::summary(const AppState& state, const UsageSample& sample) {
-    return state.ui().t()("tray.usage", {{"cpu", percent(state, sample.cpu)},
-                                         {"gpu", percent(state, sample.gpu)},
-                                         {"memory", state.ui().format(sample.memoryBytes)}});
+std::string UsageTexts::summary(const InterfaceState& ui, const UsageSample& sample) {
+    return ui.t()("tray.usage", {{"cpu", percent(ui, sample.cpu)},
+                                 {"gpu", percent(ui, sample.gpu)},
+                                 {"memory", ui.format(sample.memoryBytes)}});
 }
 
-std::string UsageTexts::partLine(const AppState& state, const UsageSample::Part& part) {
+std::string UsageTexts::partLine(const InterfaceState& ui, const UsageSample::Part& part) {
     const bool gpu = part.part == UsagePart::llm || part.part == UsagePart::whisper || part.gpu >= gpuShown;
-    return state.ui().t()(gpu ? "tray.usagePartGpu" : "tray.usagePart",
-                          {{"name", state.ui().t()(partKeys().at(part.part))},
-                           {"cpu", percent(state, part.cpu)},
-                           {"gpu", percent(state, part.gpu)},
-                           {"memory", state.ui().format(part.memoryBytes)}});
+    return ui.t()(gpu ? "tray.usagePartGpu" : "tray.usagePart", {{"name", ui.t()(partKeys().at(part.part))},
+                                                                 {"cpu", percent(ui, part.cpu)},
+                                                                 {"gpu", percent(ui, part.gpu)},
+                                                                 {"memory", ui.format(part.memoryBytes)}});
 }
 
-std::vector<std::string> UsageTexts::partLines(const AppState& state, const UsageSample& sample) {
+std::vector<std::string> UsageTexts::partLines(const InterfaceState& ui, const UsageSample& sample) {
     std::vector<std::string> lines;
-    for (const auto& part : sample.parts) lines.push_back(partLine(state, part));
+    for (const auto& part : sample.parts) lines.push_back(partLine(ui, part));
     return lines;
 }
 

@@ -9,7 +9,7 @@
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 
 // The texts of one usage sample that the status menu's usage row, the menu panel's load row and its load details
 // share, with the numbers and byte counts of the interface language.
@@ -19,12 +19,12 @@ namespace UsageTexts {
 const std::map<UsagePart, std::string_view>& partKeys();
 
 // "tray.usage" with the sample's processor, GPU and memory figures.
-std::string summary(const AppState& state, const UsageSample& sample);
+std::string summary(const InterfaceState& ui, const UsageSample& sample);
 // One part's line: "tray.usagePartGpu" for the model servers and for a part with a GPU share of at least 0.05,
 // else "tray.usagePart".
-std::string partLine(const AppState& state, const UsageSample::Part& part);
+std::string partLine(const InterfaceState& ui, const UsageSample::Part& part);
 // The line of every part, in the sample's order.
-std::vector<std::string> partLines(const AppState& state, const UsageSample& sample);
+std::vector<std::string> partLines(const InterfaceState& ui, const UsageSample& sample);
 
 }  // namespace UsageTexts
 }  // namespace tolvex

@@ -29,7 +29,7 @@ protected:
         return {all.begin(), all.end()};
     }
 
-    InterpreterControls controls{*state, model, commands};
+    InterpreterControls controls{state->ui(), state->settings(), model, commands};
 };
 
 TEST_F(InterpreterControlsTest, ButtonsFollowTheStatus) {
@@ -68,14 +68,14 @@ TEST_F(InterpreterControlsTest, ButtonsActOnTheService) {
 }
 
 TEST_F(InterpreterControlsTest, SourcesOfferTheComputerTheDefaultMicrophoneAndEachDevice) {
-    const auto none = InterpreterControls::sourceOptions(*state, {});
+    const auto none = InterpreterControls::sourceOptions(state->ui(), {});
     ASSERT_EQ(none.size(), 2u);
     EXPECT_EQ(none[0].value, "system");
     EXPECT_EQ(none[0].title, text("interp.outsound"));
     EXPECT_EQ(none[1].value, "mic:default");
     EXPECT_EQ(none[1].title, text("interp.defaultMic"));
 
-    const auto two = InterpreterControls::sourceOptions(*state, {{"usb-1", "USB <b>Mic</b>"}, {"hdmi", "HDMI"}});
+    const auto two = InterpreterControls::sourceOptions(state->ui(), {{"usb-1", "USB <b>Mic</b>"}, {"hdmi", "HDMI"}});
     ASSERT_EQ(two.size(), 5u);
     EXPECT_EQ(two[2].kind, DSOptionKind::separator);
     EXPECT_EQ(two[3].value, "mic:usb-1");
@@ -99,12 +99,13 @@ TEST_F(InterpreterControlsTest, AVanishedDeviceLeavesTheMenuWhileTheSourceKeepsI
 TEST_F(InterpreterControlsTest, TheMuteTooltipNamesTheHotkeyWhenThereIsOne) {
     const std::string hint = " — " + text("interp.muteMeHint");
     state->settings().save({{"interpreterMuteHotkey", ""}});
-    EXPECT_EQ(InterpreterControls::muteToolTip(*state, false), text("interp.muteMe") + hint);
-    EXPECT_EQ(InterpreterControls::muteToolTip(*state, true), text("interp.unmuteMe") + hint);
+    EXPECT_EQ(InterpreterControls::muteToolTip(state->ui(), state->settings(), false), text("interp.muteMe") + hint);
+    EXPECT_EQ(InterpreterControls::muteToolTip(state->ui(), state->settings(), true), text("interp.unmuteMe") + hint);
     state->settings().save({{"interpreterMuteHotkey", "Ctrl+Alt+M"}});
     std::string caps;
     for (const auto& cap : Hotkey::keycaps("Ctrl+Alt+M", state->ui().t())) caps += cap;
-    EXPECT_EQ(InterpreterControls::muteToolTip(*state, false), text("interp.muteMe") + hint + " (" + caps + ")");
+    EXPECT_EQ(InterpreterControls::muteToolTip(state->ui(), state->settings(), false),
+              text("interp.muteMe") + hint + " (" + caps + ")");
     model.setStatus(Status::listening);
     EXPECT_EQ(find<DSIconButton>("interp.mute")->toolTip().contains(QString::fromStdString(caps)), true);
 }

@@ -46,14 +46,15 @@ TEST_F(InterpreterFooterTest, TheStatusTextSaysWhatIsHeard) {
         service->detectedLang.set(row.detected);
         service->lag.set(row.lag);
         const bool running = row.status == Status::listening || row.status == Status::starting;
-        EXPECT_EQ(InterpreterFooter::heard(*state, *service, running), row.text) << int(row.status) << row.sourceLang;
+        EXPECT_EQ(InterpreterFooter::heard(state->ui(), *service, running), row.text)
+            << int(row.status) << row.sourceLang;
     }
 }
 
 // A reader hears the meter as a progress bar named for the input, holding the latest level while the interpreter
 // runs and nothing otherwise.
 TEST_F(InterpreterFooterTest, TheMeterReadsAsAProgressBarHoldingTheLatestLevel) {
-    InterpreterFooter footer(*state, *service, service->liveSession(), [] {});
+    InterpreterFooter footer(state->ui(), state->settings(), *service, service->liveSession(), [] {});
     QAccessibleInterface* meter = nullptr;
     for (QWidget* child : footer.findChildren<QWidget*>()) {
         QAccessibleInterface* read = QAccessible::queryAccessibleInterface(child);
@@ -74,7 +75,7 @@ TEST_F(InterpreterFooterTest, TheMeterReadsAsAProgressBarHoldingTheLatestLevel) 
 
 TEST_F(InterpreterFooterTest, TheFooterShowsTheStatusAndItsMarksOpenTheSettings) {
     int opened = 0;
-    InterpreterFooter footer(*state, *service, service->liveSession(), [&] { ++opened; });
+    InterpreterFooter footer(state->ui(), state->settings(), *service, service->liveSession(), [&] { ++opened; });
     footer.resize(535, 48);
     const auto* heard = footer.findChild<KitLabel*>("interp.footer.heard");
     EXPECT_EQ(heard->text(), text("interp.idle"));

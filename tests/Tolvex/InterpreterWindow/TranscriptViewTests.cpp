@@ -79,7 +79,8 @@ protected:
     }
 
     TranscriptView& build(QSize size = {500, 500}) {
-        transcript = std::make_unique<TranscriptView>(*state, *service, *service, service->speech(), view);
+        transcript = std::make_unique<TranscriptView>(state->ui(), state->settings(), *service, *service,
+                                                      service->speech(), view);
         transcript->resize(size);
         return *transcript;
     }

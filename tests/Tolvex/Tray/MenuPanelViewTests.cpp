@@ -286,7 +286,7 @@ TEST_F(MenuPanelViewTest, TheUsualRowsShowTheirHotkeysTheLoadAndTheUpdateWhileOn
     ASSERT_TRUE(rowOf(*shown, "tray.grammar")->findChild<AKeys*>());
     EXPECT_EQ(rowOf(*shown, "tray.grammar")->findChild<AKeys*>()->keys(),
               (std::vector<std::string>{"Ctrl", "Alt", "G"}));
-    EXPECT_EQ(texts(*rowOf(*shown, "tray.load")).front(), UsageTexts::summary(*state, sample));
+    EXPECT_EQ(texts(*rowOf(*shown, "tray.load")).front(), UsageTexts::summary(state->ui(), sample));
 
     state->updates().update.set(UpdateFeed{.version = "2.4.1"});
     settle();
@@ -347,7 +347,7 @@ TEST_F(MenuPanelViewTest, TheLoadRowHandsItsPlaceAndThePartLinesOnAndReadsMeasur
     load->click();
     ASSERT_EQ(loadRows.size(), 1u);
     EXPECT_EQ(loadRows[0], QRect(load->mapToGlobal(QPoint(0, 0)), load->size()));
-    EXPECT_EQ(details, UsageTexts::partLines(*state, sample));
+    EXPECT_EQ(details, UsageTexts::partLines(state->ui(), sample));
     EXPECT_TRUE(service->calls.empty()) << "the panel stays open";
 }
 
@@ -441,7 +441,7 @@ TEST_F(MenuPanelViewTest, TheCardsTakeTheColoursOfEverySkinAndAppearance) {
             const auto colour = [&](const DynColor& token) { return resolve(token, appearance, row.skin); };
             MenuPanel panel([](const QRect&) { return std::optional<QRect>(QRect(0, 0, 1366, 768)); });
             panel.toggle(QRect(600, 0, 24, 24), view(sample));
-            panel.toggleLoadDetails(QRect(600, 100, 329, 30), UsageTexts::partLines(*state, sample));
+            panel.toggleLoadDetails(QRect(600, 100, 329, 30), UsageTexts::partLines(state->ui(), sample));
             ASSERT_TRUE(panel.details());
             QApplication::processEvents();
 

@@ -37,7 +37,8 @@ protected:
     ManualClock manual{std::chrono::system_clock::now()};
     std::unique_ptr<CountingState> state = make();
     ScriptedModelClient client{"Hello there"};
-    std::unique_ptr<QuickPanelModel> model = std::make_unique<QuickPanelModel>(*state, main, manual);
+    std::unique_ptr<QuickPanelModel> model =
+        std::make_unique<QuickPanelModel>(state->settings(), state->models(), main, manual);
 };
 
 }  // namespace tolvex::test

@@ -114,7 +114,7 @@ TEST_F(QuickPanelModelTest, ItStartsFromTheStoredTargetAndStyles) {
     EXPECT_EQ(model->style(), TranslationStyle::formal);
     EXPECT_EQ(model->grammarStyle(), TranslationStyle::direct);
     state->settings().save({{"targetLanguage", "ja"}, {"activeStyle", "casual"}, {"grammarStyle", "strict"}});
-    QuickPanelModel stored(*state, main, manual);
+    QuickPanelModel stored(state->settings(), state->models(), main, manual);
     EXPECT_EQ(stored.targetLang(), "ja");
     EXPECT_EQ(stored.style(), TranslationStyle::casual);
     EXPECT_EQ(stored.grammarStyle(), TranslationStyle::strict);

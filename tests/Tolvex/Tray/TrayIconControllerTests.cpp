@@ -112,7 +112,7 @@ TEST_F(TrayIconControllerTest, TheMenuHoldsTheActionsWithTheirHotkeysAndTheLoadO
 
     // The first sample only primes the monitor; the next one shows, and a failed one after it keeps it.
     sampleOnce([&] { return tray->latest().has_value(); });
-    EXPECT_EQ(titles(tray->menu())[5], UsageTexts::summary(*state, sample));
+    EXPECT_EQ(titles(tray->menu())[5], UsageTexts::summary(state->ui(), sample));
     const QAction* usage = tray->menu().actions()[6];
     ASSERT_TRUE(usage->menu());
     std::vector<std::string> lines;
@@ -120,10 +120,10 @@ TEST_F(TrayIconControllerTest, TheMenuHoldsTheActionsWithTheirHotkeysAndTheLoadO
         lines.push_back(line->text().toStdString());
         EXPECT_FALSE(line->isEnabled());
     }
-    EXPECT_EQ(lines, UsageTexts::partLines(*state, sample));
+    EXPECT_EQ(lines, UsageTexts::partLines(state->ui(), sample));
     sampleOnce();
     EXPECT_EQ(tray->latest()->cpu, 4.5);
-    EXPECT_EQ(titles(tray->menu())[5], UsageTexts::summary(*state, sample));
+    EXPECT_EQ(titles(tray->menu())[5], UsageTexts::summary(state->ui(), sample));
 }
 
 TEST_F(TrayIconControllerTest, WhileTheMenuIsOpenSamplesAreKeptButTheMenuStays) {
@@ -141,7 +141,7 @@ TEST_F(TrayIconControllerTest, WhileTheMenuIsOpenSamplesAreKeptButTheMenuStays) 
     Q_EMIT tray->menu().aboutToHide();
     EXPECT_FALSE(tray->menuOpen());
     tray->rebuild();
-    EXPECT_EQ(titles(tray->menu())[5], UsageTexts::summary(*state, busier));
+    EXPECT_EQ(titles(tray->menu())[5], UsageTexts::summary(state->ui(), busier));
 }
 
 TEST_F(TrayIconControllerTest, TheUpdateRowShowsOnlyWhileAnUpdateIsKnownAndEachRowRunsItsAction) {
@@ -354,7 +354,7 @@ TEST_F(TrayIconControllerTest, WhileThePanelIsOpenSamplesAreKeptButNeitherTheMen
     sampleOnce([&] { return tray->latest().has_value(); });
     const std::vector<std::string> shown = titles(tray->menu());
     tray->showPanel(icon);
-    const std::string summary = UsageTexts::summary(*state, sample);
+    const std::string summary = UsageTexts::summary(state->ui(), sample);
     EXPECT_EQ(panelRow(*tray, "tray.load")->accessibleName().toStdString(), summary);
     sampleOnce([&] { return tray->latest()->cpu == 8.5; });
     EXPECT_EQ(titles(tray->menu()), shown);

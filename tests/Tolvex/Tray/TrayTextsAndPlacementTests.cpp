@@ -31,7 +31,7 @@ TEST_F(UsageTextsTest, APartNamesItsGpuShareWhenItIsAModelServerOrUsesTheGpu) {
                                 {"cpu", "2.5"},
                                 {"gpu", ProcessUsageMonitor::formatPercent(row.gpu, "en")},
                                 {"memory", "1.3 GB"}};
-        const std::string line = UsageTexts::partLine(*state, part);
+        const std::string line = UsageTexts::partLine(state->ui(), part);
         EXPECT_EQ(line, text(row.gpuKey ? "tray.usagePartGpu" : "tray.usagePart", params)) << rawValue(row.part);
     }
 }
@@ -39,17 +39,17 @@ TEST_F(UsageTextsTest, APartNamesItsGpuShareWhenItIsAModelServerOrUsesTheGpu) {
 TEST_F(UsageTextsTest, TheFiguresFollowTheInterfaceLanguage) {
     const UsageSample sample{
         .cpu = 4.5, .gpu = 0, .memoryBytes = 1'260'000'000, .parts = {{UsagePart::app, 2.5, 0, 1'000'000'000}}};
-    const std::string english = UsageTexts::summary(*state, sample);
+    const std::string english = UsageTexts::summary(state->ui(), sample);
     EXPECT_NE(english.find("4.5"), std::string::npos) << english;
     EXPECT_NE(english.find("1.3 GB"), std::string::npos) << english;
-    ASSERT_EQ(UsageTexts::partLines(*state, sample).size(), 1u);
+    ASSERT_EQ(UsageTexts::partLines(state->ui(), sample).size(), 1u);
     state->settings().save({{"uiLanguage", "ru"}});
     state->ui().reloadLocale();
-    const std::string russian = UsageTexts::summary(*state, sample);
+    const std::string russian = UsageTexts::summary(state->ui(), sample);
     EXPECT_NE(russian.find("4,5"), std::string::npos) << russian;
     EXPECT_NE(russian.find(text("tray.gb", {{"n", "1,3"}})), std::string::npos) << russian;
-    EXPECT_NE(UsageTexts::partLines(*state, sample)[0].find("2,5"), std::string::npos);
-    EXPECT_TRUE(UsageTexts::partLines(*state, UsageSample{}).empty()) << "a sample without parts has no lines";
+    EXPECT_NE(UsageTexts::partLines(state->ui(), sample)[0].find("2,5"), std::string::npos);
+    EXPECT_TRUE(UsageTexts::partLines(state->ui(), UsageSample{}).empty()) << "a sample without parts has no lines";
 }
 
 TEST(MenuPanelPlacement, ThePanelHangsUnderTheIconInsideTheArea) {

@@ -181,7 +181,7 @@ protected:
     }
 
     void walkQuickPanel() {
-        QuickPanelModel model(*state);
+        QuickPanelModel model(state->settings(), state->models());
         QuickPanelView panel(*state, model, {});
         panel.setWindowTitle("Tolvex");
         panel.resize(520, 290);

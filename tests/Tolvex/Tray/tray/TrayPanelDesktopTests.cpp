@@ -277,7 +277,7 @@ TEST_F(TrayPanelOnDesktop, AScreenReaderReadsThePanelAsAMenuThatTheArrowKeysGoTh
                                          text("ws.menuGrammar"),
                                          text("ws.page.dictation"),
                                          text("ws.page.interpreter"),
-                                         UsageTexts::summary(state, fixed),
+                                         UsageTexts::summary(state.ui(), fixed),
                                          text("ws.menuOpen"),
                                          text("ws.menuSettings"),
                                          text("tray.quit")};
