@@ -166,7 +166,7 @@ std::string SettingsPage::subtitle() const {
     }
     switch (sub_->kind) {
         case SettingsSubpage::Kind::instruction:
-            return t("s.instructionSub", {{"what", InstructionLink::subject(state_, sub_->prompt)}});
+            return t("s.instructionSub", {{"what", InstructionLink::subject(state_.ui(), sub_->prompt)}});
         case SettingsSubpage::Kind::words: {
             const auto terms = DictationTerms::list(draft_->text(SettingsKeys::dictationTerms));
             const auto count = static_cast<std::int64_t>(terms.size());
@@ -266,9 +266,10 @@ QWidget* SettingsPage::sectionPage() {
             case SettingsSubpage::Kind::wishes:
                 return new WishesPage(state_.ui(), *draft_);
             case SettingsSubpage::Kind::instruction:
-                return new InstructionPage(state_, *draft_, sub_->prompt, [this] { closeSubpage(); });
+                return new InstructionPage(state_.ui(), state_.shared(), *draft_, sub_->prompt,
+                                           [this] { closeSubpage(); });
             case SettingsSubpage::Kind::licenses:
-                return new LicensesPage(state_, Licenses::folder());
+                return new LicensesPage(state_.ui(), state_.records(), Licenses::folder());
             default:
                 return nullptr;
         }
@@ -284,15 +285,15 @@ QWidget* SettingsPage::sectionPage() {
         case SettingsSection::interpreter:
             return new SInterpreter(state_, *draft_, open);
         case SettingsSection::privacy:
-            return new SPrivacy(state_, *draft_, open);
+            return new SPrivacy(state_.ui(), state_.records(), state_.workspace(), *draft_, open);
         case SettingsSection::dictation:
             return new SDictationPage(state_, *draft_, open);
         case SettingsSection::appearance:
-            return new SAppearance(state_, *draft_, open);
+            return new SAppearance(state_.ui(), state_.settings(), state_.shared(), *draft_, open);
         case SettingsSection::hotkeys:
-            return new SHotkeys(state_, *draft_, open, HotkeyCenter::shared());
+            return new SHotkeys(state_.ui(), state_.shared(), state_.settings(), *draft_, open, HotkeyCenter::shared());
         case SettingsSection::permissions:
-            return new SPermissions(state_, *draft_, open, *permissions_, [this] { requestTrust(); });
+            return new SPermissions(state_.ui(), *draft_, open, *permissions_, [this] { requestTrust(); });
         case SettingsSection::account:
             return new SAccount(state_, *draft_, open);
         case SettingsSection::about:

@@ -6,8 +6,10 @@
 #include <optional>
 
 #include "Localization/UILanguage.hpp"
-#include "State/AppState.hpp"
+#include "Settings/SharedData.hpp"
+#include "State/InterfaceState.hpp"
 #include "State/SettingsDraft.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex::AppearanceChoices {
 
@@ -23,17 +25,17 @@ std::string entryText(const json& entry, const char* key) {
 
 // The name the shared data's language list gives the interface language the system would give; "English" when
 // the list does not hold it.
-std::string systemLanguageName(const AppState& state) {
+std::string systemLanguageName(const SharedData& shared) {
     const std::string code(rawValue(UILanguages::system(UILanguages::systemPreferred())));
-    for (const auto& entry : state.shared().locales())
+    for (const auto& entry : shared.locales())
         if (entryText(entry, "code") == code) return entryText(entry, "name");
     return "English";
 }
 
 // The flag of the app's first language whose code is the first two letters of `code`; none when it has no flag.
-std::optional<std::string> flagOf(const AppState& state, const std::string& code) {
+std::optional<std::string> flagOf(const KitContext& kit, const std::string& code) {
     const std::string language = code.substr(0, 2);
-    for (const auto& known : state.ui().languages())
+    for (const auto& known : kit.languages())
         if (known.code == language) return known.flag.empty() ? std::nullopt : std::optional(known.flag);
     return std::nullopt;
 }
@@ -57,14 +59,15 @@ double nearestOpacity(double value) {
     return kept;
 }
 
-std::vector<DSOption<std::string>> languageChoices(const AppState& state, const std::string& systemKey, bool flags) {
+std::vector<DSOption<std::string>> languageChoices(const KitContext& kit, const SharedData& shared,
+                                                   const std::string& systemKey, bool flags) {
     std::vector<DSOption<std::string>> choices{
-        DSOption<std::string>::item("system", state.ui().t()(systemKey, {{"language", systemLanguageName(state)}})),
+        DSOption<std::string>::item("system", kit.t()(systemKey, {{"language", systemLanguageName(shared)}})),
         DSOption<std::string>::separator()};
-    for (const auto& entry : state.shared().locales()) {
+    for (const auto& entry : shared.locales()) {
         const std::string code = entryText(entry, "code");
         choices.push_back(DSOption<std::string>::item(code, entryText(entry, "name"), true, std::nullopt, std::nullopt,
-                                                      flags ? flagOf(state, code) : std::nullopt));
+                                                      flags ? flagOf(kit, code) : std::nullopt));
     }
     return choices;
 }
@@ -75,11 +78,12 @@ bool needsRestart(const SettingsDraft& draft) {
     return tolvex::isRightToLeft(chosen) != (QGuiApplication::layoutDirection() == Qt::RightToLeft);
 }
 
-void saveAtOnce(AppState& state, SettingsDraft& draft, const std::string& key, const std::string& value) {
+void saveAtOnce(InterfaceState& ui, SettingsState& settings, SettingsDraft& draft, const std::string& key,
+                const std::string& value) {
     draft.setText(key, value);
     // An autosaving draft has stored it already; any other keeps it as an edit until it is stored here.
-    if (draft.changes().contains(key) && state.settings().save({{key, value}})) draft.adopt({key});
-    state.ui().applyTheme();
+    if (draft.changes().contains(key) && settings.save({{key, value}})) draft.adopt({key});
+    ui.applyTheme();
 }
 
 }  // namespace tolvex::AppearanceChoices

@@ -7,8 +7,11 @@
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
+class KitContext;
 class SettingsDraft;
+class SettingsState;
+class SharedData;
 
 // The rules behind the appearance settings, the same wherever they are edited: the opacities offered, the interface
 // languages, when a language needs a restart, and the choices that are stored and applied the moment they are made.
@@ -24,14 +27,16 @@ double nearestOpacity(double value);
 // The interface language choices: as the system (the text of `systemKey`, named after the language the system would
 // give), a separator, then every language of the shared data's list, flagged as the app's language list flags it
 // when `flags`.
-std::vector<DSOption<std::string>> languageChoices(const AppState& state, const std::string& systemKey, bool flags);
+std::vector<DSOption<std::string>> languageChoices(const KitContext& kit, const SharedData& shared,
+                                                   const std::string& systemKey, bool flags);
 // Whether the interface language chosen in the draft would turn the layout's direction (to or from Arabic), which
 // only a restart does.
 bool needsRestart(const SettingsDraft& draft);
 
 // Stores a choice of "theme" or "uiSkin" at once and applies it to the running app. A choice the
 // settings file did not take stays an edit of the draft, which the next write saves.
-void saveAtOnce(AppState& state, SettingsDraft& draft, const std::string& key, const std::string& value);
+void saveAtOnce(InterfaceState& ui, SettingsState& settings, SettingsDraft& draft, const std::string& key,
+                const std::string& value);
 
 }  // namespace AppearanceChoices
 

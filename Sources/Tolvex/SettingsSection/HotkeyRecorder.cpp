@@ -13,14 +13,16 @@
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/A/AKeys.hpp"
 #include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "State/AppState.hpp"
+#include "Settings/SharedData.hpp"
 #include "State/SettingsDraft.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex {
@@ -107,10 +109,16 @@ QAbstractButton* iconButton(const char* icon, const std::string& tip) {
 
 }  // namespace
 
-HotkeyRecorder::HotkeyRecorder(AppState& state, SettingsDraft& draft, std::string key, HotkeyCenter& center,
-                               QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft), key_(std::move(key)), center_(center) {
-    const auto& t = state_.ui().t();
+HotkeyRecorder::HotkeyRecorder(const KitContext& kit, const SharedData& shared, const SettingsState& settings,
+                               SettingsDraft& draft, std::string key, HotkeyCenter& center, QWidget* parent)
+    : QWidget(parent),
+      kit_(kit),
+      shared_(shared),
+      settings_(settings),
+      draft_(draft),
+      key_(std::move(key)),
+      center_(center) {
+    const auto& t = kit_.t();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -150,7 +158,7 @@ HotkeyRecorder::~HotkeyRecorder() { finish(); }
 std::string HotkeyRecorder::value() const { return draft_.text(hotkeySetting(key_)); }
 
 std::string HotkeyRecorder::defaultValue() const {
-    const auto defaults = state_.shared().defaultSettings();
+    const auto defaults = shared_.defaultSettings();
     const auto found = defaults.find(key_);
     return found != defaults.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
@@ -163,16 +171,16 @@ bool HotkeyRecorder::canReset() const {
 std::optional<std::string> HotkeyRecorder::error() const {
     const std::string mine = value();
     if (mine.empty()) return std::nullopt;
-    const auto caps = Hotkey::keycaps(mine, state_.ui().t());
+    const auto caps = Hotkey::keycaps(mine, kit_.t());
     for (const auto& other : hotkeyLabels) {
         if (other.key == key_) continue;
-        if (Hotkey::keycaps(draft_.text(other.setting), state_.ui().t()) == caps)
-            return state_.ui().t()("hk.duplicate", {{"name", state_.ui().t()(other.label)}});
+        if (Hotkey::keycaps(draft_.text(other.setting), kit_.t()) == caps)
+            return kit_.t()("hk.duplicate", {{"name", kit_.t()(other.label)}});
     }
-    if (state_.settings().store().text(hotkeySetting(key_)) != mine) return std::nullopt;
+    if (settings_.store().text(hotkeySetting(key_)) != mine) return std::nullopt;
     const auto problem = center_.problems().find(key_);
     if (problem == center_.problems().end()) return std::nullopt;
-    return state_.ui().t()(problem->second == "taken" ? "hk.taken" : "hk.invalid");
+    return kit_.t()(problem->second == "taken" ? "hk.taken" : "hk.invalid");
 }
 
 std::string HotkeyRecorder::message() const { return hint_ ? *hint_ : error().value_or(""); }
@@ -223,14 +231,14 @@ void HotkeyRecorder::modifiersChanged(const QKeyEvent& event) {
     std::uint32_t state = event.nativeModifiers();
     const std::uint32_t bit = modifierBit(event.key());
     state = event.type() == QEvent::KeyRelease ? state & ~bit : state | bit;
-    held_ = modifierCaps(state, state_.ui().t());
+    held_ = modifierCaps(state, kit_.t());
     refresh();
 }
 
 void HotkeyRecorder::press(const QKeyEvent& event) {
     const auto pressed = Hotkey::fromX11(event.nativeScanCode(), event.nativeModifiers());
     if (!pressed) {
-        hint_ = state_.ui().t()("hk.unsupported");
+        hint_ = kit_.t()("hk.unsupported");
         refresh();
         return;
     }
@@ -248,10 +256,10 @@ void HotkeyRecorder::press(const QKeyEvent& event) {
             draft_.setText(key_, recorded.accelerator);
             return stop();
         case Hotkey::Recorded::Kind::needsModifier:
-            hint_ = state_.ui().t()("hk.needsModifier");
+            hint_ = kit_.t()("hk.needsModifier");
             break;
         case Hotkey::Recorded::Kind::unsupported:
-            hint_ = state_.ui().t()("hk.unsupported");
+            hint_ = kit_.t()("hk.unsupported");
             break;
     }
     refresh();
@@ -262,7 +270,7 @@ void HotkeyRecorder::refresh() {
         delete item->widget();
         delete item;
     }
-    const auto& t = state_.ui().t();
+    const auto& t = kit_.t();
     const auto caps = recording_ ? held_ : Hotkey::keycaps(value(), t);
     const auto text = [](const std::string& words, DynColor colour) {
         auto* label = new KitLabel(words);

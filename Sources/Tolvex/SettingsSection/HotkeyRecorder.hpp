@@ -12,10 +12,12 @@ class QHBoxLayout;
 
 namespace tolvex {
 
-class AppState;
 class HotkeyCenter;
+class KitContext;
 class KitLabel;
 class SettingsDraft;
+class SettingsState;
+class SharedData;
 
 // The field that sets one global hotkey of the draft: it shows the combination as key caps, records a new one
 // from the keyboard, restores the default or clears it, and says why a combination cannot be used. While it
@@ -26,8 +28,8 @@ class HotkeyRecorder : public QWidget {
     Q_OBJECT
 
 public:
-    HotkeyRecorder(AppState& state, SettingsDraft& draft, std::string key, HotkeyCenter& center,
-                   QWidget* parent = nullptr);
+    HotkeyRecorder(const KitContext& kit, const SharedData& shared, const SettingsState& settings, SettingsDraft& draft,
+                   std::string key, HotkeyCenter& center, QWidget* parent = nullptr);
     ~HotkeyRecorder() override;
 
     bool isRecording() const { return recording_; }
@@ -61,7 +63,9 @@ private:
     // Ends a recording without redrawing, as the field's destruction needs.
     void finish();
 
-    AppState& state_;
+    const KitContext& kit_;
+    const SharedData& shared_;
+    const SettingsState& settings_;
     SettingsDraft& draft_;
     std::string key_;
     HotkeyCenter& center_;

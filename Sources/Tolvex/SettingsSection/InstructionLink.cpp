@@ -1,16 +1,17 @@
 #include "SettingsSection/InstructionLink.hpp"
 
-#include "State/AppState.hpp"
+#include "Kit/Base/KitContext.hpp"
+#include "Settings/SharedData.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
 
-bool InstructionLink::own(const AppState& state, const SettingsDraft& draft, EditablePrompt key) {
-    return !PromptSettings::override(key, draft.values(), state.shared()).empty();
+bool InstructionLink::own(const SharedData& shared, const SettingsDraft& draft, EditablePrompt key) {
+    return !PromptSettings::override(key, draft.values(), shared).empty();
 }
 
-std::string InstructionLink::subject(const AppState& state, EditablePrompt key) {
-    const auto& t = state.ui().t();
+std::string InstructionLink::subject(const KitContext& kit, EditablePrompt key) {
+    const auto& t = kit.t();
     switch (key.kind) {
         case EditablePrompt::Kind::style:
             return t("s.styleNamed", {{"name", t("style." + std::string(rawValue(key.style)) + ".short")}});
@@ -24,15 +25,15 @@ std::string InstructionLink::subject(const AppState& state, EditablePrompt key) 
     return {};
 }
 
-InstructionLink::InstructionLink(AppState& state, const SettingsDraft& draft, EditablePrompt key,
-                                 std::function<void()> action, QWidget* parent)
-    : InstructionLink(state, own(state, draft, key), std::move(action), parent) {
+InstructionLink::InstructionLink(const KitContext& kit, const SharedData& shared, const SettingsDraft& draft,
+                                 EditablePrompt key, std::function<void()> action, QWidget* parent)
+    : InstructionLink(kit, own(shared, draft, key), std::move(action), parent) {
     // Several links read alike on a page: a screen reader hears which instruction each one opens.
     setAccessibleName(QString::fromStdString(
-        state.ui().t()("s.instructionOf", {{"what", subject(state, key)}, {"state", accessibleName().toStdString()}})));
+        kit.t()("s.instructionOf", {{"what", subject(kit, key)}, {"state", accessibleName().toStdString()}})));
 }
 
-InstructionLink::InstructionLink(AppState& state, bool own, std::function<void()> action, QWidget* parent)
-    : SNest(state.ui().t()(own ? "s.ownInstruction" : "s.builtInInstruction"), own, std::move(action), parent) {}
+InstructionLink::InstructionLink(const KitContext& kit, bool own, std::function<void()> action, QWidget* parent)
+    : SNest(kit.t()(own ? "s.ownInstruction" : "s.builtInInstruction"), own, std::move(action), parent) {}
 
 }  // namespace tolvex

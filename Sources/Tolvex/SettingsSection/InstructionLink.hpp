@@ -7,8 +7,9 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class SettingsDraft;
+class SharedData;
 
 // The way from a settings row to the editor of one system prompt: "s.ownInstruction" on the accent while the user
 // has an instruction of their own under the prompt, else "s.builtInInstruction". A click runs `action`.
@@ -16,16 +17,16 @@ class InstructionLink : public SNest {
     Q_OBJECT
 
 public:
-    InstructionLink(AppState& state, const SettingsDraft& draft, EditablePrompt key, std::function<void()> action,
-                    QWidget* parent = nullptr);
+    InstructionLink(const KitContext& kit, const SharedData& shared, const SettingsDraft& draft, EditablePrompt key,
+                    std::function<void()> action, QWidget* parent = nullptr);
 
     // Whether the user has an instruction of their own under `key` that counts.
-    static bool own(const AppState& state, const SettingsDraft& draft, EditablePrompt key);
+    static bool own(const SharedData& shared, const SettingsDraft& draft, EditablePrompt key);
     // What the prompt instructs, in the interface language: "the Formal style", "Quick fix".
-    static std::string subject(const AppState& state, EditablePrompt key);
+    static std::string subject(const KitContext& kit, EditablePrompt key);
 
 private:
-    InstructionLink(AppState& state, bool own, std::function<void()> action, QWidget* parent);
+    InstructionLink(const KitContext& kit, bool own, std::function<void()> action, QWidget* parent);
 };
 
 }  // namespace tolvex

@@ -6,12 +6,13 @@
 
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "Settings/SharedData.hpp"
 #include "SettingsSection/SEditor.hpp"
-#include "State/AppState.hpp"
 #include "State/PromptDraft.hpp"
 #include "State/SettingsDraft.hpp"
 #include "Text/Graphemes.hpp"
@@ -29,14 +30,14 @@ constexpr double counterSize = 12;
 
 }  // namespace
 
-InstructionPage::InstructionPage(AppState& state, SettingsDraft& draft, EditablePrompt key, std::function<void()> close,
-                                 QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft), key_(key) {
+InstructionPage::InstructionPage(const KitContext& kit, const SharedData& shared, SettingsDraft& draft,
+                                 EditablePrompt key, std::function<void()> close, QWidget* parent)
+    : QWidget(parent), kit_(kit), shared_(shared), draft_(draft), key_(key) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(new AStrip(AStrip::Kind::info, "info", explain(state, key)));
-    editor_ = new SEditor(editorHeight, state.ui().t()("s.instruction"));
+    column->addWidget(new AStrip(AStrip::Kind::info, "info", explain(kit, key)));
+    editor_ = new SEditor(editorHeight, kit.t()("s.instruction"));
     // The dictation prompt has no text of the user's to hold what is typed.
     editor_->field()->setReadOnly(key.kind == Kind::dictation);
     column->addWidget(editor_);
@@ -53,8 +54,8 @@ InstructionPage::InstructionPage(AppState& state, SettingsDraft& draft, Editable
     refreshFooter();
 }
 
-std::string InstructionPage::explain(const AppState& state, EditablePrompt key) {
-    const auto& t = state.ui().t();
+std::string InstructionPage::explain(const KitContext& kit, EditablePrompt key) {
+    const auto& t = kit.t();
     switch (key.kind) {
         case Kind::grammar:
         case Kind::dictation:
@@ -67,11 +68,11 @@ std::string InstructionPage::explain(const AppState& state, EditablePrompt key) 
     return {};
 }
 
-void InstructionPage::store(const std::string& text) { PromptDraft::store(draft_, key_, text, state_.shared()); }
+void InstructionPage::store(const std::string& text) { PromptDraft::store(draft_, key_, text, shared_); }
 
 bool InstructionPage::edited() const { return text::trimmed(editor_->text()) != text::trimmed(builtIn()); }
 
-std::string InstructionPage::builtIn() const { return PromptSettings::builtIn(key_, state_.shared()); }
+std::string InstructionPage::builtIn() const { return PromptSettings::builtIn(key_, shared_); }
 
 // The page loads once, when it first comes on screen: the user's own text as the draft holds it, else the built-in
 // one.
@@ -79,7 +80,7 @@ void InstructionPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (loaded_) return;
     loaded_ = true;
-    const std::string own = PromptSettings::override(key_, draft_.values(), state_.shared());
+    const std::string own = PromptSettings::override(key_, draft_.values(), shared_);
     editor_->setText(own.empty() ? builtIn() : own);
 }
 
@@ -95,7 +96,7 @@ void InstructionPage::changed() {
         editor_->keepFirst(int(QString::fromStdString(text).size()));
     }
     cutting_ = false;
-    cutNote_->setText(state_.ui().t().plural("s.in.cut", std::int64_t(limit)));
+    cutNote_->setText(kit_.t().plural("s.in.cut", std::int64_t(limit)));
     cutNote_->setVisible(cut);
     // Only the restore itself leaves the way back open; any other change is the user's new text.
     if (!restoring_) beforeRestore_.reset();
@@ -121,9 +122,8 @@ void InstructionPage::undoRestore() {
 void InstructionPage::refreshFooter() {
     const auto count = text::graphemeCount(editor_->text());
     const auto limit = PromptSettings::maxLength(key_);
-    counter_->setText(
-        state_.ui().t()("s.chars", {{"count", QuickPanelResult::grouped(state_.ui(), std::int64_t(count))},
-                                    {"max", QuickPanelResult::grouped(state_.ui(), std::int64_t(limit))}}));
+    counter_->setText(kit_.t()("s.chars", {{"count", QuickPanelResult::grouped(kit_, std::int64_t(count))},
+                                           {"max", QuickPanelResult::grouped(kit_, std::int64_t(limit))}}));
     counter_->setColour(count >= limit ? A::warn : A::subtle);
     restore_->setEnabled(key_.kind != Kind::dictation && edited());
     undo_->setVisible(beforeRestore_.has_value());
@@ -138,16 +138,15 @@ QWidget* InstructionPage::footer(std::function<void()> close) {
     counter_->setFont(kit::font(counterSize));
     line->addWidget(counter_);
     line->addStretch(1);
-    restore_ = new AButton(state_.ui().t()("s.restore"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m});
+    restore_ = new AButton(kit_.t()("s.restore"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m});
     connect(restore_, &QAbstractButton::clicked, this, &InstructionPage::restore);
     line->addWidget(restore_);
-    undo_ = uiAnchor(
-        new AButton(state_.ui().t()("s.in.undoRestore"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}),
-        "instruction.undoRestore");
+    undo_ = uiAnchor(new AButton(kit_.t()("s.in.undoRestore"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}),
+                     "instruction.undoRestore");
     undo_->hide();
     connect(undo_, &QAbstractButton::clicked, this, &InstructionPage::undoRestore);
     line->addWidget(undo_);
-    auto* done = new AButton(state_.ui().t()("s.done"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m});
+    auto* done = new AButton(kit_.t()("s.done"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m});
     connect(done, &QAbstractButton::clicked, this, [close = std::move(close)] { close(); });
     line->addWidget(done);
     return row;

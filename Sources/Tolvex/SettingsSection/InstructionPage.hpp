@@ -12,10 +12,11 @@ class QAbstractButton;
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class KitLabel;
 class SEditor;
 class SettingsDraft;
+class SharedData;
 
 // The subpage that edits one system prompt: what the prompt is for, an editor holding the user's own text or else
 // the built-in one, a count of characters against the prompt's limit, and buttons that restore the built-in text
@@ -28,11 +29,11 @@ class InstructionPage : public QWidget {
     Q_OBJECT
 
 public:
-    InstructionPage(AppState& state, SettingsDraft& draft, EditablePrompt key, std::function<void()> close,
-                    QWidget* parent = nullptr);
+    InstructionPage(const KitContext& kit, const SharedData& shared, SettingsDraft& draft, EditablePrompt key,
+                    std::function<void()> close, QWidget* parent = nullptr);
 
     // What the page says the prompt is for.
-    static std::string explain(const AppState& state, EditablePrompt key);
+    static std::string explain(const KitContext& kit, EditablePrompt key);
     // Writes `text` into the draft as the user's own text for the prompt (nothing for the dictation prompt).
     void store(const std::string& text);
     // Whether the editor's text, trimmed, differs from the built-in text, trimmed.
@@ -57,7 +58,8 @@ private:
     QWidget* footer(std::function<void()> close);
     std::string builtIn() const;
 
-    AppState& state_;
+    const KitContext& kit_;
+    const SharedData& shared_;
     SettingsDraft& draft_;
     EditablePrompt key_;
     SEditor* editor_;

@@ -10,6 +10,7 @@
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/A/Callout.hpp"
 #include "Kit/A/Spinner.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"
 #include "Kit/Style/A.hpp"
@@ -17,7 +18,6 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "State/AppState.hpp"
 #include "Text/Graphemes.hpp"
 #include "Tray/QuickPanelResult.hpp"
 
@@ -44,14 +44,15 @@ void plainGround(QWidget* widget, DynColor fill, double radius) { kit::bordered(
 
 }  // namespace
 
-LicensesPage::LicensesPage(AppState& state, std::optional<std::filesystem::path> folder, QWidget* parent)
+LicensesPage::LicensesPage(KitContext& kit, const RecordsState& records, std::optional<std::filesystem::path> folder,
+                           QWidget* parent)
     : NoticesView(
-          state,
+          kit, records,
           [this](bool copied) {
-              copy_->setLabel({"copy", state_.ui().t()(copied ? "common.copied" : "common.copy")});
+              copy_->setLabel({"copy", kit_.t()(copied ? "common.copied" : "common.copy")});
           },
           parent) {
-    const auto& t = state.ui().t();
+    const auto& t = kit.t();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(headerSpacing);
@@ -92,7 +93,7 @@ LicensesPage::LicensesPage(AppState& state, std::optional<std::filesystem::path>
 
 // The find field's ground: the search icon, the text, then what was found and the arrows through it.
 QWidget* LicensesPage::findRow() {
-    const auto& t = state_.ui().t();
+    const auto& t = kit_.t();
     auto* field = new QWidget(this);
     field->setFixedHeight(findFieldHeight);
     plainGround(field, A::soft, findFieldRadius);
@@ -153,15 +154,15 @@ void LicensesPage::showHits() {
 std::string LicensesPage::hitsText() const {
     const LicenseDocumentView* view = document();
     if (!view || text::graphemeCount(find_->text().toStdString()) < 2) return "";
-    const auto& t = state_.ui().t();
+    const auto& t = kit_.t();
     const auto current = view->currentHit();
     if (!current) return t("s.li.none");
-    return t("s.li.count", {{"n", QuickPanelResult::grouped(state_.ui(), std::int64_t(*current + 1))},
-                            {"total", QuickPanelResult::grouped(state_.ui(), std::int64_t(view->hitCount()))}});
+    return t("s.li.count", {{"n", QuickPanelResult::grouped(kit_, std::int64_t(*current + 1))},
+                            {"total", QuickPanelResult::grouped(kit_, std::int64_t(view->hitCount()))}});
 }
 
 void LicensesPage::showMissing() {
-    auto* text = new KitLabel(state_.ui().t()("lic.missing"), this);
+    auto* text = new KitLabel(kit_.t()("lic.missing"), this);
     text->setFont(kit::font(12));
     text->setWrapping(true);
     body_->addWidget(makeMissing(text));
@@ -174,7 +175,7 @@ void LicensesPage::showNotices(LoadedNotices& loaded) {
     inset->setContentsMargins(documentPadding, documentPadding, documentPadding, documentPadding);
     LicenseDocumentView* view = makeDocument(std::move(loaded.prepared), box);
     view->setFixedHeight(documentHeight);
-    view->setAccessibleName(QString::fromStdString(state_.ui().t()("s.licenses")));
+    view->setAccessibleName(QString::fromStdString(kit_.t()("s.licenses")));
     inset->addWidget(view);
     body_->addWidget(box);
     connect(view, &LicenseDocumentView::hitsChanged, this, &LicensesPage::showHits);

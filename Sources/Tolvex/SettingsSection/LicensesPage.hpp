@@ -13,8 +13,9 @@ namespace tolvex {
 
 class AButton;
 class AIconButton;
-class AppState;
+class KitContext;
 class KitLabel;
+class RecordsState;
 
 // The legal notices in one scrolling text, with a field that finds text in it and a button that copies all of it.
 // The field counts what it finds ("2 of 14") and moves through every occurrence: its arrows, Return and
@@ -26,7 +27,8 @@ class LicensesPage : public NoticesView {
 
 public:
     // `folder`: where the notices lie (Licenses::folder() in the app); none has no notices.
-    LicensesPage(AppState& state, std::optional<std::filesystem::path> folder, QWidget* parent = nullptr);
+    LicensesPage(KitContext& kit, const RecordsState& records, std::optional<std::filesystem::path> folder,
+                 QWidget* parent = nullptr);
 
     QLineEdit* findField() const { return find_; }
     // What the field says of the occurrences: empty while it holds less than two characters.

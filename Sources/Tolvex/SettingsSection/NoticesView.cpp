@@ -4,16 +4,22 @@
 
 #include "Kit/A/Callout.hpp"
 #include "Kit/A/Spinner.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Localization/UILanguage.hpp"
-#include "State/AppState.hpp"
+#include "State/RecordsState.hpp"
 
 namespace tolvex {
 
-NoticesView::NoticesView(AppState& state, std::function<void(bool copied)> showCopied, QWidget* parent)
-    : QWidget(parent), state_(state), copyMark_(this, std::move(showCopied)), calls_(MainQueue::shared()) {}
+NoticesView::NoticesView(KitContext& kit, const RecordsState& records, std::function<void(bool copied)> showCopied,
+                         QWidget* parent)
+    : QWidget(parent),
+      kit_(kit),
+      records_(records),
+      copyMark_(this, std::move(showCopied)),
+      calls_(MainQueue::shared()) {}
 
 void NoticesView::load(std::optional<std::filesystem::path> folder, Spinner* spinner, QLayout* holder) {
-    const std::optional<std::string> language = std::string(rawValue(state_.ui().t().locale()));
+    const std::optional<std::string> language = std::string(rawValue(kit_.t().locale()));
     calls_.run(
         [folder = std::move(folder), language](std::stop_token) { return LoadedNotices::load(folder, language); },
         [this, spinner, holder](std::optional<LoadedNotices> loaded) {
@@ -21,11 +27,11 @@ void NoticesView::load(std::optional<std::filesystem::path> folder, Spinner* spi
         });
 }
 
-void NoticesView::copy() { copyMark_.copy(text_, state_.records().clock()); }
+void NoticesView::copy() { copyMark_.copy(text_, records_.clock()); }
 
 LicenseDocumentView* NoticesView::makeDocument(LicenseDocumentView::Prepared prepared, QWidget* parent) {
     view_ = new LicenseDocumentView(
-        std::move(prepared), [this](const std::string& url) { state_.services().open(url); }, parent);
+        std::move(prepared), [this](const std::string& url) { kit_.openURL(url); }, parent);
     return view_;
 }
 

@@ -15,8 +15,9 @@ class QLayout;
 
 namespace tolvex {
 
-class AppState;
 class Callout;
+class KitContext;
+class RecordsState;
 class Spinner;
 
 // What the two licence views share, each with its own look: the legal notices read and composed on a worker for the
@@ -38,8 +39,9 @@ Q_SIGNALS:
     void loadEnded();
 
 protected:
-    // `showCopied` is told each change of the copy mark.
-    NoticesView(AppState& state, std::function<void(bool copied)> showCopied, QWidget* parent);
+    // `showCopied` is told each change of the copy mark; the copy mark is timed by the records' clock.
+    NoticesView(KitContext& kit, const RecordsState& records, std::function<void(bool copied)> showCopied,
+                QWidget* parent);
 
     // Reads the notices of `folder` (none has no notices). Once they are read, `spinner` leaves `holder` and goes,
     // the subclass shows what was read, and loadEnded is told.
@@ -55,10 +57,12 @@ protected:
     virtual void showNotices(LoadedNotices& loaded) = 0;
     virtual void showMissing() = 0;
 
-    AppState& state_;
+    KitContext& kit_;
 
 private:
     void showLoaded(std::optional<LoadedNotices> loaded, Spinner* spinner, QLayout* holder);
+
+    const RecordsState& records_;
 
     LicenseDocumentView* view_ = nullptr;
     Callout* missing_ = nullptr;

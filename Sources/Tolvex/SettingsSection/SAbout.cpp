@@ -72,7 +72,7 @@ std::string siteHost() {
 }  // namespace
 
 SAbout::SAbout(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state, draft, std::move(open), parent), data_(new DataCard(state, this)) {
+    : SPage(state.ui(), draft, std::move(open), parent), state_(state), data_(new DataCard(state, this)) {
     connect(data_, &DataCard::changed, this, &SAbout::scheduleBuild);
     // The header follows every check, also the background one.
     onAnyChange(

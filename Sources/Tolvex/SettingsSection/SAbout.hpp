@@ -4,6 +4,7 @@
 
 namespace tolvex {
 
+class AppState;
 class DataCard;
 
 // The about section: the name and version with the update check's state, a check by hand (or the download of a
@@ -31,6 +32,7 @@ private:
     QWidget* linksGroup() const;
     void setChecksAutomatically(bool on);
 
+    AppState& state_;
     DataCard* data_;  // what was measured stays while the page is laid out again
 };
 

@@ -57,7 +57,7 @@ QWidget* accountCardText(const std::string& text) {
 }  // namespace
 
 SAccount::SAccount(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state, draft, std::move(open), parent) {
+    : SPage(state.ui(), draft, std::move(open), parent), state_(state) {
     state.account().signedIn.onChange(this, &SAccount::scheduleBuild);
     buildNow();
 }

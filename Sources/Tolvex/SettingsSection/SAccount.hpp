@@ -7,6 +7,8 @@
 
 namespace tolvex {
 
+class AppState;
+
 // The account section: signed in, the account's e-mail address with the way to its web page and to sign out, and
 // this computer's name; signed out, the two ways in: the browser, with what became of the last sign-in under it, or
 // a phone scanning the QR square, with why no code shows when none could be had. The page only
@@ -39,6 +41,7 @@ private:
     QWidget* phoneCard() const;
     QWidget* pairFailure() const;
 
+    AppState& state_;
     std::optional<std::stop_source> linkWatch_;  // while the signed-in view is on screen
 };
 

@@ -12,7 +12,7 @@
 #include "SettingsSection/SCap.hpp"
 #include "SettingsSection/SNote.hpp"
 #include "SettingsSection/SSkinCard.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -28,27 +28,27 @@ constexpr OpacityRow opacityRows[] = {{SettingsKeys::hudOpacity, "s.ap.hud"}, {S
 
 }  // namespace
 
-SAppearance::SAppearance(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state, draft, std::move(open), parent) {
+SAppearance::SAppearance(InterfaceState& ui, SettingsState& settings, const SharedData& shared, SettingsDraft& draft,
+                         OpenSubpage open, QWidget* parent)
+    : SPage(ui, draft, std::move(open), parent), settings_(settings), shared_(shared) {
     buildNow();
 }
 
 void SAppearance::saveAtOnce(const std::string& key, const std::string& value) {
-    AppearanceChoices::saveAtOnce(state_, draft_, key, value);
+    AppearanceChoices::saveAtOnce(ui_, settings_, draft_, key, value);
 }
 
 void SAppearance::build(QVBoxLayout* column) {
     column->addWidget(themeGroup());
-    column->addWidget(new SCap(state_.ui().t()("s.ap.skin")));
+    column->addWidget(new SCap(ui_.t()("s.ap.skin")));
     column->addWidget(skinCards());
     column->addWidget(languageGroup());
-    if (AppearanceChoices::needsRestart(draft_))
-        column->addWidget(new SNote(state_.ui().t()("settings.uiLanguageRestart")));
+    if (AppearanceChoices::needsRestart(draft_)) column->addWidget(new SNote(ui_.t()("settings.uiLanguageRestart")));
     column->addWidget(opacityGroup());
 }
 
 QWidget* SAppearance::themeGroup() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto* theme = new ASeg<std::string>(
         {[this] { return draft_.text(SettingsKeys::theme); },
          [this](const std::string& value) { saveAtOnce("theme", value); }},
@@ -61,14 +61,14 @@ QWidget* SAppearance::themeGroup() {
 
 QWidget* SAppearance::skinCards() {
     auto* cards = new QWidget;
-    cards->setAccessibleName(QString::fromStdString(state_.ui().t()("s.ap.skin")));
+    cards->setAccessibleName(QString::fromStdString(ui_.t()("s.ap.skin")));
     auto* line = new QHBoxLayout(cards);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
     const Skin chosen = Skins::from(draft_.text(SettingsKeys::uiSkin));
     for (const Skin skin : Skins::allCases) {
         const std::string name(rawValue(skin));
-        auto* card = new SSkinCard(skin, state_.ui().t()("settings.skin." + name), skin == chosen,
+        auto* card = new SSkinCard(skin, ui_.t()("settings.skin." + name), skin == chosen,
                                    [this, name] { saveAtOnce("uiSkin", name); });
         card->setObjectName(QString::fromStdString("skin." + name));
         line->addWidget(card);
@@ -77,18 +77,19 @@ QWidget* SAppearance::skinCards() {
 }
 
 QWidget* SAppearance::languageGroup() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto* group = new AGroup;
     auto* language = new ADropdown<std::string>(
         {[this] {
              // A stored language the app does not translate fully shows in English: the row names English.
              const std::string stored = draft_.text(SettingsKeys::uiLanguage);
              const auto asked = UILanguages::fromRawValue(stored);
-             const bool shown = stored == "system" || (asked && state_.ui().t().translatesFully(*asked));
+             const bool shown = stored == "system" || (asked && ui_.t().translatesFully(*asked));
              return shown ? stored : std::string(rawValue(UILanguage::en));
          },
          [this](const std::string& code) { draft_.setText("uiLanguage", code); }},
-        AppearanceChoices::languageChoices(state_, "s.ap.asSystem", true), std::nullopt, t("settings.uiLanguage"));
+        AppearanceChoices::languageChoices(ui_, shared_, "s.ap.asSystem", true), std::nullopt,
+        t("settings.uiLanguage"));
     group->addRow(row("settings.uiLanguage", "s.ap.langs", language));
     // No choice of the taskbar entry: the taskbar lists the app's open windows itself, whatever "dockIcon" holds.
     return group;
@@ -104,7 +105,7 @@ QWidget* SAppearance::opacityGroup() {
         auto* opacity = new ADropdown<double>(
             {[this, setting = entry.setting] { return AppearanceChoices::nearestOpacity(draft_.number(setting)); },
              [this, key](const double& value) { draft_.setDouble(key, value); }},
-            options, std::nullopt, state_.ui().t()(entry.title));
+            options, std::nullopt, ui_.t()(entry.title));
         group->addRow(row(entry.title, "", opacity));
     }
     return group;

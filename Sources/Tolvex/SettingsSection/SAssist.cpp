@@ -22,7 +22,7 @@
 namespace tolvex {
 
 SAssist::SAssist(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state, draft, std::move(open), parent) {
+    : SPage(state.ui(), draft, std::move(open), parent), state_(state) {
     buildNow();
 }
 
@@ -66,9 +66,9 @@ void SAssist::build(QVBoxLayout* column) {
                        new SSource(state_.ui(), state_.workspace(), state_.links(), state_.account(),
                                    state_.models().translator().assistProvider() != "local")));
     const EditablePrompt grammar{EditablePrompt::Kind::grammar};
-    source->addRow(row("s.as.own", "s.as.ownDesc", new InstructionLink(state_, draft, grammar, [this, grammar] {
-                           open_(SettingsSubpage::instruction(grammar));
-                       })));
+    source->addRow(row("s.as.own", "s.as.ownDesc",
+                       new InstructionLink(state_.ui(), state_.shared(), draft, grammar,
+                                           [this, grammar] { open_(SettingsSubpage::instruction(grammar)); })));
     column->addWidget(source);
 
     column->addWidget(new SCap(t("s.keys")));

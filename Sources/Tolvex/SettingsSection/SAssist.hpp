@@ -6,6 +6,7 @@
 
 namespace tolvex {
 
+class AppState;
 class SToggle;
 
 // The writing assistant's section: its two switches (usable only while the model chosen for it can run; greyed, a
@@ -22,6 +23,8 @@ protected:
 
 private:
     static void explainGreyed(SToggle& toggle, const std::string& why);
+
+    AppState& state_;
 };
 
 }  // namespace tolvex

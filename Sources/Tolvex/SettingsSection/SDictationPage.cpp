@@ -40,7 +40,7 @@ bool cloudRecognition(const SettingsDraft& draft) { return draft.text(SettingsKe
 }  // namespace
 
 SDictationPage::SDictationPage(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state, draft, std::move(open), parent) {
+    : SPage(state.ui(), draft, std::move(open), parent), state_(state) {
     // A finished download turns the download control into the ready pill.
     state.models().whisperStatus.onChange(this, [this] {
         if (state_.models().whisperStatus().installed != installedShown_) scheduleBuild();

@@ -7,6 +7,8 @@
 
 namespace tolvex {
 
+class AppState;
+
 // The dictation section: the switch, the hotkey, the languages; where speech is recognised and, on this computer,
 // the recognition model; the output form, the clean-up, the live preview and the ways to the terms and the wishes;
 // a warning while another program's change to those two is refused.
@@ -27,6 +29,7 @@ private:
     QWidget* sourceRows();
     QWidget* outputRows();
 
+    AppState& state_;
     bool installedShown_ = false;
 };
 

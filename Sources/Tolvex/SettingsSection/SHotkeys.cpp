@@ -10,7 +10,7 @@
 #include "SettingsSection/HotkeyRecorder.hpp"
 #include "SettingsSection/SCap.hpp"
 #include "SettingsSection/SNote.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -32,13 +32,14 @@ QWidget* capsRow(const std::vector<std::vector<std::string>>& combinations) {
 
 }  // namespace
 
-SHotkeys::SHotkeys(AppState& state, SettingsDraft& draft, OpenSubpage open, HotkeyCenter& center, QWidget* parent)
-    : SPage(state, draft, std::move(open), parent), center_(center) {
+SHotkeys::SHotkeys(InterfaceState& ui, const SharedData& shared, const SettingsState& settings, SettingsDraft& draft,
+                   OpenSubpage open, HotkeyCenter& center, QWidget* parent)
+    : SPage(ui, draft, std::move(open), parent), shared_(shared), settings_(settings), center_(center) {
     buildNow();
 }
 
 void SHotkeys::build(QVBoxLayout* column) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     column->addWidget(new SNote(t("s.hk.howTo")));
     duplicates_ = draft_.hasDuplicateHotkeys();
     if (duplicates_) column->addWidget(new AStrip(AStrip::Kind::warn, "warn", t("hk.fixDuplicates")));
@@ -57,7 +58,8 @@ void SHotkeys::build(QVBoxLayout* column) {
 
 QWidget* SHotkeys::hotkeyRow(const std::string& key) const {
     const std::string desc = "s.hk." + key + ".desc";
-    return row("s.hk." + key, state_.ui().t().has(desc) ? desc : "", new HotkeyRecorder(state_, draft_, key, center_));
+    return row("s.hk." + key, ui_.t().has(desc) ? desc : "",
+               new HotkeyRecorder(ui_, shared_, settings_, draft_, key, center_));
 }
 
 QWidget* SHotkeys::fixedRows() const {

@@ -7,6 +7,8 @@
 namespace tolvex {
 
 class HotkeyCenter;
+class SettingsState;
+class SharedData;
 
 // The hotkeys section: the seven global hotkeys in two groups, each with its recorder, a warning while two of them
 // are the same (the draft then holds their changes back), and the main window's fixed shortcuts for reference.
@@ -14,7 +16,8 @@ class SHotkeys : public SPage {
     Q_OBJECT
 
 public:
-    SHotkeys(AppState& state, SettingsDraft& draft, OpenSubpage open, HotkeyCenter& center, QWidget* parent = nullptr);
+    SHotkeys(InterfaceState& ui, const SharedData& shared, const SettingsState& settings, SettingsDraft& draft,
+             OpenSubpage open, HotkeyCenter& center, QWidget* parent = nullptr);
 
     // Whether the page shows the warning that two hotkeys clash.
     bool showsDuplicates() const { return duplicates_; }
@@ -26,6 +29,8 @@ private:
     QWidget* hotkeyRow(const std::string& key) const;
     QWidget* fixedRows() const;
 
+    const SharedData& shared_;
+    const SettingsState& settings_;
     HotkeyCenter& center_;
     bool duplicates_ = false;
 };

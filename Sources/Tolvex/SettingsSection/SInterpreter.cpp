@@ -52,7 +52,7 @@ ADropdown<double>* interpreterNumberChoice(SettingsDraft& draft, const std::stri
 }  // namespace
 
 SInterpreter::SInterpreter(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state, draft, std::move(open), parent) {
+    : SPage(state.ui(), draft, std::move(open), parent), state_(state) {
     // The sample speaks through the service in place: another service takes another sample.
     state.links().interpreter.onChange(this, [this] {
         actions_.reset();
@@ -190,9 +190,9 @@ void SInterpreter::addSessionRows(AGroup* group, bool cloud, bool extra) {
     // No switch keeps the teleprompter out of screen sharing: the X11 desktop has no way to keep a window out of a
     // capture, so a switch would promise what nothing does.
     const EditablePrompt own{EditablePrompt::Kind::interpreter};
-    group->addRow(row("s.ownInstructionTitle", "", new InstructionLink(state_, draft, own, [this, own] {
-                          open_(SettingsSubpage::instruction(own));
-                      })));
+    group->addRow(row("s.ownInstructionTitle", "",
+                      new InstructionLink(state_.ui(), state_.shared(), draft, own,
+                                          [this, own] { open_(SettingsSubpage::instruction(own)); })));
     // Where the text really goes, as the interpreter's page header says, not merely where it was set to go.
     sourceCloud_ = inCloud();
     group->addRow(row("s.source", "s.in.sourceDesc",

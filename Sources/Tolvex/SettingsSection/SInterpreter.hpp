@@ -12,6 +12,7 @@ class QHBoxLayout;
 namespace tolvex {
 
 class AGroup;
+class AppState;
 class InterpreterActions;
 
 // The interpreter's section: what it listens to and its languages, the view it shows, whether sessions and their
@@ -57,6 +58,7 @@ private:
     // Lays the page out again when the source row no longer names where the translations go.
     void followSource();
 
+    AppState& state_;
     std::unique_ptr<InterpreterActions> actions_;  // made at the first sample, for the service then in place
     bool sourceCloud_ = false;                     // what the source row shows
 };

@@ -38,7 +38,8 @@ enum SourceRow { translateRow, assistRow, dictationAsrRow, dictationCheckRow, in
 }  // namespace
 
 SModels::SModels(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state, draft, std::move(open), parent),
+    : SPage(state.ui(), draft, std::move(open), parent),
+      state_(state),
       confirmDelete_(
           // The question names the model it would delete, as the interface language writes it when asked.
           [&state](const ModelEngine& engine) {

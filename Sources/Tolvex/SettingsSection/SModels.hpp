@@ -13,6 +13,8 @@
 
 namespace tolvex {
 
+class AppState;
+
 // The models section: a strip that sums up where the features run, a switch per feature between this computer and
 // the cloud, and a row per local model with its device, speed, idle time, a new measurement and its deletion. Every
 // choice goes through the draft, which saves it at once.
@@ -53,6 +55,7 @@ private:
     void followModels();
     std::array<bool, 3> installed() const;
 
+    AppState& state_;
     std::array<bool, 3> installedShown_{};
     ConfirmItem<ModelEngine> confirmDelete_;
 };

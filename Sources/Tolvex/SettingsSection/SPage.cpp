@@ -6,18 +6,18 @@
 #include "Kit/Style/A.hpp"
 #include "PageKit/NeedsFittingModel.hpp"
 #include "SettingsSection/SRow.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
 
-SPage::SPage(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft), open_(std::move(open)) {
+SPage::SPage(InterfaceState& ui, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
+    : QWidget(parent), ui_(ui), draft_(draft), open_(std::move(open)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     for (auto signal : {&SettingsDraft::valuesChanged, &SettingsDraft::baselineChanged})
         connect(&draft, signal, this, &SPage::scheduleBuild);
-    state.ui().texts.onChange(this, &SPage::scheduleBuild);
+    ui.texts.onChange(this, &SPage::scheduleBuild);
 }
 
 void SPage::scheduleBuild() {
@@ -47,8 +47,7 @@ void SPage::buildNow() {
 }
 
 QWidget* SPage::row(const std::string& titleKey, const std::string& descKey, QWidget* right) const {
-    return new SRow(state_.ui().t()(titleKey), descKey.empty() ? std::string() : state_.ui().t()(descKey), A::subtle,
-                    right);
+    return new SRow(ui_.t()(titleKey), descKey.empty() ? std::string() : ui_.t()(descKey), A::subtle, right);
 }
 
 void SPage::setUsable(QWidget* group, bool usable) { needsFittingModel(group, usable); }

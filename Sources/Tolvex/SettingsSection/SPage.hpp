@@ -11,17 +11,17 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class SettingsDraft;
 
-// What every page of the settings area is built from: the app state, the area's one draft and the way to open a
+// What every page of the settings area is built from: the interface role, the area's one draft and the way to open a
 // subpage. A page keeps no state of its own: it lays its rows out afresh from the draft a turn after the draft or
 // the interface language changes, so that the control whose write caused the change is not taken away under it.
 class SPage : public QWidget {
     Q_OBJECT
 
 public:
-    SPage(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent = nullptr);
+    SPage(InterfaceState& ui, SettingsDraft& draft, OpenSubpage open, QWidget* parent = nullptr);
 
 protected:
     // Lays the page's rows out into `column`, top to bottom.
@@ -36,7 +36,7 @@ protected:
     // A group of rows that cannot be used now: disabled and drawn faded, keeping the values it shows.
     static void setUsable(QWidget* group, bool usable);
 
-    AppState& state_;
+    InterfaceState& ui_;
     SettingsDraft& draft_;
     OpenSubpage open_;
 

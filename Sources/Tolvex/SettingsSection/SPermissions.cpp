@@ -19,7 +19,7 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "SettingsSection/SNote.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
 #include "State/PermissionsStatus.hpp"
 
 namespace tolvex {
@@ -49,9 +49,9 @@ KitText* keyboardOffText(const Localizer& t) {
 
 }  // namespace
 
-SPermissions::SPermissions(AppState& state, SettingsDraft& draft, OpenSubpage open, PermissionsStatus& permissions,
+SPermissions::SPermissions(InterfaceState& ui, SettingsDraft& draft, OpenSubpage open, PermissionsStatus& permissions,
                            std::function<void()> requestTrust, QWidget* parent)
-    : SPage(state, draft, std::move(open), parent), permissions_(permissions), requestTrust_(std::move(requestTrust)) {
+    : SPage(ui, draft, std::move(open), parent), permissions_(permissions), requestTrust_(std::move(requestTrust)) {
     connect(&permissions, &PermissionsStatus::changed, this, &SPermissions::scheduleBuild);
     // The user may have granted something elsewhere while the app was in the background.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState now) {
@@ -76,7 +76,7 @@ APill* SPermissions::pill(const Localizer& t, std::optional<bool> state, bool ch
 }
 
 void SPermissions::build(QVBoxLayout* column) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const PermissionsStatus& p = permissions_;
     if (p.loaded() && !p.inputMonitoring())
         column->addWidget(new AStrip(AStrip::Kind::warn, "warn", keyboardOffText(t)));
@@ -109,14 +109,13 @@ QWidget* SPermissions::items(std::optional<bool> state, QWidget* button, QWidget
     line->setSpacing(permissionItemGap);
     for (QWidget* item : {before, button})
         if (item) line->addWidget(item, 0, Qt::AlignVCenter);
-    line->addWidget(pill(state_.ui().t(), state, before != nullptr), 0, Qt::AlignVCenter);
+    line->addWidget(pill(ui_.t(), state, before != nullptr), 0, Qt::AlignVCenter);
     return holder;
 }
 
 QWidget* SPermissions::openButton(const char* name, std::function<void()> press) const {
-    auto* button =
-        uiAnchor(new AButton(state_.ui().t()("s.pe.open"), {AButtonStyle::Kind::primary, AButtonStyle::Size::s}),
-                 std::string("perm.open.") + name);
+    auto* button = uiAnchor(new AButton(ui_.t()("s.pe.open"), {AButtonStyle::Kind::primary, AButtonStyle::Size::s}),
+                            std::string("perm.open.") + name);
     connect(button, &QAbstractButton::clicked, this, std::move(press));
     return button;
 }
@@ -129,7 +128,7 @@ QWidget* SPermissions::checkButton() const {
     line->setSpacing(checkLabelGap);
     // The button draws its label itself, so the spinner of a running check sits just before it.
     if (checking) line->addWidget(new Spinner(checkSpinnerSize, SkinColors::current().accent), 0, Qt::AlignVCenter);
-    auto* button = uiAnchor(new AButton(state_.ui().t()(permissions_.outsound() ? "s.pe.checkAgain" : "perm.check"),
+    auto* button = uiAnchor(new AButton(ui_.t()(permissions_.outsound() ? "s.pe.checkAgain" : "perm.check"),
                                         {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
                             "perm.check");
     button->setEnabled(!checking);

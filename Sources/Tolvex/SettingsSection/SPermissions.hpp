@@ -32,7 +32,7 @@ public:
     };
 
     // `requestTrust` asks the desktop to switch accessibility on.
-    SPermissions(AppState& state, SettingsDraft& draft, OpenSubpage open, PermissionsStatus& permissions,
+    SPermissions(InterfaceState& ui, SettingsDraft& draft, OpenSubpage open, PermissionsStatus& permissions,
                  std::function<void()> requestTrust, QWidget* parent = nullptr);
     ~SPermissions() override;
 

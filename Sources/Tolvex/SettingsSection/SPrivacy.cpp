@@ -20,35 +20,40 @@
 #include "SettingsSection/SNest.hpp"
 #include "SettingsSection/SNote.hpp"
 #include "SettingsSection/SToggle.hpp"
-#include "State/AppState.hpp"
 #include "State/BuildIdentity.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/RecordsState.hpp"
 #include "State/SettingsDraft.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 
-SPrivacy::SPrivacy(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state, draft, std::move(open), parent),
-      confirmClear_({state.ui().t()("ws.clearHistoryTitle"), state.ui().t()("ws.clearHistoryText"),
-                     state.ui().t()("ws.clear"), state.ui().t()("common.cancel")},
-                    [self = QPointer(this)] {
-                        if (self) self->clearHistory();
-                    }) {
+SPrivacy::SPrivacy(InterfaceState& ui, RecordsState& records, WorkspaceRoute& workspace, SettingsDraft& draft,
+                   OpenSubpage open, QWidget* parent)
+    : SPage(ui, draft, std::move(open), parent),
+      records_(records),
+      workspace_(workspace),
+      confirmClear_(
+          {ui.t()("ws.clearHistoryTitle"), ui.t()("ws.clearHistoryText"), ui.t()("ws.clear"), ui.t()("common.cancel")},
+          [self = QPointer(this)] {
+              if (self) self->clearHistory();
+          }) {
     buildNow();
 }
 
 std::int64_t SPrivacy::days(const SettingsDraft& draft) { return draft.integer(SettingsKeys::historyDays); }
 
 void SPrivacy::clearHistory() {
-    notChanged_ = !state_.records().history().clear();
-    if (!notChanged_) state_.records().historyVersion.set(state_.records().historyVersion() + 1);
+    notChanged_ = !records_.history().clear();
+    if (!notChanged_) records_.historyVersion.set(records_.historyVersion() + 1);
     scheduleBuild();
 }
 
 void SPrivacy::build(QVBoxLayout* column) {
-    const auto& t = state_.ui().t();
-    AppState& state = state_;
+    const auto& t = ui_.t();
+    InterfaceState& ui = ui_;
     column->addWidget(new SLinkStrip(t("s.pr.strip"), t("s.pr.policy"), " \u2197",
-                                     [&state] { SExt::open(state.ui(), BuildIdentity::site() + "/privacy"); }));
+                                     [&ui] { SExt::open(ui, BuildIdentity::site() + "/privacy"); }));
     column->addWidget(new SCap(t("s.pr.history")));
     column->addWidget(historyRows());
     column->addWidget(clearRow());
@@ -57,8 +62,8 @@ void SPrivacy::build(QVBoxLayout* column) {
 }
 
 QWidget* SPrivacy::historyRows() const {
-    const auto& t = state_.ui().t();
-    AppState& state = state_;
+    const auto& t = ui_.t();
+    WorkspaceRoute& workspace = workspace_;
     SettingsDraft& draft = draft_;
     // Each switch reads as the history reads it when it stores a result: dictations are kept unless turned off.
     const auto toggle = [&](const SettingsKeys::Switch& setting, const char* label) {
@@ -67,8 +72,8 @@ QWidget* SPrivacy::historyRows() const {
                             [&draft, setting](const bool& on) { draft.setToggle(std::string(setting.key), on); }});
     };
     auto* group = new AGroup;
-    group->addRow(row("s.pr.sessions", "s.pr.sessionsDesc", new SNest(t("s.pr.inInterp"), false, [&state] {
-                          state.workspace().openSettings(SettingsSection::interpreter, std::nullopt);
+    group->addRow(row("s.pr.sessions", "s.pr.sessionsDesc", new SNest(t("s.pr.inInterp"), false, [&workspace] {
+                          workspace.openSettings(SettingsSection::interpreter, std::nullopt);
                       })));
     group->addRow(row("s.pr.window", "", toggle(SettingsKeys::historyEnabled, "s.pr.window")));
     group->addRow(row("s.pr.apps", "s.pr.otherDesc", toggle(SettingsKeys::historyOtherApps, "s.pr.apps")));
@@ -89,7 +94,7 @@ QWidget* SPrivacy::historyRows() const {
 }
 
 QWidget* SPrivacy::clearRow() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto* holder = new QWidget;
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,9 @@
 
 namespace tolvex {
 
+class RecordsState;
+class WorkspaceRoute;
+
 // The privacy section: the way to the privacy policy, what the history keeps and for how long, the way to the
 // interpreter's saved sessions, and clearing the whole history after a confirmation. The switches and the days go
 // through the draft, which saves them at once; clearing acts on the history store itself, and when its file cannot
@@ -15,7 +18,8 @@ class SPrivacy : public SPage {
     Q_OBJECT
 
 public:
-    SPrivacy(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent = nullptr);
+    SPrivacy(InterfaceState& ui, RecordsState& records, WorkspaceRoute& workspace, SettingsDraft& draft,
+             OpenSubpage open, QWidget* parent = nullptr);
 
     // The days the history keeps as the draft holds them: a number rounded and held to 1 ... 365, else 30.
     static std::int64_t days(const SettingsDraft& draft);
@@ -34,6 +38,8 @@ private:
     // Empties the history and removes its file; when the file stays, the history does too and the page says so.
     void clearHistory();
 
+    RecordsState& records_;
+    WorkspaceRoute& workspace_;
     ConfirmFlag confirmClear_;
     bool notChanged_ = false;  // the last clearing could not remove the history file
 };

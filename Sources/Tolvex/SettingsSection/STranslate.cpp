@@ -21,7 +21,7 @@ namespace tolvex {
 namespace {}  // namespace
 
 STranslate::STranslate(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state, draft, std::move(open), parent) {
+    : SPage(state.ui(), draft, std::move(open), parent), state_(state) {
     buildNow();
 }
 
@@ -71,8 +71,8 @@ void STranslate::build(QVBoxLayout* column) {
     for (const TranslationStyle style : StyleOrder::all) {
         const std::string name(rawValue(style));
         const auto prompt = EditablePrompt::forStyle(style);
-        auto* link =
-            new InstructionLink(state_, draft, prompt, [this, prompt] { open_(SettingsSubpage::instruction(prompt)); });
+        auto* link = new InstructionLink(state_.ui(), state_.shared(), draft, prompt,
+                                         [this, prompt] { open_(SettingsSubpage::instruction(prompt)); });
         styles->addRow(row("style." + name + ".short", "s.tr.styleDesc." + name, link));
     }
     column->addWidget(styles);

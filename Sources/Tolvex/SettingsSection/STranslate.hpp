@@ -4,6 +4,8 @@
 
 namespace tolvex {
 
+class AppState;
+
 // The translation section: the target language, the automatic source and the recent languages, where translation
 // runs, and the instruction of every style.
 class STranslate : public SPage {
@@ -17,6 +19,9 @@ public:
 
 protected:
     void build(QVBoxLayout* column) override;
+
+private:
+    AppState& state_;
 };
 
 }  // namespace tolvex

@@ -65,7 +65,9 @@ QWidget* AppearanceTab::choicesCard() {
     card->add(new SettingsField(t("settings.uiLanguage"), std::nullopt, nullptr, languageChoice()));
 
     const auto atOnce = [this](const std::string& key) {
-        return [this, key](const std::string& value) { AppearanceChoices::saveAtOnce(state_, draft_, key, value); };
+        return [this, key](const std::string& value) {
+            AppearanceChoices::saveAtOnce(state_.ui(), state_.settings(), draft_, key, value);
+        };
     };
     auto* theme = new DSSegmented<std::string>({[this] { return draft_.text(SettingsKeys::theme); }, atOnce("theme")},
                                                {{"system", t("settings.themeSystem"), "desktopcomputer"},
@@ -77,8 +79,8 @@ QWidget* AppearanceTab::choicesCard() {
 
     skins_ = new SkinPicker(state_.ui(), {[this] { return Skins::from(draft_.text(SettingsKeys::uiSkin)); },
                                           [this](const Skin& skin) {
-                                              AppearanceChoices::saveAtOnce(state_, draft_, "uiSkin",
-                                                                            std::string(rawValue(skin)));
+                                              AppearanceChoices::saveAtOnce(state_.ui(), state_.settings(), draft_,
+                                                                            "uiSkin", std::string(rawValue(skin)));
                                           }});
     skins_->setAccessibleName(QString::fromStdString(t("settings.skin")));
     card->add(new SettingsField(t("settings.skin"), t("settings.skinHint"), nullptr, skins_));
@@ -95,7 +97,7 @@ QWidget* AppearanceTab::languageChoice() {
     auto* language = new DSSelect<std::string>(
         {[this] { return draft_.text(SettingsKeys::uiLanguage); },
          [this](const std::string& code) { draft_.setText("uiLanguage", code); }},
-        AppearanceChoices::languageChoices(state_, "settings.systemLanguage", false), DSSize::md);
+        AppearanceChoices::languageChoices(state_.ui(), state_.shared(), "settings.systemLanguage", false), DSSize::md);
     language->setMaximumWidth(languageWidth);
     language->setAccessibleName(QString::fromStdString(state_.ui().t()("settings.uiLanguage")));
     column->addWidget(language);

@@ -64,9 +64,9 @@ QWidget* HotkeysTab::cell(std::string_view key, std::string_view label, HotkeyCe
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     // The label texts also stand inside sentences ("Also used by …"), so a label starts them with a capital.
-    auto* field =
-        new SettingsField(text::withFirstUppercased(t(label), state_.ui().localeTag()), t(hotkeyHints().at(key)),
-                          nullptr, new HotkeyRecorder(state_, draft_, std::string(key), center));
+    auto* field = new SettingsField(
+        text::withFirstUppercased(t(label), state_.ui().localeTag()), t(hotkeyHints().at(key)), nullptr,
+        new HotkeyRecorder(state_.ui(), state_.shared(), state_.settings(), draft_, std::string(key), center));
     // Only dimmed: the user may still record, reset or clear a hotkey that cannot act now.
     auto* dim = new QGraphicsOpacityEffect(field);
     dim->setOpacity(dimmedOpacity);

@@ -35,16 +35,15 @@ protected:
 
 LicensesTab::LicensesTab(AppState& state, std::optional<std::filesystem::path> folder, QWidget* parent)
     : NoticesView(
-          state,
+          state.ui(), state.records(),
           [this](bool copied) {
-              copy_->setLabel(state_.ui().t()(copied ? "common.copied" : "common.copy"),
-                              copied ? "checkmark" : "doc.on.doc");
+              copy_->setLabel(kit_.t()(copied ? "common.copied" : "common.copy"), copied ? "checkmark" : "doc.on.doc");
           },
           parent) {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(14);
-    column_->addWidget(tabText(state_.ui().t()("lic.intro"), 13, QFont::Normal, SkinColors::current().muted));
+    column_->addWidget(tabText(kit_.t()("lic.intro"), 13, QFont::Normal, SkinColors::current().muted));
     auto* spinner = new Spinner(14, SkinColors::current().muted);
     column_->addWidget(spinner, 0, Qt::AlignHCenter);
     column_->addStretch(1);
@@ -53,7 +52,7 @@ LicensesTab::LicensesTab(AppState& state, std::optional<std::filesystem::path> f
 
 // Between the introduction and the stretch that ends the column.
 void LicensesTab::showMissing() {
-    column_->insertWidget(1, makeMissing(tabText(state_.ui().t()("lic.missing"), 12, QFont::Normal, std::nullopt)));
+    column_->insertWidget(1, makeMissing(tabText(kit_.t()("lic.missing"), 12, QFont::Normal, std::nullopt)));
 }
 
 // Between the introduction and the stretch that ends the column, which goes: the box takes all the height left.
@@ -80,9 +79,9 @@ QWidget* LicensesTab::boxHeader() {
     row->setContentsMargins(14, 0, 14, 1);
     row->setSpacing(8);
     row->addWidget(new DSSymbol("doc.text", 14, 1.8, colours.muted));
-    row->addWidget(tabText(state_.ui().t()("lic.title"), 13, QFont::DemiBold, std::nullopt), 1);
+    row->addWidget(tabText(kit_.t()("lic.title"), 13, QFont::DemiBold, std::nullopt), 1);
     row->addSpacing(8);
-    copy_ = new DSButton({DSVariant::secondary, DSSize::sm, false}, state_.ui().t()("common.copy"), "doc.on.doc");
+    copy_ = new DSButton({DSVariant::secondary, DSSize::sm, false}, kit_.t()("common.copy"), "doc.on.doc");
     copy_->setObjectName("licenses:copy");
     connect(copy_, &QAbstractButton::clicked, this, &LicensesTab::copy);
     row->addWidget(copy_);

@@ -88,7 +88,7 @@ protected:
         center.bind("hotkey", "CommandOrControl+Alt+J", [] {});
     }
     HotkeyRecorder* field(const std::string& key = "grammarHotkey") {
-        return shown(new HotkeyRecorder(*state, *draft, key, center), 400);
+        return shown(new HotkeyRecorder(state->ui(), state->shared(), state->settings(), *draft, key, center), 400);
     }
     void send(const Press& press) {
         QKeyEvent event(press.type, press.qtKey, Qt::NoModifier, press.keycode, 0, press.state);
@@ -139,7 +139,8 @@ TEST_F(HotkeyRecorderTest, ShowsTheHeldModifiersUntilTheyAreReleased) {
 
 TEST_F(HotkeyRecorderTest, OneFieldRecordsAtATimeAndLeavingResumes) {
     auto* first = field();
-    auto* second = new HotkeyRecorder(*state, *draft, "hotkey", center, first->parentWidget());
+    auto* second = new HotkeyRecorder(state->ui(), state->shared(), state->settings(), *draft, "hotkey", center,
+                                      first->parentWidget());
     second->show();
     click(first);
     click(second);
@@ -167,7 +168,7 @@ TEST_F(HotkeyRecorderTest, ShowsTheSavedValuesBindingProblemUntilItIsEdited) {
     registrar.refuseAll = true;
     center.bind("grammarHotkey", "CommandOrControl+Alt+T", [] {});
     SettingsDraft waiting(*state);  // saves only when told
-    HotkeyRecorder recorder(*state, waiting, "grammarHotkey", center);
+    HotkeyRecorder recorder(state->ui(), state->shared(), state->settings(), waiting, "grammarHotkey", center);
     EXPECT_EQ(recorder.error(), state->ui().t()("hk.taken"));
     EXPECT_EQ(recorder.message(), state->ui().t()("hk.taken"));
     // An edit that is not the bound value yet shows no registration problem.

@@ -40,7 +40,7 @@ class InstructionPageTest : public SettingsPageFixture {
 protected:
     InstructionPage* open(EditablePrompt key) {
         closed = 0;
-        return shown(new InstructionPage(*state, *draft, key, [this] { ++closed; }), 680);
+        return shown(new InstructionPage(state->ui(), state->shared(), *draft, key, [this] { ++closed; }), 680);
     }
     // Puts the text in place of the editor's whole text, as a paste over a selection of all does.
     static void replace(InstructionPage& page, const std::string& text) {
@@ -273,15 +273,15 @@ TEST_F(InstructionPageTest, ThePageSaysWhatThePromptIsForAndCountsInTheInterface
         replace(*page, "Sir.");
         EXPECT_EQ(page->counter()->text(), counted("4", row.limit));
         const auto& t = state->ui().t();
-        EXPECT_EQ(InstructionPage::explain(*state, formalPrompt),
+        EXPECT_EQ(InstructionPage::explain(state->ui(), formalPrompt),
                   t("s.in.explainStyle", {{"name", t("style.formal.short")}}));
         std::vector<AStrip*> strips = controls<AStrip>();
         ASSERT_EQ(strips.size(), 1U);
         EXPECT_EQ(strips[0]->kind(), AStrip::Kind::info);
     }
-    EXPECT_EQ(InstructionPage::explain(*state, grammarPrompt), state->ui().t()("s.in.explainGrammar"));
-    EXPECT_EQ(InstructionPage::explain(*state, dictationPrompt), state->ui().t()("s.in.explainGrammar"));
-    EXPECT_EQ(InstructionPage::explain(*state, interpreterPrompt), state->ui().t()("s.in.explainInterp"));
+    EXPECT_EQ(InstructionPage::explain(state->ui(), grammarPrompt), state->ui().t()("s.in.explainGrammar"));
+    EXPECT_EQ(InstructionPage::explain(state->ui(), dictationPrompt), state->ui().t()("s.in.explainGrammar"));
+    EXPECT_EQ(InstructionPage::explain(state->ui(), interpreterPrompt), state->ui().t()("s.in.explainInterp"));
 }
 
 // In the main window the instruction subpage stays while its text is typed and saved, and Done goes back.

@@ -32,7 +32,7 @@ protected:
     void writeNotices() { writeSampleNotices(notices.path()); }
 
     LicensesPage* open(std::optional<std::filesystem::path> folder) {
-        return shown(new LicensesPage(*state, std::move(folder)), 680);
+        return shown(new LicensesPage(state->ui(), state->records(), std::move(folder)), 680);
     }
 
     // Serves the main queue, where the load's answer comes, until the page shows it.

@@ -115,7 +115,7 @@ TEST_F(SAppearanceTest, EachRowShowsItsFallbackForAValueAbsentOrOfAnotherType) {
         SCOPED_TRACE(row.name);
         start(row.config);
         const json before = config();
-        page<SAppearance>();
+        page<SAppearance>(state->ui(), state->settings(), state->shared());
         EXPECT_EQ(chosenTheme(), row.theme);
         EXPECT_EQ(selectedSkins(), std::vector<std::string>{row.skin});
         EXPECT_EQ(language()->title(), t("s.ap.asSystem", {{"language", "English"}}));
@@ -134,7 +134,7 @@ TEST_F(SAppearanceTest, TheOpacitiesRunInFifteenStepsAndAPickStoresTheNumber) {
     EXPECT_DOUBLE_EQ(offered[13], 0.95);
     EXPECT_DOUBLE_EQ(offered.back(), 1.0);
     start();
-    page<SAppearance>();
+    page<SAppearance>(state->ui(), state->settings(), state->shared());
     ADropdownBase* hud = dropdown(1);
     const auto titles = popupTitles(*hud);
     ASSERT_EQ(titles.size(), 15U);
@@ -154,7 +154,7 @@ TEST_F(SAppearanceTest, TheThemeAndSkinAreStoredAndAppliedAtOnce) {
         start();
         if (!autosaving) draft = std::make_unique<SettingsDraft>(*state);
         calls.appearances.clear();
-        page<SAppearance>();
+        page<SAppearance>(state->ui(), state->settings(), state->shared());
 
         theme()->press(2);
         EXPECT_EQ(config()["theme"], "dark");
@@ -181,7 +181,7 @@ TEST_F(SAppearanceTest, AChoiceTheFileDoesNotTakeStaysAnEditForTheNextWrite) {
         SCOPED_TRACE(autosaving ? "autosaving draft" : "draft that waits");
         start();
         if (!autosaving) draft = std::make_unique<SettingsDraft>(*state);
-        page<SAppearance>();
+        page<SAppearance>(state->ui(), state->settings(), state->shared());
         const fs::path file = support() / "config.json";
         fs::remove(file);
         fs::create_directories(file / "inside");
@@ -261,7 +261,7 @@ TEST_F(SAppearanceTest, TheLanguageRowOffersTheSharedDataListAfterTheSystemsLang
             if (row.locales) root["locales"] = *row.locales;
             made.shared = sharedOf(root);
         });
-        const auto choices = AppearanceChoices::languageChoices(*state, "s.ap.asSystem", true);
+        const auto choices = AppearanceChoices::languageChoices(state->ui(), state->shared(), "s.ap.asSystem", true);
         // The first choice reads in the interface language, which follows the system's.
         std::vector<std::string> titles{t("s.ap.asSystem", {{"language", row.systemName}})};
         titles.insert(titles.end(), row.titles.begin(), row.titles.end());
@@ -276,7 +276,7 @@ TEST_F(SAppearanceTest, TheLanguageRowOffersTheSharedDataListAfterTheSystemsLang
     // A pick goes through the draft.
     const auto system = systemPreferring("en_US.UTF-8");
     start(json::object(), withLocales(offered({{"en", "English"}, {"ru", "Русский"}})));
-    page<SAppearance>();
+    page<SAppearance>(state->ui(), state->settings(), state->shared());
     ASSERT_TRUE(pickInPopup(*language(), "Русский"));
     EXPECT_EQ(config()["uiLanguage"], "ru");
     EXPECT_EQ(language()->title(), "Русский");
@@ -307,7 +307,7 @@ TEST_F(SAppearanceTest, AStoredLanguageNotFullyTranslatedShowsEnglishThroughout)
         EXPECT_EQ(state->ui().t()("ws.set.appearance"), english("ws.set.appearance"));
         EXPECT_EQ(state->ui().decimal(4.5, 1, 1), "4.5");
         EXPECT_EQ(LanguageNames::inInterface("ru", state->ui()), "Russian");
-        page<SAppearance>();
+        page<SAppearance>(state->ui(), state->settings(), state->shared());
         EXPECT_EQ(language()->title(), "English");
         EXPECT_EQ(config()["uiLanguage"], row.stored) << "only what is shown changes";
 
@@ -348,7 +348,7 @@ TEST_F(SAppearanceTest, TheRestartNoteShowsWhenTheChoiceWouldTurnTheLayoutsDirec
         const auto system = systemPreferring(row.system);
         QGuiApplication::setLayoutDirection(row.direction);
         start(row.stored.is_null() ? json::object() : json{{"uiLanguage", row.stored}});
-        page<SAppearance>();
+        page<SAppearance>(state->ui(), state->settings(), state->shared());
         EXPECT_EQ(restartNote(), row.note);
         EXPECT_EQ(AppearanceChoices::needsRestart(*draft), row.note);
     }
@@ -357,7 +357,7 @@ TEST_F(SAppearanceTest, TheRestartNoteShowsWhenTheChoiceWouldTurnTheLayoutsDirec
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     const auto system = systemPreferring("en_US.UTF-8");
     start(json::object(), withLocales(offered({{"en", "English"}, {"ar", "العربية"}})));
-    page<SAppearance>();
+    page<SAppearance>(state->ui(), state->settings(), state->shared());
     ASSERT_TRUE(pickInPopup(*language(), "العربية"));
     EXPECT_TRUE(restartNote());
     ASSERT_TRUE(pickInPopup(*language(), "English"));

@@ -24,7 +24,7 @@ class SHotkeysTest : public SettingsPageFixture {
 protected:
     SHotkeys* open(const nlohmann::json& config = nlohmann::json::object()) {
         start(config);
-        return shown(new SHotkeys(*state, *draft, recorder(), center), 680);
+        return shown(new SHotkeys(state->ui(), state->shared(), state->settings(), *draft, recorder(), center), 680);
     }
     std::vector<SRow*> rows() { return controls<SRow>(); }
     HotkeyRecorder* field(const std::string& key) {

@@ -57,7 +57,8 @@ protected:
 
     SPermissions* open(bool refreshed = true) {
         if (refreshed) refresh();
-        auto* made = shown(new SPermissions(*state, *draft, recorder(), *permissions, [this] { trustAsked(); }), 680);
+        auto* made =
+            shown(new SPermissions(state->ui(), *draft, recorder(), *permissions, [this] { trustAsked(); }), 680);
         settle();
         return made;
     }

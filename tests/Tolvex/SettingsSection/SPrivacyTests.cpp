@@ -79,7 +79,7 @@ TEST_F(SPrivacyTest, TheDaysKeptShowWhatTheHistoryKeepsAndAreRewrittenOnlyByAPic
         SCOPED_TRACE(row.name);
         start(row.stored.is_null() ? nlohmann::json::object() : nlohmann::json{{"historyDays", row.stored}});
         const nlohmann::json stored = config();
-        page<SPrivacy>();
+        page<SPrivacy>(state->ui(), state->records(), state->workspace());
         ASSERT_TRUE(days());
         EXPECT_EQ(days()->title(), row.shown);
         EXPECT_EQ(nameOf(days()).toStdString(), text("s.pr.keep") + ": " + row.shown);
@@ -88,7 +88,7 @@ TEST_F(SPrivacyTest, TheDaysKeptShowWhatTheHistoryKeepsAndAreRewrittenOnlyByAPic
     }
     // The choices are the four, whatever is stored; a pick is stored as it is.
     start({{"historyDays", 14}});
-    page<SPrivacy>();
+    page<SPrivacy>(state->ui(), state->records(), state->workspace());
     EXPECT_EQ(popupTitles(*days()), (std::vector<std::string>{"7 days", "30 days", "90 days", "365 days"}));
     ASSERT_TRUE(pickInPopup(*days(), "90 days"));
     EXPECT_EQ(config()["historyDays"], 90);
@@ -98,7 +98,7 @@ TEST_F(SPrivacyTest, TheDaysKeptShowWhatTheHistoryKeepsAndAreRewrittenOnlyByAPic
 
 TEST_F(SPrivacyTest, TheSwitchesReadAsTheHistoryDoesAndStoreTheirKeys) {
     start({{"historyOtherApps", "yes"}});
-    page<SPrivacy>();
+    page<SPrivacy>(state->ui(), state->records(), state->workspace());
     // The main window's and other apps' results are kept only when switched on, dictations unless switched off.
     EXPECT_FALSE(toggle("s.pr.window")->toggleSwitch()->isOn());
     EXPECT_FALSE(toggle("s.pr.apps")->toggleSwitch()->isOn());
@@ -122,7 +122,7 @@ TEST_F(SPrivacyTest, TheStripOpensThePolicyAndTheSessionsRowTheInterpreterSectio
         calls.opened.clear();
         switches({{"TOLVEX_SITE_URL", site}});
         start();
-        page<SPrivacy>();
+        page<SPrivacy>(state->ui(), state->records(), state->workspace());
         auto* strip = window->findChild<SLinkStrip*>();
         ASSERT_TRUE(strip);
         EXPECT_EQ(strip->linkButton()->findChild<KitText*>()->document().toPlainText().toStdString(),
@@ -131,7 +131,7 @@ TEST_F(SPrivacyTest, TheStripOpensThePolicyAndTheSessionsRowTheInterpreterSectio
         EXPECT_EQ(calls.opened, opened);
         window.reset();
     }
-    page<SPrivacy>();
+    page<SPrivacy>(state->ui(), state->records(), state->workspace());
     auto* sessions = window->findChild<SNest*>();
     ASSERT_TRUE(sessions);
     QTest::mouseClick(sessions, Qt::LeftButton, {}, sessions->rect().center());
@@ -144,7 +144,7 @@ TEST_F(SPrivacyTest, ClearingEmptiesTheHistoryOnlyWhenItsFileGoes) {
     storeEntry("b");
     ASSERT_TRUE(fs::exists(support() / "history.json"));
     const auto version = state->records().historyVersion();
-    page<SPrivacy>();
+    page<SPrivacy>(state->ui(), state->records(), state->workspace());
 
     clear(false);
     EXPECT_EQ(kept(), 2U);

@@ -140,12 +140,12 @@ TEST_F(SettingsPagesTest, AStyleShowsItsOwnInstructionOnlyWhenItCountsAndOpensIt
         InstructionLink* link = nullptr;
         // A screen reader hears which style's instruction the link opens, and whose it is.
         const auto named = state->ui().t()(
-            "s.instructionOf", {{"what", InstructionLink::subject(*state, formal)},
+            "s.instructionOf", {{"what", InstructionLink::subject(state->ui(), formal)},
                                 {"state", state->ui().t()(row.own ? "s.ownInstruction" : "s.builtInInstruction")}});
         for (auto* found : controls<InstructionLink>())
             if (found->accessibleName().toStdString() == named && !link) link = found;
         ASSERT_TRUE(link);
-        EXPECT_EQ(InstructionLink::own(*state, *draft, formal), row.own);
+        EXPECT_EQ(InstructionLink::own(state->shared(), *draft, formal), row.own);
     }
     // The formal style is the second row: its link opens the formal style's editor.
     opened.clear();

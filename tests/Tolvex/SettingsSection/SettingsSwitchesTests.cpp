@@ -52,9 +52,9 @@ protected:
         start(config);
     }
     // The state of the section page's switch titled `labelKey`; none when the page shows no such switch.
-    template <class Page>
-    std::optional<bool> sectionSwitch(const std::string& labelKey) {
-        page<Page>();
+    template <class Page, class... Roles>
+    std::optional<bool> sectionSwitch(const std::string& labelKey, Roles&... roles) {
+        page<Page>(roles...);
         SToggle* found = toggle(labelKey);
         return found ? std::optional(found->toggleSwitch()->isOn()) : std::nullopt;
     }
@@ -155,7 +155,11 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
          {{"Settings → About", [](T& t) { return t.sectionSwitch<SAbout>("s.ab.auto"); }}}},
         {SettingsKeys::historyDictations,
          true,
-         {{"Settings → Privacy", [](T& t) { return t.sectionSwitch<SPrivacy>("s.pr.dictations"); }}}},
+         {{"Settings → Privacy",
+           [](T& t) {
+               return t.sectionSwitch<SPrivacy>("s.pr.dictations", t.state->ui(), t.state->records(),
+                                                t.state->workspace());
+           }}}},
         {SettingsKeys::interpreterHideFromSharing,
          true,
          {{"the teleprompter",

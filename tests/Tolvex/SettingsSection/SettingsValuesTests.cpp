@@ -64,9 +64,9 @@ protected:
     }
     std::string text(const std::string& key) const { return state->ui().t()(key); }
     // The title of the section page's dropdown whose spoken name starts with the text of `key`.
-    template <class Page>
-    std::string sectionChoice(const std::string& key) {
-        page<Page>();
+    template <class Page, class... Roles>
+    std::string sectionChoice(const std::string& key, Roles&... roles) {
+        page<Page>(roles...);
         const std::string name = text(key) + ": ";
         for (auto* found : controls<ADropdownBase>())
             if (nameOf(found).toStdString().starts_with(name)) return found->title();
@@ -133,7 +133,11 @@ std::vector<ValueReaders> SettingsValuesTest::valueReaders() {
          {json(0.5), json(1.7), json(-1), json("half"), json(true), std::nullopt},
          {{"the quick panel",
            [](T& t) { return whole(t.state->settings().store().number(SettingsKeys::hudOpacity) * 100); }},
-          {"Settings → Appearance", [](T& t) { return whole(firstNumber(t.sectionChoice<SAppearance>("s.ap.hud"))); }},
+          {"Settings → Appearance",
+           [](T& t) {
+               return whole(firstNumber(
+                   t.sectionChoice<SAppearance>("s.ap.hud", t.state->ui(), t.state->settings(), t.state->shared())));
+           }},
           {"the appearance tab",
            [](T& t) { return std::to_string(AppearanceTab::percent(*t.draft, SettingsKeys::hudOpacity)); }}}},
         {"teleprompterFontSize",

@@ -194,7 +194,8 @@ TEST_F(AppearanceWindow, EveryOtherEditWaitsForSaveAndALanguageSavedTurnsTheWind
     const std::string before = stored();
     auto* tab = open<AppearanceTab>(SettingsTab::appearance);
     // The language select, from English down to Russian.
-    const auto choices = AppearanceChoices::languageChoices(*state, "settings.systemLanguage", false);
+    const auto choices =
+        AppearanceChoices::languageChoices(state->ui(), state->shared(), "settings.systemLanguage", false);
     int from = -1;
     int to = -1;
     int items = 0;
@@ -363,7 +364,8 @@ TEST_F(AppearanceTabTest, TheLanguageListComesFromTheSharedDataAfterTheSystemsNa
         state = make(std::move(environment));
         draft = std::make_unique<SettingsDraft>(*state);
         AppearanceTab* tab = shown(new AppearanceTab(*state, *draft), 640);
-        const auto choices = AppearanceChoices::languageChoices(*state, "settings.systemLanguage", false);
+        const auto choices =
+            AppearanceChoices::languageChoices(state->ui(), state->shared(), "settings.systemLanguage", false);
         std::vector<std::string> values;
         for (const auto& choice : choices) {
             values.push_back(choice.value.value_or(""));
