@@ -25,7 +25,7 @@ namespace {
 // The engine's speed line, shown only while its model is installed.
 ModelSpeedLine* installedSpeedLine(AppState& state, SettingsDraft& draft, ModelEngine engine,
                                    const ObservedSignal& changes) {
-    auto* line = new ModelSpeedLine(state, draft, engine, SModelLine::model(state, engine));
+    auto* line = new ModelSpeedLine(state.ui(), state.models(), draft, engine, SModelLine::model(state, engine));
     line->setObjectName(QString::fromStdString("speedLine:" + std::string(rawValue(engine))));
     const auto follow = [line, &state, engine] { line->setVisible(SModelLine::installed(state, engine)); };
     QObject::connect(&changes, &ObservedSignal::changed, line, follow);
@@ -56,7 +56,7 @@ QWidget* LocalModelsPanel::recognitionCard() {
     card->add(new ModelBlockTitle(t("models.speech.title"), t("models.speech.desc"), "waveform"));
     card->add(new WhisperModelCard(state_));
     const auto engine = ModelEngine::recognition;
-    card->add(new ModelDeviceField(state_, draft_, engine, SModelLine::model(state_, engine).id));
+    card->add(new ModelDeviceField(state_.ui(), state_.models(), draft_, engine, SModelLine::model(state_, engine).id));
     card->add(installedSpeedLine(state_, draft_, engine, state_.models().whisperStatus.changes()));
     card->add(idleField(t, draft_, t("voice.idle"), t("voice.idleHint"), SettingsKeys::whisperIdleMinutes,
                         state_.models().localModels().catalog().whisperIdleOptions));
@@ -70,7 +70,7 @@ QWidget* LocalModelsPanel::voiceCard() {
     card->add(new ModelBlockTitle(t("models.voice.title"), t("models.voice.desc"), "speaker.wave.2"));
     card->add(new SupertonicCard(state_));
     const auto engine = ModelEngine::voice;
-    card->add(new ModelDeviceField(state_, draft_, engine, SModelLine::model(state_, engine).id));
+    card->add(new ModelDeviceField(state_.ui(), state_.models(), draft_, engine, SModelLine::model(state_, engine).id));
     card->add(installedSpeedLine(state_, draft_, engine, state_.models().supertonicStatus.changes()));
     card->add(idleField(t, draft_, t("tts.idle"), t("tts.idleHint"), SettingsKeys::supertonicIdleMinutes,
                         state_.models().localModels().catalog().idleOptions));
