@@ -9,6 +9,7 @@
 #include <functional>
 #include <utility>
 
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/DS/DSLabel.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
@@ -17,7 +18,6 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "SettingsWindow/SectionLabel.hpp"
-#include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -102,8 +102,8 @@ KitLabel* previewLine(const std::string& text) {
     return label;
 }
 
-QWidget* quickPanelSample(const AppState& state, const SettingsDraft& draft) {
-    const auto& t = state.ui().t();
+QWidget* quickPanelSample(const KitContext& ui, const SettingsDraft& draft) {
+    const auto& t = ui.t();
     const SkinColors& colours = SkinColors::current();
     auto* sample = new PreviewSample([&draft] { return draft.number(SettingsKeys::hudOpacity); });
     sample->setObjectName("preview:quick");
@@ -118,8 +118,8 @@ QWidget* quickPanelSample(const AppState& state, const SettingsDraft& draft) {
     return sample;
 }
 
-QWidget* grammarCardSample(const AppState& state, const SettingsDraft& draft) {
-    const auto& t = state.ui().t();
+QWidget* grammarCardSample(const KitContext& ui, const SettingsDraft& draft) {
+    const auto& t = ui.t();
     auto* sample = new PreviewSample([&draft] { return draft.number(SettingsKeys::cardOpacity); });
     sample->setObjectName("preview:card");
     auto* title = new DSLabel(DSLabelStyle{.spacing = 6}, t("card.title"), "textformat.abc");
@@ -132,11 +132,11 @@ QWidget* grammarCardSample(const AppState& state, const SettingsDraft& draft) {
 
 }  // namespace
 
-AppearancePreview::AppearancePreview(const AppState& state, const SettingsDraft& draft, QWidget* parent)
+AppearancePreview::AppearancePreview(const KitContext& ui, const SettingsDraft& draft, QWidget* parent)
     : QWidget(parent),
       pair_(new QBoxLayout(QBoxLayout::LeftToRight, this)),
-      quick_(quickPanelSample(state, draft)),
-      grammar_(grammarCardSample(state, draft)) {
+      quick_(quickPanelSample(ui, draft)),
+      grammar_(grammarCardSample(ui, draft)) {
     pair_->setContentsMargins(backdropInset, backdropInset, backdropInset, backdropInset);
     pair_->setSpacing(besideSpacing);
     pair_->addWidget(quick_, 1, Qt::AlignTop);

@@ -6,7 +6,7 @@ class QBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class SettingsDraft;
 
 // A live sample of the two opacities the appearance tab edits: the quick panel and the grammar card drawn in the
@@ -16,7 +16,7 @@ class AppearancePreview : public QWidget {
     Q_OBJECT
 
 public:
-    AppearancePreview(const AppState& state, const SettingsDraft& draft, QWidget* parent = nullptr);
+    AppearancePreview(const KitContext& ui, const SettingsDraft& draft, QWidget* parent = nullptr);
 
     QWidget* quickPanel() const { return quick_; }
     QWidget* grammarCard() const { return grammar_; }

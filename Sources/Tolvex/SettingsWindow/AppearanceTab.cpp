@@ -122,7 +122,7 @@ QWidget* AppearanceTab::opacityCard() {
         card->add(field);
     }
     card->add(appearanceNote(state_.ui().t()("settings.opacityHint"), SkinColors::current().subtle));
-    preview_ = new AppearancePreview(state_, draft_);
+    preview_ = new AppearancePreview(state_.ui(), draft_);
     card->add(preview_);
     return card;
 }

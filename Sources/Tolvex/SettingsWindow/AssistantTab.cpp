@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/SkinColors.hpp"
@@ -21,7 +22,7 @@
 #include "SettingsWindow/SettingsField.hpp"
 #include "SettingsWindow/SymbolNote.hpp"
 #include "SettingsWindow/ToggleRow.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
 #include "State/SettingsDraft.hpp"
 #include "Text/CaseMapping.hpp"
 
@@ -53,9 +54,10 @@ SettingsCard* assistCard(std::initializer_list<QWidget*> items) {
 
 }  // namespace
 
-AssistantTab::AssistantTab(AppState& state, SettingsDraft& draft, QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft) {
-    const auto& t = state_.ui().t();
+AssistantTab::AssistantTab(const KitContext& ui, const ModelsState& models, const SharedData& shared,
+                           SettingsDraft& draft, QWidget* parent)
+    : QWidget(parent), ui_(ui), models_(models), draft_(draft) {
+    const auto& t = ui_.t();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -67,24 +69,24 @@ AssistantTab::AssistantTab(AppState& state, SettingsDraft& draft, QWidget* paren
     // Never dimmed: a model that cannot serve can always be replaced.
     column->addWidget(
         assistCard({new SettingsField(t("settings.assistModel"), t("settings.assistModelHint"), nullptr,
-                                      ModelPicker::grammar(state_, draft_, SettingsKeys::assistProvider))}));
+                                      ModelPicker::grammar(ui_, models_, draft_, SettingsKeys::assistProvider))}));
     completion_ = uiAnchor(completionCard(), "assist.completion");
     column->addWidget(completion_);
     proofreading_ = uiAnchor(proofreadingCard(), "assist.proofread");
     column->addWidget(proofreading_);
     column->addWidget(uiAnchor(
         new SymbolNote("lock.shield", t("settings.assistPrivacy"), 12, SkinColors::current().muted), "assist.privacy"));
-    prompt_ = uiAnchor(promptCard(), "assist.prompt");
+    prompt_ = uiAnchor(promptCard(shared), "assist.prompt");
     column->addWidget(prompt_);
     column->addStretch(1);
 
     connect(&draft_, &SettingsDraft::valuesChanged, this, &AssistantTab::refresh);
-    state_.models().localStatus.onChange(this, &AssistantTab::refresh);
+    models_.localStatus.onChange(this, &AssistantTab::refresh);
     refresh();
 }
 
 QWidget* AssistantTab::completionCard() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
     auto* description = assistText([desc = t("settings.completionDesc"), accept = t("settings.accept"),
                                     hide = t("settings.hide")](QTextCursor& cursor, const AssistColour& colour) {
@@ -114,7 +116,7 @@ QWidget* AssistantTab::completionCard() {
 }
 
 QWidget* AssistantTab::proofreadingCard() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
     auto* description = new KitLabel(t("settings.proofreadDesc"));
     auto* toggle = new ToggleRow(t("settings.proofread"),
@@ -132,22 +134,21 @@ QWidget* AssistantTab::proofreadingCard() {
     return assistCard({toggle, new DemoBox(demo)});
 }
 
-QWidget* AssistantTab::promptCard() {
-    const auto& t = state_.ui().t();
+QWidget* AssistantTab::promptCard(const SharedData& shared) {
+    const auto& t = ui_.t();
     auto* heading = new KitLabel(t("settings.prompts"));
     heading->setFont(kit::font(13, kit::FontWeight::semibold));
     // The hotkey's name also stands inside sentences: as a label it starts with a capital.
-    std::string label = text::withFirstUppercased(t("settings.hk.grammar"), state_.ui().localeTag());
-    if (const std::string caps = keycapsText(draft_.text(SettingsKeys::grammarHotkey), state_.ui().t()); !caps.empty())
+    std::string label = text::withFirstUppercased(t("settings.hk.grammar"), ui_.localeTag());
+    if (const std::string caps = keycapsText(draft_.text(SettingsKeys::grammarHotkey), ui_.t()); !caps.empty())
         label += " (" + caps + ")";
     return assistCard({heading, new SettingsField(label, std::nullopt, nullptr,
-                                                  new PromptEditor(state_, draft_,
+                                                  new PromptEditor(ui_, shared, draft_,
                                                                    EditablePrompt{EditablePrompt::Kind::grammar}, 6))});
 }
 
 void AssistantTab::refresh() {
-    const bool fits =
-        GrammarModelSelect(state_.ui(), state_.models(), draft_.values(), SettingsKeys::assistProvider).fits();
+    const bool fits = GrammarModelSelect(ui_, models_, draft_.values(), SettingsKeys::assistProvider).fits();
     for (QWidget* card : {completion_, proofreading_, prompt_}) needsFittingModel(card, fits);
 }
 

@@ -4,26 +4,30 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class ModelsState;
 class SettingsDraft;
+class SharedData;
 
 // The settings window's page of the writing assistant: the model it runs on, its two automatic behaviours with an
 // example of each, a privacy line and the instruction of grammar correction. Everything below the model waits,
 // dimmed but keeping its values, while the chosen model cannot serve. Edits go into the draft. Main thread only;
-// the state and the draft must outlive it.
+// the texts, the models, the shared data and the draft must outlive it.
 class AssistantTab : public QWidget {
     Q_OBJECT
 
 public:
-    AssistantTab(AppState& state, SettingsDraft& draft, QWidget* parent = nullptr);
+    AssistantTab(const KitContext& ui, const ModelsState& models, const SharedData& shared, SettingsDraft& draft,
+                 QWidget* parent = nullptr);
 
 private:
     QWidget* completionCard();
     QWidget* proofreadingCard();
-    QWidget* promptCard();
+    QWidget* promptCard(const SharedData& shared);
     void refresh();
 
-    AppState& state_;
+    const KitContext& ui_;
+    const ModelsState& models_;
     SettingsDraft& draft_;
     QWidget* completion_;
     QWidget* proofreading_;

@@ -81,19 +81,19 @@ QWidget* HotkeysTab::cell(std::string_view key, std::string_view label, HotkeyCe
 
 void HotkeysTab::follow() {
     for (const Cell& cell : cells_) {
-        const auto reason = offReason(state_, draft_, cell.key);
+        const auto reason = offReason(state_.ui(), state_.models(), draft_, cell.key);
         cell.dim->setEnabled(reason.has_value());
         cell.reason->setText(reason.value_or(""));
         cell.reason->setVisible(reason.has_value());
     }
 }
 
-std::optional<std::string> HotkeysTab::offReason(const AppState& state, const SettingsDraft& draft,
-                                                 std::string_view key) {
+std::optional<std::string> HotkeysTab::offReason(const KitContext& ui, const ModelsState& models,
+                                                 const SettingsDraft& draft, std::string_view key) {
     if (key != "dictationHotkey") return std::nullopt;
-    const auto& t = state.ui().t();
+    const auto& t = ui.t();
     if (!draft.flag(SettingsKeys::dictationEnabled)) return t("hk.featureOff", {{"section", t("settings.tab.voice")}});
-    if (TabBadges::speechModelReady(state.models(), draft, SettingsKeys::dictationAsrProvider)) return std::nullopt;
+    if (TabBadges::speechModelReady(models, draft, SettingsKeys::dictationAsrProvider)) return std::nullopt;
     // The on-device part of the models tab, where the missing model is downloaded.
     const std::string section = t("settings.tab.provider") + " \u2192 " + std::string(ModelSourceName::local);
     return t("hk.whisperMissing", {{"section", section}});

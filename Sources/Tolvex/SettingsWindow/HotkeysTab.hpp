@@ -13,7 +13,9 @@ namespace tolvex {
 
 class AppState;
 class HotkeyCenter;
+class KitContext;
 class KitLabel;
+class ModelsState;
 class SettingsDraft;
 
 // The hotkeys tab: the seven global hotkeys as recorder fields in a grid of as many columns as fit, each with its
@@ -31,8 +33,8 @@ public:
     HotkeysTab(AppState& state, SettingsDraft& draft, HotkeyCenter& center, QWidget* parent = nullptr);
 
     // Why the hotkey of `key` cannot act now, in the interface language; none when it can.
-    static std::optional<std::string> offReason(const AppState& state, const SettingsDraft& draft,
-                                                std::string_view key);
+    static std::optional<std::string> offReason(const KitContext& ui, const ModelsState& models,
+                                                const SettingsDraft& draft, std::string_view key);
 
 private:
     struct Cell {

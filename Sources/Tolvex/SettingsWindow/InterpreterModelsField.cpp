@@ -19,8 +19,9 @@
 #include "Recognition/WhisperModelManager.hpp"
 #include "SettingsWindow/SettingsField.hpp"
 #include "SettingsWindow/SymbolNote.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
 #include "State/ModelDiagnostics.hpp"
+#include "State/ModelsState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -50,12 +51,13 @@ QWidget* modelsFieldColumn(std::initializer_list<QWidget*> items) {
 
 }  // namespace
 
-InterpreterModelsField::InterpreterModelsField(AppState& state, SettingsDraft& draft, QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft) {
+InterpreterModelsField::InterpreterModelsField(const InterfaceState& ui, const ModelsState& models,
+                                               SettingsDraft& draft, QWidget* parent)
+    : QWidget(parent), ui_(ui), models_(models), draft_(draft) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&draft_, &SettingsDraft::valuesChanged, this, &InterpreterModelsField::rebuild);
-    connect(&state_.models().diagnostics(), &ModelDiagnostics::versionChanged, this, &InterpreterModelsField::rebuild);
+    connect(&models_.diagnostics(), &ModelDiagnostics::versionChanged, this, &InterpreterModelsField::rebuild);
     rebuild();
 }
 
@@ -78,7 +80,7 @@ void InterpreterModelsField::rebuild() {
 }
 
 QWidget* InterpreterModelsField::runsOn(bool cloud, bool extra) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto* select =
         new DSSelect<std::string>({[cloud] { return std::string(cloud ? "cloud" : "local"); },
                                    [this, extra](const std::string& value) { choose(value == "cloud", extra); }},
@@ -93,7 +95,7 @@ QWidget* InterpreterModelsField::runsOn(bool cloud, bool extra) {
 }
 
 QWidget* InterpreterModelsField::quality(bool cloud, bool extra) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const bool locked = !cloud;
     auto* segments = uiAnchor(
         new DSSegmented<std::string>({[locked, extra] { return std::string(!locked && extra ? "extra" : "high"); },
@@ -121,16 +123,16 @@ QWidget* InterpreterModelsField::quality(bool cloud, bool extra) {
 
 QWidget* InterpreterModelsField::whisperNote() const {
     const auto setting = DeviceSettings::fromStored(draft_.text(SettingsKeys::recognitionDevice));
-    const auto choice = state_.models().modelDevices().choice(ModelEngine::recognition,
-                                                              state_.models().whisperModels().modelId(), setting);
+    const auto choice =
+        models_.modelDevices().choice(ModelEngine::recognition, models_.whisperModels().modelId(), setting);
     if (!choice.speed) return nullptr;
     const double figure = choice.speed->figure;
     const SpeedRating rating = SpeedRatings::of(ModelEngine::recognition, figure);
     if (rating == SpeedRating::fast) return nullptr;
     const bool slow = rating == SpeedRating::slow;
     const auto& colours = SkinColors::current();
-    const std::string text = state_.ui().t()(slow ? "interp.asrLocalSlow" : "interp.asrLocalTight",
-                                             {{"sec", state_.ui().decimal(figure, 1, 1)}});
+    const std::string text =
+        ui_.t()(slow ? "interp.asrLocalSlow" : "interp.asrLocalTight", {{"sec", ui_.decimal(figure, 1, 1)}});
     auto* note = new SymbolNote(slow ? "exclamationmark.triangle" : "timer", text, 12,
                                 slow ? colours.dangerText : colours.muted);
     return uiAnchor(note, slow ? "speech.slowWarning" : "speech.tightNote");

@@ -70,7 +70,7 @@ InterpreterTab::InterpreterTab(AppState& state, SettingsDraft& draft, std::funct
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     auto* models = new SettingsCard;
-    models->add(new InterpreterModelsField(state_, draft_));
+    models->add(new InterpreterModelsField(state_.ui(), state_.models(), draft_));
     column->addWidget(models);
     callouts_ = new QWidget;
     auto* callouts = new QVBoxLayout(callouts_);
@@ -79,9 +79,9 @@ InterpreterTab::InterpreterTab(AppState& state, SettingsDraft& draft, std::funct
     column->addWidget(callouts_);
     column->addWidget(mainCard());
     auto* prompt = new SettingsCard;
-    prompt->add(
-        new SettingsField(state_.ui().t()("interp.prompt"), std::nullopt, nullptr,
-                          new PromptEditor(state_, draft_, EditablePrompt{EditablePrompt::Kind::interpreter}, 10)));
+    prompt->add(new SettingsField(
+        state_.ui().t()("interp.prompt"), std::nullopt, nullptr,
+        new PromptEditor(state_.ui(), state_.shared(), draft_, EditablePrompt{EditablePrompt::Kind::interpreter}, 10)));
     column->addWidget(prompt);
     column->addStretch(1);
 

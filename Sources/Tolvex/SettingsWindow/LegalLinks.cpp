@@ -2,19 +2,20 @@
 
 #include <QUrl>
 
+#include <utility>
+
 #include "App/AppInfo.hpp"
 #include "Kit/Base/FlowLayout.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/DS/DSLink.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Localization/UILanguage.hpp"
-#include "State/AppState.hpp"
-#include "State/BuildIdentity.hpp"
 
 namespace tolvex {
 
-std::vector<LegalLinks::Link> LegalLinks::links(const AppState& state) {
-    const auto language = rawValue(state.ui().t().locale());
-    const auto site = BuildIdentity::site();
+std::vector<LegalLinks::Link> LegalLinks::links(const KitContext& ui) {
+    const auto language = rawValue(ui.t().locale());
+    const auto site = ui.site();
     std::vector<Link> links;
     for (const auto& [key, page] : {std::pair{"about.privacy", "privacy"}, std::pair{"about.terms", "terms"}}) {
         auto address = AppInfo::sitePage(page, language, site);
@@ -23,19 +24,18 @@ std::vector<LegalLinks::Link> LegalLinks::links(const AppState& state) {
     return links;
 }
 
-LegalLinks::LegalLinks(AppState& state, QWidget* parent) : QWidget(parent) {
+LegalLinks::LegalLinks(KitContext& ui, QWidget* parent) : QWidget(parent) {
     auto* flow = new FlowLayout(6, 2, this);
     flow->setContentsMargins(0, 0, 0, 0);
-    for (const auto& link : links(state)) {
-        auto* button = new DSLink({SkinColors::current().subtle}, state.ui().t()(link.key));
+    for (const auto& link : links(ui)) {
+        auto* button = new DSLink({SkinColors::current().subtle}, ui.t()(link.key));
         QFont font = button->font();
         font.setPixelSize(11);
         font.setUnderline(true);
         button->setFont(font);
         button->setObjectName(QString::fromStdString(link.key));
         button->setToolTip(QString::fromStdString(link.address));
-        connect(button, &QAbstractButton::clicked, this,
-                [&state, address = link.address] { state.services().open(address); });
+        connect(button, &QAbstractButton::clicked, this, [&ui, address = link.address] { ui.openURL(address); });
         flow->addWidget(button);
     }
 }

@@ -7,7 +7,7 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 
 // The two small links to the privacy and the terms pages of our site, in the interface language where the site has
 // pages in it; they wrap under each other in a narrow sidebar. A click opens the page outside the app.
@@ -15,14 +15,14 @@ class LegalLinks : public QWidget {
     Q_OBJECT
 
 public:
-    explicit LegalLinks(AppState& state, QWidget* parent = nullptr);
+    explicit LegalLinks(KitContext& ui, QWidget* parent = nullptr);
 
     struct Link {
         std::string key;  // the text key, also the link's name
         std::string address;
     };
     // The links shown, in order; an address that is not a URL is left out.
-    static std::vector<Link> links(const AppState& state);
+    static std::vector<Link> links(const KitContext& ui);
 };
 
 }  // namespace tolvex

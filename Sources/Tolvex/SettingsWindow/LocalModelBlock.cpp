@@ -21,8 +21,9 @@
 #include "SettingsWindow/ModelCardParts.hpp"
 #include "SettingsWindow/ModelDownloadRow.hpp"
 #include "SettingsWindow/ModelSpeedLine.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
 #include "State/ModelDiagnostics.hpp"
+#include "State/ModelsState.hpp"
 
 namespace tolvex {
 
@@ -68,15 +69,16 @@ LocalModelBlock::Phase LocalModelBlock::phase(const LocalLlmStatus* status) {
     return Phase::notInstalled;
 }
 
-std::string LocalModelBlock::gb(const AppState& state, std::int64_t bytes) {
-    NumberFormatter formatter(tag(state.ui().t().locale()));
+std::string LocalModelBlock::gb(const KitContext& ui, std::int64_t bytes) {
+    NumberFormatter formatter(tag(ui.t().locale()));
     formatter.fractionDigits(1, bytes < 1'000'000'000 ? 2 : 1);
-    return state.ui().t()("local.gb", {{"n", formatter.format(static_cast<double>(bytes) / 1e9).value_or("")}});
+    return ui.t()("local.gb", {{"n", formatter.format(static_cast<double>(bytes) / 1e9).value_or("")}});
 }
 
-LocalModelBlock::LocalModelBlock(AppState& state, SettingsDraft& draft, const LocalLlmModel& model,
-                                 const LocalLlmStatus* status, Actions actions, QWidget* parent)
-    : QWidget(parent), state_(state), model_(model) {
+LocalModelBlock::LocalModelBlock(const InterfaceState& ui, ModelsState& models, SettingsDraft& draft,
+                                 const LocalLlmModel& model, const LocalLlmStatus* status, Actions actions,
+                                 QWidget* parent)
+    : QWidget(parent), ui_(ui), model_(model) {
     setObjectName(QString::fromStdString("local:" + model.id));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
@@ -85,17 +87,16 @@ LocalModelBlock::LocalModelBlock(AppState& state, SettingsDraft& draft, const Lo
     kit::bordered(this, colours.surface, blockRadius(Skins::current()), colours.line);
     column->addWidget(qualityGrid());
     if (status && status->installed) {
-        column->addWidget(
-            new ModelSpeedLine(state_, draft, ModelEngine::translation,
-                               {ModelEngine::translation, model.id, state_.ui().t()("models.translation.title"),
-                                state_.models().modelDevices().options()}));
+        column->addWidget(new ModelSpeedLine(ui_, models, draft, ModelEngine::translation,
+                                             {ModelEngine::translation, model.id, ui_.t()("models.translation.title"),
+                                              models.modelDevices().options()}));
     }
     column->addWidget(specChips());
     column->addWidget(stateArea(status, std::move(actions)));
 }
 
 QWidget* LocalModelBlock::qualityGrid() const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto* grid = new QWidget;
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -116,7 +117,7 @@ QWidget* LocalModelBlock::qualityGrid() const {
 }
 
 QWidget* LocalModelBlock::specChips() const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(14, 6, chips);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -124,7 +125,7 @@ QWidget* LocalModelBlock::specChips() const {
                                                          {"memorychip", "local.spec.ram"}};
     for (const auto& [icon, key] : specs) {
         const auto bytes = std::string(key) == "local.spec.disk" ? model_.diskBytes : model_.ramBytes;
-        auto* label = new DSLabel({4}, t(key, {{"size", gb(state_, bytes)}}), icon);
+        auto* label = new DSLabel({4}, t(key, {{"size", gb(ui_, bytes)}}), icon);
         label->setFont(kit::font(12));
         kit::setForeground(label, SkinColors::current().muted);
         flow->addWidget(label);
@@ -133,8 +134,8 @@ QWidget* LocalModelBlock::specChips() const {
 }
 
 std::string LocalModelBlock::progressText(const LocalLlmStatus& status) const {
-    return state_.ui().t()("local.downloading", {{"received", formatMB(state_.ui(), status.received)},
-                                                 {"total", formatMB(state_.ui(), status.total)}});
+    return ui_.t()("local.downloading",
+                   {{"received", formatMB(ui_, status.received)}, {"total", formatMB(ui_, status.total)}});
 }
 
 bool LocalModelBlock::progress(const LocalLlmStatus& status) {
@@ -148,7 +149,7 @@ QWidget* LocalModelBlock::stateArea(const LocalLlmStatus* status, Actions action
         case Phase::installed:
             return installedArea(*status, std::move(actions));
         case Phase::downloading:
-            download_ = new ModelDownloadRow(state_.ui().t()("voice.cancel"), actions.cancel);
+            download_ = new ModelDownloadRow(ui_.t()("voice.cancel"), actions.cancel);
             download_->set(progressText(*status), status->received, status->total);
             return download_;
         case Phase::notInstalled:
@@ -158,13 +159,13 @@ QWidget* LocalModelBlock::stateArea(const LocalLlmStatus* status, Actions action
 }
 
 QWidget* LocalModelBlock::installedArea(const LocalLlmStatus& status, Actions actions) const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const SkinColors& colours = SkinColors::current();
     const auto line = [&] {
         auto* view = new QWidget;
         auto* row = kit::bareRow(view, 8);
         row->addWidget(new DSSymbol("checkmark.circle", 13, 1.5, colours.success), 0, Qt::AlignVCenter);
-        row->addWidget(cardText(t("local.installed", {{"size", formatMB(state_.ui(), status.sizeOnDisk)}}), 13), 1,
+        row->addWidget(cardText(t("local.installed", {{"size", formatMB(ui_, status.sizeOnDisk)}}), 13), 1,
                        Qt::AlignVCenter);
         return view;
     };
@@ -185,9 +186,8 @@ QWidget* LocalModelBlock::installedArea(const LocalLlmStatus& status, Actions ac
             error->setObjectName("model:error");
             lines->addWidget(error);
         }
-        auto* update =
-            ModelCardParts::downloadButton(t("local.update", {{"size", formatMB(state_.ui(), model_.approxBytes)}}),
-                                           actions.download, !actions.anyDownloading);
+        auto* update = ModelCardParts::downloadButton(t("local.update", {{"size", formatMB(ui_, model_.approxBytes)}}),
+                                                      actions.download, !actions.anyDownloading);
         uiAnchor(update, "local.update." + model_.id);
         lines->addWidget(update, 0, Qt::AlignLeading);
         column->addWidget(offer);
@@ -196,7 +196,7 @@ QWidget* LocalModelBlock::installedArea(const LocalLlmStatus& status, Actions ac
 }
 
 QWidget* LocalModelBlock::notInstalledArea(const LocalLlmStatus* status, const Actions& actions) const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto* area = new QWidget;
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
@@ -208,15 +208,14 @@ QWidget* LocalModelBlock::notInstalledArea(const LocalLlmStatus* status, const A
     }
     if (status && status->paused) {
         auto* paused =
-            new PausedDownloadRow(state_.ui(), model_.id, {.resume = actions.download, .remove = actions.removePaused});
+            new PausedDownloadRow(ui_, model_.id, {.resume = actions.download, .remove = actions.removePaused});
         paused->set(*status->paused, model_.approxBytes, !actions.anyDownloading);
         column->addWidget(paused);
         return area;
     }
-    column->addWidget(
-        ModelCardParts::downloadButton(t("local.download", {{"size", formatMB(state_.ui(), model_.approxBytes)}}),
-                                       actions.download, !actions.anyDownloading),
-        0, Qt::AlignLeading);
+    column->addWidget(ModelCardParts::downloadButton(t("local.download", {{"size", formatMB(ui_, model_.approxBytes)}}),
+                                                     actions.download, !actions.anyDownloading),
+                      0, Qt::AlignLeading);
     return area;
 }
 

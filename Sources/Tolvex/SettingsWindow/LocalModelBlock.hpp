@@ -14,8 +14,10 @@
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
+class KitContext;
 class ModelDownloadRow;
+class ModelsState;
 class SettingsDraft;
 
 // One local language model of the catalogue in its card: its quality ratings, its speed line once installed, its disk
@@ -38,14 +40,14 @@ public:
         bool anyDownloading = false;         // a download of any model runs: install and update are disabled
     };
 
-    LocalModelBlock(AppState& state, SettingsDraft& draft, const LocalLlmModel& model, const LocalLlmStatus* status,
-                    Actions actions, QWidget* parent = nullptr);
+    LocalModelBlock(const InterfaceState& ui, ModelsState& models, SettingsDraft& draft, const LocalLlmModel& model,
+                    const LocalLlmStatus* status, Actions actions, QWidget* parent = nullptr);
 
     // Updates the running download's progress in place; false when the block shows no download.
     bool progress(const LocalLlmStatus& status);
 
     // "local.gb" of the bytes as decimal gigabytes: at least one fraction digit, at most two below 10^9, else one.
-    static std::string gb(const AppState& state, std::int64_t bytes);
+    static std::string gb(const KitContext& ui, std::int64_t bytes);
 
 private:
     QWidget* qualityGrid() const;
@@ -55,7 +57,7 @@ private:
     QWidget* notInstalledArea(const LocalLlmStatus* status, const Actions& actions) const;
     std::string progressText(const LocalLlmStatus& status) const;
 
-    AppState& state_;
+    const InterfaceState& ui_;
     const LocalLlmModel model_;
     QPointer<ModelDownloadRow> download_;
 };

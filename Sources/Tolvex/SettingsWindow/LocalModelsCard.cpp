@@ -96,7 +96,8 @@ void LocalModelsCard::rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(new ModelBlockTitle(t("models.translation.title"), t("local.note"), "character.book.closed"));
-    column->addWidget(new ModelDeviceField(state_, draft_, ModelEngine::translation, deviceModel()));
+    column->addWidget(
+        new ModelDeviceField(state_.ui(), state_.models(), draft_, ModelEngine::translation, deviceModel()));
     const bool busy = downloadRuns(state_);
     for (const auto& model : state_.models().localModels().catalog().models) {
         const std::string id = model.id;
@@ -115,7 +116,8 @@ void LocalModelsCard::rebuild() {
              },
              [this, id] { remove(id); }},
             busy};
-        auto* block = new LocalModelBlock(state_, draft_, model, localStatusOf(state_, id), std::move(actions));
+        auto* block = new LocalModelBlock(state_.ui(), state_.models(), draft_, model, localStatusOf(state_, id),
+                                          std::move(actions));
         blocks_.emplace_back(block);
         column->addWidget(block);
     }

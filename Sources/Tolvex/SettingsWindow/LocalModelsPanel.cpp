@@ -25,7 +25,7 @@ namespace {
 // The engine's speed line, shown only while its model is installed.
 ModelSpeedLine* installedSpeedLine(AppState& state, SettingsDraft& draft, ModelEngine engine,
                                    const ObservedSignal& changes) {
-    auto* line = new ModelSpeedLine(state, draft, engine,
+    auto* line = new ModelSpeedLine(state.ui(), state.models(), draft, engine,
                                     SModelLine::model(state.ui(), state.models(), state.settings(), engine));
     line->setObjectName(QString::fromStdString("speedLine:" + std::string(rawValue(engine))));
     const auto follow = [line, &state, engine] {
@@ -59,7 +59,7 @@ QWidget* LocalModelsPanel::recognitionCard() {
     card->add(new ModelBlockTitle(t("models.speech.title"), t("models.speech.desc"), "waveform"));
     card->add(new WhisperModelCard(state_));
     const auto engine = ModelEngine::recognition;
-    card->add(new ModelDeviceField(state_, draft_, engine,
+    card->add(new ModelDeviceField(state_.ui(), state_.models(), draft_, engine,
                                    SModelLine::model(state_.ui(), state_.models(), state_.settings(), engine).id));
     card->add(installedSpeedLine(state_, draft_, engine, state_.models().whisperStatus.changes()));
     card->add(idleField(t, draft_, t("voice.idle"), t("voice.idleHint"), SettingsKeys::whisperIdleMinutes,
@@ -74,7 +74,7 @@ QWidget* LocalModelsPanel::voiceCard() {
     card->add(new ModelBlockTitle(t("models.voice.title"), t("models.voice.desc"), "speaker.wave.2"));
     card->add(new SupertonicCard(state_));
     const auto engine = ModelEngine::voice;
-    card->add(new ModelDeviceField(state_, draft_, engine,
+    card->add(new ModelDeviceField(state_.ui(), state_.models(), draft_, engine,
                                    SModelLine::model(state_.ui(), state_.models(), state_.settings(), engine).id));
     card->add(installedSpeedLine(state_, draft_, engine, state_.models().supertonicStatus.changes()));
     card->add(idleField(t, draft_, t("tts.idle"), t("tts.idleHint"), SettingsKeys::supertonicIdleMinutes,

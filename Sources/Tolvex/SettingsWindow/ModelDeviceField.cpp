@@ -10,25 +10,26 @@
 #include "ModelFiles/DeviceNames.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "SettingsWindow/SettingsField.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
 #include "State/ModelDiagnostics.hpp"
+#include "State/ModelsState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
 
-ModelDeviceField::ModelDeviceField(AppState& state, SettingsDraft& draft, ModelEngine engine,
-                                   std::optional<std::string> model, QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft), engine_(engine), model_(std::move(model)) {
+ModelDeviceField::ModelDeviceField(const InterfaceState& ui, const ModelsState& models, SettingsDraft& draft,
+                                   ModelEngine engine, std::optional<std::string> model, QWidget* parent)
+    : QWidget(parent), ui_(ui), models_(models), draft_(draft), engine_(engine), model_(std::move(model)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    connect(&state_.models().diagnostics(), &ModelDiagnostics::versionChanged, this, &ModelDeviceField::redraw);
-    state_.ui().texts.onChange(this, &ModelDeviceField::redraw);
+    connect(&models_.diagnostics(), &ModelDiagnostics::versionChanged, this, &ModelDeviceField::redraw);
+    ui_.texts.onChange(this, &ModelDeviceField::redraw);
     redraw();
 }
 
 EngineDevice ModelDeviceField::automaticDevice() const {
-    if (model_) return state_.models().modelDevices().choice(engine_, *model_, DeviceSetting::automatic).device;
-    const auto options = state_.models().modelDevices().options();
+    if (model_) return models_.modelDevices().choice(engine_, *model_, DeviceSetting::automatic).device;
+    const auto options = models_.modelDevices().options();
     const bool gpu = std::find(options.begin(), options.end(), EngineDevice::gpu) != options.end();
     return gpu ? EngineDevice::gpu : EngineDevice::cpu;
 }
@@ -38,10 +39,10 @@ void ModelDeviceField::redraw() {
         if (item->widget()) item->widget()->deleteLater();
         delete item;
     }
-    const auto devices = state_.models().modelDevices().options();
+    const auto devices = models_.modelDevices().options();
     setVisible(devices.size() >= 2);
     if (devices.size() < 2) return;
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     std::vector<DSOption<std::string>> options{
         DSOption<std::string>::item("auto", t("device.auto", {{"device", DeviceNames::name(automaticDevice(), t)}}))};
     for (const EngineDevice device : devices)

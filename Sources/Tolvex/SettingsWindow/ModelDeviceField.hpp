@@ -9,7 +9,8 @@
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
+class ModelsState;
 class SettingsDraft;
 
 // The "runs on" choice of an engine's local models, written into the draft under the engine's device key: automatic
@@ -20,8 +21,8 @@ class ModelDeviceField : public QWidget {
     Q_OBJECT
 
 public:
-    ModelDeviceField(AppState& state, SettingsDraft& draft, ModelEngine engine, std::optional<std::string> model,
-                     QWidget* parent = nullptr);
+    ModelDeviceField(const InterfaceState& ui, const ModelsState& models, SettingsDraft& draft, ModelEngine engine,
+                     std::optional<std::string> model, QWidget* parent = nullptr);
 
     // The device the automatic entry stands for now.
     EngineDevice automaticDevice() const;
@@ -29,7 +30,8 @@ public:
 private:
     void redraw();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const ModelsState& models_;
     SettingsDraft& draft_;
     const ModelEngine engine_;
     const std::optional<std::string> model_;

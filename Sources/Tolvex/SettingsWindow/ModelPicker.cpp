@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/DS/DSLabel.hpp"
 #include "Kit/DS/DSSelect.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -13,7 +14,7 @@
 #include "PageKit/GrammarModelSelect.hpp"
 #include "PageKit/SpeechSourceSelect.hpp"
 #include "PageKit/TranslatorModelSelect.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -33,8 +34,9 @@ KitLabel* note(const std::string& text) {
     return label;
 }
 
-QWidget* speechColumn(AppState& state, SettingsDraft& draft, const SettingsKeys::TextSetting& setting, bool voice) {
-    const SpeechSourceSelect shown(state.ui(), state.models(), draft.values(), setting, voice);
+QWidget* speechColumn(const KitContext& ui, const ModelsState& models, SettingsDraft& draft,
+                      const SettingsKeys::TextSetting& setting, bool voice) {
+    const SpeechSourceSelect shown(ui, models, draft.values(), setting, voice);
     const bool cloud = shown.cloud();
     auto* column = new QWidget;
     auto* lines = new QVBoxLayout(column);
@@ -47,29 +49,29 @@ QWidget* speechColumn(AppState& state, SettingsDraft& draft, const SettingsKeys:
     select->setMaximumWidth(speechSelectWidth);
     lines->addWidget(select, 0, Qt::AlignLeading);
     if (voice && cloud) {
-        auto* warning = new DSLabel({6}, state.ui().t()("sub.extraVoiceWarning"), "exclamationmark.triangle");
+        auto* warning = new DSLabel({6}, ui.t()("sub.extraVoiceWarning"), "exclamationmark.triangle");
         warning->setFont(kit::font(notePoints));
         kit::setForeground(warning, SkinColors::current().warning);
         lines->addWidget(warning);
     }
-    lines->addWidget(note(state.ui().t()(shown.noteKey())));
+    lines->addWidget(note(ui.t()(shown.noteKey())));
     return column;
 }
 
 }  // namespace
 
-ModelPicker::ModelPicker(AppState& state, SettingsDraft& draft, Build build) : build_(std::move(build)) {
+ModelPicker::ModelPicker(const ModelsState& models, SettingsDraft& draft, Build build) : build_(std::move(build)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const auto& models = state.models();
     onAnyChange(this, &ModelPicker::rebuild, models.localStatus, models.whisperStatus, models.supertonicStatus);
     connect(&draft, &SettingsDraft::valuesChanged, this, &ModelPicker::rebuild);
     rebuild();
 }
 
-ModelPicker* ModelPicker::grammar(AppState& state, SettingsDraft& draft, const SettingsKeys::TextSetting& setting) {
-    return new ModelPicker(state, draft, [&state, &draft, setting]() -> QWidget* {
-        const GrammarModelSelect shown(state.ui(), state.models(), draft.values(), setting);
+ModelPicker* ModelPicker::grammar(const KitContext& ui, const ModelsState& models, SettingsDraft& draft,
+                                  const SettingsKeys::TextSetting& setting) {
+    return new ModelPicker(models, draft, [&ui, &models, &draft, setting]() -> QWidget* {
+        const GrammarModelSelect shown(ui, models, draft.values(), setting);
         const std::string key(setting.key);
         // Shows the choice that would run without writing it: a stored value stays until the user picks.
         return new Select({[value = shown.shownValue()] { return value; },
@@ -78,19 +80,19 @@ ModelPicker* ModelPicker::grammar(AppState& state, SettingsDraft& draft, const S
     });
 }
 
-ModelPicker* ModelPicker::translator(AppState& state, SettingsDraft& draft) {
-    return new ModelPicker(state, draft, [&state, &draft]() -> QWidget* {
-        const TranslatorModelSelect shown(state.ui(), state.models(), draft.values());
+ModelPicker* ModelPicker::translator(const KitContext& ui, const ModelsState& models, SettingsDraft& draft) {
+    return new ModelPicker(models, draft, [&ui, &models, &draft]() -> QWidget* {
+        const TranslatorModelSelect shown(ui, models, draft.values());
         return new Select({[value = shown.shownValue()] { return value; },
                            [&draft](const std::string& value) { TranslatorModelSelect::choose(draft, value); }},
                           shown.options(), DSSize::md);
     });
 }
 
-ModelPicker* ModelPicker::speechSource(AppState& state, SettingsDraft& draft, const SettingsKeys::TextSetting& setting,
-                                       bool voice) {
-    return new ModelPicker(state, draft, [&state, &draft, setting, voice]() -> QWidget* {
-        return speechColumn(state, draft, setting, voice);
+ModelPicker* ModelPicker::speechSource(const KitContext& ui, const ModelsState& models, SettingsDraft& draft,
+                                       const SettingsKeys::TextSetting& setting, bool voice) {
+    return new ModelPicker(models, draft, [&ui, &models, &draft, setting, voice]() -> QWidget* {
+        return speechColumn(ui, models, draft, setting, voice);
     });
 }
 

@@ -22,7 +22,8 @@
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "PageKit/SModelLine.hpp"
 #include "SettingsWindow/CardText.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -39,17 +40,17 @@ QWidget* speedColumn(int spacing) {
 
 }  // namespace
 
-ModelSpeedLine::ModelSpeedLine(AppState& state, SettingsDraft& draft, ModelEngine engine, ModelDiagnostics::Model model,
-                               QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft), engine_(engine), model_(std::move(model)) {
+ModelSpeedLine::ModelSpeedLine(const InterfaceState& ui, ModelsState& models, SettingsDraft& draft, ModelEngine engine,
+                               ModelDiagnostics::Model model, QWidget* parent)
+    : QWidget(parent), ui_(ui), models_(models), draft_(draft), engine_(engine), model_(std::move(model)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    const auto& diagnostics = state_.models().diagnostics();
+    const auto& diagnostics = models_.diagnostics();
     for (auto signal :
          {&ModelDiagnostics::versionChanged, &ModelDiagnostics::progressChanged, &ModelDiagnostics::targetsChanged})
         connect(&diagnostics, signal, this, &ModelSpeedLine::redraw);
     connect(&draft_, &SettingsDraft::valuesChanged, this, &ModelSpeedLine::redraw);
-    state_.ui().texts.onChange(this, &ModelSpeedLine::redraw);
+    ui_.texts.onChange(this, &ModelSpeedLine::redraw);
     redraw();
 }
 
@@ -68,22 +69,22 @@ DynColor ModelSpeedLine::color(SpeedRating rating) {
 
 EngineDevice ModelSpeedLine::device() const {
     const auto setting = DeviceSettings::fromStored(draft_.text(ModelEngines::deviceSetting(engine_)));
-    auto& speeds = state_.models().modelDevices().speeds();
+    auto& speeds = models_.modelDevices().speeds();
     const auto measured = [&](EngineDevice device) { return speeds.of(engine_, model_.id, device); };
     return ModelDevicePolicy::choose(setting, model_.options, engine_, measured).device;
 }
 
 std::optional<DeviceSpeed> ModelSpeedLine::speed() const {
-    return state_.models().modelDevices().speeds().of(engine_, model_.id, device());
+    return models_.modelDevices().speeds().of(engine_, model_.id, device());
 }
 
 std::string ModelSpeedLine::measuringText() const {
-    const auto& diagnostics = state_.models().diagnostics();
+    const auto& diagnostics = models_.diagnostics();
     const auto& progress = diagnostics.progress();
     double percent = 0;
     if (progress && progress->total > 0)
         percent = std::min(static_cast<double>(progress->done) / progress->total, 1.0) * 100;
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto text = t("device.measuring", {{"percent", std::to_string(std::llround(percent)) + "%"}});
     if (const auto running = diagnostics.currentDevice(engine_, model_.id))
         text += " · " + DeviceNames::name(*running, t);
@@ -109,7 +110,7 @@ void ModelSpeedLine::redraw() {
 }
 
 QWidget* ModelSpeedLine::form(bool row) const {
-    const bool measuring = state_.models().diagnostics().measuring(engine_, model_.id);
+    const bool measuring = models_.diagnostics().measuring(engine_, model_.id);
     const auto measured = speed();
     auto* shown = figure(measured, device(), measuring);
     auto* action = button(measured.has_value(), measuring);
@@ -130,7 +131,7 @@ QWidget* ModelSpeedLine::form(bool row) const {
 }
 
 QWidget* ModelSpeedLine::figure(const std::optional<DeviceSpeed>& speed, EngineDevice device, bool measuring) const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const SkinColors& colours = SkinColors::current();
     if (measuring) {
         auto* view = uiAnchor(new QWidget, anchor("measuring"));
@@ -160,7 +161,7 @@ QWidget* ModelSpeedLine::figure(const std::optional<DeviceSpeed>& speed, EngineD
 }
 
 QWidget* ModelSpeedLine::rated(const DeviceSpeed& speed, EngineDevice device) const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const SkinColors& colours = SkinColors::current();
     const auto rating = SpeedRatings::of(engine_, speed.figure);
     auto* view = speedColumn(6);
@@ -171,7 +172,7 @@ QWidget* ModelSpeedLine::rated(const DeviceSpeed& speed, EngineDevice device) co
         Qt::AlignVCenter);
     const auto sentence =
         t("device.speed." + std::string(rawValue(engine_)),
-          {{"sec", SModelLine::seconds(state_.ui(), speed.figure)}, {"device", DeviceNames::name(device, t)}});
+          {{"sec", SModelLine::seconds(ui_, speed.figure)}, {"device", DeviceNames::name(device, t)}});
     const auto date = DateText::withSkeleton(speed.at, u"yMMMd", tag(t.locale()));
     auto* text = cardText(sentence + " · " + t("device.measuredOn", {{"date", date}}), 12, kit::FontWeight::regular,
                           colours.muted);
@@ -185,20 +186,20 @@ QWidget* ModelSpeedLine::rated(const DeviceSpeed& speed, EngineDevice device) co
 }
 
 QWidget* ModelSpeedLine::button(bool result, bool measuring) const {
-    AppState& state = state_;
+    ModelsState& models = models_;
     if (measuring) {
-        auto* cancel = new DSButton({DSVariant::secondary, DSSize::sm, false}, state_.ui().t()("voice.cancel"));
+        auto* cancel = new DSButton({DSVariant::secondary, DSSize::sm, false}, ui_.t()("voice.cancel"));
         cancel->setObjectName("speed:cancel");
         cancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(cancel, &QAbstractButton::clicked, cancel, [&state] { state.models().diagnostics().cancel(); });
+        connect(cancel, &QAbstractButton::clicked, cancel, [&models] { models.diagnostics().cancel(); });
         return cancel;
     }
     auto* measure = uiAnchor(new DSButton({result ? DSVariant::ghost : DSVariant::secondary, DSSize::sm, false},
-                                          state_.ui().t()(result ? "device.measureAgain" : "device.measure")),
+                                          ui_.t()(result ? "device.measureAgain" : "device.measure")),
                              anchor("measure"));
     measure->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(measure, &QAbstractButton::clicked, measure, [&state, model = model_] {
-        auto& diagnostics = state.models().diagnostics();
+    connect(measure, &QAbstractButton::clicked, measure, [&models, model = model_] {
+        auto& diagnostics = models.diagnostics();
         diagnostics.measure(diagnostics.targets({model}));
     });
     return measure;

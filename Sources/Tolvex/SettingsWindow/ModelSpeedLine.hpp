@@ -12,8 +12,9 @@
 
 namespace tolvex {
 
-class AppState;
 class FirstThatFits;
+class InterfaceState;
+class ModelsState;
 class SettingsDraft;
 
 // One local model's measured speed on the device it would run on with the draft's device setting (unsaved picks
@@ -25,8 +26,8 @@ class ModelSpeedLine : public QWidget {
     Q_OBJECT
 
 public:
-    ModelSpeedLine(AppState& state, SettingsDraft& draft, ModelEngine engine, ModelDiagnostics::Model model,
-                   QWidget* parent = nullptr);
+    ModelSpeedLine(const InterfaceState& ui, ModelsState& models, SettingsDraft& draft, ModelEngine engine,
+                   ModelDiagnostics::Model model, QWidget* parent = nullptr);
 
     // The device the line speaks of and its stored record, failed ones included.
     EngineDevice device() const;
@@ -47,7 +48,8 @@ private:
     QWidget* button(bool result, bool measuring) const;
     std::string anchor(const std::string& part) const;
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    ModelsState& models_;
     SettingsDraft& draft_;
     const ModelEngine engine_;
     const ModelDiagnostics::Model model_;

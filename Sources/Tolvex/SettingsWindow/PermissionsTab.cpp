@@ -9,6 +9,7 @@
 #include "Kit/A/Callout.hpp"
 #include "Kit/A/Spinner.hpp"
 #include "Kit/Base/FlowLayout.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/DS/DSSymbol.hpp"
 #include "Kit/Style/RoundedGround.hpp"
@@ -19,7 +20,6 @@
 #include "SettingsWindow/PermissionBadge.hpp"
 #include "SettingsWindow/TabText.hpp"
 #include "SettingsWindow/WatcherCard.hpp"
-#include "State/AppState.hpp"
 #include "State/PermissionsStatus.hpp"
 
 namespace tolvex {
@@ -59,9 +59,9 @@ PermissionsTab::Summary PermissionsTab::summary(const PermissionsStatus& permiss
     return {"settings.allGranted", "settings.allGrantedDesc", "checkmark.shield", colours.success};
 }
 
-PermissionsTab::PermissionsTab(AppState& state, PermissionsStatus& permissions, std::function<void()> requestTrust,
-                               QWidget* parent)
-    : QWidget(parent), state_(state), permissions_(permissions), requestTrust_(std::move(requestTrust)) {
+PermissionsTab::PermissionsTab(const KitContext& ui, ServiceLinks& links, const RecordsState& records,
+                               PermissionsStatus& permissions, std::function<void()> requestTrust, QWidget* parent)
+    : QWidget(parent), ui_(ui), permissions_(permissions), requestTrust_(std::move(requestTrust)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(tabSpacing);
@@ -69,7 +69,7 @@ PermissionsTab::PermissionsTab(AppState& state, PermissionsStatus& permissions, 
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(tabSpacing);
     column->addLayout(body_);
-    watcher_ = new WatcherCard(state_.ui(), state_.links(), state_.records(), permissions_);
+    watcher_ = new WatcherCard(ui_, links, records, permissions_);
     column->addWidget(watcher_);
     column->addStretch(1);
     rebuild();
@@ -89,7 +89,7 @@ void PermissionsTab::rebuild() {
         delete item->widget();
         delete item;
     }
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const PermissionsStatus& p = permissions_;
     const auto known = [&p](bool granted) { return p.loaded() ? std::optional(granted) : std::nullopt; };
     body_->addWidget(header());
@@ -105,7 +105,7 @@ void PermissionsTab::rebuild() {
 }
 
 QWidget* PermissionsTab::header() const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const Summary shown = summary(permissions_);
     auto* band = new QWidget();
     band->setObjectName("permissions:header");
@@ -135,7 +135,7 @@ QWidget* PermissionsTab::header() const {
 
 QWidget* PermissionsTab::row(const std::string& title, const std::string& explanation, std::optional<bool> state,
                              QWidget* control, std::optional<std::string> note) const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto* holder = new QWidget();
     holder->setObjectName(QString::fromStdString("permissions:" + title));
     auto* column = new QVBoxLayout(holder);
@@ -161,7 +161,7 @@ QWidget* PermissionsTab::row(const std::string& title, const std::string& explan
 }
 
 QWidget* PermissionsTab::trustButton() const {
-    auto* button = smallButton(state_.ui().t()("s.pe.open"), "", "permissions:trust");
+    auto* button = smallButton(ui_.t()("s.pe.open"), "", "permissions:trust");
     PermissionsStatus& permissions = permissions_;
     connect(button, &QAbstractButton::clicked, this,
             [&permissions, this] { SPermissions::grantAccessibility(permissions, requestTrust_); });
@@ -170,7 +170,7 @@ QWidget* PermissionsTab::trustButton() const {
 
 QWidget* PermissionsTab::checkButton() const {
     const bool checking = permissions_.checkingOutsound();
-    auto* button = smallButton(state_.ui().t()("perm.check"), "", "permissions:check");
+    auto* button = smallButton(ui_.t()("perm.check"), "", "permissions:check");
     button->setEnabled(!checking);
     PermissionsStatus& permissions = permissions_;
     connect(button, &QAbstractButton::clicked, this, [&permissions] { permissions.checkOutsound(); });

@@ -12,8 +12,10 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class PermissionsStatus;
+class RecordsState;
+class ServiceLinks;
 class WatcherCard;
 
 // The permissions tab: a header that sums the permissions up, a row for each of the four with its badge, and the
@@ -34,8 +36,8 @@ public:
     static Summary summary(const PermissionsStatus& permissions);
 
     // `requestTrust` asks the desktop to switch accessibility on.
-    PermissionsTab(AppState& state, PermissionsStatus& permissions, std::function<void()> requestTrust,
-                   QWidget* parent = nullptr);
+    PermissionsTab(const KitContext& ui, ServiceLinks& links, const RecordsState& records,
+                   PermissionsStatus& permissions, std::function<void()> requestTrust, QWidget* parent = nullptr);
 
     WatcherCard* watcherCard() const { return watcher_; }
 
@@ -48,7 +50,7 @@ private:
     QWidget* trustButton() const;
     QWidget* checkButton() const;
 
-    AppState& state_;
+    const KitContext& ui_;
     PermissionsStatus& permissions_;
     std::function<void()> requestTrust_;
     QVBoxLayout* body_;

@@ -9,15 +9,16 @@
 #include <functional>
 #include <utility>
 
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "Settings/SharedData.hpp"
 #include "SettingsWindow/EditorText.hpp"
 #include "SettingsWindow/InsetRadius.hpp"
-#include "State/AppState.hpp"
 #include "State/PromptDraft.hpp"
 #include "State/SettingsDraft.hpp"
 #include "Text/Graphemes.hpp"
@@ -56,8 +57,9 @@ private:
 
 }  // namespace
 
-PromptEditor::PromptEditor(AppState& state, SettingsDraft& draft, EditablePrompt key, int rows, QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft), key_(key) {
+PromptEditor::PromptEditor(const KitContext& ui, const SharedData& shared, SettingsDraft& draft, EditablePrompt key,
+                           int rows, QWidget* parent)
+    : QWidget(parent), ui_(ui), shared_(shared), draft_(draft), key_(key) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -88,12 +90,12 @@ QWidget* PromptEditor::restoreRow() {
     editedRow_ = new QWidget;
     auto* line = new QHBoxLayout(editedRow_);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* mark = new KitLabel(state_.ui().t()("settings.promptEdited"));
+    auto* mark = new KitLabel(ui_.t()("settings.promptEdited"));
     mark->setFont(kit::font(12));
     mark->setColour(SkinColors::current().accent);
     line->addWidget(mark);
     line->addStretch(1);
-    restore_ = new DSButton({DSVariant::ghost, DSSize::sm, false}, state_.ui().t()("settings.promptRestore"),
+    restore_ = new DSButton({DSVariant::ghost, DSSize::sm, false}, ui_.t()("settings.promptRestore"),
                             "arrow.counterclockwise");
     connect(restore_, &QAbstractButton::clicked, this,
             [this] { field_->setPlainText(QString::fromStdString(builtIn())); });
@@ -103,7 +105,7 @@ QWidget* PromptEditor::restoreRow() {
 
 std::string PromptEditor::text() const { return field_->toPlainText().toStdString(); }
 
-std::string PromptEditor::builtIn() const { return PromptSettings::builtIn(key_, state_.shared()); }
+std::string PromptEditor::builtIn() const { return PromptSettings::builtIn(key_, shared_); }
 
 bool PromptEditor::edited() const { return text::trimmed(text()) != text::trimmed(builtIn()); }
 
@@ -111,7 +113,7 @@ void PromptEditor::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (loaded_) return;
     loaded_ = true;
-    const std::string own = PromptSettings::override(key_, draft_.values(), state_.shared());
+    const std::string own = PromptSettings::override(key_, draft_.values(), shared_);
     field_->setPlainText(QString::fromStdString(own.empty() ? builtIn() : own));
 }
 
@@ -119,12 +121,12 @@ void PromptEditor::changed() {
     // Removing the tail is a change of its own, which stores the cut text.
     if (EditorText::cut(*field_, PromptSettings::maxLength(key_))) return;
     EditorText::spaceLines(*field_, lineGap);
-    PromptDraft::store(draft_, key_, text(), state_.shared());
+    PromptDraft::store(draft_, key_, text(), shared_);
     refresh();
 }
 
 void PromptEditor::refresh() {
-    EditorText::showCount(*count_, state_.ui(), text::graphemeCount(text()), PromptSettings::maxLength(key_));
+    EditorText::showCount(*count_, ui_, text::graphemeCount(text()), PromptSettings::maxLength(key_));
     editedRow_->setVisible(edited());
     frame_->update();
 }

@@ -11,9 +11,10 @@ class QTextEdit;
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class KitLabel;
 class SettingsDraft;
+class SharedData;
 
 // The settings window's editor of one system prompt: a monospaced field showing the prompt in force (the user's
 // own text, else the built-in one), its length in user-perceived characters against the prompt's limit, and, while
@@ -25,7 +26,8 @@ class PromptEditor : public QWidget {
 
 public:
     // `rows`: how many lines of text the field shows.
-    PromptEditor(AppState& state, SettingsDraft& draft, EditablePrompt key, int rows, QWidget* parent = nullptr);
+    PromptEditor(const KitContext& ui, const SharedData& shared, SettingsDraft& draft, EditablePrompt key, int rows,
+                 QWidget* parent = nullptr);
 
     QTextEdit* field() const { return field_; }
     KitLabel* countLine() const { return count_; }
@@ -46,7 +48,8 @@ private:
     std::string builtIn() const;
     QWidget* restoreRow();
 
-    AppState& state_;
+    const KitContext& ui_;
+    const SharedData& shared_;
     SettingsDraft& draft_;
     EditablePrompt key_;
     QWidget* frame_;

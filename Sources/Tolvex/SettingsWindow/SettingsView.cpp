@@ -199,7 +199,7 @@ QWidget* SettingsView::about() {
                 [this, mail] { state_.services().open(mail.toString().toStdString()); });
         column->addWidget(contact);
     }
-    column->addWidget(new LegalLinks(state_));
+    column->addWidget(new LegalLinks(state_.ui()));
     return box;
 }
 
@@ -278,19 +278,20 @@ QWidget* SettingsView::tabPage(SettingsTab tab) {
         case SettingsTab::provider:
             return new ProviderTab(state_, draft_, [this](const std::string& panel) { providerPanel_ = panel; });
         case SettingsTab::assistant:
-            return new AssistantTab(state_, draft_);
+            return new AssistantTab(state_.ui(), state_.models(), state_.shared(), draft_);
         case SettingsTab::voice:
-            return new VoiceTab(state_, draft_, openModels);
+            return new VoiceTab(state_.ui(), state_.models(), state_.settings(), draft_, openModels);
         case SettingsTab::interpreter:
             return new InterpreterTab(state_, draft_, openModels);
         case SettingsTab::hotkeys:
             return new HotkeysTab(state_, draft_, HotkeyCenter::shared());
         case SettingsTab::permissions:
-            return new PermissionsTab(state_, *permissions_, [this] { requestTrust(); });
+            return new PermissionsTab(state_.ui(), state_.links(), state_.records(), *permissions_,
+                                      [this] { requestTrust(); });
         case SettingsTab::licenses:
             return new LicensesTab(state_, Licenses::folder());
         case SettingsTab::styles:
-            return new StylesTab(state_, draft_);
+            return new StylesTab(state_.ui(), state_.models(), state_.shared(), draft_);
         case SettingsTab::appearance:
             return new AppearanceTab(state_, draft_);
         default:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/RoundedGround.hpp"
@@ -15,7 +16,6 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "SettingsWindow/PromptEditor.hpp"
-#include "State/AppState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -62,8 +62,9 @@ KitLabel* styleCardText(const std::string& text, double size, kit::FontWeight we
 
 }  // namespace
 
-StyleCard::StyleCard(AppState& state, SettingsDraft& draft, TranslationStyle style, QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft), style_(style) {
+StyleCard::StyleCard(const KitContext& ui, const SharedData& shared, SettingsDraft& draft, TranslationStyle style,
+                     QWidget* parent)
+    : QWidget(parent), ui_(ui), shared_(shared), draft_(draft), style_(style) {
     const std::string raw(rawValue(style));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
@@ -71,8 +72,8 @@ StyleCard::StyleCard(AppState& state, SettingsDraft& draft, TranslationStyle sty
 
     head_ = new StyleCardHead();
     head_->setObjectName(QString::fromStdString("style:" + raw));
-    const std::string name = state_.ui().t()("style." + raw + ".name");
-    const std::string description = state_.ui().t()("style." + raw + ".description");
+    const std::string name = ui_.t()("style." + raw + ".name");
+    const std::string description = ui_.t()("style." + raw + ".description");
     head_->setAccessibleName(QString::fromStdString(name));
     head_->setAccessibleDescription(QString::fromStdString(description));
     auto* row = new QHBoxLayout(head_);
@@ -89,7 +90,7 @@ StyleCard::StyleCard(AppState& state, SettingsDraft& draft, TranslationStyle sty
     connect(head_, &QAbstractButton::clicked, this, [this, raw] { draft_.setText("activeStyle", raw); });
     column->addWidget(head_);
 
-    editor_ = new PromptEditor(state_, draft_, EditablePrompt::forStyle(style), promptRows);
+    editor_ = new PromptEditor(ui_, shared_, draft_, EditablePrompt::forStyle(style), promptRows);
     column->addWidget(editor_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     kit::followTheme(this);
@@ -114,7 +115,7 @@ bool StyleCard::active() const { return draft_.text(SettingsKeys::activeStyle) =
 void StyleCard::refresh() {
     const SkinColors& colours = SkinColors::current();
     const bool on = active();
-    badge_->setText(state_.ui().t()(on ? "settings.active" : "settings.useStyle"));
+    badge_->setText(ui_.t()(on ? "settings.active" : "settings.useStyle"));
     badge_->setColour(on ? colours.accent : colours.muted);
     auto* box = static_cast<StyleBadgeBox*>(badge_->parentWidget());
     box->fill = on ? colours.accent.opacity(0.12) : colours.sunken;

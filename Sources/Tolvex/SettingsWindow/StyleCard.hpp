@@ -8,10 +8,11 @@ class QAbstractButton;
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class KitLabel;
 class PromptEditor;
 class SettingsDraft;
+class SharedData;
 
 // One translation style on the styles tab: its name, description and badge on a row that makes the style the active
 // one when clicked (the active one too), over the editor of the style's prompt. The active card is tinted with the
@@ -20,7 +21,8 @@ class StyleCard : public QWidget {
     Q_OBJECT
 
 public:
-    StyleCard(AppState& state, SettingsDraft& draft, TranslationStyle style, QWidget* parent = nullptr);
+    StyleCard(const KitContext& ui, const SharedData& shared, SettingsDraft& draft, TranslationStyle style,
+              QWidget* parent = nullptr);
 
     // Whether the draft's "activeStyle" (formal when it holds no text) is this card's style.
     bool active() const;
@@ -35,7 +37,8 @@ private:
     QWidget* badgeBox();
     void refresh();
 
-    AppState& state_;
+    const KitContext& ui_;
+    const SharedData& shared_;
     SettingsDraft& draft_;
     TranslationStyle style_;
     QAbstractButton* head_ = nullptr;

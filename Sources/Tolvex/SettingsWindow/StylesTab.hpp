@@ -6,8 +6,10 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class ModelsState;
 class SettingsDraft;
+class SharedData;
 class StyleCard;
 
 // The styles tab of the settings window: the translation model and the offer of recent languages, then a card per
@@ -16,12 +18,13 @@ class StylesTab : public QWidget {
     Q_OBJECT
 
 public:
-    StylesTab(AppState& state, SettingsDraft& draft, QWidget* parent = nullptr);
+    StylesTab(const KitContext& ui, const ModelsState& models, const SharedData& shared, SettingsDraft& draft,
+              QWidget* parent = nullptr);
 
     const std::vector<StyleCard*>& cards() const { return cards_; }
 
 private:
-    QWidget* modelCard(AppState& state, SettingsDraft& draft);
+    QWidget* modelCard(const KitContext& ui, const ModelsState& models, SettingsDraft& draft);
 
     std::vector<StyleCard*> cards_;
 };

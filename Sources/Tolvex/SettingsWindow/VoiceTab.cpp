@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Kit/A/Callout.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/DS/DSSegmented.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -27,7 +28,7 @@
 #include "SettingsWindow/SettingsCard.hpp"
 #include "SettingsWindow/SettingsField.hpp"
 #include "SettingsWindow/ToggleRow.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -63,9 +64,15 @@ ToggleRow* voiceToggle(const std::string& title, const std::string& description,
 
 }  // namespace
 
-VoiceTab::VoiceTab(AppState& state, SettingsDraft& draft, std::function<void()> openModels, QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft), openModels_(std::move(openModels)) {
-    const auto& t = state_.ui().t();
+VoiceTab::VoiceTab(const KitContext& ui, const ModelsState& models, SettingsState& settings, SettingsDraft& draft,
+                   std::function<void()> openModels, QWidget* parent)
+    : QWidget(parent),
+      ui_(ui),
+      models_(models),
+      settings_(settings),
+      draft_(draft),
+      openModels_(std::move(openModels)) {
+    const auto& t = ui_.t();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -77,7 +84,7 @@ VoiceTab::VoiceTab(AppState& state, SettingsDraft& draft, std::function<void()> 
     auto* source = new SettingsCard;
     source->add(
         new SettingsField(t("speech.source"), t("speech.sourceHint"), nullptr,
-                          ModelPicker::speechSource(state_, draft_, SettingsKeys::dictationAsrProvider, false)));
+                          ModelPicker::speechSource(ui_, models_, draft_, SettingsKeys::dictationAsrProvider, false)));
     column->addWidget(source);
     missing_ = uiAnchor(new QWidget, "voice.missing");
     new QVBoxLayout(missing_);
@@ -87,7 +94,7 @@ VoiceTab::VoiceTab(AppState& state, SettingsDraft& draft, std::function<void()> 
     column->addStretch(1);
 
     connect(&draft_, &SettingsDraft::valuesChanged, this, &VoiceTab::refresh);
-    onAnyChange(this, &VoiceTab::refresh, state_.models().localStatus, state_.models().whisperStatus);
+    onAnyChange(this, &VoiceTab::refresh, models_.localStatus, models_.whisperStatus);
     refresh();
 }
 
@@ -95,17 +102,17 @@ bool VoiceTab::cleanupOn(const SettingsMap& values) {
     return SettingsStore::flag(values, SettingsKeys::dictationCleanup);
 }
 
-bool VoiceTab::cleansUp(const AppState& state, const SettingsMap& values) {
+bool VoiceTab::cleansUp(const KitContext& ui, const ModelsState& models, const SettingsMap& values) {
     return SettingsStore::text(values, SettingsKeys::dictationMode) == "proofread" && cleanupOn(values) &&
-           GrammarModelSelect(state.ui(), state.models(), values, SettingsKeys::dictationProvider).fits();
+           GrammarModelSelect(ui, models, values, SettingsKeys::dictationProvider).fits();
 }
 
 QWidget* VoiceTab::dictationCard() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
     auto* card = new SettingsCard;
     card->add(modeField());
-    card->add(new ChangedOutsideNote(state_.settings(), {"dictationTerms", "dictationWishes"},
+    card->add(new ChangedOutsideNote(settings_, {"dictationTerms", "dictationWishes"},
                                      t("settings.changedOutsidePrompt"), ChangedOutsideNote::Form::callout));
     cleanup_ = cleanupPanel();
     card->add(cleanup_);
@@ -123,7 +130,7 @@ QWidget* VoiceTab::dictationCard() {
 }
 
 QWidget* VoiceTab::modeField() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
     auto* mode = uiAnchor(new DSSegmented<std::string>(
                               {[&draft] { return draft.text(SettingsKeys::dictationMode); },
@@ -135,17 +142,17 @@ QWidget* VoiceTab::modeField() {
 }
 
 QWidget* VoiceTab::cleanupPanel() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
     auto* model = new SettingsField(t("voice.model"), t("voice.modelHint"), nullptr,
-                                    ModelPicker::grammar(state_, draft_, SettingsKeys::dictationProvider));
+                                    ModelPicker::grammar(ui_, models_, draft_, SettingsKeys::dictationProvider));
     auto* toggle = voiceToggle(t("voice.cleanup"), t("voice.cleanupDesc"),
                                {[&draft] { return cleanupOn(draft.values()); },
                                 [&draft](const bool& on) { draft.setToggle("dictationCleanup", on); }});
-    wishes_ = uiAnchor(
-        new SettingsField(t("voice.wishes"), t("voice.wishesDesc"), nullptr,
-                          new DictationTextEditor(state_.ui(), draft_, SettingsKeys::dictationWishes, wishesLimit, 3)),
-        "voice.wishesField");
+    wishes_ =
+        uiAnchor(new SettingsField(t("voice.wishes"), t("voice.wishesDesc"), nullptr,
+                                   new DictationTextEditor(ui_, draft_, SettingsKeys::dictationWishes, wishesLimit, 3)),
+                 "voice.wishesField");
     fitting_ = uiAnchor(voiceColumn(12, {toggle, wishes_}), "voice.cleanupFits");
     auto* panel = voiceColumn(12, {model, fitting_});
     panel->layout()->setContentsMargins(12, 12, 12, 12);
@@ -155,8 +162,8 @@ QWidget* VoiceTab::cleanupPanel() {
 }
 
 QWidget* VoiceTab::termsField() {
-    const auto& t = state_.ui().t();
-    auto* editor = new DictationTextEditor(state_.ui(), draft_, SettingsKeys::dictationTerms, termsLimit, 4);
+    const auto& t = ui_.t();
+    auto* editor = new DictationTextEditor(ui_, draft_, SettingsKeys::dictationTerms, termsLimit, 4);
     termsNote_ = uiAnchor(new Callout(Callout::Tone::info, "info.circle",
                                       voiceTabText(t("voice.termsNoCleanup"), 12, SkinColors::current().muted)),
                           "voice.termsNoCleanup");
@@ -164,30 +171,30 @@ QWidget* VoiceTab::termsField() {
 }
 
 QWidget* VoiceTab::languageFields() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
-    auto* picker = languagePicker(state_.ui(),
+    auto* picker = languagePicker(ui_,
                                   {[&draft] { return draft.text(SettingsKeys::dictationLanguage); },
                                    [&draft](const std::string& code) { DictationLanguages::setMain(draft, code); }},
                                   t("voice.autoLanguage"));
     picker->setMaximumWidth(languageWidth);
     auto* language = new SettingsField(t("voice.language"), std::nullopt, nullptr, picker);
     extras_ = uiAnchor(new SettingsField(t("voice.extraLanguages"), t("voice.extraLanguagesDesc"), nullptr,
-                                         new ExtraLanguageChips(state_.ui(), draft_)),
+                                         new ExtraLanguageChips(ui_, draft_)),
                        "voice.extraLanguages");
     return voiceColumn(16, {language, extras_});
 }
 
 QWidget* VoiceTab::hintLine() const {
-    const auto& t = state_.ui().t();
-    const std::string caps = keycapsText(draft_.text(SettingsKeys::dictationHotkey), state_.ui().t());
+    const auto& t = ui_.t();
+    const std::string caps = keycapsText(draft_.text(SettingsKeys::dictationHotkey), ui_.t());
     return voiceTabText(
         t("voice.howTo", {{"hotkey", caps}}) + " " + t("hk.changeIn", {{"section", t("settings.tab.hotkeys")}}), 12,
         SkinColors::current().subtle);
 }
 
 void VoiceTab::refresh() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const SettingsMap& values = draft_.values();
     // The warning is made anew: its text follows the source and the model's download.
     while (auto* item = missing_->layout()->takeAt(0)) {
@@ -196,9 +203,9 @@ void VoiceTab::refresh() {
         delete item;
     }
     const std::string missing = SpeechSourceSelect::missingText(
-        state_.ui(), state_.models(), values, SettingsKeys::dictationAsrProvider, "voice.whisperMissing");
+        ui_, models_, values, SettingsKeys::dictationAsrProvider, "voice.whisperMissing");
     if (!missing.empty()) {
-        auto* callout = new ModelMissingCallout(state_.ui(), missing, openModels_);
+        auto* callout = new ModelMissingCallout(ui_, missing, openModels_);
         missing_->layout()->addWidget(callout);
         callout->show();
     }
@@ -207,10 +214,9 @@ void VoiceTab::refresh() {
     const bool checked = checkedMode(draft_);
     modeCaption_->setText(t(checked ? "voice.modeProofreadDesc" : "voice.modeRawDesc"));
     cleanup_->setVisible(checked);
-    needsFittingModel(fitting_,
-                      GrammarModelSelect(state_.ui(), state_.models(), values, SettingsKeys::dictationProvider).fits());
+    needsFittingModel(fitting_, GrammarModelSelect(ui_, models_, values, SettingsKeys::dictationProvider).fits());
     wishes_->setVisible(cleanupOn(values));
-    termsNote_->setVisible(!cleansUp(state_, values));
+    termsNote_->setVisible(!cleansUp(ui_, models_, values));
     liveWarning_->setVisible(draft_.flag(SettingsKeys::dictationLivePreview) &&
                              draft_.text(SettingsKeys::dictationAsrProvider) == "cloud");
     extras_->setVisible(draft_.text(SettingsKeys::dictationLanguage) != "auto");

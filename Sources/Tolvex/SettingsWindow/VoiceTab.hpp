@@ -8,26 +8,29 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class KitLabel;
+class ModelsState;
 class SettingsDraft;
+class SettingsState;
 
 // The settings window's page of dictation: the switch, where speech is recognised (with a warning and a way to the
 // models while its model is missing), plain or cleaned-up dictation with the clean-up model, switch and wishes,
 // the terms, the live preview, the spoken language and the extra languages, and where the hotkey is changed.
-// Rows appear, go and dim as the draft changes; every edit goes into the draft. Main thread only; the state and the
-// draft must outlive it.
+// Rows appear, go and dim as the draft changes; every edit goes into the draft. Main thread only; the texts, the
+// models, the settings and the draft must outlive it.
 class VoiceTab : public QWidget {
     Q_OBJECT
 
 public:
     // `openModels` leads to the local models.
-    VoiceTab(AppState& state, SettingsDraft& draft, std::function<void()> openModels, QWidget* parent = nullptr);
+    VoiceTab(const KitContext& ui, const ModelsState& models, SettingsState& settings, SettingsDraft& draft,
+             std::function<void()> openModels, QWidget* parent = nullptr);
 
     // The clean-up switch, read as the dictation reads it.
     static bool cleanupOn(const SettingsMap& values);
     // Whether dictation will be cleaned up: the checked mode, the switch on and a clean-up model that can serve.
-    static bool cleansUp(const AppState& state, const SettingsMap& values);
+    static bool cleansUp(const KitContext& ui, const ModelsState& models, const SettingsMap& values);
 
 private:
     QWidget* dictationCard();
@@ -38,7 +41,9 @@ private:
     QWidget* hintLine() const;
     void refresh();
 
-    AppState& state_;
+    const KitContext& ui_;
+    const ModelsState& models_;
+    SettingsState& settings_;
     SettingsDraft& draft_;
     std::function<void()> openModels_;
     QWidget* missing_ = nullptr;

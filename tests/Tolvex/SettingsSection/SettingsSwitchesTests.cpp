@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Dictation/DictationService.hpp"
@@ -58,10 +59,10 @@ protected:
         SToggle* found = toggle(labelKey);
         return found ? std::optional(found->toggleSwitch()->isOn()) : std::nullopt;
     }
-    // The state of the settings window tab's switch titled `title`.
-    template <class Tab, class... Extra>
-    std::optional<bool> tabSwitch(const std::string& titleKey, Extra... extra) {
-        auto* tab = shown(new Tab(*state, *draft, extra...), 640);
+    // The state of the switch titled `title` of the settings window's tab made of `parts`.
+    template <class Tab, class... Parts>
+    std::optional<bool> tabSwitch(const std::string& titleKey, Parts&&... parts) {
+        auto* tab = shown(new Tab(std::forward<Parts>(parts)...), 640);
         QApplication::processEvents();
         for (auto* found : tab->template findChildren<DSSwitch*>())
             if (found->accessibleName().toStdString() == state->ui().t()(titleKey)) return found->isOn();
@@ -102,7 +103,8 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
     return {
         {SettingsKeys::interpreterTtsEnabled,
          false,
-         {{"the interpreter tab", [](T& t) { return t.tabSwitch<InterpreterTab>("interp.tts", [] {}); }},
+         {{"the interpreter tab",
+           [](T& t) { return t.tabSwitch<InterpreterTab>("interp.tts", *t.state, *t.draft, [] {}); }},
           {"the interpreter window's voice bar",
            [](T& t) { return std::optional(VoiceBar::read(t.state->settings().store(), false, false, "").voiceOn); }}}},
         {SettingsKeys::dictationEnabled,
@@ -127,27 +129,41 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
         {SettingsKeys::enableGrammarFix,
          false,
          {{"Settings → Assistant", [](T& t) { return t.sectionSwitch<SAssist>("s.as.check"); }},
-          {"the assistant tab", [](T& t) { return t.tabSwitch<AssistantTab>("settings.proofread"); }}}},
+          {"the assistant tab",
+           [](T& t) {
+               return t.tabSwitch<AssistantTab>("settings.proofread", t.state->ui(), t.state->models(),
+                                                t.state->shared(), *t.draft);
+           }}}},
         {SettingsKeys::enableNextWordPrediction,
          false,
          {{"Settings → Assistant", [](T& t) { return t.sectionSwitch<SAssist>("s.as.words"); }},
-          {"the assistant tab", [](T& t) { return t.tabSwitch<AssistantTab>("settings.completion"); }}}},
+          {"the assistant tab",
+           [](T& t) {
+               return t.tabSwitch<AssistantTab>("settings.completion", t.state->ui(), t.state->models(),
+                                                t.state->shared(), *t.draft);
+           }}}},
         {SettingsKeys::interpreterRecordAudio,
          false,
          {{"Settings → Interpreter", [](T& t) { return t.sectionSwitch<SInterpreter>("ws.recordSpeech"); }},
-          {"the interpreter tab", [](T& t) { return t.tabSwitch<InterpreterTab>("interp.recordAudio", [] {}); }}},
+          {"the interpreter tab",
+           [](T& t) { return t.tabSwitch<InterpreterTab>("interp.recordAudio", *t.state, *t.draft, [] {}); }}},
          savingSessions},
         {SettingsKeys::recentLanguages,
          false,
          {{"Settings → Translation", [](T& t) { return t.sectionSwitch<STranslate>("ws.recentLanguages"); }},
-          {"the styles tab", [](T& t) { return t.tabSwitch<StylesTab>("ws.recentLanguages"); }}}},
+          {"the styles tab",
+           [](T& t) {
+               return t.tabSwitch<StylesTab>("ws.recentLanguages", t.state->ui(), t.state->models(), t.state->shared(),
+                                             *t.draft);
+           }}}},
         {SettingsKeys::interpreterAlwaysOnTop,
          true,
          {{"the interpreter window",
            [](T& t) { return std::optional(InterpreterWindowRules::onTop(t.state->settings().store())); }}}},
         {SettingsKeys::interpreterDuckOriginal,
          true,
-         {{"the interpreter tab", [](T& t) { return t.tabSwitch<InterpreterTab>("interp.duckOriginal", [] {}); }},
+         {{"the interpreter tab",
+           [](T& t) { return t.tabSwitch<InterpreterTab>("interp.duckOriginal", *t.state, *t.draft, [] {}); }},
           {"the interpreter window's voice bar",
            [](T& t) { return std::optional(VoiceBar::read(t.state->settings().store(), false, false, "").duckOn); }}}},
         {SettingsKeys::updateCheck,

@@ -43,7 +43,7 @@ TEST_F(AssistantTabTest, EverythingBelowTheModelWaitsDimmedWhileTheModelCannotSe
         credential(row.credential);
         for (const auto& [key, value] : row.stored) draft->set(key, value);
         draft->set("enableGrammarFix", true);
-        AssistantTab tab(*state, *draft);
+        AssistantTab tab(state->ui(), state->models(), state->shared(), *draft);
         for (const char* card : {"assist.completion", "assist.proofread", "assist.prompt"})
             EXPECT_EQ(test::usable(tab, card), row.fits) << card;
         EXPECT_TRUE(test::usable(tab, "assist.privacy"));
@@ -55,7 +55,7 @@ TEST_F(AssistantTabTest, EverythingBelowTheModelWaitsDimmedWhileTheModelCannotSe
 
 TEST_F(AssistantTabTest, TheDimmingIsWeighedAgainAtEveryChangeOfTheDraft) {
     draft->set("assistProvider", "cloud:tolvex");
-    AssistantTab tab(*state, *draft);
+    AssistantTab tab(state->ui(), state->models(), state->shared(), *draft);
     EXPECT_FALSE(test::usable(tab, "assist.completion"));
     // With a credential the cloud serves, from the next change of the draft on.
     credential(true);
@@ -75,7 +75,7 @@ TEST_F(AssistantTabTest, ThePromptsLabelCarriesTheGrammarHotkeyWhenThereIsOne) {
          std::vector<Row>{{"", ""}, {"Alt+Space", " (Alt+Space)"}, {"CommandOrControl+Shift+G", " (Ctrl+Shift+G)"}}) {
         SCOPED_TRACE(row.hotkey);
         draft->set("grammarHotkey", row.hotkey);
-        AssistantTab tab(*state, *draft);
+        AssistantTab tab(state->ui(), state->models(), state->shared(), *draft);
         auto* card = test::anchored(tab, "assist.prompt");
         ASSERT_NE(card, nullptr);
         auto* label = card->findChild<KitLabel*>("field:label");
@@ -88,7 +88,7 @@ TEST_F(AssistantTabTest, ACompletionStoredAsTextShowsOffAndSwitchingItOnStoresTh
     credential(true);
     draft->set("assistProvider", "cloud:tolvex");
     draft->set("enableNextWordPrediction", "yes");
-    AssistantTab tab(*state, *draft);
+    AssistantTab tab(state->ui(), state->models(), state->shared(), *draft);
     tab.resize(640, 900);
     tab.show();
     auto* toggle = namedSwitch(tab, text("settings.completion"));

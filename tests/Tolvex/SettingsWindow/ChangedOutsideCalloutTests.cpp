@@ -64,7 +64,7 @@ TEST_F(ChangedOutsideCalloutTest, TheWindowWarnsInACalloutWithTheShieldWhileOneO
         changedElsewhere(row.key, row.saved, row.written);
         std::unique_ptr<QWidget> tab;
         if (row.key == "dictationTerms")
-            tab = std::make_unique<VoiceTab>(*state, *draft, [] {});
+            tab = std::make_unique<VoiceTab>(state->ui(), state->models(), state->settings(), *draft, [] {});
         else
             tab = std::make_unique<InterpreterTab>(*state, *draft, [] {});
         auto* note = tab->findChild<ChangedOutsideNote*>();

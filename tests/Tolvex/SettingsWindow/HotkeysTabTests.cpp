@@ -122,13 +122,13 @@ TEST_F(HotkeysTabTest, OnlyTheDictationHotkeyIsDimmedWithTheReasonItCannotAct) {
             want = t("hk.featureOff", {{"section", t("settings.tab.voice")}});
         else if (c.reason)
             want = t("hk.whisperMissing", {{"section", t("settings.tab.provider") + " \u2192 Tolvex Offline"}});
-        EXPECT_EQ(HotkeysTab::offReason(*state, *draft, "dictationHotkey"), want);
+        EXPECT_EQ(HotkeysTab::offReason(state->ui(), state->models(), *draft, "dictationHotkey"), want);
         EXPECT_EQ(shownReason("dictationHotkey"), want);
         EXPECT_EQ(dimmed("dictationHotkey"), want.has_value());
         for (const auto& hotkey : hotkeyLabels) {
             if (hotkey.key == "dictationHotkey") continue;
             const std::string key(hotkey.key);
-            EXPECT_EQ(HotkeysTab::offReason(*state, *draft, key), std::nullopt) << key;
+            EXPECT_EQ(HotkeysTab::offReason(state->ui(), state->models(), *draft, key), std::nullopt) << key;
             EXPECT_FALSE(dimmed(key)) << key;
             EXPECT_EQ(shownReason(key), std::nullopt) << key;
         }

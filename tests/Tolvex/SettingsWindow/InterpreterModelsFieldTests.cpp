@@ -24,7 +24,7 @@ using nlohmann::json;
 class InterpreterModelsFieldTest : public test::TabFixture {
 protected:
     InterpreterModelsField* open() {
-        field = shown(new InterpreterModelsField(*state, *draft), 640);
+        field = shown(new InterpreterModelsField(state->ui(), state->models(), *draft), 640);
         return field;
     }
     // The child on show under that name: what was drawn before a change goes a turn later.

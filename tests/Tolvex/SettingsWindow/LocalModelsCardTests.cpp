@@ -120,9 +120,9 @@ TEST_F(LocalModelsCardTest, RatingsAndNeedsAreShownByTheirRules) {
     for (auto* label : shownBlock(modelId)->findChildren<DSLabel*>())
         needs.push_back(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name).toStdString());
     EXPECT_EQ(needs, (std::vector<std::string>{"0.85 GB on disk", "4.7 GB of memory"}));
-    EXPECT_EQ(LocalModelBlock::gb(*state, 850'000'000), "0.85 GB");
-    EXPECT_EQ(LocalModelBlock::gb(*state, 4'700'000'000), "4.7 GB");
-    EXPECT_EQ(LocalModelBlock::gb(*state, 2'000'000'000), "2.0 GB");
+    EXPECT_EQ(LocalModelBlock::gb(state->ui(), 850'000'000), "0.85 GB");
+    EXPECT_EQ(LocalModelBlock::gb(state->ui(), 4'700'000'000), "4.7 GB");
+    EXPECT_EQ(LocalModelBlock::gb(state->ui(), 2'000'000'000), "2.0 GB");
 }
 
 TEST_F(LocalModelsCardTest, ADownloadDisablesEveryInstallAndUpdateButNotItsCancel) {

@@ -49,7 +49,7 @@ protected:
     }
 
     ModelSpeedLine* line(ModelEngine engine, const std::string& id) {
-        return show(new ModelSpeedLine(*state, *draft, engine, model(engine, id)), 900);
+        return show(new ModelSpeedLine(state->ui(), state->models(), *draft, engine, model(engine, id)), 900);
     }
 
     // What the line shows: its texts, in order.
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(OneDeviceFieldsTest, TheDeviceFieldIsLeftOutWithOneDeviceButTheSpeedLineStays) {
     auto* card = show(new QWidget);
-    auto* field = new ModelDeviceField(*state, *draft, ModelEngine::translation, modelId, card);
+    auto* field = new ModelDeviceField(state->ui(), state->models(), *draft, ModelEngine::translation, modelId, card);
     redraw();
     EXPECT_FALSE(field->isVisible());
     EXPECT_EQ(field->findChild<SettingsField*>(), nullptr);
@@ -96,7 +96,7 @@ TEST_F(ModelFieldsTest, TheAutomaticEntryNamesTheDeviceTheChoiceWouldTake) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(rawValue(row.engine)));
-        auto* field = show(new ModelDeviceField(*state, *draft, row.engine, row.model));
+        auto* field = show(new ModelDeviceField(state->ui(), state->models(), *draft, row.engine, row.model));
         auto* select = field->findChild<QWidget*>("device." + QString::fromStdString(std::string(rawValue(row.engine))))
                            ->findChild<DSSelectBase*>();
         ASSERT_NE(select, nullptr);
@@ -105,7 +105,7 @@ TEST_F(ModelFieldsTest, TheAutomaticEntryNamesTheDeviceTheChoiceWouldTake) {
         EXPECT_TRUE(showsText(field, "Runs on"));
     }
     // A measurement that finds the processor faster turns the automatic choice to it.
-    auto* field = show(new ModelDeviceField(*state, *draft, ModelEngine::translation, modelId));
+    auto* field = show(new ModelDeviceField(state->ui(), state->models(), *draft, ModelEngine::translation, modelId));
     record(ModelEngine::translation, modelId, EngineDevice::cpu, 0.5);
     record(ModelEngine::translation, modelId, EngineDevice::gpu, 2.0);
     EXPECT_EQ(field->findChild<DSSelectBase*>()->shownText(), "Automatic (Processor)");
@@ -116,9 +116,10 @@ TEST_F(ModelFieldsTest, ADevicePickedInTheDraftMovesTheSpeedLineBeforeSave) {
     record(ModelEngine::translation, modelId, EngineDevice::gpu, 2.0);
     const auto stored = test::readFile(support() / "config.json");
     test::DrivenWindow window({700, 400});
-    window.column()->addWidget(new ModelDeviceField(*state, *draft, ModelEngine::translation, modelId));
-    auto* speed =
-        new ModelSpeedLine(*state, *draft, ModelEngine::translation, model(ModelEngine::translation, modelId));
+    window.column()->addWidget(
+        new ModelDeviceField(state->ui(), state->models(), *draft, ModelEngine::translation, modelId));
+    auto* speed = new ModelSpeedLine(state->ui(), state->models(), *draft, ModelEngine::translation,
+                                     model(ModelEngine::translation, modelId));
     window.column()->addWidget(speed);
     window.showActive();
     redraw();
@@ -215,8 +216,10 @@ TEST_F(OneDeviceFieldsTest, AMeasurementUnderWayShowsItsProgressAndItsDeviceOnly
     };
     diagnostics.inUseForTesting = [] { return false; };
     test::DrivenWindow window({700, 300});
-    auto* running = new ModelSpeedLine(*state, *draft, ModelEngine::voice, model(ModelEngine::voice, "first"));
-    auto* waiting = new ModelSpeedLine(*state, *draft, ModelEngine::voice, model(ModelEngine::voice, "second"));
+    auto* running = new ModelSpeedLine(state->ui(), state->models(), *draft, ModelEngine::voice,
+                                       model(ModelEngine::voice, "first"));
+    auto* waiting = new ModelSpeedLine(state->ui(), state->models(), *draft, ModelEngine::voice,
+                                       model(ModelEngine::voice, "second"));
     window.column()->addWidget(running);
     window.column()->addWidget(waiting);
     window.showActive();

@@ -226,19 +226,19 @@ TEST_F(ModelPickerTest, EachPickerShowsWhatWouldRunAndAPickWritesTheDraft) {
             const TranslatorModelSelect select(state->ui(), state->models(), draft.values());
             EXPECT_EQ(select.shownValue(), row.shown);
             EXPECT_EQ(listed(select.options()), row.options);
-            picker = ModelPicker::translator(*state, draft);
+            picker = ModelPicker::translator(state->ui(), state->models(), draft);
         } else if (speech) {
             const SpeechSourceSelect select(state->ui(), state->models(), draft.values(), pickerSetting(row.picker),
                                             false);
             EXPECT_EQ(select.cloud(), row.shown == "cloud");
             EXPECT_EQ(listed(select.options()), row.options);
-            picker = ModelPicker::speechSource(*state, draft, pickerSetting(row.picker), false);
+            picker = ModelPicker::speechSource(state->ui(), state->models(), draft, pickerSetting(row.picker), false);
         } else {
             const GrammarModelSelect select(state->ui(), state->models(), draft.values(), pickerSetting(row.picker));
             EXPECT_EQ(select.shownValue(), row.shown);
             EXPECT_EQ(listed(select.options()), row.options);
             EXPECT_EQ(select.fits(), *row.fits);
-            picker = ModelPicker::grammar(*state, draft, pickerSetting(row.picker));
+            picker = ModelPicker::grammar(state->ui(), state->models(), draft, pickerSetting(row.picker));
         }
         test::DrivenWindow window({480, 200});
         window.column()->addWidget(picker);
@@ -279,7 +279,7 @@ TEST_F(ModelPickerTest, TheNoteUnderASpeechPickerFollowsTheSource) {
         const SpeechSourceSelect select(state->ui(), state->models(), draft.values(), setting, row.voice);
         EXPECT_EQ(select.options().at(1).title, row.cloudTitle);
         test::DrivenWindow window({480, 200});
-        auto* picker = ModelPicker::speechSource(*state, draft, setting, row.voice);
+        auto* picker = ModelPicker::speechSource(state->ui(), state->models(), draft, setting, row.voice);
         window.column()->addWidget(picker);
         window.showActive();
         std::vector<std::string> notes;

@@ -81,7 +81,7 @@ protected:
         probes = 0;
     }
     PermissionsTab* open() {
-        return shown(new PermissionsTab(*state, *permissions,
+        return shown(new PermissionsTab(state->ui(), state->links(), state->records(), *permissions,
                                         [this] {
                                             ++trustRequests;
                                             accessibility = true;

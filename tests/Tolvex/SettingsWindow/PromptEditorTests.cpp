@@ -38,7 +38,7 @@ protected:
         state = make();
         draft = std::make_unique<SettingsDraft>(*state);
         before = config();
-        return shown(new PromptEditor(*state, *draft, key, rows), 640);
+        return shown(new PromptEditor(state->ui(), state->shared(), *draft, key, rows), 640);
     }
     void TearDown() override {
         window.reset();

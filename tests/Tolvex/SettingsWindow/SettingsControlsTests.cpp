@@ -54,7 +54,7 @@ TEST_F(SettingsControls, LegalLinksUseTheLanguagesPagesOnlyWhereTheSiteHasThem) 
         switches({{"TOLVEX_UI_LANGUAGE", c.language}, {"TOLVEX_SITE_URL", "https://example.test"}});
         calls.opened.clear();
         auto state = make();
-        LegalLinks links(*state);
+        LegalLinks links(state->ui());
         auto* privacy = links.findChild<QAbstractButton*>("about.privacy");
         auto* terms = links.findChild<QAbstractButton*>("about.terms");
         ASSERT_NE(privacy, nullptr);
@@ -70,7 +70,7 @@ TEST_F(SettingsControls, LegalLinksUseTheLanguagesPagesOnlyWhereTheSiteHasThem) 
 TEST_F(SettingsControls, ALinkWhoseAddressIsNoURLIsLeftOut) {
     switches({{"TOLVEX_SITE_URL", "https://exa mple.test"}});
     auto state = make();
-    EXPECT_TRUE(LegalLinks::links(*state).empty());
+    EXPECT_TRUE(LegalLinks::links(state->ui()).empty());
 }
 
 // A sidebar row drawn over white.

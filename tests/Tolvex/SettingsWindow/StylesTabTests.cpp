@@ -30,7 +30,7 @@ protected:
         state = make();
         draft = std::make_unique<SettingsDraft>(*state);
         before = config();
-        return shown(new StylesTab(*state, *draft), 640);
+        return shown(new StylesTab(state->ui(), state->models(), state->shared(), *draft), 640);
     }
     void TearDown() override {
         window.reset();
@@ -170,7 +170,7 @@ TEST_F(StylesTabTest, TheCardsAreTintedWhileActiveAndTakeTheCurrentSkinsCorners)
         state = make();
         state->ui().applyTheme();
         draft = std::make_unique<SettingsDraft>(*state);
-        StylesTab* tab = shown(new StylesTab(*state, *draft), 640);
+        StylesTab* tab = shown(new StylesTab(state->ui(), state->models(), state->shared(), *draft), 640);
         const SkinColors& colours = SkinColors::of(skin);
         const QImage active = cardLook(*card(*tab, "strict"));
         const QImage plain = cardLook(*card(*tab, "direct"));

@@ -145,7 +145,7 @@ TEST_F(VoiceTabTest, TheRowsFollowTheModeTheCleanUpTheSourceAndTheLanguage) {
         credential(row.credential);
         whisper(row.recogniser, row.recogniser);
         for (const auto& [key, value] : row.stored) draft->set(key, value);
-        VoiceTab tab(*state, *draft, [] {});
+        VoiceTab tab(state->ui(), state->models(), state->settings(), *draft, [] {});
         EXPECT_EQ(test::visibleIn(tab, "voice.missing"), row.missing);
         EXPECT_EQ(test::visibleIn(tab, "voice.cleanupPanel"), row.panel);
         EXPECT_EQ(test::usable(tab, "voice.cleanupFits"), row.fits);
@@ -153,7 +153,7 @@ TEST_F(VoiceTabTest, TheRowsFollowTheModeTheCleanUpTheSourceAndTheLanguage) {
         EXPECT_EQ(test::visibleIn(tab, "voice.termsNoCleanup"), row.termsNote);
         EXPECT_EQ(test::visibleIn(tab, "voice.livePreviewCloud"), row.liveWarning);
         EXPECT_EQ(test::visibleIn(tab, "voice.extraLanguages"), row.extras);
-        EXPECT_EQ(VoiceTab::cleansUp(*state, draft->values()), !row.termsNote);
+        EXPECT_EQ(VoiceTab::cleansUp(state->ui(), state->models(), draft->values()), !row.termsNote);
         bool captioned = false;
         for (auto* label : tab.findChildren<KitLabel*>()) captioned |= label->text() == text(row.caption);
         EXPECT_TRUE(captioned) << row.caption;
@@ -164,7 +164,7 @@ TEST_F(VoiceTabTest, TheRowsFollowTheModeTheCleanUpTheSourceAndTheLanguage) {
 
 TEST_F(VoiceTabTest, TheMissingModelSaysWhatIsMissingAndTheRowsChangeWithTheDraft) {
     whisper(false, false);
-    VoiceTab tab(*state, *draft, [] {});
+    VoiceTab tab(state->ui(), state->models(), state->settings(), *draft, [] {});
     auto* missing = test::anchored(tab, "voice.missing");
     ASSERT_NE(missing, nullptr);
     const auto says = [&](const std::string& wanted) {
@@ -247,7 +247,7 @@ TEST_F(VoiceTabTest, RichTextArrivesAsItsPlainText) {
 
 TEST_F(VoiceTabTest, ExtraLanguagesComeNewestFirstAndTheMainLanguageLeavesThem) {
     draft->set("dictationLanguage", "en");
-    VoiceTab* tab = shown(new VoiceTab(*state, *draft, [] {}), 720);
+    VoiceTab* tab = shown(new VoiceTab(state->ui(), state->models(), state->settings(), *draft, [] {}), 720);
     // The chips on show: those drawn before a change go a turn later.
     const auto chip = [&](const char* code) -> QAbstractButton* {
         for (auto* each : tab->findChildren<QAbstractButton*>(QString("chip:") + code))
@@ -292,7 +292,7 @@ TEST_F(VoiceTabTest, TheHintLineNamesTheHotkeyAndWhereItIsChanged) {
     for (const std::string hotkey : {"", "Alt+Space"}) {
         SCOPED_TRACE(hotkey);
         draft->set("dictationHotkey", hotkey);
-        VoiceTab tab(*state, *draft, [] {});
+        VoiceTab tab(state->ui(), state->models(), state->settings(), *draft, [] {});
         const std::string wanted = text("voice.howTo", {{"hotkey", hotkey}}) + " " +
                                    text("hk.changeIn", {{"section", text("settings.tab.hotkeys")}});
         bool found = false;
