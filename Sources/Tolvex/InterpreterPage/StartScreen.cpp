@@ -89,7 +89,8 @@ StartScreen::StartScreen(AppState& state, const InterpreterObserved& observed, I
     column_ = bareColumn(content, screenColumnSpacing);
     column_->setContentsMargins(screenSides, screenTop, screenSides, screenBottom);
     rebuild();
-    recent_ = new RecentSessionsList(state, screenRecentSessions);
+    recent_ =
+        new RecentSessionsList(state.ui(), state.settings(), state.records(), state.workspace(), screenRecentSessions);
     connect(recent_, &RecentSessionsList::landed, this, &StartScreen::recentLanded);
     column_->addWidget(padded(recent_, 10));
     column_->addStretch(1);

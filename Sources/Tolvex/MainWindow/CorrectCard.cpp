@@ -248,7 +248,8 @@ void CorrectCard::showError(const std::optional<std::string>& error) {
     errorBox_ = nullptr;
     errorRow_->setVisible(error.has_value());
     if (!error) return;
-    errorBox_ = uiAnchor(makeErrorBox(state_, state_.ui().t()("grammar.failed"), *error), "main.failure");
+    errorBox_ = uiAnchor(makeErrorBox(state_.ui(), state_.workspace(), state_.ui().t()("grammar.failed"), *error),
+                         "main.failure");
     errorRow_->layout()->addWidget(errorBox_);
 }
 

@@ -11,12 +11,15 @@
 
 #include "Desktop/Hotkey.hpp"
 #include "Files/Crypto.hpp"
-#include "Kit/Style/A.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "MainWindow/DictatedInsertion.hpp"
 #include "PageKit/DetectedSource.hpp"
 #include "Settings/SettingsStore.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/LanguageRecognizer.hpp"
 
@@ -37,25 +40,29 @@ std::optional<int> acceptedId(const std::string& address) {
 
 }  // namespace
 
-CorrectDesk::CorrectDesk(AppState& state, const std::string& initialGrammar, std::shared_ptr<MainQueue> queue,
-                         Clock& clock)
-    : state_(state),
+CorrectDesk::CorrectDesk(const KitContext& kit, SettingsState& settings, const ModelsState& models,
+                         RecordsState& records, WorkspaceRoute& workspace, const std::string& initialGrammar,
+                         std::shared_ptr<MainQueue> queue, Clock& clock)
+    : kit_(kit),
+      settings_(settings),
+      records_(records),
+      workspace_(workspace),
       clock_(clock),
       queue_(queue),
-      grammar_(state.models().translator(), queue, clock),
-      grammarSource_(initialGrammar.empty() ? state.records().mainDraft.grammarSource : initialGrammar),
-      checkedText_(state.records().mainDraft.grammarChecked),
-      grammarStyle_(state.settings().grammarStyle()),
+      grammar_(models.translator(), queue, clock),
+      grammarSource_(initialGrammar.empty() ? records.mainDraft.grammarSource : initialGrammar),
+      checkedText_(records.mainDraft.grammarChecked),
+      grammarStyle_(settings.grammarStyle()),
       diff_(queue, [this] { Q_EMIT changed(); }) {
-    grammar_.setResult(state.records().mainDraft.grammarResult);
+    grammar_.setResult(records.mainDraft.grammarResult);
     followDiff();
-    state.records().mainDraft.grammarSource = grammarSource_;
+    records.mainDraft.grammarSource = grammarSource_;
     connect(&grammar_, &TranslationSession::changed, this, &CorrectDesk::sessionChanged);
-    state_.settings().version.onChange(this, &CorrectDesk::settingsChanged);
+    settings_.version.onChange(this, &CorrectDesk::settingsChanged);
 }
 
 void CorrectDesk::settingsChanged() {
-    if (const TranslationStyle stored = state_.settings().grammarStyle(); stored != grammarStyle_) {
+    if (const TranslationStyle stored = settings_.grammarStyle(); stored != grammarStyle_) {
         synced_ = true;
         setGrammarStyle(stored);
     }
@@ -64,7 +71,7 @@ void CorrectDesk::settingsChanged() {
 void CorrectDesk::setGrammarSource(std::string text) {
     if (text == grammarSource_) return;
     grammarSource_ = std::move(text);
-    state_.records().mainDraft.grammarSource = grammarSource_;
+    records_.mainDraft.grammarSource = grammarSource_;
     Q_EMIT changed();
 }
 
@@ -72,8 +79,8 @@ void CorrectDesk::setGrammarStyle(TranslationStyle style) {
     if (style == grammarStyle_) return;
     grammarStyle_ = style;
     Q_EMIT changed();
-    if (grammarStyle_ != state_.settings().grammarStyle())
-        state_.settings().save({{"grammarStyle", std::string(rawValue(grammarStyle_))}});
+    if (grammarStyle_ != settings_.grammarStyle())
+        settings_.save({{"grammarStyle", std::string(rawValue(grammarStyle_))}});
     if (std::exchange(synced_, false)) return;
     if (!grammar_.result().empty() || grammar_.isRunning()) checkGrammar();
 }
@@ -142,7 +149,7 @@ void CorrectDesk::checkGrammar() {
     if (editingCorrected_ || checkedText_ != grammarSource_) resetDecisions();
     editingCorrected_ = false;
     checkedText_ = grammarSource_;
-    state_.records().mainDraft.grammarChecked = checkedText_;
+    records_.mainDraft.grammarChecked = checkedText_;
     grammarStarted_ = clock_.now();
     {
         // The job reports its steps one by one (result emptied, then running): the page sees only where they end,
@@ -157,8 +164,8 @@ void CorrectDesk::checkGrammar() {
 void CorrectDesk::clearGrammar() {
     grammarSource_.clear();
     checkedText_.clear();
-    state_.records().mainDraft.grammarSource.clear();
-    state_.records().mainDraft.grammarChecked.clear();
+    records_.mainDraft.grammarSource.clear();
+    records_.mainDraft.grammarChecked.clear();
     editingCorrected_ = false;
     resetDecisions();
     grammar_.cancel();
@@ -221,18 +228,18 @@ void CorrectDesk::paste(const std::string& text) { setEditing(text); }
 void CorrectDesk::setEditing(std::string text) {
     editingCorrected_ = true;
     grammarSource_ = std::move(text);
-    state_.records().mainDraft.grammarSource = grammarSource_;
+    records_.mainDraft.grammarSource = grammarSource_;
     Q_EMIT changed();
 }
 
 void CorrectDesk::open(const std::optional<HistoryEntry>& entry) {
     if (!entry || entry->kind != HistoryEntry::Kind::correction) return;
     const HistoryEntry loaded = *entry;
-    state_.workspace().setOpenEntry(std::nullopt);
+    workspace_.setOpenEntry(std::nullopt);
     grammarSource_ = loaded.source;
     checkedText_ = loaded.source;
-    state_.records().mainDraft.grammarSource = grammarSource_;
-    state_.records().mainDraft.grammarChecked = checkedText_;
+    records_.mainDraft.grammarSource = grammarSource_;
+    records_.mainDraft.grammarChecked = checkedText_;
     grammar_.setResult(loaded.result);
     resetDecisions();
     editingCorrected_ = false;
@@ -254,13 +261,13 @@ void CorrectDesk::insertDictated(const std::string& text, QWidget* focus) {
 
 std::optional<std::string> CorrectDesk::subtitle() const {
     const std::string& text = checkedText_.empty() ? grammarSource_ : checkedText_;
-    const auto code = detectedSource(text, state_.ui().languages(), defaultLanguageRecognizer());
+    const auto code = detectedSource(text, kit_.languages(), defaultLanguageRecognizer());
     if (!code) return std::nullopt;
-    return state_.ui().t()("ws.detected", {{"lang", LanguageNames::inInterface(*code, state_.ui())}});
+    return kit_.t()("ws.detected", {{"lang", LanguageNames::inInterface(*code, kit_)}});
 }
 
 void CorrectDesk::sessionChanged() {
-    state_.records().mainDraft.grammarResult = grammar_.result();
+    records_.mainDraft.grammarResult = grammar_.result();
     followDiff();
     const bool running = grammar_.isRunning();
     if (running != wasRunning_) {
@@ -275,12 +282,12 @@ void CorrectDesk::jobEnded() {
     grammarTook_ = std::chrono::duration<double>(clock_.now() - *grammarStarted_).count();
     grammarStarted_.reset();
     if (grammar_.error() || grammar_.result().empty()) return;
-    state_.records().remember(HistoryEntry{.id = crypto::randomUuid(),
-                                           .kind = HistoryEntry::Kind::correction,
-                                           .date = clock_.date(),
-                                           .source = checkedText_,
-                                           .result = grammar_.result(),
-                                           .place = "main"});
+    records_.remember(HistoryEntry{.id = crypto::randomUuid(),
+                                   .kind = HistoryEntry::Kind::correction,
+                                   .date = clock_.date(),
+                                   .source = checkedText_,
+                                   .result = grammar_.result(),
+                                   .place = "main"});
 }
 
 std::string CorrectDesk::assistHintKey(const SettingsStore& settings) {
@@ -294,29 +301,6 @@ std::string CorrectDesk::assistHintKey(const SettingsStore& settings) {
 
 std::vector<std::string> CorrectDesk::assistHintKeycaps(const SettingsStore& settings, const Localizer& t) {
     return Hotkey::keycaps(settings.text(SettingsKeys::inlineCheckHotkey), t);
-}
-
-std::string CorrectDesk::markTitle(const Localizer& t, const std::string& marks, const std::string& next) {
-    if (!next.empty())
-        return marks == "," ? t("ws.fix.comma", {{"w", next}}) : t("ws.fix.markBefore", {{"mark", marks}, {"w", next}});
-    return marks == "." ? t("ws.fix.period") : t("ws.fix.markEnd", {{"mark", marks}});
-}
-
-std::vector<CorrectDesk::TitleRun> CorrectDesk::rowTitle(const Localizer& t, const Correction& correction,
-                                                         bool skippedRow) {
-    const DynColor plain = skippedRow ? A::subtle : A::fg;
-    const std::string old(text::trimmedSpacesAndTabs(correction.before));
-    const std::string now(text::trimmedSpacesAndTabs(correction.after));
-    // "Add … before the next words" is true only of marks that follow the old wording; a mark put inside a word
-    // ("dont" to "don't") changes that word, and the text shows it replaced.
-    if (const auto marks = CorrectionList::addedMarks(correction); marks && now.starts_with(old))
-        return {{markTitle(t, *marks, correction.next), plain}};
-    if (!old.empty() && !now.empty())
-        return {{old, skippedRow ? A::fg : A::dangerText, !skippedRow},
-                {" \u2192 ", A::fg},
-                {now, skippedRow ? A::subtle : A::accent}};
-    if (!old.empty()) return {{t("ws.fix.extra", {{"text", old}}), plain}};
-    return {{t("ws.missing", {{"text", now}}), plain}};
 }
 
 }  // namespace tolvex

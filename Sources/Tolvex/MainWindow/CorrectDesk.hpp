@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Concurrency/Clock.hpp"
-#include "Kit/Style/DynColor.hpp"
 #include "MainWindow/CorrectionsDiff.hpp"
 #include "State/TranslationSession.hpp"
 #include "Storage/HistoryStore.hpp"
@@ -20,13 +19,17 @@ class QWidget;
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class Localizer;
+class ModelsState;
+class RecordsState;
+class SettingsState;
 class SettingsStore;
+class WorkspaceRoute;
 
 // The correct page's state behind the main view: the text to check, the checked text and its correction job, the
 // style, and the user's decisions over the corrections (accepted, skipped, the focused one). It records finished
-// checks in the history, keeps the texts in the app state's draft, loads correction entries and takes dictated text.
+// checks in the history, keeps the texts in the records' draft, loads correction entries and takes dictated text.
 // The changes of a long text are found off the main thread. Widgets read and drive it; tests drive it alone. Main
 // thread only.
 class CorrectDesk : public QObject {
@@ -36,15 +39,9 @@ public:
     // A link click within this long before a plain click keeps the click from starting an edit.
     static constexpr auto linkGrace = std::chrono::milliseconds(500);
 
-    // One piece of a row's title, in its colour.
-    struct TitleRun {
-        std::string text;
-        DynColor colour;
-        bool struck = false;
-    };
-
     // Restores the draft; `initialGrammar`, when given, is the text to check instead.
-    CorrectDesk(AppState& state, const std::string& initialGrammar,
+    CorrectDesk(const KitContext& kit, SettingsState& settings, const ModelsState& models, RecordsState& records,
+                WorkspaceRoute& workspace, const std::string& initialGrammar,
                 std::shared_ptr<MainQueue> queue = MainQueue::shared(), Clock& clock = Clock::real());
 
     TranslationSession& grammar() { return grammar_; }
@@ -117,10 +114,6 @@ public:
     static std::string assistHintKey(const SettingsStore& settings);
     // The key caps of the on-demand proofreading hotkey; none when it is missing or not text.
     static std::vector<std::string> assistHintKeycaps(const SettingsStore& settings, const Localizer& t);
-    // The title of a row that only adds punctuation marks.
-    static std::string markTitle(const Localizer& t, const std::string& marks, const std::string& next);
-    // The title of a row, in pieces by colour.
-    static std::vector<TitleRun> rowTitle(const Localizer& t, const Correction& correction, bool skippedRow);
 
 Q_SIGNALS:
     void changed();
@@ -134,7 +127,10 @@ private:
     void setEditing(std::string text);
     void resetDecisions();
 
-    AppState& state_;
+    const KitContext& kit_;
+    SettingsState& settings_;
+    RecordsState& records_;
+    WorkspaceRoute& workspace_;
     Clock& clock_;
     std::shared_ptr<MainQueue> queue_;
     TranslationSession grammar_;

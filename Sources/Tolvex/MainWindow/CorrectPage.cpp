@@ -99,7 +99,7 @@ RightPanel* CorrectPage::makePanel() {
     std::vector<std::string> keys = CorrectDesk::assistHintKeycaps(state_.settings().store(), state_.ui().t());
     panelFor_ = std::tuple(desk_.grammarStyle(), hintKey, keys);
     auto* hint = new HowItLooks(state_.ui(), state_.ui().t()(hintKey), std::move(keys), "grammar");
-    corrections_ = new CorrectionsList(state_, desk_);
+    corrections_ = new CorrectionsList(state_.ui(), desk_);
     auto* note = uiAnchor(new KitLabel(state_.ui().t()("ws.gstyleNote." + std::string(rawValue(desk_.grammarStyle())))),
                           "ws.gstyleNote");
     note->setFont(kit::font(12));

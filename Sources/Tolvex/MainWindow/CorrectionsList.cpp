@@ -12,6 +12,7 @@
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AIcon.hpp"
 #include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -20,7 +21,7 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Kit/Text/KitText.hpp"
 #include "MainWindow/CorrectDesk.hpp"
-#include "State/AppState.hpp"
+#include "Text/Trim.hpp"
 #include "TextEngine/LargeText.hpp"
 
 namespace tolvex {
@@ -33,7 +34,7 @@ constexpr double rowRadius = 10;
 constexpr std::size_t titleRunLimit = 200;
 
 // The row's title in its colours, struck through where the old wording is still marked, on at most two lines.
-KitText* titleText(const std::vector<CorrectDesk::TitleRun>& runs) {
+KitText* titleText(const std::vector<CorrectionRow::TitleRun>& runs) {
     auto* text = new KitText;
     text->setTextFont(kit::font(13, kit::FontWeight::medium));
     text->setWriter([runs](QTextCursor& cursor, const std::function<QColor(const DynColor&)>& colour) {
@@ -49,17 +50,17 @@ KitText* titleText(const std::vector<CorrectDesk::TitleRun>& runs) {
     return text;
 }
 
-AButton* rowButton(AppState& state, const char* key, AButtonStyle::Kind kind, std::function<void()> action) {
-    auto* button = uiAnchor(new AButton(state.ui().t()(key), {kind, AButtonStyle::Size::s}), key);
+AButton* rowButton(const KitContext& kit, const char* key, AButtonStyle::Kind kind, std::function<void()> action) {
+    auto* button = uiAnchor(new AButton(kit.t()(key), {kind, AButtonStyle::Size::s}), key);
     QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
     return button;
 }
 
 }  // namespace
 
-CorrectionRow::CorrectionRow(AppState& state, CorrectDesk& desk, const Correction& correction, Look look,
+CorrectionRow::CorrectionRow(const KitContext& kit, CorrectDesk& desk, const Correction& correction, Look look,
                              QWidget* parent)
-    : QAbstractButton(parent), state_(state), desk_(desk), correction_(correction), look_(look) {
+    : QAbstractButton(parent), kit_(kit), desk_(desk), correction_(correction), look_(look) {
     uiAnchor(this, "ws.fix." + std::to_string(correction.id));
     kit::followTheme(this);
     setFocusPolicy(Qt::StrongFocus);
@@ -82,7 +83,7 @@ void CorrectionRow::setLook(Look look) {
 }
 
 void CorrectionRow::make() {
-    std::vector<CorrectDesk::TitleRun> runs = CorrectDesk::rowTitle(state_.ui().t(), correction_, look_.skipped);
+    std::vector<CorrectionRow::TitleRun> runs = rowTitle(kit_.t(), correction_, look_.skipped);
     std::string name;
     for (auto& run : runs) {
         run.text = LargeText::preview(run.text, titleRunLimit);
@@ -103,7 +104,7 @@ void CorrectionRow::make() {
         titleLine->addWidget(icon, 0, Qt::AlignVCenter);
     }
     lines->addLayout(titleLine);
-    auto* kind = new KitLabel(state_.ui().t()("ws.kind." + std::string(rawValue(correction_.kind))));
+    auto* kind = new KitLabel(kit_.t()("ws.kind." + std::string(rawValue(correction_.kind))));
     kind->setFont(kit::font(12));
     kind->setColour(A::subtle);
     kind->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -115,8 +116,8 @@ void CorrectionRow::make() {
         buttons->setSpacing(6);
         CorrectDesk& desk = desk_;
         const int id = correction_.id;
-        accept_ = rowButton(state_, "ws.accept", AButtonStyle::Kind::sel, [&desk, id] { desk.accept(id); });
-        skip_ = rowButton(state_, "ws.skip", AButtonStyle::Kind::secondary, [&desk, id] { desk.skip(id); });
+        accept_ = rowButton(kit_, "ws.accept", AButtonStyle::Kind::sel, [&desk, id] { desk.accept(id); });
+        skip_ = rowButton(kit_, "ws.skip", AButtonStyle::Kind::secondary, [&desk, id] { desk.skip(id); });
         buttons->addWidget(accept_);
         buttons->addWidget(skip_);
         buttons->addStretch(1);
@@ -130,6 +131,29 @@ void CorrectionRow::make() {
     }
 }
 
+std::string CorrectionRow::markTitle(const Localizer& t, const std::string& marks, const std::string& next) {
+    if (!next.empty())
+        return marks == "," ? t("ws.fix.comma", {{"w", next}}) : t("ws.fix.markBefore", {{"mark", marks}, {"w", next}});
+    return marks == "." ? t("ws.fix.period") : t("ws.fix.markEnd", {{"mark", marks}});
+}
+
+std::vector<CorrectionRow::TitleRun> CorrectionRow::rowTitle(const Localizer& t, const Correction& correction,
+                                                             bool skippedRow) {
+    const DynColor plain = skippedRow ? A::subtle : A::fg;
+    const std::string old(text::trimmedSpacesAndTabs(correction.before));
+    const std::string now(text::trimmedSpacesAndTabs(correction.after));
+    // "Add … before the next words" is true only of marks that follow the old wording; a mark put inside a word
+    // ("dont" to "don't") changes that word, and the text shows it replaced.
+    if (const auto marks = CorrectionList::addedMarks(correction); marks && now.starts_with(old))
+        return {{markTitle(t, *marks, correction.next), plain}};
+    if (!old.empty() && !now.empty())
+        return {{old, skippedRow ? A::fg : A::dangerText, !skippedRow},
+                {" \u2192 ", A::fg},
+                {now, skippedRow ? A::subtle : A::accent}};
+    if (!old.empty()) return {{t("ws.fix.extra", {{"text", old}}), plain}};
+    return {{t("ws.missing", {{"text", now}}), plain}};
+}
+
 void CorrectionRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -141,8 +165,8 @@ void CorrectionRow::paintEvent(QPaintEvent*) {
     kit::paintFocusRing(painter, this, area, rowRadius);
 }
 
-CorrectionsList::CorrectionsList(AppState& state, CorrectDesk& desk, QWidget* parent)
-    : QWidget(parent), state_(state), desk_(desk), column_(new QVBoxLayout(this)) {
+CorrectionsList::CorrectionsList(const KitContext& kit, CorrectDesk& desk, QWidget* parent)
+    : QWidget(parent), kit_(kit), desk_(desk), column_(new QVBoxLayout(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
     connect(&desk, &CorrectDesk::changed, this, &CorrectionsList::follow);
@@ -156,12 +180,12 @@ CorrectionRow* CorrectionsList::row(int id) const {
 }
 
 std::string CorrectionsList::caption() const {
-    return state_.ui().t()("ws.corrections", {{"n", std::to_string(desk_.corrections().size())}});
+    return kit_.t()("ws.corrections", {{"n", std::to_string(desk_.corrections().size())}});
 }
 
 std::string CorrectionsList::emptyText() const {
     if (!desk_.corrections().empty()) return {};
-    return state_.ui().t()(desk_.grammar().result().empty() ? "ws.correctionsEmpty" : "grammar.noChanges");
+    return kit_.t()(desk_.grammar().result().empty() ? "ws.correctionsEmpty" : "grammar.noChanges");
 }
 
 CorrectionRow::Look CorrectionsList::lookOf(const Correction& correction, std::optional<int> focused) const {
@@ -215,8 +239,8 @@ void CorrectionsList::makeBody() {
     header->addSpacing(4);
     acceptAll_ = nullptr;
     if (!listed_.empty()) {
-        auto* chip = uiAnchor(new AChip({"", state_.ui().t()("ws.acceptAll")}, AButtonStyle::Size::s, true, false),
-                              "ws.acceptAll");
+        auto* chip =
+            uiAnchor(new AChip({"", kit_.t()("ws.acceptAll")}, AButtonStyle::Size::s, true, false), "ws.acceptAll");
         connect(chip, &QAbstractButton::clicked, this, [this] { desk_.acceptAllListed(); });
         header->addWidget(chip);
         acceptAll_ = chip;
@@ -253,7 +277,7 @@ void CorrectionsList::makeMoreRows() {
     const std::optional<int> focused = desk_.focused();
     while (rows_.size() < end) {
         const Correction& correction = listed_[rows_.size()];
-        rows_.push_back(new CorrectionRow(state_, desk_, correction, lookOf(correction, focused)));
+        rows_.push_back(new CorrectionRow(kit_, desk_, correction, lookOf(correction, focused)));
         rowLines_->addWidget(rows_.back());
     }
     if (rows_.size() < wanted) {
@@ -264,7 +288,7 @@ void CorrectionsList::makeMoreRows() {
     }
     if (rows_.size() == listed_.size()) return;
     const auto left = static_cast<std::int64_t>(listed_.size() - rows_.size());
-    more_ = uiAnchor(new AButton(state_.ui().t().plural("ws.moreCorrections", left, {{"n", std::to_string(left)}}),
+    more_ = uiAnchor(new AButton(kit_.t().plural("ws.moreCorrections", left, {{"n", std::to_string(left)}}),
                                  {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
                      "ws.moreCorrections");
     connect(more_, &QAbstractButton::clicked, this, [this] { want(wanted_ + rowsAPage); });

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Kit/Style/DynColor.hpp"
 #include "TextEngine/CorrectionList.hpp"
 
 class QVBoxLayout;
@@ -15,8 +16,9 @@ class QVBoxLayout;
 namespace tolvex {
 
 class AButton;
-class AppState;
 class CorrectDesk;
+class KitContext;
+class Localizer;
 
 // One correction of the list: its title, its kind, and, while focused, the accept and skip buttons. A click
 // anywhere else on the row reopens a decided correction and focuses it. A wording too long for the row's two lines
@@ -33,7 +35,18 @@ public:
         bool operator==(const Look&) const = default;
     };
 
-    CorrectionRow(AppState& state, CorrectDesk& desk, const Correction& correction, Look look,
+    // One piece of a row's title, in its colour.
+    struct TitleRun {
+        std::string text;
+        DynColor colour;
+        bool struck = false;
+    };
+    // The title of a row that only adds punctuation marks.
+    static std::string markTitle(const Localizer& t, const std::string& marks, const std::string& next);
+    // The title of a row, in pieces by colour.
+    static std::vector<TitleRun> rowTitle(const Localizer& t, const Correction& correction, bool skippedRow);
+
+    CorrectionRow(const KitContext& kit, CorrectDesk& desk, const Correction& correction, Look look,
                   QWidget* parent = nullptr);
 
     const Look& look() const { return look_; }
@@ -50,7 +63,7 @@ protected:
 private:
     void make();
 
-    AppState& state_;
+    const KitContext& kit_;
     CorrectDesk& desk_;
     Correction correction_;
     Look look_;
@@ -71,7 +84,7 @@ public:
     static constexpr std::size_t rowsAPage = 20;
     static constexpr std::size_t rowsPerTurn = 5;
 
-    CorrectionsList(AppState& state, CorrectDesk& desk, QWidget* parent = nullptr);
+    CorrectionsList(const KitContext& kit, CorrectDesk& desk, QWidget* parent = nullptr);
 
     QWidget* acceptAllChip() const { return acceptAll_; }
     // None while the row is still to be made.
@@ -93,7 +106,7 @@ private:
     std::size_t reaching(std::size_t wanted) const;
     CorrectionRow::Look lookOf(const Correction& correction, std::optional<int> focused) const;
 
-    AppState& state_;
+    const KitContext& kit_;
     CorrectDesk& desk_;
     QVBoxLayout* column_;
     QWidget* body_ = nullptr;

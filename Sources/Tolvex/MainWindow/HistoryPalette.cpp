@@ -260,7 +260,7 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     // The saved sessions are read off the main thread, again at each change of them; each read shows as it lands.
     // The searches share the list read, which no keystroke copies.
     sessions_ = new SessionListLoad(
-        state,
+        state.ui(), state.settings(), state.records(),
         [this](const SessionListLoad::Loaded& loaded) {
             sessionList_ = std::make_shared<const std::vector<InterpreterSessionSummary>>(loaded.sessions);
             search();

@@ -13,18 +13,19 @@
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "MainWindow/TranslateDesk.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
-LanguageBar::LanguageBar(AppState& state, TranslateDesk& desk, QWidget* parent)
-    : QWidget(parent), state_(state), desk_(desk) {
+LanguageBar::LanguageBar(const InterfaceState& ui, const SettingsState& settings, TranslateDesk& desk, QWidget* parent)
+    : QWidget(parent), ui_(ui), desk_(desk) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     connect(&desk, &TranslateDesk::changed, this, &LanguageBar::follow);
-    state.settings().version.onChange(this, &LanguageBar::follow);
-    state.ui().texts.onChange(this, [this] {
+    settings.version.onChange(this, &LanguageBar::follow);
+    ui.texts.onChange(this, [this] {
         built_.reset();
         follow();
     });
@@ -32,10 +33,10 @@ LanguageBar::LanguageBar(AppState& state, TranslateDesk& desk, QWidget* parent)
 }
 
 std::string LanguageBar::sourceLabel() {
-    if (desk_.sourceLang() != "auto") return LanguageNames::inInterface(desk_.sourceLang(), state_.ui());
+    if (desk_.sourceLang() != "auto") return LanguageNames::inInterface(desk_.sourceLang(), ui_);
     if (const auto& detected = desk_.detectedSource())
-        return state_.ui().t()("ws.detected", {{"lang", LanguageNames::inInterface(*detected, state_.ui())}});
-    return state_.ui().t()("ws.autoDetect");
+        return ui_.t()("ws.detected", {{"lang", LanguageNames::inInterface(*detected, ui_)}});
+    return ui_.t()("ws.autoDetect");
 }
 
 LanguageBar::Shown LanguageBar::shown() {
@@ -67,19 +68,19 @@ void LanguageBar::build(const Shown& shown) {
     using Chip = AChipMenu<std::string>;
     row->addWidget(new Chip(
         {[&desk] { return desk.sourceLang(); }, [&desk](const std::string& code) { desk.setSourceLang(code); }},
-        languageOptions(state_.ui(), state_.ui().t()("ws.autoDetect"), {}), shown.sourceLabel, AButtonStyle::Size::l,
-        false, std::nullopt, "main.sourceLang", this));
+        languageOptions(ui_, ui_.t()("ws.autoDetect"), {}), shown.sourceLabel, AButtonStyle::Size::l, false,
+        std::nullopt, "main.sourceLang", this));
 
     swap_ = uiAnchor(new AIconButton("swap", 16, {34, false, false}, this), "main.swap");
-    kit::setToolTip(swap_, state_.ui().t()("main.swap"));
-    swap_->setAccessibleName(QString::fromStdString(state_.ui().t()("main.swap")));
+    kit::setToolTip(swap_, ui_.t()("main.swap"));
+    swap_->setAccessibleName(QString::fromStdString(ui_.t()("main.swap")));
     swap_->setEnabled(shown.swappable);
     connect(swap_, &QAbstractButton::clicked, this, [&desk] { desk.swapLanguages(); });
     row->addWidget(swap_);
 
     row->addWidget(new Chip(
         {[&desk] { return desk.targetLang(); }, [&desk](const std::string& code) { desk.setTargetLang(code); }},
-        languageOptions(state_.ui(), std::nullopt, {}), LanguageNames::inInterface(shown.targetLang, state_.ui()),
+        languageOptions(ui_, std::nullopt, {}), LanguageNames::inInterface(shown.targetLang, ui_),
         AButtonStyle::Size::l, true, std::nullopt, "main.targetLang", this));
 
     if (!shown.recent.empty()) {
@@ -89,7 +90,7 @@ void LanguageBar::build(const Shown& shown) {
         row->addWidget(rule);
         row->addSpacing(4);
         for (const std::string& code : shown.recent) {
-            auto* chip = uiAnchor(new AChip(CapsuleLabel{"", LanguageNames::inInterface(code, state_.ui())},
+            auto* chip = uiAnchor(new AChip(CapsuleLabel{"", LanguageNames::inInterface(code, ui_)},
                                             AButtonStyle::Size::m, false, true, this),
                                   "main.recentLang." + code);
             connect(chip, &QAbstractButton::clicked, this, [&desk, code] { desk.setTargetLang(code); });

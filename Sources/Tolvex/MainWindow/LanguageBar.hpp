@@ -9,7 +9,8 @@
 namespace tolvex {
 
 class AIconButton;
-class AppState;
+class InterfaceState;
+class SettingsState;
 class TranslateDesk;
 
 // The translate page's row of languages: the source chip (detection, or a language), the swap button, the target
@@ -19,7 +20,8 @@ class LanguageBar : public QWidget {
     Q_OBJECT
 
 public:
-    LanguageBar(AppState& state, TranslateDesk& desk, QWidget* parent = nullptr);
+    LanguageBar(const InterfaceState& ui, const SettingsState& settings, TranslateDesk& desk,
+                QWidget* parent = nullptr);
 
     // The source chip's text: the chosen language, else the detected one, else "ws.autoDetect".
     std::string sourceLabel();
@@ -36,7 +38,7 @@ private:
     void follow();
     void build(const Shown& shown);
 
-    AppState& state_;
+    const InterfaceState& ui_;
     TranslateDesk& desk_;
     std::optional<Shown> built_;
     AIconButton* swap_ = nullptr;

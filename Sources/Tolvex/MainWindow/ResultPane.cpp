@@ -28,7 +28,11 @@
 #include "Kit/Text/KitText.hpp"
 #include "MainWindow/TranslateDesk.hpp"
 #include "OtherApps/TextSystem.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 
@@ -59,7 +63,8 @@ std::vector<std::string> quickTranslateKeycaps(const SettingsStore& settings, co
     return Hotkey::keycaps(settings.text(SettingsKeys::hotkey), t);
 }
 
-AStrip* makeErrorBox(AppState& state, const std::string& title, const std::string& message, QWidget* parent) {
+AStrip* makeErrorBox(const KitContext& kit, WorkspaceRoute& workspace, const std::string& title,
+                     const std::string& message, QWidget* parent) {
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -73,18 +78,25 @@ AStrip* makeErrorBox(AppState& state, const std::string& title, const std::strin
     column->addWidget(uiAnchor(selectableText(message, 12, 0, A::muted), "main.errorMessage"));
     row->addLayout(column, 1);
     auto* models =
-        uiAnchor(new AButton(state.ui().t()("ws.openModels"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
+        uiAnchor(new AButton(kit.t()("ws.openModels"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
                  "main.openModels");
     QObject::connect(models, &QAbstractButton::clicked, models,
-                     [&state] { state.workspace().openSettings(SettingsSection::models, std::nullopt); });
+                     [&workspace] { workspace.openSettings(SettingsSection::models, std::nullopt); });
     row->addWidget(models, 0, Qt::AlignVCenter);
     return new AStrip(AStrip::Kind::bad, "warn", content, parent);
 }
 
-ResultPane::ResultPane(AppState& state, TranslateDesk& desk, QWidget* parent)
-    : QWidget(parent), state_(state), desk_(desk), copyMark_(this, [this](bool copied) { setCopied(copied); }) {
-    speak = [&state](const std::string& text, const std::string& lang, std::stop_token stop) {
-        if (InterpreterService* interpreter = state.links().interpreter()) interpreter->speech().say(text, lang, stop);
+ResultPane::ResultPane(const InterfaceState& ui, const SettingsState& settings, const ModelsState& models,
+                       const ServiceLinks& links, WorkspaceRoute& workspace, TranslateDesk& desk, QWidget* parent)
+    : QWidget(parent),
+      ui_(ui),
+      settings_(settings),
+      models_(models),
+      workspace_(workspace),
+      desk_(desk),
+      copyMark_(this, [this](bool copied) { setCopied(copied); }) {
+    speak = [&links](const std::string& text, const std::string& lang, std::stop_token stop) {
+        if (InterpreterService* interpreter = links.interpreter()) interpreter->speech().say(text, lang, stop);
     };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 20);
@@ -94,15 +106,15 @@ ResultPane::ResultPane(AppState& state, TranslateDesk& desk, QWidget* parent)
     column->addWidget(makeAnswer(), 1);
     column->addWidget(makeToolsRow());
     connect(&desk, &TranslateDesk::changed, this, &ResultPane::follow);
-    state.settings().version.onChange(this, &ResultPane::followHotkey);
+    settings.version.onChange(this, &ResultPane::followHotkey);
     follow();
 }
 
 void ResultPane::followHotkey() {
-    std::vector<std::string> keys = quickTranslateKeycaps(state_.settings().store(), state_.ui().t());
+    std::vector<std::string> keys = quickTranslateKeycaps(settings_.store(), ui_.t());
     if (hint_ && keys == hintKeys_) return;
     delete hint_;
-    hint_ = new KeysText(state_.ui().t()("ws.quickHint"), keys, 13, A::muted);
+    hint_ = new KeysText(ui_.t()("ws.quickHint"), keys, 13, A::muted);
     hint_->setMaximumWidth(260);
     hintRow_->insertWidget(1, hint_, 100);
     hintKeys_ = std::move(keys);
@@ -145,7 +157,7 @@ QWidget* ResultPane::makeEmptyState() {
     tileIcon->setGeometry(12, 12, 24, 24);
     column->addWidget(tile, 0, Qt::AlignHCenter);
 
-    auto* title = new KitLabel(state_.ui().t()("ws.resultEmpty"));
+    auto* title = new KitLabel(ui_.t()("ws.resultEmpty"));
     title->setFont(kit::font(16, kit::FontWeight::semibold));
     title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(title, 0, Qt::AlignHCenter);
@@ -158,11 +170,11 @@ QWidget* ResultPane::makeEmptyState() {
     followHotkey();
 
     column->addSpacing(4);
-    paste_ = uiAnchor(new AButton(CapsuleLabel{"paste", state_.ui().t()("ws.pasteClipboard")},
+    paste_ = uiAnchor(new AButton(CapsuleLabel{"paste", ui_.t()("ws.pasteClipboard")},
                                   {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}),
                       "main.pasteClipboard");
     // It translates too, unlike the source's paste button of the same title.
-    paste_->setAccessibleName(QString::fromStdString(state_.ui().t()("ws.pasteAndTranslate")));
+    paste_->setAccessibleName(QString::fromStdString(ui_.t()("ws.pasteAndTranslate")));
     connect(paste_, &QAbstractButton::clicked, this, &ResultPane::pasteAndTranslate);
     column->addWidget(paste_, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -172,7 +184,7 @@ QWidget* ResultPane::makeEmptyState() {
 QWidget* ResultPane::makeAnswer() {
     answer_ = uiAnchor(new QScrollArea, "main.answer");
     // A stop of the keyboard, which scrolls a long translation.
-    answer_->setAccessibleName(QString::fromStdString(state_.ui().t()("ws.resultArea")));
+    answer_->setAccessibleName(QString::fromStdString(ui_.t()("ws.resultArea")));
     answer_->setFrameShape(QFrame::NoFrame);
     answer_->setWidgetResizable(true);
     answer_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -195,7 +207,7 @@ QWidget* ResultPane::makeAnswer() {
     line->addWidget(workingText_, 1);
     column->addWidget(working_);
 
-    noResult_ = smallText(state_.ui().t()("main.empty"), A::subtle, 16);
+    noResult_ = smallText(ui_.t()("main.empty"), A::subtle, 16);
     column->addWidget(noResult_);
     column->addStretch(1);
     answer_->setWidget(answerColumn_);
@@ -212,11 +224,11 @@ QWidget* ResultPane::makeToolsRow() {
     row->addWidget(doneIn_);
     row->addStretch(1);
     speakButton_ = uiAnchor(new AIconButton("speaker", 16, {34, false, false}), "main.say");
-    kit::setToolTip(speakButton_, state_.ui().t()("ws.sayTranslation"));
-    speakButton_->setAccessibleName(QString::fromStdString(state_.ui().t()("ws.sayTranslation")));
+    kit::setToolTip(speakButton_, ui_.t()("ws.sayTranslation"));
+    speakButton_->setAccessibleName(QString::fromStdString(ui_.t()("ws.sayTranslation")));
     connect(speakButton_, &QAbstractButton::clicked, this, &ResultPane::speakResult);
     row->addWidget(speakButton_);
-    copy_ = uiAnchor(new AButton(CapsuleLabel{"copy", state_.ui().t()("common.copy")},
+    copy_ = uiAnchor(new AButton(CapsuleLabel{"copy", ui_.t()("common.copy")},
                                  {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}),
                      "main.copy");
     connect(copy_, &QAbstractButton::clicked, this,
@@ -232,8 +244,8 @@ void ResultPane::follow() {
 
     strip_->setVisible(progress && progress->totalChunks >= 2);
     if (progress) {
-        chunk_->setText(state_.ui().t()("main.chunk", {{"current", std::to_string(progress->currentChunk)},
-                                                       {"total", std::to_string(progress->totalChunks)}}));
+        chunk_->setText(ui_.t()("main.chunk", {{"current", std::to_string(progress->currentChunk)},
+                                               {"total", std::to_string(progress->totalChunks)}}));
         percent_->setText(std::to_string(progress->percentage) + "%");
         bar_->setParts({{progress->percentage / 100.0, SkinField::accent}});
     }
@@ -253,15 +265,15 @@ void ResultPane::follow() {
     }
     working_->setVisible(!failed && result.empty() && session.isRunning());
     const auto& wait = session.providerWait();
-    workingText_->setText(wait ? state_.ui().t()("common.providerBusy", {{"s", std::to_string(*wait)}})
-                               : state_.ui().t()("main.translatingWith",
-                                                 {{"model", state_.models().translator().providerLabel().source}}));
+    workingText_->setText(
+        wait ? ui_.t()("common.providerBusy", {{"s", std::to_string(*wait)}})
+             : ui_.t()("main.translatingWith", {{"model", models_.translator().providerLabel().source}}));
     noResult_->setVisible(!failed && result.empty() && !session.isRunning());
 
     const auto took = desk_.tookSeconds();
     doneIn_->setVisible(took && !result.empty() && !session.isRunning());
-    if (took) doneIn_->setText(state_.ui().t()("ws.doneIn", {{"s", state_.ui().decimal(*took, 1, 1)}}));
-    speakButton_->setEnabled(!result.empty() && state_.models().supertonicModels().isInstalled());
+    if (took) doneIn_->setText(ui_.t()("ws.doneIn", {{"s", ui_.decimal(*took, 1, 1)}}));
+    speakButton_->setEnabled(!result.empty() && models_.supertonicModels().isInstalled());
     copy_->setEnabled(!result.empty());
 }
 
@@ -271,7 +283,7 @@ void ResultPane::showError(const std::optional<std::string>& error) {
     delete errorBox_;
     errorBox_ = nullptr;
     if (!error) return;
-    errorBox_ = uiAnchor(makeErrorBox(state_, state_.ui().t()("main.failed"), *error), "main.failure");
+    errorBox_ = uiAnchor(makeErrorBox(ui_, workspace_, ui_.t()("main.failed"), *error), "main.failure");
     static_cast<QVBoxLayout*>(answerColumn_->layout())->insertWidget(0, errorBox_);
     // Its button comes before the tools under it, not at the end of the window's focus chain.
     if (auto* models = errorBox_->findChild<QWidget*>("main.openModels"))
@@ -279,8 +291,8 @@ void ResultPane::showError(const std::optional<std::string>& error) {
 }
 
 void ResultPane::setCopied(bool copied) {
-    copy_->setLabel(copied ? CapsuleLabel{"check", state_.ui().t()("common.copied")}
-                           : CapsuleLabel{"copy", state_.ui().t()("common.copy")});
+    copy_->setLabel(copied ? CapsuleLabel{"check", ui_.t()("common.copied")}
+                           : CapsuleLabel{"copy", ui_.t()("common.copy")});
 }
 
 void ResultPane::speakResult() {

@@ -20,18 +20,24 @@ class Localizer;
 class SettingsStore;
 class AButton;
 class AIconButton;
-class AppState;
 class AStrip;
+class InterfaceState;
+class KitContext;
 class KitLabel;
 class KitText;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
 class TranslateDesk;
+class WorkspaceRoute;
 
 // The key caps of the quick-translate hotkey ("hotkey"); none when it is missing or not text.
 std::vector<std::string> quickTranslateKeycaps(const SettingsStore& settings, const Localizer& t);
 
 // A failure box: an AStrip of kind bad with the title over the message, and the button that opens the models
 // settings in the window. The correct page shows its own title in one.
-AStrip* makeErrorBox(AppState& state, const std::string& title, const std::string& message, QWidget* parent = nullptr);
+AStrip* makeErrorBox(const KitContext& kit, WorkspaceRoute& workspace, const std::string& title,
+                     const std::string& message, QWidget* parent = nullptr);
 
 // The translate page's result card: the chunk strip of a long job, then either the empty state (nothing typed,
 // nothing asked) or the answer area (the failure, the translation in its own reading direction, the working line,
@@ -42,7 +48,8 @@ class ResultPane : public QWidget {
 public:
     static constexpr auto copiedFor = CopyMark::shownFor;
 
-    ResultPane(AppState& state, TranslateDesk& desk, QWidget* parent = nullptr);
+    ResultPane(const InterfaceState& ui, const SettingsState& settings, const ModelsState& models,
+               const ServiceLinks& links, WorkspaceRoute& workspace, TranslateDesk& desk, QWidget* parent = nullptr);
     ~ResultPane() override;
 
     // Speaks the text in the language; runs on a worker. By default the interpreter's voice reads it, when there is
@@ -81,7 +88,10 @@ private:
     void speakResult();
     void pasteAndTranslate();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
+    const ModelsState& models_;
+    WorkspaceRoute& workspace_;
     TranslateDesk& desk_;
     QWidget* strip_ = nullptr;
     KitLabel* chunk_ = nullptr;

@@ -19,7 +19,10 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 
@@ -145,8 +148,9 @@ void SettingsNavItem::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-SettingsNav::SettingsNav(AppState& state, SettingsSection section, QWidget* parent)
-    : QWidget(parent), state_(state), section_(section) {
+SettingsNav::SettingsNav(const InterfaceState& ui, const SettingsState& settings, const ServiceLinks& links,
+                         WorkspaceRoute& workspace, SettingsSection section, QWidget* parent)
+    : QWidget(parent), ui_(ui), settings_(settings), links_(links), workspace_(workspace), section_(section) {
     kit::followTheme(this);
     setFixedWidth(fixedWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -156,13 +160,13 @@ SettingsNav::SettingsNav(AppState& state, SettingsSection section, QWidget* pare
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &SettingsNav::backToWork);
 
-    state.ui().texts.onChange(this, &SettingsNav::refresh);
-    state.settings().lastSave.onChange(this, &SettingsNav::showSaved);
+    ui.texts.onChange(this, &SettingsNav::refresh);
+    settings.lastSave.onChange(this, &SettingsNav::showSaved);
     const auto follow = [this] {
-        if (InterpreterService* service = state_.links().interpreter())
+        if (InterpreterService* service = links_.interpreter())
             service->status.onChange(this, &SettingsNav::refresh, Qt::UniqueConnection);
     };
-    state.links().interpreter.onChange(this, [this, follow] {
+    links.interpreter.onChange(this, [this, follow] {
         follow();
         refresh();
     });
@@ -181,12 +185,12 @@ void SettingsNav::setNeedsAttention(bool attention) {
 }
 
 bool SettingsNav::interpreterListening() const {
-    const InterpreterService* service = state_.links().interpreter();
+    const InterpreterService* service = links_.interpreter();
     return service && service->status() == InterpreterService::Status::listening;
 }
 
 SettingsNav::Facts SettingsNav::facts() const {
-    return {section_, interpreterListening(), attention_, state_.ui().t()("ws.backToWork")};
+    return {section_, interpreterListening(), attention_, ui_.t()("ws.backToWork")};
 }
 
 void SettingsNav::refresh() {
@@ -220,12 +224,12 @@ void SettingsNav::keyPressEvent(QKeyEvent* event) {
 }
 
 void SettingsNav::backToWork() {
-    if (state_.workspace().settings()) state_.workspace().setSettings(std::nullopt);
+    if (workspace_.settings()) workspace_.setSettings(std::nullopt);
 }
 
 void SettingsNav::rebuild() {
     built_ = facts();
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     // The keyboard stays on the entry it was on, in the entries made anew.
     const auto* focused = qobject_cast<SettingsNavItem*>(QApplication::focusWidget());
     const QString focusedAnchor = focused && body_ && focused->parent() == body_ ? focused->objectName() : QString();
@@ -250,7 +254,7 @@ void SettingsNav::rebuild() {
     if (interpreterListening()) {
         items->addSpacing(6);
         auto* live = new SettingsNavItem({SettingsNavItem::Kind::listening, {}, t("ws.listeningNow")}, body_);
-        connect(live, &QAbstractButton::clicked, this, [this] { state_.workspace().go(WorkspacePage::interpreter); });
+        connect(live, &QAbstractButton::clicked, this, [this] { workspace_.go(WorkspacePage::interpreter); });
         items->addWidget(live);
     }
     for (const auto group : SettingsSections::allGroups) {
@@ -270,7 +274,7 @@ void SettingsNav::rebuild() {
                 "settings.nav." + id);
             if (dot) item->setAccessibleDescription(QString::fromStdString(t("ws.needsAttention")));
             connect(item, &QAbstractButton::clicked, this,
-                    [this, section] { state_.workspace().openSettings(section, std::nullopt); });
+                    [this, section] { workspace_.openSettings(section, std::nullopt); });
             items->addWidget(item);
         }
     }
@@ -294,8 +298,8 @@ void SettingsNav::rebuild() {
 // colour, until a write succeeds.
 void SettingsNav::showSaved() {
     if (!note_) return;
-    const bool unsaved = state_.settings().lastSave().unsaved;
-    note_->setText(state_.ui().t()(unsaved ? "ws.notSavedYet" : "ws.savedAtOnce"));
+    const bool unsaved = settings_.lastSave().unsaved;
+    note_->setText(ui_.t()(unsaved ? "ws.notSavedYet" : "ws.savedAtOnce"));
     note_->setColour(unsaved ? A::warn : A::subtle);
 }
 

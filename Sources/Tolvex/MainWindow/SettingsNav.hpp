@@ -11,8 +11,11 @@
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class KitLabel;
+class ServiceLinks;
+class SettingsState;
+class WorkspaceRoute;
 
 // One entry of the settings sidebar: a section with its icon (selected on the selection fill, its title in up to
 // two lines, the needs-attention dot at its end), the row back to work, or the row back to a listening interpreter.
@@ -58,7 +61,8 @@ class SettingsNav : public QWidget {
 public:
     static constexpr int fixedWidth = 244;
 
-    SettingsNav(AppState& state, SettingsSection section, QWidget* parent = nullptr);
+    SettingsNav(const InterfaceState& ui, const SettingsState& settings, const ServiceLinks& links,
+                WorkspaceRoute& workspace, SettingsSection section, QWidget* parent = nullptr);
 
     void setSection(SettingsSection section);
     // The permissions entry carries the needs-attention dot.
@@ -79,7 +83,10 @@ private:
     void backToWork();
     void showSaved();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
+    const ServiceLinks& links_;
+    WorkspaceRoute& workspace_;
     SettingsSection section_;
     bool attention_ = false;
     QWidget* body_ = nullptr;

@@ -78,7 +78,7 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    nav_ = new SettingsNav(state, section, this);
+    nav_ = new SettingsNav(state.ui(), state.settings(), state.links(), state.workspace(), section, this);
     row->addWidget(nav_);
     auto* column = new QWidget(this);
     body_ = new QVBoxLayout(column);

@@ -7,53 +7,61 @@
 #include <utility>
 
 #include "Files/Crypto.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "MainWindow/DictatedInsertion.hpp"
 #include "MainWindow/RecentTargets.hpp"
 #include "PageKit/DetectedSource.hpp"
 #include "Settings/SettingsStore.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/SettingsState.hpp"
 #include "State/SourceLanguage.hpp"
+#include "State/WorkspaceRoute.hpp"
 #include "TextEngine/LanguageRecognizer.hpp"
 
 namespace tolvex {
 
-TranslateDesk::TranslateDesk(AppState& state, const std::string& initialText,
+TranslateDesk::TranslateDesk(const KitContext& kit, SettingsState& settings, const ModelsState& models,
+                             RecordsState& records, WorkspaceRoute& workspace, const std::string& initialText,
                              const std::optional<std::string>& targetOverride, std::shared_ptr<MainQueue> queue,
                              Clock& clock)
-    : state_(state),
+    : kit_(kit),
+      settings_(settings),
+      records_(records),
+      workspace_(workspace),
       clock_(clock),
       queue_(queue),
-      session_(state.models().translator(), queue, clock),
-      source_(initialText.empty() ? state.records().mainDraft.source : initialText),
-      sourceLang_(SourceLanguage::of(state.settings().store())),
+      session_(models.translator(), queue, clock),
+      source_(initialText.empty() ? records.mainDraft.source : initialText),
+      sourceLang_(SourceLanguage::of(settings.store())),
       storedSource_(sourceLang_),
-      targetLang_(targetOverride ? *targetOverride : state.settings().targetLanguage()),
-      style_(state.settings().activeStyle()) {
+      targetLang_(targetOverride ? *targetOverride : settings.targetLanguage()),
+      style_(settings.activeStyle()) {
     // A window opened with a text keeps it as the draft at once, or a later window would pair the old source with
     // this text's translation.
     if (initialText.empty())
-        session_.setResult(state.records().mainDraft.result);
+        session_.setResult(records.mainDraft.result);
     else
-        state.records().mainDraft = {initialText,
-                                     {},
-                                     state.records().mainDraft.grammarSource,
-                                     state.records().mainDraft.grammarResult,
-                                     state.records().mainDraft.grammarChecked};
+        records.mainDraft = {initialText,
+                             {},
+                             records.mainDraft.grammarSource,
+                             records.mainDraft.grammarResult,
+                             records.mainDraft.grammarChecked};
     connect(&session_, &TranslationSession::changed, this, &TranslateDesk::sessionChanged);
-    state_.settings().version.onChange(this, &TranslateDesk::settingsChanged);
+    settings_.version.onChange(this, &TranslateDesk::settingsChanged);
 }
 
 void TranslateDesk::settingsChanged() {
     // The page follows a new choice in the settings; a language picked on the page stays until the choice changes.
-    if (std::string stored = SourceLanguage::of(state_.settings().store()); stored != storedSource_) {
+    if (std::string stored = SourceLanguage::of(settings_.store()); stored != storedSource_) {
         storedSource_ = stored;
         setSourceLang(std::move(stored));
     }
-    if (const std::string stored = state_.settings().targetLanguage(); stored != targetLang_) {
+    if (const std::string stored = settings_.targetLanguage(); stored != targetLang_) {
         synced_.insert("target");
         setTargetLang(stored);
     }
-    if (const TranslationStyle active = state_.settings().activeStyle(); active != style_) {
+    if (const TranslationStyle active = settings_.activeStyle(); active != style_) {
         synced_.insert("style");
         setStyle(active);
     }
@@ -63,7 +71,7 @@ void TranslateDesk::setTargetLang(std::string code) {
     if (code == targetLang_) return;
     targetLang_ = std::move(code);
     Q_EMIT changed();
-    if (targetLang_ != state_.settings().targetLanguage()) state_.settings().save({{"targetLanguage", targetLang_}});
+    if (targetLang_ != settings_.targetLanguage()) settings_.save({{"targetLanguage", targetLang_}});
     if (std::exchange(swapping_, false)) return;
     if (synced_.erase("target")) return;
     translateAgain();
@@ -73,8 +81,7 @@ void TranslateDesk::setStyle(TranslationStyle style) {
     if (style == style_) return;
     style_ = style;
     Q_EMIT changed();
-    if (style_ != state_.settings().activeStyle())
-        state_.settings().save({{"activeStyle", std::string(rawValue(style_))}});
+    if (style_ != settings_.activeStyle()) settings_.save({{"activeStyle", std::string(rawValue(style_))}});
     if (synced_.erase("style")) return;
     translateAgain();
 }
@@ -85,7 +92,7 @@ void TranslateDesk::translateAgain() {
 
 const std::optional<std::string>& TranslateDesk::detectedSource() {
     if (detectedFor_ != source_) {
-        detected_ = tolvex::detectedSource(source_, state_.ui().languages(), defaultLanguageRecognizer());
+        detected_ = tolvex::detectedSource(source_, kit_.languages(), defaultLanguageRecognizer());
         detectedFor_ = source_;
     }
     return detected_;
@@ -103,9 +110,9 @@ void TranslateDesk::swapLanguages() {
 }
 
 std::vector<std::string> TranslateDesk::recentTargets() const {
-    if (!state_.settings().store().flag(SettingsKeys::recentLanguages)) return {};
+    if (!settings_.store().flag(SettingsKeys::recentLanguages)) return {};
     std::vector<std::string> codes;
-    for (const std::string& code : state_.settings().store().list(SettingsKeys::recentTargets))
+    for (const std::string& code : settings_.store().list(SettingsKeys::recentTargets))
         if (code != targetLang_ && code != sourceLang_ && codes.size() < 2) codes.push_back(code);
     return codes;
 }
@@ -113,7 +120,7 @@ std::vector<std::string> TranslateDesk::recentTargets() const {
 void TranslateDesk::setSource(std::string source) {
     if (source == source_) return;
     source_ = std::move(source);
-    state_.records().mainDraft.source = source_;
+    records_.mainDraft.source = source_;
     Q_EMIT changed();
 }
 
@@ -138,7 +145,7 @@ void TranslateDesk::clear() {
 }
 
 void TranslateDesk::sessionChanged() {
-    state_.records().mainDraft.result = session_.result();
+    records_.mainDraft.result = session_.result();
     const bool running = session_.isRunning();
     if (running != wasRunning_) {
         wasRunning_ = running;
@@ -152,26 +159,26 @@ void TranslateDesk::jobEnded() {
     tookSeconds_ = std::chrono::duration<double>(clock_.now() - *started_).count();
     started_.reset();
     if (session_.error() || session_.result().empty()) return;
-    state_.records().remember(HistoryEntry{.id = crypto::randomUuid(),
-                                           .kind = HistoryEntry::Kind::translation,
-                                           .date = clock_.date(),
-                                           .source = source_,
-                                           .result = session_.result(),
-                                           .sourceLang = sourceLang_,
-                                           .targetLang = targetLang_,
-                                           .place = "main"});
+    records_.remember(HistoryEntry{.id = crypto::randomUuid(),
+                                   .kind = HistoryEntry::Kind::translation,
+                                   .date = clock_.date(),
+                                   .source = source_,
+                                   .result = session_.result(),
+                                   .sourceLang = sourceLang_,
+                                   .targetLang = targetLang_,
+                                   .place = "main"});
     rememberTarget(targetLang_);
 }
 
 void TranslateDesk::rememberTarget(const std::string& code) {
-    state_.settings().save({{"recentTargets", RecentTargets::remembered(
-                                                  state_.settings().store().list(SettingsKeys::recentTargets), code)}});
+    settings_.save(
+        {{"recentTargets", RecentTargets::remembered(settings_.store().list(SettingsKeys::recentTargets), code)}});
 }
 
 void TranslateDesk::open(const std::optional<HistoryEntry>& entry) {
     if (!entry) return;
     const HistoryEntry loaded = *entry;
-    state_.workspace().setOpenEntry(std::nullopt);
+    workspace_.setOpenEntry(std::nullopt);
     if (loaded.kind != HistoryEntry::Kind::translation) return;
     setSource(loaded.source);
     session_.setResult(loaded.result);

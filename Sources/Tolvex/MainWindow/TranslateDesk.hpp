@@ -16,11 +16,15 @@ class QWidget;
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class ModelsState;
+class RecordsState;
+class SettingsState;
+class WorkspaceRoute;
 
 // The translate page's state behind the main view: the texts, languages and style, its translation session, and
 // the reactions that time finished jobs, record them in the history and the recent targets, keep the texts in the
-// app state's draft, load history entries and take dictated text. Widgets read and drive it; tests drive it alone.
+// records' draft, load history entries and take dictated text. Widgets read and drive it; tests drive it alone.
 // Main thread only.
 class TranslateDesk : public QObject {
     Q_OBJECT
@@ -28,7 +32,9 @@ class TranslateDesk : public QObject {
 public:
     // Restores the draft unless `initialText` is given; the target is `targetOverride`, else "targetLanguage".
     // The source language is the settings' choice: "auto" while it is detected, else the fixed language.
-    TranslateDesk(AppState& state, const std::string& initialText, const std::optional<std::string>& targetOverride,
+    TranslateDesk(const KitContext& kit, SettingsState& settings, const ModelsState& models, RecordsState& records,
+                  WorkspaceRoute& workspace, const std::string& initialText,
+                  const std::optional<std::string>& targetOverride,
                   std::shared_ptr<MainQueue> queue = MainQueue::shared(), Clock& clock = Clock::real());
 
     TranslationSession& session() { return session_; }
@@ -73,7 +79,10 @@ private:
     void translateAgain();
     void jobEnded();
 
-    AppState& state_;
+    const KitContext& kit_;
+    SettingsState& settings_;
+    RecordsState& records_;
+    WorkspaceRoute& workspace_;
     Clock& clock_;
     std::shared_ptr<MainQueue> queue_;
     TranslationSession session_;

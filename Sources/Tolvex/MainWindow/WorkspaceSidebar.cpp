@@ -169,7 +169,8 @@ WorkspaceSidebar::WorkspaceSidebar(AppState& state, QWidget* parent) : QWidget(p
     // The session folder can hold thousands: the recents take the newest few from a read off the main thread, shown
     // when it lands (it reads again on every change of the sessions counter).
     recentSessions_ = new SessionListLoad(
-        state, [renew](const SessionListLoad::Loaded&) { renew(); }, this, recentLimit);
+        state.ui(), state.settings(), state.records(), [renew](const SessionListLoad::Loaded&) { renew(); }, this,
+        recentLimit);
     const auto follow = [this] {
         if (InterpreterService* service = state_.links().interpreter())
             for (const ObservedSignal* changes : {&service->status.changes(), &service->inputMuted.changes()})

@@ -209,7 +209,7 @@ DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch&
     mainColumn->addWidget(hero());
     mainColumn->addWidget(draftCard());
     recent_ = new DictationRecent(
-        state,
+        state.ui(), state.settings(), state.records(), state.workspace(),
         {[this](const std::string& text) { copy(text); }, [this](const std::string& text) { translate(state_, text); },
          [this](bool changed) { notChanged_->setVisible(!changed); }},
         main);

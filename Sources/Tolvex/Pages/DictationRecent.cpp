@@ -13,6 +13,7 @@
 #include "Kit/Base/FocusRing.hpp"
 #include "Kit/Base/GroundScroll.hpp"
 #include "Kit/Base/KitAccessible.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/DS/DSLink.hpp"
 #include "Kit/Popups/ToolTip.hpp"
@@ -24,7 +25,9 @@
 #include "Kit/Text/KitText.hpp"
 #include "PageKit/HistoryFormat.hpp"
 #include "Pages/ShownAtOnce.hpp"
-#include "State/AppState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 #include "Text/CaseMapping.hpp"
 
 namespace tolvex {
@@ -86,15 +89,19 @@ DSLink* recentLink(const std::string& title, DynColor colour, QWidget* parent) {
 
 }  // namespace
 
-DictationRecent::DictationRecent(AppState& state, Actions actions, QWidget* parent)
+DictationRecent::DictationRecent(const KitContext& kit, const SettingsState& settings, RecordsState& records,
+                                 WorkspaceRoute& workspace, Actions actions, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      kit_(kit),
+      settings_(settings),
+      records_(records),
+      workspace_(workspace),
       actions_(std::move(actions)),
-      confirmDelete_({state.ui().t()("ws.deleteDictationTitle"), state.ui().t()("ws.deleteDictationText"),
-                      state.ui().t()("ws.delete"), state.ui().t()("common.cancel")},
+      confirmDelete_({kit.t()("ws.deleteDictationTitle"), kit.t()("ws.deleteDictationText"), kit.t()("ws.delete"),
+                      kit.t()("common.cancel")},
                      [this](const HistoryEntry& entry) { remove(entry); }),
-      confirmClear_({state.ui().t()("ws.clearHistoryTitle"), state.ui().t()("ws.clearHistoryText"),
-                     state.ui().t()("ws.clear"), state.ui().t()("common.cancel")},
+      confirmClear_({kit.t()("ws.clearHistoryTitle"), kit.t()("ws.clearHistoryText"), kit.t()("ws.clear"),
+                     kit.t()("common.cancel")},
                     [this] { clearHistory(); }) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -110,18 +117,18 @@ DictationRecent::DictationRecent(AppState& state, Actions actions, QWidget* pare
 }
 
 QWidget* DictationRecent::recentHeader() {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = kit_.t();
     auto* line = new QWidget(this);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     row->addWidget(new ACap(t("ws.lastDictations"), line));
     row->addStretch(1);
-    row->addWidget(recentText(t("ws.keptHere", {{"days", t.plural("ws.dayCount", state_.settings().historyDays())}}),
-                              12, A::subtle, line));
+    row->addWidget(recentText(t("ws.keptHere", {{"days", t.plural("ws.dayCount", settings_.historyDays())}}), 12,
+                              A::subtle, line));
     auto* change = uiAnchor(recentLink(t("ws.change"), A::accent, line), "ws.changeDays");
     connect(change, &QAbstractButton::clicked, this,
-            [this] { state_.workspace().openSettings(SettingsSection::privacy, std::nullopt); });
+            [this] { workspace_.openSettings(SettingsSection::privacy, std::nullopt); });
     row->addWidget(change);
     auto* clear = uiAnchor(recentLink(t("ws.clearEllipsis"), A::dangerText, line), "ws.clearHistory");
     connect(clear, &QAbstractButton::clicked, this, [this] { confirmClear_.set(true); });
@@ -152,10 +159,9 @@ void DictationRecent::refresh() {
         delete item;
     }
     // Nothing yet while the history is first read elsewhere; the reader bumps the version when done.
-    shown_ =
-        state_.records().history().loading()
-            ? std::vector<HistoryEntry>{}
-            : state_.records().history().search("", {HistoryEntry::Kind::dictation}, state_.settings().historyDays());
+    shown_ = records_.history().loading()
+                 ? std::vector<HistoryEntry>{}
+                 : records_.history().search("", {HistoryEntry::Kind::dictation}, settings_.historyDays());
     if (shown_.size() > std::size_t(recentLimit)) shown_.resize(std::size_t(recentLimit));
     std::optional<std::string> focusedId;
     for (const HistoryEntry& entry : shown_)
@@ -164,8 +170,8 @@ void DictationRecent::refresh() {
 
     QWidget* list = rows_->parentWidget();
     if (shown_.empty()) {
-        const bool off = !state_.settings().store().flag(SettingsKeys::historyDictations);
-        auto* empty = recentText(state_.ui().t()(off ? "ws.historyOff" : "ws.dictationsEmpty"), 13, A::subtle, list);
+        const bool off = !settings_.store().flag(SettingsKeys::historyDictations);
+        auto* empty = recentText(kit_.t()(off ? "ws.historyOff" : "ws.dictationsEmpty"), 13, A::subtle, list);
         empty->setContentsMargins(0, 8, 0, 8);
         rows_->addWidget(empty);
     }
@@ -181,7 +187,7 @@ void DictationRecent::refresh() {
 }
 
 QWidget* DictationRecent::row(const HistoryEntry& entry, bool focused, bool dim) {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = kit_.t();
     auto* card = new DictationRow(
         focused,
         [this, id = entry.id] {
@@ -197,7 +203,7 @@ QWidget* DictationRecent::row(const HistoryEntry& entry, bool focused, bool dim)
 
     auto* meta = new QHBoxLayout;
     meta->setSpacing(8);
-    std::string when = HistoryFormat::when(entry.date, t, false, state_.records().clock());
+    std::string when = HistoryFormat::when(entry.date, t, false, records_.clock());
     if (entry.place && !entry.place->empty()) when += " · " + *entry.place;
     meta->addWidget(recentText(when, 12, A::subtle, card));
     meta->addStretch(1);
@@ -253,15 +259,15 @@ void DictationRecent::dictated() {
 }
 
 void DictationRecent::remove(const HistoryEntry& entry) {
-    const bool changed = state_.records().history().remove(entry.id);
+    const bool changed = records_.history().remove(entry.id);
     actions_.written(changed);
-    if (changed) state_.records().historyVersion.set(state_.records().historyVersion() + 1);
+    if (changed) records_.historyVersion.set(records_.historyVersion() + 1);
 }
 
 void DictationRecent::clearHistory() {
-    const bool changed = state_.records().history().clear();
+    const bool changed = records_.history().clear();
     actions_.written(changed);
-    if (changed) state_.records().historyVersion.set(state_.records().historyVersion() + 1);
+    if (changed) records_.historyVersion.set(records_.historyVersion() + 1);
 }
 
 }  // namespace tolvex

@@ -14,7 +14,10 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class RecordsState;
+class SettingsState;
+class WorkspaceRoute;
 
 // The recent dictations of the dictation page: the header line with the kept days and the clearing, the rows (the
 // focused one with its actions) and the two prompts for deleting. Main thread.
@@ -32,7 +35,8 @@ public:
         std::function<void(bool changed)> written;
     };
 
-    DictationRecent(AppState& state, Actions actions, QWidget* parent);
+    DictationRecent(const KitContext& kit, const SettingsState& settings, RecordsState& records,
+                    WorkspaceRoute& workspace, Actions actions, QWidget* parent);
 
     const std::optional<std::string>& selectedId() const { return selectedId_; }
     const std::optional<std::string>& copiedId() const { return copiedId_; }
@@ -49,7 +53,10 @@ private:
     void remove(const HistoryEntry& entry);
     void clearHistory();
 
-    AppState& state_;
+    const KitContext& kit_;
+    const SettingsState& settings_;
+    RecordsState& records_;
+    WorkspaceRoute& workspace_;
     Actions actions_;
     std::optional<std::string> selectedId_;
     std::optional<std::string> copiedId_;

@@ -14,12 +14,17 @@
 #include "Pages/SessionListLoad.hpp"
 #include "Pages/SessionRow.hpp"
 #include "Pages/ShownAtOnce.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 
-RecentSessionsList::RecentSessionsList(AppState& state, int limit, QWidget* parent)
-    : QWidget(parent), state_(state), limit_(limit) {
+RecentSessionsList::RecentSessionsList(const InterfaceState& ui, const SettingsState& settings,
+                                       const RecordsState& records, WorkspaceRoute& workspace, int limit,
+                                       QWidget* parent)
+    : QWidget(parent), ui_(ui), records_(records), workspace_(workspace), limit_(limit) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -34,10 +39,9 @@ RecentSessionsList::RecentSessionsList(AppState& state, int limit, QWidget* pare
     auto* all = uiAnchor(new DSLink({A::accent}, {}, {}, caption), "interp.allSessions");
     all_ = all;
     all->setFont(kit::font(12));
-    connect(all, &QAbstractButton::clicked, this, [&state] {
-        WorkspaceRoute& route = state.workspace();
-        if (route.sessionBack()) route.setSessionBack(std::nullopt);
-        route.go(WorkspacePage::sessions);
+    connect(all, &QAbstractButton::clicked, this, [&workspace] {
+        if (workspace.sessionBack()) workspace.setSessionBack(std::nullopt);
+        workspace.go(WorkspacePage::sessions);
     });
     captionRow->addWidget(all);
     column->addWidget(caption);
@@ -47,18 +51,19 @@ RecentSessionsList::RecentSessionsList(AppState& state, int limit, QWidget* pare
     column->addLayout(rows_);
     column->addStretch(1);
     load_ = new SessionListLoad(
-        state, [this](const SessionListLoad::Loaded&) { rebuild(); }, this, std::size_t(std::max(limit, 0)));
+        ui, settings, records, [this](const SessionListLoad::Loaded&) { rebuild(); }, this,
+        std::size_t(std::max(limit, 0)));
     writeTexts();
     // The caption, the link and the rows read in the language of the moment.
-    state.ui().texts.onChange(this, [this] {
+    ui.texts.onChange(this, [this] {
         writeTexts();
         if (load_->loaded()) rebuild();
     });
 }
 
 void RecentSessionsList::writeTexts() {
-    caption_->setText(state_.ui().t()("ws.lastSessions"));
-    all_->setTitle(state_.ui().t()("ws.allSessions") + " \u203A");
+    caption_->setText(ui_.t()("ws.lastSessions"));
+    all_->setTitle(ui_.t()("ws.allSessions") + " \u203A");
 }
 
 void RecentSessionsList::rebuild() {
@@ -92,13 +97,13 @@ QWidget* RecentSessionsList::row(const InterpreterSessionSummary& summary, bool 
     if (recorded) {
         auto* play = uiAnchor(new AIconButton("play", 12, {.size = 28, .ghost = false, .on = false}),
                               "interp.play." + summary.id);
-        const std::string help = state_.ui().t()("sessions.play");
+        const std::string help = ui_.t()("sessions.play");
         kit::setToolTip(play, help);
         play->setAccessibleName(QString::fromStdString(help));
         connect(play, &QAbstractButton::clicked, this, [this, id = summary.id] { open(id, true); });
         trailing.push_back(play);
     }
-    return new SessionRow(state_.ui(), state_.records(),
+    return new SessionRow(ui_, records_,
                           {.summary = summary,
                            .recorded = recorded,
                            .filled = true,
@@ -109,11 +114,10 @@ QWidget* RecentSessionsList::row(const InterpreterSessionSummary& summary, bool 
 }
 
 void RecentSessionsList::open(const std::string& id, bool play) {
-    WorkspaceRoute& route = state_.workspace();
-    route.setOpenSessionId(id);
-    route.setSessionBack(WorkspacePage::interpreter);
-    route.setPlayOnOpen(play);
-    route.go(WorkspacePage::sessions);
+    workspace_.setOpenSessionId(id);
+    workspace_.setSessionBack(WorkspacePage::interpreter);
+    workspace_.setPlayOnOpen(play);
+    workspace_.go(WorkspacePage::sessions);
 }
 
 }  // namespace tolvex

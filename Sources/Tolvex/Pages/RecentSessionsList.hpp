@@ -6,10 +6,13 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
 class ACap;
 class DSLink;
+class InterfaceState;
+class RecordsState;
 class SessionListLoad;
+class SettingsState;
+class WorkspaceRoute;
 struct InterpreterSessionSummary;
 
 // The newest saved sessions under a caption with a link to all of them, for the interpreter's start screen. A row
@@ -19,7 +22,8 @@ class RecentSessionsList : public QWidget {
     Q_OBJECT
 
 public:
-    RecentSessionsList(AppState& state, int limit, QWidget* parent = nullptr);
+    RecentSessionsList(const InterfaceState& ui, const SettingsState& settings, const RecordsState& records,
+                       WorkspaceRoute& workspace, int limit, QWidget* parent = nullptr);
 
     const SessionListLoad& load() const { return *load_; }
 
@@ -33,7 +37,9 @@ private:
     QWidget* row(const InterpreterSessionSummary& summary, bool recorded);
     void open(const std::string& id, bool play);
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const RecordsState& records_;
+    WorkspaceRoute& workspace_;
     int limit_;
     QVBoxLayout* rows_;
     ACap* caption_;

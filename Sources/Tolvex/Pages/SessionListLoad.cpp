@@ -6,24 +6,24 @@
 
 #include "Concurrency/MainQueue.hpp"
 #include "Files/FolderProblem.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Localization/FolderFailures.hpp"
-#include "State/AppState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/SettingsState.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 
 namespace tolvex {
 
-SessionListLoad::SessionListLoad(AppState& state, std::function<void(const Loaded&)> landed, QObject* parent,
-                                 std::size_t newest)
-    : QObject(parent), state_(state), landed_(std::move(landed)), newest_(newest) {
-    state.records().sessionsVersion.onChange(this, &SessionListLoad::start);
+SessionListLoad::SessionListLoad(const KitContext& kit, const SettingsState& settings, const RecordsState& records,
+                                 std::function<void(const Loaded&)> landed, QObject* parent, std::size_t newest)
+    : QObject(parent), kit_(kit), settings_(settings), records_(records), landed_(std::move(landed)), newest_(newest) {
+    records.sessionsVersion.onChange(this, &SessionListLoad::start);
     start();
 }
 
 std::string SessionListLoad::emptyText() const {
-    if (loaded_ && loaded_->folderProblem)
-        return FolderFailures::sessionsFolder(loaded_->folderProblem, state_.ui().t());
-    return state_.ui().t()(state_.settings().store().flag(SettingsKeys::interpreterSaveSessions) ? "sessions.empty"
-                                                                                                 : "s.se.off");
+    if (loaded_ && loaded_->folderProblem) return FolderFailures::sessionsFolder(loaded_->folderProblem, kit_.t());
+    return kit_.t()(settings_.store().flag(SettingsKeys::interpreterSaveSessions) ? "sessions.empty" : "s.se.off");
 }
 
 SessionListLoad::Loaded SessionListLoad::readStore(InterpreterSessionStore& store) {
@@ -41,7 +41,7 @@ SessionListLoad::Loaded SessionListLoad::readStore(InterpreterSessionStore& stor
 
 void SessionListLoad::start() {
     const int generation = ++generation_;
-    InterpreterSessionStore& store = state_.records().sessions();
+    InterpreterSessionStore& store = records_.sessions();
     read_ = Task<void>::spawn([&store, generation, newest = newest_, self = QPointer(this)] {
         Loaded read = readStore(store);
         if (read.sessions.size() > newest) {

@@ -16,11 +16,13 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterSessionStore;
+class KitContext;
+class RecordsState;
+class SettingsState;
 
 // The saved sessions a list shows and which of them have recordings, read off the main thread when the list is made
-// and again on every change of the state's sessions counter. Only the newest read lands; it lands on the main thread
+// and again on every change of the records' sessions counter. Only the newest read lands; it lands on the main thread
 // and never after the loader is gone. A list that shows only the newest few keeps only those.
 class SessionListLoad : public QObject {
     Q_OBJECT
@@ -38,7 +40,8 @@ public:
 
     // `landed` runs on the main thread with each read that lands, holding at most the `newest` sessions and which of
     // those have recordings.
-    SessionListLoad(AppState& state, std::function<void(const Loaded&)> landed, QObject* parent = nullptr,
+    SessionListLoad(const KitContext& kit, const SettingsState& settings, const RecordsState& records,
+                    std::function<void(const Loaded&)> landed, QObject* parent = nullptr,
                     std::size_t newest = std::numeric_limits<std::size_t>::max());
 
     // What a loaded list without sessions says: that the sessions folder cannot be used and why, else that none are
@@ -55,7 +58,9 @@ private:
     static Loaded readStore(InterpreterSessionStore& store);
     void start();
 
-    AppState& state_;
+    const KitContext& kit_;
+    const SettingsState& settings_;
+    const RecordsState& records_;
     std::function<void(const Loaded&)> landed_;
     std::size_t newest_;
     std::optional<Loaded> loaded_;

@@ -122,7 +122,8 @@ SessionsListPage::SessionsListPage(AppState& state, QWidget* parent) : QWidget(p
     column->addWidget(footer);
 
     load_ = new SessionListLoad(
-        state, [this](const SessionListLoad::Loaded& loaded) { land(loaded); }, this);
+        state.ui(), state.settings(), state.records(), [this](const SessionListLoad::Loaded& loaded) { land(loaded); },
+        this);
     rebuild();
 }
 

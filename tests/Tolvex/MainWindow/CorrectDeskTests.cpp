@@ -7,6 +7,7 @@
 #include "Kit/Style/A.hpp"
 #include "Localization/ModelError.hpp"
 #include "MainWindow/CorrectDesk.hpp"
+#include "MainWindow/CorrectionsList.hpp"
 #include "Settings/SettingsStore.hpp"
 #include "TextEngine/Translation/Translator.hpp"
 #include "Tolvex/State/AppStateFixture.hpp"
@@ -32,7 +33,8 @@ protected:
     ~CorrectDeskTest() override { CloudAccess::set("", std::nullopt); }
 
     std::unique_ptr<CorrectDesk> desk(const std::string& initialGrammar = {}) {
-        return std::make_unique<CorrectDesk>(*state, initialGrammar, main, manual);
+        return std::make_unique<CorrectDesk>(state->ui(), state->settings(), state->models(), state->records(),
+                                             state->workspace(), initialGrammar, main, manual);
     }
     void finish(CorrectDesk& page) {
         ASSERT_TRUE(main->runUntil([&] { return !page.grammar().isRunning(); }));
@@ -303,15 +305,15 @@ TEST_F(CorrectDeskTest, TheHintTemplateFollowsTheTwoSwitches) {
 }
 
 // The title of the one correction between two texts.
-std::vector<CorrectDesk::TitleRun> titleOf(const Localizer& t, const char* before, const char* after,
-                                           bool skipped = false) {
+std::vector<CorrectionRow::TitleRun> titleOf(const Localizer& t, const char* before, const char* after,
+                                             bool skipped = false) {
     const auto corrections = CorrectionList::changes(diffTokens(before, after));
     EXPECT_EQ(corrections.size(), 1u) << before;
-    return corrections.empty() ? std::vector<CorrectDesk::TitleRun>{}
-                               : CorrectDesk::rowTitle(t, corrections[0], skipped);
+    return corrections.empty() ? std::vector<CorrectionRow::TitleRun>{}
+                               : CorrectionRow::rowTitle(t, corrections[0], skipped);
 }
 
-std::string joined(const std::vector<CorrectDesk::TitleRun>& runs) {
+std::string joined(const std::vector<CorrectionRow::TitleRun>& runs) {
     std::string text;
     for (const auto& run : runs) text += run.text;
     return text;
@@ -336,7 +338,7 @@ TEST_F(CorrectDeskTest, RowTitlesSayWhatEachChangeDoes) {
 
 TEST_F(CorrectDeskTest, RowTitlesTrimPaddedWordingsAndColourByDecision) {
     const Correction padded{.id = 0, .before = " has\t", .after = "  have ", .kind = Correction::Kind::spelling};
-    const auto open = CorrectDesk::rowTitle(state->ui().t(), padded, false);
+    const auto open = CorrectionRow::rowTitle(state->ui().t(), padded, false);
     ASSERT_EQ(open.size(), 3u);
     EXPECT_EQ(open[0].text, "has");
     EXPECT_TRUE(open[0].struck);
@@ -344,15 +346,15 @@ TEST_F(CorrectDeskTest, RowTitlesTrimPaddedWordingsAndColourByDecision) {
     EXPECT_EQ(open[1].text, " \u2192 ");
     EXPECT_EQ(open[2].text, "have");
     EXPECT_EQ(open[2].colour, A::accent);
-    const auto skipped = CorrectDesk::rowTitle(state->ui().t(), padded, true);
+    const auto skipped = CorrectionRow::rowTitle(state->ui().t(), padded, true);
     EXPECT_FALSE(skipped[0].struck);
     EXPECT_EQ(skipped[0].colour, A::fg);
     EXPECT_EQ(skipped[2].colour, A::subtle);
     const auto extra = titleOf(state->ui().t(), "This is very good", "This is good", true);
     ASSERT_EQ(extra.size(), 1u);
     EXPECT_EQ(extra[0].colour, A::subtle);
-    EXPECT_EQ(CorrectDesk::markTitle(state->ui().t(), ";", ""), "Add “;” at the end");
-    EXPECT_EQ(CorrectDesk::markTitle(state->ui().t(), ".", "then"), "Add “.” before “then”");
+    EXPECT_EQ(CorrectionRow::markTitle(state->ui().t(), ";", ""), "Add “;” at the end");
+    EXPECT_EQ(CorrectionRow::markTitle(state->ui().t(), ".", "then"), "Add “.” before “then”");
 }
 
 }  // namespace

@@ -92,7 +92,9 @@ protected:
     }
 
     CorrectPage& show(QSize size = {1100, 700}) {
-        if (!desk) desk = std::make_unique<CorrectDesk>(*state, std::string(), main, manual);
+        if (!desk)
+            desk = std::make_unique<CorrectDesk>(state->ui(), state->settings(), state->models(), state->records(),
+                                                 state->workspace(), std::string(), main, manual);
         if (!watch) watch = std::make_unique<TrustWatch>([] { return true; }, [] {}, main, manual);
         page = std::make_unique<CorrectPage>(*state, *desk, *watch, nullptr);
         page->resize(size);

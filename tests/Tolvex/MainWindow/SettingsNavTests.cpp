@@ -27,7 +27,8 @@ protected:
     SettingsNavTest() {
         state->links().interpreter.assign(service.get());
         state->workspace().openSettings(SettingsSection::assist, std::nullopt);
-        nav = std::make_unique<SettingsNav>(*state, SettingsSection::assist);
+        nav = std::make_unique<SettingsNav>(state->ui(), state->settings(), state->links(), state->workspace(),
+                                            SettingsSection::assist);
         nav->resize(SettingsNav::fixedWidth, 760);
         nav->show();
         QApplication::processEvents();

@@ -25,7 +25,8 @@ protected:
 
     std::unique_ptr<TranslateDesk> desk(const std::string& initialText = {},
                                         const std::optional<std::string>& target = std::string("de")) {
-        return std::make_unique<TranslateDesk>(*state, initialText, target, main, manual);
+        return std::make_unique<TranslateDesk>(state->ui(), state->settings(), state->models(), state->records(),
+                                               state->workspace(), initialText, target, main, manual);
     }
     // Runs the main queue until the job has ended.
     void finish(TranslateDesk& page) {

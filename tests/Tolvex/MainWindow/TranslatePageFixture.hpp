@@ -33,7 +33,9 @@ protected:
 
     // A page at a size, shown and laid out; a new desk unless one was made.
     TranslatePage& show(QSize size = {1000, 700}, const std::string& initialText = {}) {
-        if (!desk) desk = std::make_unique<TranslateDesk>(*state, initialText, std::string("de"), main, manual);
+        if (!desk)
+            desk = std::make_unique<TranslateDesk>(state->ui(), state->settings(), state->models(), state->records(),
+                                                   state->workspace(), initialText, std::string("de"), main, manual);
         if (!watch) watch = std::make_unique<TrustWatch>([this] { return trusted.load(); }, [] {}, main, manual);
         page = std::make_unique<TranslatePage>(*state, *desk, *watch, nullptr);
         page->resize(size);

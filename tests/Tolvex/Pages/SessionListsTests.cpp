@@ -185,7 +185,7 @@ TEST_F(SessionListsTest, AnUnusableSessionsFolderIsSaidAsSuchAndNothingContradic
             c.make();
             saveSessions(saving);
             SessionsListPage page(*state);
-            RecentSessionsList recent(*state, 5);
+            RecentSessionsList recent(state->ui(), state->settings(), state->records(), state->workspace(), 5);
             landed(page.load(), 1);
             landed(recent.load(), 1);
             const std::string empty = t(saving ? "sessions.empty" : "s.se.off");
@@ -504,7 +504,7 @@ TEST_F(SessionListsTest, TheRecentListShowsTheNewestAndOpensThemWithOrWithoutPla
     for (int i = 0; i < 7; ++i)
         storeSession("s" + std::to_string(i), "S", iso(now() - std::chrono::hours(i)), iso(now()));
     record("s1");
-    RecentSessionsList list(*state, 5);
+    RecentSessionsList list(state->ui(), state->settings(), state->records(), state->workspace(), 5);
     landed(list.load(), 1);
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(shown<SessionRow>(list, "interp.session.s" + std::to_string(i)) != nullptr, i < 5) << i;
@@ -536,7 +536,7 @@ TEST_F(SessionListsTest, TheRecentListShowsTheNewestAndOpensThemWithOrWithoutPla
 }
 
 TEST_F(SessionListsTest, TheRecentListWithoutSessionsKeepsItsCaption) {
-    RecentSessionsList list(*state, 5);
+    RecentSessionsList list(state->ui(), state->settings(), state->records(), state->workspace(), 5);
     EXPECT_TRUE(shows(list, t("ws.lastSessions")));
     EXPECT_FALSE(shows(list, t("s.se.off")));
     landed(list.load(), 1);

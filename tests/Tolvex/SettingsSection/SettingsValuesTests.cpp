@@ -234,7 +234,8 @@ TEST_F(SettingsValuesTest, TheRecentTargetsReadAlikeForEveryStoredForm) {
                                std::optional<json>(json::array()), std::optional<json>()}) {
         SCOPED_TRACE("recentTargets stored as " + storedValueText(stored));
         startWith("recentTargets", stored, {{"recentLanguages", true}, {"targetLanguage", "ru"}});
-        const TranslateDesk desk(*state, "text", std::string("ru"));
+        const TranslateDesk desk(state->ui(), state->settings(), state->models(), state->records(), state->workspace(),
+                                 "text", std::string("ru"));
         EXPECT_EQ(joinedCodes(desk.recentTargets()), joinedCodes(draft->list(SettingsKeys::recentTargets)));
         EXPECT_EQ(state->settings().store().list(SettingsKeys::recentTargets),
                   draft->list(SettingsKeys::recentTargets));
