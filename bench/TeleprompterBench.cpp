@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
                              .translation = "Sentence " + std::to_string(id) + ", long enough to fill a line.",
                              .done = true});
     service.sentences.set(sentences);
-    TeleprompterView view(state, service, [] {});
+    TeleprompterView view(state, service, service, service.speech(), [] {});
     view.resize(760, 210);
     view.show();
     // The first layout and painting are over before the measuring starts.
