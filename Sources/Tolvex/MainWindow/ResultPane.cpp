@@ -92,12 +92,10 @@ ResultPane::ResultPane(const InterfaceState& ui, const SettingsState& settings, 
       ui_(ui),
       settings_(settings),
       models_(models),
+      links_(links),
       workspace_(workspace),
       desk_(desk),
       copyMark_(this, [this](bool copied) { setCopied(copied); }) {
-    speak = [&links](const std::string& text, const std::string& lang, std::stop_token stop) {
-        if (InterpreterService* interpreter = links.interpreter()) interpreter->speech().say(text, lang, stop);
-    };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 20);
     column->setSpacing(12);
@@ -297,8 +295,15 @@ void ResultPane::setCopied(bool copied) {
 
 void ResultPane::speakResult() {
     std::erase_if(readings_, [](const Task<void>& reading) { return reading.done(); });
-    readings_.push_back(Task<void>::spawn([speak = speak, text = desk_.session().result(), lang = desk_.targetLang()](
-                                              std::stop_token stop) { speak(text, lang, stop); }));
+    auto say = speak;
+    if (!say) {
+        InterpreterService* interpreter = links_.interpreter();
+        if (!interpreter) return;
+        say = [&speech = interpreter->speech()](const std::string& text, const std::string& lang,
+                                                std::stop_token stop) { speech.say(text, lang, stop); };
+    }
+    readings_.push_back(Task<void>::spawn([say, text = desk_.session().result(), lang = desk_.targetLang()](
+                                              std::stop_token stop) { say(text, lang, stop); }));
 }
 
 void ResultPane::pasteAndTranslate() {

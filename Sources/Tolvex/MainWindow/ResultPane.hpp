@@ -52,8 +52,8 @@ public:
                const ServiceLinks& links, WorkspaceRoute& workspace, TranslateDesk& desk, QWidget* parent = nullptr);
     ~ResultPane() override;
 
-    // Speaks the text in the language; runs on a worker. By default the interpreter's voice reads it, when there is
-    // an interpreter service.
+    // Speaks the text in the language; runs on a worker. When empty, the interpreter's voice reads it, when there is
+    // an interpreter service: the service is looked up at each press, on the main thread that owns the link.
     std::function<void(const std::string& text, const std::string& lang, std::stop_token stop)> speak;
 
     QWidget* progressStrip() const { return strip_; }
@@ -91,6 +91,7 @@ private:
     const InterfaceState& ui_;
     const SettingsState& settings_;
     const ModelsState& models_;
+    const ServiceLinks& links_;
     WorkspaceRoute& workspace_;
     TranslateDesk& desk_;
     QWidget* strip_ = nullptr;
