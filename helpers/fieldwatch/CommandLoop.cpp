@@ -73,11 +73,6 @@ Typist& CommandLoop::typist() {
     return *typist_;
 }
 
-void CommandLoop::replayHeldKeys() {
-    const auto keys = parts_.state.hold.release();
-    if (!keys.empty()) typist().replay(keys);
-}
-
 void CommandLoop::type(const TypeCommand& command) {
     auto& state = parts_.state;
     const std::u16string text = text::toUtf16(command.text);
@@ -96,7 +91,9 @@ void CommandLoop::type(const TypeCommand& command) {
         } else {
             log().debug("TYPE: the suggestion's app is not in front, nothing typed");
         }
-        replayHeldKeys();
+        // The held keys follow the text, and the keys typed after them follow them: one thread passes them all on.
+        parts_.tap.releaseHold();
+        return;
     }
     parts_.tap.requestUpdate();
 }

@@ -51,7 +51,6 @@ private:
     // Tells the app that a REPLACE_RANGE typed nothing, and why.
     static void reportNotReplaced(std::string_view reason);
     void placeCaretAfter(long target, long caret);
-    void replayHeldKeys();
     Typist& typist();
 
     Parts parts_;

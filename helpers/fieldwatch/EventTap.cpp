@@ -64,6 +64,13 @@ void EventTap::update(const std::function<void()>& change) {
     });
 }
 
+void EventTap::releaseHold() {
+    loop_.post([this] {
+        releaseHeldKeys();
+        sync();
+    });
+}
+
 void EventTap::sync() {
     const bool needed =
         state_.automatic || state_.ghostVisible || state_.cardVisible || state_.hold.needsWatcher(secondsNow());
@@ -141,6 +148,7 @@ void EventTap::turnOff() {
     frozenKey_.reset();
     grabbedKeyboards_.clear();
     swallowed_.clear();
+    for (unsigned keycode : std::exchange(passedDown_, {})) typist_->pass(keycode, false);
 }
 
 void EventTap::findDevices() {
@@ -261,11 +269,7 @@ void EventTap::onHierarchyChanged() {
 }
 
 void EventTap::grabKeyboards(bool on) {
-    if (!on) {
-        keyboardsGrab_.until = NextRequest(display_);
-        for (int device : grabbedKeyboards_) XIUngrabDevice(display_, device, CurrentTime);
-        return;
-    }
+    if (!on) return letKeyboardsGo();
     grabbedKeyboards_.clear();
     keyboardsGrab_ = {NextRequest(display_), std::numeric_limits<unsigned long>::max()};
     // The keys of the user's other keyboards come to us alone until holding ends. Only whole master keyboards are
@@ -273,19 +277,35 @@ void EventTap::grabKeyboards(bool on) {
     // accepting Tab among them, keeps them down and drops their next press. The keyboard our typing goes through
     // cannot be grabbed whole, so its keys are not held: what the user types there at once may mix with our text.
     for (int master : masterKeyboards_) {
-        if (master != typingKeyboard_) grabKeyboard(master);
+        if (master != typingKeyboard_ && grabKeyboard(master, XIGrabModeAsync)) grabbedKeyboards_.push_back(master);
     }
     // The accepting Tab may still freeze its keyboard: taken whole above, that one now thaws (and this does nothing).
     releaseFrozenKey(XIAsyncDevice);
 }
 
-void EventTap::grabKeyboard(int device) {
+bool EventTap::grabKeyboard(int device, int mode) {
     unsigned char bits[XIMaskLen(XI_LASTEVENT)];
     XIEventMask mask = keyMask(bits, device);
-    if (XIGrabDevice(display_, device, DefaultRootWindow(display_), CurrentTime, None, XIGrabModeAsync, XIGrabModeAsync,
-                     False, &mask) == GrabSuccess) {
-        grabbedKeyboards_.push_back(device);
+    return XIGrabDevice(display_, device, DefaultRootWindow(display_), CurrentTime, None, mode, XIGrabModeAsync, False,
+                        &mask) == GrabSuccess;
+}
+
+void EventTap::letKeyboardsGo() {
+    // The keys the grab took reach the application through our typing, later than the keys typed once it ends
+    // would. So the keyboards are frozen first (the server queues their keys), the keys they sent before are passed
+    // on, and the grab ends: the queued keys follow them.
+    for (int device : grabbedKeyboards_) grabKeyboard(device, XIGrabModeSync);
+    XSync(display_, False);
+    readEvents();
+    if (state_.hold.holding()) {  // one of those keys was an accepting Tab
+        for (int device : grabbedKeyboards_) grabKeyboard(device, XIGrabModeAsync);
+        return;
     }
+    // A key passed on and still down would stay down on our typing's keyboard, and repeat there: its release
+    // reaches the application from the user's keyboard.
+    for (unsigned keycode : std::exchange(passedDown_, {})) typist_->pass(keycode, false);
+    keyboardsGrab_.until = NextRequest(display_);
+    for (int device : grabbedKeyboards_) XIUngrabDevice(display_, device, CurrentTime);
 }
 
 bool EventTap::heldForUs(int device, unsigned long serial) const {
@@ -413,24 +433,35 @@ void EventTap::onHeldKeyboardKey(unsigned keycode, bool press) {
     if (keycode >= down_.size()) return;
     if (!press) {
         down_[keycode] = false;
-        if (swallowed_.erase(keycode) == 0) typist_->pass(keycode, false);
+        if (swallowed_.erase(keycode) == 0) passKey(keycode, false);
         return;
     }
     const unsigned modifiers = trackedModifierMask();
     down_[keycode] = true;
     // Modifiers only change how later keys read; they go on at once.
-    if (isModifierKey(keycode)) return typist_->pass(keycode, true);
+    if (isModifierKey(keycode)) return passKey(keycode, true);
     const auto offer = state_.hold.offer({keycode, modifiers}, secondsNow());
     if (offer == KeyHold::Offer::held) {
         swallowed_.insert(keycode);
         return;
     }
-    if (offer == KeyHold::Offer::windowPassed) releaseHeldKeys();
+    // The held keys go on first, then this one; the grab may end only after both.
+    if (offer == KeyHold::Offer::windowPassed) typist_->replay(state_.hold.release());
     if (keyDown(keycode, modifiers, true)) {
         swallowed_.insert(keycode);
     } else {
-        typist_->pass(keycode, true);
+        passKey(keycode, true);
     }
+    if (offer == KeyHold::Offer::windowPassed) updateGrabs();
+}
+
+void EventTap::passKey(unsigned keycode, bool press) {
+    if (press) {
+        passedDown_.insert(keycode);
+    } else {
+        passedDown_.erase(keycode);
+    }
+    typist_->pass(keycode, press);
 }
 
 bool EventTap::keyDown(unsigned keycode, unsigned modifierMask, bool canSwallow) {

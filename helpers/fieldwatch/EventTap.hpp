@@ -48,6 +48,9 @@ public:
     // Makes `change` to the state and sync() on the main thread, waiting until it is done; from other threads only.
     void update(const std::function<void()>& change = {});
 
+    // Ends holding on the main thread, which replays the held keys before any later key; safe from any thread.
+    void releaseHold();
+
 private:
     // The requests between which a grab held: the serial of an event tells whether the server had the grab
     // when it made the event, however late the event is read.
@@ -76,7 +79,9 @@ private:
     // grabKey(), noting in `span` from which request on the grab holds, or up to which it held.
     void changeKeyGrab(GrabSpan& span, unsigned keycode, const std::vector<unsigned>& modifiers, bool on);
     void grabKeyboards(bool on);
-    void grabKeyboard(int device);
+    // Ends the grab of the user's keyboards without a key overtaking another (grabKeyboards(false)).
+    void letKeyboardsGo();
+    bool grabKeyboard(int device, int mode);
     // Whether a key event of the device, made at the request `serial`, came through a grab of holding.
     bool heldForUs(int device, unsigned long serial) const;
     // Keyboards came or went: our devices and the key grabs follow.
@@ -92,6 +97,8 @@ private:
     // Lets the frozen key go on: taken (XIAsyncDevice) or replayed to the application (XIReplayDevice).
     void releaseFrozenKey(int mode);
     void onHeldKeyboardKey(unsigned keycode, bool press);
+    // Passes a key of a held keyboard on through our typing, noting which are down there.
+    void passKey(unsigned keycode, bool press);
 
     // Steps 6 to 9 for a key-down of the user; true when the key is to be swallowed. `canSwallow` is
     // false for keys only observed (they reach the application anyway).
@@ -124,6 +131,7 @@ private:
     std::array<std::vector<unsigned>, 8> modifierKeys_;  // keycodes of each modifier bit
     std::array<bool, 256> down_{};                       // keys down, from the raw events
     std::set<unsigned> swallowed_;                       // keys whose press was swallowed or held
+    std::set<unsigned> passedDown_;                      // keys whose press was passed on and not yet their release
 
     std::vector<int> masterKeyboards_;  // the keyboards the key grabs are on
     bool tabWanted_ = false;

@@ -255,7 +255,8 @@ void Typist::replay(const std::vector<HeldKey>& keys) {
 void Typist::pass(unsigned keycode, bool press) {
     if (!display_) return;
     key(keycode, press);
-    XFlush(display_);
+    // Processed before the watcher's next request on its own connection, the end of a grab among them.
+    XSync(display_, False);
 }
 
 }  // namespace tolvex::fieldwatch

@@ -455,6 +455,26 @@ TEST(FieldwatchTyping, WithoutATypeTheHeldKeysFollowAfterTheHoldWindow) {
     EXPECT_TRUE(typing.app.waitForText("text", "abcxy")) << typing.transcript();
 }
 
+// The user types on without a pause after the Tab: the keys go from held to passed on to typed straight into the
+// application, and none overtakes another or stays down on the keyboard fieldwatch types through.
+TEST(FieldwatchTyping, KeysTypedOnThroughTheEndOfTheHoldKeepTheirOrder) {
+    Typing typing({"--field", "text", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.fieldwatch.command("STATE:1:0");
+    typing.user.tap(XK_Tab);
+    ASSERT_TRUE(typing.fieldwatch.nextOfType("tab")) << typing.transcript();
+    typing.type(0, "def");
+    const std::string typed = " the quick brown fox jumps over the lazy dog and then it runs home again to sleep";
+    for (char c : typed) {
+        typing.user.type(std::string(1, c));
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+    ASSERT_TRUE(typing.app.waitForText("text", "abcdef" + typed)) << typing.transcript();
+    // A key left down would repeat once the server's repeat delay has passed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    EXPECT_EQ(typing.app.field("text")->text, "abcdef" + typed) << typing.transcript();
+}
+
 TEST(FieldwatchTyping, EscapeDismissesTheCardAndShortcutsHideTheGhost) {
     Typing typing({"--field", "line", "--text", "abc"});
     ASSERT_TRUE(typing.inspected) << typing.transcript();
