@@ -28,6 +28,33 @@ namespace {
 
 using Service = InterpreterService;
 
+// Holds the recorder's engine start of a test until the test lets it go; the fixture lets it go too, so that a test
+// that stops early does not leave the start, and the service's stop after it, waiting for ever.
+class HeldEngineStart {
+public:
+    void hold() {
+        std::unique_lock lock(mutex_);
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_; });
+    }
+    bool held() {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = false;
+};
+
 // The service in real time on the real microphone recorder and the real outsound helper of a private sound server,
 // with a scripted recogniser unless a test asks for the configured one. Its phrase pump stands still, so the phrases
 // stay in the queue for the test to look at.
@@ -40,6 +67,7 @@ protected:
         service->recognition().recognizerForTesting = std::make_shared<ScriptedRecognizer>();
     }
     ~InterpreterOnPulseAudio() override {
+        heldStart.release();
         service->stop();
         service.reset();
         HelperBinaries::directory.reset();
@@ -108,6 +136,7 @@ protected:
     }
 
     PulseAudioFixture pulse;
+    HeldEngineStart heldStart;
     std::shared_ptr<AudioRecorder> recorder = std::make_shared<AudioRecorder>();
     std::unique_ptr<CountingState> state;
     std::unique_ptr<RecordingService> service;
@@ -172,27 +201,12 @@ TEST_F(InterpreterOnPulseAudio, UnloadingTheMicrophoneInUseRestartsOnTheOtherOrE
 TEST_F(InterpreterOnPulseAudio, AMicrophoneStartOvertakenByTheSystemSourceLeavesNoRecording) {
     microphone("mic", "one");
     pulse.pactl({"set-default-source", "mic"});
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false, released = false;
-    recorder->engineStartForTesting = [&](const std::optional<std::string>&) {
-        std::unique_lock lock(mutex);
-        held = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return released; });
-    };
+    recorder->engineStartForTesting = [&](const std::optional<std::string>&) { heldStart.hold(); };
     service->start("mic:default", "en", "ru");
-    ASSERT_TRUE(runUntil([&] {
-        std::lock_guard lock(mutex);
-        return held;
-    }));
+    ASSERT_TRUE(runUntil([&] { return heldStart.held(); }));
     service->setSource("system");
     ASSERT_TRUE(runUntil([&] { return service->status() == Service::Status::listening; }));
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
+    heldStart.release();
     runUntil([] { return false; }, std::chrono::milliseconds(500));  // time for the held start to end
     EXPECT_FALSE(recorder->running());
     EXPECT_FALSE(service->micRunning());
