@@ -77,6 +77,8 @@ void EventTap::sync() {
     if (!needed) {
         if (display_) {
             log().debug("event tap off");
+            // Closing the connection would drop the keys the grab took and we have not read yet.
+            if (keyboardsGrab_.holds()) letKeyboardsGo();
             turnOff();
         }
         if (retryTimer_) loop_.cancel(*std::exchange(retryTimer_, std::nullopt));

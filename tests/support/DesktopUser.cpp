@@ -73,6 +73,13 @@ void DesktopUser::type(std::string_view text) {
 
 void DesktopUser::click() { click(1200, 750); }
 
+void DesktopUser::clickIn(unsigned long window) {
+    focus(window);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+}
+
 void DesktopUser::click(int x, int y) {
     XTestFakeMotionEvent(display_, 0, x, y, CurrentTime);
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);

@@ -37,6 +37,8 @@ public:
     void click();
     // A left click at a point of the screen, the user's pointer left there.
     void click(int x, int y);
+    // A left click in the middle of the window, the user's pointer left there.
+    void clickIn(unsigned long window);
 
 private:
     Display* display_ = nullptr;

@@ -445,6 +445,23 @@ TEST(FieldwatchTyping, AClickBeforeTheTypeDropsTheHeldKeysAndTheText) {
     EXPECT_TRUE(typing.app.waitForText("text", "abc!")) << typing.transcript();
 }
 
+// The click ends the hold and the watching with it: what the user types right after it still arrives, in order.
+TEST(FieldwatchTyping, KeysTypedRightAfterAClickThatEndsTheHoldAllArrive) {
+    // One field that fills the window: the click keeps it focused and its caret where it is.
+    Typing typing({"--field", "paragraph", "--text", "abc"});
+    ASSERT_TRUE(typing.inspected) << typing.transcript();
+    typing.fieldwatch.command("STATE:1:0");
+    typing.user.tap(XK_Tab);
+    ASSERT_TRUE(typing.fieldwatch.nextOfType("tab")) << typing.transcript();
+    typing.user.clickIn(typing.app.window());
+    const std::string typed = "the quick brown fox jumps over the lazy dog";
+    for (char c : typed) {
+        typing.user.type(std::string(1, c));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(typing.app.waitForText("paragraph", "abc" + typed)) << typing.transcript();
+}
+
 TEST(FieldwatchTyping, WithoutATypeTheHeldKeysFollowAfterTheHoldWindow) {
     Typing typing({"--field", "text", "--text", "abc"});
     ASSERT_TRUE(typing.inspected) << typing.transcript();
