@@ -277,17 +277,22 @@ QWidget* SettingsPage::sectionPage() {
     const OpenSubpage open = [this](const SettingsSubpage& sub) { openSubpage(sub); };
     switch (section_) {
         case SettingsSection::translate:
-            return new STranslate(state_, *draft_, open);
+            return new STranslate(state_.ui(), state_.shared(), state_.models(), state_.workspace(), state_.links(),
+                                  state_.account(), *draft_, open);
         case SettingsSection::assist:
-            return new SAssist(state_, *draft_, open);
+            return new SAssist(state_.ui(), state_.shared(), state_.models(), state_.workspace(), state_.links(),
+                               state_.account(), *draft_, open);
         case SettingsSection::models:
-            return new SModels(state_, *draft_, open);
+            return new SModels(state_.ui(), state_.settings(), state_.models(), state_.workspace(), state_.links(),
+                               state_.account(), *draft_, open);
         case SettingsSection::interpreter:
-            return new SInterpreter(state_, *draft_, open);
+            return new SInterpreter(state_.ui(), state_.shared(), state_.settings(), state_.models(),
+                                    state_.workspace(), state_.links(), state_.account(), *draft_, open);
         case SettingsSection::privacy:
             return new SPrivacy(state_.ui(), state_.records(), state_.workspace(), *draft_, open);
         case SettingsSection::dictation:
-            return new SDictationPage(state_, *draft_, open);
+            return new SDictationPage(state_.ui(), state_.settings(), state_.models(), state_.workspace(),
+                                      state_.links(), state_.account(), *draft_, open);
         case SettingsSection::appearance:
             return new SAppearance(state_.ui(), state_.settings(), state_.shared(), *draft_, open);
         case SettingsSection::hotkeys:
@@ -295,9 +300,11 @@ QWidget* SettingsPage::sectionPage() {
         case SettingsSection::permissions:
             return new SPermissions(state_.ui(), *draft_, open, *permissions_, [this] { requestTrust(); });
         case SettingsSection::account:
-            return new SAccount(state_, *draft_, open);
+            return new SAccount(state_.ui(), state_.account(), state_.services(), state_.records().clock(), *draft_,
+                                open);
         case SettingsSection::about:
-            return new SAbout(state_, *draft_, open);
+            return new SAbout(state_.ui(), state_.settings(), state_.updates(), state_.models(), state_.services(),
+                              state_.links(), state_.account(), *draft_, open);
         default:
             return nullptr;
     }

@@ -10,6 +10,7 @@
 #include "Kit/A/AButton.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/Spinner.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
@@ -22,7 +23,7 @@
 #include "SettingsSection/DataErase.hpp"
 #include "SettingsSection/SRow.hpp"
 #include "SpeechOutput/SupertonicModelManager.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
 
 namespace tolvex {
 
@@ -37,16 +38,23 @@ constexpr double busySpinnerSize = 11;
 
 }  // namespace
 
-DataCard::DataCard(AppState& state, QObject* parent) : QObject(parent), state_(state), calls_(MainQueue::shared()) {}
+DataCard::DataCard(const KitContext& ui, const ModelsState& models, const AppServices& services, ServiceLinks& links,
+                   AccountState& account, QObject* parent)
+    : QObject(parent),
+      ui_(ui),
+      models_(models),
+      services_(services),
+      links_(links),
+      account_(account),
+      calls_(MainQueue::shared()) {}
 
 std::vector<fs::path> DataCard::locations() {
     return AppData::locations(AppData::home(), bundleId, AppPaths::folderName);
 }
 
-std::vector<fs::path> DataCard::partialFiles(const AppState& state) {
-    auto files = state.models().localModels().partialFiles();
-    for (const auto& more :
-         {state.models().whisperModels().partialFiles(), state.models().supertonicModels().partialFiles()})
+std::vector<fs::path> DataCard::partialFiles(const ModelsState& models) {
+    auto files = models.localModels().partialFiles();
+    for (const auto& more : {models.whisperModels().partialFiles(), models.supertonicModels().partialFiles()})
         files.insert(files.end(), more.begin(), more.end());
     return files;
 }
@@ -79,7 +87,7 @@ void DataCard::measure() {
     if (measuring_) return;
     measuring_ = true;
     // A paused download's partial files count, also where the models folder lies outside the places.
-    calls_.run([places = locations(), parts = partialFiles(state_)](
+    calls_.run([places = locations(), parts = partialFiles(models_)](
                    std::stop_token) { return std::pair(AppData::size(places), AppData::size(outside(parts, places))); },
                [this](std::pair<std::int64_t, std::int64_t> sizes) {
                    size_ = sizes.first + sizes.second;
@@ -98,10 +106,10 @@ void DataCard::measure() {
                });
 }
 
-std::string DataCard::formatted(std::int64_t bytes) const { return dataSize(state_.ui(), bytes); }
+std::string DataCard::formatted(std::int64_t bytes) const { return dataSize(ui_, bytes); }
 
 QWidget* DataCard::group() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     std::string parts;
     if (parts_)
         parts = t("s.ab.dataParts", {{"models", formatted(parts_->models)},
@@ -123,10 +131,10 @@ QWidget* DataCard::sizeControls() {
     total->setColour(A::muted);
     line->addWidget(total, 0, Qt::AlignVCenter);
     auto* reveal = uiAnchor(
-        new AButton({"folder", state_.ui().t()("s.ab.finder")}, {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
+        new AButton({"folder", ui_.t()("s.ab.finder")}, {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
         "about.showFolder");
-    AppState& state = state_;
-    connect(reveal, &QAbstractButton::clicked, reveal, [&state] { showFolder(state.services()); });
+    const AppServices& services = services_;
+    connect(reveal, &QAbstractButton::clicked, reveal, [&services] { showFolder(services); });
     line->addWidget(reveal, 0, Qt::AlignVCenter);
     return holder;
 }
@@ -137,12 +145,11 @@ QWidget* DataCard::eraseButton() {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(eraseLabelGap);
     if (deleting_) line->addWidget(new Spinner(busySpinnerSize, SkinColors::current().accent), 0, Qt::AlignVCenter);
-    auto* erase =
-        uiAnchor(new AButton(state_.ui().t()("s.ab.delete"), {AButtonStyle::Kind::danger, AButtonStyle::Size::s}),
-                 "about.erase");
+    auto* erase = uiAnchor(new AButton(ui_.t()("s.ab.delete"), {AButtonStyle::Kind::danger, AButtonStyle::Size::s}),
+                           "about.erase");
     erase->setEnabled(!deleting_);
     connect(erase, &QAbstractButton::clicked, this, [this] {
-        DataErase::confirmAndDelete(state_, [this](bool on) {
+        DataErase::confirmAndDelete(ui_, models_, links_, account_, [this](bool on) {
             deleting_ = on;
             Q_EMIT changed();
         });

@@ -16,7 +16,10 @@ class QWidget;
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class KitContext;
+class ModelsState;
+class ServiceLinks;
 struct AppServices;
 
 // What the app's data takes on disk, with the way to its folder and to erasing all of it. The sizes are measured
@@ -34,13 +37,14 @@ public:
     static constexpr std::string_view bundleId = AppPaths::bundleId;
     static constexpr std::string_view defaultsDomain = "tolvex";
 
-    DataCard(AppState& state, QObject* parent);
+    DataCard(const KitContext& ui, const ModelsState& models, const AppServices& services, ServiceLinks& links,
+             AccountState& account, QObject* parent);
 
     // The places the app keeps its data in, the same ones the erase removes.
     static std::vector<std::filesystem::path> locations();
     // The partial files that the model managers would leave from a stopped download, there or not. The models folder
     // may lie outside the places (a development build's data root): these count and go with the places all the same.
-    static std::vector<std::filesystem::path> partialFiles(const AppState& state);
+    static std::vector<std::filesystem::path> partialFiles(const ModelsState& models);
     // Of `files`, those under none of `places` (links in their folders resolved); touches the file system.
     static std::vector<std::filesystem::path> outside(const std::vector<std::filesystem::path>& files,
                                                       const std::vector<std::filesystem::path>& places);
@@ -65,7 +69,11 @@ private:
     QWidget* sizeControls();
     QWidget* eraseButton();
 
-    AppState& state_;
+    const KitContext& ui_;
+    const ModelsState& models_;
+    const AppServices& services_;
+    ServiceLinks& links_;
+    AccountState& account_;
     std::optional<std::int64_t> size_;
     std::optional<Parts> parts_;
     bool measuring_ = false;

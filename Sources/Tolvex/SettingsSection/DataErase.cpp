@@ -16,19 +16,21 @@
 #include "InlineAssist/InlineAssistService.hpp"
 #include "InterpreterService/InterpreterService.hpp"
 #include "Kit/A/AAlert.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "ModelFiles/LocalLlmModelManager.hpp"
 #include "Processes/Subprocess.hpp"
 #include "Settings/KeychainSecrets.hpp"
 #include "SettingsSection/DataCard.hpp"
 #include "State/AccountSession.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
+#include "State/ServiceLinks.hpp"
 
 namespace tolvex::DataErase {
 
 namespace {
 
-bool confirmed(const AppState& state) {
-    const auto& t = state.ui().t();
+bool confirmed(const KitContext& ui) {
+    const auto& t = ui.t();
     AAlert alert;
     alert.alertStyle = AAlert::Style::critical;
     alert.messageText = t("settings.data.confirmTitle");
@@ -38,10 +40,10 @@ bool confirmed(const AppState& state) {
     return alert.runModal() == AAlert::firstButtonReturn;
 }
 
-void stopWork(AppState& state) {
-    if (state.links().interpreter()) state.links().interpreter()->stop();
-    if (state.links().dictation()) state.links().dictation()->cancel();
-    if (state.links().inlineAssist()) state.links().inlineAssist()->stop();
+void stopWork(ServiceLinks& links) {
+    if (links.interpreter()) links.interpreter()->stop();
+    if (links.dictation()) links.dictation()->cancel();
+    if (links.inlineAssist()) links.inlineAssist()->stop();
     Subprocess::terminateAll();
 }
 
@@ -82,10 +84,10 @@ void endAfterErasing(const std::string& failedTitle, const std::vector<std::stri
 
 // Off the main thread: thousands of session files or a locked keyring must not freeze the erasing page. Nothing
 // waits for the work; the app ends once it is done.
-void eraseAfterSigningOut(AppState& state) {
+void eraseAfterSigningOut(const KitContext& ui, const ModelsState& models, AccountState& account) {
     droppedTasks::keep(
-        Task<void>::spawn([main = MainQueue::shared(), title = state.ui().t()("settings.data.failed"),
-                           releases = &state.account().pendingReleases(), parts = DataCard::partialFiles(state)] {
+        Task<void>::spawn([main = MainQueue::shared(), title = ui.t()("settings.data.failed"),
+                           releases = &account.pendingReleases(), parts = DataCard::partialFiles(models)] {
             auto failed = removeEverything(*releases, parts);
             main->post([title, failed = std::move(failed)] { endAfterErasing(title, failed); });
         }));
@@ -93,13 +95,14 @@ void eraseAfterSigningOut(AppState& state) {
 
 }  // namespace
 
-void confirmAndDelete(AppState& state, std::function<void(bool)> deleting) {
-    if (!confirmed(state)) return;
-    stopWork(state);
+void confirmAndDelete(const KitContext& ui, const ModelsState& models, ServiceLinks& links, AccountState& account,
+                      std::function<void(bool)> deleting) {
+    if (!confirmed(ui)) return;
+    stopWork(links);
     deleting(true);
     // The session ends on the service first, else it would stay valid there and this computer linked; a logout that
     // cannot reach the service waits in the outbox, as any sign-out's does.
-    state.account().session().signOutOfAccount([&state] { eraseAfterSigningOut(state); });
+    account.session().signOutOfAccount([&ui, &models, &account] { eraseAfterSigningOut(ui, models, account); });
 }
 
 }  // namespace tolvex::DataErase

@@ -4,7 +4,10 @@
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class KitContext;
+class ModelsState;
+class ServiceLinks;
 
 // Erasing everything the app keeps on this machine, after the user confirms: the live work is stopped, the account
 // is signed out on the service (its logout queued in the sign-out outbox when the service cannot be reached), then
@@ -16,7 +19,8 @@ namespace DataErase {
 
 // Asks first; a cancel leaves everything as it was and never calls `deleting`. Once confirmed, `deleting(true)` is
 // called before the removal starts (a turn later, on the main thread) and the app never returns to its work.
-void confirmAndDelete(AppState& state, std::function<void(bool)> deleting);
+void confirmAndDelete(const KitContext& ui, const ModelsState& models, ServiceLinks& links, AccountState& account,
+                      std::function<void(bool)> deleting);
 
 }  // namespace DataErase
 

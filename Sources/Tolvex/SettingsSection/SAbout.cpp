@@ -23,9 +23,11 @@
 #include "SettingsSection/SNest.hpp"
 #include "SettingsSection/SRow.hpp"
 #include "SettingsSection/SToggle.hpp"
-#include "State/AppState.hpp"
 #include "State/BuildIdentity.hpp"
+#include "State/InterfaceState.hpp"
 #include "State/SettingsDraft.hpp"
+#include "State/SettingsState.hpp"
+#include "State/UpdatesState.hpp"
 
 namespace tolvex {
 
@@ -71,12 +73,17 @@ std::string siteHost() {
 
 }  // namespace
 
-SAbout::SAbout(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state.ui(), draft, std::move(open), parent), state_(state), data_(new DataCard(state, this)) {
+SAbout::SAbout(InterfaceState& ui, SettingsState& settings, UpdatesState& updates, const ModelsState& models,
+               const AppServices& services, ServiceLinks& links, AccountState& account, SettingsDraft& draft,
+               OpenSubpage open, QWidget* parent)
+    : SPage(ui, draft, std::move(open), parent),
+      settings_(settings),
+      updates_(updates),
+      data_(new DataCard(ui, models, services, links, account, this)) {
     connect(data_, &DataCard::changed, this, &SAbout::scheduleBuild);
     // The header follows every check, also the background one.
     onAnyChange(
-        this, [this] { scheduleBuild(); }, state.updates().update, state.updates().updateCheck);
+        this, [this] { scheduleBuild(); }, updates.update, updates.updateCheck);
     buildNow();
 }
 
@@ -93,7 +100,7 @@ void SAbout::build(QVBoxLayout* column) {
 }
 
 QWidget* SAbout::header() const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto* holder = new QWidget;
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
@@ -109,11 +116,11 @@ QWidget* SAbout::header() const {
     title->setToolTip(QString::fromStdString(BuildIdentity::version()));
     texts->addWidget(title);
     std::optional<std::pair<APill::Kind, std::string>> pill;
-    if (state_.updates().update())
-        pill = {APill::Kind::warn, t("s.ab.available", {{"version", state_.updates().update()->version}})};
-    else if (state_.updates().updateCheck() == UpdatesState::Check::upToDate)
+    if (updates_.update())
+        pill = {APill::Kind::warn, t("s.ab.available", {{"version", updates_.update()->version}})};
+    else if (updates_.updateCheck() == UpdatesState::Check::upToDate)
         pill = {APill::Kind::ok, t("upd.none")};
-    else if (state_.updates().updateCheck() == UpdatesState::Check::failed)
+    else if (updates_.updateCheck() == UpdatesState::Check::failed)
         pill = {APill::Kind::neu, t("upd.failed")};
     if (pill) {
         // A long status (the failed check's reason and what to do) wraps under the title rather than pressing the
@@ -128,17 +135,17 @@ QWidget* SAbout::header() const {
 }
 
 QWidget* SAbout::updateButton() const {
-    const auto& t = state_.ui().t();
-    AppState& state = state_;
-    if (state_.updates().update()) {
-        auto* download = uiAnchor(new AButton(t("s.ab.download", {{"version", state_.updates().update()->version}}),
+    const auto& t = ui_.t();
+    UpdatesState& updates = updates_;
+    if (updates_.update()) {
+        auto* download = uiAnchor(new AButton(t("s.ab.download", {{"version", updates_.update()->version}}),
                                               {AButtonStyle::Kind::primary, AButtonStyle::Size::m}),
                                   "about.download");
         download->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(download, &QAbstractButton::clicked, download, [&state] { state.updates().openUpdate(); });
+        connect(download, &QAbstractButton::clicked, download, [&updates] { updates.openUpdate(); });
         return download;
     }
-    const bool checking = state_.updates().updateCheck() == UpdatesState::Check::checking;
+    const bool checking = updates_.updateCheck() == UpdatesState::Check::checking;
     auto* holder = new QWidget;
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
@@ -149,8 +156,8 @@ QWidget* SAbout::updateButton() const {
         uiAnchor(new AButton(t("upd.check"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}), "about.check");
     check->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     check->setEnabled(!checking);
-    connect(check, &QAbstractButton::clicked, check, [&state] {
-        if (state.updates().updateCheck() != UpdatesState::Check::checking) state.updates().checkForUpdates(true);
+    connect(check, &QAbstractButton::clicked, check, [&updates] {
+        if (updates.updateCheck() != UpdatesState::Check::checking) updates.checkForUpdates(true);
     });
     line->addWidget(check, 0, Qt::AlignVCenter);
     return holder;
@@ -158,8 +165,8 @@ QWidget* SAbout::updateButton() const {
 
 QWidget* SAbout::autoGroup() {
     auto* group = new AGroup;
-    auto* toggle = new SToggle(state_.ui().t()("s.ab.auto"), {[this] { return checksAutomatically(draft_); },
-                                                              [this](const bool& on) { setChecksAutomatically(on); }});
+    auto* toggle = new SToggle(ui_.t()("s.ab.auto"), {[this] { return checksAutomatically(draft_); },
+                                                      [this](const bool& on) { setChecksAutomatically(on); }});
     group->addRow(row("s.ab.auto", "", toggle));
     return group;
 }
@@ -168,13 +175,12 @@ void SAbout::setChecksAutomatically(bool on) {
     draft_.setToggle(autoCheckKey, on);
     // An autosaving draft has stored it already; any other keeps it as an edit until it is stored here. A write
     // the file did not take stays an edit, and the page's strip says why.
-    if (draft_.changes().contains(autoCheckKey) && state_.settings().save({{autoCheckKey, on}}))
-        draft_.adopt({autoCheckKey});
+    if (draft_.changes().contains(autoCheckKey) && settings_.save({{autoCheckKey, on}})) draft_.adopt({autoCheckKey});
 }
 
 QWidget* SAbout::linksGroup() const {
-    const auto& t = state_.ui().t();
-    AppState& state = state_;
+    const auto& t = ui_.t();
+    InterfaceState& ui = ui_;
     const OpenSubpage& open = open_;
     const std::string site = BuildIdentity::site();
     const std::string host = siteHost();
@@ -187,7 +193,7 @@ QWidget* SAbout::linksGroup() const {
     group->addRow(noticesRow);
     // The site's links all read as its host: a screen reader hears the page each one opens.
     const auto siteLink = [&](const char* title, const std::string& page) {
-        auto* link = new SExt(state.ui(), host, site + page);
+        auto* link = new SExt(ui, host, site + page);
         link->setAccessibleName(QString::fromStdString(t(title)));
         link->setAccessibleDescription(QString::fromStdString(host));
         return link;
@@ -197,7 +203,7 @@ QWidget* SAbout::linksGroup() const {
     const std::string contact(AppInfo::contactEmail);
     auto* mail = uiAnchor(new DSLink({A::accent}, contact), "about.contact");
     mail->setFont(kit::font(contactSize));
-    connect(mail, &QAbstractButton::clicked, mail, [&state, contact] { SExt::open(state.ui(), "mailto:" + contact); });
+    connect(mail, &QAbstractButton::clicked, mail, [&ui, contact] { SExt::open(ui, "mailto:" + contact); });
     group->addRow(row("s.ab.contact", "s.ab.contactDesc", mail));
     group->addRow(row("s.ab.review", "", siteLink("s.ab.review", "/review")));
     return group;

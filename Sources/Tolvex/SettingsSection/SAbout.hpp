@@ -4,8 +4,13 @@
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
 class DataCard;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
+class UpdatesState;
+struct AppServices;
 
 // The about section: the name and version with the update check's state, a check by hand (or the download of a
 // release found), the automatic check, the way to the notices and to the site's pages and contact, and what the
@@ -15,7 +20,10 @@ class SAbout : public SPage {
     Q_OBJECT
 
 public:
-    SAbout(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent = nullptr);
+    // The models, services, links and account are the data card's, for its sizes and its erase.
+    SAbout(InterfaceState& ui, SettingsState& settings, UpdatesState& updates, const ModelsState& models,
+           const AppServices& services, ServiceLinks& links, AccountState& account, SettingsDraft& draft,
+           OpenSubpage open, QWidget* parent = nullptr);
 
     // Whether updates are also checked for automatically, as the draft holds it: on unless a Boolean says off.
     static bool checksAutomatically(const SettingsDraft& draft);
@@ -32,7 +40,8 @@ private:
     QWidget* linksGroup() const;
     void setChecksAutomatically(bool on);
 
-    AppState& state_;
+    SettingsState& settings_;
+    UpdatesState& updates_;
     DataCard* data_;  // what was measured stays while the page is laid out again
 };
 

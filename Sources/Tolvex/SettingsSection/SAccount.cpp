@@ -16,7 +16,9 @@
 #include "SettingsSection/SExt.hpp"
 #include "SettingsSection/SRow.hpp"
 #include "SettingsSection/SSignInStatus.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
+#include "State/AppEnvironment.hpp"
+#include "State/InterfaceState.hpp"
 
 namespace tolvex {
 
@@ -56,22 +58,23 @@ QWidget* accountCardText(const std::string& text) {
 
 }  // namespace
 
-SAccount::SAccount(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state.ui(), draft, std::move(open), parent), state_(state) {
-    state.account().signedIn.onChange(this, &SAccount::scheduleBuild);
+SAccount::SAccount(InterfaceState& ui, AccountState& account, const AppServices& services, Clock& clock,
+                   SettingsDraft& draft, OpenSubpage open, QWidget* parent)
+    : SPage(ui, draft, std::move(open), parent), account_(account), services_(services), clock_(clock) {
+    account.signedIn.onChange(this, &SAccount::scheduleBuild);
     buildNow();
 }
 
 SAccount::~SAccount() { stopLinkWatch(); }
 
 void SAccount::build(QVBoxLayout* column) {
-    if (state_.account().signedIn()) {
+    if (account_.signedIn()) {
         column->addWidget(signedIn());
         watchLinkWhileSignedIn();
         return;
     }
     stopLinkWatch();
-    column->addWidget(new SCap(state_.ui().t()("s.ac.signIn")));
+    column->addWidget(new SCap(ui_.t()("s.ac.signIn")));
     column->addWidget(signedOut());
 }
 
@@ -86,9 +89,9 @@ void SAccount::hideEvent(QHideEvent* event) {
 }
 
 void SAccount::watchLinkWhileSignedIn() {
-    if (linkWatch_ || !isVisible() || !state_.account().signedIn()) return;
+    if (linkWatch_ || !isVisible() || !account_.signedIn()) return;
     linkWatch_.emplace();
-    state_.account().operations.watchLink(linkEvery, linkWatch_->get_token());
+    account_.operations.watchLink(linkEvery, linkWatch_->get_token());
 }
 
 void SAccount::stopLinkWatch() {
@@ -98,21 +101,21 @@ void SAccount::stopLinkWatch() {
 }
 
 QWidget* SAccount::signedIn() const {
-    const auto& t = state_.ui().t();
-    AppState& state = state_;
+    const auto& t = ui_.t();
+    AccountState& account = account_;
     auto* actions = new QWidget;
     auto* line = new QHBoxLayout(actions);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     line->setAlignment(Qt::AlignVCenter);
-    line->addWidget(new SExt(state.ui(), t("s.ac.onSite"), [&state] { state.account().operations.openAccountPage(); }));
+    line->addWidget(new SExt(ui_, t("s.ac.onSite"), [&account] { account.operations.openAccountPage(); }));
     auto* signOut = new AButton(t("s.ac.signOut"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
-    connect(signOut, &QAbstractButton::clicked, actions, [&state] { state.account().operations.signOutOfAccount({}); });
+    connect(signOut, &QAbstractButton::clicked, actions, [&account] { account.operations.signOutOfAccount({}); });
     line->addWidget(signOut);
 
     auto* group = new AGroup;
-    group->addRow(new SRow(t("s.ac.account"), state.account().signedIn()->email, A::subtle, actions));
-    group->addRow(new SRow(t("s.ac.thisMac"), state.services().deviceLabel(), A::subtle,
+    group->addRow(new SRow(t("s.ac.account"), account.signedIn()->email, A::subtle, actions));
+    group->addRow(new SRow(t("s.ac.thisMac"), services_.deviceLabel(), A::subtle,
                            new APill(APill::Kind::ok, t("s.ac.worksHere"))));
     return group;
 }
@@ -129,8 +132,8 @@ QWidget* SAccount::signedOut() const {
 }
 
 QWidget* SAccount::browserCard() const {
-    const auto& t = state_.ui().t();
-    AppState& state = state_;
+    const auto& t = ui_.t();
+    AccountState& account = account_;
     auto* card = accountCard();
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(accountCardInset, accountCardInset, accountCardInset, accountCardInset);
@@ -140,21 +143,20 @@ QWidget* SAccount::browserCard() const {
     stack->addStretch(1);
     auto* signIn = uiAnchor(new AButton(t("s.ac.inBrowser"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}),
                             "account.signIn");
-    connect(signIn, &QAbstractButton::clicked, card, [&state] { state.account().operations.signInWithAccount(); });
+    connect(signIn, &QAbstractButton::clicked, card, [&account] { account.operations.signInWithAccount(); });
     stack->addWidget(signIn, 0, Qt::AlignLeading);
-    stack->addWidget(new SSignInStatus(state.ui(), state.account(), state.records().clock()));
+    stack->addWidget(new SSignInStatus(ui_, account, clock_));
     return card;
 }
 
 QWidget* SAccount::phoneCard() const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto* card = accountCard();
     auto* line = new QHBoxLayout(card);
     line->setContentsMargins(accountCardInset, accountCardInset, accountCardInset, accountCardInset);
     line->setSpacing(16);
     auto* failed = new AIcon("wifioff", PairQR::markSize, PairQR::markWeight);
-    line->addWidget(new PairQR(state_.ui(), state_.account(), accountQRSide, accountQRRadius, failed), 0,
-                    Qt::AlignVCenter);
+    line->addWidget(new PairQR(ui_, account_, accountQRSide, accountQRRadius, failed), 0, Qt::AlignVCenter);
     auto* words = new QVBoxLayout;
     words->setSpacing(6);
     words->addStretch(1);
@@ -170,12 +172,11 @@ QWidget* SAccount::phoneCard() const {
 QWidget* SAccount::pairFailure() const {
     auto* line = uiAnchor(new KitText, "pair.failed");
     line->setTextFont(kit::font(accountTextSize));
-    const auto follow = [line, &state = state_] {
-        line->setPlainText(state.ui().t()(state.account().pairStatus().offline ? "s.ac.noConnection" : "pair.failed"),
-                           A::warn);
-        line->setVisible(state.account().pairStatus().failed);
+    const auto follow = [line, &ui = ui_, &account = account_] {
+        line->setPlainText(ui.t()(account.pairStatus().offline ? "s.ac.noConnection" : "pair.failed"), A::warn);
+        line->setVisible(account.pairStatus().failed);
     };
-    state_.account().pairStatus.onChange(line, follow);
+    account_.pairStatus.onChange(line, follow);
     follow();
     return line;
 }

@@ -7,12 +7,14 @@
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class Clock;
+struct AppServices;
 
 // The account section: signed in, the account's e-mail address with the way to its web page and to sign out, and
 // this computer's name; signed out, the two ways in: the browser, with what became of the last sign-in under it, or
 // a phone scanning the QR square, with why no code shows when none could be had. The page only
-// shows the app state's account and calls its account operations; it turns into the other view as soon as the
+// shows the account role's account and calls its account operations; it turns into the other view as soon as the
 // account comes or goes. While it shows the signed-in view it watches whether this computer is still linked to the
 // account, so that an unlink from the phone or the site signs the page out.
 class SAccount : public SPage {
@@ -21,7 +23,9 @@ class SAccount : public SPage {
 public:
     static constexpr double linkEvery = 3;  // seconds between link checks in the first two minutes
 
-    SAccount(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent = nullptr);
+    // `clock` dates the last sign-in's outcome; `services` name this computer.
+    SAccount(InterfaceState& ui, AccountState& account, const AppServices& services, Clock& clock, SettingsDraft& draft,
+             OpenSubpage open, QWidget* parent = nullptr);
     ~SAccount() override;
 
     bool watchingLink() const { return linkWatch_.has_value(); }
@@ -41,7 +45,9 @@ private:
     QWidget* phoneCard() const;
     QWidget* pairFailure() const;
 
-    AppState& state_;
+    AccountState& account_;
+    const AppServices& services_;
+    Clock& clock_;
     std::optional<std::stop_source> linkWatch_;  // while the signed-in view is on screen
 };
 

@@ -15,14 +15,22 @@
 #include "SettingsSection/SNote.hpp"
 #include "SettingsSection/SSource.hpp"
 #include "SettingsSection/SToggle.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
 #include "State/SettingsDraft.hpp"
+#include "State/WorkspaceRoute.hpp"
 #include "TextEngine/Translation/Translator.hpp"
 
 namespace tolvex {
 
-SAssist::SAssist(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state.ui(), draft, std::move(open), parent), state_(state) {
+SAssist::SAssist(InterfaceState& ui, const SharedData& shared, const ModelsState& models, WorkspaceRoute& workspace,
+                 ServiceLinks& links, AccountState& account, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
+    : SPage(ui, draft, std::move(open), parent),
+      shared_(shared),
+      models_(models),
+      workspace_(workspace),
+      links_(links),
+      account_(account) {
     buildNow();
 }
 
@@ -34,7 +42,7 @@ void SAssist::explainGreyed(SToggle& toggle, const std::string& why) {
 }
 
 void SAssist::build(QVBoxLayout* column) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
     const auto toggle = [&](const SettingsKeys::Switch& setting, const char* label) {
         return new SToggle(t(label),
@@ -42,8 +50,7 @@ void SAssist::build(QVBoxLayout* column) {
                             [&draft, setting](const bool& on) { draft.setToggle(std::string(setting.key), on); }});
     };
 
-    const auto unfit =
-        GrammarModelSelect(state_.ui(), state_.models(), draft.values(), SettingsKeys::assistProvider).unfitReason();
+    const auto unfit = GrammarModelSelect(ui_, models_, draft.values(), SettingsKeys::assistProvider).unfitReason();
     auto* switches = new AGroup;
     for (const auto& [setting, title, desc] :
          {std::tuple{SettingsKeys::enableGrammarFix, "s.as.check", "s.as.checkDesc"},
@@ -58,17 +65,17 @@ void SAssist::build(QVBoxLayout* column) {
     if (unfit)
         column->addWidget(
             uiAnchor(new SNote(t(*unfit), t("s.as.toModels"), "",
-                               [this] { state_.workspace().openSettings(SettingsSection::models, std::nullopt); }),
+                               [this] { workspace_.openSettings(SettingsSection::models, std::nullopt); }),
                      "assist.why"));
 
     auto* source = new AGroup;
-    source->addRow(row("s.source", "s.inModels",
-                       new SSource(state_.ui(), state_.workspace(), state_.links(), state_.account(),
-                                   state_.models().translator().assistProvider() != "local")));
+    source->addRow(
+        row("s.source", "s.inModels",
+            new SSource(ui_, workspace_, links_, account_, models_.translator().assistProvider() != "local")));
     const EditablePrompt grammar{EditablePrompt::Kind::grammar};
-    source->addRow(row("s.as.own", "s.as.ownDesc",
-                       new InstructionLink(state_.ui(), state_.shared(), draft, grammar,
-                                           [this, grammar] { open_(SettingsSubpage::instruction(grammar)); })));
+    source->addRow(row("s.as.own", "s.as.ownDesc", new InstructionLink(ui_, shared_, draft, grammar, [this, grammar] {
+                           open_(SettingsSubpage::instruction(grammar));
+                       })));
     column->addWidget(source);
 
     column->addWidget(new SCap(t("s.keys")));
@@ -85,7 +92,7 @@ void SAssist::build(QVBoxLayout* column) {
     column->addWidget(keys);
 
     column->addWidget(new SNote(t("s.as.note1"), t("s.as.hkLink"), t("s.as.noPasswords"),
-                                [this] { state_.workspace().openSettings(SettingsSection::hotkeys, std::nullopt); }));
+                                [this] { workspace_.openSettings(SettingsSection::hotkeys, std::nullopt); }));
 }
 
 }  // namespace tolvex

@@ -22,8 +22,10 @@
 #include "SettingsSection/SRow.hpp"
 #include "SettingsSection/SSource.hpp"
 #include "SettingsSection/SToggle.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
 #include "State/SettingsDraft.hpp"
+#include "State/WorkspaceRoute.hpp"
 #include "Text/CodePoints.hpp"
 #include "Text/Trim.hpp"
 
@@ -39,11 +41,18 @@ bool cloudRecognition(const SettingsDraft& draft) { return draft.text(SettingsKe
 
 }  // namespace
 
-SDictationPage::SDictationPage(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state.ui(), draft, std::move(open), parent), state_(state) {
+SDictationPage::SDictationPage(InterfaceState& ui, SettingsState& settings, ModelsState& models,
+                               WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account,
+                               SettingsDraft& draft, OpenSubpage open, QWidget* parent)
+    : SPage(ui, draft, std::move(open), parent),
+      settings_(settings),
+      models_(models),
+      workspace_(workspace),
+      links_(links),
+      account_(account) {
     // A finished download turns the download control into the ready pill.
-    state.models().whisperStatus.onChange(this, [this] {
-        if (state_.models().whisperStatus().installed != installedShown_) scheduleBuild();
+    models.whisperStatus.onChange(this, [this] {
+        if (models_.whisperStatus().installed != installedShown_) scheduleBuild();
     });
     buildNow();
 }
@@ -65,18 +74,18 @@ std::size_t SDictationPage::wishCount(std::string_view wishes) {
 }
 
 void SDictationPage::build(QVBoxLayout* column) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     column->addWidget(mainRows());
     column->addWidget(sourceRows());
     column->addWidget(outputRows());
-    column->addWidget(new ChangedOutsideNote(state_.settings(), {"dictationTerms", "dictationWishes"},
-                                             t("settings.changedOutsidePrompt")));
+    column->addWidget(
+        new ChangedOutsideNote(settings_, {"dictationTerms", "dictationWishes"}, t("settings.changedOutsidePrompt")));
     column->addWidget(new SNote(t("s.di.note"), t("s.di.privacyLink"), {},
-                                [this] { state_.workspace().openSettings(SettingsSection::privacy, std::nullopt); }));
+                                [this] { workspace_.openSettings(SettingsSection::privacy, std::nullopt); }));
 }
 
 QWidget* SDictationPage::mainRows() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
     auto* group = new AGroup;
     auto* enable =
@@ -91,36 +100,32 @@ QWidget* SDictationPage::mainRows() {
     keyRow->addWidget(new AKeys(Hotkey::keycaps(draft.text(SettingsKeys::dictationHotkey), t), false, 12), 0,
                       Qt::AlignVCenter);
     // The hotkey is changed in the hotkeys section, not here.
-    keyRow->addWidget(new SNest(t("s.change"), true,
-                                [this] { state_.workspace().openSettings(SettingsSection::hotkeys, std::nullopt); }),
-                      0, Qt::AlignVCenter);
+    keyRow->addWidget(
+        new SNest(t("s.change"), true, [this] { workspace_.openSettings(SettingsSection::hotkeys, std::nullopt); }), 0,
+        Qt::AlignVCenter);
     group->addRow(row("s.key", "s.di.keyDesc", key));
 
-    group->addRow(new SRow(
-        t("s.languages"), SDictation::languagesDesc(draft.values(), state_.ui()), A::subtle,
-        new DictationLanguagesMenu(state_.ui(), draft, SDictation::languagesLabel(draft.values(), state_.ui()))));
+    group->addRow(new SRow(t("s.languages"), SDictation::languagesDesc(draft.values(), ui_), A::subtle,
+                           new DictationLanguagesMenu(ui_, draft, SDictation::languagesLabel(draft.values(), ui_))));
     return group;
 }
 
 QWidget* SDictationPage::sourceRows() {
     auto* group = new AGroup;
     const bool cloud = cloudRecognition(draft_);
-    group->addRow(row("s.source", "s.di.sourceDesc",
-                      new SSource(state_.ui(), state_.workspace(), state_.links(), state_.account(), cloud)));
-    installedShown_ = state_.models().whisperStatus().installed;
+    group->addRow(row("s.source", "s.di.sourceDesc", new SSource(ui_, workspace_, links_, account_, cloud)));
+    installedShown_ = models_.whisperStatus().installed;
     if (cloud) return group;
-    QWidget* control = installedShown_
-                           ? static_cast<QWidget*>(new APill(APill::Kind::ok, state_.ui().t()("s.ready")))
-                           : new SDownload(state_.ui(), state_.models(), state_.settings(), ModelEngine::recognition);
-    group->addRow(
-        new SRow(state_.ui().t()("s.mo.name.recognition"),
-                 SModelLine::meta(state_.ui(), state_.models(), state_.settings(), ModelEngine::recognition, true),
-                 A::subtle, control));
+    QWidget* control = installedShown_ ? static_cast<QWidget*>(new APill(APill::Kind::ok, ui_.t()("s.ready")))
+                                       : new SDownload(ui_, models_, settings_, ModelEngine::recognition);
+    group->addRow(new SRow(ui_.t()("s.mo.name.recognition"),
+                           SModelLine::meta(ui_, models_, settings_, ModelEngine::recognition, true), A::subtle,
+                           control));
     return group;
 }
 
 QWidget* SDictationPage::outputRows() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
     auto* group = new AGroup;
     auto* mode = new ASeg<std::string>({[&draft] { return draft.text(SettingsKeys::dictationMode); },

@@ -7,7 +7,11 @@
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
+class WorkspaceRoute;
 
 // The dictation section: the switch, the hotkey, the languages; where speech is recognised and, on this computer,
 // the recognition model; the output form, the clean-up, the live preview and the ways to the terms and the wishes;
@@ -16,7 +20,9 @@ class SDictationPage : public SPage {
     Q_OBJECT
 
 public:
-    SDictationPage(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent = nullptr);
+    SDictationPage(InterfaceState& ui, SettingsState& settings, ModelsState& models, WorkspaceRoute& workspace,
+                   ServiceLinks& links, AccountState& account, SettingsDraft& draft, OpenSubpage open,
+                   QWidget* parent = nullptr);
 
     // The wishes of a stored text: its lines (any line break; CR LF is one) that hold more than spaces and tabs.
     static std::size_t wishCount(std::string_view wishes);
@@ -29,7 +35,11 @@ private:
     QWidget* sourceRows();
     QWidget* outputRows();
 
-    AppState& state_;
+    SettingsState& settings_;
+    ModelsState& models_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
+    AccountState& account_;
     bool installedShown_ = false;
 };
 

@@ -24,7 +24,10 @@
 #include "SettingsSection/SToggle.hpp"
 #include "SpeechOutput/SpeechVoices.hpp"
 #include "SpeechOutput/Supertonic.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/ServiceLinks.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -51,27 +54,33 @@ ADropdown<double>* interpreterNumberChoice(SettingsDraft& draft, const std::stri
 
 }  // namespace
 
-SInterpreter::SInterpreter(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state.ui(), draft, std::move(open), parent), state_(state) {
+SInterpreter::SInterpreter(InterfaceState& ui, const SharedData& shared, SettingsState& settings, ModelsState& models,
+                           WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account, SettingsDraft& draft,
+                           OpenSubpage open, QWidget* parent)
+    : SPage(ui, draft, std::move(open), parent),
+      shared_(shared),
+      settings_(settings),
+      models_(models),
+      workspace_(workspace),
+      links_(links),
+      account_(account) {
     // The sample speaks through the service in place: another service takes another sample.
-    state.links().interpreter.onChange(this, [this] {
+    links.interpreter.onChange(this, [this] {
         actions_.reset();
         watchSource();
         followSource();
     });
     // The source row names where the translations really go: the account and the local models move that too.
-    state.account().signedIn.onChange(this, &SInterpreter::followSource);
-    state.models().localStatus.onChange(this, &SInterpreter::followSource);
+    account.signedIn.onChange(this, &SInterpreter::followSource);
+    models.localStatus.onChange(this, &SInterpreter::followSource);
     watchSource();
     buildNow();
 }
 
-bool SInterpreter::inCloud() const {
-    return InterpreterModelSource::inCloud(state_.settings(), state_.models(), state_.links().interpreter());
-}
+bool SInterpreter::inCloud() const { return InterpreterModelSource::inCloud(settings_, models_, links_.interpreter()); }
 
 void SInterpreter::watchSource() {
-    if (InterpreterService* service = state_.links().interpreter())
+    if (InterpreterService* service = links_.interpreter())
         service->debugProvider.onChange(this, &SInterpreter::followSource, Qt::UniqueConnection);
 }
 
@@ -114,25 +123,25 @@ void SInterpreter::build(QVBoxLayout* column) {
     addSessionRows(output, cloud, extra);
     addVoiceRows(output, extra);
     column->addWidget(output);
-    column->addWidget(new ChangedOutsideNote(state_.settings(), {"interpreterSaveSessions", "interpreterRecordAudio"},
-                                             state_.ui().t()("settings.changedOutsideSwitch")));
+    column->addWidget(new ChangedOutsideNote(settings_, {"interpreterSaveSessions", "interpreterRecordAudio"},
+                                             ui_.t()("settings.changedOutsideSwitch")));
 }
 
 QWidget* SInterpreter::viewChoice() const {
     SettingsDraft& draft = draft_;
     std::vector<ASegItem<std::string>> views;
     for (const auto kind : InterpreterViews::allKinds)
-        views.push_back({InterpreterViews::rawValue(kind), state_.ui().t()(InterpreterViews::titleKey(kind))});
+        views.push_back({InterpreterViews::rawValue(kind), ui_.t()(InterpreterViews::titleKey(kind))});
     auto* view = new ASeg<std::string>({[&draft] { return draft.text(SettingsKeys::interpreterView); },
                                         [&draft](const std::string& kind) { draft.setText("interpreterView", kind); }},
                                        std::move(views), "seg");
-    view->setAccessibleName(QString::fromStdString(state_.ui().t()("ws.viewLabel")));
+    view->setAccessibleName(QString::fromStdString(ui_.t()("ws.viewLabel")));
     view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return view;
 }
 
 QWidget* SInterpreter::listening() const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
     // A particular microphone, chosen elsewhere, shows as the microphone until another choice is made.
     return new ADropdown<std::string>(
@@ -146,33 +155,33 @@ QWidget* SInterpreter::listening() const {
 }
 
 QWidget* SInterpreter::languages() const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
     auto* holder = new QWidget;
     auto* line = interpreterControlRow(holder);
     line->addWidget(new ADropdown<std::string>(
         {[&draft] { return draft.text(SettingsKeys::interpreterSourceLang); },
          [&draft](const std::string& code) { draft.setText("interpreterSourceLang", code); }},
-        languageOptions(state_.ui(), t("ws.autoDetect"), {}), std::nullopt, t("s.in.heard")));
+        languageOptions(ui_, t("ws.autoDetect"), {}), std::nullopt, t("s.in.heard")));
     auto* arrow = new KitLabel("\u2192");
     arrow->setColour(A::subtle);
     line->addWidget(arrow);
     line->addWidget(new ADropdown<std::string>(
         {[&draft] { return target(draft); },
          [&draft](const std::string& code) { draft.setText("interpreterTargetLang", code); }},
-        languageOptions(state_.ui(), std::nullopt, {}), std::nullopt, t("s.in.into")));
+        languageOptions(ui_, std::nullopt, {}), std::nullopt, t("s.in.into")));
     return holder;
 }
 
 QWidget* SInterpreter::toggle(const std::string& labelKey, const SettingsKeys::Switch& setting) const {
     SettingsDraft& draft = draft_;
-    return new SToggle(state_.ui().t()(labelKey),
+    return new SToggle(ui_.t()(labelKey),
                        {[&draft, setting] { return draft.flag(setting); },
                         [&draft, setting](const bool& on) { draft.setToggle(std::string(setting.key), on); }});
 }
 
 void SInterpreter::addSessionRows(AGroup* group, bool cloud, bool extra) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
     const bool saving = SettingsStore::flag(draft.values(), SettingsKeys::interpreterSaveSessions);
     group->addRow(uiAnchor(
@@ -190,13 +199,12 @@ void SInterpreter::addSessionRows(AGroup* group, bool cloud, bool extra) {
     // No switch keeps the teleprompter out of screen sharing: the X11 desktop has no way to keep a window out of a
     // capture, so a switch would promise what nothing does.
     const EditablePrompt own{EditablePrompt::Kind::interpreter};
-    group->addRow(row("s.ownInstructionTitle", "",
-                      new InstructionLink(state_.ui(), state_.shared(), draft, own,
-                                          [this, own] { open_(SettingsSubpage::instruction(own)); })));
+    group->addRow(row("s.ownInstructionTitle", "", new InstructionLink(ui_, shared_, draft, own, [this, own] {
+                          open_(SettingsSubpage::instruction(own));
+                      })));
     // Where the text really goes, as the interpreter's page header says, not merely where it was set to go.
     sourceCloud_ = inCloud();
-    group->addRow(row("s.source", "s.in.sourceDesc",
-                      new SSource(state_.ui(), state_.workspace(), state_.links(), state_.account(), sourceCloud_)));
+    group->addRow(row("s.source", "s.in.sourceDesc", new SSource(ui_, workspace_, links_, account_, sourceCloud_)));
 
     // The quality keeps the interpreter where it runs: only the voice moves between here and the cloud.
     auto* quality = uiAnchor(
@@ -215,7 +223,7 @@ void SInterpreter::addSessionRows(AGroup* group, bool cloud, bool extra) {
 }
 
 void SInterpreter::addVoiceRows(AGroup* group, bool extra) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
     const SettingsMap& values = draft.values();
     if (!extra) {
@@ -235,15 +243,15 @@ void SInterpreter::addVoiceRows(AGroup* group, bool extra) {
     const double rate = InterpreterActions::shownTempo(SettingsStore::number(values, SettingsKeys::interpreterTtsRate));
     const double tempo = rate > 0 ? InterpreterActions::nearest(InterpreterActions::fixedRates(), rate) : 0;
     group->addRow(row("s.in.tempo", "s.in.tempoDesc",
-                      interpreterNumberChoice(draft, "interpreterTtsRate", tempo,
-                                              InterpreterPanel::rateOptions(state_.ui()), t("s.in.tempo"))));
+                      interpreterNumberChoice(draft, "interpreterTtsRate", tempo, InterpreterPanel::rateOptions(ui_),
+                                              t("s.in.tempo"))));
     const double gap = InterpreterActions::nearest(InterpreterActions::gapChoices(), InterpreterActions::gapMs(values));
-    group->addRow(row("s.in.gap", "",
-                      interpreterNumberChoice(draft, "interpreterTtsGapMs", gap,
-                                              InterpreterPanel::gapOptions(state_.ui()), t("s.in.gap"))));
+    group->addRow(row(
+        "s.in.gap", "",
+        interpreterNumberChoice(draft, "interpreterTtsGapMs", gap, InterpreterPanel::gapOptions(ui_), t("s.in.gap"))));
     std::vector<DSOption<double>> pauses;
     for (const double ms : pauseChoices())
-        pauses.push_back(DSOption<double>::item(ms, t("ws.seconds", {{"s", state_.ui().decimal(ms / 1000, 1, 1)}})));
+        pauses.push_back(DSOption<double>::item(ms, t("ws.seconds", {{"s", ui_.decimal(ms / 1000, 1, 1)}})));
     const double pause = InterpreterActions::nearest(pauseChoices(), draft.number(SettingsKeys::interpreterPauseMs));
     group->addRow(row("s.in.pause", "s.in.pauseDesc",
                       interpreterNumberChoice(draft, "interpreterPauseMs", pause, std::move(pauses), t("s.in.pause"))));
@@ -252,7 +260,7 @@ void SInterpreter::addVoiceRows(AGroup* group, bool extra) {
 }
 
 QWidget* SInterpreter::voiceChoice(bool extra) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
     auto* holder = new QWidget;
     auto* line = interpreterControlRow(holder);
@@ -279,16 +287,14 @@ QWidget* SInterpreter::duckChoice() const {
                                       draft.setToggle("interpreterDuckOriginal", chosen >= 0);
                                       if (chosen >= 0) draft.setDouble("interpreterDuckVolume", chosen);
                                   }},
-                                 InterpreterPanel::duckOptions(state_.ui()), std::nullopt,
-                                 state_.ui().t()("ws.quieter"));
+                                 InterpreterPanel::duckOptions(ui_), std::nullopt, ui_.t()("ws.quieter"));
 }
 
 void SInterpreter::previewVoice() {
-    InterpreterService* service = state_.links().interpreter();
+    InterpreterService* service = links_.interpreter();
     if (service == nullptr) return;
     if (!actions_)
-        actions_ = std::make_unique<InterpreterActions>(state_.settings(), state_.models(), *service, *service,
-                                                        service->speech());
+        actions_ = std::make_unique<InterpreterActions>(settings_, models_, *service, *service, service->speech());
     actions_->previewVoice(voice(draft_), target(draft_), InterpreterModels::voice(draft_.values()));
 }
 

@@ -11,9 +11,14 @@ class QHBoxLayout;
 
 namespace tolvex {
 
+class AccountState;
 class AGroup;
-class AppState;
 class InterpreterActions;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
+class SharedData;
+class WorkspaceRoute;
 
 // The interpreter's section: what it listens to and its languages, the view it shows, whether sessions and their
 // speech are saved, hiding from screen sharing, its own instruction, where it runs and in which quality, and its
@@ -24,7 +29,9 @@ class SInterpreter : public SPage {
     Q_OBJECT
 
 public:
-    SInterpreter(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent = nullptr);
+    SInterpreter(InterfaceState& ui, const SharedData& shared, SettingsState& settings, ModelsState& models,
+                 WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account, SettingsDraft& draft,
+                 OpenSubpage open, QWidget* parent = nullptr);
     // A voice sample that still plays stops.
     ~SInterpreter() override;
 
@@ -58,7 +65,12 @@ private:
     // Lays the page out again when the source row no longer names where the translations go.
     void followSource();
 
-    AppState& state_;
+    const SharedData& shared_;
+    SettingsState& settings_;
+    ModelsState& models_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
+    AccountState& account_;
     std::unique_ptr<InterpreterActions> actions_;  // made at the first sample, for the service then in place
     bool sourceCloud_ = false;                     // what the source row shows
 };

@@ -15,7 +15,8 @@
 #include "PageKit/SChoices.hpp"
 #include "PageKit/SModelLine.hpp"
 #include "PageKit/SModelStatus.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -32,36 +33,36 @@ std::string engineName(ModelEngine engine) { return std::string(rawValue(engine)
 
 }  // namespace
 
-SModelControl::SModelControl(AppState& state, SettingsDraft& draft, Model model, std::function<void()> askDelete,
-                             QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft), model_(std::move(model)) {
+SModelControl::SModelControl(const InterfaceState& ui, ModelsState& models, SettingsState& settings,
+                             SettingsDraft& draft, Model model, std::function<void()> askDelete, QWidget* parent)
+    : QWidget(parent), ui_(ui), models_(models), settings_(settings), draft_(draft), model_(std::move(model)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(controlSpacing);
-    if (state_.models().modelDevices().options().size() > 1) row->addWidget(deviceMenu(), 0, Qt::AlignVCenter);
-    row->addWidget(new SModelStatus(state_.ui(), state_.models(), state_.settings(), model_.engine), 0,
-                   Qt::AlignVCenter);
+    if (models_.modelDevices().options().size() > 1) row->addWidget(deviceMenu(), 0, Qt::AlignVCenter);
+    row->addWidget(new SModelStatus(ui_, models_, settings_, model_.engine), 0, Qt::AlignVCenter);
     row->addWidget(idleMenu(), 0, Qt::AlignVCenter);
     row->addWidget(moreMenu(std::move(askDelete)), 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
-std::string SModelControl::automaticTitle(const AppState& state, ModelEngine engine) {
-    const auto model = SModelLine::model(state.ui(), state.models(), state.settings(), engine);
-    const auto choice = state.models().modelDevices().choice(engine, model.id, DeviceSetting::automatic);
-    return state.ui().t()(choice.device == EngineDevice::gpu ? "s.mo.gpu" : "device.processor");
+std::string SModelControl::automaticTitle(const KitContext& ui, const ModelsState& models,
+                                          const SettingsState& settings, ModelEngine engine) {
+    const auto model = SModelLine::model(ui, models, settings, engine);
+    const auto choice = models.modelDevices().choice(engine, model.id, DeviceSetting::automatic);
+    return ui.t()(choice.device == EngineDevice::gpu ? "s.mo.gpu" : "device.processor");
 }
 
 QWidget* SModelControl::deviceMenu() const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const std::string key(ModelEngines::settingKey(model_.engine));
     const std::string title = t("s.mo.device", {{"name", model_.title}});
     std::vector<DSOption<std::string>> options{
         DSOption<std::string>::header(title),
-        DSOption<std::string>::item("auto", automaticTitle(state_, model_.engine)),
+        DSOption<std::string>::item("auto", automaticTitle(ui_, models_, settings_, model_.engine)),
         DSOption<std::string>::separator(),
     };
-    for (const EngineDevice device : state_.models().modelDevices().options()) {
+    for (const EngineDevice device : models_.modelDevices().options()) {
         const bool gpu = device == EngineDevice::gpu;
         options.push_back(DSOption<std::string>::item(
             std::string(rawValue(device)), t(gpu ? "s.mo.gpu" : "device.processor") + " · " + t("s.mo.always")));
@@ -75,7 +76,7 @@ QWidget* SModelControl::deviceMenu() const {
 }
 
 QWidget* SModelControl::idleMenu() const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const std::string title = t("s.mo.unload", {{"name", model_.title}});
     auto options = SChoices::idle(t, model_.idleChoices);
     options.insert(options.begin(), DSOption<std::int64_t>::header(title));
@@ -105,26 +106,30 @@ QWidget* SModelControl::moreMenu(std::function<void()> askDelete) const {
     auto* label = new AIconButton("more", moreIconSize, {30, true, false});
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setFocusPolicy(Qt::NoFocus);
-    AppState& state = state_;
+    const InterfaceState& ui = ui_;
+    ModelsState& models = models_;
+    SettingsState& settings = settings_;
     const ModelEngine engine = model_.engine;
-    auto entries = [&state, engine, askDelete = std::move(askDelete)] {
-        const auto& t = state.ui().t();
+    auto entries = [&ui, &models, &settings, engine, askDelete = std::move(askDelete)] {
+        const auto& t = ui.t();
         std::vector<AMenuEntry> entries;
         // Only a model measured before can be measured again; until then the row's own button offers the first
         // measurement.
-        if (const auto speed = SModelLine::speed(state.models(), state.settings(), engine); speed && !speed->failed)
-            entries.push_back(
-                {.id = 0, .title = t("device.measureAgain"), .icon = "speedometer", .action = [&state, engine] {
-                     auto& diagnostics = state.models().diagnostics();
-                     diagnostics.measure(diagnostics.targets(
-                         {SModelLine::model(state.ui(), state.models(), state.settings(), engine)}));
-                 }});
+        if (const auto speed = SModelLine::speed(models, settings, engine); speed && !speed->failed)
+            entries.push_back({.id = 0,
+                               .title = t("device.measureAgain"),
+                               .icon = "speedometer",
+                               .action = [&ui, &models, &settings, engine] {
+                                   auto& diagnostics = models.diagnostics();
+                                   diagnostics.measure(
+                                       diagnostics.targets({SModelLine::model(ui, models, settings, engine)}));
+                               }});
         entries.push_back(
             {.id = 1, .title = t("s.mo.delete"), .icon = "trash", .destructive = true, .action = askDelete});
         return entries;
     };
     auto* more = uiAnchor(new AMenu(std::move(entries), label, moreMenuWidth), "more." + engineName(engine));
-    more->setAccessibleName(QString::fromStdString(state_.ui().t()("s.mo.more", {{"name", model_.title}})));
+    more->setAccessibleName(QString::fromStdString(ui_.t()("s.mo.more", {{"name", model_.title}})));
     more->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return more;
 }

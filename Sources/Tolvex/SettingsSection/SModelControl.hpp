@@ -11,8 +11,11 @@
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
+class KitContext;
+class ModelsState;
 class SettingsDraft;
+class SettingsState;
 
 // The controls of an installed local model's row, left to right: the device menu (only where the machine offers
 // more than one device), the model's speed status, how long it stays in memory when idle, and a menu that measures
@@ -28,18 +31,21 @@ public:
         std::vector<std::int64_t> idleChoices;
     };
 
-    SModelControl(AppState& state, SettingsDraft& draft, Model model, std::function<void()> askDelete,
-                  QWidget* parent = nullptr);
+    SModelControl(const InterfaceState& ui, ModelsState& models, SettingsState& settings, SettingsDraft& draft,
+                  Model model, std::function<void()> askDelete, QWidget* parent = nullptr);
 
     // The title of the automatic device entry: the device the automatic choice gives now.
-    static std::string automaticTitle(const AppState& state, ModelEngine engine);
+    static std::string automaticTitle(const KitContext& ui, const ModelsState& models, const SettingsState& settings,
+                                      ModelEngine engine);
 
 private:
     QWidget* deviceMenu() const;
     QWidget* idleMenu() const;
     QWidget* moreMenu(std::function<void()> askDelete) const;
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    ModelsState& models_;
+    SettingsState& settings_;
     SettingsDraft& draft_;
     Model model_;
 };

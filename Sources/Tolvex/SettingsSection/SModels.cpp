@@ -21,10 +21,12 @@
 #include "SettingsSection/SModelControl.hpp"
 #include "SettingsSection/SNote.hpp"
 #include "SettingsSection/SRow.hpp"
-#include "State/AppState.hpp"
 #include "State/CloudSignIn.hpp"
+#include "State/InterfaceState.hpp"
 #include "State/ModelDiagnostics.hpp"
+#include "State/ModelsState.hpp"
 #include "State/SettingsDraft.hpp"
+#include "State/WorkspaceRoute.hpp"
 #include "Text/CaseMapping.hpp"
 
 namespace tolvex {
@@ -37,21 +39,24 @@ enum SourceRow { translateRow, assistRow, dictationAsrRow, dictationCheckRow, in
 
 }  // namespace
 
-SModels::SModels(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state.ui(), draft, std::move(open), parent),
-      state_(state),
+SModels::SModels(InterfaceState& ui, SettingsState& settings, ModelsState& models, WorkspaceRoute& workspace,
+                 ServiceLinks& links, AccountState& account, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
+    : SPage(ui, draft, std::move(open), parent),
+      settings_(settings),
+      models_(models),
+      workspace_(workspace),
+      links_(links),
+      account_(account),
       confirmDelete_(
           // The question names the model it would delete, as the interface language writes it when asked.
-          [&state](const ModelEngine& engine) {
-              const auto& t = state.ui().t();
+          [&ui, &models, &settings](const ModelEngine& engine) {
+              const auto& t = ui.t();
               return ConfirmTexts{
-                  t("s.mo.deleteNamed",
-                    {{"name", SModelLine::model(state.ui(), state.models(), state.settings(), engine).name}}),
+                  t("s.mo.deleteNamed", {{"name", SModelLine::model(ui, models, settings, engine).name}}),
                   t("s.mo.deleteText"), t("voice.delete"), t("common.cancel")};
           },
-          [&state](const ModelEngine& engine) {
-              ModelActions::remove(state.models(), state.settings(), state.links(), engine,
-                                   SModelLine::model(state.ui(), state.models(), state.settings(), engine).id);
+          [&ui, &models, &settings, &links](const ModelEngine& engine) {
+              ModelActions::remove(models, settings, links, engine, SModelLine::model(ui, models, settings, engine).id);
           }) {
     followModels();
     buildNow();
@@ -63,8 +68,8 @@ std::array<bool, 5> SModels::cloudRows(const SettingsMap& values) {
             SChoices::cloud(values, SettingsKeys::dictationProvider), InterpreterModels::isCloud(values)};
 }
 
-std::array<bool, 4> SModels::resolvedCloud(const AppState& state, const SettingsMap& values) {
-    const LocalModelChoice local(state.models().localModels(), values);
+std::array<bool, 4> SModels::resolvedCloud(const ModelsState& models, const SettingsMap& values) {
+    const LocalModelChoice local(models.localModels(), values);
     // The main provider is "default"; a feature's own setting names its provider.
     const auto road = [&](const std::string& provider, bool needsInstruct) {
         const bool usable = !needsInstruct || local.instruct();
@@ -80,17 +85,17 @@ std::array<bool, 4> SModels::resolvedCloud(const AppState& state, const Settings
             interpreter};
 }
 
-std::string SModels::stripText(const AppState& state, const SettingsMap& values) {
-    return stripTextOf(state, resolvedCloud(state, values), CloudAccess::isReady());
+std::string SModels::stripText(const KitContext& ui, const ModelsState& models, const SettingsMap& values) {
+    return stripTextOf(ui, resolvedCloud(models, values), CloudAccess::isReady());
 }
 
-std::string SModels::stripTextOf(const AppState& state, const std::array<bool, 4>& inCloud, bool signedIn) {
-    const auto& t = state.ui().t();
+std::string SModels::stripTextOf(const KitContext& ui, const std::array<bool, 4>& inCloud, bool signedIn) {
+    const auto& t = ui.t();
     const char* names[] = {"s.mo.n.translate", "s.mo.n.assist", "s.mo.n.dictation", "s.mo.n.interpreter"};
     std::vector<std::string> cloud, here;
     for (std::size_t feature = 0; feature < inCloud.size(); ++feature)
         (inCloud[feature] ? cloud : here).push_back(t(names[feature]));
-    const auto locale = state.ui().localeTag();
+    const auto locale = ui.localeTag();
     if (!cloud.empty() && !signedIn) return t("s.mo.signInFor", {{"cloud", ListText::joined(cloud, locale)}});
     if (here.empty()) return t("s.mo.allCloud");
     if (cloud.empty()) return t("s.mo.allHere");
@@ -99,41 +104,43 @@ std::string SModels::stripTextOf(const AppState& state, const std::array<bool, 4
 }
 
 void SModels::build(QVBoxLayout* column) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     installedShown_ = installed();
     column->addWidget(privacyStrip());
     column->addWidget(new SCap(t("s.mo.where")));
     column->addWidget(sourceRows());
     column->addWidget(new SCap(t("s.mo.here")));
     column->addWidget(modelRows());
-    AppState& state = state_;
+    WorkspaceRoute& workspace = workspace_;
     column->addWidget(new SNote(t("s.mo.note"), t("s.mo.aboutLink"), {},
-                                [&state] { state.workspace().openSettings(SettingsSection::about, std::nullopt); }));
+                                [&workspace] { workspace.openSettings(SettingsSection::about, std::nullopt); }));
 }
 
 QWidget* SModels::privacyStrip() const {
-    AppState& state = state_;
-    const auto rows = resolvedCloud(state_, draft_.values());
+    WorkspaceRoute& workspace = workspace_;
+    ServiceLinks& links = links_;
+    AccountState& account = account_;
+    const auto rows = resolvedCloud(models_, draft_.values());
     const bool signInFirst = std::ranges::find(rows, true) != rows.end() && !CloudAccess::isReady();
+    const std::string text = stripText(ui_, models_, draft_.values());
     auto* strip =
-        signInFirst
-            ? new SLinkStrip(stripText(state_, draft_.values()), state_.ui().t()("welcome.signIn") + " \u203A", "",
-                             [&state] { CloudSignIn::start(state.workspace(), state.links(), state.account()); })
-            : new SLinkStrip(stripText(state_, draft_.values()), state_.ui().t()("s.more") + " \u203A", "",
-                             [&state] { state.workspace().openSettings(SettingsSection::privacy, std::nullopt); });
+        signInFirst ? new SLinkStrip(text, ui_.t()("welcome.signIn") + " \u203A", "",
+                                     [&workspace, &links, &account] { CloudSignIn::start(workspace, links, account); })
+                    : new SLinkStrip(text, ui_.t()("s.more") + " \u203A", "",
+                                     [&workspace] { workspace.openSettings(SettingsSection::privacy, std::nullopt); });
     // A switch below changes the strip's text; the strip keeps the height of its longest one, so the switches stay
     // under the pointer.
     std::vector<std::string> texts;
     for (const bool signedIn : {true, false})
         for (unsigned places = 0; places < 16; ++places)
-            texts.push_back(stripTextOf(
-                state_, {bool(places & 1), bool(places & 2), bool(places & 4), bool(places & 8)}, signedIn));
+            texts.push_back(
+                stripTextOf(ui_, {bool(places & 1), bool(places & 2), bool(places & 4), bool(places & 8)}, signedIn));
     strip->reserveHeightOf(texts);
     return strip;
 }
 
 QWidget* SModels::sourceRows() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const auto cloud = cloudRows(draft_.values());
     SettingsDraft& draft = draft_;
     const auto text = [&draft](const char* key, const char* value) { draft.setText(key, value); };
@@ -166,7 +173,7 @@ std::string SModels::followsText(const SettingsKeys::TextSetting& setting) const
     // An unset clean-up takes the assistant's choice, and an unset assistant the translation's.
     const bool viaAssist =
         setting.key == SettingsKeys::dictationProvider.key && !SChoices::unset(values, SettingsKeys::assistProvider);
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     return t("s.mo.follows", {{"name", t(viaAssist ? "ws.set.assist" : "ws.page.translate")}});
 }
 
@@ -182,8 +189,8 @@ QWidget* SModels::seg(bool cloud, const std::string& label, std::function<void(b
 }
 
 QWidget* SModels::modelRows() {
-    const auto& t = state_.ui().t();
-    const auto& catalog = state_.models().localModels().catalog();
+    const auto& t = ui_.t();
+    const auto& catalog = models_.localModels().catalog();
     struct Line {
         const char* title;
         ModelEngine engine;
@@ -199,16 +206,16 @@ QWidget* SModels::modelRows() {
     auto* group = new AGroup;
     for (const auto& line : lines) {
         QWidget* control = nullptr;
-        if (SModelLine::installed(state_.models(), state_.settings(), line.engine)) {
+        if (SModelLine::installed(models_, settings_, line.engine)) {
             const auto engine = line.engine;
-            control = new SModelControl(state_, draft_, {engine, t(line.title), line.idle, line.idleChoices},
-                                        [this, engine] { confirmDelete_.set(engine); });
+            control =
+                new SModelControl(ui_, models_, settings_, draft_, {engine, t(line.title), line.idle, line.idleChoices},
+                                  [this, engine] { confirmDelete_.set(engine); });
         } else {
-            control = new SModelStatus(state_.ui(), state_.models(), state_.settings(), line.engine);
+            control = new SModelStatus(ui_, models_, settings_, line.engine);
         }
-        group->addRow(new SRow(t(line.title),
-                               SModelLine::meta(state_.ui(), state_.models(), state_.settings(), line.engine, false),
-                               A::subtle, control));
+        group->addRow(
+            new SRow(t(line.title), SModelLine::meta(ui_, models_, settings_, line.engine, false), A::subtle, control));
     }
     return group;
 }
@@ -217,16 +224,16 @@ void SModels::followModels() {
     const auto installedChanged = [this] {
         if (installed() != installedShown_) scheduleBuild();
     };
-    const auto& models = state_.models();
+    const auto& models = models_;
     onAnyChange(this, installedChanged, models.localStatus, models.whisperStatus, models.supertonicStatus);
     // A stored measurement changes the rows' speed and date.
-    connect(&state_.models().diagnostics(), &ModelDiagnostics::versionChanged, this, &SModels::scheduleBuild);
+    connect(&models_.diagnostics(), &ModelDiagnostics::versionChanged, this, &SModels::scheduleBuild);
 }
 
 std::array<bool, 3> SModels::installed() const {
-    return {SModelLine::installed(state_.models(), state_.settings(), ModelEngine::translation),
-            SModelLine::installed(state_.models(), state_.settings(), ModelEngine::recognition),
-            SModelLine::installed(state_.models(), state_.settings(), ModelEngine::voice)};
+    return {SModelLine::installed(models_, settings_, ModelEngine::translation),
+            SModelLine::installed(models_, settings_, ModelEngine::recognition),
+            SModelLine::installed(models_, settings_, ModelEngine::voice)};
 }
 
 }  // namespace tolvex

@@ -13,7 +13,12 @@
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class KitContext;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
+class WorkspaceRoute;
 
 // The models section: a strip that sums up where the features run, a switch per feature between this computer and
 // the cloud, and a row per local model with its device, speed, idle time, a new measurement and its deletion. Every
@@ -22,19 +27,21 @@ class SModels : public SPage {
     Q_OBJECT
 
 public:
-    SModels(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent = nullptr);
+    SModels(InterfaceState& ui, SettingsState& settings, ModelsState& models, WorkspaceRoute& workspace,
+            ServiceLinks& links, AccountState& account, SettingsDraft& draft, OpenSubpage open,
+            QWidget* parent = nullptr);
 
     // "s.mo.mixed" naming the features in the cloud and, first letter upper-cased, those on this computer;
     // "s.mo.allCloud" or "s.mo.allHere" when they all run in one place; "s.mo.signInFor" naming the cloud's
     // features while no account is signed in. Where a feature runs is where its work goes (resolvedCloud).
-    static std::string stripText(const AppState& state, const SettingsMap& values);
+    static std::string stripText(const KitContext& ui, const ModelsState& models, const SettingsMap& values);
     // The same sentence for the features translation, assistant, dictation and interpreter, in the cloud or not,
     // with an account signed in or not.
-    static std::string stripTextOf(const AppState& state, const std::array<bool, 4>& inCloud, bool signedIn);
+    static std::string stripTextOf(const KitContext& ui, const std::array<bool, 4>& inCloud, bool signedIn);
 
     // Whether each feature's work goes to the cloud, as the translator resolves it from these values and this
     // computer's local model: translation, assistant, dictation (its recognition or its clean-up), interpreter.
-    static std::array<bool, 4> resolvedCloud(const AppState& state, const SettingsMap& values);
+    static std::array<bool, 4> resolvedCloud(const ModelsState& models, const SettingsMap& values);
 
     // Whether the feature of each source row runs in the cloud, in the rows' order: translation, assistant,
     // dictation's recognition, dictation's clean-up, interpreter.
@@ -55,7 +62,11 @@ private:
     void followModels();
     std::array<bool, 3> installed() const;
 
-    AppState& state_;
+    SettingsState& settings_;
+    ModelsState& models_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
+    AccountState& account_;
     std::array<bool, 3> installedShown_{};
     ConfirmItem<ModelEngine> confirmDelete_;
 };

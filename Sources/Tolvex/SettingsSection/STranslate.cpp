@@ -10,7 +10,8 @@
 #include "SettingsSection/SNote.hpp"
 #include "SettingsSection/SSource.hpp"
 #include "SettingsSection/SToggle.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
 #include "State/SettingsDraft.hpp"
 #include "State/SourceLanguage.hpp"
 #include "TextEngine/StyleOrder.hpp"
@@ -18,10 +19,15 @@
 
 namespace tolvex {
 
-namespace {}  // namespace
-
-STranslate::STranslate(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent)
-    : SPage(state.ui(), draft, std::move(open), parent), state_(state) {
+STranslate::STranslate(InterfaceState& ui, const SharedData& shared, const ModelsState& models,
+                       WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account, SettingsDraft& draft,
+                       OpenSubpage open, QWidget* parent)
+    : SPage(ui, draft, std::move(open), parent),
+      shared_(shared),
+      models_(models),
+      workspace_(workspace),
+      links_(links),
+      account_(account) {
     buildNow();
 }
 
@@ -30,14 +36,14 @@ std::string STranslate::fixedSource(const SettingsDraft& draft) {
 }
 
 void STranslate::build(QVBoxLayout* column) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
 
     auto* languages = new AGroup;
     auto* target =
         new ADropdown<std::string>({[&draft] { return draft.text(SettingsKeys::targetLanguage); },
                                     [&draft](const std::string& code) { draft.setText("targetLanguage", code); }},
-                                   languageOptions(state_.ui(), std::nullopt, {}), std::nullopt, t("s.tr.target"));
+                                   languageOptions(ui_, std::nullopt, {}), std::nullopt, t("s.tr.target"));
     languages->addRow(row("s.tr.target", "s.tr.targetDesc", target));
     static const std::string sourceKey(SourceLanguage::key);
     const auto detects = [&draft] { return SourceLanguage::of(draft.values()) == SourceLanguage::detected; };
@@ -48,10 +54,9 @@ void STranslate::build(QVBoxLayout* column) {
     languages->addRow(row("s.tr.auto", "s.tr.autoDesc", automatic));
     // The language translated from is chosen only while it is not detected.
     if (!detects()) {
-        auto* from =
-            new ADropdown<std::string>({[&draft] { return SourceLanguage::of(draft.values()); },
-                                        [&draft](const std::string& code) { draft.setText(sourceKey, code); }},
-                                       languageOptions(state_.ui(), std::nullopt, {}), std::nullopt, t("s.tr.from"));
+        auto* from = new ADropdown<std::string>({[&draft] { return SourceLanguage::of(draft.values()); },
+                                                 [&draft](const std::string& code) { draft.setText(sourceKey, code); }},
+                                                languageOptions(ui_, std::nullopt, {}), std::nullopt, t("s.tr.from"));
         languages->addRow(row("s.tr.from", "s.tr.fromDesc", from));
     }
     auto* recent =
@@ -62,8 +67,7 @@ void STranslate::build(QVBoxLayout* column) {
 
     auto* source = new AGroup;
     source->addRow(row("s.source", "s.tr.sourceDesc",
-                       new SSource(state_.ui(), state_.workspace(), state_.links(), state_.account(),
-                                   state_.models().translator().mainProvider() != "local")));
+                       new SSource(ui_, workspace_, links_, account_, models_.translator().mainProvider() != "local")));
     column->addWidget(source);
 
     column->addWidget(new SCap(t("s.tr.styles")));
@@ -71,7 +75,7 @@ void STranslate::build(QVBoxLayout* column) {
     for (const TranslationStyle style : StyleOrder::all) {
         const std::string name(rawValue(style));
         const auto prompt = EditablePrompt::forStyle(style);
-        auto* link = new InstructionLink(state_.ui(), state_.shared(), draft, prompt,
+        auto* link = new InstructionLink(ui_, shared_, draft, prompt,
                                          [this, prompt] { open_(SettingsSubpage::instruction(prompt)); });
         styles->addRow(row("style." + name + ".short", "s.tr.styleDesc." + name, link));
     }

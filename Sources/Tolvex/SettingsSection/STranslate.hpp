@@ -4,7 +4,11 @@
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class ModelsState;
+class ServiceLinks;
+class SharedData;
+class WorkspaceRoute;
 
 // The translation section: the target language, the automatic source and the recent languages, where translation
 // runs, and the instruction of every style.
@@ -12,7 +16,9 @@ class STranslate : public SPage {
     Q_OBJECT
 
 public:
-    STranslate(AppState& state, SettingsDraft& draft, OpenSubpage open, QWidget* parent = nullptr);
+    STranslate(InterfaceState& ui, const SharedData& shared, const ModelsState& models, WorkspaceRoute& workspace,
+               ServiceLinks& links, AccountState& account, SettingsDraft& draft, OpenSubpage open,
+               QWidget* parent = nullptr);
 
     // What turning the automatic source off stores: a fixed language other than the target.
     static std::string fixedSource(const SettingsDraft& draft);
@@ -21,7 +27,11 @@ protected:
     void build(QVBoxLayout* column) override;
 
 private:
-    AppState& state_;
+    const SharedData& shared_;
+    const ModelsState& models_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
+    AccountState& account_;
 };
 
 }  // namespace tolvex

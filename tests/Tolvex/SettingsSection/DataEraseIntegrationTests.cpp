@@ -71,7 +71,8 @@ TEST(DataEraseChild, AnswersAsAsked) {
     write("helper " + std::to_string(helper->pid()));
 
     SettingsDraft draft(state);
-    SAbout page(state, draft, [](const SettingsSubpage&) {});
+    SAbout page(state.ui(), state.settings(), state.updates(), state.models(), state.services(), state.links(),
+                state.account(), draft, [](const SettingsSubpage&) {});
     page.resize(680, 900);
     page.show();
     QApplication::processEvents();

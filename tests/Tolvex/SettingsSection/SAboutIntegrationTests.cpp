@@ -138,7 +138,8 @@ protected:
 
 TEST_F(SAboutIntegrationTest, AManualCheckShowsWhatTheFeedSays) {
     startLive();
-    page<SAbout>();
+    page<SAbout>(state->ui(), state->settings(), state->updates(), state->models(), state->services(), state->links(),
+                 state->account());
     EXPECT_TRUE(pills().empty());
 
     // No feed at the site: the check failed.
@@ -168,7 +169,8 @@ TEST_F(SAboutIntegrationTest, AManualCheckShowsWhatTheFeedSays) {
 
 TEST_F(SAboutIntegrationTest, TheLinksOpenTheSitesPagesAndTheMailProgram) {
     startLive();
-    page<SAbout>();
+    page<SAbout>(state->ui(), state->settings(), state->updates(), state->models(), state->services(), state->links(),
+                 state->account());
     std::vector<std::string> hosts;
     for (auto* link : controls<SExt>()) {
         hosts.push_back(link->title().toStdString());
@@ -197,7 +199,8 @@ TEST_F(SAboutIntegrationTest, TheDataShowsWhatItTakesOnceMeasured) {
     startLive();
     for (int shown = 0; shown < 2; ++shown) {
         SCOPED_TRACE(shown == 0 ? "first" : "shown again");
-        page<SAbout>();
+        page<SAbout>(state->ui(), state->settings(), state->updates(), state->models(), state->services(),
+                     state->links(), state->account());
         // Nothing is known before the measuring ends.
         EXPECT_EQ(shownSize(), "\u2026");
         EXPECT_EQ(dataDescription(), "");
@@ -232,7 +235,8 @@ TEST_F(SAboutIntegrationTest, APausedDownloadsPartialFileCountsWhereverTheModels
     const std::int64_t part = AppData::size({parts[0]});
     const std::int64_t total =
         AppData::size({data, home.path() / ".local/state/Tolvex", home.path() / ".cache/com.tolvex.app"}) + part;
-    page<SAbout>();
+    page<SAbout>(state->ui(), state->settings(), state->updates(), state->models(), state->services(), state->links(),
+                 state->account());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             main->drain();
@@ -262,7 +266,8 @@ TEST(DataCardPlaces, APartialFileIsOutsideThePlacesUnlessUnderOneOfThemLinksReso
 TEST_F(SAboutIntegrationTest, ShowFolderAsksTheFileManagerElseOpensTheFolder) {
     const SecretServiceFixture session(SecretServiceFixture::Start::busOnly);
     startLive();
-    page<SAbout>();
+    page<SAbout>(state->ui(), state->settings(), state->updates(), state->models(), state->services(), state->links(),
+                 state->account());
     const std::string folder =
         QUrl::fromLocalFile(QString::fromStdString((home.path() / ".local/share/Tolvex").string()))
             .toString()

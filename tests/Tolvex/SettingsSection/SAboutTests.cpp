@@ -45,7 +45,8 @@ TEST_F(SAboutTest, TheAutomaticCheckReadsOffUnlessOnAndIsSavedAtOnce) {
                                                                     {"on", true, true}}) {
         SCOPED_TRACE(name);
         start(stored.is_null() ? nlohmann::json::object() : nlohmann::json{{"updateCheck", stored}});
-        page<SAbout>();
+        page<SAbout>(state->ui(), state->settings(), state->updates(), state->models(), state->services(),
+                     state->links(), state->account());
         ASSERT_TRUE(toggle("s.ab.auto"));
         EXPECT_EQ(toggle("s.ab.auto")->toggleSwitch()->isOn(), shown);
         flip("s.ab.auto");
@@ -61,7 +62,8 @@ TEST_F(SAboutTest, AnAutomaticCheckTheFileDoesNotTakeStaysAnEdit) {
         SCOPED_TRACE(autosaving ? "autosaving draft" : "draft that waits");
         start();
         if (!autosaving) draft = std::make_unique<SettingsDraft>(*state);
-        page<SAbout>();
+        page<SAbout>(state->ui(), state->settings(), state->updates(), state->models(), state->services(),
+                     state->links(), state->account());
         const fs::path file = support() / "config.json";
         fs::remove(file);
         fs::create_directories(file / "inside");
@@ -101,7 +103,8 @@ TEST_F(SAboutTest, TheHeaderShowsTheVersionAndTheUpdateState) {
          {{APill::Kind::warn, text("s.ab.available", {{"version", "99.1"}})}},
          true},
     };
-    page<SAbout>();
+    page<SAbout>(state->ui(), state->settings(), state->updates(), state->models(), state->services(), state->links(),
+                 state->account());
     std::vector<std::string> titles;
     for (auto* label : controls<KitLabel>()) titles.push_back(label->text());
     EXPECT_NE(std::ranges::find(titles, "Tolvex " + BuildIdentity::version()), titles.end());
@@ -135,7 +138,8 @@ TEST_F(SAboutTest, TheHeaderShowsTheVersionAndTheUpdateState) {
 
 TEST_F(SAboutTest, TheLicencesRowOpensTheNotices) {
     start();
-    page<SAbout>();
+    page<SAbout>(state->ui(), state->settings(), state->updates(), state->models(), state->services(), state->links(),
+                 state->account());
     SNest* notices = nullptr;
     for (auto* nest : controls<SNest>())
         if (nest->objectName() == "about.licenses") notices = nest;
@@ -149,7 +153,8 @@ TEST_F(SAboutTest, TheLicencesRowOpensTheNotices) {
 // The whole row leads to the notices, not only its small arrow: its title, its description and the room between.
 TEST_F(SAboutTest, AClickAnywhereOnTheLicencesRowOpensTheNotices) {
     start();
-    page<SAbout>();
+    page<SAbout>(state->ui(), state->settings(), state->updates(), state->models(), state->services(), state->links(),
+                 state->account());
     // Found afresh for each click: the page lays its rows out again as its data sizes come in.
     const auto rowTitled = [&](const std::string& key) -> SRow* {
         for (auto* found : controls<SRow>())

@@ -47,7 +47,7 @@ protected:
         window.reset();
         draft.reset();
         start();
-        return page<SAccount>();
+        return page<SAccount>(state->ui(), state->account(), state->services(), state->records().clock());
     }
     // Serves the main queue and the window until `condition` holds; false after `limit`.
     bool until(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {

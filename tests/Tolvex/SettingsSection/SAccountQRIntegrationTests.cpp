@@ -22,7 +22,7 @@ protected:
 TEST_F(SAccountQRIntegration, TheSquareReadsBackAsTheCodesAddress) {
     const std::string url = "https://tolvex.example/pair?c=AB12-CD34";
     state->account().pairCode.set(PairingClient::Code{"AB12-CD34", "poll-1", url, "2026-12-29T10:00:00Z"});
-    page<SAccount>();
+    page<SAccount>(state->ui(), state->account(), state->services(), state->records().clock());
     auto found = controls<PairQR>();
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.front()->objectName(), "pair.qr");

@@ -81,7 +81,7 @@ TEST_F(SAccountTest, SignedInShowsTheAccountAsWrittenAndThisComputer) {
     for (const std::string& email : {std::string("<b>x</b>@example.org"), std::string()}) {
         SCOPED_TRACE(email);
         signIn(email);
-        page<SAccount>();
+        page<SAccount>(state->ui(), state->account(), state->services(), state->records().clock());
         SRow* account = rowTitled("s.ac.account");
         ASSERT_TRUE(account);
         if (email.empty()) {
@@ -107,7 +107,7 @@ TEST_F(SAccountTest, SignedInShowsTheAccountAsWrittenAndThisComputer) {
 
 TEST_F(SAccountTest, EachButtonCallsItsOperation) {
     signIn("ann@example.org");
-    page<SAccount>();
+    page<SAccount>(state->ui(), state->account(), state->services(), state->records().clock());
     QTest::mouseClick(buttonNamed("s.ac.onSite"), Qt::LeftButton);
     EXPECT_EQ(pagesOpened, 1);
     // Two quick presses sign out twice; the page waits for neither.
@@ -130,7 +130,7 @@ TEST_F(SAccountTest, EachButtonCallsItsOperation) {
 }
 
 TEST_F(SAccountTest, PairingRunsOnlyWhileTheSquareIsShown) {
-    page<SAccount>();
+    page<SAccount>(state->ui(), state->account(), state->services(), state->records().clock());
     ASSERT_TRUE(qr());
     EXPECT_EQ(nameOf(qr()).toStdString(), text("s.ac.qr"));
     EXPECT_EQ(qr()->objectName(), "pair.qr");
@@ -164,7 +164,7 @@ TEST_F(SAccountTest, PairingRunsOnlyWhileTheSquareIsShown) {
 
 // The link is watched only while the signed-in view is on screen, every three seconds to begin with.
 TEST_F(SAccountTest, TheLinkIsWatchedWhileTheAccountIsShown) {
-    page<SAccount>();
+    page<SAccount>(state->ui(), state->account(), state->services(), state->records().clock());
     EXPECT_TRUE(watches.empty());
     signIn("ann@example.org");
     QApplication::processEvents();
@@ -193,7 +193,7 @@ TEST_F(SAccountTest, TheLinkIsWatchedWhileTheAccountIsShown) {
 }
 
 TEST_F(SAccountTest, SquareShowsTheCodeTheFailureOrTheSpinner) {
-    page<SAccount>();
+    page<SAccount>(state->ui(), state->account(), state->services(), state->records().clock());
     const auto shows = [this] {
         PairQR* square = qr();
         if (!square) return std::string("none");
@@ -221,7 +221,7 @@ TEST_F(SAccountTest, SquareShowsTheCodeTheFailureOrTheSpinner) {
 // A reader hears the square as an image named for what it is, described by what to do with it or why no code shows
 // yet, in the interface language of the moment.
 TEST_F(SAccountTest, SquareReadsAsANamedImageWithWhatToDoInEitherLanguage) {
-    page<SAccount>();
+    page<SAccount>(state->ui(), state->account(), state->services(), state->records().clock());
     const auto description = [this] {
         return QAccessible::queryAccessibleInterface(qr())->text(QAccessible::Description).toStdString();
     };
@@ -253,7 +253,7 @@ TEST_F(SAccountTest, SquareDrawsTheModulesSharpInsideItsMargin) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) qrImage.setPixelColor(x, y, (x + y) % 2 ? Qt::white : Qt::black);
     state->account().pairCode.set(PairingClient::Code{"ABCD", "poll-1", "https://tolvex.example/pair#ABCD", ""});
-    page<SAccount>();
+    page<SAccount>(state->ui(), state->account(), state->services(), state->records().clock());
     for (const double scale : {1.0, 2.0}) {
         SCOPED_TRACE(scale);
         PairQR* square = qr();

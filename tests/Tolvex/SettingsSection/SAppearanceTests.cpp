@@ -311,7 +311,8 @@ TEST_F(SAppearanceTest, AStoredLanguageNotFullyTranslatedShowsEnglishThroughout)
         EXPECT_EQ(language()->title(), "English");
         EXPECT_EQ(config()["uiLanguage"], row.stored) << "only what is shown changes";
 
-        page<STranslate>();
+        page<STranslate>(state->ui(), state->shared(), state->models(), state->workspace(), state->links(),
+                         state->account());
         ADropdownBase* target = controls<ADropdownBase>().at(0);
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
         auto* popup = QApplication::activePopupWidget();

@@ -39,7 +39,8 @@ protected:
     SDictationPage* open(const json& config = json::object()) {
         window.reset();
         start(config);
-        return page<SDictationPage>();
+        return page<SDictationPage>(state->ui(), state->settings(), state->models(), state->workspace(), state->links(),
+                                    state->account());
     }
     SRow* rowTitled(const std::string& titleKey) {
         for (auto* row : controls<SRow>())
@@ -261,7 +262,8 @@ TEST_F(SDictationPageTest, AHandEditedSealedTermsTextShowsTheNoteUntilTheAppSave
     state.reset();
     start(edited, sealed);
     ASSERT_EQ(state->settings().store().changedOutside(), std::set<std::string>{"dictationTerms"});
-    page<SDictationPage>();
+    page<SDictationPage>(state->ui(), state->settings(), state->models(), state->workspace(), state->links(),
+                         state->account());
     auto notes = controls<ChangedOutsideNote>();
     ASSERT_EQ(notes.size(), 1U);
     const auto strips = notes[0]->findChildren<AStrip*>();

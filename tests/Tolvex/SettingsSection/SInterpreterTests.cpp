@@ -119,7 +119,8 @@ TEST_F(SInterpreterTest, EveryDropdownShowsTheOptionNearestToWhatIsStoredAndRewr
         SCOPED_TRACE(row.name);
         start(with(localSetup, row.config));
         const nlohmann::json stored = config();
-        page<SInterpreter>();
+        page<SInterpreter>(state->ui(), state->shared(), state->settings(), state->models(), state->workspace(),
+                           state->links(), state->account());
         for (const auto& [key, title] : row.shown) EXPECT_EQ(shown(key), title) << key;
         EXPECT_EQ(config(), stored);
         window.reset();
@@ -128,7 +129,8 @@ TEST_F(SInterpreterTest, EveryDropdownShowsTheOptionNearestToWhatIsStoredAndRewr
     // translates into the translation's target, and without that into Russian.
     start({{"targetLanguage", "de"}});
     draft->set("interpreterTargetLang", std::nullopt);
-    page<SInterpreter>();
+    page<SInterpreter>(state->ui(), state->shared(), state->settings(), state->models(), state->workspace(),
+                       state->links(), state->account());
     EXPECT_EQ(shown("s.in.into"), LanguageNames::inInterface("de", state->ui()));
     draft->set("targetLanguage", std::nullopt);
     EXPECT_EQ(shown("s.in.into"), LanguageNames::inInterface("ru", state->ui()));
@@ -139,7 +141,8 @@ TEST_F(SInterpreterTest, EachPickStoresItsOwnKeyOnly) {
                             {"targetLanguage", "fr"},
                             {"interpreterDuckVolume", 0.6},
                             {"interpreterTtsVoice", "supertonic:Q9"}}));
-    page<SInterpreter>();
+    page<SInterpreter>(state->ui(), state->shared(), state->settings(), state->models(), state->workspace(),
+                       state->links(), state->account());
     pick("s.in.into", LanguageNames::inInterface("de", state->ui()));
     EXPECT_EQ(config()["interpreterTargetLang"], "de");
     EXPECT_EQ(config()["targetLanguage"], "fr");
@@ -188,7 +191,8 @@ TEST_F(SInterpreterTest, TheQualityMovesOnlyTheVoiceAndTheVoiceRowsFollowIt) {
         SCOPED_TRACE(row.name);
         start(row.config);
         withCloudVoice();
-        page<SInterpreter>();
+        page<SInterpreter>(state->ui(), state->shared(), state->settings(), state->models(), state->workspace(),
+                           state->links(), state->account());
         ASegBase* quality = seg("s.in.quality");
         ASSERT_TRUE(quality);
         EXPECT_EQ(quality->isSelected(1), row.extraShown);
@@ -202,7 +206,8 @@ TEST_F(SInterpreterTest, TheQualityMovesOnlyTheVoiceAndTheVoiceRowsFollowIt) {
 
     // On this computer the extra quality cannot be chosen.
     start(localSetup);
-    page<SInterpreter>();
+    page<SInterpreter>(state->ui(), state->shared(), state->settings(), state->models(), state->workspace(),
+                       state->links(), state->account());
     press("s.in.quality", 1);
     EXPECT_EQ(config()["interpreterTtsProvider"], "local");
     EXPECT_EQ(config()["interpreterProvider"], "local");
@@ -210,7 +215,8 @@ TEST_F(SInterpreterTest, TheQualityMovesOnlyTheVoiceAndTheVoiceRowsFollowIt) {
 
     // In the cloud each choice writes the three keys, and the interpreter stays in the cloud.
     start(cloudSetup);
-    page<SInterpreter>();
+    page<SInterpreter>(state->ui(), state->shared(), state->settings(), state->models(), state->workspace(),
+                       state->links(), state->account());
     EXPECT_TRUE(seg("s.in.quality")->isSelected(0));
     EXPECT_FALSE(seg("s.in.quality")->isDisabled(1));
     press("s.in.quality", 1);
@@ -238,7 +244,8 @@ TEST_F(SInterpreterTest, TheSourceNamesWhereTheTranslationsReallyGo) {
                                 state->links(), std::make_shared<StandInRecorder>());
     service.reset(run);
     state->links().interpreter.assign(run);
-    page<SInterpreter>();
+    page<SInterpreter>(state->ui(), state->shared(), state->settings(), state->models(), state->workspace(),
+                       state->links(), state->account());
     const auto source = [&] {
         const auto rows = controls<SSource>();
         return rows.size() == 1 ? rows.front()->name().toStdString() : "no source row";
@@ -265,7 +272,8 @@ TEST_F(SInterpreterTest, TheSwitchesStoreTheirKeysAndTheSpeechIsRecordedOnlyInto
     // Saved after the start, which turns a stored draft off once.
     ASSERT_TRUE(state->settings().save({{"interpreterShowDraft", "yes"}}));
     draft->adopt({"interpreterShowDraft"});
-    page<SInterpreter>();
+    page<SInterpreter>(state->ui(), state->shared(), state->settings(), state->models(), state->workspace(),
+                       state->links(), state->account());
     // A switch of the wrong type reads as off.
     EXPECT_FALSE(toggle("s.in.draft")->toggleSwitch()->isOn());
     // No switch offers to hide the teleprompter from screen sharing, which the X11 desktop cannot do.
@@ -332,7 +340,8 @@ TEST_F(SInterpreterTest, TheTempoChosenHereIsTheRateTheVoiceIsAskedForAndAutoAda
         speech.stop();
         return voices.calls().front().rate;
     };
-    page<SInterpreter>();
+    page<SInterpreter>(state->ui(), state->shared(), state->settings(), state->models(), state->workspace(),
+                       state->links(), state->account());
     EXPECT_EQ(shown("s.in.tempo"), "1.2×");
     pick("s.in.tempo", "1.5×");
     EXPECT_FALSE(speech.adaptiveTempo());
@@ -386,7 +395,8 @@ TEST_F(SInterpreterTest, TheSampleSpeaksTheShownVoiceInTheShownTargetFromTheQual
             return std::make_unique<RefusingPlayer>(players);
         };
         state->links().interpreter.assign(service.get());
-        page<SInterpreter>();
+        page<SInterpreter>(state->ui(), state->shared(), state->settings(), state->models(), state->workspace(),
+                           state->links(), state->account());
         const nlohmann::json stored = config();
         auto buttons = controls<AIconButton>();
         ASSERT_EQ(buttons.size(), 1U);
@@ -407,7 +417,8 @@ TEST_F(SInterpreterTest, TheSampleSpeaksTheShownVoiceInTheShownTargetFromTheQual
     // Without the interpreter the button does nothing.
     voices.forget();
     start(localSetup);
-    page<SInterpreter>();
+    page<SInterpreter>(state->ui(), state->shared(), state->settings(), state->models(), state->workspace(),
+                       state->links(), state->account());
     auto buttons = controls<AIconButton>();
     ASSERT_EQ(buttons.size(), 1U);
     QTest::mouseClick(buttons[0], Qt::LeftButton, {}, buttons[0]->rect().center());

@@ -41,7 +41,10 @@ const std::string localName = "Tolvex Offline";
 
 class SModelsTest : public SettingsPageFixture {
 protected:
-    SModels* open() { return page<SModels>(); }
+    SModels* open() {
+        return page<SModels>(state->ui(), state->settings(), state->models(), state->workspace(), state->links(),
+                             state->account());
+    }
 
     // Serves the main queue and Qt's events until `done`, for at most ten seconds.
     bool until(const std::function<bool()>& done) {
@@ -152,7 +155,8 @@ TEST_F(SModelsTest, TheStripSaysWhereTheFeaturesRun) {
     // Signed in: the cloud's features run there.
     CloudAccess::set("http://127.0.0.1:9", "pass");
     for (const auto& row : rows) {
-        EXPECT_EQ(SModels::stripText(*state, row.values.get<SettingsMap>()), row.text) << row.name;
+        EXPECT_EQ(SModels::stripText(state->ui(), state->models(), row.values.get<SettingsMap>()), row.text)
+            << row.name;
     }
     // The page shows the sentence of its draft, and its link opens the privacy section.
     writeConfig(rows[0].values);
@@ -188,7 +192,8 @@ TEST_F(SModelsTest, SignedOutTheStripAsksForTheSignInForWhatIsSetToTheCloud) {
     };
     start();
     for (const auto& row : rows)
-        EXPECT_EQ(SModels::stripText(*state, row.values.get<SettingsMap>()), row.text) << row.name;
+        EXPECT_EQ(SModels::stripText(state->ui(), state->models(), row.values.get<SettingsMap>()), row.text)
+            << row.name;
     // Its link starts the sign-in.
     writeConfig(rows[0].values);
     start(rows[0].values);
@@ -375,7 +380,8 @@ TEST_F(SModelsTest, WithTwoDevicesTheDeviceMenuNamesWhatTheAutomaticChoiceGives)
     auto* menu = qobject_cast<ADropdownBase*>(anchored("device.recognition"));
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->title(), "Graphics card · always");
-    const auto automatic = SModelControl::automaticTitle(*state, ModelEngine::recognition);
+    const auto automatic =
+        SModelControl::automaticTitle(state->ui(), state->models(), state->settings(), ModelEngine::recognition);
     EXPECT_EQ(popupTitles(*menu), (std::vector<std::string>{"Speech recognition: device", automatic, "",
                                                             "Processor · always", "Graphics card · always"}));
     ASSERT_TRUE(pickInPopup(*menu, automatic));

@@ -38,13 +38,10 @@ protected:
     OpenSubpage recorder() {
         return [this](const SettingsSubpage& sub) { opened.push_back(sub); };
     }
-    // The page over the state's `roles` it takes; without any, over the whole state.
+    // The page over the state's `roles` it takes.
     template <class Page, class... Roles>
     Page* page(Roles&... roles) {
-        if constexpr (sizeof...(Roles) == 0)
-            return shown(new Page(*state, *draft, recorder()), 680);
-        else
-            return shown(new Page(roles..., *draft, recorder()), 680);
+        return shown(new Page(roles..., *draft, recorder()), 680);
     }
     // The page's controls of a type as they are after the rebuild a write causes.
     template <class Control>

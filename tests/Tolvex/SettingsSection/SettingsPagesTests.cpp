@@ -39,7 +39,8 @@ TEST_F(SettingsPagesTest, TurningTheAutomaticSourceOffStoresALanguageOtherThanTh
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         start(row.config);
-        page<STranslate>();
+        page<STranslate>(state->ui(), state->shared(), state->models(), state->workspace(), state->links(),
+                         state->account());
         // No source stored reads as automatic.
         ASSERT_TRUE(toggle("s.tr.auto"));
         EXPECT_TRUE(toggle("s.tr.auto")->toggleSwitch()->isOn());
@@ -70,7 +71,8 @@ TEST_F(SettingsPagesTest, TheSourceLanguageIsChosenOnlyWhileItIsNotDetected) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         start(row.config);
-        page<STranslate>();
+        page<STranslate>(state->ui(), state->shared(), state->models(), state->workspace(), state->links(),
+                         state->account());
         ADropdown<std::string>* from = fromDropdown();
         ASSERT_EQ(from != nullptr, row.shown.has_value());
         if (from) {
@@ -79,7 +81,8 @@ TEST_F(SettingsPagesTest, TheSourceLanguageIsChosenOnlyWhileItIsNotDetected) {
     }
 
     start({{"targetLanguage", "de"}});
-    page<STranslate>();
+    page<STranslate>(state->ui(), state->shared(), state->models(), state->workspace(), state->links(),
+                     state->account());
     flip("s.tr.auto");
     ASSERT_TRUE(fromDropdown());
     EXPECT_EQ(fromDropdown()->title(), LanguageNames::inInterface("en", state->ui()));
@@ -95,7 +98,8 @@ TEST_F(SettingsPagesTest, TheSourceLanguageIsChosenOnlyWhileItIsNotDetected) {
 
 TEST_F(SettingsPagesTest, EachControlStoresItsKeyInItsOwnType) {
     start({{"targetLanguage", 7}, {"recentLanguages", "yes"}});
-    page<STranslate>();
+    page<STranslate>(state->ui(), state->shared(), state->models(), state->workspace(), state->links(),
+                     state->account());
     // Values of another type read as absent: the target shows the fallback, the switch off.
     auto dropdowns = controls<ADropdown<std::string>>();
     ASSERT_EQ(dropdowns.size(), 1U);
@@ -110,7 +114,7 @@ TEST_F(SettingsPagesTest, EachControlStoresItsKeyInItsOwnType) {
     // With a cloud credential the assistant's model can run: its switches are usable.
     CloudAccess::set(AppState::serviceURL(), std::optional<std::string>("pass"));
     window.reset();
-    page<SAssist>();
+    page<SAssist>(state->ui(), state->shared(), state->models(), state->workspace(), state->links(), state->account());
     for (const auto& [label, key] : std::vector<std::pair<std::string, std::string>>{
              {"s.as.check", "enableGrammarFix"}, {"s.as.words", "enableNextWordPrediction"}}) {
         ASSERT_TRUE(toggle(label) && toggle(label)->isEnabledTo(window.get())) << label;
@@ -136,7 +140,8 @@ TEST_F(SettingsPagesTest, AStyleShowsItsOwnInstructionOnlyWhenItCountsAndOpensIt
         SCOPED_TRACE(row.name);
         draft->set("stylePrompts", nlohmann::json{{"formal", row.stored}});
         window.reset();
-        page<STranslate>();
+        page<STranslate>(state->ui(), state->shared(), state->models(), state->workspace(), state->links(),
+                         state->account());
         InstructionLink* link = nullptr;
         // A screen reader hears which style's instruction the link opens, and whose it is.
         const auto named = state->ui().t()(
@@ -159,7 +164,7 @@ TEST_F(SettingsPagesTest, TheAssistantShowsItsHotkeysAndCannotBeUsedWithoutAMode
            {"inlineCompleteHotkey", ""},
            {"assistProvider", "default"},
            {"apiProvider", "local"}});
-    page<SAssist>();
+    page<SAssist>(state->ui(), state->shared(), state->models(), state->workspace(), state->links(), state->account());
     std::vector<std::vector<std::string>> caps;
     for (auto* keys : controls<AKeys>()) caps.push_back(keys->keys());
     ASSERT_EQ(caps.size(), 3U);
@@ -207,7 +212,8 @@ TEST_F(SettingsPagesTest, GreyedAssistantSwitchesSayWhyAndWhatEnablesThem) {
         switches({{"TOLVEX_UI_LANGUAGE", row.language}});
         start(row.config);
         CloudAccess::set(AppState::serviceURL(), row.credential ? std::optional<std::string>("pass") : std::nullopt);
-        page<SAssist>();
+        page<SAssist>(state->ui(), state->shared(), state->models(), state->workspace(), state->links(),
+                      state->account());
         const std::string why = row.reason ? state->ui().t()(*row.reason) : "";
         for (const char* label : {"s.as.check", "s.as.words"}) {
             SToggle* found = toggle(label);

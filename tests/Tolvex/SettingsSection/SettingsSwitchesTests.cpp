@@ -109,7 +109,12 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
            [](T& t) { return std::optional(VoiceBar::read(t.state->settings().store(), false, false, "").voiceOn); }}}},
         {SettingsKeys::dictationEnabled,
          false,
-         {{"Settings → Dictation", [](T& t) { return t.sectionSwitch<SDictationPage>("s.di.enable"); }},
+         {{"Settings → Dictation",
+           [](T& t) {
+               return t.sectionSwitch<SDictationPage>("s.di.enable", t.state->ui(), t.state->settings(),
+                                                      t.state->models(), t.state->workspace(), t.state->links(),
+                                                      t.state->account());
+           }},
           {"the dictation service",
            [](T& t) {
                DictationService service(t.state->ui(), t.state->settings(), t.state->models(), t.state->records(),
@@ -118,17 +123,31 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
            }}}},
         {SettingsKeys::dictationLivePreview,
          false,
-         {{"Settings → Dictation", [](T& t) { return t.sectionSwitch<SDictationPage>("s.di.live"); }},
+         {{"Settings → Dictation",
+           [](T& t) {
+               return t.sectionSwitch<SDictationPage>("s.di.live", t.state->ui(), t.state->settings(),
+                                                      t.state->models(), t.state->workspace(), t.state->links(),
+                                                      t.state->account());
+           }},
           {"the dictation page", [](T& t) { return t.dictationPanelSwitch("dictationLivePreview"); }}}},
         {SettingsKeys::dictationCleanup,
          true,
-         {{"Settings → Dictation", [](T& t) { return t.sectionSwitch<SDictationPage>("s.di.fillers"); }},
+         {{"Settings → Dictation",
+           [](T& t) {
+               return t.sectionSwitch<SDictationPage>("s.di.fillers", t.state->ui(), t.state->settings(),
+                                                      t.state->models(), t.state->workspace(), t.state->links(),
+                                                      t.state->account());
+           }},
           {"the voice tab", [](T& t) { return std::optional(VoiceTab::cleanupOn(t.draft->values())); }},
           {"the dictation page", [](T& t) { return t.dictationPanelSwitch("dictationCleanup"); }}},
          json{{"dictationMode", "proofread"}}},
         {SettingsKeys::enableGrammarFix,
          false,
-         {{"Settings → Assistant", [](T& t) { return t.sectionSwitch<SAssist>("s.as.check"); }},
+         {{"Settings → Assistant",
+           [](T& t) {
+               return t.sectionSwitch<SAssist>("s.as.check", t.state->ui(), t.state->shared(), t.state->models(),
+                                               t.state->workspace(), t.state->links(), t.state->account());
+           }},
           {"the assistant tab",
            [](T& t) {
                return t.tabSwitch<AssistantTab>("settings.proofread", t.state->ui(), t.state->models(),
@@ -136,7 +155,11 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
            }}}},
         {SettingsKeys::enableNextWordPrediction,
          false,
-         {{"Settings → Assistant", [](T& t) { return t.sectionSwitch<SAssist>("s.as.words"); }},
+         {{"Settings → Assistant",
+           [](T& t) {
+               return t.sectionSwitch<SAssist>("s.as.words", t.state->ui(), t.state->shared(), t.state->models(),
+                                               t.state->workspace(), t.state->links(), t.state->account());
+           }},
           {"the assistant tab",
            [](T& t) {
                return t.tabSwitch<AssistantTab>("settings.completion", t.state->ui(), t.state->models(),
@@ -144,13 +167,23 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
            }}}},
         {SettingsKeys::interpreterRecordAudio,
          false,
-         {{"Settings → Interpreter", [](T& t) { return t.sectionSwitch<SInterpreter>("ws.recordSpeech"); }},
+         {{"Settings → Interpreter",
+           [](T& t) {
+               return t.sectionSwitch<SInterpreter>("ws.recordSpeech", t.state->ui(), t.state->shared(),
+                                                    t.state->settings(), t.state->models(), t.state->workspace(),
+                                                    t.state->links(), t.state->account());
+           }},
           {"the interpreter tab",
            [](T& t) { return t.tabSwitch<InterpreterTab>("interp.recordAudio", *t.state, *t.draft, [] {}); }}},
          savingSessions},
         {SettingsKeys::recentLanguages,
          false,
-         {{"Settings → Translation", [](T& t) { return t.sectionSwitch<STranslate>("ws.recentLanguages"); }},
+         {{"Settings → Translation",
+           [](T& t) {
+               return t.sectionSwitch<STranslate>("ws.recentLanguages", t.state->ui(), t.state->shared(),
+                                                  t.state->models(), t.state->workspace(), t.state->links(),
+                                                  t.state->account());
+           }},
           {"the styles tab",
            [](T& t) {
                return t.tabSwitch<StylesTab>("ws.recentLanguages", t.state->ui(), t.state->models(), t.state->shared(),
@@ -168,7 +201,12 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
            [](T& t) { return std::optional(VoiceBar::read(t.state->settings().store(), false, false, "").duckOn); }}}},
         {SettingsKeys::updateCheck,
          false,
-         {{"Settings → About", [](T& t) { return t.sectionSwitch<SAbout>("s.ab.auto"); }}}},
+         {{"Settings → About",
+           [](T& t) {
+               return t.sectionSwitch<SAbout>("s.ab.auto", t.state->ui(), t.state->settings(), t.state->updates(),
+                                              t.state->models(), t.state->services(), t.state->links(),
+                                              t.state->account());
+           }}}},
         {SettingsKeys::historyDictations,
          true,
          {{"Settings → Privacy",

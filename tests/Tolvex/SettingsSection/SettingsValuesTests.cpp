@@ -103,7 +103,12 @@ std::vector<ValueReaders> SettingsValuesTest::valueReaders() {
                return tempoOf(InterpreterActions::shownTempo(
                    t.state->settings().store().number(SettingsKeys::interpreterTtsRate)));
            }},
-          {"Settings → Interpreter", [](T& t) { return t.tempo(t.sectionChoice<SInterpreter>("s.in.tempo")); }},
+          {"Settings → Interpreter",
+           [](T& t) {
+               return t.tempo(t.sectionChoice<SInterpreter>(
+                   "s.in.tempo", t.state->ui(), t.state->shared(), t.state->settings(), t.state->models(),
+                   t.state->workspace(), t.state->links(), t.state->account()));
+           }},
           {"the interpreter tab",
            [](T& t) {
                auto* tab = t.shown(new InterpreterTab(*t.state, *t.draft, [] {}), 720);
@@ -117,7 +122,12 @@ std::vector<ValueReaders> SettingsValuesTest::valueReaders() {
          {{"the interpreter's voice",
            [](T& t) { return whole(InterpreterActions::gapMs(t.state->settings().store())); }},
           {"Settings → Interpreter",
-           [](T& t) { return whole(firstNumber(t.sectionChoice<SInterpreter>("s.in.gap")) * 1000); }},
+           [](T& t) {
+               return whole(firstNumber(t.sectionChoice<SInterpreter>(
+                                "s.in.gap", t.state->ui(), t.state->shared(), t.state->settings(), t.state->models(),
+                                t.state->workspace(), t.state->links(), t.state->account())) *
+                            1000);
+           }},
           {"the interpreter tab",
            [](T& t) { return whole(firstNumber(t.tabLabel<InterpreterTab>("interp.gap", [] {})) * 1000); }}},
          speaking},
@@ -126,7 +136,12 @@ std::vector<ValueReaders> SettingsValuesTest::valueReaders() {
          {{"the interpreter's phrase end",
            [](T& t) { return whole(t.state->settings().store().number(SettingsKeys::interpreterPauseMs)); }},
           {"Settings → Interpreter",
-           [](T& t) { return whole(firstNumber(t.sectionChoice<SInterpreter>("s.in.pause")) * 1000); }},
+           [](T& t) {
+               return whole(firstNumber(t.sectionChoice<SInterpreter>(
+                                "s.in.pause", t.state->ui(), t.state->shared(), t.state->settings(), t.state->models(),
+                                t.state->workspace(), t.state->links(), t.state->account())) *
+                            1000);
+           }},
           {"the interpreter tab",
            [](T& t) { return whole(firstNumber(t.tabLabel<InterpreterTab>("interp.pause", [] {})) * 1000); }}}},
         {"hudOpacity",
