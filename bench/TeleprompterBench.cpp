@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
                              .translation = "Sentence " + std::to_string(id) + ", long enough to fill a line.",
                              .done = true});
     service.sentences.set(sentences);
-    TeleprompterView view(state, service, service, service.speech(), [] {});
+    TeleprompterView view(state.ui(), state.settings(), state.models(), state.links(), state.workspace(), service,
+                          service, service.speech(), [] {});
     view.resize(760, 210);
     view.show();
     // The first layout and painting are over before the measuring starts.

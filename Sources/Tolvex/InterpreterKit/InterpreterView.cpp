@@ -5,32 +5,37 @@
 #include "Concurrency/MainQueue.hpp"
 #include "InterpreterKit/InterpreterActions.hpp"
 #include "InterpreterService/InterpreterObserved.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
-InterpreterView::InterpreterView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                                 InterpreterSpeech& speech, std::function<void(SettingsTab tab)> openSettings,
-                                 std::function<void()> openModels, QWidget* parent)
-    : InterpreterView(state, observed, commands, speech, std::move(openSettings), std::move(openModels), true, parent) {
+InterpreterView::InterpreterView(SettingsState& settings, ModelsState& models, const InterpreterObserved& observed,
+                                 InterpreterCommands& commands, InterpreterSpeech& speech,
+                                 std::function<void(SettingsTab tab)> openSettings, std::function<void()> openModels,
+                                 QWidget* parent)
+    : InterpreterView(settings, models, observed, commands, speech, std::move(openSettings), std::move(openModels),
+                      true, parent) {
     // The page places the screens it asks for; the view keeps their devices and the clock of the time listened.
     watchDevices();
     observed.status.onChange(this, &InterpreterView::followListening);
     followListening();
 }
 
-InterpreterView::InterpreterView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                                 InterpreterSpeech& speech, std::function<void(SettingsTab tab)> openSettings,
-                                 std::function<void()> openModels, bool embedded, QWidget* parent)
+InterpreterView::InterpreterView(SettingsState& settings, ModelsState& models, const InterpreterObserved& observed,
+                                 InterpreterCommands& commands, InterpreterSpeech& speech,
+                                 std::function<void(SettingsTab tab)> openSettings, std::function<void()> openModels,
+                                 bool embedded, QWidget* parent)
     : QWidget(parent),
       viewState(observed.clock()),
       embedded(embedded),
-      state_(state),
+      settings_(settings),
+      models_(models),
       observed_(observed),
       commands_(commands),
       openSettings_(std::move(openSettings)),
       openModels_(std::move(openModels)),
-      actions_(std::make_unique<InterpreterActions>(state.settings(), state.models(), observed, commands, speech)) {
+      actions_(std::make_unique<InterpreterActions>(settings, models, observed, commands, speech)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins({});
     column->setSpacing(0);

@@ -16,11 +16,12 @@
 
 namespace tolvex {
 
-class AppState;
 class InterpreterActions;
 class InterpreterCommands;
 class InterpreterObserved;
 class InterpreterSpeech;
+class ModelsState;
+class SettingsState;
 
 // The interpreter's view, as the main window's page (embedded) or the body of its own window; the form is fixed
 // when it is built. It keeps what the interpreter's views share across redraws: the page's screens and the window's
@@ -35,9 +36,10 @@ public:
     };
 
     // The page's form: the page places the screens it builds over this view.
-    InterpreterView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                    InterpreterSpeech& speech, std::function<void(SettingsTab tab)> openSettings,
-                    std::function<void()> openModels, QWidget* parent = nullptr);
+    InterpreterView(SettingsState& settings, ModelsState& models, const InterpreterObserved& observed,
+                    InterpreterCommands& commands, InterpreterSpeech& speech,
+                    std::function<void(SettingsTab tab)> openSettings, std::function<void()> openModels,
+                    QWidget* parent = nullptr);
     ~InterpreterView() override;
 
     // --- The view's state ---
@@ -67,14 +69,17 @@ Q_SIGNALS:
 
 protected:
     // Either form, with nothing followed yet: the own window's body reads `devices` by watchDevices().
-    InterpreterView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                    InterpreterSpeech& speech, std::function<void(SettingsTab tab)> openSettings,
-                    std::function<void()> openModels, bool embedded, QWidget* parent);
+    InterpreterView(SettingsState& settings, ModelsState& models, const InterpreterObserved& observed,
+                    InterpreterCommands& commands, InterpreterSpeech& speech,
+                    std::function<void(SettingsTab tab)> openSettings, std::function<void()> openModels, bool embedded,
+                    QWidget* parent);
 
     // Reads `devices` again and follows their changes from now on.
     void watchDevices();
 
-    AppState& state_;
+    // What the actions act on; the own window's body builds its parts with them too.
+    SettingsState& settings_;
+    ModelsState& models_;
     const InterpreterObserved& observed_;
     InterpreterCommands& commands_;
 

@@ -18,7 +18,12 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "PageKit/PageHeader.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 
@@ -39,10 +44,17 @@ AIconButton* iconButton(const std::string& icon, double size, AIconButtonStyle s
 
 }  // namespace
 
-EmbeddedHeader::EmbeddedHeader(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+EmbeddedHeader::EmbeddedHeader(const InterfaceState& ui, SettingsState& settings, const ModelsState& models,
+                               WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account,
+                               const InterpreterObserved& observed, InterpreterCommands& commands,
                                InterpreterView& view, bool live, std::function<void()> rename, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      settings_(settings),
+      models_(models),
+      workspace_(workspace),
+      links_(links),
+      account_(account),
       observed_(observed),
       commands_(commands),
       view_(view),
@@ -52,16 +64,16 @@ EmbeddedHeader::EmbeddedHeader(AppState& state, const InterpreterObserved& obser
     setObjectName("interp.embeddedHeader");
     setFixedHeight(height);
     onAnyChange(this, &EmbeddedHeader::rebuild, observed.status, observed.record);
-    state.settings().version.onChange(this, &EmbeddedHeader::rebuild);
-    state.ui().texts.onChange(this, &EmbeddedHeader::rebuild);
-    connect(&state.workspace(), &WorkspaceRoute::changed, this, &EmbeddedHeader::rebuild);
+    settings.version.onChange(this, &EmbeddedHeader::rebuild);
+    ui.texts.onChange(this, &EmbeddedHeader::rebuild);
+    connect(&workspace, &WorkspaceRoute::changed, this, &EmbeddedHeader::rebuild);
     connect(&view, &InterpreterView::clockChanged, this, &EmbeddedHeader::refreshPill);
     observed.inputMuted.onChange(this, &EmbeddedHeader::refreshPill);
     // The source chip names where the translations really go: a forced provider, the account and the local models
     // move that too.
     observed.debugProvider.onChange(this, &EmbeddedHeader::rebuild);
-    state.account().signedIn.onChange(this, &EmbeddedHeader::followSource);
-    state.models().localStatus.onChange(this, &EmbeddedHeader::followSource);
+    account.signedIn.onChange(this, &EmbeddedHeader::followSource);
+    models.localStatus.onChange(this, &EmbeddedHeader::followSource);
     rebuild();
 }
 
@@ -75,7 +87,7 @@ std::string EmbeddedHeader::elapsed(std::optional<std::chrono::system_clock::tim
 }
 
 void EmbeddedHeader::followSource() {
-    if (InterpreterModelSource::inCloud(state_.settings(), state_.models(), &observed_) != cloud_) rebuild();
+    if (InterpreterModelSource::inCloud(settings_, models_, &observed_) != cloud_) rebuild();
 }
 
 void EmbeddedHeader::rebuild() {
@@ -87,14 +99,14 @@ void EmbeddedHeader::rebuild() {
     content_ = new QWidget(this);
     auto* row = kit::bareRow(content_, 10);
     row->setContentsMargins(24, 0, 16, 0);
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const Status status = observed_.status();
     const auto session = observed_.onScreen();
     InterpreterCommands& commands = commands_;
 
     if (live_ && (status == Status::idle || status == Status::error))
         row->addWidget(makeBackButton(
-            state_.ui(), "interp.back", [&commands] { commands.clear(); }, content_));
+            ui_, "interp.back", [&commands] { commands.clear(); }, content_));
 
     auto* title = uiAnchor(new KitLabel(live_ && session ? session->title : t("ws.page.interpreter")), "interp.title");
     QFont font = kit::font(22, kit::FontWeight::bold);
@@ -123,11 +135,10 @@ void EmbeddedHeader::rebuild() {
     auto* trailing = new QWidget(content_);
     auto* group = kit::bareRow(trailing, 8);
     trailing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    cloud_ = InterpreterModelSource::inCloud(state_.settings(), state_.models(), &observed_);
-    group->addWidget(
-        makeSourceChip(state_.ui(), state_.workspace(), state_.links(), state_.account(), cloud_, false, trailing));
+    cloud_ = InterpreterModelSource::inCloud(settings_, models_, &observed_);
+    group->addWidget(makeSourceChip(ui_, workspace_, links_, account_, cloud_, false, trailing));
     if (live_) {
-        const bool onTop = state_.settings().store().flag(SettingsKeys::interpreterAlwaysOnTop);
+        const bool onTop = settings_.store().flag(SettingsKeys::interpreterAlwaysOnTop);
         auto* pin = iconButton("pin", 16, {30, false, onTop}, t("ws.onTop"), "interp.pin");
         connect(pin, &QAbstractButton::clicked, this, &EmbeddedHeader::togglePin);
         group->addWidget(pin);
@@ -135,11 +146,10 @@ void EmbeddedHeader::rebuild() {
         auto* label = new AIconButton("more", 16, plainIcon);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setFocusPolicy(Qt::NoFocus);
-        AppState& state = state_;
         InterpreterActions& actions = view_.actions();
         auto* more = uiAnchor(new AMenu(
-                                  [&state, &commands, &actions] {
-                                      const auto& t = state.ui().t();
+                                  [&ui = ui_, &workspace = workspace_, &commands, &actions] {
+                                      const auto& t = ui.t();
                                       return std::vector<AMenuEntry>{
                                           {.id = 0,
                                            .title = t("interp.copy"),
@@ -153,7 +163,7 @@ void EmbeddedHeader::rebuild() {
                                           {.id = 3,
                                            .title = t("ws.allSessions"),
                                            .icon = "list.bullet",
-                                           .action = [&state] { state.workspace().go(WorkspacePage::sessions); }},
+                                           .action = [&workspace] { workspace.go(WorkspacePage::sessions); }},
                                       };
                                   },
                                   label, menuWidth),
@@ -163,11 +173,11 @@ void EmbeddedHeader::rebuild() {
         more->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         group->addWidget(more);
     }
-    const bool panelShown = state_.workspace().panelShown(WorkspacePage::interpreter);
+    const bool panelShown = workspace_.panelShown(WorkspacePage::interpreter);
     auto* toggle =
         iconButton("panel", 16, plainIcon, t(panelShown ? "ws.hidePanel" : "ws.showPanel"), "ws.panelToggle");
     connect(toggle, &QAbstractButton::clicked, this,
-            [&state = state_] { state.workspace().togglePanel(WorkspacePage::interpreter); });
+            [&workspace = workspace_] { workspace.togglePanel(WorkspacePage::interpreter); });
     group->addWidget(toggle);
     row->addWidget(trailing);
     row_->addWidget(content_);
@@ -183,19 +193,19 @@ void EmbeddedHeader::refreshPill() {
     const bool shown = status == Status::listening || status == Status::finishing;
     pillSlot_->setVisible(shown);
     if (!shown) return;
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const std::string time = " · " + elapsed(observed_.listeningSince(), view_.clock);
     // Muted, the run goes on and its time counts, but nothing is heard: no live mark.
     auto* pill = status == Status::finishing ? new APill(APill::Kind::neu, t("interp.finishing"))
-                                             : ListeningPill::make(state_.ui(), observed_, time);
+                                             : ListeningPill::make(ui_, observed_, time);
     pillSlot_->layout()->addWidget(pill);
 }
 
 // The page's pin lifts the main window alone; the choice is the one the interpreter's own window follows.
 void EmbeddedHeader::togglePin() {
-    const bool floating = !state_.settings().store().flag(SettingsKeys::interpreterAlwaysOnTop);
-    state_.settings().save({{"interpreterAlwaysOnTop", floating}});
-    state_.links().mainWindowLevel(floating);
+    const bool floating = !settings_.store().flag(SettingsKeys::interpreterAlwaysOnTop);
+    settings_.save({{"interpreterAlwaysOnTop", floating}});
+    links_.mainWindowLevel(floating);
 }
 
 }  // namespace tolvex

@@ -14,9 +14,14 @@ class QHBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class InterfaceState;
 class InterpreterCommands;
 class InterpreterObserved;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
+class WorkspaceRoute;
 
 // The top row of the main window's interpreter page: back to the start screen, the page's or the live session's
 // name with its rename button, the listening pill with the time listened (or the finishing pill), the source chip,
@@ -31,8 +36,10 @@ public:
 
     // `view` keeps the ticking clock and must outlive the header; `live` is the page's flag;
     // `rename` opens the rename dialog once the view's `newTitle` and `renaming` are set.
-    EmbeddedHeader(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                   InterpreterView& view, bool live, std::function<void()> rename, QWidget* parent = nullptr);
+    EmbeddedHeader(const InterfaceState& ui, SettingsState& settings, const ModelsState& models,
+                   WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account,
+                   const InterpreterObserved& observed, InterpreterCommands& commands, InterpreterView& view, bool live,
+                   std::function<void()> rename, QWidget* parent = nullptr);
 
     // The time listened as minutes and seconds ("75:03"), from `since` (else from `clock`) to `clock`.
     static std::string elapsed(std::optional<std::chrono::system_clock::time_point> since,
@@ -46,7 +53,12 @@ private:
     void refreshPill();
     void togglePin();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    SettingsState& settings_;
+    const ModelsState& models_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
+    AccountState& account_;
     const InterpreterObserved& observed_;
     InterpreterCommands& commands_;
     InterpreterView& view_;

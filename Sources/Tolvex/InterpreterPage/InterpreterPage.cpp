@@ -16,7 +16,10 @@
 #include "Kit/Style/Look.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "PageKit/RightPanel.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 
@@ -34,11 +37,21 @@ QWidget* firstTabStop(QWidget* widget) {
 
 }  // namespace
 
-InterpreterPage::InterpreterPage(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+InterpreterPage::InterpreterPage(const InterfaceState& ui, SettingsState& settings, ModelsState& models,
+                                 const RecordsState& records, WorkspaceRoute& workspace, ServiceLinks& links,
+                                 AccountState& account, QWidget* parent)
+    : QWidget(parent),
+      ui_(ui),
+      settings_(settings),
+      models_(models),
+      records_(records),
+      workspace_(workspace),
+      links_(links),
+      account_(account) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    state.links().interpreter.onChange(this, &InterpreterPage::build);
+    links.interpreter.onChange(this, &InterpreterPage::build);
     build();
 }
 
@@ -52,11 +65,11 @@ void InterpreterPage::build() {
     view_ = nullptr;
     header_ = nullptr;
     main_ = panel_ = nullptr;
-    InterpreterService* service = state_.links().interpreter();
+    InterpreterService* service = links_.interpreter();
     if (service) {
-        WorkspaceRoute& route = state_.workspace();
+        WorkspaceRoute& route = workspace_;
         view_ = new InterpreterView(
-            state_, *service, *service, service->speech(),
+            settings_, models_, *service, *service, service->speech(),
             [&route](SettingsTab tab) { route.openSettings(SettingsSections::of(tab), std::nullopt); },
             [&route] { route.openSettings(SettingsSection::models, "local"); }, this);
         shown_ = view_;
@@ -64,28 +77,27 @@ void InterpreterPage::build() {
         onAnyChange(
             view_, [this] { followBody(); }, service->status, service->sentences, service->resumeOffer);
         connect(&route, &WorkspaceRoute::changed, view_, [this] { followBody(); });
-        state_.ui().skin.onChange(view_, [this] { buildBody(); });
+        ui_.skin.onChange(view_, [this] { buildBody(); });
         buildBody();
         return;
     }
     shown_ = new QWidget(this);
     auto* column = new QVBoxLayout(shown_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new PageHeader(state_.ui(), state_.workspace(), state_.links(), state_.account(),
-                                     {state_.ui().t()("ws.page.interpreter")}, shown_));
+    column->addWidget(new PageHeader(ui_, workspace_, links_, account_, {ui_.t()("ws.page.interpreter")}, shown_));
     column->addStretch(1);
     layout()->addWidget(shown_);
 }
 
 void InterpreterPage::followBody() {
-    const bool panelShown = state_.workspace().panelShown(WorkspacePage::interpreter);
-    if (live(*state_.links().interpreter()) != builtLive_ || panelShown != builtPanel_) buildBody();
+    const bool panelShown = workspace_.panelShown(WorkspacePage::interpreter);
+    if (live(*links_.interpreter()) != builtLive_ || panelShown != builtPanel_) buildBody();
 }
 
 // The header, then the start or the live screen beside the panel while it shows; hiding the panel gives its width
 // to the screen.
 void InterpreterPage::buildBody() {
-    InterpreterService& service = *state_.links().interpreter();
+    InterpreterService& service = *links_.interpreter();
     const bool hadKeyboard = body_ && body_->isAncestorOf(QApplication::focusWidget());
     // The old body may be running the click that changed it: it goes at the next turn.
     if (body_) {
@@ -93,27 +105,30 @@ void InterpreterPage::buildBody() {
         body_->deleteLater();
     }
     builtLive_ = live(service);
-    builtPanel_ = state_.workspace().panelShown(WorkspacePage::interpreter);
+    builtPanel_ = workspace_.panelShown(WorkspacePage::interpreter);
     body_ = new QWidget(view_);
     kit::setForeground(body_, A::fg);
     body_->setFont(kit::font(13));
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    header_ = new EmbeddedHeader(state_, service, service, *view_, builtLive_, [this] { rename(); });
+    header_ = new EmbeddedHeader(ui_, settings_, models_, workspace_, links_, account_, service, service, *view_,
+                                 builtLive_, [this] { rename(); });
     column->addWidget(header_);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    main_ = builtLive_ ? static_cast<QWidget*>(new LiveScreen(state_, service, service, service.speech(), *view_))
-                       : new StartScreen(state_, service, service, service.liveSession(), *view_);
+    main_ = builtLive_
+                ? static_cast<QWidget*>(new LiveScreen(ui_, settings_, models_, records_.clock(), workspace_, links_,
+                                                       account_, service, service, service.speech(), *view_))
+                : new StartScreen(ui_, settings_, records_, workspace_, links_, service, service, service.liveSession(),
+                                  *view_);
     row->addWidget(main_, 1);
     panel_ = nullptr;
     if (builtPanel_) {
-        panel_ = new RightPanel(state_.workspace(), state_.ui().t()("ws.interpSettings"), SettingsSection::interpreter,
-                                nullptr,
-                                {new InterpreterPanel(state_.ui(), state_.settings(), state_.models(), service, service,
-                                                      service.speech(), builtLive_)});
+        panel_ = new RightPanel(
+            workspace_, ui_.t()("ws.interpSettings"), SettingsSection::interpreter, nullptr,
+            {new InterpreterPanel(ui_, settings_, models_, service, service, service.speech(), builtLive_)});
         row->addWidget(panel_);
     }
     column->addLayout(row, 1);
@@ -129,9 +144,9 @@ void InterpreterPage::buildBody() {
 
 // Saves a name that is not blank once trimmed as the title of the session on screen; nothing without one.
 void InterpreterPage::rename() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const QPointer<InterpreterView> view(view_);
-    InterpreterService& service = *state_.links().interpreter();
+    InterpreterService& service = *links_.interpreter();
     aRename(this,
             {[view] { return view && view->renaming; },
              [view](const bool& shown) {

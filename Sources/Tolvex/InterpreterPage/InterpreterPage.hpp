@@ -5,10 +5,16 @@
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
 class EmbeddedHeader;
+class InterfaceState;
 class InterpreterObserved;
 class InterpreterView;
+class ModelsState;
+class RecordsState;
+class ServiceLinks;
+class SettingsState;
+class WorkspaceRoute;
 
 // The main window's interpreter page: the interpreter's view in its embedded form, whose settings and models
 // requests open the main window's own settings sections; a bare header until the interpreter service exists. Its
@@ -19,7 +25,8 @@ class InterpreterPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit InterpreterPage(AppState& state, QWidget* parent = nullptr);
+    InterpreterPage(const InterfaceState& ui, SettingsState& settings, ModelsState& models, const RecordsState& records,
+                    WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account, QWidget* parent = nullptr);
 
     // Live while the service is not idle, has heard something or offers to resume a session.
     static bool live(const InterpreterObserved& observed);
@@ -36,7 +43,13 @@ private:
     void followBody();
     void rename();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    SettingsState& settings_;
+    ModelsState& models_;
+    const RecordsState& records_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
+    AccountState& account_;
     QWidget* shown_ = nullptr;
     InterpreterView* view_ = nullptr;
     QPointer<QWidget> body_;

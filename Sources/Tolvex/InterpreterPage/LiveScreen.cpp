@@ -18,7 +18,7 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "PageKit/CapacityOfferStrip.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
 
 namespace tolvex {
 
@@ -52,23 +52,23 @@ KitLabel* footerText() {
 
 }  // namespace
 
-LiveScreen::LiveScreen(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                       InterpreterSpeech& speech, InterpreterView& view, QWidget* parent)
+LiveScreen::LiveScreen(const InterfaceState& ui, SettingsState& settings, ModelsState& models, Clock& clock,
+                       WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account,
+                       const InterpreterObserved& observed, InterpreterCommands& commands, InterpreterSpeech& speech,
+                       InterpreterView& view, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      models_(models),
       observed_(observed),
       commands_(commands),
       view_(view),
       column_(new QVBoxLayout(this)),
-      transcript_(new LiveTranscript(state.ui(), state.settings(), observed, commands, speech, view.viewState)),
-      bar_(new InterpreterControlBar(state.ui(), state.settings(), state.models(), state.links(), state.workspace(),
-                                     observed, commands, speech)) {
+      transcript_(new LiveTranscript(ui, settings, observed, commands, speech, view.viewState)),
+      bar_(new InterpreterControlBar(ui, settings, models, links, workspace, observed, commands, speech)) {
     column_->setContentsMargins(sides, top, sides, bottom);
     column_->setSpacing(columnSpacing);
     auto* offer = new QWidget;
-    insetRow(offer, 0)->addWidget(new CapacityOfferStrip(state.ui(), state.settings(), state.models(),
-                                                         state.records().clock(), state.workspace(), state.links(),
-                                                         state.account()));
+    insetRow(offer, 0)->addWidget(new CapacityOfferStrip(ui, settings, models, clock, workspace, links, account));
     column_->addWidget(offer);
     column_->addWidget(transcript_, 1);
     column_->addWidget(footer());
@@ -83,7 +83,7 @@ LiveScreen::LiveScreen(AppState& state, const InterpreterObserved& observed, Int
     onAnyChange(this, &LiveScreen::refreshStrip, observed.message, observed.silentOutsound, observed.modelMissing,
                 observed.status);
     onAnyChange(this, &LiveScreen::refreshFooter, observed.status, observed.inputMuted, observed.levels, observed.lag);
-    state.ui().texts.onChange(this, [this] {
+    ui.texts.onChange(this, [this] {
         refreshChips();
         refreshStrip();
         refreshFooter();
@@ -91,8 +91,9 @@ LiveScreen::LiveScreen(AppState& state, const InterpreterObserved& observed, Int
 }
 
 // The own window's banner says the same; the page offers only the models' button.
-std::optional<LiveScreen::Strip> LiveScreen::strip(const AppState& state, const InterpreterObserved& observed) {
-    const auto content = InterpreterBanner::content(state.ui(), state.models(), observed);
+std::optional<LiveScreen::Strip> LiveScreen::strip(const KitContext& ui, const ModelsState& models,
+                                                   const InterpreterObserved& observed) {
+    const auto content = InterpreterBanner::content(ui, models, observed);
     if (!content) return std::nullopt;
     const bool retry = content->button == InterpreterBanner::Button::retryDownload;
     return Strip{.text = content->text,
@@ -101,18 +102,18 @@ std::optional<LiveScreen::Strip> LiveScreen::strip(const AppState& state, const 
                  .retryButton = retry};
 }
 
-std::string LiveScreen::stateText(const AppState& state, const InterpreterObserved& observed) {
-    if (observed.inputMuted()) return state.ui().t()("ws.notListening");
-    return state.ui().t()(observed.status() == Status::listening ? "ws.listening" : "s.in.stopped");
+std::string LiveScreen::stateText(const KitContext& ui, const InterpreterObserved& observed) {
+    if (observed.inputMuted()) return ui.t()("ws.notListening");
+    return ui.t()(observed.status() == Status::listening ? "ws.listening" : "s.in.stopped");
 }
 
 bool LiveScreen::barsLive(const InterpreterObserved& observed) {
     return observed.status() == Status::listening && !observed.inputMuted();
 }
 
-std::optional<std::string> LiveScreen::lagText(const AppState& state, const InterpreterObserved& observed) {
+std::optional<std::string> LiveScreen::lagText(const InterfaceState& ui, const InterpreterObserved& observed) {
     if (!observed.lag()) return std::nullopt;
-    return state.ui().t()("ws.lag", {{"s", state.ui().decimal(*observed.lag(), 1, 1)}});
+    return ui.t()("ws.lag", {{"s", ui.decimal(*observed.lag(), 1, 1)}});
 }
 
 // The chips are built again: the old row may be running the pick that changed the service, so it goes a turn later.
@@ -130,10 +131,9 @@ void LiveScreen::refreshChips() {
     const std::string& source = observed.source();
     row->addWidget(new AChipMenu<std::string>(
         {[&observed] { return observed.source(); }, [&commands](const std::string& id) { commands.setSource(id); }},
-        InterpreterSources::options(state_.ui(), view_.devices),
-        InterpreterSources::sourceLabel(state_.ui(), observed, view_.devices), size, false,
-        source == "system" ? "speaker" : "mic", "interp.source"));
-    addLanguageChips(*row, state_.ui(), observed, commands, size);
+        InterpreterSources::options(ui_, view_.devices), InterpreterSources::sourceLabel(ui_, observed, view_.devices),
+        size, false, source == "system" ? "speaker" : "mic", "interp.source"));
+    addLanguageChips(*row, ui_, observed, commands, size);
     row->addStretch(1);
     column_->insertWidget(0, chips_);
 }
@@ -145,22 +145,20 @@ void LiveScreen::refreshStrip() {
         strip_->parentWidget()->deleteLater();
         strip_ = nullptr;
     }
-    const auto content = strip(state_, observed_);
+    const auto content = strip(ui_, models_, observed_);
     if (!content) return;
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(AStrip::text(content->text), 1);
     if (content->modelsButton) {
-        auto* open =
-            new AButton(state_.ui().t()("models.open"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
+        auto* open = new AButton(ui_.t()("models.open"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
         open->setObjectName("models.open");
         connect(open, &QAbstractButton::clicked, this, [this] { view_.openModels(); });
         row->addWidget(open, 0, Qt::AlignVCenter);
     }
     if (content->retryButton) {
-        auto* retry =
-            new AButton(state_.ui().t()("common.retry"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
+        auto* retry = new AButton(ui_.t()("common.retry"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s});
         retry->setObjectName("interp.retryDownload");
         connect(retry, &QAbstractButton::clicked, this, [this] { commands_.retryModelDownload(); });
         row->addWidget(retry, 0, Qt::AlignVCenter);
@@ -189,9 +187,9 @@ QWidget* LiveScreen::footer() {
 void LiveScreen::refreshFooter() {
     const auto& levels = observed_.levels();
     bars_->setLevels({levels.begin(), levels.end()}, barsLive(observed_));
-    bars_->setAccessibleName(QString::fromStdString(state_.ui().t()("interp.inputLevel")));
-    stateLabel_->setText(stateText(state_, observed_));
-    const auto lag = lagText(state_, observed_);
+    bars_->setAccessibleName(QString::fromStdString(ui_.t()("interp.inputLevel")));
+    stateLabel_->setText(stateText(ui_, observed_));
+    const auto lag = lagText(ui_, observed_);
     lagLabel_->setText(lag.value_or(""));
     lagLabel_->setVisible(lag.has_value());
 }

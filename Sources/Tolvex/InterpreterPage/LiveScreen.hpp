@@ -14,15 +14,22 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class Clock;
+class InterfaceState;
 class InterpreterControlBar;
 class InterpreterLevelBars;
 class InterpreterObserved;
 class InterpreterCommands;
 class InterpreterSpeech;
 class InterpreterView;
+class KitContext;
 class KitLabel;
 class LiveTranscript;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
+class WorkspaceRoute;
 
 // What the interpreter page shows while the interpreter is live: chips to change the source and the two languages,
 // a warning strip when the service has something to say, the cloud offer, the running transcript, a footer with the
@@ -42,17 +49,20 @@ public:
     };
 
     // `view` gives the devices, keeps the transcript's state and opens the models' settings.
-    LiveScreen(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-               InterpreterSpeech& speech, InterpreterView& view, QWidget* parent = nullptr);
+    LiveScreen(const InterfaceState& ui, SettingsState& settings, ModelsState& models, Clock& clock,
+               WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account,
+               const InterpreterObserved& observed, InterpreterCommands& commands, InterpreterSpeech& speech,
+               InterpreterView& view, QWidget* parent = nullptr);
 
     // The message, else the silent computer sound; none without either.
-    static std::optional<Strip> strip(const AppState& state, const InterpreterObserved& observed);
+    static std::optional<Strip> strip(const KitContext& ui, const ModelsState& models,
+                                      const InterpreterObserved& observed);
     // "ws.notListening" while muted, "ws.listening" while listening, "s.in.stopped" otherwise.
-    static std::string stateText(const AppState& state, const InterpreterObserved& observed);
+    static std::string stateText(const KitContext& ui, const InterpreterObserved& observed);
     // The level bars move only while listening and not muted.
     static bool barsLive(const InterpreterObserved& observed);
     // "ws.lag" with the lag to one decimal in the interface language; none without a lag.
-    static std::optional<std::string> lagText(const AppState& state, const InterpreterObserved& observed);
+    static std::optional<std::string> lagText(const InterfaceState& ui, const InterpreterObserved& observed);
 
     // --- What the tests look at ---
     QWidget* chipRow() const { return chips_; }
@@ -69,7 +79,8 @@ private:
     void refreshFooter();
     QWidget* footer();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const ModelsState& models_;
     const InterpreterObserved& observed_;
     InterpreterCommands& commands_;
     InterpreterView& view_;

@@ -27,7 +27,8 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "Pages/RecentSessionsList.hpp"
 #include "Pages/SessionListLoad.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -82,15 +83,24 @@ std::vector<QWidget*> keyboardStops(QWidget& parent) {
 
 }  // namespace
 
-StartScreen::StartScreen(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                         const InterpreterLiveSession& live, InterpreterView& view, QWidget* parent)
-    : QWidget(parent), state_(state), observed_(observed), commands_(commands), live_(live), view_(view) {
+StartScreen::StartScreen(const InterfaceState& ui, SettingsState& settings, const RecordsState& records,
+                         WorkspaceRoute& workspace, ServiceLinks& links, const InterpreterObserved& observed,
+                         InterpreterCommands& commands, const InterpreterLiveSession& live, InterpreterView& view,
+                         QWidget* parent)
+    : QWidget(parent),
+      ui_(ui),
+      settings_(settings),
+      workspace_(workspace),
+      links_(links),
+      observed_(observed),
+      commands_(commands),
+      live_(live),
+      view_(view) {
     auto* content = new QWidget;
     column_ = bareColumn(content, screenColumnSpacing);
     column_->setContentsMargins(screenSides, screenTop, screenSides, screenBottom);
     rebuild();
-    recent_ =
-        new RecentSessionsList(state.ui(), state.settings(), state.records(), state.workspace(), screenRecentSessions);
+    recent_ = new RecentSessionsList(ui, settings, records, workspace, screenRecentSessions);
     connect(recent_, &RecentSessionsList::landed, this, &StartScreen::recentLanded);
     column_->addWidget(padded(recent_, 10));
     column_->addStretch(1);
@@ -99,37 +109,39 @@ StartScreen::StartScreen(AppState& state, const InterpreterObserved& observed, I
     onAnyChange(this, &StartScreen::rebuild, observed.source, observed.sourceLang, observed.targetLang,
                 observed.detectedLang, observed.status, observed.session);
     connect(&view, &InterpreterView::devicesChanged, this, &StartScreen::rebuild);
-    state.settings().version.onChange(this, &StartScreen::rebuild);
-    state.ui().texts.onChange(this, &StartScreen::rebuild);
+    settings.version.onChange(this, &StartScreen::rebuild);
+    ui.texts.onChange(this, &StartScreen::rebuild);
 }
 
-std::string StartScreen::deviceLabel(const AppState& state, const std::string& source,
+std::string StartScreen::deviceLabel(const KitContext& ui, const std::string& source,
                                      const std::vector<AudioDevices::Input>& devices) {
     for (const auto& device : devices)
         if ("mic:" + device.uid == source) return device.name;
-    return state.ui().t()("ws.choose");
+    return ui.t()("ws.choose");
 }
 
-std::string StartScreen::savingLine(const AppState& state, bool saving, bool recording) {
-    const auto& t = state.ui().t();
+std::string StartScreen::savingLine(const KitContext& ui, bool saving, bool recording) {
+    const auto& t = ui.t();
     return t(saving ? "ws.savedAsText" : "ws.notSaved") + " \u00B7 " +
            t(recording ? "ws.speechRecorded" : "ws.speechNotRecorded");
 }
 
-std::string StartScreen::savingLine(const AppState& state, const InterpreterLiveSession& live) {
+std::string StartScreen::savingLine(const KitContext& ui, const InterpreterLiveSession& live) {
     // Begin takes the settings anew: the choice an earlier run took holds for that run only.
     const bool saving = live.savesNow();
-    return savingLine(state, saving, live.recordsSpeech(saving));
+    return savingLine(ui, saving, live.recordsSpeech(saving));
 }
 
 void StartScreen::begin() {
     // Read first: the teleprompter shows what was chosen when Begin was pressed. Nothing of this screen is touched
     // after the start, which may make the page replace it.
-    AppState& state = state_;
-    const Kind kind = InterpreterViews::current(state.settings());
+    SettingsState& settings = settings_;
+    ServiceLinks& links = links_;
+    WorkspaceRoute& workspace = workspace_;
+    const Kind kind = InterpreterViews::current(settings);
     commands_.start(std::nullopt, std::nullopt, std::nullopt);
     // The window needs nothing more: the page turns to the live screen as the service leaves idle.
-    if (kind == Kind::teleprompter) InterpreterViews::show(kind, state.settings(), state.links(), state.workspace());
+    if (kind == Kind::teleprompter) InterpreterViews::show(kind, settings, links, workspace);
 }
 
 void StartScreen::chooseOtherDevice() {
@@ -144,7 +156,7 @@ void StartScreen::rebuild() {
 
     auto* choices = new QWidget;
     auto* stack = bareColumn(choices, screenColumnSpacing);
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     stack->addWidget(padded(new ACap(t("ws.whatToTranslate")), 4));
     stack->addWidget(sourceCards());
     stack->addWidget(padded(new ACap(t("ws.languagesShort")), 6));
@@ -192,7 +204,7 @@ void StartScreen::orderBeforeRecent(const std::vector<QWidget*>& stops) {
 }
 
 QWidget* StartScreen::sourceCards() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const std::string& source = observed_.source();
     const InterpreterObserved& observed = observed_;
     InterpreterCommands& commands = commands_;
@@ -211,7 +223,7 @@ QWidget* StartScreen::sourceCards() {
         options.push_back(DSOption<std::string>::item("mic:" + device.uid, device.name));
     auto* devices = new ADropdown<std::string>(
         {[&observed] { return observed.source(); }, [&commands](const std::string& id) { commands.setSource(id); }},
-        std::move(options), deviceLabel(state_, source, view_.devices), t("ws.otherDevice"));
+        std::move(options), deviceLabel(ui_, source, view_.devices), t("ws.otherDevice"));
     return cardRow(
         {card("speaker", "ws.systemSound", source == "system", nullptr, [&commands] { commands.setSource("system"); }),
          card("mic", "ws.microphone", source == "mic:default", nullptr,
@@ -225,14 +237,14 @@ QWidget* StartScreen::languageRow() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(screenLanguageSpacing);
-    addLanguageChips(*layout, state_.ui(), observed_, commands_, AButtonStyle::Size::l);
+    addLanguageChips(*layout, ui_, observed_, commands_, AButtonStyle::Size::l);
     layout->addStretch(1);
     return row;
 }
 
 QWidget* StartScreen::viewCards() {
-    const auto& t = state_.ui().t();
-    const Kind chosen = InterpreterViews::current(state_.settings());
+    const auto& t = ui_.t();
+    const Kind chosen = InterpreterViews::current(settings_);
     std::vector<RadioCard*> cards;
     for (const Kind kind : InterpreterViews::allKinds) {
         const std::string raw = InterpreterViews::rawValue(kind);
@@ -243,7 +255,7 @@ QWidget* StartScreen::viewCards() {
                                                 .preview = new ViewPreview(kind)},
                                                // Only the choice: the view shows on Begin.
                                                [this, raw] {
-                                                   state_.settings().save({{"interpreterView", raw}});
+                                                   settings_.save({{"interpreterView", raw}});
                                                }),
                                  InterpreterViews::titleKey(kind)));
     }
@@ -251,7 +263,7 @@ QWidget* StartScreen::viewCards() {
 }
 
 QWidget* StartScreen::startRow() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -264,11 +276,11 @@ QWidget* StartScreen::startRow() {
 
     auto* lines = new QWidget;
     auto* stack = bareColumn(lines, screenLineSpacing);
-    const auto hotkey = state_.settings().store().text(SettingsKeys::interpreterHotkey);
+    const auto hotkey = settings_.store().text(SettingsKeys::interpreterHotkey);
     stack->addWidget(
         uiAnchor(new KeysText(t("ws.startAnywhere"), Hotkey::keycaps(hotkey, t), screenSmallText, A::subtle),
                  "interp.startHint"));
-    const std::string savingText = folderUnusable_ ? savingLine(state_, false, false) : savingLine(state_, live_);
+    const std::string savingText = folderUnusable_ ? savingLine(ui_, false, false) : savingLine(ui_, live_);
     auto* saving = uiAnchor(new KitLabel(savingText), "interp.saving");
     saving->setFont(kit::font(screenSmallText));
     saving->setColour(A::subtle);

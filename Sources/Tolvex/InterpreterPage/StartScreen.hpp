@@ -12,12 +12,17 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class InterpreterCommands;
 class InterpreterLiveSession;
 class InterpreterObserved;
 class InterpreterView;
+class KitContext;
 class RecentSessionsList;
+class RecordsState;
+class ServiceLinks;
+class SettingsState;
+class WorkspaceRoute;
 
 // What the interpreter page shows before a run: cards for the sound to translate (the computer's, the default
 // microphone, another input device with its own menu), chips for the two languages, cards for where to follow the
@@ -28,16 +33,18 @@ class StartScreen : public QWidget {
     Q_OBJECT
 
 public:
-    StartScreen(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                const InterpreterLiveSession& live, InterpreterView& view, QWidget* parent = nullptr);
+    StartScreen(const InterfaceState& ui, SettingsState& settings, const RecordsState& records,
+                WorkspaceRoute& workspace, ServiceLinks& links, const InterpreterObserved& observed,
+                InterpreterCommands& commands, const InterpreterLiveSession& live, InterpreterView& view,
+                QWidget* parent = nullptr);
 
     // The device menu's label: the name of the listed device in use, else "ws.choose".
-    static std::string deviceLabel(const AppState& state, const std::string& source,
+    static std::string deviceLabel(const KitContext& ui, const std::string& source,
                                    const std::vector<AudioDevices::Input>& devices);
     // Whether the run's sessions are saved, " · ", whether its speech is recorded.
-    static std::string savingLine(const AppState& state, bool saving, bool recording);
+    static std::string savingLine(const KitContext& ui, bool saving, bool recording);
     // The line for what the next Begin keeps.
-    static std::string savingLine(const AppState& state, const InterpreterLiveSession& live);
+    static std::string savingLine(const KitContext& ui, const InterpreterLiveSession& live);
 
     // --- What the tests look at ---
     // The choices above the recent sessions as now built; they are built anew on each change.
@@ -56,7 +63,10 @@ private:
     QWidget* viewCards();
     QWidget* startRow();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    SettingsState& settings_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
     const InterpreterObserved& observed_;
     InterpreterCommands& commands_;
     const InterpreterLiveSession& live_;

@@ -22,7 +22,9 @@
 #include "Kit/Style/RoundedGround.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -63,16 +65,24 @@ DSIconButton* textTool(const std::string& text, double points, kit::FontWeight w
 
 }  // namespace
 
-InterpreterHeader::InterpreterHeader(AppState& state, const InterpreterObserved& observed,
-                                     InterpreterCommands& commands, InterpreterView& view, InterpreterActions& actions,
+InterpreterHeader::InterpreterHeader(const InterfaceState& ui, const SettingsState& settings, const ModelsState& models,
+                                     ServiceLinks& links, const AccountState& account,
+                                     const InterpreterObserved& observed, InterpreterCommands& commands,
+                                     InterpreterView& view, InterpreterActions& actions,
                                      std::function<void()> openSettings, QWidget* parent)
-    : QWidget(parent), state_(state), commands_(commands), view_(view), actions_(actions) {
+    : QWidget(parent),
+      ui_(ui),
+      settings_(settings),
+      links_(links),
+      commands_(commands),
+      view_(view),
+      actions_(actions) {
     setObjectName("interp.header");
     setFixedHeight(height);
     kit::followTheme(this);
     auto* layout = kit::bareRow(this, spacing);
     layout->setContentsMargins(leadingInset, 0, trailingInset, 0);
-    badge_ = new ModelBadge(state, observed, view, std::move(openSettings));
+    badge_ = new ModelBadge(ui, settings, models, account, observed, view, std::move(openSettings));
     layout->addWidget(badge_);
     layout->addStretch(1);
     teleprompter_ = static_cast<FirstThatFits*>(teleprompterForms());
@@ -83,8 +93,8 @@ InterpreterHeader::InterpreterHeader(AppState& state, const InterpreterObserved&
     kit::bareRow(capsule_, 0)->setContentsMargins(2, 0, 2, 0);
     layout->addWidget(capsule_);
     refreshTools();
-    state.settings().version.onChange(this, &InterpreterHeader::refreshTools);
-    state.ui().texts.onChange(this, &InterpreterHeader::refreshTools);
+    settings.version.onChange(this, &InterpreterHeader::refreshTools);
+    ui.texts.onChange(this, &InterpreterHeader::refreshTools);
 }
 
 QWidget* InterpreterHeader::teleprompterForms() {
@@ -92,18 +102,18 @@ QWidget* InterpreterHeader::teleprompterForms() {
     auto* labelled = new DSButton({DSVariant::secondary, DSSize::sm, false}, {}, "pip");
     auto* icon = new DSIconButton({teleprompterIconSize, false}, "pip");
     const auto name = [this, labelled, icon] {
-        const std::string title = state_.ui().t()("interp.teleprompter");
+        const std::string title = ui_.t()("interp.teleprompter");
         labelled->setLabel(title, "pip");
         for (QAbstractButton* form : std::initializer_list<QAbstractButton*>{labelled, icon}) {
-            kit::setToolTip(form, state_.ui().t()("interp.teleprompterHelp"));
+            kit::setToolTip(form, ui_.t()("interp.teleprompterHelp"));
             form->setAccessibleName(QString::fromStdString(title));
         }
     };
     name();
-    state_.ui().texts.onChange(forms, name);
+    ui_.texts.onChange(forms, name);
     for (QAbstractButton* form : std::initializer_list<QAbstractButton*>{labelled, icon}) {
-        connect(form, &QAbstractButton::clicked, this, [&state = state_] {
-            if (state.links().teleprompter) state.links().teleprompter->show();
+        connect(form, &QAbstractButton::clicked, this, [&links = links_] {
+            if (links.teleprompter) links.teleprompter->show();
         });
         forms->addForm(uiAnchor(form, "interp.teleprompter"));
     }
@@ -118,7 +128,7 @@ void InterpreterHeader::refreshTools() {
     }
     tools_ = new QWidget;
     auto* tools = kit::bareRow(tools_, 0);
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto add = [&](QAbstractButton* button, const std::string& help, const char* anchor, auto action) {
         kit::setToolTip(button, t(help));
         button->setAccessibleName(QString::fromStdString(t(help)));
@@ -138,14 +148,14 @@ void InterpreterHeader::refreshTools() {
     kit::bordered(line, SkinField::line, 0, SkinField::line);
     tools->addWidget(separator, 0, Qt::AlignVCenter);
 
-    const bool onTop = InterpreterWindowRules::onTop(state_.settings().store());
+    const bool onTop = InterpreterWindowRules::onTop(settings_.store());
     add(new DSIconButton({toolSize, onTop}, onTop ? "pin.fill" : "pin"), "interp.alwaysOnTop", "interp.pin",
         [this, &actions, onTop] {
             actions.togglePin(onTop);
-            InterpreterWindowController* controller = state_.links().interpreterWindow();
+            InterpreterWindowController* controller = links_.interpreterWindow();
             if (controller && controller->window())
                 InterpreterWindowController::applyOnTop(controller->window(),
-                                                        InterpreterWindowRules::onTop(state_.settings().store()));
+                                                        InterpreterWindowRules::onTop(settings_.store()));
         });
     const bool copied = view_.copied;
     const QPointer<InterpreterView> view(&view_);

@@ -7,13 +7,17 @@
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
 class FirstThatFits;
+class InterfaceState;
 class InterpreterActions;
 class InterpreterCommands;
 class InterpreterObserved;
 class InterpreterView;
 class ModelBadge;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
 
 // The own window's top bar: the model badge, the teleprompter button (labelled where there is room, else an icon)
 // and the tool capsule: text smaller and larger, keep on top, copy the translation, start anew. The window manager
@@ -30,9 +34,10 @@ public:
     static constexpr int toolSize = 26;
 
     // `view` and `actions` must outlive the header; `openSettings` runs on a click of the badge.
-    InterpreterHeader(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                      InterpreterView& view, InterpreterActions& actions, std::function<void()> openSettings,
-                      QWidget* parent = nullptr);
+    InterpreterHeader(const InterfaceState& ui, const SettingsState& settings, const ModelsState& models,
+                      ServiceLinks& links, const AccountState& account, const InterpreterObserved& observed,
+                      InterpreterCommands& commands, InterpreterView& view, InterpreterActions& actions,
+                      std::function<void()> openSettings, QWidget* parent = nullptr);
 
     ModelBadge* badge() const { return badge_; }
     FirstThatFits* teleprompter() const { return teleprompter_; }
@@ -46,7 +51,9 @@ protected:
 private:
     QWidget* teleprompterForms();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
+    ServiceLinks& links_;
     InterpreterCommands& commands_;
     InterpreterView& view_;
     InterpreterActions& actions_;

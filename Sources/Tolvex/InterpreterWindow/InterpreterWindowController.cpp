@@ -89,7 +89,8 @@ void InterpreterWindowController::open() {
 
         const QPointer self(this);
         auto* view = new InterpreterWindowView(
-            state_, observed_, commands_, speech_, live_,
+            state_.ui(), state_.settings(), state_.models(), state_.records().clock(), state_.workspace(),
+            state_.links(), state_.account(), observed_, commands_, speech_, live_,
             [self](SettingsTab tab) {
                 if (self) self->openSettings(tab);
             },

@@ -16,7 +16,8 @@
 #include "Kit/Style/SkinBackdrop.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "PageKit/CapacityOfferStrip.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
 
 namespace tolvex {
 
@@ -31,22 +32,30 @@ QVBoxLayout* column(QWidget* owner, QMargins margins = {}) {
 
 }  // namespace
 
-InterpreterWindowView::InterpreterWindowView(AppState& state, const InterpreterObserved& observed,
+InterpreterWindowView::InterpreterWindowView(const InterfaceState& ui, SettingsState& settings, ModelsState& models,
+                                             Clock& clock, WorkspaceRoute& workspace, ServiceLinks& links,
+                                             AccountState& account, const InterpreterObserved& observed,
                                              InterpreterCommands& commands, InterpreterSpeech& speech,
                                              const InterpreterLiveSession& live,
                                              std::function<void(SettingsTab tab)> openSettings,
                                              std::function<void()> openModels, QWidget* parent)
-    : InterpreterView(state, observed, commands, speech, std::move(openSettings), std::move(openModels), false, parent),
+    : InterpreterView(settings, models, observed, commands, speech, std::move(openSettings), std::move(openModels),
+                      false, parent),
+      ui_(ui),
+      clock_(clock),
+      workspace_(workspace),
+      links_(links),
+      account_(account),
       speech_(speech),
       live_(live) {
     setMinimumSize(360, 280);
     backdrop_ = new SkinBackdrop(this);
     buildBody();
     // Skin colours and sizes are read while building: a new skin builds the column again.
-    state.ui().skin.onChange(this, &InterpreterWindowView::buildBody);
+    ui.skin.onChange(this, &InterpreterWindowView::buildBody);
     onAnyChange(this, &InterpreterWindowView::refreshBanner, observed.message, observed.silentOutsound,
                 observed.modelMissing, observed.status);
-    state.ui().texts.onChange(this, &InterpreterWindowView::refreshBanner);
+    ui.texts.onChange(this, &InterpreterWindowView::refreshBanner);
     connect(this, &InterpreterView::devicesChanged, this, [this] {
         if (controls_) controls_->setDevices(devices);
     });
@@ -70,15 +79,15 @@ void InterpreterWindowView::buildBody() {
     const auto openInterpreterSettings = [self] {
         if (self) self->openSettings(SettingsTab::interpreter);
     };
-    header_ = new InterpreterHeader(state_, observed_, commands_, *this, actions(), openInterpreterSettings);
+    header_ = new InterpreterHeader(ui_, settings_, models_, links_, account_, observed_, commands_, *this, actions(),
+                                    openInterpreterSettings);
     column_->addWidget(header_);
     column_->addWidget(controlsBlock());
-    transcript_ = new TranscriptView(state_.ui(), state_.settings(), observed_, commands_, speech_, viewState);
+    transcript_ = new TranscriptView(ui_, settings_, observed_, commands_, speech_, viewState);
     column_->addWidget(transcript_, 1);
     banner_ = nullptr;
-    column_->addWidget(new CapacityOfferStrip(state_.ui(), state_.settings(), state_.models(), state_.records().clock(),
-                                              state_.workspace(), state_.links(), state_.account()));
-    footer_ = new InterpreterFooter(state_.ui(), state_.settings(), observed_, live_, openInterpreterSettings);
+    column_->addWidget(new CapacityOfferStrip(ui_, settings_, models_, clock_, workspace_, links_, account_));
+    footer_ = new InterpreterFooter(ui_, settings_, observed_, live_, openInterpreterSettings);
     column_->addWidget(footer_);
     layout()->addWidget(body_);
     refreshBanner();
@@ -88,10 +97,10 @@ void InterpreterWindowView::buildBody() {
 
 QWidget* InterpreterWindowView::controlsBlock() {
     auto* block = new QWidget;
-    controls_ = new InterpreterControls(state_.ui(), state_.settings(), observed_, commands_);
+    controls_ = new InterpreterControls(ui_, settings_, observed_, commands_);
     controls_->setContentsMargins(12, 10, 12, 10);
     const QPointer<InterpreterWindowView> self(this);
-    voiceBar_ = new VoiceBar(state_, speech_, actions(), [self] {
+    voiceBar_ = new VoiceBar(ui_, settings_, models_, speech_, actions(), [self] {
         if (self) self->openModels();
     });
     if (Skins::current() == Skin::graphite) {
@@ -130,11 +139,11 @@ void InterpreterWindowView::refreshBanner() {
         banner_->deleteLater();
         banner_ = nullptr;
     }
-    const auto content = InterpreterBanner::content(state_.ui(), state_.models(), observed_);
+    const auto content = InterpreterBanner::content(ui_, models_, observed_);
     if (!content) return;
     const QPointer<InterpreterWindowView> self(this);
     banner_ = new InterpreterBanner(
-        state_.ui(), *content,
+        ui_, *content,
         [self] {
             if (self) self->openModels();
         },

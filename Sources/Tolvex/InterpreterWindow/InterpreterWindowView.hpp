@@ -8,13 +8,18 @@ class QVBoxLayout;
 
 namespace tolvex {
 
+class AccountState;
+class Clock;
+class InterfaceState;
 class InterpreterBanner;
 class InterpreterControls;
 class InterpreterFooter;
 class InterpreterHeader;
 class InterpreterLiveSession;
+class ServiceLinks;
 class TranscriptView;
 class VoiceBar;
+class WorkspaceRoute;
 
 // The interpreter's own window's body: a column of the header, the controls and the voice bar (rows between rules
 // in graphite, a card elsewhere), the transcript, the notice banner, the cloud offer and the footer. A new skin
@@ -23,10 +28,11 @@ class InterpreterWindowView : public InterpreterView {
     Q_OBJECT
 
 public:
-    InterpreterWindowView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                          InterpreterSpeech& speech, const InterpreterLiveSession& live,
-                          std::function<void(SettingsTab tab)> openSettings, std::function<void()> openModels,
-                          QWidget* parent = nullptr);
+    InterpreterWindowView(const InterfaceState& ui, SettingsState& settings, ModelsState& models, Clock& clock,
+                          WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account,
+                          const InterpreterObserved& observed, InterpreterCommands& commands, InterpreterSpeech& speech,
+                          const InterpreterLiveSession& live, std::function<void(SettingsTab tab)> openSettings,
+                          std::function<void()> openModels, QWidget* parent = nullptr);
     ~InterpreterWindowView() override;
 
     // --- What the tests look at ---
@@ -46,6 +52,11 @@ private:
     QWidget* controlsBlock();
     void refreshBanner();
 
+    const InterfaceState& ui_;
+    Clock& clock_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
+    AccountState& account_;
     InterpreterSpeech& speech_;
     const InterpreterLiveSession& live_;
     QWidget* backdrop_ = nullptr;

@@ -21,7 +21,10 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -51,9 +54,10 @@ ModelBadge::Look ModelBadge::look(bool inCloud, std::optional<bool> online, cons
             .warning = online == false};
 }
 
-ModelBadge::ModelBadge(AppState& state, const InterpreterObserved& observed, InterpreterView& view,
+ModelBadge::ModelBadge(const InterfaceState& ui, const SettingsState& settings, const ModelsState& models,
+                       const AccountState& account, const InterpreterObserved& observed, InterpreterView& view,
                        std::function<void()> open, QWidget* parent)
-    : QAbstractButton(parent), state_(state), observed_(observed), view_(view) {
+    : QAbstractButton(parent), ui_(ui), settings_(settings), models_(models), observed_(observed), view_(view) {
     kit::takeKeyboardFocus(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFont(kit::font(badgeFontSize));
@@ -62,37 +66,36 @@ ModelBadge::ModelBadge(AppState& state, const InterpreterObserved& observed, Int
     row_->setSpacing(int(spacing));
     kit::followTheme(this);
     connect(this, &QAbstractButton::clicked, this, [open = std::move(open)] { open(); });
-    state.settings().version.onChange(this, &ModelBadge::readProvider);
+    settings.version.onChange(this, &ModelBadge::readProvider);
     observed.debugProvider.onChange(this, &ModelBadge::readProvider);
     // The translator's road also turns on the account and on whether the local model is installed.
     const auto followRoad = [this] {
-        if (InterpreterUsage(observed_, state_.ui(), state_.settings(), state_.models()).provider() != view_.badge.id)
-            readProvider();
+        if (InterpreterUsage(observed_, ui_, settings_, models_).provider() != view_.badge.id) readProvider();
     };
-    state.account().signedIn.onChange(this, followRoad);
-    state.models().localStatus.onChange(this, followRoad);
+    account.signedIn.onChange(this, followRoad);
+    models.localStatus.onChange(this, followRoad);
     observed.working.onChange(this, &ModelBadge::rebuild);
-    state.ui().texts.onChange(this, &ModelBadge::rebuild);
+    ui.texts.onChange(this, &ModelBadge::rebuild);
     readProvider();
 }
 
 ModelBadge::~ModelBadge() = default;
 
 bool ModelBadge::currentlyInCloud() const {
-    return InterpreterModelSource::inCloud(state_.settings(), state_.models(), view_.badge.id);
+    return InterpreterModelSource::inCloud(settings_, models_, view_.badge.id);
 }
 
-ModelBadge::Look ModelBadge::currentLook() const { return look(currentlyInCloud(), view_.online, state_.ui().t()); }
+ModelBadge::Look ModelBadge::currentLook() const { return look(currentlyInCloud(), view_.online, ui_.t()); }
 
 bool ModelBadge::spinning() const { return observed_.working(); }
 
 void ModelBadge::readProvider() {
-    const std::string id = InterpreterUsage(observed_, state_.ui(), state_.settings(), state_.models()).provider();
-    const std::string key = std::to_string(state_.settings().version()) + "|" +
-                            observed_.debugProvider().value_or(std::string()) + "|" + id;
+    const std::string id = InterpreterUsage(observed_, ui_, settings_, models_).provider();
+    const std::string key =
+        std::to_string(settings_.version()) + "|" + observed_.debugProvider().value_or(std::string()) + "|" + id;
     if (key != providerKey_) {
         providerKey_ = key;
-        const auto label = state_.models().translator().providerLabel(id);
+        const auto label = models_.translator().providerLabel(id);
         view_.badge = {id, label.source, label.model};
     }
     testConnection();
@@ -107,7 +110,7 @@ void ModelBadge::testConnection() {
     if (view_.badge.id.empty()) return;
     view_.online = std::nullopt;
     ++testsStarted_;
-    Translator& translator = state_.models().translator();
+    Translator& translator = models_.translator();
     test_ = Task<void>::spawn([&translator, id = view_.badge.id, key, badge = QPointer(this)](std::stop_token stop) {
         const bool success = translator.client(id).testConnection(std::nullopt, std::nullopt, stop).success;
         if (stop.stop_requested()) return;
@@ -141,7 +144,7 @@ void ModelBadge::rebuild() {
                          SkinField::dangerText));
     if (spinning()) {
         auto* spinner = new Spinner(badgeSpinnerSize, SkinField::accent);
-        kit::setToolTip(spinner, state_.ui().t()("interp.working"));
+        kit::setToolTip(spinner, ui_.t()("interp.working"));
         spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
         row_->addWidget(spinner, 0, Qt::AlignVCenter);
     }

@@ -13,10 +13,13 @@ class QHBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class InterfaceState;
 class InterpreterObserved;
 class InterpreterView;
 class Localizer;
+class ModelsState;
+class SettingsState;
 
 // The header's capsule that says whether the interpreter works on this machine or in the cloud, whether its
 // translation provider answered a connection test, and whether recognition or translation is busy. A click opens
@@ -45,8 +48,9 @@ public:
     static Look look(bool inCloud, std::optional<bool> online, const Localizer& t);
 
     // `view` keeps the badge's fields and must outlive it; `open` runs on a click.
-    ModelBadge(AppState& state, const InterpreterObserved& observed, InterpreterView& view, std::function<void()> open,
-               QWidget* parent = nullptr);
+    ModelBadge(const InterfaceState& ui, const SettingsState& settings, const ModelsState& models,
+               const AccountState& account, const InterpreterObserved& observed, InterpreterView& view,
+               std::function<void()> open, QWidget* parent = nullptr);
     ~ModelBadge() override;
 
     Look currentLook() const;
@@ -66,7 +70,9 @@ private:
     void testConnection();
     void rebuild();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
+    const ModelsState& models_;
     const InterpreterObserved& observed_;
     InterpreterView& view_;
     std::optional<std::string> providerKey_;

@@ -25,7 +25,9 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "PageKit/SpeechVoiceLabel.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -70,27 +72,27 @@ std::vector<DSOption<std::string>> VoiceBar::voiceOptions(bool extraQuality) {
     return options;
 }
 
-std::vector<DSOption<double>> VoiceBar::rateOptions(const AppState& state) {
-    const auto& t = state.ui().t();
+std::vector<DSOption<double>> VoiceBar::rateOptions(const InterfaceState& ui) {
+    const auto& t = ui.t();
     std::vector<DSOption<double>> options{
         DSOption<double>::item(0, t("interp.ttsRateAdaptive"), true, std::nullopt,
-                               t("interp.ttsRateAdaptiveDesc", {{"max", state.ui().decimal(adaptiveMax, 1, 1) + "×"}})),
+                               t("interp.ttsRateAdaptiveDesc", {{"max", ui.decimal(adaptiveMax, 1, 1) + "×"}})),
         DSOption<double>::separator()};
     for (const double rate : InterpreterActions::fixedRates())
-        options.push_back(DSOption<double>::item(rate, state.ui().decimal(rate, 1, 1) + "×"));
+        options.push_back(DSOption<double>::item(rate, ui.decimal(rate, 1, 1) + "×"));
     return options;
 }
 
-std::vector<DSOption<double>> VoiceBar::gapOptions(const AppState& state) {
+std::vector<DSOption<double>> VoiceBar::gapOptions(const InterfaceState& ui) {
     std::vector<DSOption<double>> options;
     for (const double gap : InterpreterActions::gapChoices())
-        options.push_back(DSOption<double>::item(
-            gap, state.ui().t()("interp.ttsGapShort", {{"seconds", state.ui().decimal(gap / 1000, 0, 2)}})));
+        options.push_back(
+            DSOption<double>::item(gap, ui.t()("interp.ttsGapShort", {{"seconds", ui.decimal(gap / 1000, 0, 2)}})));
     return options;
 }
 
-std::vector<DSOption<double>> VoiceBar::duckOptions(const AppState& state) {
-    std::vector<DSOption<double>> options{DSOption<double>::item(-1, state.ui().t()("interp.duckNone")),
+std::vector<DSOption<double>> VoiceBar::duckOptions(const KitContext& ui) {
+    std::vector<DSOption<double>> options{DSOption<double>::item(-1, ui.t()("interp.duckNone")),
                                           DSOption<double>::separator()};
     for (const double level : InterpreterActions::duckLevels())
         options.push_back(DSOption<double>::item(level, std::to_string(std::lround(level * 100)) + " %"));
@@ -102,29 +104,36 @@ std::string VoiceBar::progressText(std::int64_t received, std::int64_t total) {
     return std::to_string(static_cast<std::int64_t>(double(received) / whole * 100)) + "%";
 }
 
-std::string VoiceBar::duckAccessibleName(const AppState& state, const Values& values) {
-    if (!values.duckOn) return state.ui().t()("interp.duckOriginal");
-    return state.ui().t()("interp.duckVolume", {{"volume", std::to_string(std::lround(values.duckVolume * 100))}});
+std::string VoiceBar::duckAccessibleName(const KitContext& ui, const Values& values) {
+    if (!values.duckOn) return ui.t()("interp.duckOriginal");
+    return ui.t()("interp.duckVolume", {{"volume", std::to_string(std::lround(values.duckVolume * 100))}});
 }
 
-VoiceBar::VoiceBar(AppState& state, const InterpreterSpeech& speech, InterpreterActions& actions,
-                   std::function<void()> openModels, QWidget* parent)
-    : QWidget(parent), state_(state), speech_(speech), actions_(actions), openModels_(std::move(openModels)) {
+VoiceBar::VoiceBar(const InterfaceState& ui, const SettingsState& settings, const ModelsState& models,
+                   const InterpreterSpeech& speech, InterpreterActions& actions, std::function<void()> openModels,
+                   QWidget* parent)
+    : QWidget(parent),
+      ui_(ui),
+      settings_(settings),
+      models_(models),
+      speech_(speech),
+      actions_(actions),
+      openModels_(std::move(openModels)) {
     setObjectName("interp.voiceBar");
     setFont(kit::font(fontSize));
     kit::followTheme(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(paddingX, paddingY, paddingX, paddingY);
-    state.settings().version.onChange(this, &VoiceBar::rebuild);
-    state.ui().texts.onChange(this, &VoiceBar::rebuild);
-    state.models().supertonicStatus.onChange(this, &VoiceBar::rebuild);
+    settings.version.onChange(this, &VoiceBar::rebuild);
+    ui.texts.onChange(this, &VoiceBar::rebuild);
+    models.supertonicStatus.onChange(this, &VoiceBar::rebuild);
     connect(&speech, &InterpreterSpeech::speakingSentenceChanged, this, &VoiceBar::rebuild);
     rebuild();
 }
 
 VoiceBar::Values VoiceBar::values() const {
-    return read(state_.settings().store(), speech_.adaptiveTempo(), speech_.speakingSentence().has_value(),
-                state_.ui().t()("interp.ttsRateAuto"));
+    return read(settings_.store(), speech_.adaptiveTempo(), speech_.speakingSentence().has_value(),
+                ui_.t()("interp.ttsRateAuto"));
 }
 
 bool VoiceBar::outlined() const { return values().speaking && Skins::current() == Skin::aurora; }
@@ -137,7 +146,7 @@ void VoiceBar::rebuild() {
     }
     controls_ = new QWidget;
     auto* flow = new FlowLayout(spacing, spacing, controls_);
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const Values now = values();
     InterpreterActions& actions = actions_;
 
@@ -160,18 +169,18 @@ void VoiceBar::rebuild() {
     }
 
     if (now.voiceOn) {
-        const bool extra = InterpreterModels::extraQuality(state_.settings().store().all());
-        const SupertonicStatus& status = state_.models().supertonicStatus();
-        if (QWidget* slotted = voiceSlot(slot(extra, state_.models().supertonicModels().markerInstalled(), status)))
+        const bool extra = InterpreterModels::extraQuality(settings_.store().all());
+        const SupertonicStatus& status = models_.supertonicStatus();
+        if (QWidget* slotted = voiceSlot(slot(extra, models_.supertonicModels().markerInstalled(), status)))
             flow->addWidget(slotted);
 
-        auto* rate = new DSSelect<double>(actions.tempo(), rateOptions(state_), DSSize::sm,
+        auto* rate = new DSSelect<double>(actions.tempo(), rateOptions(ui_), DSSize::sm,
                                           {.label = now.rateCaption, .prefix = t("interp.tempoShort")});
         kit::setToolTip(rate, joined(t, "interp.ttsRate", "interp.ttsRateDesc"));
         flow->addWidget(rate);
 
         auto* gap = new DSSelect<double>(actions.phraseGap(InterpreterActions::gapChoices(), now.gapMs),
-                                         gapOptions(state_), DSSize::sm);
+                                         gapOptions(ui_), DSSize::sm);
         kit::setToolTip(gap, t("interp.ttsGapHint"));
         flow->addWidget(gap);
 
@@ -186,7 +195,7 @@ void VoiceBar::rebuild() {
             percent->setFont(kit::font(fontSize, kit::FontWeight::regular, kit::FontDesign::monospaced));
             row->addWidget(percent);
             const auto bytes = [this](std::int64_t count) {
-                return state_.ui().format(std::uint64_t(std::max<std::int64_t>(count, 0)));
+                return ui_.format(std::uint64_t(std::max<std::int64_t>(count, 0)));
             };
             kit::setToolTip(
                 progress, t("tts.downloading", {{"received", bytes(status.received)}, {"total", bytes(status.total)}}));
@@ -196,9 +205,9 @@ void VoiceBar::rebuild() {
         auto* duck = new DSSelect<double>(
             actions.duckLevel(now.duckOn,
                               InterpreterActions::nearest(InterpreterActions::duckLevels(), now.duckVolume)),
-            duckOptions(state_), DSSize::sm, {.prefix = t("interp.duckShort")});
+            duckOptions(ui_), DSSize::sm, {.prefix = t("interp.duckShort")});
         kit::setToolTip(duck, joined(t, "interp.duckOriginal", "interp.duckOriginalDesc"));
-        duck->setAccessibleName(QString::fromStdString(duckAccessibleName(state_, now)));
+        duck->setAccessibleName(QString::fromStdString(duckAccessibleName(ui_, now)));
         flow->addWidget(duck);
 
         auto* highlight = new DSToggle(DSCheckboxStyle{}, actions.highlightWord(), t("interp.highlightWord"));
@@ -213,13 +222,13 @@ void VoiceBar::rebuild() {
 }
 
 QWidget* VoiceBar::voiceSlot(Slot slot) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     if (slot == Slot::empty) return nullptr;
     if (slot == Slot::voiceMenu) {
-        const bool extra = InterpreterModels::extraQuality(state_.settings().store().all());
+        const bool extra = InterpreterModels::extraQuality(settings_.store().all());
         auto* menu = new DSSelect<std::string>(
             actions_.voiceChoice(), voiceOptions(extra), DSSize::sm,
-            {.label = InterpreterActions::voiceLabel(state_.settings()), .icon = "", .prefix = t("tp.voiceOn")});
+            {.label = InterpreterActions::voiceLabel(settings_), .icon = "", .prefix = t("tp.voiceOn")});
         kit::setToolTip(menu, t("interp.voice"));
         return menu;
     }

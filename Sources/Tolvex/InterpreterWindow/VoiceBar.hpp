@@ -12,9 +12,12 @@
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class InterpreterActions;
 class InterpreterSpeech;
+class KitContext;
+class ModelsState;
+class SettingsState;
 class SettingsStore;
 
 // The own window's row that steers the spoken translation: the voice switch and, while the voice is on, the voice,
@@ -49,16 +52,17 @@ public:
     static Slot slot(bool extraQuality, bool markerInstalled, const SupertonicStatus& status);
 
     static std::vector<DSOption<std::string>> voiceOptions(bool extraQuality);
-    static std::vector<DSOption<double>> rateOptions(const AppState& state);
-    static std::vector<DSOption<double>> gapOptions(const AppState& state);
-    static std::vector<DSOption<double>> duckOptions(const AppState& state);
+    static std::vector<DSOption<double>> rateOptions(const InterfaceState& ui);
+    static std::vector<DSOption<double>> gapOptions(const InterfaceState& ui);
+    static std::vector<DSOption<double>> duckOptions(const KitContext& ui);
     // "N%" of a download, N truncated; a total below 2 counts as 1.
     static std::string progressText(std::int64_t received, std::int64_t total);
-    static std::string duckAccessibleName(const AppState& state, const Values& values);
+    static std::string duckAccessibleName(const KitContext& ui, const Values& values);
 
     // `actions` and `openModels` act for the controls; `speech` and `actions` must outlive the bar.
-    VoiceBar(AppState& state, const InterpreterSpeech& speech, InterpreterActions& actions,
-             std::function<void()> openModels, QWidget* parent = nullptr);
+    VoiceBar(const InterfaceState& ui, const SettingsState& settings, const ModelsState& models,
+             const InterpreterSpeech& speech, InterpreterActions& actions, std::function<void()> openModels,
+             QWidget* parent = nullptr);
 
     Values values() const;
     // The voice switch carries its outline: aurora while a sentence is spoken.
@@ -71,7 +75,9 @@ private:
     void rebuild();
     QWidget* voiceSlot(Slot slot);
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
+    const ModelsState& models_;
     const InterpreterSpeech& speech_;
     InterpreterActions& actions_;
     std::function<void()> openModels_;

@@ -208,7 +208,8 @@ QWidget* MainView::makePage(WorkspacePage page) {
         case WorkspacePage::dictation:
             return new DictationPage(state_, dictation_.get(), *trust_, workArea_);
         case WorkspacePage::interpreter:
-            return new InterpreterPage(state_, workArea_);
+            return new InterpreterPage(state_.ui(), state_.settings(), state_.models(), state_.records(),
+                                       state_.workspace(), state_.links(), state_.account(), workArea_);
         case WorkspacePage::sessions:
             return new SessionsPage(state_, workArea_);
     }

@@ -74,7 +74,8 @@ void TeleprompterController::make() {
     TeleprompterPanel* shown = made.get();
     // The view's way back outlives neither the controller nor the panel it sits in.
     auto* view = new TeleprompterView(
-        state_, observed_, commands_, speech_, [this] { showFullWindow(); }, shown);
+        state_.ui(), state_.settings(), state_.models(), state_.links(), state_.workspace(), observed_, commands_,
+        speech_, [this] { showFullWindow(); }, shown);
     shown->layout()->addWidget(view);
 
     const QVariant stored = WindowDefaults::value(defaultsFile, frameKey);

@@ -31,7 +31,8 @@
 #include "Kit/Text/LanguageNames.hpp"
 #include "PageKit/SpeechVoiceLabel.hpp"
 #include "SpeechOutput/SpeechVoices.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/SettingsState.hpp"
 #include "Teleprompter/TeleprompterFocus.hpp"
 #include "Teleprompter/TeleprompterView.hpp"
 
@@ -85,11 +86,16 @@ QWidget* formRow(bool compact, QHBoxLayout*& row) {
 
 }  // namespace
 
-TeleprompterToolbar::TeleprompterToolbar(AppState& state, const InterpreterObserved& observed,
-                                         InterpreterCommands& commands, InterpreterSpeech& speech,
-                                         std::function<void()> fullWindow, QWidget* parent)
+TeleprompterToolbar::TeleprompterToolbar(const InterfaceState& ui, SettingsState& settings, const ModelsState& models,
+                                         ServiceLinks& links, WorkspaceRoute& workspace,
+                                         const InterpreterObserved& observed, InterpreterCommands& commands,
+                                         InterpreterSpeech& speech, std::function<void()> fullWindow, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      settings_(settings),
+      models_(models),
+      links_(links),
+      workspace_(workspace),
       observed_(observed),
       commands_(commands),
       speech_(speech),
@@ -102,8 +108,8 @@ TeleprompterToolbar::TeleprompterToolbar(AppState& state, const InterpreterObser
     frame->setContentsMargins(0, 0, 0, 0);
     onAnyChange(this, &TeleprompterToolbar::rebuild, observed.status, observed.inputMuted, observed.sourceLang,
                 observed.targetLang, observed.detectedLang);
-    state.settings().version.onChange(this, &TeleprompterToolbar::rebuild);
-    state.ui().texts.onChange(this, &TeleprompterToolbar::rebuild);
+    settings.version.onChange(this, &TeleprompterToolbar::rebuild);
+    ui.texts.onChange(this, &TeleprompterToolbar::rebuild);
     rebuild();
 }
 
@@ -156,8 +162,7 @@ void TeleprompterToolbar::rebuild() {
 QWidget* TeleprompterToolbar::body(bool compact) {
     QHBoxLayout* row = nullptr;
     QWidget* body = formRow(compact, row);
-    if (!compact && observed_.status() == Status::listening)
-        row->addWidget(ListeningPill::make(state_.ui(), observed_));
+    if (!compact && observed_.status() == Status::listening) row->addWidget(ListeningPill::make(ui_, observed_));
     row->addWidget(languages());
     row->addStretch(1);
     row->addSpacing(4);
@@ -169,19 +174,16 @@ QWidget* TeleprompterToolbar::body(bool compact) {
         divider->setFixedSize(1, 18);
         row->addWidget(divider);
     }
-    row->addWidget(new InterpreterMuteRound(state_.ui(), observed_, commands_, "tp.mute"));
-    row->addWidget(new InterpreterVoiceRound(state_.ui(), state_.settings(), state_.models(), observed_, commands_,
-                                             speech_, "tp.voice"));
-    if (state_.settings().store().flag(SettingsKeys::interpreterTtsEnabled)) row->addWidget(voicePicker(compact));
-    row->addWidget(new InterpreterViewMenu(state_.ui(), state_.settings(), state_.links(), state_.workspace(),
-                                           InterpreterViews::Kind::teleprompter, "macwindow", compact, fullWindow_,
-                                           "tp.full"));
-    row->addWidget(new InterpreterStopRound(state_.ui(), state_.settings(), state_.links(), state_.workspace(),
-                                            observed_, commands_, "tp.stop"));
+    row->addWidget(new InterpreterMuteRound(ui_, observed_, commands_, "tp.mute"));
+    row->addWidget(new InterpreterVoiceRound(ui_, settings_, models_, observed_, commands_, speech_, "tp.voice"));
+    if (settings_.store().flag(SettingsKeys::interpreterTtsEnabled)) row->addWidget(voicePicker(compact));
+    row->addWidget(new InterpreterViewMenu(ui_, settings_, links_, workspace_, InterpreterViews::Kind::teleprompter,
+                                           "macwindow", compact, fullWindow_, "tp.full"));
+    row->addWidget(new InterpreterStopRound(ui_, settings_, links_, workspace_, observed_, commands_, "tp.stop"));
     auto* close = uiAnchor(new AIconButton("close", 14, {.size = 30, .ghost = true, .on = false}), "tp.close");
-    describe(close, state_.ui().t()("common.close"));
-    connect(close, &QAbstractButton::clicked, this, [&state = state_] {
-        InterpreterViews::show(InterpreterViews::Kind::window, state.settings(), state.links(), state.workspace());
+    describe(close, ui_.t()("common.close"));
+    connect(close, &QAbstractButton::clicked, this, [&settings = settings_, &links = links_, &workspace = workspace_] {
+        InterpreterViews::show(InterpreterViews::Kind::window, settings, links, workspace);
     });
     row->addWidget(close);
     return body;
@@ -196,7 +198,7 @@ QWidget* TeleprompterToolbar::languages() {
     row->addWidget(anchored(
         new DSSelect<std::string>({[&observed] { return observed.sourceLang(); },
                                    [&commands](const std::string& code) { commands.setLanguages(code, std::nullopt); }},
-                                  languageOptions(state_.ui(), state_.ui().t()("interp.auto"), {}), DSSize::sm, look),
+                                  languageOptions(ui_, ui_.t()("interp.auto"), {}), DSSize::sm, look),
         "tp.source"));
     auto* arrow = smallText("\u2192", holder);
     row->addWidget(arrow);
@@ -204,7 +206,7 @@ QWidget* TeleprompterToolbar::languages() {
     row->addWidget(anchored(
         new DSSelect<std::string>({[&observed] { return observed.targetLang(); },
                                    [&commands](const std::string& code) { commands.setLanguages(std::nullopt, code); }},
-                                  languageOptions(state_.ui(), std::nullopt, {}), DSSize::sm, target),
+                                  languageOptions(ui_, std::nullopt, {}), DSSize::sm, target),
         "tp.target"));
     return holder;
 }
@@ -213,12 +215,12 @@ QWidget* TeleprompterToolbar::opacityGroup(bool compact) {
     if (!TeleprompterView::seeThrough(*this)) return compact ? nullptr : solidGround();
     auto* group = new QWidget;
     auto* row = kit::bareRow(group, 8);
-    const double shown = shownOpacity(state_.settings().store());
-    if (!compact) row->addWidget(smallText(state_.ui().t()("tp.ground"), group));
-    AppState& state = state_;
+    const double shown = shownOpacity(settings_.store());
+    if (!compact) row->addWidget(smallText(ui_.t()("tp.ground"), group));
+    SettingsState& settings = settings_;
     auto* slider = uiAnchor(new DSSlider({[shown] { return shown; },
-                                          [&state](const double& value) {
-                                              state.settings().save({{"teleprompterOpacity", storedOpacity(value)}});
+                                          [&settings](const double& value) {
+                                              settings.save({{"teleprompterOpacity", storedOpacity(value)}});
                                           }},
                                          {0, 1}, opacityStep, 4, 14),
                             "tp.opacity");
@@ -230,8 +232,8 @@ QWidget* TeleprompterToolbar::opacityGroup(bool compact) {
         percent->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         row->addWidget(percent);
     }
-    describe(group, state_.ui().t()("tp.opacity"));
-    describe(slider, state_.ui().t()("tp.opacity"));
+    describe(group, ui_.t()("tp.opacity"));
+    describe(slider, ui_.t()("tp.opacity"));
     return group;
 }
 
@@ -240,7 +242,7 @@ QWidget* TeleprompterToolbar::opacityGroup(bool compact) {
 QWidget* TeleprompterToolbar::solidGround() {
     auto* group = uiAnchor(new QWidget, "tp.groundSolid");
     auto* row = kit::bareRow(group, 8);
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     row->addWidget(smallText(t("tp.ground"), group));
     row->addWidget(smallText(t("tp.groundSolid"), group));
     kit::setToolTip(group, t("tp.groundSolidHelp"));
@@ -258,17 +260,17 @@ QWidget* TeleprompterToolbar::sizeButton(bool larger) {
     shown->setAlignment(Qt::AlignCenter);
     shown->setAttribute(Qt::WA_TransparentForMouseEvents);
     kit::bareRow(button, 0)->addWidget(shown);
-    describe(button, state_.ui().t()(larger ? "interp.fontLarger" : "interp.fontSmaller"));
-    AppState& state = state_;
-    connect(button, &QAbstractButton::clicked, this, [&state, larger] {
-        state.settings().save({{"teleprompterFontSize", steppedSize(state.settings().store(), larger)}});
+    describe(button, ui_.t()(larger ? "interp.fontLarger" : "interp.fontSmaller"));
+    SettingsState& settings = settings_;
+    connect(button, &QAbstractButton::clicked, this, [&settings, larger] {
+        settings.save({{"teleprompterFontSize", steppedSize(settings.store(), larger)}});
     });
     return button;
 }
 
 QWidget* TeleprompterToolbar::voicePicker(bool compact) {
-    const bool extra = InterpreterModels::extraQuality(state_.settings().store().all());
-    const std::string current = SpeechVoices::voice(state_.settings().store().text(SettingsKeys::interpreterTtsVoice));
+    const bool extra = InterpreterModels::extraQuality(settings_.store().all());
+    const std::string current = SpeechVoices::voice(settings_.store().text(SettingsKeys::interpreterTtsVoice));
     std::optional<std::string> label;
     for (const SpeechVoice& voice : SpeechVoices::all())
         if (voice.id == current) label = speechVoiceLabel(voice, extra);
@@ -279,15 +281,15 @@ QWidget* TeleprompterToolbar::voicePicker(bool compact) {
         look.label = label;
         look.icon = "";
     }
-    AppState& state = state_;
+    SettingsState& settings = settings_;
     InterpreterSpeech& speech = speech_;
     auto* picker = new DSSelect<std::string>({[&speech] { return speech.currentVoice(); },
-                                              [&state, &speech](const std::string& id) {
-                                                  state.settings().save({{"interpreterTtsVoice", id}});
+                                              [&settings, &speech](const std::string& id) {
+                                                  settings.save({{"interpreterTtsVoice", id}});
                                                   speech.syncDuck();
                                               }},
                                              voiceOptions(extra), DSSize::sm, look);
-    describe(picker, state_.ui().t()("interp.voice"));
+    describe(picker, ui_.t()("interp.voice"));
     return anchored(picker, "tp.voiceName");
 }
 
@@ -297,7 +299,7 @@ void TeleprompterToolbar::paintEvent(QPaintEvent*) {
     QColor ground = rowColour;
     ground.setAlphaF(rowOpacity);
     // Its top corners are the panel's.
-    const double corner = TeleprompterView::cornerRadius(state_.ui().skin());
+    const double corner = TeleprompterView::cornerRadius(ui_.skin());
     painter.setClipRect(rect());
     painter.fillPath(kit::roundedPath(QRectF(0, 0, width(), height() + corner), corner), ground);
     const QRectF mark(QPointF((width() - markSize.width()) / 2, markDrop), markSize);

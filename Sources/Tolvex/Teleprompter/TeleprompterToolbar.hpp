@@ -11,12 +11,16 @@
 
 namespace tolvex {
 
-class AppState;
 class FirstThatFits;
+class InterfaceState;
 class InterpreterCommands;
 class InterpreterObserved;
 class InterpreterSpeech;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
 class SettingsStore;
+class WorkspaceRoute;
 
 // The row of controls on top of the teleprompter: the listening pill, the two language pickers, the ground's
 // opacity (where a compositor lets the desktop show through), the text size, the microphone, the voice and its
@@ -31,8 +35,10 @@ public:
     static constexpr double opacityStep = 0.05;
     static constexpr double sizeStep = 2;
 
-    TeleprompterToolbar(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                        InterpreterSpeech& speech, std::function<void()> fullWindow, QWidget* parent);
+    TeleprompterToolbar(const InterfaceState& ui, SettingsState& settings, const ModelsState& models,
+                        ServiceLinks& links, WorkspaceRoute& workspace, const InterpreterObserved& observed,
+                        InterpreterCommands& commands, InterpreterSpeech& speech, std::function<void()> fullWindow,
+                        QWidget* parent);
 
     // The opacity the slider shows: the stored one held within 0 to 1, 0.85 without one.
     static double shownOpacity(const SettingsStore& settings);
@@ -65,7 +71,11 @@ private:
     QWidget* sizeButton(bool larger);
     QWidget* voicePicker(bool compact);
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    SettingsState& settings_;
+    const ModelsState& models_;
+    ServiceLinks& links_;
+    WorkspaceRoute& workspace_;
     const InterpreterObserved& observed_;
     InterpreterCommands& commands_;
     InterpreterSpeech& speech_;

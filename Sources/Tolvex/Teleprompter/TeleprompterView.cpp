@@ -13,7 +13,8 @@
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/Shapes.hpp"
 #include "Kit/Style/SkinColors.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/SettingsState.hpp"
 #include "Teleprompter/TeleprompterFocus.hpp"
 #include "Teleprompter/TeleprompterLines.hpp"
 #include "Teleprompter/TeleprompterToolbar.hpp"
@@ -29,17 +30,20 @@ constexpr double pressableWhite = 0.01;
 
 }  // namespace
 
-TeleprompterView::TeleprompterView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
-                                   InterpreterSpeech& speech, std::function<void()> fullWindow, QWidget* parent)
-    : QWidget(parent), state_(state), pacing_(observed.clock().now()) {
+TeleprompterView::TeleprompterView(const InterfaceState& ui, SettingsState& settings, const ModelsState& models,
+                                   ServiceLinks& links, WorkspaceRoute& workspace, const InterpreterObserved& observed,
+                                   InterpreterCommands& commands, InterpreterSpeech& speech,
+                                   std::function<void()> fullWindow, QWidget* parent)
+    : QWidget(parent), ui_(ui), settings_(settings), pacing_(observed.clock().now()) {
     // The ground: everything on it that does not take a press itself moves the panel.
     auto* ground = uiAnchor(new QWidget(this), "tp.ground");
     new WindowDrag(*ground);
     auto* column = new QVBoxLayout(ground);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    toolbar_ = new TeleprompterToolbar(state, observed, commands, speech, std::move(fullWindow), ground);
-    lines_ = new TeleprompterLines(state.ui(), state.settings(), observed, speech, pacing_, ground);
+    toolbar_ = new TeleprompterToolbar(ui, settings, models, links, workspace, observed, commands, speech,
+                                       std::move(fullWindow), ground);
+    lines_ = new TeleprompterLines(ui, settings, observed, speech, pacing_, ground);
     column->addWidget(toolbar_);
     column->addWidget(lines_, 1);
     auto* frame = new QVBoxLayout(this);
@@ -55,8 +59,8 @@ TeleprompterView::TeleprompterView(AppState& state, const InterpreterObserved& o
     grip_->raise();
     kit::setForeground(this, SkinColors::current().fg);
     kit::followTheme(this);
-    state.settings().version.onChange(this, qOverload<>(&QWidget::update));
-    state.ui().skin.onChange(this, qOverload<>(&QWidget::update));
+    settings.version.onChange(this, qOverload<>(&QWidget::update));
+    ui.skin.onChange(this, qOverload<>(&QWidget::update));
 }
 
 bool TeleprompterView::seeThrough(const QWidget& inside) {
@@ -65,7 +69,7 @@ bool TeleprompterView::seeThrough(const QWidget& inside) {
 
 double TeleprompterView::cornerRadius(Skin skin) { return skin == Skin::graphite ? graphiteRadius : groundRadius; }
 
-double TeleprompterView::cornerRadius() const { return cornerRadius(state_.ui().skin()); }
+double TeleprompterView::cornerRadius() const { return cornerRadius(ui_.skin()); }
 
 void TeleprompterView::resizeEvent(QResizeEvent*) {
     // Bottom right whatever the interface's direction.
@@ -78,12 +82,12 @@ void TeleprompterView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     // Without a compositor nothing shows through the window: the ground is whole.
     const bool seeThrough = TeleprompterView::seeThrough(*this);
-    const double opacity = TeleprompterFocus::opacity(state_.settings().store());
+    const double opacity = TeleprompterFocus::opacity(settings_.store());
     const SkinColors& skin = SkinColors::current();
     const QRectF area(rect());
     const QPainterPath shape = kit::roundedPath(area, cornerRadius());
     painter.setClipPath(shape);
-    QColor fill = kit::resolve(state_.ui().skin() == Skin::aurora ? skin.glassTint : skin.surface, this);
+    QColor fill = kit::resolve(ui_.skin() == Skin::aurora ? skin.glassTint : skin.surface, this);
     fill.setAlphaF(seeThrough ? float(fill.alphaF() * opacity) : 1.0F);
     painter.fillPath(shape, fill);
     QColor white(Qt::white);

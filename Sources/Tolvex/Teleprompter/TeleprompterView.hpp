@@ -9,13 +9,17 @@
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class InterpreterCommands;
 class InterpreterObserved;
 class InterpreterSpeech;
+class ModelsState;
 class ResizeGrip;
+class ServiceLinks;
+class SettingsState;
 class TeleprompterLines;
 class TeleprompterToolbar;
+class WorkspaceRoute;
 
 // The whole content of the teleprompter's panel: the toolbar on top and the lines area below it, on a rounded
 // ground at the chosen opacity with a hairline border. Dragging the ground moves the panel; the grip in the
@@ -29,7 +33,8 @@ public:
     static constexpr int gripSide = 22;
     static constexpr int gripPadding = 2;
 
-    TeleprompterView(AppState& state, const InterpreterObserved& observed, InterpreterCommands& commands,
+    TeleprompterView(const InterfaceState& ui, SettingsState& settings, const ModelsState& models, ServiceLinks& links,
+                     WorkspaceRoute& workspace, const InterpreterObserved& observed, InterpreterCommands& commands,
                      InterpreterSpeech& speech, std::function<void()> fullWindow, QWidget* parent = nullptr);
 
     // Whether the window that holds `inside` lets the desktop show through it: translucent, as it is made only where
@@ -49,7 +54,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
     TeleprompterPacing pacing_;
     TeleprompterToolbar* toolbar_;
     TeleprompterLines* lines_;

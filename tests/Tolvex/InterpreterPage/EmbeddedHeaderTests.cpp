@@ -30,7 +30,9 @@ protected:
 
     // A header for the live flag over the page's view.
     EmbeddedHeader& make(bool live) {
-        header = std::make_unique<EmbeddedHeader>(*state, model, commands, view, live, [this] { ++renames; });
+        header = std::make_unique<EmbeddedHeader>(state->ui(), state->settings(), state->models(), state->workspace(),
+                                                  state->links(), state->account(), model, commands, view, live,
+                                                  [this] { ++renames; });
         header->resize(1000, EmbeddedHeader::height);
         header->show();
         return *header;
@@ -71,7 +73,8 @@ protected:
         FAIL() << "no entry " << title;
     }
 
-    InterpreterView view{*state, model, commands, service->speech(), [](SettingsTab) {}, [] {}};
+    InterpreterView view{state->settings(), state->models(),    model, commands,
+                         service->speech(), [](SettingsTab) {}, [] {}};
     std::unique_ptr<EmbeddedHeader> header;
     int renames = 0;
 };

@@ -37,7 +37,8 @@ InterpreterService::ResumeOffer anOffer() {
 }
 
 TEST_F(ViewFixture, TheInterpreterPageTurnsIntoTheEmbeddedViewOnceTheServiceExists) {
-    InterpreterPage page(*state);
+    InterpreterPage page(state->ui(), state->settings(), state->models(), state->records(), state->workspace(),
+                         state->links(), state->account());
     EXPECT_TRUE(qobject_cast<QWidget*>(page.shown()));
     EXPECT_EQ(page.shown()->findChildren<PageHeader*>().size(), 1);
     EXPECT_FALSE(qobject_cast<InterpreterView*>(page.shown()));
@@ -92,7 +93,8 @@ protected:
     }
 
     InterpreterPage& open() {
-        page = std::make_unique<InterpreterPage>(*state);
+        page = std::make_unique<InterpreterPage>(state->ui(), state->settings(), state->models(), state->records(),
+                                                 state->workspace(), state->links(), state->account());
         page->resize(1200, 780);
         return *page;
     }

@@ -172,7 +172,7 @@ TEST_F(InterpreterPanelTest, TheNoteTakesTheLinesItNeedsInTheRightPanel) {
 
 TEST_F(InterpreterPanelTest, TheViewMakesANewPanelAtEachCall) {
     InterpreterView view(
-        *state, *service, *service, service->speech(), [](SettingsTab) {}, [] {});
+        state->settings(), state->models(), *service, *service, service->speech(), [](SettingsTab) {}, [] {});
     std::unique_ptr<InterpreterPanel> first(new InterpreterPanel(state->ui(), state->settings(), state->models(),
                                                                  *service, *service, service->speech(), true));
     std::unique_ptr<InterpreterPanel> second(new InterpreterPanel(state->ui(), state->settings(), state->models(),

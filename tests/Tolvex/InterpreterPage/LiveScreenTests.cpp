@@ -50,8 +50,11 @@ protected:
         service = std::make_unique<ViewService>(state->ui(), state->settings(), state->models(), state->records(),
                                                 state->shared(), state->links(), std::make_shared<StandInRecorder>());
         view = std::make_unique<InterpreterView>(
-            *state, *service, *service, service->speech(), [](SettingsTab) {}, [this] { ++modelsOpened; });
-        screen.reset(new LiveScreen(*state, *service, *service, service->speech(), *view));
+            state->settings(), state->models(), *service, *service, service->speech(), [](SettingsTab) {},
+            [this] { ++modelsOpened; });
+        screen.reset(new LiveScreen(state->ui(), state->settings(), state->models(), state->records().clock(),
+                                    state->workspace(), state->links(), state->account(), *service, *service,
+                                    service->speech(), *view));
         screen->resize(900, 640);
     }
 
@@ -92,7 +95,7 @@ TEST_F(LiveScreenTest, TheStripShowsTheMessageElseTheSilentSoundAndItsButtonOnly
         service->silentOutsound.set(row.silent);
         service->modelMissing.set(row.modelMissing);
         service->setStatus(row.status);
-        EXPECT_EQ(LiveScreen::strip(*state, *service), row.strip) << row.name;
+        EXPECT_EQ(LiveScreen::strip(state->ui(), state->models(), *service), row.strip) << row.name;
         AStrip* strip = screen->warningStrip();
         ASSERT_EQ(strip != nullptr, row.strip.has_value()) << row.name;
         if (!strip) continue;
@@ -107,7 +110,7 @@ TEST_F(LiveScreenTest, AFailedDownloadOfTheAwaitedModelOffersToTryAgain) {
     service->message.set("Could not download");
     service->modelMissing.set(true);
     service->setStatus(Status::error);
-    EXPECT_EQ(LiveScreen::strip(*state, *service),
+    EXPECT_EQ(LiveScreen::strip(state->ui(), state->models(), *service),
               (Strip{.text = "Could not download", .kind = StripKind::bad, .retryButton = true}));
     screen->show();
     EXPECT_EQ(screen->warningStrip()->findChild<AButton*>("models.open"), nullptr);
@@ -120,7 +123,7 @@ TEST_F(LiveScreenTest, AFailedDownloadOfTheAwaitedModelOffersToTryAgain) {
 
     // While it downloads again the strip says so, and there is nothing to try again yet.
     state->models().whisperStatus.set({.downloading = true, .phase = DownloadPhase::connecting});
-    EXPECT_EQ(LiveScreen::strip(*state, *service),
+    EXPECT_EQ(LiveScreen::strip(state->ui(), state->models(), *service),
               (Strip{.text = text("interp.modelWaiting", {{"status", text("download.connecting")}}),
                      .kind = StripKind::bad,
                      .modelsButton = true}));
@@ -179,7 +182,7 @@ TEST_F(LiveScreenTest, TheLagHasOneDecimalInTheInterfaceLanguage) {
         remake(row.language);
         service->lag.set(row.lag);
         const auto expected = row.digits ? std::optional(text("ws.lag", TextParams{{"s", *row.digits}})) : std::nullopt;
-        EXPECT_EQ(LiveScreen::lagText(*state, *service), expected) << row.language.value_or("en");
+        EXPECT_EQ(LiveScreen::lagText(state->ui(), *service), expected) << row.language.value_or("en");
         EXPECT_EQ(screen->lagLabel().isVisibleTo(screen.get()), row.lag.has_value());
         if (row.lag) {
             EXPECT_EQ(screen->lagLabel().text(), *expected);

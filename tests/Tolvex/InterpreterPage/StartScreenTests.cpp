@@ -46,8 +46,9 @@ protected:
     StartScreenTest() {
         TaskbarEntry::mode = TaskbarEntry::Mode::windows;
         view = std::make_unique<InterpreterView>(
-            *state, *service, *service, service->speech(), [](SettingsTab) {}, [] {});
-        screen.reset(new StartScreen(*state, *service, *service, service->liveSession(), *view));
+            state->settings(), state->models(), *service, *service, service->speech(), [](SettingsTab) {}, [] {});
+        screen.reset(new StartScreen(state->ui(), state->settings(), state->records(), state->workspace(),
+                                     state->links(), *service, *service, service->liveSession(), *view));
         screen->resize(900, 760);
     }
     ~StartScreenTest() override {
@@ -180,10 +181,10 @@ TEST_F(StartScreenTest, APickFromAMenuWhoseScreenWasBuiltAnewStillReachesTheServ
 
 TEST_F(StartScreenTest, TheDeviceLabelNamesTheFirstMatchingDevice) {
     const std::vector<AudioDevices::Input> same{{"a", "First"}, {"a", "Second"}};
-    EXPECT_EQ(StartScreen::deviceLabel(*state, "mic:a", same), "First");
-    EXPECT_EQ(StartScreen::deviceLabel(*state, "mic:b", same), text("ws.choose"));
-    EXPECT_EQ(StartScreen::deviceLabel(*state, "system", {}), text("ws.choose"));
-    EXPECT_EQ(StartScreen::deviceLabel(*state, "a", same), text("ws.choose")) << "only a mic: id names a device";
+    EXPECT_EQ(StartScreen::deviceLabel(state->ui(), "mic:a", same), "First");
+    EXPECT_EQ(StartScreen::deviceLabel(state->ui(), "mic:b", same), text("ws.choose"));
+    EXPECT_EQ(StartScreen::deviceLabel(state->ui(), "system", {}), text("ws.choose"));
+    EXPECT_EQ(StartScreen::deviceLabel(state->ui(), "a", same), text("ws.choose")) << "only a mic: id names a device";
 }
 
 // --- The languages ---
@@ -297,7 +298,7 @@ TEST_F(StartScreenTest, TheSavingLineHasFourForms) {
                                             {true, false, "ws.savedAsText", "ws.speechNotRecorded"},
                                             {false, true, "ws.notSaved", "ws.speechRecorded"},
                                             {false, false, "ws.notSaved", "ws.speechNotRecorded"}})
-        EXPECT_EQ(StartScreen::savingLine(*state, row.saving, row.recording),
+        EXPECT_EQ(StartScreen::savingLine(state->ui(), row.saving, row.recording),
                   text(row.first) + " \u00B7 " + text(row.second));
 }
 
@@ -315,7 +316,7 @@ TEST_F(StartScreenTest, TheSavingLineFollowsTheSettings) {
         ASSERT_TRUE(state->settings().save(
             {{"interpreterSaveSessions", row.saveSessions}, {"interpreterRecordAudio", row.recordAudio}}));
         const std::string expected = text(row.first) + " \u00B7 " + text(row.second);
-        EXPECT_EQ(StartScreen::savingLine(*state, service->liveSession()), expected);
+        EXPECT_EQ(StartScreen::savingLine(state->ui(), service->liveSession()), expected);
         EXPECT_EQ(savingText(), expected);
     }
 }
@@ -327,16 +328,17 @@ TEST_F(StartScreenTest, TheSavingLineSaysNotSavedWhileTheSessionsFolderCannotBeU
     const auto folder = state->records().sessions().dir();
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "not a folder";
-    screen.reset(new StartScreen(*state, *service, *service, service->liveSession(), *view));
+    screen.reset(new StartScreen(state->ui(), state->settings(), state->records(), state->workspace(), state->links(),
+                                 *service, *service, service->liveSession(), *view));
     const SessionListLoad& load = screen->findChild<RecentSessionsList*>()->load();
-    EXPECT_EQ(savingText(), StartScreen::savingLine(*state, true, true));
+    EXPECT_EQ(savingText(), StartScreen::savingLine(state->ui(), true, true));
     ASSERT_TRUE(main->runUntil([&] { return load.landings() >= 1; }));
-    EXPECT_EQ(savingText(), StartScreen::savingLine(*state, false, false));
+    EXPECT_EQ(savingText(), StartScreen::savingLine(state->ui(), false, false));
 
     std::filesystem::remove(folder);
     state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
     ASSERT_TRUE(main->runUntil([&] { return load.landings() >= 2; }));
-    EXPECT_EQ(savingText(), StartScreen::savingLine(*state, true, true));
+    EXPECT_EQ(savingText(), StartScreen::savingLine(state->ui(), true, true));
 }
 
 TEST_F(StartScreenTest, TheHintShowsTheInterpreterHotkeyAndNoKeysWithout) {

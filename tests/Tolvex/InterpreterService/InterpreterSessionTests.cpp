@@ -362,9 +362,10 @@ TEST_F(InterpreterSessions, TheStartScreenSaysWhatTheNextRunKeeps) {
     startListening();
     service->stop();
     InterpreterView view(
-        *state, *service, *service, service->speech(), [](SettingsTab) {}, [] {});
-    const std::unique_ptr<StartScreen> screen(
-        new StartScreen(*state, *service, *service, service->liveSession(), view));
+        state->settings(), state->models(), *service, *service, service->speech(), [](SettingsTab) {}, [] {});
+    const std::unique_ptr<StartScreen> screen(new StartScreen(state->ui(), state->settings(), state->records(),
+                                                              state->workspace(), state->links(), *service, *service,
+                                                              service->liveSession(), view));
     const auto line = [&] { return screen->choices()->findChild<KitLabel*>("interp.saving")->text(); };
     EXPECT_EQ(line(), text("ws.notSaved") + " \u00B7 " + text("ws.speechNotRecorded"));
 

@@ -32,7 +32,13 @@ protected:
         return view.header()->findChild<Button*>(anchor);
     }
 
-    InterpreterWindowView view{*state,
+    InterpreterWindowView view{state->ui(),
+                               state->settings(),
+                               state->models(),
+                               state->records().clock(),
+                               state->workspace(),
+                               state->links(),
+                               state->account(),
                                *service,
                                *service,
                                service->speech(),
@@ -116,7 +122,8 @@ TEST_F(InterpreterHeaderTest, TheTeleprompterButtonIsLabelledWhenWideAndAnIconWh
         bool labelled;
     };
     for (const Row& row : std::vector<Row>{{900, true}, {535, true}, {330, false}}) {
-        InterpreterHeader header(*state, *service, *service, view, view.actions(), [] {});
+        InterpreterHeader header(state->ui(), state->settings(), state->models(), state->links(), state->account(),
+                                 *service, *service, view, view.actions(), [] {});
         header.resize(row.width, InterpreterHeader::height);
         header.show();
         header.layout()->activate();

@@ -33,8 +33,11 @@ protected:
     }
     // The badge of the interpreter's own window and the header of its page, each over its own view as in the app.
     void show() {
-        badge = std::make_unique<ModelBadge>(*state, *service, windowView, [] {});
-        header = std::make_unique<EmbeddedHeader>(*state, *service, *service, pageView, true, [] {});
+        badge = std::make_unique<ModelBadge>(state->ui(), state->settings(), state->models(), state->account(),
+                                             *service, windowView, [] {});
+        header = std::make_unique<EmbeddedHeader>(state->ui(), state->settings(), state->models(), state->workspace(),
+                                                  state->links(), state->account(), *service, *service, pageView, true,
+                                                  [] {});
     }
     // The text of the header's source chip as it is now: the row is built again after a change.
     std::string headerSource() const {
@@ -44,8 +47,10 @@ protected:
     }
 
     RefusingPort refusing;
-    InterpreterView windowView{*state, *service, *service, service->speech(), [](SettingsTab) {}, [] {}};
-    InterpreterView pageView{*state, *service, *service, service->speech(), [](SettingsTab) {}, [] {}};
+    InterpreterView windowView{state->settings(), state->models(),    *service, *service,
+                               service->speech(), [](SettingsTab) {}, [] {}};
+    InterpreterView pageView{state->settings(), state->models(),    *service, *service,
+                             service->speech(), [](SettingsTab) {}, [] {}};
     std::unique_ptr<ModelBadge> badge;
     std::unique_ptr<EmbeddedHeader> header;
 };

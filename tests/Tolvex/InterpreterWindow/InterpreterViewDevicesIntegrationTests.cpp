@@ -64,7 +64,8 @@ TEST_F(InterpreterViewDevices, AMicrophoneThatGoesLeavesTheMenuWhileTheWindowSta
     const std::string module = loadMicrophone("usbmic", "USB Mic");
     loadMicrophone("headset", "Headset");
     InterpreterWindowView view(
-        *state, *service, *service, service->speech(), service->liveSession(), [](SettingsTab) {}, [] {});
+        state->ui(), state->settings(), state->models(), state->records().clock(), state->workspace(), state->links(),
+        state->account(), *service, *service, service->speech(), service->liveSession(), [](SettingsTab) {}, [] {});
     view.resize(535, 620);
     view.show();
     ASSERT_TRUE(offers(view, "usbmic"));
@@ -91,7 +92,8 @@ TEST_F(InterpreterViewDevices, AMicrophonePluggedInWhileThePageShowsIsOffered) {
     service->sentences.set({heard});
     state->links().interpreter.assign(service.get());
     {
-        InterpreterPage page(*state);
+        InterpreterPage page(state->ui(), state->settings(), state->models(), state->records(), state->workspace(),
+                             state->links(), state->account());
         page.resize(1200, 780);
         page.show();
         auto& view = *static_cast<InterpreterView*>(page.shown());

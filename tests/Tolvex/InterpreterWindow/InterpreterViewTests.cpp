@@ -35,7 +35,13 @@ protected:
 
     std::vector<SettingsTab> tabs;
     int modelsOpened = 0;
-    InterpreterWindowView view{*state,
+    InterpreterWindowView view{state->ui(),
+                               state->settings(),
+                               state->models(),
+                               state->records().clock(),
+                               state->workspace(),
+                               state->links(),
+                               state->account(),
                                *service,
                                *service,
                                service->speech(),

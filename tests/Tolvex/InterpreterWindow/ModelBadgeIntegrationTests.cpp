@@ -45,13 +45,15 @@ protected:
     }
 
     FakeChatServer cloud{"/model/v1"};
-    InterpreterView view{*state, *service, *service, service->speech(), [](SettingsTab) {}, [] {}};
+    InterpreterView view{state->settings(), state->models(),    *service, *service,
+                         service->speech(), [](SettingsTab) {}, [] {}};
     std::unique_ptr<ModelBadge> badge;
 };
 
 TEST_F(ModelBadgeOverHttp, AnAnsweringProviderIsOnlineAndANewSaveTestsOnlyANewProvider) {
     view.online = false;
-    badge = std::make_unique<ModelBadge>(*state, *service, view, [] {});
+    badge = std::make_unique<ModelBadge>(state->ui(), state->settings(), state->models(), state->account(), *service,
+                                         view, [] {});
     EXPECT_EQ(view.online, std::nullopt) << "testing";
     EXPECT_TRUE(badge->currentLook().toolTip.starts_with(text("main.checking"))) << "while the test runs";
     EXPECT_FALSE(warns());
@@ -73,7 +75,8 @@ TEST_F(ModelBadgeOverHttp, AnAnsweringProviderIsOnlineAndANewSaveTestsOnlyANewPr
 
 TEST_F(ModelBadgeOverHttp, ARefusedPortShowsTheWarning) {
     CloudAccess::set("http://127.0.0.1:" + std::to_string(freeLocalPort()), "pass");
-    badge = std::make_unique<ModelBadge>(*state, *service, view, [] {});
+    badge = std::make_unique<ModelBadge>(state->ui(), state->settings(), state->models(), state->account(), *service,
+                                         view, [] {});
     answered();
     EXPECT_EQ(view.online, false);
     EXPECT_TRUE(warns());
@@ -81,7 +84,8 @@ TEST_F(ModelBadgeOverHttp, ARefusedPortShowsTheWarning) {
 }
 
 TEST_F(ModelBadgeOverHttp, AnAnswerForAProviderMovedOnIsDropped) {
-    badge = std::make_unique<ModelBadge>(*state, *service, view, [] {});
+    badge = std::make_unique<ModelBadge>(state->ui(), state->settings(), state->models(), state->account(), *service,
+                                         view, [] {});
     // The provider changes before the cloud's answer is taken from the main queue.
     runMainUntil(*main, [&] { return modelRequests() == 1; });
     service->debugProvider.set("local");

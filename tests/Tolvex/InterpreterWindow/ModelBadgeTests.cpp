@@ -62,8 +62,8 @@ TEST_F(ModelBadgeTest, TheConnectionWordLeadsTheTooltipAndAFailureShowsTheWarnin
 TEST_F(ModelBadgeTest, TheBadgeReadsTheProviderAndShowsTheSpinnerWhileBusy) {
     state->settings().store().save({{"interpreterProvider", "local"}});
     InterpreterView view(
-        *state, model, commands, service->speech(), [](SettingsTab) {}, [] {});
-    ModelBadge badge(*state, model, view, [] {});
+        state->settings(), state->models(), model, commands, service->speech(), [](SettingsTab) {}, [] {});
+    ModelBadge badge(state->ui(), state->settings(), state->models(), state->account(), model, view, [] {});
     EXPECT_EQ(view.badge.id, "local");
     EXPECT_EQ(view.badge.provider, "Tolvex Offline");
     EXPECT_EQ(badge.objectName(), "interp.source.local");

@@ -51,7 +51,8 @@ protected:
     ~VoiceBarTest() override { actions.reset(); }
 
     std::unique_ptr<VoiceBar> bar() {
-        auto made = std::make_unique<VoiceBar>(*state, service->speech(), *actions, [this] { ++modelsOpened; });
+        auto made = std::make_unique<VoiceBar>(state->ui(), state->settings(), state->models(), service->speech(),
+                                               *actions, [this] { ++modelsOpened; });
         made->resize(535, 120);
         return made;
     }
@@ -153,7 +154,7 @@ TEST_F(VoiceBarTest, TheMenusOfferTheirChoicesInTheInterfaceLanguage) {
     translatedAsEnglish = {"de"};  // German numbers, English words
     for (const Row& row : std::vector<Row>{{"en", "1.2×", "1.8×", "0.15"}, {"de", "1,2×", "1,8×", "0,15"}}) {
         remake(row.language);
-        const auto rates = VoiceBar::rateOptions(*state);
+        const auto rates = VoiceBar::rateOptions(state->ui());
         ASSERT_EQ(rates.size(), 16u);
         EXPECT_EQ(rates[0].value, 0.0);
         EXPECT_EQ(rates[0].title, text("interp.ttsRateAdaptive"));
@@ -164,13 +165,13 @@ TEST_F(VoiceBarTest, TheMenusOfferTheirChoicesInTheInterfaceLanguage) {
         EXPECT_EQ(rates[7].title, row.rate12);
         EXPECT_EQ(rates[15].value, 2.0);
 
-        const auto gaps = VoiceBar::gapOptions(*state);
+        const auto gaps = VoiceBar::gapOptions(state->ui());
         ASSERT_EQ(gaps.size(), 10u);
         EXPECT_EQ(gaps[2].title, text("interp.ttsGapShort", {{"seconds", row.gap150}}));
         EXPECT_EQ(gaps[0].title, text("interp.ttsGapShort", {{"seconds", "0"}}));
         EXPECT_EQ(gaps[9].title, text("interp.ttsGapShort", {{"seconds", "2"}}));
     }
-    const auto ducks = VoiceBar::duckOptions(*state);
+    const auto ducks = VoiceBar::duckOptions(state->ui());
     ASSERT_EQ(ducks.size(), 12u);
     EXPECT_EQ(ducks[0].value, -1.0);
     EXPECT_EQ(ducks[0].title, text("interp.duckNone"));
@@ -201,11 +202,11 @@ TEST_F(VoiceBarTest, TheProgressAndTheDuckNameReadAsNumbers) {
 
     VoiceBar::Values values;
     values.duckVolume = 1.0;
-    EXPECT_EQ(VoiceBar::duckAccessibleName(*state, values), text("interp.duckVolume", {{"volume", "100"}}));
+    EXPECT_EQ(VoiceBar::duckAccessibleName(state->ui(), values), text("interp.duckVolume", {{"volume", "100"}}));
     values.duckVolume = 0.25;
-    EXPECT_EQ(VoiceBar::duckAccessibleName(*state, values), text("interp.duckVolume", {{"volume", "25"}}));
+    EXPECT_EQ(VoiceBar::duckAccessibleName(state->ui(), values), text("interp.duckVolume", {{"volume", "25"}}));
     values.duckOn = false;
-    EXPECT_EQ(VoiceBar::duckAccessibleName(*state, values), text("interp.duckOriginal"));
+    EXPECT_EQ(VoiceBar::duckAccessibleName(state->ui(), values), text("interp.duckOriginal"));
 }
 
 TEST_F(VoiceBarTest, TheBarShowsItsControlsForWhatHolds) {

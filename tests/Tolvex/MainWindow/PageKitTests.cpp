@@ -352,7 +352,8 @@ TEST_F(PageKitTest, PanelRows) {
 }
 
 TEST_F(PageKitTest, TheInterpreterPageIsAHeaderUntilTheServiceExists) {
-    InterpreterPage page(*state);
+    InterpreterPage page(state->ui(), state->settings(), state->models(), state->records(), state->workspace(),
+                         state->links(), state->account());
     auto* title = page.shown()->findChild<KitLabel*>();
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), state->ui().t()("ws.page.interpreter"));

@@ -55,7 +55,9 @@ TEST_F(LiveScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
     service->setStatus(InterpreterService::Status::listening);
 
     makePage();
-    auto* screenWidget = new LiveScreen(*state, *service, *service, service->speech(), *view);
+    auto* screenWidget =
+        new LiveScreen(state->ui(), state->settings(), state->models(), state->records().clock(), state->workspace(),
+                       state->links(), state->account(), *service, *service, service->speech(), *view);
     (new QVBoxLayout(page.get()))->addWidget(screenWidget);
 
     for (const Skin skin : {Skin::aurora, Skin::graphite}) {
@@ -88,7 +90,9 @@ TEST_F(LiveScreenDesktop, TheNewestLineStaysWholeInViewWhenTheWarningChangesAndA
     service->draft.set("und dann noch");
     service->setStatus(InterpreterService::Status::listening);
     makePage();
-    auto* screenWidget = new LiveScreen(*state, *service, *service, service->speech(), *view);
+    auto* screenWidget =
+        new LiveScreen(state->ui(), state->settings(), state->models(), state->records().clock(), state->workspace(),
+                       state->links(), state->account(), *service, *service, service->speech(), *view);
     (new QVBoxLayout(page.get()))->addWidget(screenWidget);
     ASSERT_FALSE(shown(Skin::aurora, Appearance::light, 300ms, "live-screen-newest-line").isNull());
     const LiveTranscript& transcript = screenWidget->transcript();

@@ -37,7 +37,7 @@ protected:
     // puts in it.
     void makePage() {
         view = std::make_unique<InterpreterView>(
-            *state, *service, *service, service->speech(), [](SettingsTab) {}, [] {});
+            state->settings(), state->models(), *service, *service, service->speech(), [](SettingsTab) {}, [] {});
         page = std::make_unique<QWidget>();
         page->setAutoFillBackground(true);
     }

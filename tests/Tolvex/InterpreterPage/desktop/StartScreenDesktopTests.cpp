@@ -26,7 +26,8 @@ TEST_F(StartScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
     ASSERT_TRUE(state->settings().save({{"interpreterView", "teleprompter"}, {"interpreterSaveSessions", true}}));
     makePage();
     view->devices = {{"usb-1", "Jabra Evolve2 65"}};
-    auto* screenWidget = new StartScreen(*state, *service, *service, service->liveSession(), *view);
+    auto* screenWidget = new StartScreen(state->ui(), state->settings(), state->records(), state->workspace(),
+                                         state->links(), *service, *service, service->liveSession(), *view);
     (new QVBoxLayout(page.get()))->addWidget(screenWidget);
 
     for (const Skin skin : {Skin::aurora, Skin::graphite}) {

@@ -35,7 +35,9 @@ protected:
         service->targetLang.set("de");
         service->setStatus(Status::listening);
         makePage();
-        screen = new LiveScreen(*state, *service, *service, service->speech(), *view);
+        screen = new LiveScreen(state->ui(), state->settings(), state->models(), state->records().clock(),
+                                state->workspace(), state->links(), state->account(), *service, *service,
+                                service->speech(), *view);
         (new QVBoxLayout(page.get()))->addWidget(screen);
         page->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         page->show();
