@@ -202,7 +202,8 @@ QWidget* InterpreterTab::voiceField() {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     line->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
-    preview_ = new PreviewVoiceButton(state_, SInterpreter::voice(draft_), SInterpreter::target(draft_),
+    preview_ = new PreviewVoiceButton(state_.ui(), state_.models(), state_.settings(), state_.links(),
+                                      SInterpreter::voice(draft_), SInterpreter::target(draft_),
                                       InterpreterModels::voice(draft_.values()));
     line->addWidget(preview_);
     // Takes a hint line to show the hint that fits the quality.

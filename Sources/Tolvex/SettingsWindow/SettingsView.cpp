@@ -276,7 +276,8 @@ QWidget* SettingsView::tabPage(SettingsTab tab) {
     };
     switch (tab) {
         case SettingsTab::provider:
-            return new ProviderTab(state_, draft_, [this](const std::string& panel) { providerPanel_ = panel; });
+            return new ProviderTab(state_.ui(), state_.models(), state_.settings(), state_.links(), draft_,
+                                   [this](const std::string& panel) { providerPanel_ = panel; });
         case SettingsTab::assistant:
             return new AssistantTab(state_.ui(), state_.models(), state_.shared(), draft_);
         case SettingsTab::voice:
@@ -289,7 +290,7 @@ QWidget* SettingsView::tabPage(SettingsTab tab) {
             return new PermissionsTab(state_.ui(), state_.links(), state_.records(), *permissions_,
                                       [this] { requestTrust(); });
         case SettingsTab::licenses:
-            return new LicensesTab(state_, Licenses::folder());
+            return new LicensesTab(state_.ui(), state_.records(), Licenses::folder());
         case SettingsTab::styles:
             return new StylesTab(state_.ui(), state_.models(), state_.shared(), draft_);
         case SettingsTab::appearance:

@@ -311,7 +311,8 @@ TEST_F(InterpreterTabTest, TheVoiceMenuIsTitledByTheSpeechVoiceLabel) {
 }
 
 TEST_F(InterpreterTabTest, ThePreviewButtonEndsAtOnceWithoutAServiceAndRunsOneSampleAtATime) {
-    PreviewVoiceButton* button = shown(new PreviewVoiceButton(*state, "supertonic:F1", "xx", SpeechSource::local));
+    PreviewVoiceButton* button = shown(new PreviewVoiceButton(
+        state->ui(), state->models(), state->settings(), state->links(), "supertonic:F1", "xx", SpeechSource::local));
     button->button()->click();
     EXPECT_FALSE(button->previewing());
     EXPECT_TRUE(button->button()->isEnabled());
