@@ -10,13 +10,11 @@
 #include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/DS/DSButton.hpp"
-#include "State/ModelsState.hpp"
 #include "State/ServiceLinks.hpp"
-#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
-PreviewVoiceButton::PreviewVoiceButton(const KitContext& ui, ModelsState& models, SettingsState& settings,
+PreviewVoiceButton::PreviewVoiceButton(const KitContext& ui, const ModelsState& models, SettingsState& settings,
                                        const ServiceLinks& links, std::string voice, std::string lang,
                                        std::optional<SpeechSource> source, QWidget* parent)
     : QWidget(parent),

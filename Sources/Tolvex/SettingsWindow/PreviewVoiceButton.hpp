@@ -25,9 +25,9 @@ class PreviewVoiceButton : public QWidget {
 
 public:
     // `source`: the engine that speaks (none: the settings' pick).
-    PreviewVoiceButton(const KitContext& ui, ModelsState& models, SettingsState& settings, const ServiceLinks& links,
-                       std::string voice, std::string lang, std::optional<SpeechSource> source,
-                       QWidget* parent = nullptr);
+    PreviewVoiceButton(const KitContext& ui, const ModelsState& models, SettingsState& settings,
+                       const ServiceLinks& links, std::string voice, std::string lang,
+                       std::optional<SpeechSource> source, QWidget* parent = nullptr);
     // A sample that still plays stops.
     ~PreviewVoiceButton() override;
 
@@ -41,7 +41,7 @@ private:
     void setPreviewing(bool previewing);
 
     const KitContext& ui_;
-    ModelsState& models_;
+    const ModelsState& models_;
     SettingsState& settings_;
     const ServiceLinks& links_;
     std::string voice_;

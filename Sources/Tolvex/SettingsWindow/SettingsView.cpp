@@ -283,9 +283,11 @@ QWidget* SettingsView::tabPage(SettingsTab tab) {
         case SettingsTab::voice:
             return new VoiceTab(state_.ui(), state_.models(), state_.settings(), draft_, openModels);
         case SettingsTab::interpreter:
-            return new InterpreterTab(state_, draft_, openModels);
+            return new InterpreterTab(state_.ui(), state_.models(), state_.settings(), state_.shared(), state_.links(),
+                                      draft_, openModels);
         case SettingsTab::hotkeys:
-            return new HotkeysTab(state_, draft_, HotkeyCenter::shared());
+            return new HotkeysTab(state_.ui(), state_.models(), state_.settings(), state_.shared(), draft_,
+                                  HotkeyCenter::shared());
         case SettingsTab::permissions:
             return new PermissionsTab(state_.ui(), state_.links(), state_.records(), *permissions_,
                                       [this] { requestTrust(); });
@@ -294,7 +296,7 @@ QWidget* SettingsView::tabPage(SettingsTab tab) {
         case SettingsTab::styles:
             return new StylesTab(state_.ui(), state_.models(), state_.shared(), draft_);
         case SettingsTab::appearance:
-            return new AppearanceTab(state_, draft_);
+            return new AppearanceTab(state_.ui(), state_.settings(), state_.shared(), draft_);
         default:
             break;
     }
