@@ -16,7 +16,7 @@
 #include "SettingsWindow/SettingsCard.hpp"
 #include "SettingsWindow/SettingsField.hpp"
 #include "SettingsWindow/SkinPicker.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -43,8 +43,9 @@ KitLabel* appearanceNote(const std::string& text, DynColor colour) {
 
 }  // namespace
 
-AppearanceTab::AppearanceTab(AppState& state, SettingsDraft& draft, QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft) {
+AppearanceTab::AppearanceTab(InterfaceState& ui, SettingsState& settings, const SharedData& shared,
+                             SettingsDraft& draft, QWidget* parent)
+    : QWidget(parent), ui_(ui), settings_(settings), shared_(shared), draft_(draft) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -60,13 +61,13 @@ int AppearanceTab::percent(const SettingsDraft& draft, const SettingsKeys::Numbe
 }
 
 QWidget* AppearanceTab::choicesCard() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto* card = new SettingsCard();
     card->add(new SettingsField(t("settings.uiLanguage"), std::nullopt, nullptr, languageChoice()));
 
     const auto atOnce = [this](const std::string& key) {
         return [this, key](const std::string& value) {
-            AppearanceChoices::saveAtOnce(state_.ui(), state_.settings(), draft_, key, value);
+            AppearanceChoices::saveAtOnce(ui_, settings_, draft_, key, value);
         };
     };
     auto* theme = new DSSegmented<std::string>({[this] { return draft_.text(SettingsKeys::theme); }, atOnce("theme")},
@@ -77,11 +78,11 @@ QWidget* AppearanceTab::choicesCard() {
     theme->setAccessibleName(QString::fromStdString(t("settings.theme")));
     card->add(new SettingsField(t("settings.theme"), std::nullopt, nullptr, theme));
 
-    skins_ = new SkinPicker(state_.ui(), {[this] { return Skins::from(draft_.text(SettingsKeys::uiSkin)); },
-                                          [this](const Skin& skin) {
-                                              AppearanceChoices::saveAtOnce(state_.ui(), state_.settings(), draft_,
-                                                                            "uiSkin", std::string(rawValue(skin)));
-                                          }});
+    skins_ = new SkinPicker(ui_, {[this] { return Skins::from(draft_.text(SettingsKeys::uiSkin)); },
+                                  [this](const Skin& skin) {
+                                      AppearanceChoices::saveAtOnce(ui_, settings_, draft_, "uiSkin",
+                                                                    std::string(rawValue(skin)));
+                                  }});
     skins_->setAccessibleName(QString::fromStdString(t("settings.skin")));
     card->add(new SettingsField(t("settings.skin"), t("settings.skinHint"), nullptr, skins_));
     // No choice of the taskbar entry: the taskbar lists the app's open windows itself, whatever "dockIcon" holds.
@@ -97,11 +98,11 @@ QWidget* AppearanceTab::languageChoice() {
     auto* language = new DSSelect<std::string>(
         {[this] { return draft_.text(SettingsKeys::uiLanguage); },
          [this](const std::string& code) { draft_.setText("uiLanguage", code); }},
-        AppearanceChoices::languageChoices(state_.ui(), state_.shared(), "settings.systemLanguage", false), DSSize::md);
+        AppearanceChoices::languageChoices(ui_, shared_, "settings.systemLanguage", false), DSSize::md);
     language->setMaximumWidth(languageWidth);
-    language->setAccessibleName(QString::fromStdString(state_.ui().t()("settings.uiLanguage")));
+    language->setAccessibleName(QString::fromStdString(ui_.t()("settings.uiLanguage")));
     column->addWidget(language);
-    restart_ = appearanceNote(state_.ui().t()("settings.uiLanguageRestart"), SkinColors::current().muted);
+    restart_ = appearanceNote(ui_.t()("settings.uiLanguageRestart"), SkinColors::current().muted);
     restart_->setObjectName("appearance:restart");
     column->addWidget(restart_);
     return box;
@@ -116,20 +117,20 @@ QWidget* AppearanceTab::opacityCard() {
                                     {AppearanceChoices::opacities().front(), AppearanceChoices::opacities().back()},
                                     AppearanceChoices::opacityStep, 4, 16);
         slider->setObjectName(QString::fromStdString("opacity:" + key));
-        slider->setAccessibleName(QString::fromStdString(state_.ui().t()(row.title)));
-        auto* field = new SettingsField(state_.ui().t()(row.title), std::nullopt, nullptr, slider);
+        slider->setAccessibleName(QString::fromStdString(ui_.t()(row.title)));
+        auto* field = new SettingsField(ui_.t()(row.title), std::nullopt, nullptr, slider);
         opacityLabels_.push_back({field->findChild<KitLabel*>("field:label"), row.setting, row.title});
         card->add(field);
     }
-    card->add(appearanceNote(state_.ui().t()("settings.opacityHint"), SkinColors::current().subtle));
-    preview_ = new AppearancePreview(state_.ui(), draft_);
+    card->add(appearanceNote(ui_.t()("settings.opacityHint"), SkinColors::current().subtle));
+    preview_ = new AppearancePreview(ui_, draft_);
     card->add(preview_);
     return card;
 }
 
 void AppearanceTab::refresh() {
     for (const auto& row : opacityLabels_)
-        row.label->setText(state_.ui().t()(row.title) + ": " + std::to_string(percent(draft_, row.setting)) + "%");
+        row.label->setText(ui_.t()(row.title) + ": " + std::to_string(percent(draft_, row.setting)) + "%");
     restart_->setVisible(AppearanceChoices::needsRestart(draft_));
     skins_->refresh();
 }

@@ -9,10 +9,12 @@
 
 namespace tolvex {
 
-class AppState;
 class AppearancePreview;
+class InterfaceState;
 class KitLabel;
 class SettingsDraft;
+class SettingsState;
+class SharedData;
 class SkinPicker;
 
 // The appearance tab of the settings window: the interface language, the theme, the skin and the taskbar entry,
@@ -23,7 +25,8 @@ class AppearanceTab : public QWidget {
     Q_OBJECT
 
 public:
-    AppearanceTab(AppState& state, SettingsDraft& draft, QWidget* parent = nullptr);
+    AppearanceTab(InterfaceState& ui, SettingsState& settings, const SharedData& shared, SettingsDraft& draft,
+                  QWidget* parent = nullptr);
 
     // The whole percentage an opacity shows: the draft's reading times 100, rounded half away from zero.
     static int percent(const SettingsDraft& draft, const SettingsKeys::NumberSetting& setting);
@@ -44,7 +47,9 @@ private:
         std::string title;
     };
 
-    AppState& state_;
+    InterfaceState& ui_;
+    SettingsState& settings_;
+    const SharedData& shared_;
     SettingsDraft& draft_;
     SkinPicker* skins_ = nullptr;
     KitLabel* restart_ = nullptr;

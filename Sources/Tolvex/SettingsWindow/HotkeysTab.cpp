@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "LanguageModels/ProviderChoice.hpp"
@@ -14,7 +15,7 @@
 #include "SettingsWindow/SettingsField.hpp"
 #include "SettingsWindow/TabBadges.hpp"
 #include "SettingsWindow/TabText.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
 #include "State/SettingsDraft.hpp"
 #include "Text/CaseMapping.hpp"
 
@@ -38,8 +39,9 @@ const std::map<std::string_view, std::string_view>& hotkeyHints() {
 
 }  // namespace
 
-HotkeysTab::HotkeysTab(AppState& state, SettingsDraft& draft, HotkeyCenter& center, QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft) {
+HotkeysTab::HotkeysTab(const KitContext& ui, const ModelsState& models, const SettingsState& settings,
+                       const SharedData& shared, SettingsDraft& draft, HotkeyCenter& center, QWidget* parent)
+    : QWidget(parent), ui_(ui), models_(models), settings_(settings), shared_(shared), draft_(draft) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* card = new SettingsCard();
@@ -47,26 +49,26 @@ HotkeysTab::HotkeysTab(AppState& state, SettingsDraft& draft, HotkeyCenter& cent
     auto* cells = new AdaptiveGrid(minColumnWidth, gap, grid);
     for (const auto& hotkey : hotkeyLabels) cells->addWidget(cell(hotkey.key, hotkey.label, center));
     card->add(grid);
-    card->add(tabText(state_.ui().t()("hk.howTo"), 12, QFont::Normal, SkinColors::current().subtle));
+    card->add(tabText(ui_.t()("hk.howTo"), 12, QFont::Normal, SkinColors::current().subtle));
     column->addWidget(card);
     column->addStretch(1);
 
     connect(&draft_, &SettingsDraft::valuesChanged, this, &HotkeysTab::follow);
-    state_.models().whisperStatus.onChange(this, &HotkeysTab::follow);
+    models_.whisperStatus.onChange(this, &HotkeysTab::follow);
     follow();
 }
 
 QWidget* HotkeysTab::cell(std::string_view key, std::string_view label, HotkeyCenter& center) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto* holder = new QWidget();
     holder->setObjectName(QString::fromUtf8(key.data(), qsizetype(key.size())));
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     // The label texts also stand inside sentences ("Also used by …"), so a label starts them with a capital.
-    auto* field = new SettingsField(
-        text::withFirstUppercased(t(label), state_.ui().localeTag()), t(hotkeyHints().at(key)), nullptr,
-        new HotkeyRecorder(state_.ui(), state_.shared(), state_.settings(), draft_, std::string(key), center));
+    auto* field =
+        new SettingsField(text::withFirstUppercased(t(label), ui_.localeTag()), t(hotkeyHints().at(key)), nullptr,
+                          new HotkeyRecorder(ui_, shared_, settings_, draft_, std::string(key), center));
     // Only dimmed: the user may still record, reset or clear a hotkey that cannot act now.
     auto* dim = new QGraphicsOpacityEffect(field);
     dim->setOpacity(dimmedOpacity);
@@ -81,7 +83,7 @@ QWidget* HotkeysTab::cell(std::string_view key, std::string_view label, HotkeyCe
 
 void HotkeysTab::follow() {
     for (const Cell& cell : cells_) {
-        const auto reason = offReason(state_.ui(), state_.models(), draft_, cell.key);
+        const auto reason = offReason(ui_, models_, draft_, cell.key);
         cell.dim->setEnabled(reason.has_value());
         cell.reason->setText(reason.value_or(""));
         cell.reason->setVisible(reason.has_value());

@@ -11,12 +11,13 @@ class QGraphicsOpacityEffect;
 
 namespace tolvex {
 
-class AppState;
 class HotkeyCenter;
 class KitContext;
 class KitLabel;
 class ModelsState;
 class SettingsDraft;
+class SettingsState;
+class SharedData;
 
 // The hotkeys tab: the seven global hotkeys as recorder fields in a grid of as many columns as fit, each with its
 // label and hint, then how recording works. The dictation hotkey is dimmed, never disabled, with the reason under
@@ -30,7 +31,8 @@ public:
     static constexpr int gap = 16;
     static constexpr double dimmedOpacity = 0.45;
 
-    HotkeysTab(AppState& state, SettingsDraft& draft, HotkeyCenter& center, QWidget* parent = nullptr);
+    HotkeysTab(const KitContext& ui, const ModelsState& models, const SettingsState& settings, const SharedData& shared,
+               SettingsDraft& draft, HotkeyCenter& center, QWidget* parent = nullptr);
 
     // Why the hotkey of `key` cannot act now, in the interface language; none when it can.
     static std::optional<std::string> offReason(const KitContext& ui, const ModelsState& models,
@@ -45,7 +47,10 @@ private:
     QWidget* cell(std::string_view key, std::string_view label, HotkeyCenter& center);
     void follow();
 
-    AppState& state_;
+    const KitContext& ui_;
+    const ModelsState& models_;
+    const SettingsState& settings_;
+    const SharedData& shared_;
     SettingsDraft& draft_;
     std::vector<Cell> cells_;
 };

@@ -31,7 +31,8 @@
 #include "SettingsWindow/ToggleRow.hpp"
 #include "SettingsWindow/VoiceQualityField.hpp"
 #include "SpeechOutput/SpeechVoices.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
 #include "State/SettingsDraft.hpp"
 
 namespace tolvex {
@@ -53,25 +54,34 @@ KitLabel* interpreterTabText(const std::string& text, double points, std::option
 KitLabel* fieldLabel(QWidget* field) { return field->findChild<KitLabel*>("field:label"); }
 
 // A switch of the card over a switch of the draft.
-ToggleRow* interpreterToggle(AppState& state, SettingsDraft& draft, const std::string& titleKey,
+ToggleRow* interpreterToggle(const KitContext& ui, SettingsDraft& draft, const std::string& titleKey,
                              const SettingsKeys::Switch& setting) {
     const std::string key(setting.key);
-    return new ToggleRow(state.ui().t()(titleKey),
+    return new ToggleRow(ui.t()(titleKey),
                          {[&draft, setting] { return draft.flag(setting); },
                           [&draft, key](const bool& on) { draft.setToggle(key, on); }},
-                         new KitLabel(state.ui().t()(titleKey + "Desc")));
+                         new KitLabel(ui.t()(titleKey + "Desc")));
 }
 
 }  // namespace
 
-InterpreterTab::InterpreterTab(AppState& state, SettingsDraft& draft, std::function<void()> openModels, QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft), openModels_(std::move(openModels)) {
+InterpreterTab::InterpreterTab(const InterfaceState& ui, const ModelsState& models, SettingsState& settings,
+                               const SharedData& shared, const ServiceLinks& links, SettingsDraft& draft,
+                               std::function<void()> openModels, QWidget* parent)
+    : QWidget(parent),
+      ui_(ui),
+      models_(models),
+      settings_(settings),
+      shared_(shared),
+      links_(links),
+      draft_(draft),
+      openModels_(std::move(openModels)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    auto* models = new SettingsCard;
-    models->add(new InterpreterModelsField(state_.ui(), state_.models(), draft_));
-    column->addWidget(models);
+    auto* modelsCard = new SettingsCard;
+    modelsCard->add(new InterpreterModelsField(ui_, models_, draft_));
+    column->addWidget(modelsCard);
     callouts_ = new QWidget;
     auto* callouts = new QVBoxLayout(callouts_);
     callouts->setContentsMargins(0, 0, 0, 0);
@@ -80,13 +90,13 @@ InterpreterTab::InterpreterTab(AppState& state, SettingsDraft& draft, std::funct
     column->addWidget(mainCard());
     auto* prompt = new SettingsCard;
     prompt->add(new SettingsField(
-        state_.ui().t()("interp.prompt"), std::nullopt, nullptr,
-        new PromptEditor(state_.ui(), state_.shared(), draft_, EditablePrompt{EditablePrompt::Kind::interpreter}, 10)));
+        ui_.t()("interp.prompt"), std::nullopt, nullptr,
+        new PromptEditor(ui_, shared_, draft_, EditablePrompt{EditablePrompt::Kind::interpreter}, 10)));
     column->addWidget(prompt);
     column->addStretch(1);
 
     connect(&draft_, &SettingsDraft::valuesChanged, this, &InterpreterTab::refresh);
-    onAnyChange(this, &InterpreterTab::refresh, state_.models().whisperStatus, state_.models().supertonicStatus);
+    onAnyChange(this, &InterpreterTab::refresh, models_.whisperStatus, models_.supertonicStatus);
     refresh();
 }
 
@@ -107,7 +117,7 @@ QWidget* InterpreterTab::mainCard() {
 }
 
 void InterpreterTab::addListeningRows(QWidget* card) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
     auto* add = static_cast<SettingsCard*>(card);
     // A particular microphone, chosen elsewhere, shows as the default one; nothing is written until a pick.
@@ -126,8 +136,8 @@ void InterpreterTab::addListeningRows(QWidget* card) {
         new SettingsField("", t("interp.pauseHint"), nullptr, slider(SettingsKeys::interpreterPauseMs, 300, 1500, 100));
     pauseLabel_ = fieldLabel(uiAnchor(pause, "interp.pause"));
     add->add(pause);
-    add->add(interpreterToggle(state_, draft_, "interp.showSource", SettingsKeys::interpreterShowSource));
-    add->add(interpreterToggle(state_, draft_, "interp.showDraft", SettingsKeys::interpreterShowDraft));
+    add->add(interpreterToggle(ui_, draft_, "interp.showSource", SettingsKeys::interpreterShowSource));
+    add->add(interpreterToggle(ui_, draft_, "interp.showDraft", SettingsKeys::interpreterShowDraft));
     draftCostText_ = interpreterTabText("", 12.5, std::nullopt);
     draftCost_ =
         uiAnchor(new Callout(Callout::Tone::warning, "exclamationmark.triangle", draftCostText_), "interp.draftCost");
@@ -135,10 +145,10 @@ void InterpreterTab::addListeningRows(QWidget* card) {
 }
 
 void InterpreterTab::addSessionRows(QWidget* card) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
     auto* add = static_cast<SettingsCard*>(card);
-    add->add(uiAnchor(interpreterToggle(state_, draft_, "interp.saveSessions", SettingsKeys::interpreterSaveSessions),
+    add->add(uiAnchor(interpreterToggle(ui_, draft_, "interp.saveSessions", SettingsKeys::interpreterSaveSessions),
                       "interp.saveSessions"));
     // Speech is kept only with a saved session; the stored choice waits, unchanged, while saving is off.
     record_ =
@@ -159,19 +169,19 @@ void InterpreterTab::addSessionRows(QWidget* card) {
     lines->addWidget(record_);
     lines->addWidget(recordNote_);
     add->add(record);
-    add->add(new ChangedOutsideNote(state_.settings(), {"interpreterSaveSessions", "interpreterRecordAudio"},
+    add->add(new ChangedOutsideNote(settings_, {"interpreterSaveSessions", "interpreterRecordAudio"},
                                     t("settings.changedOutsideSwitch"), ChangedOutsideNote::Form::callout));
 }
 
 void InterpreterTab::addSpeechRows(QWidget* card) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     SettingsDraft& draft = draft_;
     auto* add = static_cast<SettingsCard*>(card);
     add->add(new ToggleRow(t("interp.tts"),
                            {[&draft] { return draft.flag(SettingsKeys::interpreterTtsEnabled); },
                             [&draft](const bool& on) { draft.setToggle("interpreterTtsEnabled", on); }},
                            new KitLabel(t("interp.ttsDesc"))));
-    auto* target = languagePicker(state_.ui(),
+    auto* target = languagePicker(ui_,
                                   {[&draft] { return SInterpreter::target(draft); },
                                    [&draft](const std::string& code) { draft.setText("interpreterTargetLang", code); }},
                                   std::nullopt);
@@ -182,13 +192,13 @@ void InterpreterTab::addSpeechRows(QWidget* card) {
     rate_ = new SettingsField("", t("interp.ttsRateDesc"), nullptr, tempoChoice());
     rateLabel_ = fieldLabel(uiAnchor(rate_, "interp.rate"));
     add->add(rate_);
-    quality_ = uiAnchor(new VoiceQualityField(state_.ui(), draft_), "interp.steps");
+    quality_ = uiAnchor(new VoiceQualityField(ui_, draft_), "interp.steps");
     add->add(quality_);
     gap_ = new SettingsField("", t("interp.ttsGapHint"), nullptr,
                              slider(SettingsKeys::interpreterTtsGapMs, 0, InterpreterActions::gapMaxMs, 50));
     gapLabel_ = fieldLabel(uiAnchor(gap_, "interp.gap"));
     add->add(gap_);
-    duck_ = uiAnchor(interpreterToggle(state_, draft_, "interp.duckOriginal", SettingsKeys::interpreterDuckOriginal),
+    duck_ = uiAnchor(interpreterToggle(ui_, draft_, "interp.duckOriginal", SettingsKeys::interpreterDuckOriginal),
                      "interp.duck");
     add->add(duck_);
     duckVolume_ = new SettingsField("", std::nullopt, nullptr, slider(SettingsKeys::interpreterDuckVolume, 0, 1, 0.05));
@@ -202,11 +212,11 @@ QWidget* InterpreterTab::voiceField() {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     line->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
-    preview_ = new PreviewVoiceButton(state_, SInterpreter::voice(draft_), SInterpreter::target(draft_),
-                                      InterpreterModels::voice(draft_.values()));
+    preview_ = new PreviewVoiceButton(ui_, models_, settings_, links_, SInterpreter::voice(draft_),
+                                      SInterpreter::target(draft_), InterpreterModels::voice(draft_.values()));
     line->addWidget(preview_);
     // Takes a hint line to show the hint that fits the quality.
-    auto* field = new SettingsField(state_.ui().t()("interp.voice"), " ", nullptr, row);
+    auto* field = new SettingsField(ui_.t()("interp.voice"), " ", nullptr, row);
     voiceHint_ = field->findChild<KitLabel*>("field:hint");
     return field;
 }
@@ -222,16 +232,16 @@ QWidget* InterpreterTab::slider(const SettingsKeys::NumberSetting& setting, doub
 QWidget* InterpreterTab::tempoChoice() {
     // Auto (0) or the fixed rate's nearest choice, as the interpreter's page and section offer it.
     SettingsDraft& draft = draft_;
-    AppState& state = state_;
+    const ModelsState& models = models_;
     auto* select = new DSSelect<double>(
         {[&draft] {
              const double shown = InterpreterActions::shownTempo(draft.number(SettingsKeys::interpreterTtsRate));
              return shown > 0 ? InterpreterActions::nearest(InterpreterActions::fixedRates(), shown) : 0.0;
          },
-         [&draft, &state](const double& chosen) {
-             draft.setDouble("interpreterTtsRate", InterpreterActions::storedTempo(chosen, state.models().ttsRates()));
+         [&draft, &models](const double& chosen) {
+             draft.setDouble("interpreterTtsRate", InterpreterActions::storedTempo(chosen, models.ttsRates()));
          }},
-        InterpreterPanel::rateOptions(state_.ui()), DSSize::md);
+        InterpreterPanel::rateOptions(ui_), DSSize::md);
     select->setMaximumWidth(voiceWidth);
     return select;
 }
@@ -244,25 +254,25 @@ void InterpreterTab::refreshCallouts() {
         delete item;
     }
     const auto add = [&](const std::string& text, const char* anchor) {
-        auto* callout = uiAnchor(new ModelMissingCallout(state_.ui(), text, openModels_), anchor);
+        auto* callout = uiAnchor(new ModelMissingCallout(ui_, text, openModels_), anchor);
         layout->addWidget(callout);
         callout->show();
     };
     const SettingsMap& values = draft_.values();
     const std::string recognition = SpeechSourceSelect::missingText(
-        state_.ui(), state_.models(), values, SettingsKeys::interpreterAsrProvider, "interp.whisperMissing");
+        ui_, models_, values, SettingsKeys::interpreterAsrProvider, "interp.whisperMissing");
     if (!recognition.empty()) add(recognition, "interp.asrMissing");
-    if (draft_.flag(SettingsKeys::interpreterTtsEnabled) && !state_.models().voiceReady(values)) {
-        const char* key = state_.models().supertonicStatus().downloading ? "models.voiceDownloading"
-                          : InterpreterModels::extraQuality(values)      ? "speech.markerMissing"
-                                                                         : "interp.voiceMissing";
-        add(state_.ui().t()(key), "interp.voiceMissing");
+    if (draft_.flag(SettingsKeys::interpreterTtsEnabled) && !models_.voiceReady(values)) {
+        const char* key = models_.supertonicStatus().downloading    ? "models.voiceDownloading"
+                          : InterpreterModels::extraQuality(values) ? "speech.markerMissing"
+                                                                    : "interp.voiceMissing";
+        add(ui_.t()(key), "interp.voiceMissing");
     }
     callouts_->setVisible(layout->count() > 0);
 }
 
 void InterpreterTab::refreshVoice(bool extra) {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     voiceHint_->setText(t(extra ? "interp.voiceHintCloud" : "interp.voiceHint"));
     preview_->setSample(SInterpreter::voice(draft_), SInterpreter::target(draft_),
                         InterpreterModels::voice(draft_.values()));
@@ -288,7 +298,7 @@ void InterpreterTab::refreshVoice(bool extra) {
 }
 
 void InterpreterTab::refresh() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const SettingsMap& values = draft_.values();
     const bool extra = InterpreterModels::extraQuality(values);
     const bool speech = draft_.flag(SettingsKeys::interpreterTtsEnabled);
@@ -296,8 +306,7 @@ void InterpreterTab::refresh() {
     refreshCallouts();
 
     pauseLabel_->setText(
-        t("interp.pause",
-          {{"seconds", state_.ui().decimal(draft_.number(SettingsKeys::interpreterPauseMs) / 1000, 1, 1)}}));
+        t("interp.pause", {{"seconds", ui_.decimal(draft_.number(SettingsKeys::interpreterPauseMs) / 1000, 1, 1)}}));
     draftCost_->setVisible(SettingsStore::flag(values, SettingsKeys::interpreterShowDraft));
     draftCostText_->setText(t(draft_.text(SettingsKeys::interpreterAsrProvider) == "cloud" ? "interp.draftCostCloud"
                                                                                            : "interp.draftCostLocal"));
@@ -305,15 +314,14 @@ void InterpreterTab::refresh() {
     record_->update();
     recordNote_->setVisible(!saving);
 
-    voiceField_->setVisible(state_.models().voiceReady(values));
+    voiceField_->setVisible(models_.voiceReady(values));
     refreshVoice(extra);
     // The rate the voice uses: Auto, or the fixed rate as stored.
     const double stored = SettingsStore::number(values, SettingsKeys::interpreterTtsRate);
-    rateLabel_->setText(t("interp.ttsRate") + ": " +
-                        (InterpreterActions::shownTempo(stored) > 0 ? state_.ui().decimal(stored, 1, 2) + "\u00D7"
-                                                                    : t("ws.tempoAuto")));
-    gapLabel_->setText(
-        t("interp.ttsGap", {{"seconds", state_.ui().decimal(InterpreterActions::gapMs(values) / 1000, 1, 2)}}));
+    rateLabel_->setText(
+        t("interp.ttsRate") + ": " +
+        (InterpreterActions::shownTempo(stored) > 0 ? ui_.decimal(stored, 1, 2) + "\u00D7" : t("ws.tempoAuto")));
+    gapLabel_->setText(t("interp.ttsGap", {{"seconds", ui_.decimal(InterpreterActions::gapMs(values) / 1000, 1, 2)}}));
     duckLabel_->setText(t("interp.duckVolume", {{"volume", std::to_string(duckPercent(values))}}));
     rate_->setVisible(speech);
     quality_->setVisible(speech && !extra);

@@ -10,23 +10,29 @@
 
 namespace tolvex {
 
-class AppState;
 class DSSelectBase;
+class InterfaceState;
 class KitLabel;
+class ModelsState;
 class PreviewVoiceButton;
+class ServiceLinks;
 class SettingsDraft;
+class SettingsState;
+class SharedData;
 
 // The settings window's page of the interpreter: where its models run, warnings with a way to the models while a
 // model it needs is missing, what it listens to and shows, whether sessions and their speech are saved, the
 // spoken translation with its language, voice (and a sample of it), rate, quality, gaps and the lowering of other
 // sound, and its instruction. Rows appear and go as the draft and the voice model change; every edit goes into the
-// draft. Main thread only; the state and the draft must outlive it.
+// draft. Main thread only; the roles and the draft must outlive it.
 class InterpreterTab : public QWidget {
     Q_OBJECT
 
 public:
     // `openModels` leads to the local models.
-    InterpreterTab(AppState& state, SettingsDraft& draft, std::function<void()> openModels, QWidget* parent = nullptr);
+    InterpreterTab(const InterfaceState& ui, const ModelsState& models, SettingsState& settings,
+                   const SharedData& shared, const ServiceLinks& links, SettingsDraft& draft,
+                   std::function<void()> openModels, QWidget* parent = nullptr);
 
     // The share of other sound while speaking as the label shows it, in whole percent.
     static long duckPercent(const SettingsMap& values);
@@ -43,7 +49,11 @@ private:
     void refreshVoice(bool extra);
     void refresh();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const ModelsState& models_;
+    SettingsState& settings_;
+    const SharedData& shared_;
+    const ServiceLinks& links_;
     SettingsDraft& draft_;
     std::function<void()> openModels_;
     QWidget* callouts_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "Kit/A/Callout.hpp"
 #include "Kit/A/Spinner.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/DS/DSButton.hpp"
 #include "Kit/DS/DSSymbol.hpp"
 #include "Kit/Style/Look.hpp"
@@ -14,7 +15,7 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "SettingsWindow/TabText.hpp"
-#include "State/AppState.hpp"
+#include "State/RecordsState.hpp"
 
 namespace tolvex {
 
@@ -33,9 +34,10 @@ protected:
 
 }  // namespace
 
-LicensesTab::LicensesTab(AppState& state, std::optional<std::filesystem::path> folder, QWidget* parent)
+LicensesTab::LicensesTab(KitContext& kit, const RecordsState& records, std::optional<std::filesystem::path> folder,
+                         QWidget* parent)
     : NoticesView(
-          state.ui(), state.records(),
+          kit, records,
           [this](bool copied) {
               copy_->setLabel(kit_.t()(copied ? "common.copied" : "common.copy"), copied ? "checkmark" : "doc.on.doc");
           },

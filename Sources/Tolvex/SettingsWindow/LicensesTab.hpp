@@ -9,8 +9,9 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
 class DSButton;
+class KitContext;
+class RecordsState;
 
 // The licences tab: an introduction, then the legal notices in a framed box under a header row with a copy
 // button, or a warning when this installation has none. The notices are read and composed on a worker while a
@@ -22,7 +23,8 @@ public:
     static constexpr int minDocumentHeight = 160;
 
     // `folder`: where the notices lie (Licenses::folder() in the app); none has no notices.
-    LicensesTab(AppState& state, std::optional<std::filesystem::path> folder, QWidget* parent = nullptr);
+    LicensesTab(KitContext& kit, const RecordsState& records, std::optional<std::filesystem::path> folder,
+                QWidget* parent = nullptr);
 
     // Null until the notices are there.
     DSButton* copyButton() const { return copy_; }

@@ -11,9 +11,12 @@
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class LocalModelBlock;
+class ModelsState;
+class ServiceLinks;
 class SettingsDraft;
+class SettingsState;
 
 // The local language models' card: its title, the device field for the model in use, one block per catalogue model
 // (install, cancel, update, and delete confirmed in place for at most one model at a time), the idle time of the
@@ -23,7 +26,8 @@ class LocalModelsCard : public SettingsCard {
     Q_OBJECT
 
 public:
-    LocalModelsCard(AppState& state, SettingsDraft& draft, QWidget* parent = nullptr);
+    LocalModelsCard(const InterfaceState& ui, ModelsState& models, SettingsState& settings, const ServiceLinks& links,
+                    SettingsDraft& draft, QWidget* parent = nullptr);
 
     // The model whose delete confirmation is open.
     const std::optional<std::string>& confirmDelete() const { return confirmDelete_; }
@@ -36,7 +40,10 @@ private:
     // What the blocks are built from: every model's state, files, error and update offer, and the confirmation.
     std::string shape() const;
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    ModelsState& models_;
+    SettingsState& settings_;
+    const ServiceLinks& links_;
     SettingsDraft& draft_;
     std::optional<std::string> confirmDelete_;
     QPointer<QWidget> body_;

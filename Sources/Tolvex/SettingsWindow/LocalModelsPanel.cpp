@@ -16,20 +16,21 @@
 #include "SettingsWindow/SettingsCard.hpp"
 #include "SettingsWindow/SupertonicCard.hpp"
 #include "SettingsWindow/WhisperModelCard.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
 namespace {
 
 // The engine's speed line, shown only while its model is installed.
-ModelSpeedLine* installedSpeedLine(AppState& state, SettingsDraft& draft, ModelEngine engine,
-                                   const ObservedSignal& changes) {
-    auto* line = new ModelSpeedLine(state.ui(), state.models(), draft, engine,
-                                    SModelLine::model(state.ui(), state.models(), state.settings(), engine));
+ModelSpeedLine* installedSpeedLine(const InterfaceState& ui, ModelsState& models, const SettingsState& settings,
+                                   SettingsDraft& draft, ModelEngine engine, const ObservedSignal& changes) {
+    auto* line = new ModelSpeedLine(ui, models, draft, engine, SModelLine::model(ui, models, settings, engine));
     line->setObjectName(QString::fromStdString("speedLine:" + std::string(rawValue(engine))));
-    const auto follow = [line, &state, engine] {
-        line->setVisible(SModelLine::installed(state.models(), state.settings(), engine));
+    const auto follow = [line, &models, &settings, engine] {
+        line->setVisible(SModelLine::installed(models, settings, engine));
     };
     QObject::connect(&changes, &ObservedSignal::changed, line, follow);
     follow();
@@ -38,47 +39,47 @@ ModelSpeedLine* installedSpeedLine(AppState& state, SettingsDraft& draft, ModelE
 
 }  // namespace
 
-LocalModelsPanel::LocalModelsPanel(AppState& state, SettingsDraft& draft, QWidget* parent)
-    : QWidget(parent), state_(state), draft_(draft) {
+LocalModelsPanel::LocalModelsPanel(const InterfaceState& ui, ModelsState& models, SettingsState& settings,
+                                   const ServiceLinks& links, SettingsDraft& draft, QWidget* parent)
+    : QWidget(parent), ui_(ui), models_(models), settings_(settings), links_(links), draft_(draft) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    auto* credit =
-        uiAnchor(cardText(state_.ui().t()("models.credit"), 12, kit::FontWeight::regular, SkinColors::current().muted),
-                 "models.credit");
+    auto* credit = uiAnchor(
+        cardText(ui_.t()("models.credit"), 12, kit::FontWeight::regular, SkinColors::current().muted), "models.credit");
     column->addWidget(credit);
-    column->addWidget(new LocalModelsCard(state_, draft_));
+    column->addWidget(new LocalModelsCard(ui_, models_, settings_, links_, draft_));
     column->addWidget(recognitionCard());
     column->addWidget(voiceCard());
 }
 
 QWidget* LocalModelsPanel::recognitionCard() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto* card = new SettingsCard;
     card->setObjectName("recognition:card");
     card->add(new ModelBlockTitle(t("models.speech.title"), t("models.speech.desc"), "waveform"));
-    card->add(new WhisperModelCard(state_));
+    card->add(new WhisperModelCard(ui_, models_, settings_, links_));
     const auto engine = ModelEngine::recognition;
-    card->add(new ModelDeviceField(state_.ui(), state_.models(), draft_, engine,
-                                   SModelLine::model(state_.ui(), state_.models(), state_.settings(), engine).id));
-    card->add(installedSpeedLine(state_, draft_, engine, state_.models().whisperStatus.changes()));
+    card->add(
+        new ModelDeviceField(ui_, models_, draft_, engine, SModelLine::model(ui_, models_, settings_, engine).id));
+    card->add(installedSpeedLine(ui_, models_, settings_, draft_, engine, models_.whisperStatus.changes()));
     card->add(idleField(t, draft_, t("voice.idle"), t("voice.idleHint"), SettingsKeys::whisperIdleMinutes,
-                        state_.models().localModels().catalog().whisperIdleOptions));
+                        models_.localModels().catalog().whisperIdleOptions));
     return card;
 }
 
 QWidget* LocalModelsPanel::voiceCard() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     auto* card = new SettingsCard;
     card->setObjectName("voice:card");
     card->add(new ModelBlockTitle(t("models.voice.title"), t("models.voice.desc"), "speaker.wave.2"));
-    card->add(new SupertonicCard(state_));
+    card->add(new SupertonicCard(ui_, models_, settings_, links_));
     const auto engine = ModelEngine::voice;
-    card->add(new ModelDeviceField(state_.ui(), state_.models(), draft_, engine,
-                                   SModelLine::model(state_.ui(), state_.models(), state_.settings(), engine).id));
-    card->add(installedSpeedLine(state_, draft_, engine, state_.models().supertonicStatus.changes()));
+    card->add(
+        new ModelDeviceField(ui_, models_, draft_, engine, SModelLine::model(ui_, models_, settings_, engine).id));
+    card->add(installedSpeedLine(ui_, models_, settings_, draft_, engine, models_.supertonicStatus.changes()));
     card->add(idleField(t, draft_, t("tts.idle"), t("tts.idleHint"), SettingsKeys::supertonicIdleMinutes,
-                        state_.models().localModels().catalog().idleOptions));
+                        models_.localModels().catalog().idleOptions));
     return card;
 }
 

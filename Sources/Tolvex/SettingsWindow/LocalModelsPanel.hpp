@@ -4,8 +4,11 @@
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
+class ModelsState;
+class ServiceLinks;
 class SettingsDraft;
+class SettingsState;
 
 // Everything about the models that run on this machine, one card per local engine: the credit note, the language
 // models' card, then the recognition and the voice cards, each with its model card, its device field, its speed line
@@ -14,13 +17,17 @@ class LocalModelsPanel : public QWidget {
     Q_OBJECT
 
 public:
-    LocalModelsPanel(AppState& state, SettingsDraft& draft, QWidget* parent = nullptr);
+    LocalModelsPanel(const InterfaceState& ui, ModelsState& models, SettingsState& settings, const ServiceLinks& links,
+                     SettingsDraft& draft, QWidget* parent = nullptr);
 
 private:
     QWidget* recognitionCard();
     QWidget* voiceCard();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    ModelsState& models_;
+    SettingsState& settings_;
+    const ServiceLinks& links_;
     SettingsDraft& draft_;
 };
 

@@ -10,27 +10,31 @@
 #include "SettingsWindow/ModelCardParts.hpp"
 #include "SettingsWindow/ModelDeleteControls.hpp"
 #include "SettingsWindow/ModelDownloadRow.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
-ModelFileCard::ModelFileCard(AppState& state, Look look, QWidget* parent)
-    : QWidget(parent), state_(state), look_(look) {
+ModelFileCard::ModelFileCard(const InterfaceState& ui, ModelsState& models, SettingsState& settings,
+                             const ServiceLinks& links, Look look, QWidget* parent)
+    : QWidget(parent), ui_(ui), models_(models), settings_(settings), links_(links), look_(look) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    state_.ui().texts.onChange(this, &ModelFileCard::rebuild);
+    ui_.texts.onChange(this, &ModelFileCard::rebuild);
 }
 
 void ModelFileCard::remove() {
     confirmDelete_ = false;
-    ModelActions::remove(state_.models(), state_.settings(), state_.links(), look_.engine, {});
+    ModelActions::remove(models_, settings_, links_, look_.engine, {});
     rebuild();
 }
 
 std::string ModelFileCard::progressText() const {
     const Files now = files();
-    return state_.ui().t()(look_.downloadingText, {{"received", formatMB(state_.ui(), now.received)},
-                                                   {"total", formatMB(state_.ui(), now.total)}});
+    return ui_.t()(look_.downloadingText,
+                   {{"received", formatMB(ui_, now.received)}, {"total", formatMB(ui_, now.total)}});
 }
 
 void ModelFileCard::refresh() {
@@ -56,8 +60,8 @@ void ModelFileCard::rebuild() {
         body_->layout()->addWidget(installedView());
     } else if (now.downloading) {
         shape_ = "downloading";
-        progress_ = new ModelDownloadRow(state_.ui().t()("voice.cancel"),
-                                         [this] { ModelActions::cancel(state_.models(), look_.engine); });
+        progress_ =
+            new ModelDownloadRow(ui_.t()("voice.cancel"), [this] { ModelActions::cancel(models_, look_.engine); });
         progress_->set(progressText(), now.received, now.total);
         body_->layout()->addWidget(progress_);
     } else {
@@ -68,15 +72,15 @@ void ModelFileCard::rebuild() {
 }
 
 void ModelFileCard::addDownloadControl(QVBoxLayout* column, const std::string& title) {
-    const auto download = [this] { ModelActions::download(state_.models(), state_.settings(), look_.engine, {}); };
+    const auto download = [this] { ModelActions::download(models_, settings_, look_.engine, {}); };
     const Files now = files();
     if (!now.paused) {
         column->addWidget(ModelCardParts::downloadButton(title, download), 0, Qt::AlignLeading);
         return;
     }
     auto* row = new PausedDownloadRow(
-        state_.ui(), std::string(rawValue(look_.engine)),
-        {.resume = download, .remove = [this] { ModelActions::removePaused(state_.models(), look_.engine, {}); }});
+        ui_, std::string(rawValue(look_.engine)),
+        {.resume = download, .remove = [this] { ModelActions::removePaused(models_, look_.engine, {}); }});
     row->set(*now.paused, now.total);
     column->addWidget(row);
 }
@@ -92,7 +96,7 @@ QWidget* ModelFileCard::deleteControls(const std::string& confirmText) {
                                    rebuild();
                                },
                                [this] { remove(); }}
-        .make(state_.ui().t());
+        .make(ui_.t());
 }
 
 }  // namespace tolvex

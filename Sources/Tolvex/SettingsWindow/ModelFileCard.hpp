@@ -13,10 +13,13 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class ModelDownloadRow;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
 
-// A local model's card over the app state's status record of its files: installed, with the delete confirmed in
+// A local model's card over the models' status record of its files: installed, with the delete confirmed in
 // place; downloading, with progress and cancel; or missing. It shows the record alone, so a download started anywhere
 // shows here, and the downloads and deletions it starts outlive it. A card for one engine gives the record, the
 // installed and the missing views; the body is made anew when its state, its failure or the confirmation changes,
@@ -45,7 +48,8 @@ protected:
         int spacing;                  // inside the body
     };
 
-    ModelFileCard(AppState& state, Look look, QWidget* parent);
+    ModelFileCard(const InterfaceState& ui, ModelsState& models, SettingsState& settings, const ServiceLinks& links,
+                  Look look, QWidget* parent);
 
     virtual Files files() const = 0;
     virtual QWidget* installedView() = 0;
@@ -60,11 +64,14 @@ protected:
     // partial files, what they hold with Resume (the same download) and Remove across the width.
     void addDownloadControl(QVBoxLayout* column, const std::string& title);
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    ModelsState& models_;
 
 private:
     std::string progressText() const;
 
+    SettingsState& settings_;
+    const ServiceLinks& links_;
     Look look_;
     bool confirmDelete_ = false;
     QPointer<QWidget> body_;

@@ -10,9 +10,12 @@
 
 namespace tolvex {
 
-class AppState;
 class DSButton;
 class InterpreterActions;
+class KitContext;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
 
 // The button that plays the sample sentence of a language in a voice, through the interpreter service's speaking
 // queue at the saved speaking settings. While a sample is being made or played it is busy and cannot be pressed,
@@ -22,8 +25,9 @@ class PreviewVoiceButton : public QWidget {
 
 public:
     // `source`: the engine that speaks (none: the settings' pick).
-    PreviewVoiceButton(AppState& state, std::string voice, std::string lang, std::optional<SpeechSource> source,
-                       QWidget* parent = nullptr);
+    PreviewVoiceButton(const KitContext& ui, const ModelsState& models, SettingsState& settings,
+                       const ServiceLinks& links, std::string voice, std::string lang,
+                       std::optional<SpeechSource> source, QWidget* parent = nullptr);
     // A sample that still plays stops.
     ~PreviewVoiceButton() override;
 
@@ -36,7 +40,10 @@ private:
     void preview();
     void setPreviewing(bool previewing);
 
-    AppState& state_;
+    const KitContext& ui_;
+    const ModelsState& models_;
+    SettingsState& settings_;
+    const ServiceLinks& links_;
     std::string voice_;
     std::string lang_;
     std::optional<SpeechSource> source_;

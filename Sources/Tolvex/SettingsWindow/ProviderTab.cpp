@@ -4,11 +4,12 @@
 
 #include "Kit/DS/DSSegmented.hpp"
 #include "SettingsWindow/LocalModelsPanel.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
 
 namespace tolvex {
 
-ProviderTab::ProviderTab(AppState& state, SettingsDraft& draft,
+ProviderTab::ProviderTab(const InterfaceState& ui, ModelsState& models, SettingsState& settings,
+                         const ServiceLinks& links, SettingsDraft& draft,
                          std::function<void(const std::string& panel)> choosePanel, QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
@@ -17,10 +18,10 @@ ProviderTab::ProviderTab(AppState& state, SettingsDraft& draft,
     auto* panels = new DSSegmented<std::string>(
         {[] { return std::string("local"); },
          [choosePanel = std::move(choosePanel)](const std::string& panel) { choosePanel(panel); }},
-        {{"local", state.ui().t()("settings.localLlm"), "cpu"}}, DSSize::md, true);
+        {{"local", ui.t()("settings.localLlm"), "cpu"}}, DSSize::md, true);
     panels->setObjectName("provider:panels");
     column->addWidget(panels);
-    column->addWidget(new LocalModelsPanel(state, draft));
+    column->addWidget(new LocalModelsPanel(ui, models, settings, links, draft));
     column->addStretch(1);
 }
 

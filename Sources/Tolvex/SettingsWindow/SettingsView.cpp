@@ -38,10 +38,13 @@
 #include "SettingsWindow/StylesTab.hpp"
 #include "SettingsWindow/TabBadges.hpp"
 #include "SettingsWindow/VoiceTab.hpp"
-#include "State/AppState.hpp"
 #include "State/BuildIdentity.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
 #include "State/PermissionsStatus.hpp"
+#include "State/RecordsState.hpp"
 #include "State/SettingsDraft.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -60,11 +63,17 @@ KitLabel* settingsText(KitLabel* label, int pixels, QFont::Weight weight, std::o
 
 }  // namespace
 
-SettingsView::SettingsView(AppState& state, SettingsDraft& draft, SettingsTab tab,
+SettingsView::SettingsView(InterfaceState& ui, ModelsState& models, SettingsState& settings, const SharedData& shared,
+                           ServiceLinks& links, const RecordsState& records, SettingsDraft& draft, SettingsTab tab,
                            std::optional<std::string> providerPanel, SettingsRoute& route,
                            PermissionsStatus* permissions, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      models_(models),
+      settings_(settings),
+      shared_(shared),
+      links_(links),
+      records_(records),
       draft_(draft),
       route_(route),
       permissions_(permissions),
@@ -87,13 +96,13 @@ SettingsView::SettingsView(AppState& state, SettingsDraft& draft, SettingsTab ta
     });
     connect(&draft_, &SettingsDraft::baselineChanged, this, [this] { refreshFooter(); });
     const auto rebuild = [this] { buildSidebar(); };
-    state_.models().whisperStatus.onChange(this, rebuild);
-    state_.models().supertonicStatus.onChange(this, rebuild);
-    state_.settings().lastSave.onChange(this, [this] { refreshFooter(); });
+    models_.whisperStatus.onChange(this, rebuild);
+    models_.supertonicStatus.onChange(this, rebuild);
+    settings_.lastSave.onChange(this, [this] { refreshFooter(); });
     // Another skin or language: everything is made again in its shapes and words (a page's own state starts
     // afresh); the view's own fields keep their values.
-    state_.ui().skin.onChange(this, [this] { build(); });
-    state_.ui().texts.onChange(this, [this] { build(); });
+    ui_.skin.onChange(this, [this] { build(); });
+    ui_.texts.onChange(this, [this] { build(); });
     connect(permissions_, &PermissionsStatus::changed, this, rebuild);
     connect(&route_, &SettingsRoute::countChanged, this, &SettingsView::routed);
     QTimer::singleShot(0, permissions_, [permissions = permissions_] { permissions->refresh(); });
@@ -167,11 +176,11 @@ QWidget* SettingsView::header() {
     // The window manager's title bar holds the window buttons, so the title starts near the edge.
     column->setContentsMargins(20, 12, 20, 12);
     column->setSpacing(2);
-    auto* title = settingsText(new KitLabel(state_.ui().t()("settings.title")), 15, QFont::DemiBold, std::nullopt);
+    auto* title = settingsText(new KitLabel(ui_.t()("settings.title")), 15, QFont::DemiBold, std::nullopt);
     title->setHeading(true);
     column->addWidget(title);
-    auto* subtitle = settingsText(new KitLabel(state_.ui().t()("settings.subtitle")), 12, QFont::Normal,
-                                  SkinColors::current().muted);
+    auto* subtitle =
+        settingsText(new KitLabel(ui_.t()("settings.subtitle")), 12, QFont::Normal, SkinColors::current().muted);
     subtitle->setWrapping(true);
     column->addWidget(subtitle);
     return band;
@@ -184,8 +193,8 @@ QWidget* SettingsView::about() {
     column->setSpacing(2);
     const std::string bundled = BuildIdentity::version();
     const std::string version = bundled.empty() ? "\u2013" : bundled;
-    auto* line = settingsText(new KitLabel(state_.ui().t()("settings.version", {{"version", version}})), 11,
-                              QFont::Normal, SkinColors::current().subtle);
+    auto* line = settingsText(new KitLabel(ui_.t()("settings.version", {{"version", version}})), 11, QFont::Normal,
+                              SkinColors::current().subtle);
     column->addWidget(line);
     const std::string email(AppInfo::contactEmail);
     if (const QUrl mail(QString::fromStdString("mailto:" + email), QUrl::StrictMode); mail.isValid()) {
@@ -194,12 +203,11 @@ QWidget* SettingsView::about() {
         font.setPixelSize(11);
         contact->setFont(font);
         contact->setObjectName("settings:contact");
-        contact->setToolTip(QString::fromStdString(state_.ui().t()("about.contact", {{"email", email}})));
-        connect(contact, &QAbstractButton::clicked, this,
-                [this, mail] { state_.services().open(mail.toString().toStdString()); });
+        contact->setToolTip(QString::fromStdString(ui_.t()("about.contact", {{"email", email}})));
+        connect(contact, &QAbstractButton::clicked, this, [this, mail] { ui_.openURL(mail.toString().toStdString()); });
         column->addWidget(contact);
     }
-    column->addWidget(new LegalLinks(state_.ui()));
+    column->addWidget(new LegalLinks(ui_));
     return box;
 }
 
@@ -208,7 +216,7 @@ QWidget* SettingsView::footer() {
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(20, 12, 20, 12);
     row->setSpacing(8);
-    savedLabel_ = new DSLabel({4}, state_.ui().t()("common.saved"), "checkmark.circle");
+    savedLabel_ = new DSLabel({4}, ui_.t()("common.saved"), "checkmark.circle");
     savedLabel_->setObjectName("settings:saved");
     QFont font = savedLabel_->font();
     font.setPixelSize(12);
@@ -220,10 +228,10 @@ QWidget* SettingsView::footer() {
     error_->setObjectName("settings:notSaved");
     error_->setWrapping(true);
     row->addWidget(error_, 1);
-    auto* cancel = new DSButton({DSVariant::ghost, DSSize::md, false}, state_.ui().t()("common.cancel"));
+    auto* cancel = new DSButton({DSVariant::ghost, DSSize::md, false}, ui_.t()("common.cancel"));
     cancel->setObjectName("settings:cancel");
     connect(cancel, &QAbstractButton::clicked, this, [this] { close(); });
-    save_ = new DSButton({DSVariant::primary, DSSize::md, false}, state_.ui().t()("common.save"));
+    save_ = new DSButton({DSVariant::primary, DSSize::md, false}, ui_.t()("common.save"));
     save_->setObjectName("settings:save");
     connect(save_, &QAbstractButton::clicked, this, &SettingsView::save);
     row->addWidget(cancel);
@@ -250,11 +258,11 @@ void SettingsView::buildSidebar() {
         delete item;
     }
     for (const auto& info : settingsTabs) {
-        SettingsSidebarItem::Look look{.title = state_.ui().t()("settings.tab." + std::string(info.id)),
+        SettingsSidebarItem::Look look{.title = ui_.t()("settings.tab." + std::string(info.id)),
                                        .icon = std::string(info.icon),
                                        .tint = settingsTabTint(info.id).value_or(SkinColors::current().accent),
                                        .active = info.tab == tab_,
-                                       .badge = TabBadges::badge(state_.models(), draft_, *permissions_, info.tab)};
+                                       .badge = TabBadges::badge(models_, draft_, *permissions_, info.tab)};
         items_->addWidget(new SettingsSidebarItem(std::move(look), [this, tab = info.tab] { select(tab); }));
     }
 }
@@ -276,32 +284,32 @@ QWidget* SettingsView::tabPage(SettingsTab tab) {
     };
     switch (tab) {
         case SettingsTab::provider:
-            return new ProviderTab(state_, draft_, [this](const std::string& panel) { providerPanel_ = panel; });
+            return new ProviderTab(ui_, models_, settings_, links_, draft_,
+                                   [this](const std::string& panel) { providerPanel_ = panel; });
         case SettingsTab::assistant:
-            return new AssistantTab(state_.ui(), state_.models(), state_.shared(), draft_);
+            return new AssistantTab(ui_, models_, shared_, draft_);
         case SettingsTab::voice:
-            return new VoiceTab(state_.ui(), state_.models(), state_.settings(), draft_, openModels);
+            return new VoiceTab(ui_, models_, settings_, draft_, openModels);
         case SettingsTab::interpreter:
-            return new InterpreterTab(state_, draft_, openModels);
+            return new InterpreterTab(ui_, models_, settings_, shared_, links_, draft_, openModels);
         case SettingsTab::hotkeys:
-            return new HotkeysTab(state_, draft_, HotkeyCenter::shared());
+            return new HotkeysTab(ui_, models_, settings_, shared_, draft_, HotkeyCenter::shared());
         case SettingsTab::permissions:
-            return new PermissionsTab(state_.ui(), state_.links(), state_.records(), *permissions_,
-                                      [this] { requestTrust(); });
+            return new PermissionsTab(ui_, links_, records_, *permissions_, [this] { requestTrust(); });
         case SettingsTab::licenses:
-            return new LicensesTab(state_, Licenses::folder());
+            return new LicensesTab(ui_, records_, Licenses::folder());
         case SettingsTab::styles:
-            return new StylesTab(state_.ui(), state_.models(), state_.shared(), draft_);
+            return new StylesTab(ui_, models_, shared_, draft_);
         case SettingsTab::appearance:
-            return new AppearanceTab(state_, draft_);
+            return new AppearanceTab(ui_, settings_, shared_, draft_);
         default:
             break;
     }
     auto* page = new QWidget();
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* title = settingsText(new KitLabel(state_.ui().t()("settings.tab." + std::string(settingsTabInfo(tab).id))),
-                               15, QFont::DemiBold, std::nullopt);
+    auto* title = settingsText(new KitLabel(ui_.t()("settings.tab." + std::string(settingsTabInfo(tab).id))), 15,
+                               QFont::DemiBold, std::nullopt);
     title->setHeading(true);
     column->addWidget(title);
     column->addStretch();
@@ -335,9 +343,9 @@ void SettingsView::showPage() {
 void SettingsView::refreshFooter() {
     const bool canSave = !draft_.changes().empty() && !draft_.hasDuplicateHotkeys();
     save_->setEnabled(canSave);
-    save_->setToolTip(draft_.hasDuplicateHotkeys() ? QString::fromStdString(state_.ui().t()("hk.fixDuplicates")) : "");
+    save_->setToolTip(draft_.hasDuplicateHotkeys() ? QString::fromStdString(ui_.t()("hk.fixDuplicates")) : "");
     // A failed save keeps its reason on screen until a save succeeds.
-    const auto& error = state_.settings().lastSave().error;
+    const auto& error = settings_.lastSave().error;
     const bool failed = error && !saved_;
     error_->setText(failed ? *error : "");  // empty, it still holds the space before the buttons
     savedLabel_->setVisible(saved_ && !failed);
@@ -348,13 +356,13 @@ void SettingsView::save() {
     try {
         keys = draft_.save();
     } catch (const std::runtime_error&) {
-        refreshFooter();  // the state holds the reason; the edits stay
+        refreshFooter();  // the settings hold the reason; the edits stay
         return;
     }
     saved_ = true;
     refreshFooter();
     onSaved(keys);
-    calls_.after(state_.records().clock(), savedCloseDelay, {}, [this] { close(); });
+    calls_.after(records_.clock(), savedCloseDelay, {}, [this] { close(); });
 }
 
 void SettingsView::routed() {

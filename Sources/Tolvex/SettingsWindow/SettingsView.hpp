@@ -15,13 +15,18 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
 class DSButton;
 class DSLabel;
+class InterfaceState;
 class KitLabel;
+class ModelsState;
 class PermissionsStatus;
+class RecordsState;
+class ServiceLinks;
 class SettingsDraft;
 class SettingsRoute;
+class SettingsState;
+class SharedData;
 
 // The settings window's content: the title band, the sidebar of tabs with their attention dots, the shown tab's
 // page and the footer with Cancel and Save. Edits stay in the draft until Save; a failed save keeps them and the
@@ -31,8 +36,10 @@ class SettingsView : public QWidget {
 
 public:
     // Takes over `permissions`.
-    SettingsView(AppState& state, SettingsDraft& draft, SettingsTab tab, std::optional<std::string> providerPanel,
-                 SettingsRoute& route, PermissionsStatus* permissions, QWidget* parent = nullptr);
+    SettingsView(InterfaceState& ui, ModelsState& models, SettingsState& settings, const SharedData& shared,
+                 ServiceLinks& links, const RecordsState& records, SettingsDraft& draft, SettingsTab tab,
+                 std::optional<std::string> providerPanel, SettingsRoute& route, PermissionsStatus* permissions,
+                 QWidget* parent = nullptr);
     ~SettingsView() override;
 
     std::function<void(const std::set<std::string>& keys)> onSaved = [](const std::set<std::string>&) {};
@@ -63,7 +70,12 @@ private:
     void refreshFooter();
     void routed();
 
-    AppState& state_;
+    InterfaceState& ui_;
+    ModelsState& models_;
+    SettingsState& settings_;
+    const SharedData& shared_;
+    ServiceLinks& links_;
+    const RecordsState& records_;
     SettingsDraft& draft_;
     SettingsRoute& route_;
     PermissionsStatus* permissions_;

@@ -73,8 +73,9 @@ void SettingsWindowController::build(std::optional<SettingsTab> tab, std::option
     window->windowButtonsCenter = 30;
     window->willClose = [this](AppWindow* closing) { windowWillClose(closing); };
 
-    auto* view = new SettingsView(state_, *draft_, tab.value_or(SettingsTab::provider), std::move(panel), *route_,
-                                  new PermissionsStatus());
+    auto* view = new SettingsView(state_.ui(), state_.models(), state_.settings(), state_.shared(), state_.links(),
+                                  state_.records(), *draft_, tab.value_or(SettingsTab::provider), std::move(panel),
+                                  *route_, new PermissionsStatus());
     view->onSaved = [this](const std::set<std::string>& keys) { onSaved(keys); };
     view->close = [this] { requestClose(nullptr); };
     view->requestTrust = [this] { requestTrust(); };

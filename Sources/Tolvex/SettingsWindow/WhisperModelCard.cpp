@@ -11,32 +11,34 @@
 #include "SettingsWindow/CardText.hpp"
 #include "SettingsWindow/FormatMB.hpp"
 #include "SettingsWindow/ModelCardParts.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
 
 namespace tolvex {
 
-WhisperModelCard::WhisperModelCard(AppState& state, QWidget* parent)
-    : ModelFileCard(state, {ModelEngine::recognition, "whisper:card", "voice.downloading", 10}, parent) {
-    state_.models().whisperStatus.onChange(this, &WhisperModelCard::refresh);
+WhisperModelCard::WhisperModelCard(const InterfaceState& ui, ModelsState& models, SettingsState& settings,
+                                   const ServiceLinks& links, QWidget* parent)
+    : ModelFileCard(ui, models, settings, links, {ModelEngine::recognition, "whisper:card", "voice.downloading", 10},
+                    parent) {
+    models_.whisperStatus.onChange(this, &WhisperModelCard::refresh);
     rebuild();
 }
 
 ModelFileCard::Files WhisperModelCard::files() const {
-    const auto& status = state_.models().whisperStatus();
+    const auto& status = models_.whisperStatus();
     return {status.installed, status.downloading, status.received, status.total, status.paused};
 }
 
 QWidget* WhisperModelCard::installedView() {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const auto summary = [this, &t] {
         auto* view = new QWidget;
         auto* row = kit::bareRow(view, 10);
         row->addWidget(new DSSymbol("checkmark.circle", 15, 1.5, SkinColors::current().success), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(cardText(
-            t("voice.installed", {{"size", formatMB(state_.ui(), state_.models().whisperStatus().sizeOnDisk)}}), 13,
-            kit::FontWeight::semibold));
+        texts->addWidget(cardText(t("voice.installed", {{"size", formatMB(ui_, models_.whisperStatus().sizeOnDisk)}}),
+                                  13, kit::FontWeight::semibold));
         texts->addWidget(cardText(t("voice.installedDesc"), 12, kit::FontWeight::regular, SkinColors::current().muted));
         row->addLayout(texts, 1);
         return view;
@@ -46,15 +48,14 @@ QWidget* WhisperModelCard::installedView() {
 }
 
 QWidget* WhisperModelCard::missingView() {
-    const auto& t = state_.ui().t();
-    const auto& status = state_.models().whisperStatus();
+    const auto& t = ui_.t();
+    const auto& status = models_.whisperStatus();
     auto* view = new QWidget;
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(
-        new Callout(Callout::Tone::info, std::nullopt,
-                    cardText(t("voice.modelNeeded", {{"size", formatMB(state_.ui(), status.total)}}), 12)));
+    column->addWidget(new Callout(Callout::Tone::info, std::nullopt,
+                                  cardText(t("voice.modelNeeded", {{"size", formatMB(ui_, status.total)}}), 12)));
     if (status.error) {
         auto* error = cardText(t("voice.downloadFailed", {{"error", *status.error}}), 12, kit::FontWeight::regular,
                                SkinColors::current().dangerText);

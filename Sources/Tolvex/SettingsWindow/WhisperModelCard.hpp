@@ -4,17 +4,16 @@
 
 namespace tolvex {
 
-class AppState;
-
 // The local speech-recognition model's card: installed with its size and the delete confirmed in place; its
 // download with progress and cancel; or missing, with its size, the last failure and the download (retry) button.
-// It shows the app state's status record of the model alone, so a download started anywhere shows here, and the
+// It shows the models' status record of the model alone, so a download started anywhere shows here, and the
 // downloads and deletions it starts outlive it.
 class WhisperModelCard : public ModelFileCard {
     Q_OBJECT
 
 public:
-    explicit WhisperModelCard(AppState& state, QWidget* parent = nullptr);
+    WhisperModelCard(const InterfaceState& ui, ModelsState& models, SettingsState& settings, const ServiceLinks& links,
+                     QWidget* parent = nullptr);
 
 private:
     Files files() const override;

@@ -104,7 +104,10 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
         {SettingsKeys::interpreterTtsEnabled,
          false,
          {{"the interpreter tab",
-           [](T& t) { return t.tabSwitch<InterpreterTab>("interp.tts", *t.state, *t.draft, [] {}); }},
+           [](T& t) {
+               return t.tabSwitch<InterpreterTab>("interp.tts", t.state->ui(), t.state->models(), t.state->settings(),
+                                                  t.state->shared(), t.state->links(), *t.draft, [] {});
+           }},
           {"the interpreter window's voice bar",
            [](T& t) { return std::optional(VoiceBar::read(t.state->settings().store(), false, false, "").voiceOn); }}}},
         {SettingsKeys::dictationEnabled,
@@ -174,7 +177,11 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
                                                     t.state->links(), t.state->account());
            }},
           {"the interpreter tab",
-           [](T& t) { return t.tabSwitch<InterpreterTab>("interp.recordAudio", *t.state, *t.draft, [] {}); }}},
+           [](T& t) {
+               return t.tabSwitch<InterpreterTab>("interp.recordAudio", t.state->ui(), t.state->models(),
+                                                  t.state->settings(), t.state->shared(), t.state->links(), *t.draft,
+                                                  [] {});
+           }}},
          savingSessions},
         {SettingsKeys::recentLanguages,
          false,
@@ -196,7 +203,11 @@ std::vector<SwitchReaders> SettingsSwitchesTest::switchReaders() {
         {SettingsKeys::interpreterDuckOriginal,
          true,
          {{"the interpreter tab",
-           [](T& t) { return t.tabSwitch<InterpreterTab>("interp.duckOriginal", *t.state, *t.draft, [] {}); }},
+           [](T& t) {
+               return t.tabSwitch<InterpreterTab>("interp.duckOriginal", t.state->ui(), t.state->models(),
+                                                  t.state->settings(), t.state->shared(), t.state->links(), *t.draft,
+                                                  [] {});
+           }},
           {"the interpreter window's voice bar",
            [](T& t) { return std::optional(VoiceBar::read(t.state->settings().store(), false, false, "").duckOn); }}}},
         {SettingsKeys::updateCheck,

@@ -75,7 +75,9 @@ protected:
     // The label of the settings window tab's field anchored `anchor`.
     template <class Tab, class... Extra>
     std::string tabLabel(const char* anchor, Extra... extra) {
-        auto* tab = shown(new Tab(*state, *draft, extra...), 720);
+        auto* tab = shown(
+            new Tab(state->ui(), state->models(), state->settings(), state->shared(), state->links(), *draft, extra...),
+            720);
         auto* field = tab->template findChild<QWidget*>(anchor);
         auto* label = field ? field->template findChild<KitLabel*>("field:label") : nullptr;
         return label ? label->text() : std::string("<no ") + anchor + ">";
@@ -111,7 +113,9 @@ std::vector<ValueReaders> SettingsValuesTest::valueReaders() {
            }},
           {"the interpreter tab",
            [](T& t) {
-               auto* tab = t.shown(new InterpreterTab(*t.state, *t.draft, [] {}), 720);
+               auto* tab = t.shown(new InterpreterTab(t.state->ui(), t.state->models(), t.state->settings(),
+                                                      t.state->shared(), t.state->links(), *t.draft, [] {}),
+                                   720);
                auto* field = tab->findChild<QWidget*>("interp.rate");
                auto* select = field ? field->findChild<DSSelectBase*>() : nullptr;
                return select ? t.tempo(select->shownText()) : std::string("<no tempo>");

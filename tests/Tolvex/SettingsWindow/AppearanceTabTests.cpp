@@ -263,7 +263,7 @@ protected:
         state = make();
         draft = std::make_unique<SettingsDraft>(*state);
         before = config();
-        return shown(new AppearanceTab(*state, *draft), width);
+        return shown(new AppearanceTab(state->ui(), state->settings(), state->shared(), *draft), width);
     }
     void TearDown() override {
         window.reset();
@@ -363,7 +363,7 @@ TEST_F(AppearanceTabTest, TheLanguageListComesFromTheSharedDataAfterTheSystemsNa
         writeConfig(json::object());
         state = make(std::move(environment));
         draft = std::make_unique<SettingsDraft>(*state);
-        AppearanceTab* tab = shown(new AppearanceTab(*state, *draft), 640);
+        AppearanceTab* tab = shown(new AppearanceTab(state->ui(), state->settings(), state->shared(), *draft), 640);
         const auto choices =
             AppearanceChoices::languageChoices(state->ui(), state->shared(), "settings.systemLanguage", false);
         std::vector<std::string> values;
@@ -386,7 +386,7 @@ TEST_F(AppearanceTabTest, AnUnknownLanguageCodeIsKeptAsItIs) {
     writeConfig(json::object());
     state = make(std::move(environment));
     draft = std::make_unique<SettingsDraft>(*state);
-    AppearanceTab* tab = shown(new AppearanceTab(*state, *draft), 640);
+    AppearanceTab* tab = shown(new AppearanceTab(state->ui(), state->settings(), state->shared(), *draft), 640);
     draft->setText("uiLanguage", "xx");
     EXPECT_FALSE(tab->restartNote()->isVisibleTo(tab));
     EXPECT_EQ(tab->findChildren<DSSelectBase*>().at(0)->shownText(), "Ixian");

@@ -66,7 +66,8 @@ TEST_F(ChangedOutsideCalloutTest, TheWindowWarnsInACalloutWithTheShieldWhileOneO
         if (row.key == "dictationTerms")
             tab = std::make_unique<VoiceTab>(state->ui(), state->models(), state->settings(), *draft, [] {});
         else
-            tab = std::make_unique<InterpreterTab>(*state, *draft, [] {});
+            tab = std::make_unique<InterpreterTab>(state->ui(), state->models(), state->settings(), state->shared(),
+                                                   state->links(), *draft, [] {});
         auto* note = tab->findChild<ChangedOutsideNote*>();
         ASSERT_NE(note, nullptr);
         EXPECT_TRUE(note->isVisibleTo(tab.get()));

@@ -46,7 +46,8 @@ protected:
     }
     HotkeysTab* open(int width = 680) {
         draft = std::make_unique<SettingsDraft>(*state);
-        return shown(new HotkeysTab(*state, *draft, center), width);
+        return shown(new HotkeysTab(state->ui(), state->models(), state->settings(), state->shared(), *draft, center),
+                     width);
     }
     QWidget* cell(const std::string& key) const { return window->findChild<QWidget*>(QString::fromStdString(key)); }
     bool dimmed(const std::string& key) const {

@@ -154,7 +154,8 @@ TEST_F(InterpreterTabTest, RowsAndWarningsFollowTheSpeechTheQualityAndTheVoiceMo
         for (const auto& [key, value] : row.stored)
             draft->set(key, value.is_null() ? std::nullopt : std::optional(value));
         const SettingsMap before = draft->values();
-        InterpreterTab tab(*state, *draft, [] {});
+        InterpreterTab tab(state->ui(), state->models(), state->settings(), state->shared(), state->links(), *draft,
+                           [] {});
         EXPECT_EQ(test::visibleIn(tab, "interp.voiceRow"), row.voiceRow);
         for (const char* anchor : {"interp.rate", "interp.gap", "interp.duck"})
             EXPECT_EQ(test::visibleIn(tab, anchor), row.speechRows) << anchor;
@@ -170,7 +171,9 @@ TEST_F(InterpreterTabTest, RowsAndWarningsFollowTheSpeechTheQualityAndTheVoiceMo
 TEST_F(InterpreterTabTest, RecordingWaitsForSavedSessionsAndTheDraftCostNoteNamesTheSource) {
     draft->set("interpreterRecordAudio", true);
     draft->set("interpreterAsrProvider", "local");
-    InterpreterTab* tab = shown(new InterpreterTab(*state, *draft, [] {}), 720);
+    InterpreterTab* tab = shown(new InterpreterTab(state->ui(), state->models(), state->settings(), state->shared(),
+                                                   state->links(), *draft, [] {}),
+                                720);
     EXPECT_FALSE(test::usable(*tab, "interp.recordAudio"));
     EXPECT_FALSE(recordSwitch(*tab)->isOn());
     EXPECT_TRUE(test::visibleIn(*tab, "interp.recordAudioNeedsSave"));
@@ -212,7 +215,7 @@ TEST_F(InterpreterTabTest, SliderLabelsWriteTheirNumbers) {
         {"interpreterTtsGapMs", 1000, "interp.gap", text("interp.ttsGap", {{"seconds", "1.0"}})},
     };
     draft->set("interpreterTtsEnabled", true);
-    InterpreterTab tab(*state, *draft, [] {});
+    InterpreterTab tab(state->ui(), state->models(), state->settings(), state->shared(), state->links(), *draft, [] {});
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.key) + " " + (row.stored ? row.stored->dump() : "absent"));
         draft->set(row.key, row.stored);
@@ -234,7 +237,9 @@ TEST_F(InterpreterTabTest, TheTempoOffersAutoAndShowsWhatTheInterpreterUses) {
                                            {1.25, "1.3\u00D7"}}) {
         SCOPED_TRACE(row.stored ? row.stored->dump() : "absent");
         draft->set("interpreterTtsRate", row.stored);
-        InterpreterTab* tab = shown(new InterpreterTab(*state, *draft, [] {}), 720);
+        InterpreterTab* tab = shown(new InterpreterTab(state->ui(), state->models(), state->settings(), state->shared(),
+                                                       state->links(), *draft, [] {}),
+                                    720);
         auto* rate = test::anchored(*tab, "interp.rate");
         ASSERT_NE(rate, nullptr);
         auto* select = rate->findChild<DSSelectBase*>();
@@ -246,7 +251,9 @@ TEST_F(InterpreterTabTest, TheTempoOffersAutoAndShowsWhatTheInterpreterUses) {
         EXPECT_EQ(test::popupTitles(*select).front(), text("ws.tempoAuto"));
         delete tab;
     }
-    InterpreterTab* tab = shown(new InterpreterTab(*state, *draft, [] {}), 720);
+    InterpreterTab* tab = shown(new InterpreterTab(state->ui(), state->models(), state->settings(), state->shared(),
+                                                   state->links(), *draft, [] {}),
+                                720);
     auto* select = test::anchored(*tab, "interp.rate")->findChild<DSSelectBase*>();
     ASSERT_TRUE(test::pickInPopup(*select, "1.5\u00D7"));
     EXPECT_EQ(draft->value("interpreterTtsRate"), json(1.5));
@@ -273,7 +280,9 @@ TEST_F(InterpreterTabTest, TheSourceShowsAnyMicrophoneAsTheDefaultOneAndWritesNo
         SCOPED_TRACE(row.stored ? row.stored->dump() : "absent");
         remake();
         if (row.stored) draft->set("interpreterSource", *row.stored);
-        InterpreterTab* tab = shown(new InterpreterTab(*state, *draft, [] {}), 720);
+        InterpreterTab* tab = shown(new InterpreterTab(state->ui(), state->models(), state->settings(), state->shared(),
+                                                       state->links(), *draft, [] {}),
+                                    720);
         auto* source = test::selectOf(*tab, text("interp.source"));
         ASSERT_NE(source, nullptr);
         EXPECT_EQ(source->shownText(), text(row.shown));
@@ -293,7 +302,9 @@ TEST_F(InterpreterTabTest, TheVoiceMenuIsTitledByTheSpeechVoiceLabel) {
         draft->set("interpreterProvider", "cloud:tolvex");
         draft->set("interpreterTtsProvider", extra ? "cloud" : "local");
         draft->set("interpreterTtsVoice", "supertonic:nobody");
-        InterpreterTab* tab = shown(new InterpreterTab(*state, *draft, [] {}), 720);
+        InterpreterTab* tab = shown(new InterpreterTab(state->ui(), state->models(), state->settings(), state->shared(),
+                                                       state->links(), *draft, [] {}),
+                                    720);
         auto* select = test::selectOf(*tab, text("interp.voice"));
         ASSERT_NE(select, nullptr);
         std::vector<std::string> wanted;
@@ -311,7 +322,8 @@ TEST_F(InterpreterTabTest, TheVoiceMenuIsTitledByTheSpeechVoiceLabel) {
 }
 
 TEST_F(InterpreterTabTest, ThePreviewButtonEndsAtOnceWithoutAServiceAndRunsOneSampleAtATime) {
-    PreviewVoiceButton* button = shown(new PreviewVoiceButton(*state, "supertonic:F1", "xx", SpeechSource::local));
+    PreviewVoiceButton* button = shown(new PreviewVoiceButton(
+        state->ui(), state->models(), state->settings(), state->links(), "supertonic:F1", "xx", SpeechSource::local));
     button->button()->click();
     EXPECT_FALSE(button->previewing());
     EXPECT_TRUE(button->button()->isEnabled());

@@ -40,7 +40,7 @@ protected:
 
     void writeNotices() { writeSampleNotices(notices.path()); }
     LicensesTab* open(std::optional<std::filesystem::path> folder) {
-        return shown(new LicensesTab(*state, std::move(folder)), 680);
+        return shown(new LicensesTab(state->ui(), state->records(), std::move(folder)), 680);
     }
     // Serves the main queue, where the load's answer comes, until the tab shows it.
     bool loadEnds(LicensesTab* tab) {

@@ -21,7 +21,9 @@ namespace {
 
 class LocalModelsCardTest : public test::ModelCardsFixture {
 protected:
-    LocalModelsCard* card() { return show(new LocalModelsCard(*state, *draft)); }
+    LocalModelsCard* card() {
+        return show(new LocalModelsCard(state->ui(), state->models(), state->settings(), state->links(), *draft));
+    }
 
     QWidget* block(const std::string& id) const {
         return shown->findChild<QWidget*>(QString::fromStdString("local:" + id));

@@ -26,7 +26,9 @@ class LocalModelsPanelTest : public test::ModelCardsFixture {
 protected:
     LocalModelsPanelTest() : ModelCardsFixture(true) {}
 
-    LocalModelsPanel* panel() { return show(new LocalModelsPanel(*state, *draft), 900); }
+    LocalModelsPanel* panel() {
+        return show(new LocalModelsPanel(state->ui(), state->models(), state->settings(), state->links(), *draft), 900);
+    }
 
     bool lineShown(const char* engine) const {
         return visible<ModelSpeedLine>(shown.get(), QString("speedLine:") + engine) != nullptr;

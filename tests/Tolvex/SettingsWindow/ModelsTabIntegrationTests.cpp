@@ -75,7 +75,8 @@ protected:
         state = make(std::move(environment));
         state->settings().onSaved = [this](const std::set<std::string>& keys) { saved.push_back(keys); };
         draft = std::make_unique<SettingsDraft>(*state);
-        panel = std::make_unique<LocalModelsPanel>(*state, *draft);
+        panel =
+            std::make_unique<LocalModelsPanel>(state->ui(), state->models(), state->settings(), state->links(), *draft);
         panel->resize(900, 1400);
         panel->show();
         settle();

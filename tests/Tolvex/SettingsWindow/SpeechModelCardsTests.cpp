@@ -105,7 +105,7 @@ TEST_F(SpeechModelCardsTest, TheSpeechCardShowsTheLayoutItsStatusGives) {
         {"installed", {true, false}, "model:delete", "Delete", std::nullopt, std::nullopt},
         {"installed while downloading", {true, true, 1, 2}, "model:delete", "Delete", std::nullopt, std::nullopt},
     };
-    show(new WhisperModelCard(*state));
+    show(new WhisperModelCard(state->ui(), state->models(), state->settings(), state->links()));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         reportSpeech(row.status);
@@ -129,7 +129,7 @@ TEST_F(SpeechModelCardsTest, TheVoiceCardShowsTheStateItsStatusGives) {
         {"installed", {true, false}, "model:delete", "Delete", std::nullopt, std::nullopt},
         {"installed while downloading", {true, true, 1, 2}, "model:delete", "Delete", std::nullopt, std::nullopt},
     };
-    show(new SupertonicCard(*state));
+    show(new SupertonicCard(state->ui(), state->models(), state->settings(), state->links()));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         reportVoice(row.status);
@@ -147,10 +147,10 @@ TEST_F(SpeechModelCardsTest, ANarrowWindowStacksTheInstalledLayout) {
     for (const bool speech : {true, false}) {
         SCOPED_TRACE(speech ? "speech" : "voice");
         if (speech) {
-            show(new WhisperModelCard(*state), 1000);
+            show(new WhisperModelCard(state->ui(), state->models(), state->settings(), state->links()), 1000);
             reportSpeech({true, false});
         } else {
-            show(new SupertonicCard(*state), 1000);
+            show(new SupertonicCard(state->ui(), state->models(), state->settings(), state->links()), 1000);
             reportVoice({true, false});
         }
         auto* forms = visible<FirstThatFits>(shown.get(), "model:installed");
@@ -170,7 +170,7 @@ TEST_F(SpeechModelCardsTest, ANarrowWindowStacksTheInstalledLayout) {
 
 TEST_F(SpeechModelCardsTest, DeletingTheSpeechModelAppliesDictationAgainOnceItsFilesAreGone) {
     filesOnDisk();
-    auto* card = show(new WhisperModelCard(*state));
+    auto* card = show(new WhisperModelCard(state->ui(), state->models(), state->settings(), state->links()));
     reportSpeech({true, false});
     // Asked and kept: nothing happens.
     QTest::mouseClick(button("model:delete"), Qt::LeftButton);
@@ -196,7 +196,7 @@ TEST_F(SpeechModelCardsTest, DeletingTheSpeechModelAppliesDictationAgainOnceItsF
 
 TEST_F(SpeechModelCardsTest, DeletingTheVoiceModelSendsNoNotice) {
     filesOnDisk();
-    show(new SupertonicCard(*state));
+    show(new SupertonicCard(state->ui(), state->models(), state->settings(), state->links()));
     reportVoice({true, false});
     QTest::mouseClick(button("model:delete"), Qt::LeftButton);
     redraw();
@@ -213,7 +213,7 @@ TEST_F(SpeechModelCardsTest, OnlyASpeechDownloadThatEndsInstalledAppliesDictatio
     serveAll();
     // One byte short: the size check fails.
     server.serve(whisperPath, whisperBytes.substr(1));
-    show(new WhisperModelCard(*state));
+    show(new WhisperModelCard(state->ui(), state->models(), state->settings(), state->links()));
     reportSpeech({false, false, 0, 4'000'000});
     QTest::mouseClick(button("model:download"), Qt::LeftButton);
     ASSERT_TRUE(pump([&] { return !state->models().modelJobs().running() && state->models().whisperStatus().error; }));
@@ -234,7 +234,7 @@ TEST_F(SpeechModelCardsTest, OnlyASpeechDownloadThatEndsInstalledAppliesDictatio
 TEST_F(SpeechModelCardsTest, CancelStopsADownloadStartedElsewhere) {
     auto gate = server.gate();
     serveAll({test::FileReply::held(1000, gate)});
-    show(new WhisperModelCard(*state));
+    show(new WhisperModelCard(state->ui(), state->models(), state->settings(), state->links()));
     // Started as the welcome window or the section would start it.
     state->models().modelJobs().downloadRecognition([] {});
     ASSERT_TRUE(pump([&] {
@@ -261,7 +261,9 @@ TEST_F(SpeechModelCardsTest, APausedDownloadShowsWithResumeAndRemove) {
                     voiceBytes.substr(0, 10));
     state->models().whisperStatus.set(state->models().whisperModels().status());
     state->models().supertonicStatus.set(state->models().supertonicModels().status());
-    for (QWidget* card : std::initializer_list<QWidget*>{new SupertonicCard(*state), new WhisperModelCard(*state)}) {
+    for (QWidget* card : std::initializer_list<QWidget*>{
+             new SupertonicCard(state->ui(), state->models(), state->settings(), state->links()),
+             new WhisperModelCard(state->ui(), state->models(), state->settings(), state->links())}) {
         show(card);
         auto* paused = visible<PausedDownloadRow>(shown.get(), {});
         ASSERT_TRUE(paused) << card->metaObject()->className();
