@@ -49,7 +49,7 @@ CorrectPage::CorrectPage(AppState& state, CorrectDesk& desk, TrustWatch& trust, 
       desk_(desk),
       header_(makeHeader()),
       banners_(new AccessBanners(state, trust)),
-      card_(new CorrectCard(state, desk, dictation)) {
+      card_(new CorrectCard(state.ui(), state.settings(), state.models(), state.workspace(), desk, dictation)) {
     // At most 760 wide, centred in the width the panel leaves.
     const DeskPageFrame frame = DeskPageFrame::build(*this, header_, banners_, contentMaxWidth + 48);
     row_ = frame.row;

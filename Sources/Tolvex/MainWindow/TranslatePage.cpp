@@ -73,7 +73,7 @@ TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& t
       header_(makeHeader()),
       banners_(new AccessBanners(state, trust)),
       languageBar_(new LanguageBar(state.ui(), state.settings(), desk)),
-      source_(new SourcePane(state, desk, dictation)),
+      source_(new SourcePane(state.ui(), state.settings(), desk, dictation)),
       result_(new ResultPane(state.ui(), state.settings(), state.models(), state.links(), state.workspace(), desk)),
       cards_(new TextCards(source_, result_)) {
     const DeskPageFrame frame = DeskPageFrame::build(*this, header_, banners_, std::nullopt);
