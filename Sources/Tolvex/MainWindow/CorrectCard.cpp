@@ -28,7 +28,10 @@
 #include "MainWindow/ResultPane.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "PageKit/JobStopButton.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 
@@ -37,22 +40,26 @@ namespace {
 constexpr double correctCardRadius = 18;
 constexpr double correctLineSpacing = 9;
 
-AIconButton* barTool(AppState& state, const char* icon, const char* key, const char* anchor) {
+AIconButton* barTool(const KitContext& ui, const char* icon, const char* key, const char* anchor) {
     auto* button = uiAnchor(new AIconButton(icon, 16, {34, false, false}), anchor);
-    kit::setToolTip(button, state.ui().t()(key));
-    button->setAccessibleName(QString::fromStdString(state.ui().t()(key)));
+    kit::setToolTip(button, ui.t()(key));
+    button->setAccessibleName(QString::fromStdString(ui.t()(key)));
     return button;
 }
 
 }  // namespace
 
-CorrectCard::CorrectCard(AppState& state, CorrectDesk& desk, DictationWatch* dictation, QWidget* parent)
+CorrectCard::CorrectCard(const InterfaceState& ui, const SettingsState& settings, const ModelsState& models,
+                         WorkspaceRoute& workspace, CorrectDesk& desk, DictationWatch* dictation, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      settings_(settings),
+      models_(models),
+      workspace_(workspace),
       desk_(desk),
       copyMark_(this,
                 [this](bool copied) {
-                    copy_->setLabel({"", state_.ui().t()(copied ? "common.copied" : "common.copy")});
+                    copy_->setLabel({"", ui_.t()(copied ? "common.copied" : "common.copy")});
                 }),
       words_([this] { follow(); }) {
     auto* column = new QVBoxLayout(this);
@@ -75,14 +82,13 @@ QWidget* CorrectCard::makeArea() {
     stack->setSpacing(0);
 
     // Its text inset from the card's edges with room for the tools above it.
-    editor_ =
-        uiAnchor(new CardEditor(QMargins(19, 48, 19, 4), correctLineSpacing, state_.ui().t()("ws.typeOrPasteCheck")),
-                 "main.grammarSource");
+    editor_ = uiAnchor(new CardEditor(QMargins(19, 48, 19, 4), correctLineSpacing, ui_.t()("ws.typeOrPasteCheck")),
+                       "main.grammarSource");
     connect(editor_, &QTextEdit::textChanged, this,
             [this] { desk_.setGrammarSource(editor_->toPlainText().toStdString()); });
     stack->addWidget(editor_, 1);
 
-    placeholder_ = new KitLabel(state_.ui().t()("ws.typeOrPasteCheck"), area_);
+    placeholder_ = new KitLabel(ui_.t()("ws.typeOrPasteCheck"), area_);
     placeholder_->setFont(kit::font(16));
     placeholder_->setColour(A::subtle);
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -99,7 +105,7 @@ QWidget* CorrectCard::makeArea() {
 
     resultArea_ = uiAnchor(new QScrollArea, "main.correctedArea");
     // A stop of the keyboard, which scrolls a long text.
-    resultArea_->setAccessibleName(QString::fromStdString(state_.ui().t()("ws.correctedArea")));
+    resultArea_->setAccessibleName(QString::fromStdString(ui_.t()("ws.correctedArea")));
     resultArea_->setFrameShape(QFrame::NoFrame);
     resultArea_->setWidgetResizable(true);
     resultArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -116,7 +122,7 @@ QWidget* CorrectCard::makeArea() {
     area_->installEventFilter(this);
 
     tools_ = new CardTools(
-        state_.ui(), [this] { paste(); }, [this] { desk_.clearGrammar(); }, area_);
+        ui_, [this] { paste(); }, [this] { desk_.clearGrammar(); }, area_);
     return area_;
 }
 
@@ -126,7 +132,7 @@ QWidget* CorrectCard::makeBar(DictationWatch* dictation) {
     row->setContentsMargins(24, 6, 24, 22);
     row->setSpacing(10);
     if (dictation) {
-        mic_ = new MicButton(state_.ui(), state_.settings(), *dictation);
+        mic_ = new MicButton(ui_, settings_, *dictation);
         row->addWidget(mic_);
     }
     counts_ = uiAnchor(new KitLabel, "main.counts");
@@ -135,20 +141,20 @@ QWidget* CorrectCard::makeBar(DictationWatch* dictation) {
     row->addWidget(counts_);
     row->addStretch(1);
     row->addSpacing(8);
-    checkAgain_ = barTool(state_, "refresh", "ws.checkAgain", "main.checkAgain");
+    checkAgain_ = barTool(ui_, "refresh", "ws.checkAgain", "main.checkAgain");
     connect(checkAgain_, &QAbstractButton::clicked, this, [this] { desk_.checkGrammar(); });
     row->addWidget(checkAgain_);
-    acceptAll_ = barTool(state_, "check", "ws.acceptAll", "main.acceptAll");
+    acceptAll_ = barTool(ui_, "check", "ws.acceptAll", "main.acceptAll");
     kit::setForeground(acceptAll_, A::accent);
     connect(acceptAll_, &QAbstractButton::clicked, this, [this] { desk_.acceptAll(); });
     row->addWidget(acceptAll_);
-    copy_ = uiAnchor(new AButton(state_.ui().t()("common.copy"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}),
+    copy_ = uiAnchor(new AButton(ui_.t()("common.copy"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}),
                      "main.copy");
     connect(copy_, &QAbstractButton::clicked, this, [this] { copyMark_.copy(desk_.correctedText(), desk_.clock()); });
     row->addWidget(copy_);
-    stop_ = new JobStopButton(state_.ui(), desk_.grammar(), AButtonStyle::Size::m);
+    stop_ = new JobStopButton(ui_, desk_.grammar(), AButtonStyle::Size::m);
     row->addWidget(stop_);
-    check_ = uiAnchor(new TranslateButton(state_.ui(), {"grammar.run", "grammar.busy"}), "main.check");
+    check_ = uiAnchor(new TranslateButton(ui_, {"grammar.run", "grammar.busy"}), "main.check");
     connect(check_, &QAbstractButton::clicked, this, [this] { desk_.checkGrammar(); });
     row->addWidget(check_);
     return bar;
@@ -175,12 +181,9 @@ void CorrectCard::follow() {
     busy_->setVisible(shown == Face::busy);
     const auto& wait = desk_.grammar().providerWait();
     busyText_->setText(
-        wait ? state_.ui().t()("common.providerBusy", {{"s", std::to_string(*wait)}})
-             : state_.ui().t()("grammar.busyWith",
-                               {{"model", state_.models()
-                                              .translator()
-                                              .providerLabel(state_.models().translator().assistProvider())
-                                              .source}}));
+        wait ? ui_.t()("common.providerBusy", {{"s", std::to_string(*wait)}})
+             : ui_.t()("grammar.busyWith",
+                       {{"model", models_.translator().providerLabel(models_.translator().assistProvider()).source}}));
     resultArea_->setVisible(result);
     if (result) showText();
     tools_->setClearShown(!noSource || result);
@@ -191,12 +194,11 @@ void CorrectCard::follow() {
     if (!count) {
         counts_->setText({});
     } else if (result) {
-        counts_->setText(
-            state_.ui().t()("ws.checkedIn", {{"n", std::to_string(*count)},
-                                             {"words", wordCount(state_.ui().t(), *count)},
-                                             {"s", state_.ui().decimal(desk_.grammarTook().value_or(0), 1, 1)}}));
+        counts_->setText(ui_.t()("ws.checkedIn", {{"n", std::to_string(*count)},
+                                                  {"words", wordCount(ui_.t(), *count)},
+                                                  {"s", ui_.decimal(desk_.grammarTook().value_or(0), 1, 1)}}));
     } else {
-        counts_->setText(wordCount(state_.ui().t(), *count));
+        counts_->setText(wordCount(ui_.t(), *count));
     }
     const auto& corrections = desk_.corrections();
     const bool undecided = std::any_of(corrections.begin(), corrections.end(),
@@ -220,7 +222,7 @@ void CorrectCard::showText() {
     }
     text_ = uiAnchor(new CorrectionsText(desk_.segments(), desk_.accepted(), desk_.skipped(), desk_.showChanges()),
                      "ws.editText");
-    kit::setToolTip(text_, state_.ui().t()("ws.editText"));
+    kit::setToolTip(text_, ui_.t()("ws.editText"));
     contentDirection(text_, desk_.grammar().result());
     text_->installEventFilter(this);
     // A link never leaves the page: ours accepts its correction, any other is dropped unopened.
@@ -248,8 +250,7 @@ void CorrectCard::showError(const std::optional<std::string>& error) {
     errorBox_ = nullptr;
     errorRow_->setVisible(error.has_value());
     if (!error) return;
-    errorBox_ = uiAnchor(makeErrorBox(state_.ui(), state_.workspace(), state_.ui().t()("grammar.failed"), *error),
-                         "main.failure");
+    errorBox_ = uiAnchor(makeErrorBox(ui_, workspace_, ui_.t()("grammar.failed"), *error), "main.failure");
     errorRow_->layout()->addWidget(errorBox_);
 }
 

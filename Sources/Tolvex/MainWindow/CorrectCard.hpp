@@ -16,16 +16,19 @@ namespace tolvex {
 
 class AButton;
 class AIconButton;
-class AppState;
 class AStrip;
 class CardTools;
 class CorrectDesk;
 class CorrectionsText;
 class DictationWatch;
+class InterfaceState;
 class KitLabel;
 class MicButton;
+class ModelsState;
 class JobStopButton;
+class SettingsState;
 class TranslateButton;
+class WorkspaceRoute;
 
 // The correct page's text card, in one of three faces: the editor of the text to check, the busy line while a
 // check runs, or the corrected text with its changes marked as links that accept them. A click on the corrected
@@ -38,7 +41,8 @@ public:
     enum class Face { editor, busy, result };
 
     // No dictation button without `dictation`.
-    CorrectCard(AppState& state, CorrectDesk& desk, DictationWatch* dictation, QWidget* parent = nullptr);
+    CorrectCard(const InterfaceState& ui, const SettingsState& settings, const ModelsState& models,
+                WorkspaceRoute& workspace, CorrectDesk& desk, DictationWatch* dictation, QWidget* parent = nullptr);
 
     Face face() const;
     QTextEdit* editor() const { return editor_; }
@@ -72,7 +76,10 @@ private:
     void paste();
     void placeInArea();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
+    const ModelsState& models_;
+    WorkspaceRoute& workspace_;
     CorrectDesk& desk_;
     QWidget* area_ = nullptr;
     CardEditor* editor_ = nullptr;

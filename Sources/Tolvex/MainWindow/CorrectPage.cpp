@@ -28,15 +28,14 @@ constexpr TranslationStyle correctStyleOrder[] = {TranslationStyle::direct, Tran
                                                   TranslationStyle::casual, TranslationStyle::strict,
                                                   TranslationStyle::scientific};
 
-QWidget* makeStyleDropdown(AppState& state, CorrectDesk& desk) {
+QWidget* makeStyleDropdown(const KitContext& ui, CorrectDesk& desk) {
     std::vector<DSOption<TranslationStyle>> options;
     for (const TranslationStyle style : correctStyleOrder)
-        options.push_back(
-            {.value = style, .title = state.ui().t()("style." + std::string(rawValue(style)) + ".short")});
+        options.push_back({.value = style, .title = ui.t()("style." + std::string(rawValue(style)) + ".short")});
     return uiAnchor(
         new ADropdown<TranslationStyle>({[&desk] { return desk.grammarStyle(); },
                                          [&desk](const TranslationStyle& style) { desk.setGrammarStyle(style); }},
-                                        std::move(options), std::nullopt, state.ui().t()("ws.correctStyle")),
+                                        std::move(options), std::nullopt, ui.t()("ws.correctStyle")),
         "ws.correctStyle");
 }
 
@@ -45,26 +44,30 @@ QWidget* makeStyleDropdown(AppState& state, CorrectDesk& desk) {
 CorrectPage::CorrectPage(AppState& state, CorrectDesk& desk, TrustWatch& trust, DictationWatch* dictation,
                          QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(state.ui()),
+      settings_(state.settings()),
+      models_(state.models()),
+      workspace_(state.workspace()),
+      links_(state.links()),
+      account_(state.account()),
       desk_(desk),
       header_(makeHeader()),
       banners_(new AccessBanners(state, trust)),
-      card_(new CorrectCard(state, desk, dictation)) {
+      card_(new CorrectCard(ui_, settings_, models_, workspace_, desk, dictation)) {
     // At most 760 wide, centred in the width the panel leaves.
     const DeskPageFrame frame = DeskPageFrame::build(*this, header_, banners_, contentMaxWidth + 48);
     row_ = frame.row;
-    viewSwitch_ = uiAnchor(new ASeg<bool>({[&desk] { return desk.showChanges(); },
-                                           [&desk](const bool& shown) { desk.setShowChanges(shown); }},
-                                          {{true, state.ui().t()("ws.withChanges"), std::nullopt},
-                                           {false, state.ui().t()("ws.resultOnly"), std::nullopt}},
-                                          "seg"),
-                           "ws.correctView");
-    viewSwitch_->setAccessibleName(QString::fromStdString(state.ui().t()("ws.correctViewLabel")));
+    viewSwitch_ = uiAnchor(
+        new ASeg<bool>(
+            {[&desk] { return desk.showChanges(); }, [&desk](const bool& shown) { desk.setShowChanges(shown); }},
+            {{true, ui_.t()("ws.withChanges"), std::nullopt}, {false, ui_.t()("ws.resultOnly"), std::nullopt}}, "seg"),
+        "ws.correctView");
+    viewSwitch_->setAccessibleName(QString::fromStdString(ui_.t()("ws.correctViewLabel")));
     frame.stack->addWidget(viewSwitch_, 0, Qt::AlignLeft);
     frame.stack->addWidget(card_, 1);
 
-    connect(&state.workspace(), &WorkspaceRoute::changed, this, &CorrectPage::followPanel);
-    state.settings().version.onChange(this, [this] {
+    connect(&workspace_, &WorkspaceRoute::changed, this, &CorrectPage::followPanel);
+    settings_.version.onChange(this, [this] {
         followHeader();
         followPanel();
     });
@@ -77,17 +80,17 @@ CorrectPage::CorrectPage(AppState& state, CorrectDesk& desk, TrustWatch& trust, 
 }
 
 CorrectPage::HeaderFor CorrectPage::headerFor() const {
-    return {desk_.subtitle(), state_.models().translator().assistProvider() != "local"};
+    return {desk_.subtitle(), models_.translator().assistProvider() != "local"};
 }
 
 PageHeader* CorrectPage::makeHeader() {
     headerShown_ = headerFor();
-    return new PageHeader(state_.ui(), state_.workspace(), state_.links(), state_.account(),
-                          {.title = state_.ui().t()("ws.page.correct"),
+    return new PageHeader(ui_, workspace_, links_, account_,
+                          {.title = ui_.t()("ws.page.correct"),
                            .subtitle = headerShown_.subtitle.value_or(""),
                            .cloud = headerShown_.cloud,
                            .panelPage = WorkspacePage::correct,
-                           .actions = {new AssistBadge(state_.ui(), state_.links(), state_.workspace())}});
+                           .actions = {new AssistBadge(ui_, links_, workspace_)}});
 }
 
 void CorrectPage::followHeader() {
@@ -95,20 +98,20 @@ void CorrectPage::followHeader() {
 }
 
 RightPanel* CorrectPage::makePanel() {
-    const std::string hintKey = CorrectDesk::assistHintKey(state_.settings().store());
-    std::vector<std::string> keys = CorrectDesk::assistHintKeycaps(state_.settings().store(), state_.ui().t());
+    const std::string hintKey = CorrectDesk::assistHintKey(settings_.store());
+    std::vector<std::string> keys = CorrectDesk::assistHintKeycaps(settings_.store(), ui_.t());
     panelFor_ = std::tuple(desk_.grammarStyle(), hintKey, keys);
-    auto* hint = new HowItLooks(state_.ui(), state_.ui().t()(hintKey), std::move(keys), "grammar");
-    corrections_ = new CorrectionsList(state_.ui(), desk_);
-    auto* note = uiAnchor(new KitLabel(state_.ui().t()("ws.gstyleNote." + std::string(rawValue(desk_.grammarStyle())))),
+    auto* hint = new HowItLooks(ui_, ui_.t()(hintKey), std::move(keys), "grammar");
+    corrections_ = new CorrectionsList(ui_, desk_);
+    auto* note = uiAnchor(new KitLabel(ui_.t()("ws.gstyleNote." + std::string(rawValue(desk_.grammarStyle())))),
                           "ws.gstyleNote");
     note->setFont(kit::font(12));
     note->setColour(A::subtle);
     note->setWrapping(true);
     note->setContentsMargins(12, 0, 12, 0);
-    return new RightPanel(state_.workspace(), state_.ui().t()("ws.correctSettings"), SettingsSection::assist, hint,
-                          {corrections_, makePanelCaption(state_.ui().t()("ws.parameters")),
-                           new PanelRow(state_.ui().t()("ws.style"), makeStyleDropdown(state_, desk_)), note});
+    return new RightPanel(workspace_, ui_.t()("ws.correctSettings"), SettingsSection::assist, hint,
+                          {corrections_, makePanelCaption(ui_.t()("ws.parameters")),
+                           new PanelRow(ui_.t()("ws.style"), makeStyleDropdown(ui_, desk_)), note});
 }
 
 void CorrectPage::dropPanel() {
@@ -118,10 +121,10 @@ void CorrectPage::dropPanel() {
 }
 
 void CorrectPage::followPanel() {
-    const bool shown = state_.workspace().panelShown(WorkspacePage::correct);
+    const bool shown = workspace_.panelShown(WorkspacePage::correct);
     if (panel_ &&
-        (!shown || panelFor_ != std::tuple(desk_.grammarStyle(), CorrectDesk::assistHintKey(state_.settings().store()),
-                                           CorrectDesk::assistHintKeycaps(state_.settings().store(), state_.ui().t()))))
+        (!shown || panelFor_ != std::tuple(desk_.grammarStyle(), CorrectDesk::assistHintKey(settings_.store()),
+                                           CorrectDesk::assistHintKeycaps(settings_.store(), ui_.t()))))
         dropPanel();
     if (!shown || panel_) return;
     panel_ = makePanel();

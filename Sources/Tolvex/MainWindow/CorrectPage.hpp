@@ -11,15 +11,21 @@
 namespace tolvex {
 
 class AccessBanners;
+class AccountState;
 class AppState;
 class ASegBase;
 class CorrectCard;
 class CorrectDesk;
 class CorrectionsList;
 class DictationWatch;
+class InterfaceState;
+class ModelsState;
 class PageHeader;
 class RightPanel;
+class ServiceLinks;
+class SettingsState;
 class TrustWatch;
+class WorkspaceRoute;
 
 // The main window's correct page: the header with the detected language and the assistant's badge, the
 // accessibility banners, the switch between the marked changes and the result alone over the text card, and, while
@@ -56,7 +62,12 @@ private:
     void dropPanel();
     RightPanel* makePanel();
 
-    AppState& state_;
+    InterfaceState& ui_;
+    const SettingsState& settings_;
+    const ModelsState& models_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
+    AccountState& account_;
     CorrectDesk& desk_;
     HeaderFor headerShown_;
     PageHeader* header_;

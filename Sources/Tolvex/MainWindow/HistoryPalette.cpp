@@ -30,7 +30,10 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/HistoryPaletteResults.hpp"
 #include "Pages/SessionListLoad.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 
@@ -159,9 +162,13 @@ QWidget* keyHint(std::vector<std::string> keys, KitLabel*& text, QWidget* parent
 
 double HistoryPalette::centredInWorkArea(double width) { return std::max((width - 232 - panelWidth) / 2 + 232, 16.0); }
 
-HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
+HistoryPalette::HistoryPalette(const InterfaceState& ui, const SettingsState& settings, const RecordsState& records,
+                               WorkspaceRoute& workspace, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      settings_(settings),
+      records_(records),
+      workspace_(workspace),
       panel_(new PaletteCard(this)),
       shadow_(paletteRadius, QColor(0, 0, 0, 140), paletteShadowBlur, QPoint(0, paletteShadowDrop)) {
     kit::followTheme(this);
@@ -243,7 +250,7 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
     setUp_->setFont(kit::font(12));
     connect(setUp_, &QAbstractButton::clicked, this, [this] {
         close();
-        state_.workspace().openSettings(SettingsSection::privacy, std::nullopt);
+        workspace_.openSettings(SettingsSection::privacy, std::nullopt);
     });
     hereRow->addWidget(setUp_);
     footerRow->addWidget(here);
@@ -256,18 +263,18 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
         select(0);
         search();
     });
-    state.records().historyVersion.onChange(this, &HistoryPalette::search);
+    records.historyVersion.onChange(this, &HistoryPalette::search);
     // The saved sessions are read off the main thread, again at each change of them; each read shows as it lands.
     // The searches share the list read, which no keystroke copies.
     sessions_ = new SessionListLoad(
-        state.ui(), state.settings(), state.records(),
+        ui, settings, records,
         [this](const SessionListLoad::Loaded& loaded) {
             sessionList_ = std::make_shared<const std::vector<InterpreterSessionSummary>>(loaded.sessions);
             search();
         },
         this);
     // A language switch relabels what is shown at once; the words of the hits come with the next search.
-    state.ui().texts.onChange(this, [this] {
+    ui.texts.onChange(this, [this] {
         writeTexts();
         refresh();
         search();
@@ -278,7 +285,7 @@ HistoryPalette::HistoryPalette(AppState& state, QWidget* parent)
 }
 
 void HistoryPalette::writeTexts() {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = ui_.t();
     setAccessibleName(QString::fromStdString(t("ws.page.history")));
     query_->setPlaceholderText(QString::fromStdString(t("ws.searchHistory")));
     query_->setAccessibleName(QString::fromStdString(t("ws.searchHistory")));
@@ -335,9 +342,9 @@ void HistoryPalette::place() {
 // it, with what it reads of the state taken now. What is shown stays until its hits land, which take a moment only.
 void HistoryPalette::search() {
     search_.start(
-        [&history = state_.records().history(), sessions = sessionList_,
-         reading = HistorySearch::Matches::Reading::of(state_.ui(), state_.settings(), state_.records(),
-                                                       query_->text().toStdString())](std::stop_token stop) {
+        [&history = records_.history(), sessions = sessionList_,
+         reading = HistorySearch::Matches::Reading::of(ui_, settings_, records_, query_->text().toStdString())](
+            std::stop_token stop) {
             // A newer keystroke's search stops this one: on a busy machine it would take its time.
             return HistorySearch::Matches(history, *sessions, reading, shownOfAKind, std::move(stop));
         },
@@ -348,11 +355,11 @@ void HistoryPalette::search() {
 }
 
 void HistoryPalette::refresh() {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = ui_.t();
     const std::string query = query_->text().toStdString();
     flat_.clear();
     const std::vector<HistorySearch::Group> groups =
-        matches_ ? matches_->groups(state_.workspace(), kind_) : std::vector<HistorySearch::Group>{};
+        matches_ ? matches_->groups(workspace_, kind_) : std::vector<HistorySearch::Group>{};
     for (const auto& group : groups) flat_.insert(flat_.end(), group.hits.begin(), group.hits.end());
     const std::string found = t("ws.found", {{"n", std::to_string(flat_.size())}});
     if (found != found_->text()) {
@@ -400,7 +407,7 @@ void HistoryPalette::openHit(std::size_t index) {
     close();
 }
 
-void HistoryPalette::close() { state_.workspace().setPaletteOpen(false); }
+void HistoryPalette::close() { workspace_.setPaletteOpen(false); }
 
 bool HistoryPalette::handleKey(int key) {
     switch (key) {

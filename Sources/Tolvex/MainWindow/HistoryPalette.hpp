@@ -18,11 +18,14 @@ class QScrollArea;
 namespace tolvex {
 
 class AChip;
-class AppState;
 class DSLink;
 class HistoryPaletteResults;
+class InterfaceState;
 class KitLabel;
+class RecordsState;
 class SessionListLoad;
+class SettingsState;
+class WorkspaceRoute;
 
 // The history search over the whole main window: a dimmed backdrop and, near the top of the work area, a panel with
 // the query field, the kind filters with their counts, the hits in groups and a footer of key hints. It holds the
@@ -38,7 +41,8 @@ public:
     static constexpr int resultsHeight = 440;
     static constexpr int shownOfAKind = 6;
 
-    explicit HistoryPalette(AppState& state, QWidget* parent = nullptr);
+    HistoryPalette(const InterfaceState& ui, const SettingsState& settings, const RecordsState& records,
+                   WorkspaceRoute& workspace, QWidget* parent = nullptr);
 
     // Where the panel's left edge goes in a window `width` wide: centred right of the 232-point sidebar, never nearer
     // than 16 to the window's left edge.
@@ -78,7 +82,10 @@ private:
     QSize panelHint() const;
     bool handleKey(int key);
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
+    const RecordsState& records_;
+    WorkspaceRoute& workspace_;
     std::string kind_ = "all";
     int selected_ = 0;
     std::vector<HistoryHit> flat_;

@@ -41,7 +41,8 @@ MainView::MainView(AppState& state, std::function<void(SettingsTab tab)> openSet
                                              state.workspace(), opening_.initialGrammar)),
       trust_(std::make_unique<TrustWatch>([] { return TextSystem::system.isTrusted(); }, std::move(requestTrust))),
       background_(new ABackground(this)),
-      sidebar_(new WorkspaceSidebar(state, this)),
+      sidebar_(
+          new WorkspaceSidebar(state.ui(), state.settings(), state.records(), state.links(), state.workspace(), this)),
       workArea_(new QWidget(this)) {
     setMinimumSize(minimumViewSize);
     setFont(kit::font(13));
@@ -187,7 +188,7 @@ void MainView::follow() {
     if (appeared_ && route.openEntry()) open(route.openEntry());
 
     if (route.paletteOpen() && !palette_) {
-        palette_ = new HistoryPalette(state_, this);
+        palette_ = new HistoryPalette(state_.ui(), state_.settings(), state_.records(), state_.workspace(), this);
         palette_->setGeometry(rect());
         palette_->show();
         palette_->setFocus();

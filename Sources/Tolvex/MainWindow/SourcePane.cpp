@@ -18,7 +18,8 @@
 #include "OtherApps/TextSystem.hpp"
 #include "PageKit/JobStopButton.hpp"
 #include "PageKit/TextCardTools.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex {
@@ -31,19 +32,20 @@ constexpr int toolsRoom = 46;  // above the editor's first line, where the tools
 
 }  // namespace
 
-SourcePane::SourcePane(AppState& state, TranslateDesk& desk, DictationWatch* dictation, QWidget* parent)
+SourcePane::SourcePane(const InterfaceState& ui, const SettingsState& settings, TranslateDesk& desk,
+                       DictationWatch* dictation, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
       desk_(desk),
-      editor_(uiAnchor(
-          new CardEditor(QMargins(15, toolsRoom, 15, 4), editorLineSpacing, state.ui().t()("ws.typeOrPaste"), this),
-          "main.source")),
-      placeholder_(new KitLabel(state.ui().t()("ws.typeOrPaste"), this)),
+      editor_(
+          uiAnchor(new CardEditor(QMargins(15, toolsRoom, 15, 4), editorLineSpacing, ui.t()("ws.typeOrPaste"), this),
+                   "main.source")),
+      placeholder_(new KitLabel(ui.t()("ws.typeOrPaste"), this)),
       tools_(new CardTools(
-          state.ui(), [this] { paste(); }, [this] { desk_.clear(); }, this)),
+          ui, [this] { paste(); }, [this] { desk_.clear(); }, this)),
       counts_(uiAnchor(new KitLabel({}, this), "main.counts")),
-      stop_(new JobStopButton(state.ui(), desk.session(), AButtonStyle::Size::m, this)),
-      translate_(new TranslateButton(state.ui(), this)) {
+      stop_(new JobStopButton(ui, desk.session(), AButtonStyle::Size::m, this)),
+      translate_(new TranslateButton(ui, this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -59,7 +61,7 @@ SourcePane::SourcePane(AppState& state, TranslateDesk& desk, DictationWatch* dic
     toolbar->setContentsMargins(20, 6, 20, 20);
     toolbar->setSpacing(8);
     if (dictation) {
-        mic_ = new MicButton(state.ui(), state.settings(), *dictation, this);
+        mic_ = new MicButton(ui, settings, *dictation, this);
         toolbar->addWidget(mic_);
     }
     counts_->setFont(kit::font(12));
@@ -93,7 +95,7 @@ void SourcePane::follow() {
     editor_->showText(source);
     placeholder_->setVisible(source.isEmpty());
     tools_->setClearShown(!source.isEmpty());
-    counts_->setText(wordCount(state_.ui().t(), desk_.source()));
+    counts_->setText(wordCount(ui_.t(), desk_.source()));
     const bool running = desk_.session().isRunning();
     translate_->setRunning(running);
     translate_->setEnabled(!running && !text::isBlank(desk_.source()));

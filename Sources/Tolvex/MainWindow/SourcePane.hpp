@@ -6,11 +6,12 @@
 
 namespace tolvex {
 
-class AppState;
 class DictationWatch;
+class InterfaceState;
 class KitLabel;
 class MicButton;
 class JobStopButton;
+class SettingsState;
 class TranslateButton;
 class TranslateDesk;
 
@@ -22,7 +23,8 @@ class SourcePane : public QWidget {
 
 public:
     // No dictation button without `dictation`.
-    SourcePane(AppState& state, TranslateDesk& desk, DictationWatch* dictation, QWidget* parent = nullptr);
+    SourcePane(const InterfaceState& ui, const SettingsState& settings, TranslateDesk& desk, DictationWatch* dictation,
+               QWidget* parent = nullptr);
 
     QTextEdit* editor() const { return editor_; }
     KitLabel* placeholder() const { return placeholder_; }
@@ -41,7 +43,7 @@ private:
     void edited();
     void paste();
 
-    AppState& state_;
+    const InterfaceState& ui_;
     TranslateDesk& desk_;
     CardEditor* editor_;
     KitLabel* placeholder_;

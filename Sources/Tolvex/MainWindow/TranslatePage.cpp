@@ -27,18 +27,17 @@ constexpr TranslationStyle styleOrder[] = {TranslationStyle::direct, Translation
                                            TranslationStyle::strict, TranslationStyle::scientific};
 
 // One option row per style, the page's own checked; a pick changes the page's style.
-QWidget* makeStylePicker(AppState& state, TranslateDesk& desk) {
+QWidget* makeStylePicker(const KitContext& ui, TranslateDesk& desk) {
     auto* picker = new QWidget;
-    picker->setAccessibleName(QString::fromStdString(state.ui().t()("ws.style")));
+    picker->setAccessibleName(QString::fromStdString(ui.t()("ws.style")));
     auto* rows = new QVBoxLayout(picker);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
     for (const TranslationStyle style : styleOrder) {
         const std::string name(rawValue(style));
-        rows->addWidget(
-            uiAnchor(new PanelOption(state.ui().t()("style." + name + ".short"), state.ui().t()("ws.style." + name),
-                                     desk.style() == style, [&desk, style] { desk.setStyle(style); }),
-                     "ws.style." + name));
+        rows->addWidget(uiAnchor(new PanelOption(ui.t()("style." + name + ".short"), ui.t()("ws.style." + name),
+                                                 desk.style() == style, [&desk, style] { desk.setStyle(style); }),
+                                 "ws.style." + name));
     }
     return picker;
 }
@@ -68,12 +67,17 @@ void TextCards::resizeEvent(QResizeEvent* event) {
 TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& trust, DictationWatch* dictation,
                              QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(state.ui()),
+      settings_(state.settings()),
+      models_(state.models()),
+      workspace_(state.workspace()),
+      links_(state.links()),
+      account_(state.account()),
       desk_(desk),
       header_(makeHeader()),
       banners_(new AccessBanners(state, trust)),
       languageBar_(new LanguageBar(state.ui(), state.settings(), desk)),
-      source_(new SourcePane(state, desk, dictation)),
+      source_(new SourcePane(state.ui(), state.settings(), desk, dictation)),
       result_(new ResultPane(state.ui(), state.settings(), state.models(), state.links(), state.workspace(), desk)),
       cards_(new TextCards(source_, result_)) {
     const DeskPageFrame frame = DeskPageFrame::build(*this, header_, banners_, std::nullopt);
@@ -81,8 +85,8 @@ TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& t
     frame.stack->addWidget(languageBar_);
     frame.stack->addWidget(cards_, 1);
 
-    connect(&state.workspace(), &WorkspaceRoute::changed, this, &TranslatePage::followPanel);
-    state.settings().version.onChange(this, &TranslatePage::followSettings);
+    connect(&workspace_, &WorkspaceRoute::changed, this, &TranslatePage::followPanel);
+    settings_.version.onChange(this, &TranslatePage::followSettings);
     // The picker's check follows the style, whoever changed it; a row picked from the keyboard keeps it.
     connect(&desk, &TranslateDesk::changed, this, [this] {
         if (panel_ && panel_->property("style").toInt() != int(desk_.style())) {
@@ -98,29 +102,28 @@ TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& t
 }
 
 PageHeader* TranslatePage::makeHeader() {
-    headerCloud_ = state_.models().translator().mainProvider() != "local";
-    return new PageHeader(state_.ui(), state_.workspace(), state_.links(), state_.account(),
-                          {.title = state_.ui().t()("ws.page.translate"),
+    headerCloud_ = models_.translator().mainProvider() != "local";
+    return new PageHeader(ui_, workspace_, links_, account_,
+                          {.title = ui_.t()("ws.page.translate"),
                            .cloud = headerCloud_,
                            .panelPage = WorkspacePage::translate,
-                           .actions = {new AssistBadge(state_.ui(), state_.links(), state_.workspace())}});
+                           .actions = {new AssistBadge(ui_, links_, workspace_)}});
 }
 
 void TranslatePage::followSettings() {
-    if ((state_.models().translator().mainProvider() != "local") != headerCloud_)
+    if ((models_.translator().mainProvider() != "local") != headerCloud_)
         DeskPageFrame::replaceHeader(*this, header_, makeHeader());
-    if (panel_ && quickTranslateKeycaps(state_.settings().store(), state_.ui().t()) != panelKeys_) {
+    if (panel_ && quickTranslateKeycaps(settings_.store(), ui_.t()) != panelKeys_) {
         dropPanel();
         followPanel();
     }
 }
 
 RightPanel* TranslatePage::makePanel() {
-    panelKeys_ = quickTranslateKeycaps(state_.settings().store(), state_.ui().t());
-    auto* hint = new HowItLooks(state_.ui(), state_.ui().t()("ws.quickHint"), panelKeys_, "translate");
-    auto* panel =
-        new RightPanel(state_.workspace(), state_.ui().t()("ws.translateSettings"), SettingsSection::translate, hint,
-                       {makePanelCaption(state_.ui().t()("ws.style")), makeStylePicker(state_, desk_)});
+    panelKeys_ = quickTranslateKeycaps(settings_.store(), ui_.t());
+    auto* hint = new HowItLooks(ui_, ui_.t()("ws.quickHint"), panelKeys_, "translate");
+    auto* panel = new RightPanel(workspace_, ui_.t()("ws.translateSettings"), SettingsSection::translate, hint,
+                                 {makePanelCaption(ui_.t()("ws.style")), makeStylePicker(ui_, desk_)});
     panel->setProperty("style", int(desk_.style()));
     return panel;
 }
@@ -128,7 +131,7 @@ RightPanel* TranslatePage::makePanel() {
 void TranslatePage::dropPanel() { DeskPageFrame::dropPanel(panel_); }
 
 void TranslatePage::followPanel() {
-    const bool shown = state_.workspace().panelShown(WorkspacePage::translate);
+    const bool shown = workspace_.panelShown(WorkspacePage::translate);
     if (shown == (panel_ != nullptr)) return;
     if (!shown) {
         dropPanel();

@@ -8,15 +8,21 @@
 namespace tolvex {
 
 class AccessBanners;
+class AccountState;
 class AppState;
 class PageHeader;
 class DictationWatch;
+class InterfaceState;
 class LanguageBar;
+class ModelsState;
 class ResultPane;
 class RightPanel;
+class ServiceLinks;
+class SettingsState;
 class SourcePane;
 class TranslateDesk;
 class TrustWatch;
+class WorkspaceRoute;
 
 // Two text cards, side by side from 880 points of width, else one above the other; 14 points apart either way.
 class TextCards : public QWidget {
@@ -69,7 +75,12 @@ private:
     void dropPanel();
     RightPanel* makePanel();
 
-    AppState& state_;
+    InterfaceState& ui_;
+    const SettingsState& settings_;
+    const ModelsState& models_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
+    AccountState& account_;
     TranslateDesk& desk_;
     // Made first, so the keyboard meets it first.
     bool headerCloud_ = false;

@@ -22,7 +22,11 @@
 #include "Kit/Text/KitLabel.hpp"
 #include "PageKit/RecentItems.hpp"
 #include "Pages/SessionListLoad.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 
@@ -142,41 +146,42 @@ bool SidebarItem::isTitleElided() const {
     return QFontMetrics(titleFont()).elidedText(title, Qt::ElideRight, static_cast<int>(titleRoom().width())) != title;
 }
 
-WorkspaceSidebar::WorkspaceSidebar(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+WorkspaceSidebar::WorkspaceSidebar(const InterfaceState& ui, const SettingsState& settings, const RecordsState& records,
+                                   const ServiceLinks& links, WorkspaceRoute& workspace, QWidget* parent)
+    : QWidget(parent), ui_(ui), settings_(settings), records_(records), links_(links), workspace_(workspace) {
     kit::followTheme(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    setAccessibleName(QString::fromStdString(state.ui().t()("ws.sections")));
+    setAccessibleName(QString::fromStdString(ui.t()("ws.sections")));
 
     // The keys belong to the sidebar, not to one of its forms, so they work whichever form is shown.
     const auto key = [this](QKeySequence keys, auto action) {
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, action);
     };
-    key(QKeySequence(Qt::CTRL | Qt::Key_K), [this] { state_.workspace().setPaletteOpen(true); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_K), [this] { workspace_.setPaletteOpen(true); });
     key(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { openSettings(); });
-    key(QKeySequence(Qt::Key_F9), [this] { state_.workspace().toggleSidebar(); });
+    key(QKeySequence(Qt::Key_F9), [this] { workspace_.toggleSidebar(); });
 
-    connect(&state.workspace(), &WorkspaceRoute::changed, this, &WorkspaceSidebar::refresh);
+    connect(&workspace, &WorkspaceRoute::changed, this, &WorkspaceSidebar::refresh);
     const auto renew = [this] {
-        setAccessibleName(QString::fromStdString(state_.ui().t()("ws.sections")));
+        setAccessibleName(QString::fromStdString(ui_.t()("ws.sections")));
         built_.reset();
         refresh();
     };
-    state.ui().texts.onChange(this, renew);
-    state.records().historyVersion.onChange(this, renew);
+    ui.texts.onChange(this, renew);
+    records.historyVersion.onChange(this, renew);
     // The session folder can hold thousands: the recents take the newest few from a read off the main thread, shown
     // when it lands (it reads again on every change of the sessions counter).
     recentSessions_ = new SessionListLoad(
-        state.ui(), state.settings(), state.records(), [renew](const SessionListLoad::Loaded&) { renew(); }, this,
-        recentLimit);
+        ui, settings, records, [renew](const SessionListLoad::Loaded&) { renew(); }, this, recentLimit);
     const auto follow = [this] {
-        if (InterpreterService* service = state_.links().interpreter())
+        if (InterpreterService* service = links_.interpreter())
             for (const ObservedSignal* changes : {&service->status.changes(), &service->inputMuted.changes()})
                 connect(changes, &ObservedSignal::changed, this, &WorkspaceSidebar::refresh, Qt::UniqueConnection);
     };
-    state.links().interpreter.onChange(this, [this, follow] {
+    links.interpreter.onChange(this, [this, follow] {
         follow();
         refresh();
     });
@@ -185,24 +190,17 @@ WorkspaceSidebar::WorkspaceSidebar(AppState& state, QWidget* parent) : QWidget(p
 }
 
 bool WorkspaceSidebar::interpreterLive() const {
-    const InterpreterService* service = state_.links().interpreter();
+    const InterpreterService* service = links_.interpreter();
     return service && service->status() == InterpreterService::Status::listening;
 }
 
-bool WorkspaceSidebar::interpreterMuted() const {
-    return interpreterLive() && state_.links().interpreter()->inputMuted();
-}
+bool WorkspaceSidebar::interpreterMuted() const { return interpreterLive() && links_.interpreter()->inputMuted(); }
 
 WorkspaceSidebar::Facts WorkspaceSidebar::facts() const {
-    const WorkspaceRoute& route = state_.workspace();
-    return {route.sidebarCollapsed(),
-            route.page(),
-            route.settings(),
-            interpreterLive(),
-            interpreterMuted(),
-            state_.records().historyVersion(),
-            state_.records().sessionsVersion(),
-            state_.ui().t()("ws.recent")};
+    const WorkspaceRoute& route = workspace_;
+    return {route.sidebarCollapsed(),   route.page(),        route.settings(),
+            interpreterLive(),          interpreterMuted(),  records_.historyVersion(),
+            records_.sessionsVersion(), ui_.t()("ws.recent")};
 }
 
 void WorkspaceSidebar::refresh() {
@@ -220,7 +218,7 @@ void WorkspaceSidebar::rebuild() {
     }
     body_ = new QWidget(this);
     layout()->addWidget(body_);
-    const bool rail = state_.workspace().sidebarCollapsed();
+    const bool rail = workspace_.sidebarCollapsed();
     setFixedWidth(rail ? railWidth : fullWidth);
     if (rail)
         buildRail();
@@ -240,10 +238,10 @@ void WorkspaceSidebar::buildFull() {
     top->addWidget(fold);
     items->addLayout(top);
     items->addSpacing(52 - 10 - fold->sizeHint().height() - items->spacing());
-    const std::string history = state_.ui().t()("ws.page.history");
+    const std::string history = ui_.t()("ws.page.history");
     auto* search = uiAnchor(new SidebarItem({"search", history, false, false, false, {}, true}, body_), "ws.search");
-    kit::setToolTip(search, state_.ui().t()("ws.searchHelp"));
-    connect(search, &QAbstractButton::clicked, this, [this] { state_.workspace().setPaletteOpen(true); });
+    kit::setToolTip(search, ui_.t()("ws.searchHelp"));
+    connect(search, &QAbstractButton::clicked, this, [this] { workspace_.setPaletteOpen(true); });
     items->addWidget(search);
     items->addSpacing(10);
     for (const WorkspacePage page : WorkspacePages::tasks) items->addWidget(pageItem(page, false));
@@ -260,9 +258,9 @@ void WorkspaceSidebar::buildRail() {
     fold->setParent(body_);
     items->addWidget(fold, 0, Qt::AlignHCenter);
     items->addSpacing(6);
-    const std::string history = state_.ui().t()("ws.page.history");
+    const std::string history = ui_.t()("ws.page.history");
     auto* search = uiAnchor(new SidebarItem({"search", history, false, false, true}, body_), "ws.search");
-    connect(search, &QAbstractButton::clicked, this, [this] { state_.workspace().setPaletteOpen(true); });
+    connect(search, &QAbstractButton::clicked, this, [this] { workspace_.setPaletteOpen(true); });
     items->addWidget(search, 0, Qt::AlignHCenter);
     for (const WorkspacePage page : WorkspacePages::tasks) items->addWidget(pageItem(page, true), 0, Qt::AlignHCenter);
     items->addStretch(1);
@@ -271,12 +269,11 @@ void WorkspaceSidebar::buildRail() {
 
 void WorkspaceSidebar::buildRecent(QVBoxLayout* items) {
     const auto& sessions = recentSessions_->loaded();
-    const std::vector<RecentItem> recent =
-        RecentItems::of(state_.settings(), state_.records(),
-                        sessions ? sessions->sessions : std::vector<InterpreterSessionSummary>{}, recentLimit);
+    const std::vector<RecentItem> recent = RecentItems::of(
+        settings_, records_, sessions ? sessions->sessions : std::vector<InterpreterSessionSummary>{}, recentLimit);
     if (recent.empty()) return;
     auto* heading = new QWidget(body_);
-    column(heading, QMargins(10, 16, 10, 6), 0)->addWidget(new ACap(state_.ui().t()("ws.recent"), heading));
+    column(heading, QMargins(10, 16, 10, 6), 0)->addWidget(new ACap(ui_.t()("ws.recent"), heading));
     items->addWidget(heading);
     for (const RecentItem& item : recent) {
         auto* row = uiAnchor(new QPushButton(body_), "ws.recent." + item.id);
@@ -297,12 +294,12 @@ void WorkspaceSidebar::buildRecent(QVBoxLayout* items) {
         }
         line->addWidget(icon);
         line->addWidget(title, 1);
-        connect(row, &QPushButton::clicked, this, [this, item] { item.open(state_.workspace()); });
+        connect(row, &QPushButton::clicked, this, [this, item] { item.open(workspace_); });
         items->addWidget(row);
     }
     auto* all = uiAnchor(new QPushButton(body_), "ws.allHistory");
     all->setFlat(true);
-    auto* allText = new KitLabel(state_.ui().t()("ws.allHistory") + " \u203A", all);
+    auto* allText = new KitLabel(ui_.t()("ws.allHistory") + " \u203A", all);
     allText->setFont(kit::font(12));
     allText->setColour(A::accent);
     allText->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -310,43 +307,42 @@ void WorkspaceSidebar::buildRecent(QVBoxLayout* items) {
     allRow->setContentsMargins(10, 6, 10, 6);
     allRow->addWidget(allText);
     all->setFixedSize(allRow->sizeHint());
-    connect(all, &QPushButton::clicked, this, [this] { state_.workspace().setPaletteOpen(true); });
+    connect(all, &QPushButton::clicked, this, [this] { workspace_.setPaletteOpen(true); });
     items->addWidget(all, 0, Qt::AlignLeading);
 }
 
 QAbstractButton* WorkspaceSidebar::foldButton() {
     auto* fold = uiAnchor(new AIconButton("sidebar", 16, AIconButtonStyle{30, true, false}), "ws.sidebarToggle");
-    const std::string text = state_.ui().t()(state_.workspace().sidebarCollapsed() ? "ws.showMenu" : "ws.hideMenu");
+    const std::string text = ui_.t()(workspace_.sidebarCollapsed() ? "ws.showMenu" : "ws.hideMenu");
     kit::setToolTip(fold, text);
     fold->setAccessibleName(QString::fromStdString(text));
-    connect(fold, &QAbstractButton::clicked, this, [this] { state_.workspace().toggleSidebar(); });
+    connect(fold, &QAbstractButton::clicked, this, [this] { workspace_.toggleSidebar(); });
     return fold;
 }
 
 SidebarItem* WorkspaceSidebar::pageItem(WorkspacePage page, bool rail) {
-    const WorkspaceRoute& route = state_.workspace();
+    const WorkspaceRoute& route = workspace_;
     const bool selected = !route.settings() && route.page() == page;
     const bool live = page == WorkspacePage::interpreter && interpreterLive();
     const bool muted = live && interpreterMuted();
-    auto* item =
-        new SidebarItem({std::string(WorkspacePages::icon(page)), state_.ui().t()(pageTitleKey(page)), selected, live,
-                         rail, state_.ui().t()(muted ? "ws.notListening" : "ws.listening"), false, muted, true},
-                        body_);
+    auto* item = new SidebarItem({std::string(WorkspacePages::icon(page)), ui_.t()(pageTitleKey(page)), selected, live,
+                                  rail, ui_.t()(muted ? "ws.notListening" : "ws.listening"), false, muted, true},
+                                 body_);
     uiAnchor(item, "ws.nav." + std::string(WorkspacePages::rawValue(page)));
-    connect(item, &QAbstractButton::clicked, this, [this, page] { state_.workspace().go(page); });
+    connect(item, &QAbstractButton::clicked, this, [this, page] { workspace_.go(page); });
     return item;
 }
 
 SidebarItem* WorkspaceSidebar::settingsItem(bool rail) {
-    const bool selected = state_.workspace().settings().has_value();
-    auto* item = uiAnchor(new SidebarItem({"gear", state_.ui().t()("common.settings"), selected, false, rail}, body_),
-                          "main.settings");
+    const bool selected = workspace_.settings().has_value();
+    auto* item =
+        uiAnchor(new SidebarItem({"gear", ui_.t()("common.settings"), selected, false, rail}, body_), "main.settings");
     connect(item, &QAbstractButton::clicked, this, &WorkspaceSidebar::openSettings);
     return item;
 }
 
 void WorkspaceSidebar::openSettings() {
-    WorkspaceRoute& route = state_.workspace();
+    WorkspaceRoute& route = workspace_;
     route.openSettings(route.settings().value_or(SettingsSection::translate), std::nullopt);
 }
 

@@ -17,8 +17,12 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
+class RecordsState;
+class ServiceLinks;
 class SessionListLoad;
+class SettingsState;
+class WorkspaceRoute;
 
 // One item of the sidebar: a 32-high row of icon and title (and the live mark) in the column, or a 44 × 40 icon
 // target in the rail, whose title is its tooltip. A selected item sits on the selection fill. The task pages' items
@@ -60,8 +64,9 @@ private:
 };
 
 // The main window's left column: the search entry, the four task pages, the recent work, the settings item and the
-// fold control; folded, a rail of icons. Everything it shows comes from the app state and its route; it rebuilds
-// when one of those facts changes. Ctrl+K searches, Ctrl+comma opens the settings and F9 folds, in both forms.
+// fold control; folded, a rail of icons. Everything it shows comes from the texts, the settings, the records, the
+// running interpreter and the route; it rebuilds when one of those facts changes. Ctrl+K searches, Ctrl+comma opens the
+// settings and F9 folds, in both forms.
 class WorkspaceSidebar : public QWidget {
     Q_OBJECT
 
@@ -69,7 +74,8 @@ public:
     static constexpr int fullWidth = 232;
     static constexpr int railWidth = 80;
 
-    explicit WorkspaceSidebar(AppState& state, QWidget* parent = nullptr);
+    WorkspaceSidebar(const InterfaceState& ui, const SettingsState& settings, const RecordsState& records,
+                     const ServiceLinks& links, WorkspaceRoute& workspace, QWidget* parent = nullptr);
 
     // The interpreter item shows the live mark.
     bool interpreterLive() const;
@@ -95,7 +101,11 @@ private:
     SidebarItem* settingsItem(bool rail);
     void openSettings();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
+    const RecordsState& records_;
+    const ServiceLinks& links_;
+    WorkspaceRoute& workspace_;
     QWidget* body_ = nullptr;
     std::optional<Facts> built_;
     SessionListLoad* recentSessions_;  // the newest few, read off the main thread

@@ -53,7 +53,7 @@ TEST_F(ViewFixture, TheInterpreterPageTurnsIntoTheEmbeddedViewOnceTheServiceExis
 // The sidebar's mark of a live interpreter says when the run hears nothing, in the muted tone.
 TEST_F(ViewFixture, TheSidebarSaysWhenTheLiveInterpreterIsMuted) {
     state->links().interpreter.assign(service.get());
-    WorkspaceSidebar sidebar(*state);
+    WorkspaceSidebar sidebar(state->ui(), state->settings(), state->records(), state->links(), state->workspace());
     sidebar.show();
     const auto mark = [&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -52,7 +52,8 @@ protected:
 
     // A palette over the window, as the main view lays it.
     std::unique_ptr<HistoryPalette> open() {
-        auto palette = std::make_unique<HistoryPalette>(*state, &window);
+        auto palette = std::make_unique<HistoryPalette>(state->ui(), state->settings(), state->records(),
+                                                        state->workspace(), &window);
         palette->setGeometry(window.rect());
         window.show();
         palette->show();
@@ -537,7 +538,7 @@ TEST_F(HistoryPaletteTest, TheSessionsFillInOnceReadAndAfterEachChange) {
         for (const auto& hit : palette.hits()) found.push_back(hit.id);
         return found;
     };
-    HistoryPalette palette(*state, &window);
+    HistoryPalette palette(state->ui(), state->settings(), state->records(), state->workspace(), &window);
     EXPECT_TRUE(palette.hits().empty()) << "the search lands later";
     // The entries show with the first search to land, whether or not the sessions were read by then.
     ASSERT_TRUE(main->runUntil([&] { return !palette.hits().empty(); }));
@@ -749,7 +750,8 @@ TEST_F(HistoryPaletteTest, LongEntriesAreFoundListedAndOpenedWhileTheWindowAnswe
     window.show();  // the window was there before: the palette opens over it
     run(100ms);
     EventLoopPing ping;
-    auto palette = std::make_unique<HistoryPalette>(*state, &window);
+    auto palette =
+        std::make_unique<HistoryPalette>(state->ui(), state->settings(), state->records(), state->workspace(), &window);
     palette->setGeometry(window.rect());
     palette->show();
     run(300ms);

@@ -76,7 +76,7 @@ TEST_F(PageKitTest, TheKitsSizes) {
     EXPECT_EQ(panel.width(), 272);
     EXPECT_EQ(panel.content()->width(), 240);
 
-    WorkspaceSidebar sidebar(*state);
+    WorkspaceSidebar sidebar(state->ui(), state->settings(), state->records(), state->links(), state->workspace());
     EXPECT_EQ(sidebar.width(), 232);
     route().toggleSidebar();
     QApplication::processEvents();
@@ -153,7 +153,7 @@ TEST_F(PageKitTest, SignedOutTheCloudChipAsksForTheSignInAndAClickStartsIt) {
 }
 
 TEST_F(PageKitTest, TheSidebarSelectsOneItemAndActs) {
-    WorkspaceSidebar sidebar(*state);
+    WorkspaceSidebar sidebar(state->ui(), state->settings(), state->records(), state->links(), state->workspace());
     sidebar.show();
     struct Row {
         const char* name;
@@ -196,7 +196,7 @@ TEST_F(PageKitTest, TheSidebarSelectsOneItemAndActs) {
 }
 
 TEST_F(PageKitTest, TheFoldControlSaysWhatItWillDo) {
-    WorkspaceSidebar sidebar(*state);
+    WorkspaceSidebar sidebar(state->ui(), state->settings(), state->records(), state->links(), state->workspace());
     sidebar.show();
     for (const bool collapsed : {false, true}) {
         QApplication::processEvents();
@@ -278,7 +278,7 @@ TEST_F(PageKitTest, OpeningARecentItemGoesToItsPage) {
 }
 
 TEST_F(PageKitTest, ARememberedEntryShowsInTheSidebarAtOnceAsWritten) {
-    WorkspaceSidebar sidebar(*state);
+    WorkspaceSidebar sidebar(state->ui(), state->settings(), state->records(), state->links(), state->workspace());
     sidebar.show();
     EXPECT_FALSE(sidebar.findChild<QAbstractButton*>("ws.allHistory"));
     HistoryEntry remembered = entry("x", HistoryEntry::Kind::translation, now);
@@ -299,7 +299,7 @@ TEST_F(PageKitTest, ARememberedEntryShowsInTheSidebarAtOnceAsWritten) {
 TEST_F(PageKitTest, TheSidebarsRecentSessionsComeFromAReadOffTheMainThread) {
     const auto at = [&](int minutesAgo) { return now - std::chrono::minutes(minutesAgo); };
     for (int i = 0; i < 6; ++i) saveSession("s" + std::to_string(i), iso(at(i)), iso(at(i)));
-    WorkspaceSidebar sidebar(*state);
+    WorkspaceSidebar sidebar(state->ui(), state->settings(), state->records(), state->links(), state->workspace());
     sidebar.show();
     // Built without touching the session folder; the newest few show once the read lands.
     EXPECT_FALSE(shownButton(sidebar, "ws.recent.session-s0"));
