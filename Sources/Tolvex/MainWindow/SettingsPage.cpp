@@ -55,7 +55,7 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
     : QWidget(parent),
       state_(state),
       section_(section),
-      draft_(new SettingsDraft(state, this)),
+      draft_(new SettingsDraft(state.settings(), this)),
       permissions_(new PermissionsStatus()) {
     permissions_->setParent(this);
     QPointer<AppState> weakState(&state);

@@ -62,7 +62,7 @@ void SettingsWindowController::show(std::optional<SettingsTab> tab, bool localMo
 }
 
 void SettingsWindowController::build(std::optional<SettingsTab> tab, std::optional<std::string> panel) {
-    draft_ = std::make_unique<SettingsDraft>(state_);
+    draft_ = std::make_unique<SettingsDraft>(state_.settings());
     route_ = std::make_unique<SettingsRoute>();
     auto* window = new AppWindow();
     const auto title = [this, window] {

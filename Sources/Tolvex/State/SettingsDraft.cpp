@@ -5,7 +5,7 @@
 
 #include "App/DebugEnvironment.hpp"
 #include "Desktop/Hotkey.hpp"
-#include "State/AppState.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex {
@@ -56,18 +56,18 @@ SettingsDraft::SettingsDraft(SettingsStore& store, Writer write, QObject* parent
     baseline_ = values_;
 }
 
-SettingsDraft::SettingsDraft(AppState& state, QObject* parent)
-    : SettingsDraft(state.settings().store(), writerOf(state), parent) {
-    reason_ = [&state] { return state.settings().lastSave().error; };
+SettingsDraft::SettingsDraft(SettingsState& settings, QObject* parent)
+    : SettingsDraft(settings.store(), writerOf(settings), parent) {
+    reason_ = [&settings] { return settings.lastSave().error; };
     // The state wrote the settings again on its own: edits of this draft that waited are in the file now, and are
     // saved once more to be taken as saved and named to whoever applies them.
-    state.settings().lastSave.onChange(this, [this, &state] {
-        if (saveFailure_ && !state.settings().lastSave().unsaved && !committing_) commit();
+    settings.lastSave.onChange(this, [this, &settings] {
+        if (saveFailure_ && !settings.lastSave().unsaved && !committing_) commit();
     });
 }
 
-SettingsDraft::Writer SettingsDraft::writerOf(AppState& state) {
-    return [&state](const SettingsMap& changes) { return state.settings().save(changes); };
+SettingsDraft::Writer SettingsDraft::writerOf(SettingsState& settings) {
+    return [&settings](const SettingsMap& changes) { return settings.save(changes); };
 }
 
 std::optional<json> SettingsDraft::value(const std::string& key) const { return entryOf(values_, key); }

@@ -16,7 +16,7 @@
 
 namespace tolvex {
 
-class AppState;
+class SettingsState;
 
 // A global-hotkey setting and the text key of its label.
 struct HotkeyLabel {
@@ -56,10 +56,10 @@ public:
     using Autosave = std::function<void(const std::set<std::string>& keys)>;
 
     SettingsDraft(SettingsStore& store, Writer write, QObject* parent = nullptr);
-    // Over the state's store, writing through AppState::save; a failed write takes its reason from
-    // AppState::settingsSaveError.
-    explicit SettingsDraft(AppState& state, QObject* parent = nullptr);
-    static Writer writerOf(AppState& state);
+    // Over the settings role's store, writing through its save; a failed write takes its reason from the role's
+    // last save.
+    explicit SettingsDraft(SettingsState& settings, QObject* parent = nullptr);
+    static Writer writerOf(SettingsState& settings);
 
     const SettingsMap& values() const { return values_; }
     std::optional<nlohmann::json> value(const std::string& key) const;
@@ -95,8 +95,8 @@ public:
     // Present: every write saves at once and then tells the callback the saved keys. Absent: writes wait for save().
     void setAutosave(Autosave autosave);
 
-    // Present while the last autosaving write failed: the text the state's constructor gives (AppState's
-    // settingsSaveError, "settings.notSaved" with the reason), else empty. Cleared by the next write that succeeds.
+    // Present while the last autosaving write failed: the text the state's constructor gives (the settings
+    // role's save error, "settings.notSaved" with the reason), else empty. Cleared by the next write that succeeds.
     std::optional<std::string> saveFailure() const { return saveFailure_; }
 
 Q_SIGNALS:

@@ -70,7 +70,7 @@ TEST(DataEraseChild, AnswersAsAsked) {
     const auto helper = Subprocess::spawn("/bin/sleep", {"600"}, std::nullopt);
     write("helper " + std::to_string(helper->pid()));
 
-    SettingsDraft draft(state);
+    SettingsDraft draft(state.settings());
     SAbout page(state.ui(), state.settings(), state.updates(), state.models(), state.services(), state.links(),
                 state.account(), draft, [](const SettingsSubpage&) {});
     page.resize(680, 900);

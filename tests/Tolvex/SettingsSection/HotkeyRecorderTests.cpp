@@ -167,7 +167,7 @@ TEST_F(HotkeyRecorderTest, NamesTheClashingHotkeyAndTheSavedValuesProblem) {
 TEST_F(HotkeyRecorderTest, ShowsTheSavedValuesBindingProblemUntilItIsEdited) {
     registrar.refuseAll = true;
     center.bind("grammarHotkey", "CommandOrControl+Alt+T", [] {});
-    SettingsDraft waiting(*state);  // saves only when told
+    SettingsDraft waiting(state->settings());  // saves only when told
     HotkeyRecorder recorder(state->ui(), state->shared(), state->settings(), waiting, "grammarHotkey", center);
     EXPECT_EQ(recorder.error(), state->ui().t()("hk.taken"));
     EXPECT_EQ(recorder.message(), state->ui().t()("hk.taken"));

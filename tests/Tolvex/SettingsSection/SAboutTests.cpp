@@ -61,7 +61,7 @@ TEST_F(SAboutTest, AnAutomaticCheckTheFileDoesNotTakeStaysAnEdit) {
     for (const bool autosaving : {true, false}) {
         SCOPED_TRACE(autosaving ? "autosaving draft" : "draft that waits");
         start();
-        if (!autosaving) draft = std::make_unique<SettingsDraft>(*state);
+        if (!autosaving) draft = std::make_unique<SettingsDraft>(state->settings());
         page<SAbout>(state->ui(), state->settings(), state->updates(), state->models(), state->services(),
                      state->links(), state->account());
         const fs::path file = support() / "config.json";

@@ -152,7 +152,7 @@ TEST_F(SAppearanceTest, TheThemeAndSkinAreStoredAndAppliedAtOnce) {
     for (const bool autosaving : {true, false}) {
         SCOPED_TRACE(autosaving ? "autosaving draft" : "draft that waits");
         start();
-        if (!autosaving) draft = std::make_unique<SettingsDraft>(*state);
+        if (!autosaving) draft = std::make_unique<SettingsDraft>(state->settings());
         calls.appearances.clear();
         page<SAppearance>(state->ui(), state->settings(), state->shared());
 
@@ -180,7 +180,7 @@ TEST_F(SAppearanceTest, AChoiceTheFileDoesNotTakeStaysAnEditForTheNextWrite) {
     for (const bool autosaving : {true, false}) {
         SCOPED_TRACE(autosaving ? "autosaving draft" : "draft that waits");
         start();
-        if (!autosaving) draft = std::make_unique<SettingsDraft>(*state);
+        if (!autosaving) draft = std::make_unique<SettingsDraft>(state->settings());
         page<SAppearance>(state->ui(), state->settings(), state->shared());
         const fs::path file = support() / "config.json";
         fs::remove(file);

@@ -27,7 +27,7 @@ protected:
         auto made = environment();
         if (adjust) adjust(made);
         state = make(std::move(made));
-        draft = std::make_unique<SettingsDraft>(*state);
+        draft = std::make_unique<SettingsDraft>(state->settings());
         draft->setAutosave([](const std::set<std::string>&) {});
     }
     void TearDown() override {

@@ -261,7 +261,7 @@ protected:
     AppearanceTab* open(const json& stored, int width = 640) {
         writeConfig(stored);
         state = make();
-        draft = std::make_unique<SettingsDraft>(*state);
+        draft = std::make_unique<SettingsDraft>(state->settings());
         before = config();
         return shown(new AppearanceTab(state->ui(), state->settings(), state->shared(), *draft), width);
     }
@@ -362,7 +362,7 @@ TEST_F(AppearanceTabTest, TheLanguageListComesFromTheSharedDataAfterTheSystemsNa
         environment.shared = sharedOf(root);
         writeConfig(json::object());
         state = make(std::move(environment));
-        draft = std::make_unique<SettingsDraft>(*state);
+        draft = std::make_unique<SettingsDraft>(state->settings());
         AppearanceTab* tab = shown(new AppearanceTab(state->ui(), state->settings(), state->shared(), *draft), 640);
         const auto choices =
             AppearanceChoices::languageChoices(state->ui(), state->shared(), "settings.systemLanguage", false);
@@ -385,7 +385,7 @@ TEST_F(AppearanceTabTest, AnUnknownLanguageCodeIsKeptAsItIs) {
     environment.shared = sharedOf(root);
     writeConfig(json::object());
     state = make(std::move(environment));
-    draft = std::make_unique<SettingsDraft>(*state);
+    draft = std::make_unique<SettingsDraft>(state->settings());
     AppearanceTab* tab = shown(new AppearanceTab(state->ui(), state->settings(), state->shared(), *draft), 640);
     draft->setText("uiLanguage", "xx");
     EXPECT_FALSE(tab->restartNote()->isVisibleTo(tab));

@@ -45,7 +45,7 @@ protected:
         state->models().whisperStatus.set(models.status());
     }
     HotkeysTab* open(int width = 680) {
-        draft = std::make_unique<SettingsDraft>(*state);
+        draft = std::make_unique<SettingsDraft>(state->settings());
         return shown(new HotkeysTab(state->ui(), state->models(), state->settings(), state->shared(), *draft, center),
                      width);
     }

@@ -52,7 +52,7 @@ protected:
         environment.gpuBackend = gpu;
         state = make(std::move(environment));
         makeState();
-        draft = std::make_unique<SettingsDraft>(*state);
+        draft = std::make_unique<SettingsDraft>(state->settings());
     }
     ~ModelCardsFixture() override {
         pump([&] { return !state->models().modelJobs().running(); });

@@ -218,7 +218,7 @@ TEST_F(ModelPickerTest, EachPickerShowsWhatWouldRunAndAPickWritesTheDraft) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         credential(row.credential);
-        SettingsDraft draft(*state);
+        SettingsDraft draft(state->settings());
         for (const auto& [key, value] : row.stored) draft.set(key, value);
         const bool speech = row.picker.ends_with("AsrProvider");
         ModelPicker* picker = nullptr;
@@ -271,7 +271,7 @@ TEST_F(ModelPickerTest, TheNoteUnderASpeechPickerFollowsTheSource) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.voice ? "voice " : "recogniser ") + row.stored);
-        SettingsDraft draft(*state);
+        SettingsDraft draft(state->settings());
         // The voice is the cloud's only with the interpreter there.
         const auto& setting = row.voice ? SettingsKeys::interpreterTtsProvider : SettingsKeys::dictationAsrProvider;
         draft.set("interpreterProvider", "cloud");
@@ -338,7 +338,7 @@ TEST_F(ModelPickerTest, TheSpeechPickersTellTheSourceTheWorkUses) {
                              provider.value_or(json("(absent)")).dump());
                 state->settings().store().save({{std::string(row.setting.key), form.value_or(nullptr)},
                                                 {"interpreterProvider", provider.value_or(nullptr)}});
-                const SettingsDraft draft(*state);
+                const SettingsDraft draft(state->settings());
                 const bool cloud = state->models().speechSource(row.setting) == SpeechSource::cloud;
                 EXPECT_EQ(SpeechSourceSelect(state->ui(), state->models(), draft.values(), row.setting, false).cloud(),
                           cloud);

@@ -74,7 +74,7 @@ protected:
         environment.voiceFiles = serveVoice();
         state = make(std::move(environment));
         state->settings().onSaved = [this](const std::set<std::string>& keys) { saved.push_back(keys); };
-        draft = std::make_unique<SettingsDraft>(*state);
+        draft = std::make_unique<SettingsDraft>(state->settings());
         panel =
             std::make_unique<LocalModelsPanel>(state->ui(), state->models(), state->settings(), state->links(), *draft);
         panel->resize(900, 1400);

@@ -36,7 +36,7 @@ protected:
     PromptEditor* open(const json& stored, EditablePrompt key, int rows = 6) {
         writeConfig(stored);
         state = make();
-        draft = std::make_unique<SettingsDraft>(*state);
+        draft = std::make_unique<SettingsDraft>(state->settings());
         before = config();
         return shown(new PromptEditor(state->ui(), state->shared(), *draft, key, rows), 640);
     }

@@ -252,13 +252,13 @@ TEST_F(SettingsViewRun, TabsNeedingAMissingModelCarryADot) {
             std::filesystem::create_directories(whisper.dir());
             std::ofstream(vad) << std::string(static_cast<size_t>(std::max<std::int64_t>(whisper.vad().size, 1)), 'v');
         }
-        SettingsDraft draft(*state);
+        SettingsDraft draft(state->settings());
         for (const auto& [key, value] : c.edits.items()) draft.set(key, value);
         EXPECT_EQ(TabBadges::modelMissing(state->models(), draft, SettingsTab::voice), c.voice);
         EXPECT_EQ(TabBadges::modelMissing(state->models(), draft, SettingsTab::interpreter), c.interpreter);
         EXPECT_FALSE(TabBadges::modelMissing(state->models(), draft, SettingsTab::styles));
     }
-    SettingsDraft draft(*state);
+    SettingsDraft draft(state->settings());
     PermissionsStatus unread;
     EXPECT_FALSE(TabBadges::badge(state->models(), draft, unread, SettingsTab::permissions));  // not loaded yet
 }

@@ -28,7 +28,7 @@ protected:
     StylesTab* open(const json& stored) {
         writeConfig(stored);
         state = make();
-        draft = std::make_unique<SettingsDraft>(*state);
+        draft = std::make_unique<SettingsDraft>(state->settings());
         before = config();
         return shown(new StylesTab(state->ui(), state->models(), state->shared(), *draft), 640);
     }
@@ -169,7 +169,7 @@ TEST_F(StylesTabTest, TheCardsAreTintedWhileActiveAndTakeTheCurrentSkinsCorners)
         writeConfig({{"uiSkin", std::string(rawValue(skin))}, {"activeStyle", "strict"}});
         state = make();
         state->ui().applyTheme();
-        draft = std::make_unique<SettingsDraft>(*state);
+        draft = std::make_unique<SettingsDraft>(state->settings());
         StylesTab* tab = shown(new StylesTab(state->ui(), state->models(), state->shared(), *draft), 640);
         const SkinColors& colours = SkinColors::of(skin);
         const QImage active = cardLook(*card(*tab, "strict"));

@@ -69,7 +69,7 @@ public:
         };
         if (adjust) adjust(environment);
         state = make(std::move(environment));
-        draft = std::make_unique<SettingsDraft>(*state);
+        draft = std::make_unique<SettingsDraft>(state->settings());
     }
 
     static void credential(bool held) {

@@ -166,7 +166,7 @@ private:
 class FakeSettingsWindow : public SettingsWindowController {
 public:
     FakeSettingsWindow(AppState& state, Windows& windows, Steps& steps)
-        : SettingsWindowController(state), edits(state), windows_(windows), steps_(steps) {}
+        : SettingsWindowController(state), edits(state.settings()), windows_(windows), steps_(steps) {}
     QWidget* window() const override { return windows_.of("settings"); }
     SettingsDraft* draft() override { return &edits; }
     void show(std::optional<SettingsTab> tab, bool, const std::optional<std::string>&) override {

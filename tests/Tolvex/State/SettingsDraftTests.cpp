@@ -396,7 +396,7 @@ class SettingsDraftStateTest : public test::AppStateFixture {};
 
 TEST_F(SettingsDraftStateTest, AFailedWriteShowsTheStatesReasonUntilAWriteSucceeds) {
     auto state = make();
-    SettingsDraft draft(*state);
+    SettingsDraft draft(state->settings());
     std::vector<Keys> autosaved;
     draft.setAutosave([&](const Keys& keys) { autosaved.push_back(keys); });
     const fs::path file = support() / "config.json";
@@ -406,7 +406,7 @@ TEST_F(SettingsDraftStateTest, AFailedWriteShowsTheStatesReasonUntilAWriteSuccee
     ASSERT_TRUE(state->settings().lastSave().error);
     EXPECT_EQ(draft.saveFailure(), state->settings().lastSave().error);
     EXPECT_TRUE(autosaved.empty());
-    SettingsDraft window(*state);
+    SettingsDraft window(state->settings());
     window.setText("theme", "dark");
     try {
         window.save();

@@ -107,7 +107,7 @@ TEST_F(SettingsRetryTest, AFullOrReadOnlyDiskIsSaidInTheUsersWordsAndTheSettings
 // state's own retry has written them.
 TEST_F(SettingsRetryTest, AnAutosavingDraftIsTakenAsSavedOnceTheRetryWritesIt) {
     state = make();
-    SettingsDraft draft(*state);
+    SettingsDraft draft(state->settings());
     std::vector<std::set<std::string>> applied;
     draft.setAutosave([&](const std::set<std::string>& keys) { applied.push_back(keys); });
     // A folder with something in it where the file goes: not even root can replace it.
