@@ -212,7 +212,8 @@ QWidget* MainView::makePage(WorkspacePage page) {
             return new InterpreterPage(state_.ui(), state_.settings(), state_.models(), state_.records(),
                                        state_.workspace(), state_.links(), state_.account(), workArea_);
         case WorkspacePage::sessions:
-            return new SessionsPage(state_, workArea_);
+            return new SessionsPage(state_.ui(), state_.settings(), state_.models(), state_.records(),
+                                    state_.workspace(), state_.links(), state_.account(), state_.services(), workArea_);
     }
     return new TranslatePage(state_, *desk_, *trust_, dictation_.get(), workArea_);
 }

@@ -137,20 +137,20 @@ std::string missingText(const Localizer& t, DictationService::Missing missing) {
     return t("ws.dictationNeedsVoiceModel", {{"section", t("ws.set.models")}});
 }
 
-bool recordingNow(const AppState& state) {
-    return state.links().dictation() && state.links().dictation()->phase() == Phase::recording;
+bool recordingNow(const ServiceLinks& links) {
+    return links.dictation() && links.dictation()->phase() == Phase::recording;
 }
 
 }  // namespace
 
-std::vector<std::string> DictationPage::hotkey(const AppState& state) {
-    return Hotkey::keycaps(state.settings().store().text(SettingsKeys::dictationHotkey), state.ui().t());
+std::vector<std::string> DictationPage::hotkey(const KitContext& kit, const SettingsState& settings) {
+    return Hotkey::keycaps(settings.store().text(SettingsKeys::dictationHotkey), kit.t());
 }
 
-bool DictationPage::cloud(const AppState& state) {
-    if (state.models().speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud) return true;
-    return state.settings().store().text(SettingsKeys::dictationMode) == "proofread" &&
-           state.models().translator().dictationProvider() != "local";
+bool DictationPage::cloud(const SettingsState& settings, const ModelsState& models) {
+    if (models.speechSource(SettingsKeys::dictationAsrProvider) == SpeechSource::cloud) return true;
+    return settings.store().text(SettingsKeys::dictationMode) == "proofread" &&
+           models.translator().dictationProvider() != "local";
 }
 
 std::string DictationPage::appended(const std::string& draft, const std::string& text) {
@@ -165,21 +165,29 @@ std::optional<std::string> DictationPage::siteLink(const std::string& site) {
     return url.toString().toStdString();
 }
 
-void DictationPage::translate(AppState& state, const std::string& text) {
+void DictationPage::translate(const SettingsState& settings, const RecordsState& records, WorkspaceRoute& workspace,
+                              const std::string& text) {
     HistoryEntry entry{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(),
                        HistoryEntry::Kind::translation,
-                       state.records().clock().date(),
+                       records.clock().date(),
                        text,
                        "",
                        std::nullopt,
-                       state.settings().store().text(SettingsKeys::targetLanguage),
+                       settings.store().text(SettingsKeys::targetLanguage),
                        std::nullopt};
-    state.workspace().setOpenEntry(std::move(entry));
-    state.workspace().go(WorkspacePage::translate);
+    workspace.setOpenEntry(std::move(entry));
+    workspace.go(WorkspacePage::translate);
 }
 
 DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch& trust, QWidget* parent)
-    : QWidget(parent), state_(state) {
+    : QWidget(parent),
+      ui_(state.ui()),
+      settings_(state.settings()),
+      models_(state.models()),
+      records_(state.records()),
+      workspace_(state.workspace()),
+      links_(state.links()),
+      account_(state.account()) {
     kit::followTheme(this);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
@@ -191,7 +199,7 @@ DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch&
     notChanged_ = new QWidget(this);
     auto* notice = new QVBoxLayout(notChanged_);
     notice->setContentsMargins(24, 4, 24, 4);
-    auto* noticeText = dictationText(state.ui().t()("ws.historyNotChanged"), 13, A::dangerText, notChanged_);
+    auto* noticeText = dictationText(ui_.t()("ws.historyNotChanged"), 13, A::dangerText, notChanged_);
     noticeText->setWrapping(true);
     notice->addWidget(noticeText);
     notChanged_->hide();
@@ -208,42 +216,44 @@ DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch&
     mainColumn->setSpacing(16);
     mainColumn->addWidget(hero());
     mainColumn->addWidget(draftCard());
-    recent_ = new DictationRecent(
-        state.ui(), state.settings(), state.records(), state.workspace(),
-        {[this](const std::string& text) { copy(text); }, [this](const std::string& text) { translate(state_, text); },
-         [this](bool changed) { notChanged_->setVisible(!changed); }},
-        main);
+    recent_ =
+        new DictationRecent(ui_, settings_, records_, workspace_,
+                            {[this](const std::string& text) { copy(text); },
+                             [this](const std::string& text) { translate(settings_, records_, workspace_, text); },
+                             [this](bool changed) { notChanged_->setVisible(!changed); }},
+                            main);
     mainColumn->addWidget(recent_, 1);
     row->addStretch(0);
     row->addWidget(main, 1);
     row->addStretch(0);
-    panel_ = new DictationPanel(state, this);
+    panel_ = new DictationPanel(ui_, settings_, workspace_, this);
     row->addLayout(panel_->slot());
     column_->addWidget(body, 1);
 
-    state.records().dictated.onChange(this, &DictationPage::dictated);
-    state.links().dictation.onChange(this, &DictationPage::refreshHero);
+    records_.dictated.onChange(this, &DictationPage::dictated);
+    links_.dictation.onChange(this, &DictationPage::refreshHero);
     if (watch) connect(watch, &DictationWatch::changed, this, &DictationPage::refreshHero);
-    state.records().historyVersion.onChange(recent_, &DictationRecent::refresh);
-    state.models().whisperStatus.onChange(this, &DictationPage::refreshHero);
-    state.settings().version.onChange(this, [this] {
+    records_.historyVersion.onChange(recent_, &DictationRecent::refresh);
+    models_.whisperStatus.onChange(this, &DictationPage::refreshHero);
+    settings_.version.onChange(this, [this] {
         refreshHero();
         rebuildHeader();
         recent_->refresh();
         panel_->refresh(true);
     });
-    state.ui().texts.onChange(recent_, &DictationRecent::refresh);
-    connect(&state.workspace(), &WorkspaceRoute::changed, this, [this] { panel_->refresh(); });
+    ui_.texts.onChange(recent_, &DictationRecent::refresh);
+    connect(&workspace_, &WorkspaceRoute::changed, this, [this] { panel_->refresh(); });
     refreshHero();
     recent_->refresh();
     panel_->refresh();
 }
 
 void DictationPage::rebuildHeader() {
-    auto* header = new PageHeader(
-        state_.ui(), state_.workspace(), state_.links(), state_.account(),
-        {.title = state_.ui().t()("ws.page.dictation"), .cloud = cloud(state_), .panelPage = WorkspacePage::dictation},
-        this);
+    auto* header = new PageHeader(ui_, workspace_, links_, account_,
+                                  {.title = ui_.t()("ws.page.dictation"),
+                                   .cloud = cloud(settings_, models_),
+                                   .panelPage = WorkspacePage::dictation},
+                                  this);
     if (header_) {
         column_->replaceWidget(header_, header);
         header_->hide();
@@ -263,16 +273,16 @@ QWidget* DictationPage::hero() {
     auto* button = new DictateButton(card);
     heroButton_ = button;
     connect(button, &QAbstractButton::clicked, this, [this] {
-        if (DictationService* dictation = state_.links().dictation()) dictation->toggle(true);
+        if (DictationService* dictation = links_.dictation()) dictation->toggle(true);
     });
     row->addWidget(button);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(6);
-    lines->addWidget(dictationText(state_.ui().t()("ws.speakAnywhere"), 16, A::fg, card, kit::FontWeight::semibold));
+    lines->addWidget(dictationText(ui_.t()("ws.speakAnywhere"), 16, A::fg, card, kit::FontWeight::semibold));
     lines->addWidget(new KeysText(
-        state_.ui().t()("ws.heroText"), hotkey(state_), 13, A::muted, state_.ui().t()("ws.howItLooks"),
+        ui_.t()("ws.heroText"), hotkey(ui_, settings_), 13, A::muted, ui_.t()("ws.howItLooks"),
         [this] {
-            if (const auto link = siteLink(state_.ui().site())) state_.ui().openURL(*link);
+            if (const auto link = siteLink(ui_.site())) ui_.openURL(*link);
         },
         card));
     heroMissing_ = dictationText({}, 12, A::dangerText, card);
@@ -283,14 +293,14 @@ QWidget* DictationPage::hero() {
 }
 
 void DictationPage::refreshHero() {
-    DictationService* dictation = state_.links().dictation();
+    DictationService* dictation = links_.dictation();
     auto* button = static_cast<DictateButton*>(heroButton_);
-    const bool recording = recordingNow(state_);
+    const bool recording = recordingNow(links_);
     button->setRecording(recording);
     button->setEnabled(dictation && dictation->phase() != Phase::transcribing);
-    button->setAccessibleName(QString::fromStdString(state_.ui().t()(recording ? "voice.stop" : "ws.dictateDraft")));
+    button->setAccessibleName(QString::fromStdString(ui_.t()(recording ? "voice.stop" : "ws.dictateDraft")));
     const auto missing = dictation ? dictation->missing() : std::nullopt;
-    const std::string why = missing ? missingText(state_.ui().t(), *missing) : std::string();
+    const std::string why = missing ? missingText(ui_.t(), *missing) : std::string();
     heroMissing_->setText(why);
     heroMissing_->setVisible(missing.has_value());
     button->setAccessibleDescription(QString::fromStdString(why));
@@ -303,22 +313,23 @@ QWidget* DictationPage::draftCard() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* top = new QHBoxLayout;
-    top->addWidget(new ACap(state_.ui().t()("ws.draft"), card));
+    top->addWidget(new ACap(ui_.t()("ws.draft"), card));
     top->addStretch(1);
     draftButtons_ = new QWidget(card);
     auto* buttons = new QHBoxLayout(draftButtons_);
     buttons->setContentsMargins(0, 0, 0, 0);
-    auto* copyButton = new AButton(state_.ui().t()("common.copy"),
-                                   {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}, draftButtons_);
+    auto* copyButton =
+        new AButton(ui_.t()("common.copy"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}, draftButtons_);
     connect(copyButton, &QAbstractButton::clicked, this, [this] { copy(draft_); });
     buttons->addWidget(copyButton);
-    auto* translateButton = new AButton(state_.ui().t()("ws.translateIt"),
-                                        {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}, draftButtons_);
-    connect(translateButton, &QAbstractButton::clicked, this, [this] { translate(state_, draft_); });
+    auto* translateButton =
+        new AButton(ui_.t()("ws.translateIt"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}, draftButtons_);
+    connect(translateButton, &QAbstractButton::clicked, this,
+            [this] { translate(settings_, records_, workspace_, draft_); });
     buttons->addWidget(translateButton);
     auto* clear = uiAnchor(new AIconButton("close", 14, {.size = 26, .ghost = true, .on = false}, draftButtons_),
                            "ws.clearDraft");
-    clear->setAccessibleName(QString::fromStdString(state_.ui().t()("ws.clearField")));
+    clear->setAccessibleName(QString::fromStdString(ui_.t()("ws.clearField")));
     connect(clear, &QAbstractButton::clicked, this, [this] { editor_->clear(); });
     buttons->addWidget(clear);
     top->addWidget(draftButtons_);
@@ -332,7 +343,7 @@ QWidget* DictationPage::draftCard() {
     editor_->setAcceptRichText(false);
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setFont(kit::font(14));
-    editor_->setAccessibleName(QString::fromStdString(state_.ui().t()("ws.draft")));
+    editor_->setAccessibleName(QString::fromStdString(ui_.t()("ws.draft")));
     editor_->setStyleSheet("QTextEdit { background: transparent; }");
     editor_->viewport()->setAutoFillBackground(false);
     editor_->document()->setDocumentMargin(0);
@@ -340,7 +351,7 @@ QWidget* DictationPage::draftCard() {
     kit::followTokenPalette(editor_);
     inside->addWidget(editor_, 0, 0);
     // Over the editor, letting clicks through to it.
-    placeholder_ = dictationText(state_.ui().t()("ws.draftHint"), 14, A::subtle, box);
+    placeholder_ = dictationText(ui_.t()("ws.draftHint"), 14, A::subtle, box);
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
     inside->addWidget(placeholder_, 0, 0, Qt::AlignTop | Qt::AlignLeading);
     connect(editor_, &QTextEdit::textChanged, this, [this] {
@@ -370,9 +381,9 @@ void DictationPage::fitEditor() {
 }
 
 void DictationPage::dictated() {
-    const WorkspaceRoute& route = state_.workspace();
+    const WorkspaceRoute& route = workspace_;
     if (route.page() == WorkspacePage::dictation && !route.settings()) {
-        editor_->setPlainText(QString::fromStdString(appended(draft_, state_.records().dictated().text)));
+        editor_->setPlainText(QString::fromStdString(appended(draft_, records_.dictated().text)));
         editor_->moveCursor(QTextCursor::End);
     }
     recent_->dictated();

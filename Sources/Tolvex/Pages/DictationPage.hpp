@@ -13,13 +13,21 @@ class QVBoxLayout;
 namespace tolvex {
 
 class AccessBanners;
+class AccountState;
 class AppState;
 class DictationPanel;
 class DictationRecent;
 class DictationWatch;
 class DictationService;
+class InterfaceState;
+class KitContext;
 class KitLabel;
+class ModelsState;
+class RecordsState;
+class ServiceLinks;
+class SettingsState;
 class TrustWatch;
+class WorkspaceRoute;
 
 // The main window's page for dictating into the app itself: the big button dictates into the draft, which the user
 // edits, copies, hands to the translate page or clears; under it the recent dictations, at its right edge the quick
@@ -38,16 +46,17 @@ public:
     DictationPage(AppState& state, DictationWatch* watch, TrustWatch& trust, QWidget* parent = nullptr);
 
     // The key caps of "dictationHotkey" (none for a setting that is no text).
-    static std::vector<std::string> hotkey(const AppState& state);
+    static std::vector<std::string> hotkey(const KitContext& kit, const SettingsState& settings);
     // Whether dictation work goes to the cloud: cloud recognition, or clean-up ("dictationMode" "proofread") by a
     // provider that is not local.
-    static bool cloud(const AppState& state);
+    static bool cloud(const SettingsState& settings, const ModelsState& models);
     // The draft with a dictated text added: a space in between unless the draft ends in one or a line break.
     static std::string appended(const std::string& draft, const std::string& text);
     // The page of the product site that shows dictation; none when the site's address gives no URL.
     static std::optional<std::string> siteLink(const std::string& site);
     // Hands a text to the translate page as a new, unsaved translation into "targetLanguage" (else "ru").
-    static void translate(AppState& state, const std::string& text);
+    static void translate(const SettingsState& settings, const RecordsState& records, WorkspaceRoute& workspace,
+                          const std::string& text);
 
     const std::string& draft() const { return draft_; }
     QTextEdit* editor() const { return editor_; }
@@ -66,7 +75,13 @@ private:
     QWidget* draftCard();
     void copy(const std::string& text);
 
-    AppState& state_;
+    InterfaceState& ui_;
+    SettingsState& settings_;
+    const ModelsState& models_;
+    RecordsState& records_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
+    AccountState& account_;
     std::string draft_;
     QVBoxLayout* column_;
     QWidget* header_ = nullptr;

@@ -7,6 +7,7 @@
 #include "InterpreterService/InterpreterService.hpp"
 #include "Kit/A/AAlert.hpp"
 #include "Kit/A/AIconButton.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/ToolTip.hpp"
 #include "Kit/Style/A.hpp"
@@ -15,7 +16,9 @@
 #include "PageKit/HistoryFormat.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "PageKit/SessionDates.hpp"
-#include "State/AppState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/WorkspaceRoute.hpp"
 #include "Text/Trim.hpp"
 
 namespace tolvex {
@@ -27,21 +30,31 @@ constexpr AIconButtonStyle panelIcon{30, false, false};
 
 }  // namespace
 
-SessionHeader::SessionHeader(AppState& state, Actions actions, QWidget* parent)
-    : QWidget(parent), state_(state), actions_(std::move(actions)) {
+SessionHeader::SessionHeader(const KitContext& kit, const SettingsState& settings, const ModelsState& models,
+                             const RecordsState& records, WorkspaceRoute& workspace, ServiceLinks& links,
+                             AccountState& account, Actions actions, QWidget* parent)
+    : QWidget(parent),
+      kit_(kit),
+      settings_(settings),
+      models_(models),
+      records_(records),
+      workspace_(workspace),
+      links_(links),
+      account_(account),
+      actions_(std::move(actions)) {
     setFixedHeight(PageHeader::headerHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 0, 16, 0);
     row->setSpacing(10);
     row->addWidget(makeBackButton(
-        state.ui(), "session.back", [this] { actions_.back(); }, this));
+        kit, "session.back", [this] { actions_.back(); }, this));
     title_ = new KitLabel({}, this);
     title_->setFont(kit::font(22, kit::FontWeight::bold));
     title_->setHeading(true);
     row->addWidget(title_);
     auto* renameButton = uiAnchor(new AIconButton("pencil", 14, headerIcon, this), "session.rename");
-    renameButton->setAccessibleName(QString::fromStdString(state.ui().t()("ws.renameSession")));
-    kit::setToolTip(renameButton, state.ui().t()("ws.renameSession"));
+    renameButton->setAccessibleName(QString::fromStdString(kit.t()("ws.renameSession")));
+    kit::setToolTip(renameButton, kit.t()("ws.renameSession"));
     connect(renameButton, &QAbstractButton::clicked, this, &SessionHeader::askRename);
     row->addWidget(renameButton);
     subtitle_ = new KitLabel({}, this);
@@ -55,40 +68,38 @@ SessionHeader::SessionHeader(AppState& state, Actions actions, QWidget* parent)
     sourceSlot_ = new QHBoxLayout;
     row->addLayout(sourceSlot_);
     panelToggle_ = uiAnchor(new AIconButton("panel", 16, panelIcon, this), "ws.panelToggle");
-    connect(panelToggle_, &QAbstractButton::clicked, this,
-            [this] { state_.workspace().togglePanel(WorkspacePage::sessions); });
+    connect(panelToggle_, &QAbstractButton::clicked, this, [this] { workspace_.togglePanel(WorkspacePage::sessions); });
     row->addWidget(panelToggle_);
 }
 
 void SessionHeader::show(const InterpreterSession* session) {
     session_ = session;
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = kit_.t();
     title_->setText(!session_ ? std::string() : session_->title.empty() ? t("ws.untitledSession") : session_->title);
     subtitle_->setVisible(bool(session_));
     if (session_) {
         std::vector<std::string> parts;
         if (const auto created = SessionDates::read(session_->createdAt))
-            parts.push_back(HistoryFormat::when(*created, t, true, state_.records().clock()));
+            parts.push_back(HistoryFormat::when(*created, t, true, records_.clock()));
         if (const auto length = SessionDates::length(Sessions::summarizeSession(*session_), t))
             parts.push_back(*length);
         parts.push_back(SessionDates::langs(session_->sourceLang, session_->targetLang, t));
         subtitle_->setText(text::joined(parts, " \u00B7 "));
     }
 
-    const bool cloud =
-        InterpreterModelSource::inCloud(state_.settings(), state_.models(), state_.links().interpreter());
+    const bool cloud = InterpreterModelSource::inCloud(settings_, models_, links_.interpreter());
     auto* chip = sourceSlot_->count() ? sourceSlot_->itemAt(0)->widget() : nullptr;
     if (!chip || chip->property("cloud").toBool() != cloud) {
         if (chip) {
             sourceSlot_->removeWidget(chip);
             chip->deleteLater();
         }
-        chip = makeSourceChip(state_.ui(), state_.workspace(), state_.links(), state_.account(), cloud, false, this);
+        chip = makeSourceChip(kit_, workspace_, links_, account_, cloud, false, this);
         chip->setProperty("cloud", cloud);
         sourceSlot_->addWidget(chip);
     }
 
-    const bool shown = state_.workspace().panelShown(WorkspacePage::sessions);
+    const bool shown = workspace_.panelShown(WorkspacePage::sessions);
     const std::string toggleName = t(shown ? "ws.hidePanel" : "ws.showPanel");
     panelToggle_->setAccessibleName(QString::fromStdString(toggleName));
     kit::setToolTip(panelToggle_, toggleName);
@@ -97,7 +108,7 @@ void SessionHeader::show(const InterpreterSession* session) {
 void SessionHeader::askRename() {
     if (renaming_) return;
     renaming_ = true;
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = kit_.t();
     QPointer<SessionHeader> header(this);
     aRename(this,
             {[header] { return header && header->renaming_; },

@@ -11,9 +11,15 @@ class QHBoxLayout;
 
 namespace tolvex {
 
+class AccountState;
 class AIconButton;
-class AppState;
+class KitContext;
 class KitLabel;
+class ModelsState;
+class RecordsState;
+class ServiceLinks;
+class SettingsState;
+class WorkspaceRoute;
 
 // The session page's header: back, the title with its rename button, the facts under way (date, length,
 // languages), the source chip and the panel toggle. Main thread.
@@ -27,7 +33,9 @@ public:
         std::function<void(const std::string& title)> rename;
     };
 
-    SessionHeader(AppState& state, Actions actions, QWidget* parent);
+    SessionHeader(const KitContext& kit, const SettingsState& settings, const ModelsState& models,
+                  const RecordsState& records, WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account,
+                  Actions actions, QWidget* parent);
 
     // Shows the session (none until it is read), which stays valid until the next show, with the source and the
     // panel as they stand.
@@ -39,7 +47,13 @@ public:
 private:
     void askRename();
 
-    AppState& state_;
+    const KitContext& kit_;
+    const SettingsState& settings_;
+    const ModelsState& models_;
+    const RecordsState& records_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
+    AccountState& account_;
     Actions actions_;
     const InterpreterSession* session_ = nullptr;
     bool renaming_ = false;

@@ -1,6 +1,5 @@
 #include "Pages/SessionPage.hpp"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QPointer>
@@ -21,7 +20,12 @@
 #include "Pages/SessionPlayerCard.hpp"
 #include "Pages/SessionRules.hpp"
 #include "Pages/SessionTranscript.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 #include "Text/Trim.hpp"
 
@@ -69,12 +73,15 @@ struct SessionPage::Loaded {
     std::vector<SessionRecording> voice;
 };
 
-SessionPage::SessionPage(AppState& state, std::string id, QWidget* parent)
-    : SessionPage(state, std::move(id), Seams{}, parent) {}
-
-SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* parent)
+SessionPage::SessionPage(const InterfaceState& ui, const SettingsState& settings, const ModelsState& models,
+                         RecordsState& records, WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account,
+                         std::string id, Seams seams, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      settings_(settings),
+      records_(records),
+      workspace_(workspace),
+      links_(links),
       id_(std::move(id)),
       seams_(std::move(seams)),
       player_(RecordingPlayer::make(seams_.player)) {
@@ -84,7 +91,8 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    header_ = new SessionHeader(state, {[this] { back(); }, [this](const std::string& title) { rename(title); }}, this);
+    header_ = new SessionHeader(ui, settings, models, records, workspace, links, account,
+                                {[this] { back(); }, [this](const std::string& title) { rename(title); }}, this);
     page->addWidget(header_);
 
     auto* work = new QHBoxLayout;
@@ -93,25 +101,26 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
     column_ = new QVBoxLayout(main);
     column_->setContentsMargins(24, 4, 24, 0);
     column_->setSpacing(14);
-    transcript_ = new SessionTranscript(state.ui(), main);
+    transcript_ = new SessionTranscript(ui, main);
     column_->addWidget(transcript_, 1);
     work->addWidget(main, 1);
     panel_ = new SessionPanel(
-        state, {[this](int index) { chooseRecording(index); }, [this](const std::string& lang) { showLang(lang); },
-                [this](const std::string& lang) { translate(lang); }, [this](bool show) { setShowOriginal(show); },
-                [this](bool withOriginal) { exportShown(withOriginal); }, [this] { remove(); },
-                [this] { continueInInterpreter(); }, [this] { orderTabs(); }});
-    panelHolder_ = new RightPanel(state.workspace(), state.ui().t()("ws.interpSettings"), SettingsSection::interpreter,
-                                  nullptr, {panel_}, this);
+        ui, settings, models, records, links,
+        {[this](int index) { chooseRecording(index); }, [this](const std::string& lang) { showLang(lang); },
+         [this](const std::string& lang) { translate(lang); }, [this](bool show) { setShowOriginal(show); },
+         [this](bool withOriginal) { exportShown(withOriginal); }, [this] { remove(); },
+         [this] { continueInInterpreter(); }, [this] { orderTabs(); }});
+    panelHolder_ =
+        new RightPanel(workspace, ui.t()("ws.interpSettings"), SettingsSection::interpreter, nullptr, {panel_}, this);
     work->addWidget(panelHolder_);
     page->addLayout(work, 1);
 
-    state.records().sessionsVersion.onChange(this, &SessionPage::load);
-    state.settings().version.onChange(this, &SessionPage::refresh);
-    state.account().signedIn.onChange(this, &SessionPage::refresh);  // where the interpreter works
-    state.ui().texts.onChange(this, &SessionPage::refresh);
-    connect(&state.workspace(), &WorkspaceRoute::changed, this, &SessionPage::refreshHeader);
-    state.links().interpreter.onChange(this, &SessionPage::followService);
+    records.sessionsVersion.onChange(this, &SessionPage::load);
+    settings.version.onChange(this, &SessionPage::refresh);
+    account.signedIn.onChange(this, &SessionPage::refresh);  // where the interpreter works
+    ui.texts.onChange(this, &SessionPage::refresh);
+    connect(&workspace, &WorkspaceRoute::changed, this, &SessionPage::refreshHeader);
+    links.interpreter.onChange(this, &SessionPage::followService);
     followService();
     refresh();
     load();
@@ -120,7 +129,7 @@ SessionPage::SessionPage(AppState& state, std::string id, Seams seams, QWidget* 
 void SessionPage::followService() {
     if (followed_) disconnect(followed_);
     followed_ = {};
-    if (InterpreterService* service = state_.links().interpreter())
+    if (InterpreterService* service = links_.interpreter())
         followed_ = service->status.onChange(this, &SessionPage::refreshPanel);
     refreshPanel();
 }
@@ -135,19 +144,6 @@ void SessionPage::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // A minimised window still shows the page; leaving it does not.
     if (!event->spontaneous()) player_->stop();
-}
-
-// --- Pure rules ---
-
-std::optional<std::filesystem::path> SessionPage::askForTextFile(QWidget* over, const std::string& name) {
-    QFileDialog dialog(over);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter("*.txt");
-    dialog.setDefaultSuffix("txt");
-    dialog.selectFile(QString::fromStdString(name));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
 }
 
 // --- View state ---
@@ -173,13 +169,13 @@ QWidget* SessionPage::transcriptArea() const { return transcript_; }
 void SessionPage::load() {
     const std::uint64_t number = ++loads_;
     std::optional<std::filesystem::path> heardFile, voiceFile;
-    if (InterpreterService* service = state_.links().interpreter())
+    if (InterpreterService* service = links_.interpreter())
         if (SessionRecorder* recorder = service->liveSession().recorder()) {
             heardFile = recorder->heardFile();
             voiceFile = recorder->voiceFile();
         }
     std::erase_if(work_, [](const Task<void>& task) { return task.done(); });
-    work_.push_back(Task<void>::spawn([page = QPointer(this), &store = state_.records().sessions(), id = id_, heardFile,
+    work_.push_back(Task<void>::spawn([page = QPointer(this), &store = records_.sessions(), id = id_, heardFile,
                                        voiceFile, infos = seams_.infos, number] {
         Loaded loaded{store.get(id), RecordingPlayer::load(store, id, heardFile, false, infos),
                       RecordingPlayer::load(store, id, voiceFile, true, infos)};
@@ -194,19 +190,19 @@ void SessionPage::applyLoad(std::uint64_t number, Loaded loaded) {
     // Only the newest load applies: an older one landing last would bring back what a later write replaced.
     if (number != loads_) return;
     std::optional<InterpreterSession> live;
-    if (InterpreterService* service = state_.links().interpreter()) live = service->liveSession().get(id_);
+    if (InterpreterService* service = links_.interpreter()) live = service->liveSession().get(id_);
     session_ = live ? std::move(live) : std::move(loaded.stored);
     loaded_ = true;
     recordings_ = std::move(loaded.heard);
     voiceRecordings_ = std::move(loaded.voice);
     if (recordingIndex_ >= int(recordings_.size())) recordingIndex_ = 0;
-    WorkspaceRoute& route = state_.workspace();
+    WorkspaceRoute& route = workspace_;
     if (route.playOnOpen()) {
         route.setPlayOnOpen(false);
         if (!recordings_.empty() && !(player_->current() == recordings_.front().url && player_->isPlaying()))
             player_->toggle(recordings_.front());
     }
-    showOriginal_ = state_.settings().store().flag(SettingsKeys::interpreterShowSource);
+    showOriginal_ = settings_.store().flag(SettingsKeys::interpreterShowSource);
     refresh();
 }
 
@@ -237,7 +233,7 @@ void SessionPage::orderTabs() {
 
 void SessionPage::refreshHeader() {
     header_->show(session_ ? &*session_ : nullptr);
-    slidePanel(state_.workspace().panelShown(WorkspacePage::sessions));
+    slidePanel(workspace_.panelShown(WorkspacePage::sessions));
 }
 
 void SessionPage::slidePanel(bool shown) {
@@ -282,8 +278,7 @@ void SessionPage::refreshCard() {
         card_->deleteLater();
     }
     card_ = new SessionPlayerCard(
-        state_.ui(), *player_, heard, voice, track_, [this](int picked) { chooseTrack(picked); },
-        column_->parentWidget());
+        ui_, *player_, heard, voice, track_, [this](int picked) { chooseTrack(picked); }, column_->parentWidget());
     column_->insertWidget(0, card_);
     card_->show();
     orderTabs();
@@ -319,7 +314,7 @@ void SessionPage::refreshTranscript() {
         content.kind = Kind::rows;
         for (const auto& line : SessionRules::lines(session_->sentences)) {
             if (const auto lost = line.front().lost) {
-                content.rows.push_back(lostRow(state_.ui().t(), line.front(), *lost));
+                content.rows.push_back(lostRow(ui_.t(), line.front(), *lost));
                 continue;
             }
             std::vector<std::string> translations, sources;
@@ -341,7 +336,7 @@ void SessionPage::refreshTranscript() {
 // --- Header actions ---
 
 void SessionPage::back() {
-    WorkspaceRoute& route = state_.workspace();
+    WorkspaceRoute& route = workspace_;
     route.setOpenSessionId(std::nullopt);
     if (const auto page = route.sessionBack()) {
         route.setSessionBack(std::nullopt);
@@ -351,23 +346,23 @@ void SessionPage::back() {
 
 void SessionPage::rename(const std::string& title) {
     if (text::isBlank(title)) return;
-    if (InterpreterService* service = state_.links().interpreter()) {
+    if (InterpreterService* service = links_.interpreter()) {
         service->renameSession(id_, title);
         return;
     }
-    state_.records().sessions().rename(id_, title);
-    state_.records().sessionsVersion.set(state_.records().sessionsVersion() + 1);
+    records_.sessions().rename(id_, title);
+    records_.sessionsVersion.set(records_.sessionsVersion() + 1);
 }
 
 void SessionPage::remove() {
     player_->stop();
-    if (InterpreterService* service = state_.links().interpreter()) {
+    if (InterpreterService* service = links_.interpreter()) {
         service->deleteSession(id_);
     } else {
-        state_.records().sessions().remove(id_);
-        state_.records().sessionsVersion.set(state_.records().sessionsVersion() + 1);
+        records_.sessions().remove(id_);
+        records_.sessionsVersion.set(records_.sessionsVersion() + 1);
     }
-    state_.workspace().setOpenSessionId(std::nullopt);
+    workspace_.setOpenSessionId(std::nullopt);
 }
 
 // --- The player card's switch ---
@@ -399,7 +394,7 @@ void SessionPage::showLang(const std::string& lang) {
 }
 
 void SessionPage::translate(const std::string& lang) {
-    InterpreterService* service = state_.links().interpreter();
+    InterpreterService* service = links_.interpreter();
     if (!service || !session_) return;
     error_.reset();
     errorFromExport_ = false;
@@ -427,8 +422,8 @@ void SessionPage::translate(const std::string& lang) {
         }
         MainQueue::shared()->post([page, lang, result = std::move(result), failure] {
             if (!page) return;
-            page->finishTranslation(
-                lang, result, failure ? std::optional(failureText(failure, page->state_.ui().t())) : std::nullopt);
+            page->finishTranslation(lang, result,
+                                    failure ? std::optional(failureText(failure, page->ui_.t())) : std::nullopt);
         });
     }));
 }
@@ -437,7 +432,7 @@ void SessionPage::finishTranslation(const std::string&, std::optional<Interprete
                                     std::optional<std::string> failure) {
     if (result) session_ = std::move(result);
     if (failure) {
-        error_ = state_.ui().t()("sessions.translateError", {{"error", *failure}});
+        error_ = ui_.t()("sessions.translateError", {{"error", *failure}});
         errorFromExport_ = false;
     }
     translating_.reset();
@@ -453,7 +448,7 @@ void SessionPage::exportShown(bool withOriginal) {
         writeFileAtomically(*file, SessionRules::text(*session_, lang, withOriginal));
     } catch (const std::exception& error) {
         // Said plainly: otherwise the user believes the file is there.
-        error_ = state_.ui().t()("s.se.exportFailed", {{"error", error.what()}});
+        error_ = ui_.t()("s.se.exportFailed", {{"error", error.what()}});
         errorFromExport_ = true;
         refreshError();
         return;
@@ -466,8 +461,8 @@ void SessionPage::exportShown(bool withOriginal) {
 }
 
 void SessionPage::continueInInterpreter() {
-    if (InterpreterService* service = state_.links().interpreter()) service->continueSession(id_);
-    WorkspaceRoute& route = state_.workspace();
+    if (InterpreterService* service = links_.interpreter()) service->continueSession(id_);
+    WorkspaceRoute& route = workspace_;
     route.setOpenSessionId(std::nullopt);
     route.go(WorkspacePage::interpreter);
 }

@@ -5,8 +5,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +13,7 @@
 #include "Concurrency/Task.hpp"
 #include "Pages/RecordingPlayer.hpp"
 #include "Pages/SessionHeader.hpp"
+#include "Pages/SessionPageSeams.hpp"
 #include "Pages/SessionPanel.hpp"
 #include "Storage/Sessions.hpp"
 
@@ -22,9 +21,15 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class InterfaceState;
+class ModelsState;
+class RecordsState;
+class ServiceLinks;
 class SessionPlayerCard;
 class SessionTranscript;
+class SettingsState;
+class WorkspaceRoute;
 
 // One saved interpreter session in the main window: the header with back, rename and panel buttons, the player card
 // that replays the heard audio or the spoken translation, the error strip and the transcript, with the session's
@@ -35,21 +40,12 @@ class SessionPage : public QWidget {
 
 public:
     using Translating = SessionPanel::Translating;
-    // Asks where to export a text, proposing the file name; none when the user cancels.
-    using SaveDialog = std::function<std::optional<std::filesystem::path>(QWidget* over, const std::string& name)>;
+    using Seams = SessionPageSeams;
 
-    struct Seams {
-        RecordingPlayer::Seams player;
-        RecordingPlayer::Infos infos = RecordingPlayer::defaultInfos;
-        SaveDialog saveFile = askForTextFile;
-    };
-
-    SessionPage(AppState& state, std::string id, QWidget* parent = nullptr);
-    SessionPage(AppState& state, std::string id, Seams seams, QWidget* parent = nullptr);
+    SessionPage(const InterfaceState& ui, const SettingsState& settings, const ModelsState& models,
+                RecordsState& records, WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account,
+                std::string id, Seams seams = {}, QWidget* parent = nullptr);
     ~SessionPage() override;
-
-    // The platform's save dialog for a plain-text file, asking before it replaces one.
-    static std::optional<std::filesystem::path> askForTextFile(QWidget* over, const std::string& name);
 
     // --- View state ---
     const std::string& id() const { return id_; }
@@ -112,10 +108,14 @@ private:
     void slidePanel(bool shown);
     void finishTranslation(const std::string& lang, std::optional<InterpreterSession> result,
                            std::optional<std::string> failure);
-    // Follows the status of the interpreter service the state holds now.
+    // Follows the status of the interpreter service the links hold now.
     void followService();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
+    RecordsState& records_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
     const std::string id_;
     Seams seams_;
     std::shared_ptr<RecordingPlayer> player_;

@@ -17,6 +17,7 @@
 #include "Kit/A/AToggle.hpp"
 #include "Kit/Base/FlowLayout.hpp"
 #include "Kit/Base/FocusRing.hpp"
+#include "Kit/Base/KitContext.hpp"
 #include "Kit/Base/UIAnchor.hpp"
 #include "Kit/Popups/AMenu.hpp"
 #include "Kit/Style/A.hpp"
@@ -31,7 +32,8 @@
 #include "PageKit/RightPanel.hpp"
 #include "PageKit/SessionDates.hpp"
 #include "Pages/SessionRules.hpp"
-#include "State/AppState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/ServiceLinks.hpp"
 
 namespace tolvex {
 
@@ -136,7 +138,9 @@ std::vector<SessionPanel::Chip> SessionPanel::chips(const InterpreterSession& se
 
 // --- The panel ---
 
-SessionPanel::SessionPanel(AppState& state, Actions actions) : state_(state), actions_(std::move(actions)) {
+SessionPanel::SessionPanel(const KitContext& kit, const SettingsState& settings, const ModelsState& models,
+                           const RecordsState& records, const ServiceLinks& links, Actions actions)
+    : kit_(kit), settings_(settings), models_(models), records_(records), links_(links), actions_(std::move(actions)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     new QVBoxLayout(this);
 }
@@ -182,16 +186,14 @@ void SessionPanel::refresh() {
 }
 
 QWidget* SessionPanel::buildFacts(QWidget* parent) {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = kit_.t();
     auto* facts = new QWidget(parent);
     auto* column = new QVBoxLayout(facts);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(makePanelCaption(t("ws.session"), facts));
     column->addWidget(new PanelRow(
-        t("s.source"),
-        sourceFact(InterpreterModelSource::inCloud(state_.settings(), state_.models(), state_.links().interpreter()),
-                   facts),
+        t("s.source"), sourceFact(InterpreterModelSource::inCloud(settings_, models_, links_.interpreter()), facts),
         facts));
     column->addWidget(new PanelRow(t("s.se.phrases"),
                                    panelMutedText(std::to_string(shown_.session->sentences.size()), facts), facts));
@@ -212,7 +214,7 @@ QWidget* SessionPanel::buildFacts(QWidget* parent) {
 }
 
 QWidget* SessionPanel::buildLanguages(QWidget* parent) {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = kit_.t();
     auto* languages = new QWidget(parent);
     auto* column = new QVBoxLayout(languages);
     column->setContentsMargins(0, 0, 0, 0);
@@ -225,7 +227,7 @@ QWidget* SessionPanel::buildLanguages(QWidget* parent) {
     const std::optional<Translating>& translating = shown_.translating;
     for (const Chip& chip : chips(*shown_.session, shown_.lang, translating)) {
         const std::string percent = std::to_string(translating ? translating->percent : 0);
-        const std::string label = LanguageNames::inInterface(chip.lang, state_.ui()) +
+        const std::string label = LanguageNames::inInterface(chip.lang, kit_) +
                                   (chip.done ? std::string(" \u2713") : " \u00B7 " + percent + " %");
         auto* button = uiAnchor(new AChip(CapsuleLabel{{}, label}, AButtonStyle::Size::s, chip.selected, false, flow),
                                 "session.lang." + chip.lang);
@@ -249,7 +251,7 @@ QWidget* SessionPanel::buildLanguages(QWidget* parent) {
                                  if (session.translations)
                                      for (const auto& entry : *session.translations) except.insert(entry.first);
                                  std::vector<AMenuEntry> entries;
-                                 for (const LanguageItem& item : languageItems(state_.ui(), except)) {
+                                 for (const LanguageItem& item : languageItems(kit_, except)) {
                                      AMenuEntry entry;
                                      entry.id = int(entries.size());
                                      entry.title = item.name;
@@ -278,7 +280,7 @@ QWidget* SessionPanel::buildLanguages(QWidget* parent) {
 }
 
 QWidget* SessionPanel::buildActions(QWidget* parent) {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = kit_.t();
     auto* actions = new QWidget(parent);
     auto* column = new QVBoxLayout(actions);
     column->setContentsMargins(0, 0, 0, 0);
@@ -302,7 +304,7 @@ QWidget* SessionPanel::buildActions(QWidget* parent) {
     exportLook->setFocusPolicy(Qt::NoFocus);
     auto* exportMenu = uiAnchor(new AMenu(
                                     [this, page = QPointer(this)] {
-                                        const Localizer& t = state_.ui().t();
+                                        const Localizer& t = kit_.t();
                                         std::vector<AMenuEntry> entries(2);
                                         for (int i = 0; i < 2; ++i) {
                                             entries[i].id = i;
@@ -324,16 +326,16 @@ QWidget* SessionPanel::buildActions(QWidget* parent) {
 }
 
 QAbstractButton* SessionPanel::buildContinue(QWidget* parent) {
-    auto* button = uiAnchor(new AButton(state_.ui().t()("s.se.continue"),
-                                        {AButtonStyle::Kind::primary, AButtonStyle::Size::m, true}, parent),
-                            "session.continue");
+    auto* button = uiAnchor(
+        new AButton(kit_.t()("s.se.continue"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m, true}, parent),
+        "session.continue");
     button->setEnabled(!listening());
     connect(button, &QAbstractButton::clicked, this, [this] { actions_.continueInInterpreter(); });
     return button;
 }
 
 bool SessionPanel::listening() const {
-    const InterpreterService* service = state_.links().interpreter();
+    const InterpreterService* service = links_.interpreter();
     return service && service->status() == InterpreterService::Status::listening;
 }
 
@@ -346,7 +348,7 @@ void SessionPanel::copyShown() {
     clipboard.write({{{"text/plain", SessionRules::text(*shown_.session, shown_.lang, false)}}});
     setCopied(true);
     std::erase_if(work_, [](const Task<void>& task) { return task.done(); });
-    Clock& clock = state_.records().clock();
+    Clock& clock = records_.clock();
     work_.push_back(
         Task<void>::spawn([&clock, end = clock.now() + copiedFor, page = QPointer(this)](std::stop_token stop) {
             // Cut short or not, the wait ends with the mark cleared.
@@ -369,7 +371,7 @@ void SessionPanel::setCopied(bool copied) {
 void SessionPanel::askDelete() {
     if (confirmDelete_) return;
     confirmDelete_ = true;
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = kit_.t();
     ConfirmPrompt::ask({t("s.se.deleteTitle"), t("s.se.deleteText"), t("sessions.delete"), t("common.cancel")},
                        [page = QPointer(this)](bool yes) {
                            if (!page) return;

@@ -14,7 +14,11 @@ class QAbstractButton;
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class ModelsState;
+class RecordsState;
+class ServiceLinks;
+class SettingsState;
 
 // The session page's side panel: the facts, the shown language and whole-session translations, copy, export, delete
 // and continue. It shows what the page hands it and sends what its controls ask for back to the page; the copy mark
@@ -57,7 +61,8 @@ public:
         std::function<void()> rebuilt;
     };
 
-    SessionPanel(AppState& state, Actions actions);
+    SessionPanel(const KitContext& kit, const SettingsState& settings, const ModelsState& models,
+                 const RecordsState& records, const ServiceLinks& links, Actions actions);
     ~SessionPanel() override;
 
     // The language chips: the target language, the stored translations by code, the one being translated anew.
@@ -80,7 +85,11 @@ private:
     bool listening() const;
     void setCopied(bool copied);
 
-    AppState& state_;
+    const KitContext& kit_;
+    const SettingsState& settings_;
+    const ModelsState& models_;
+    const RecordsState& records_;
+    const ServiceLinks& links_;
     Actions actions_;
     Shown shown_;
     bool confirmDelete_ = false;

@@ -26,7 +26,11 @@
 #include "PageKit/PageHeader.hpp"
 #include "PageKit/SessionDates.hpp"
 #include "Pages/SessionRow.hpp"
-#include "State/AppState.hpp"
+#include "State/AppEnvironment.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/WorkspaceRoute.hpp"
 #include "Storage/InterpreterSessionStore.hpp"
 
 namespace tolvex {
@@ -80,7 +84,16 @@ QWidget* inset(QWidget* content, QMargins margins, QWidget* parent) {
 
 }  // namespace
 
-SessionsListPage::SessionsListPage(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+SessionsListPage::SessionsListPage(const InterfaceState& ui, const SettingsState& settings, RecordsState& records,
+                                   WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account,
+                                   const AppServices& services, QWidget* parent)
+    : QWidget(parent),
+      ui_(ui),
+      records_(records),
+      workspace_(workspace),
+      links_(links),
+      account_(account),
+      services_(services) {
     kit::followTheme(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -89,9 +102,8 @@ SessionsListPage::SessionsListPage(AppState& state, QWidget* parent) : QWidget(p
 
     auto* filter = new ASeg<bool>(
         {[this] { return onlyRecorded_; }, [this](bool only) { setOnlyRecorded(only); }},
-        {{false, state.ui().t()("s.se.all"), std::nullopt}, {true, state.ui().t()("s.se.recorded"), std::nullopt}},
-        "seg");
-    filter->setAccessibleName(QString::fromStdString(state.ui().t()("s.se.filterLabel")));
+        {{false, ui.t()("s.se.all"), std::nullopt}, {true, ui.t()("s.se.recorded"), std::nullopt}}, "seg");
+    filter->setAccessibleName(QString::fromStdString(ui.t()("s.se.filterLabel")));
     auto* filterRow = new QWidget(this);
     auto* filterLayout = new QHBoxLayout(filterRow);
     filterLayout->setContentsMargins(24, 4, 24, 10);
@@ -111,19 +123,18 @@ SessionsListPage::SessionsListPage(AppState& state, QWidget* parent) : QWidget(p
     footerRow->setSpacing(0);
     footerRow->addStretch(1);
     // Not said while the folder cannot be used: nothing is saved then.
-    note_ = sessionsText(state.ui().t()("s.se.note") + " ", A::muted, footer);
+    note_ = sessionsText(ui.t()("s.se.note") + " ", A::muted, footer);
     footerRow->addWidget(note_);
-    auto* settings = new DSLink({A::accent}, state.ui().t()("ws.interpSettings") + " \u203A", {}, footer);
-    settings->setFont(kit::font(13));
-    connect(settings, &QAbstractButton::clicked, this,
-            [&state] { state.workspace().openSettings(SettingsSection::interpreter, std::nullopt); });
-    footerRow->addWidget(settings);
+    auto* settingsLink = new DSLink({A::accent}, ui.t()("ws.interpSettings") + " \u203A", {}, footer);
+    settingsLink->setFont(kit::font(13));
+    connect(settingsLink, &QAbstractButton::clicked, this,
+            [&workspace] { workspace.openSettings(SettingsSection::interpreter, std::nullopt); });
+    footerRow->addWidget(settingsLink);
     footerRow->addStretch(1);
     column->addWidget(footer);
 
     load_ = new SessionListLoad(
-        state.ui(), state.settings(), state.records(), [this](const SessionListLoad::Loaded& loaded) { land(loaded); },
-        this);
+        ui, settings, records, [this](const SessionListLoad::Loaded& loaded) { land(loaded); }, this);
     rebuild();
 }
 
@@ -139,9 +150,9 @@ void SessionsListPage::land(const SessionListLoad::Loaded& loaded) {
 }
 
 std::vector<SessionsListPage::Group> SessionsListPage::groups(const std::vector<InterpreterSessionSummary>& items,
-                                                              AppState& state) {
+                                                              const KitContext& kit, const RecordsState& records) {
     std::vector<Group> result;
-    SessionDates::Buckets buckets(state.ui().t(), state.records().clock());
+    SessionDates::Buckets buckets(kit.t(), records.clock());
     for (const InterpreterSessionSummary& item : items) {
         const auto updated = SessionDates::read(item.updatedAt);
         const std::string caption = updated ? buckets.of(*updated) : "\u2014";
@@ -158,7 +169,7 @@ void SessionsListPage::setOnlyRecorded(bool only) {
 }
 
 std::string SessionsListPage::subtitle() const {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = ui_.t();
     if (!sessions_) return t("s.se.loading");
     // No count while the folder cannot be used: how many sessions it would hold is not known.
     if (folderProblem_) return {};
@@ -166,13 +177,13 @@ std::string SessionsListPage::subtitle() const {
 }
 
 void SessionsListPage::rebuildHeader() {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = ui_.t();
     auto* search = new PaletteSearchButton(t("ws.search"), this);
-    connect(search, &QAbstractButton::clicked, this, [this] { state_.workspace().setPaletteOpen(true); });
-    auto* header = new PageHeader(state_.ui(), state_.workspace(), state_.links(), state_.account(),
+    connect(search, &QAbstractButton::clicked, this, [this] { workspace_.setPaletteOpen(true); });
+    auto* header = new PageHeader(ui_, workspace_, links_, account_,
                                   {.title = t("s.se.title"),
                                    .subtitle = subtitle(),
-                                   .back = [this] { state_.workspace().go(WorkspacePage::interpreter); },
+                                   .back = [this] { workspace_.go(WorkspacePage::interpreter); },
                                    .actions = {search}},
                                   this);
     auto* column = static_cast<QVBoxLayout*>(layout());
@@ -195,7 +206,7 @@ void SessionsListPage::rebuild() {
     if (damaged_ > 0) lines_.push_back({Line::Kind::damaged, {}});
     if (sessions_ && shown_.empty()) lines_.push_back({Line::Kind::empty, {}});
     std::size_t index = 0;
-    for (const Group& group : groups(shown_, state_)) {
+    for (const Group& group : groups(shown_, ui_, records_)) {
         lines_.push_back({Line::Kind::caption, group.name});
         for (const auto& summary : group.items)
             lines_.push_back(
@@ -235,11 +246,11 @@ QWidget* SessionsListPage::emptyLine(QWidget* parent) {
     column->setSpacing(6);
     text->setParent(box);
     column->addWidget(text);
-    auto* show = uiAnchor(new DSLink({A::accent}, state_.ui().t()("s.se.showFolder"), {}, box), "sessions.showFolder");
+    auto* show = uiAnchor(new DSLink({A::accent}, ui_.t()("s.se.showFolder"), {}, box), "sessions.showFolder");
     show->setFont(kit::font(13));
     connect(show, &QAbstractButton::clicked, this, [this] {
-        const std::filesystem::path folder = state_.records().sessions().dir();
-        FileManagerReveal::show(state_.services(), {folder}, folder.parent_path());
+        const std::filesystem::path folder = records_.sessions().dir();
+        FileManagerReveal::show(services_, {folder}, folder.parent_path());
     });
     column->addWidget(show, 0, Qt::AlignLeft);
     return box;
@@ -247,7 +258,7 @@ QWidget* SessionsListPage::emptyLine(QWidget* parent) {
 
 // One quiet line for the session files that could not be read; its link lists their names below it.
 QWidget* SessionsListPage::damagedLine(QWidget* parent) {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = ui_.t();
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(14, 4, 14, 6);
@@ -280,19 +291,19 @@ QWidget* SessionsListPage::damagedLine(QWidget* parent) {
 SessionRow* SessionsListPage::row(const InterpreterSessionSummary& summary, QWidget* parent) {
     std::vector<QWidget*> trailing;
     const bool recorded = withAudio_.contains(summary.id);
-    if (recorded) trailing.push_back(new APill(APill::Kind::neu, state_.ui().t()("s.se.speech")));
+    if (recorded) trailing.push_back(new APill(APill::Kind::neu, ui_.t()("s.se.speech")));
     auto* pencil = new AIconButton("pencil", 14, {.size = 30, .ghost = true, .on = false});
-    pencil->setAccessibleName(QString::fromStdString(state_.ui().t()("ws.renameSession")));
+    pencil->setAccessibleName(QString::fromStdString(ui_.t()("ws.renameSession")));
     connect(pencil, &QAbstractButton::clicked, this, [this, summary] { rename(summary); });
     trailing.push_back(pencil);
-    return new SessionRow(state_.ui(), state_.records(),
+    return new SessionRow(ui_, records_,
                           {.summary = summary,
                            .recorded = recorded,
                            .filled = false,
                            .anchorName = "session." + summary.id,
                            .open =
                                [this, id = summary.id] {
-                                   WorkspaceRoute& route = state_.workspace();
+                                   WorkspaceRoute& route = workspace_;
                                    if (route.sessionBack()) route.setSessionBack(std::nullopt);
                                    route.setOpenSessionId(id);
                                },
@@ -301,17 +312,17 @@ SessionRow* SessionsListPage::row(const InterpreterSessionSummary& summary, QWid
 }
 
 void SessionsListPage::rename(const InterpreterSessionSummary& summary) {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = ui_.t();
     renaming_ = true;
     aRename(this, {[this] { return renaming_; }, [this](bool shown) { renaming_ = shown; }}, t("ws.renameSession"),
             summary.title, t("ws.sessionName"), t("common.save"), t("common.cancel"),
-            [&state = state_, id = summary.id](const std::string& title) {
-                if (InterpreterService* interpreter = state.links().interpreter()) {
+            [&links = links_, &records = records_, id = summary.id](const std::string& title) {
+                if (InterpreterService* interpreter = links.interpreter()) {
                     interpreter->renameSession(id, title);
                     return;
                 }
-                state.records().sessions().rename(id, title);
-                state.records().sessionsVersion.set(state.records().sessionsVersion() + 1);
+                records.sessions().rename(id, title);
+                records.sessionsVersion.set(records.sessionsVersion() + 1);
             });
 }
 

@@ -17,8 +17,15 @@ namespace kit {
 class OnDemandColumn;
 }
 
-class AppState;
+class AccountState;
+class InterfaceState;
+class KitContext;
+class RecordsState;
+class ServiceLinks;
 class SessionRow;
+class SettingsState;
+class WorkspaceRoute;
+struct AppServices;
 
 // The list of every saved session, in date groups by their last change, with a filter for the recorded ones, a
 // rename button per row, the palette's search button and a link to the interpreter settings. Opening a row shows
@@ -33,11 +40,14 @@ public:
         bool operator==(const Group&) const = default;
     };
 
-    explicit SessionsListPage(AppState& state, QWidget* parent = nullptr);
+    SessionsListPage(const InterfaceState& ui, const SettingsState& settings, RecordsState& records,
+                     WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account, const AppServices& services,
+                     QWidget* parent = nullptr);
 
     // Neighbours of one caption (by their last change, "—" when it does not read) form a group; two groups apart may
     // share a caption.
-    static std::vector<Group> groups(const std::vector<InterpreterSessionSummary>& items, AppState& state);
+    static std::vector<Group> groups(const std::vector<InterpreterSessionSummary>& items, const KitContext& kit,
+                                     const RecordsState& records);
 
     // None until the first load landed.
     const std::optional<std::vector<InterpreterSessionSummary>>& sessions() const { return sessions_; }
@@ -63,7 +73,12 @@ private:
     void rebuild();
     void rename(const InterpreterSessionSummary& summary);
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    RecordsState& records_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
+    AccountState& account_;
+    const AppServices& services_;
     std::optional<std::vector<InterpreterSessionSummary>> sessions_;
     std::set<std::string> withAudio_;
     std::error_code folderProblem_;

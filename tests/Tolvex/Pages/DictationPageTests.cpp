@@ -304,7 +304,7 @@ TEST_F(DictationPageTest, TheCloudMarkFollowsRecognitionAndCleanUp) {
         writeConfig(config);
         build();
         CloudAccess::set("http://127.0.0.1:9", c.signedIn ? std::optional<std::string>("pass") : std::nullopt);
-        EXPECT_EQ(DictationPage::cloud(*state), c.cloud) << c.settings.dump();
+        EXPECT_EQ(DictationPage::cloud(state->settings(), state->models()), c.cloud) << c.settings.dump();
         state.reset();
     }
 }
@@ -349,7 +349,7 @@ TEST_F(DictationPageTest, TheDraftCardCopiesTranslatesAndClears) {
 TEST_F(DictationPageTest, TranslatingTakesTheTargetLanguageSetting) {
     writeConfig({{"historyEnabled", true}, {"targetLanguage", "de"}});
     build();
-    DictationPage::translate(*state, "Hallo");
+    DictationPage::translate(state->settings(), state->records(), state->workspace(), "Hallo");
     EXPECT_EQ(route().openEntry()->targetLang, "de");
 }
 
@@ -500,23 +500,26 @@ TEST_F(DictationPageTest, ThePanelSavesTheLanguagesAndSwitches) {
         {{"historyEnabled", true}, {"dictationLanguage", "de"}, {"dictationExtraLanguages", {"en", "de", "fr"}}});
     build();
     // The main language among the others counts once, as the dictation listens for it.
-    EXPECT_EQ(DictationPanel::languagesLabel(*state), state->ui().t().plural("ws.languagesN", 3, {{"n", "3"}}));
+    EXPECT_EQ(DictationPanel::languagesLabel(state->ui(), state->settings()),
+              state->ui().t().plural("ws.languagesN", 3, {{"n", "3"}}));
     showPage();
     auto* languages = visible<ADropdown<std::string>>(*page, "ws.dictationLanguages");
     ASSERT_TRUE(languages);
-    EXPECT_EQ(languages->title(), DictationPanel::languagesLabel(*state));
-    DictationPanel::chooseLanguage(*state, "fr");
+    EXPECT_EQ(languages->title(), DictationPanel::languagesLabel(state->ui(), state->settings()));
+    DictationPanel::chooseLanguage(state->settings(), "fr");
     settle();
     EXPECT_EQ(state->settings().store().string("dictationLanguage"), "fr");
     EXPECT_EQ(state->settings().store()["dictationExtraLanguages"], nlohmann::json({"en", "de"}));
-    EXPECT_EQ(DictationPanel::languagesLabel(*state), state->ui().t().plural("ws.languagesN", 3, {{"n", "3"}}));
+    EXPECT_EQ(DictationPanel::languagesLabel(state->ui(), state->settings()),
+              state->ui().t().plural("ws.languagesN", 3, {{"n", "3"}}));
     EXPECT_EQ(visible<ADropdown<std::string>>(*page, "ws.dictationLanguages")->title(),
-              DictationPanel::languagesLabel(*state));  // the panel follows the save
-    DictationPanel::chooseLanguage(*state, "auto");
-    EXPECT_EQ(DictationPanel::languagesLabel(*state), t("ws.anyLanguage"));
+              DictationPanel::languagesLabel(state->ui(), state->settings()));  // the panel follows the save
+    DictationPanel::chooseLanguage(state->settings(), "auto");
+    EXPECT_EQ(DictationPanel::languagesLabel(state->ui(), state->settings()), t("ws.anyLanguage"));
     EXPECT_EQ(state->settings().store()["dictationExtraLanguages"], nlohmann::json({"en", "de"}));  // kept
     state->settings().save({{"dictationLanguage", "de"}, {"dictationExtraLanguages", nlohmann::json::array()}});
-    EXPECT_EQ(DictationPanel::languagesLabel(*state), LanguageNames::inInterface("de", state->ui()));
+    EXPECT_EQ(DictationPanel::languagesLabel(state->ui(), state->settings()),
+              LanguageNames::inInterface("de", state->ui()));
 
     // Unset, the clean-up is on and the live preview off, as the dictation takes them.
     for (const auto& [key, unset] : {std::pair{"dictationCleanup", true}, std::pair{"dictationLivePreview", false}}) {

@@ -91,6 +91,10 @@ protected:
 
     std::string t(std::string_view key, const TextParams& params = {}) const { return state->ui().t()(key, params); }
     WorkspaceRoute& route() { return state->workspace(); }
+    SessionsListPage listPage() {
+        return SessionsListPage(state->ui(), state->settings(), state->records(), state->workspace(), state->links(),
+                                state->account(), state->services());
+    }
 
     void record(const std::string& id) {
         const auto folder = dir / "sessions" / (id + ".audio");
@@ -115,7 +119,7 @@ TEST_F(SessionListsTest, WithoutSessionsTheListCountsNoneAndSaysWhy) {
     const std::string none = t("s.se.sub", {{"n", state->ui().t().plural("s.se.saved", 0)}});
     for (const bool saving : {false, true}) {
         saveSessions(saving);
-        SessionsListPage page(*state);
+        SessionsListPage page = listPage();
         EXPECT_FALSE(shows(page, t("sessions.empty")));  // nothing while the first load runs
         EXPECT_FALSE(shows(page, t("s.se.off")));
         EXPECT_FALSE(shows(page, none));  // no count before it is known
@@ -132,7 +136,7 @@ TEST_F(SessionListsTest, WithoutSessionsTheListCountsNoneAndSaysWhy) {
 TEST_F(SessionListsTest, TheHeaderSaysLoadingUntilTheCountOfManySessionsIsKnown) {
     constexpr int count = 5000;
     writeSessionFiles(dir / "sessions", count, now(), std::chrono::minutes(1));
-    SessionsListPage page(*state);
+    SessionsListPage page = listPage();
     const std::string many = t("s.se.sub", {{"n", state->ui().t().plural("s.se.saved", count)}});
     EXPECT_TRUE(shows(page, t("s.se.loading")));
     EXPECT_FALSE(shows(page, t("s.se.sub", {{"n", state->ui().t().plural("s.se.saved", 0)}})));
@@ -184,7 +188,7 @@ TEST_F(SessionListsTest, AnUnusableSessionsFolderIsSaidAsSuchAndNothingContradic
             SCOPED_TRACE(std::string(c.name) + (saving ? ", saving" : ", not saving"));
             c.make();
             saveSessions(saving);
-            SessionsListPage page(*state);
+            SessionsListPage page = listPage();
             RecentSessionsList recent(state->ui(), state->settings(), state->records(), state->workspace(), 5);
             landed(page.load(), 1);
             landed(recent.load(), 1);
@@ -218,7 +222,7 @@ TEST_F(SessionListsTest, AnUnusableSessionsFolderIsSaidAsSuchAndNothingContradic
 // Without a file manager to show the folder selected, the data folder that holds it opens.
 TEST_F(SessionListsTest, ShowFolderOpensTheFolderThatHoldsTheSessionsFolder) {
     std::ofstream(dir / "sessions") << "x";
-    SessionsListPage page(*state);
+    SessionsListPage page = listPage();
     landed(page.load(), 1);
     ASSERT_TRUE(shown(page, "sessions.showFolder"));
     shown(page, "sessions.showFolder")->click();
@@ -236,7 +240,7 @@ TEST_F(SessionListsTest, DamagedSessionFilesAreCountedAndListedOnRequest) {
     const auto folder = dir / "sessions";
     std::ofstream(folder / "cut.json") << "{\"id\": \"cut\"";
     std::ofstream(folder / "empty.json");
-    SessionsListPage page(*state);
+    SessionsListPage page = listPage();
     landed(page.load(), 1);
     EXPECT_TRUE(shows(page, state->ui().t().plural("s.se.damaged", 2)));
     EXPECT_TRUE(shows(page, t("s.se.sub", {{"n", state->ui().t().plural("s.se.saved", 1)}})));
@@ -275,7 +279,7 @@ TEST_F(SessionListsTest, TheRecordedFilterHidesTheRestWhileTheHeaderCountsAll) {
     saveSessions(true);
     storeSession("a", "Alpha", iso(now() - 1h), iso(now() - 1h));
     storeSession("b", "Beta", iso(now() - 2h), iso(now() - 2h));
-    SessionsListPage page(*state);
+    SessionsListPage page = listPage();
     landed(page.load(), 1);
     const std::string count = t("s.se.sub", {{"n", state->ui().t().plural("s.se.saved", 2)}});
     EXPECT_TRUE(shown<SessionRow>(page, "session.a"));
@@ -301,12 +305,13 @@ TEST_F(SessionListsTest, GroupsFollowTheLastChangeAndKeepApartByPosition) {
     storeSession("continued", "Continued", iso(day(11)), iso(day(17, 9)));  // created last week, changed today
     storeSession("b", "B", iso(day(10)), iso(day(10)));
     storeSession("unread", "Unread", iso(day(1)), "yesterday-ish");
-    SessionsListPage page(*state);
+    SessionsListPage page = listPage();
     landed(page.load(), 1);
     const std::vector<std::string> want{t("s.se.today"), t("s.se.lastWeek"), t("s.se.today"), t("s.se.lastWeek"),
                                         "\u2014"};
     EXPECT_EQ(captions(page), want);
-    std::vector<SessionsListPage::Group> groups = SessionsListPage::groups(*page.sessions(), *state);
+    std::vector<SessionsListPage::Group> groups =
+        SessionsListPage::groups(*page.sessions(), state->ui(), state->records());
     ASSERT_EQ(groups.size(), 5u);
     EXPECT_EQ(groups[2].items.size(), 1u);
     EXPECT_EQ(groups[2].items[0].id, "continued");
@@ -397,7 +402,7 @@ TEST_F(SessionListsTest, OpeningFromTheListForgetsTheBackPageAndLeavesPlayback) 
     route().setSessionBack(Page::interpreter);
     route().setPlayOnOpen(true);
     route().go(Page::sessions);
-    SessionsListPage page(*state);
+    SessionsListPage page = listPage();
     landed(page.load(), 1);
     shown<SessionRow>(page, "session.a")->click();
     EXPECT_EQ(route().openSessionId(), "a");
@@ -428,7 +433,7 @@ TEST_F(SessionListsTest, RenamingKeepsABlankTitleAndCutsALongOne) {
         {"long", false, repeated("ab", 100), repeated("ab", 60)},
     };
     storeSession("a", "Old", iso(now()), iso(now()));
-    SessionsListPage page(*state);
+    SessionsListPage page = listPage();
     page.show();
     landed(page.load(), 1);
     int landings = 1;
@@ -471,7 +476,7 @@ TEST_F(SessionListsTest, TenThousandSessionsOpenWithAFewScreensOfRowsAndScrollTo
     record("s5");
     record("s9999");
 
-    SessionsListPage page(*state);
+    SessionsListPage page = listPage();
     page.resize(800, 600);
     page.show();
     landed(page.load(), 1);

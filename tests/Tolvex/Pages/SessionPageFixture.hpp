@@ -63,6 +63,12 @@ struct SessionPageStandIns {
     }
 };
 
+// The page of session `id` on the roles of `state`, with the test's stand-ins.
+inline std::unique_ptr<SessionPage> sessionPage(AppState& state, const std::string& id, SessionPage::Seams seams) {
+    return std::make_unique<SessionPage>(state.ui(), state.settings(), state.models(), state.records(),
+                                         state.workspace(), state.links(), state.account(), id, std::move(seams));
+}
+
 // Runs the manual main queue and Qt's events until `done` holds, at most 20 s; answers done().
 inline bool settleUntil(ManualMainQueue& main, const std::function<bool()>& done) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -56,7 +56,7 @@ protected:
     }
 
     SessionPage& open(const std::string& id) {
-        page = std::make_unique<SessionPage>(*state, id, standIns.seams());
+        page = sessionPage(*state, id, standIns.seams());
         page->resize(1100, 700);
         page->show();
         settlePage();

@@ -36,7 +36,8 @@ protected:
 
     // The page with the app's own decoding and playback.
     SessionPage& open() {
-        page = std::make_unique<SessionPage>(*state, id);
+        page = std::make_unique<SessionPage>(state->ui(), state->settings(), state->models(), state->records(),
+                                             state->workspace(), state->links(), state->account(), id);
         page->resize(1100, 700);
         page->show();
         EXPECT_TRUE(settleUntil(*main, [&] { return page->landed() == page->loads(); }));

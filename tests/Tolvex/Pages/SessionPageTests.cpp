@@ -235,7 +235,7 @@ protected:
     InterpreterSessionStore& store() { return state->records().sessions(); }
 
     SessionPage& open(const std::string& id) {
-        page = std::make_unique<SessionPage>(*state, id, standIns.seams());
+        page = sessionPage(*state, id, standIns.seams());
         page->resize(1100, 700);
         page->show();
         settle();
@@ -379,7 +379,7 @@ TEST_F(SessionPageTest, AnUnreadableSessionSaysSoAndKeepsItsRecordingsPlayable) 
     const auto saved = savedSession(store(), "Gone", {{"One.", "Один."}});
     recordingOf(store(), standIns, saved.id, 1'700'000'000'000, 10, false);
     std::filesystem::remove(store().dir() / (saved.id + ".json"));
-    page = std::make_unique<SessionPage>(*state, saved.id, standIns.seams());
+    page = sessionPage(*state, saved.id, standIns.seams());
     EXPECT_EQ(transcript().content().kind, Kind::loading);  // until the load lands
     EXPECT_TRUE(transcript().findChild<Spinner*>());
     settle();
@@ -394,7 +394,7 @@ TEST_F(SessionPageTest, AnUnreadableSessionSaysSoAndKeepsItsRecordingsPlayable) 
                 page->panel()->findChildren<AChip*>().empty());  // the panel is empty
 
     page.reset();
-    page = std::make_unique<SessionPage>(*state, "../not-an-id", standIns.seams());
+    page = sessionPage(*state, "../not-an-id", standIns.seams());
     settle();
     EXPECT_EQ(transcript().content().kind, Kind::unreadable);
 }
@@ -413,7 +413,7 @@ TEST_F(SessionPageTest, OnlyTheNewestLoadApplies) {
         }
         return infos(files);
     };
-    page = std::make_unique<SessionPage>(*state, saved.id, seams);
+    page = sessionPage(*state, saved.id, seams);
     ASSERT_TRUE(waitFor([&] { return holding.load(); }));
     store().rename(saved.id, "After");
     state->records().sessionsVersion.set(state->records().sessionsVersion() + 1);
@@ -1028,7 +1028,8 @@ TEST_F(SessionPageTest, TheSessionsPageGivesEveryOpenedSessionAFreshPage) {
     const auto first = savedSession(store(), "First", {{"One.", "Один."}});
     const auto second = savedSession(store(), "Second", {{"Two.", "Два."}});
     WorkspaceRoute& route = state->workspace();
-    SessionsPage sessions(*state);
+    SessionsPage sessions(state->ui(), state->settings(), state->models(), state->records(), state->workspace(),
+                          state->links(), state->account(), state->services());
     EXPECT_FALSE(qobject_cast<SessionPage*>(sessions.shown()));
     route.setOpenSessionId(first.id);
     auto* shown = qobject_cast<SessionPage*>(sessions.shown());

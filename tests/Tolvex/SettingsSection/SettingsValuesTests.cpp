@@ -229,7 +229,10 @@ TEST_F(SettingsValuesTest, EveryReaderOfTheExtraDictationLanguagesCountsThemAlik
              return languageCount(SDictation::languagesLabel(draft->values(), state->ui()), text("s.di.any"), true);
          }},
         {"the dictation page",
-         [this] { return languageCount(DictationPanel::languagesLabel(*state), text("ws.anyLanguage"), false); }},
+         [this] {
+             return languageCount(DictationPanel::languagesLabel(state->ui(), state->settings()),
+                                  text("ws.anyLanguage"), false);
+         }},
         {"the welcome",
          [this] {
              WelcomeLanguages welcome(state->ui(), state->settings());
