@@ -48,7 +48,8 @@ CorrectPage::CorrectPage(AppState& state, CorrectDesk& desk, TrustWatch& trust, 
       state_(state),
       desk_(desk),
       header_(makeHeader()),
-      banners_(new AccessBanners(state, trust)),
+      banners_(new AccessBanners(state.ui(), state.settings(), state.models(), state.records().clock(),
+                                 state.workspace(), state.links(), state.account(), trust)),
       card_(new CorrectCard(state, desk, dictation)) {
     // At most 760 wide, centred in the width the panel leaves.
     const DeskPageFrame frame = DeskPageFrame::build(*this, header_, banners_, contentMaxWidth + 48);
