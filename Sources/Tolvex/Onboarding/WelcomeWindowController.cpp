@@ -105,7 +105,8 @@ WelcomeView* WelcomeWindowController::makeView() {
     auto saved = [self](const std::set<std::string>& keys) {
         if (self) self->changed.insert(keys.begin(), keys.end());
     };
-    return new WelcomeView(state_, mode_, start_, std::move(finish), std::move(saved), state_.models().modelJobs());
+    return new WelcomeView(state_.ui(), state_.settings(), state_.models(), state_.workspace(), state_.links(), mode_,
+                           start_, std::move(finish), std::move(saved), state_.models().modelJobs());
 }
 
 void WelcomeWindowController::show(std::optional<Mode> mode, Step step, bool firstStepToo) {
