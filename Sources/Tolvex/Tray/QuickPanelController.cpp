@@ -129,7 +129,9 @@ void QuickPanelController::makePanel() {
                                             onSettings();
                                         },
                                     .paste = {}};
-    view_ = new QuickPanelView(state_, *model_, std::move(actions), Clock::real(), panel_.get());
+    view_ =
+        new QuickPanelView(state_.ui(), state_.settings(), state_.models(), state_.records(), state_.workspace(),
+                           state_.links(), state_.account(), *model_, std::move(actions), Clock::real(), panel_.get());
     auto* frame = new QVBoxLayout(panel_.get());
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(view_);

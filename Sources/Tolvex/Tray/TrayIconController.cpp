@@ -149,7 +149,9 @@ void TrayIconController::showPanel(const QRect& icon) {
                 if (alive.lock()) panel_.toggleLoadDetails(row, lines);
             }};
     menuOpen_ = true;
-    panel_.toggle(icon, std::make_unique<MenuPanelView>(state_, latest_, std::move(actions), dictationWatch_.get()));
+    panel_.toggle(icon, std::make_unique<MenuPanelView>(state_.ui(), state_.settings(), state_.models(), state_.links(),
+                                                        state_.workspace(), state_.updates(), latest_,
+                                                        std::move(actions), dictationWatch_.get()));
     if (!panel_.isShown()) {
         menuOpen_ = false;
         return;
