@@ -58,7 +58,8 @@ std::unique_ptr<SettingsWindowController> AppLaunch::liveMakeSettingsWindow(AppS
 }
 
 std::unique_ptr<WelcomeWindowController> AppLaunch::liveMakeWelcomeWindow(AppState& state) {
-    return std::make_unique<WelcomeWindowController>(state);
+    return std::make_unique<WelcomeWindowController>(state.ui(), state.settings(), state.models(), state.workspace(),
+                                                     state.links());
 }
 
 std::unique_ptr<InterpreterWindowController> AppLaunch::liveMakeInterpreterWindow(AppState& state,

@@ -181,7 +181,9 @@ private:
 
 class FakeWelcomeWindow : public WelcomeWindowController {
 public:
-    FakeWelcomeWindow(AppState& state, Windows& windows) : WelcomeWindowController(state), windows_(windows) {}
+    FakeWelcomeWindow(AppState& state, Windows& windows)
+        : WelcomeWindowController(state.ui(), state.settings(), state.models(), state.workspace(), state.links()),
+          windows_(windows) {}
     QWidget* window() const override { return windows_.of("welcome"); }
 
 private:

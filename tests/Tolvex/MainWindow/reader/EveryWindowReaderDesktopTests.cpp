@@ -240,7 +240,8 @@ protected:
     std::unique_ptr<MainWindowController> main;
     InterpreterWindowController interpreterWindow{*state, *service, *service, service->speech(),
                                                   service->liveSession()};
-    WelcomeWindowController welcome{*state};
+    WelcomeWindowController welcome{state->ui(), state->settings(), state->models(), state->workspace(),
+                                    state->links()};
 };
 
 // In either language, every stop of the keyboard in every window has a name and a role a reader announces, and a name
