@@ -46,7 +46,8 @@ std::unique_ptr<TrayIconController> AppLaunch::liveMakeTrayIcon(AppState& state)
 }
 
 std::unique_ptr<QuickPanelController> AppLaunch::liveMakeQuickPanel(AppState& state) {
-    return std::make_unique<QuickPanelController>(state);
+    return std::make_unique<QuickPanelController>(state.ui(), state.settings(), state.models(), state.records(),
+                                                  state.workspace(), state.links(), state.account());
 }
 
 std::unique_ptr<MainWindowController> AppLaunch::liveMakeMainWindow(AppState& state) {

@@ -121,7 +121,10 @@ private:
 // A quick panel that notes what it shows, and whether on the main thread.
 class FakeQuickPanel : public QuickPanelController {
 public:
-    FakeQuickPanel(AppState& state, Steps& steps) : QuickPanelController(state), steps_(steps) {}
+    FakeQuickPanel(AppState& state, Steps& steps)
+        : QuickPanelController(state.ui(), state.settings(), state.models(), state.records(), state.workspace(),
+                               state.links(), state.account()),
+          steps_(steps) {}
     void showTranslation(const std::string& text, const std::optional<std::string>& target) override {
         steps_.push_back("translate [" + text + "]" + (target ? " to " + *target : "") + thread());
     }
