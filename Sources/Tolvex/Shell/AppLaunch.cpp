@@ -42,7 +42,8 @@ int milliseconds(double seconds) { return static_cast<int>(seconds * 1000); }
 std::unique_ptr<AppState> AppLaunch::liveMakeState() { return std::make_unique<AppState>(AppEnvironment::live()); }
 
 std::unique_ptr<TrayIconController> AppLaunch::liveMakeTrayIcon(AppState& state) {
-    return std::make_unique<TrayIconController>(state);
+    return std::make_unique<TrayIconController>(state.ui(), state.settings(), state.models(), state.links(),
+                                                state.workspace(), state.updates());
 }
 
 std::unique_ptr<QuickPanelController> AppLaunch::liveMakeQuickPanel(AppState& state) {

@@ -89,7 +89,10 @@ private:
 
 class FakeTrayIcon : public TrayIconController {
 public:
-    FakeTrayIcon(AppState& state, Steps& steps) : TrayIconController(state), steps_(steps) {}
+    FakeTrayIcon(AppState& state, Steps& steps)
+        : TrayIconController(state.ui(), state.settings(), state.models(), state.links(), state.workspace(),
+                             state.updates()),
+          steps_(steps) {}
     void rebuild() override { steps_.push_back("rebuild"); }
 
 private:
