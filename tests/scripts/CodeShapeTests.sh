@@ -175,8 +175,7 @@ fails_naming interpreter "Sources/Tolvex/InterpreterPage/Chip.hpp: names Interpr
 write Sources/Tolvex/InterpreterPage/Chip.hpp 'class InterpreterService;'
 fails_naming interpreter "Sources/Tolvex/InterpreterPage/Chip.hpp: names InterpreterService" "a view declaring the service"
 rm "$tree/Sources/Tolvex/InterpreterPage/Chip.hpp"
-# It still names the app state, as its view does, for the views' check below.
-write Sources/Tolvex/Tray/MenuPanelView.hpp $'class InterpreterObserved;\nclass AppState;'
+write Sources/Tolvex/Tray/MenuPanelView.hpp 'class InterpreterObserved;'
 fails_naming interpreter "Sources/Tolvex/Tray/MenuPanelView.hpp: listed in SERVICE_HEADERS but no longer names" \
     "a listed view that no longer takes the service"
 # Printers: a namespace of ours that declares a type must be covered by the tests' guard, wherever the type is (a

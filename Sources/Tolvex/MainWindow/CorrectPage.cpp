@@ -52,7 +52,8 @@ CorrectPage::CorrectPage(AppState& state, CorrectDesk& desk, TrustWatch& trust, 
       account_(state.account()),
       desk_(desk),
       header_(makeHeader()),
-      banners_(new AccessBanners(state, trust)),
+      banners_(new AccessBanners(state.ui(), state.settings(), state.models(), state.records().clock(),
+                                 state.workspace(), state.links(), state.account(), trust)),
       card_(new CorrectCard(ui_, settings_, models_, workspace_, desk, dictation)) {
     // At most 760 wide, centred in the width the panel leaves.
     const DeskPageFrame frame = DeskPageFrame::build(*this, header_, banners_, contentMaxWidth + 48);

@@ -1,21 +1,27 @@
 #include "Onboarding/WelcomeFlow.hpp"
 
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 
-WelcomeFlow::WelcomeFlow(AppState& state, std::optional<WelcomeMode> mode, WelcomeStep step,
+WelcomeFlow::WelcomeFlow(const KitContext& ui, SettingsState& settings, ModelsState& models, WorkspaceRoute& workspace,
+                         ServiceLinks& links, std::optional<WelcomeMode> mode, WelcomeStep step,
                          std::function<void(const Keys&)> finish, std::function<void(const Keys&)> saved,
                          ModelJobs& downloads)
-    : state_(state),
+    : settings_(settings),
+      models_(models),
+      links_(links),
       finish_(std::move(finish)),
       step_(step),
-      choice_(mode, state.models().localModels().catalog()),
-      languages_(state.ui(), state.settings()),
-      statuses_(state, choice_),
-      fetch_(state.settings(), state.models(), downloads, choice_, std::move(saved)) {
-    openSettings = [&state](SettingsSection section, const std::optional<std::string>& panel) {
-        state.workspace().openSettings(section, panel);
+      choice_(mode, models.localModels().catalog()),
+      languages_(ui, settings),
+      statuses_(ui, models, settings, choice_),
+      fetch_(settings, models, downloads, choice_, std::move(saved)) {
+    openSettings = [&workspace](SettingsSection section, const std::optional<std::string>& panel) {
+        workspace.openSettings(section, panel);
     };
 }
 
@@ -62,18 +68,18 @@ void WelcomeFlow::back() {
 }
 
 void WelcomeFlow::skip() {
-    state_.models().diagnostics().cancel();
+    models_.diagnostics().cancel();
     setStep(WelcomeStep::finish);
 }
 
 WelcomeFlow::Keys WelcomeFlow::applyChoice() {
     if (!choice_.mode) return {};
     Keys changed{"welcomeDone"};
-    state_.settings().save({{"welcomeDone", true}});
+    settings_.save({{"welcomeDone", true}});
     const auto patch =
-        WelcomeModes::speechSettings(*choice_.mode, choice_.wantWhisper, state_.models().whisperModels().isInstalled());
+        WelcomeModes::speechSettings(*choice_.mode, choice_.wantWhisper, models_.whisperModels().isInstalled());
     if (!patch.empty()) {
-        state_.settings().save(patch);
+        settings_.save(patch);
         for (const auto& [key, value] : patch) changed.insert(key);
     }
     fetch_.downloadMissingVoice();
@@ -83,17 +89,17 @@ WelcomeFlow::Keys WelcomeFlow::applyChoice() {
 }
 
 void WelcomeFlow::openApp() {
-    AppState& state = state_;
+    ServiceLinks& links = links_;
     finish_(applyChoice());
-    state.links().mainWindowOpener();
+    links.mainWindowOpener();
 }
 
 void WelcomeFlow::signIn() {
-    AppState& state = state_;
+    ServiceLinks& links = links_;
     const auto open = openSettings;
     finish_(applyChoice());
     open(SettingsSection::account, std::nullopt);
-    state.links().mainWindowOpener();
+    links.mainWindowOpener();
 }
 
 }  // namespace tolvex

@@ -16,8 +16,12 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
 class ModelJobs;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
+class WorkspaceRoute;
 
 // The welcome flow without its window: the step machine, the choice, the languages, the downloads and the rows'
 // statuses. Going to a step starts what it starts (the languages step its downloads, the models step the
@@ -28,8 +32,10 @@ class WelcomeFlow : public QObject {
 public:
     using Keys = std::set<std::string>;
 
-    // `finish` ends the flow with the changed keys; `saved` reports keys changed while it goes on.
-    WelcomeFlow(AppState& state, std::optional<WelcomeMode> mode, WelcomeStep step,
+    // `finish` ends the flow with the changed keys; `saved` reports keys changed while it goes on. The workspace
+    // opens the settings, the links the main window.
+    WelcomeFlow(const KitContext& ui, SettingsState& settings, ModelsState& models, WorkspaceRoute& workspace,
+                ServiceLinks& links, std::optional<WelcomeMode> mode, WelcomeStep step,
                 std::function<void(const Keys&)> finish, std::function<void(const Keys&)> saved, ModelJobs& downloads);
 
     WelcomeStep step() const { return step_; }
@@ -65,7 +71,9 @@ Q_SIGNALS:
 private:
     void setStep(WelcomeStep step);
 
-    AppState& state_;
+    SettingsState& settings_;
+    ModelsState& models_;
+    ServiceLinks& links_;
     std::function<void(const Keys&)> finish_;
     WelcomeStep step_;
     WelcomeChoice choice_;

@@ -1,9 +1,10 @@
 #include "Onboarding/WelcomeStatuses.hpp"
 
+#include "Kit/Base/KitContext.hpp"
 #include "ModelFiles/DeviceNames.hpp"
 #include "ModelFiles/ModelDevicePolicy.hpp"
 #include "PageKit/SModelLine.hpp"
-#include "State/AppState.hpp"
+#include "State/ModelsState.hpp"
 
 namespace tolvex {
 
@@ -24,29 +25,29 @@ WelcomeSpeedStatus::Kind speedKind(SpeedRating rating) {
 }  // namespace
 
 std::int64_t WelcomeStatuses::size(WelcomeMode mode) const {
-    std::int64_t bytes = state_.models().supertonicStatus().total;
+    std::int64_t bytes = models_.supertonicStatus().total;
     if (mode == WelcomeMode::online) return bytes;
-    const auto& models = state_.models().localModels().catalog().models;
-    return bytes + state_.models().whisperStatus().total + (models.empty() ? 0 : models.front().approxBytes);
+    const auto& models = models_.localModels().catalog().models;
+    return bytes + models_.whisperStatus().total + (models.empty() ? 0 : models.front().approxBytes);
 }
 
 WelcomeRowStatus WelcomeStatuses::rowStatus(ModelEngine engine) const {
     switch (engine) {
         case ModelEngine::recognition: {
-            const auto& status = state_.models().whisperStatus();
+            const auto& status = models_.whisperStatus();
             return {status.installed, status.downloading, status.received,    status.total,
                     status.error,     status.phase,       status.retryReason, status.failure};
         }
         case ModelEngine::voice: {
-            const auto& status = state_.models().supertonicStatus();
+            const auto& status = models_.supertonicStatus();
             return {status.installed, status.downloading, status.received,    status.total,
                     status.error,     status.phase,       status.retryReason, status.failure};
         }
         case ModelEngine::translation: {
-            const auto& models = state_.models().localModels().catalog().models;
+            const auto& models = models_.localModels().catalog().models;
             if (models.empty()) return {};
-            const auto status = state_.models().localStatus().find(models.front().id);
-            if (status == state_.models().localStatus().end()) return {false, false, 0, models.front().approxBytes, {}};
+            const auto status = models_.localStatus().find(models.front().id);
+            if (status == models_.localStatus().end()) return {false, false, 0, models.front().approxBytes, {}};
             const auto& found = status->second;
             return {found.installed, found.downloading, found.received,    found.total,
                     found.error,     found.phase,       found.retryReason, found.failure};
@@ -58,16 +59,16 @@ WelcomeRowStatus WelcomeStatuses::rowStatus(ModelEngine engine) const {
 WelcomeSpeedStatus WelcomeStatuses::speedStatus(ModelEngine engine) const {
     using Form = WelcomeSpeedStatus::Form;
     using Kind = WelcomeSpeedStatus::Kind;
-    const auto model = SModelLine::model(state_.ui(), state_.models(), state_.settings(), engine);
-    const auto& diagnostics = state_.models().diagnostics();
+    const auto model = SModelLine::model(ui_, models_, settings_, engine);
+    const auto& diagnostics = models_.diagnostics();
     if (diagnostics.measuring(engine, model.id)) {
         double fraction = 0;
         const auto& progress = diagnostics.progress();
         if (diagnostics.currentDevice(engine, model.id) && progress) fraction = progress->share();
         return {Form::measuring, fraction, Kind::neutral, ""};
     }
-    const auto& t = state_.ui().t();
-    const auto speed = SModelLine::speed(state_.models(), state_.settings(), engine);
+    const auto& t = ui_.t();
+    const auto speed = SModelLine::speed(models_, settings_, engine);
     if (speed && speed->failed) return {Form::failed, 0, Kind::bad, t("welcome.measureFailed")};
     if (!speed) {
         // "Waiting" only for what comes: a download on its way, or a measurement queued after the downloads.
@@ -79,7 +80,7 @@ WelcomeSpeedStatus WelcomeStatuses::speedStatus(ModelEngine engine) const {
     }
     // The model line without its size: what remains is the speed.
     const std::string separator = " · ";
-    const auto meta = SModelLine::meta(state_.ui(), state_.models(), state_.settings(), engine, true);
+    const auto meta = SModelLine::meta(ui_, models_, settings_, engine, true);
     const auto size = meta.find(separator);
     std::string text = t(speed->device == EngineDevice::gpu ? "s.mo.gpu" : "device.processor");
     if (size != std::string::npos) text += separator + meta.substr(size + separator.size());
@@ -98,9 +99,9 @@ std::optional<std::string> WelcomeStatuses::needNote(ModelEngine engine) const {
         case WelcomeNeed::ready:
             return std::nullopt;
         case WelcomeNeed::coming:
-            return state_.ui().t()("welcome.waitsFor." + welcomeEngineName(engine));
+            return ui_.t()("welcome.waitsFor." + welcomeEngineName(engine));
         case WelcomeNeed::failed:
-            return state_.ui().t()("welcome.needs." + welcomeEngineName(engine));
+            return ui_.t()("welcome.needs." + welcomeEngineName(engine));
     }
     return std::nullopt;
 }
@@ -109,21 +110,20 @@ std::string WelcomeStatuses::downloadsNote(bool lastStep) const {
     bool coming = false;
     for (const auto engine : downloadEngines()) {
         const auto status = need(engine);
-        if (status == WelcomeNeed::failed)
-            return state_.ui().t()(lastStep ? "welcome.failedLater" : "welcome.failedRetry");
+        if (status == WelcomeNeed::failed) return ui_.t()(lastStep ? "welcome.failedLater" : "welcome.failedRetry");
         coming = coming || status == WelcomeNeed::coming;
     }
-    return state_.ui().t()(coming ? "welcome.background" : "welcome.downloadsDone");
+    return ui_.t()(coming ? "welcome.background" : "welcome.downloadsDone");
 }
 
 std::optional<std::string> WelcomeStatuses::slowHint() const {
-    const auto slow = state_.models().diagnostics().slowModels();
+    const auto slow = models_.diagnostics().slowModels();
     if (slow.empty()) return std::nullopt;
     const auto& [model, speed] = slow.front();
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     const auto speedText =
         t("device.speed." + welcomeEngineName(model.engine),
-          {{"sec", SModelLine::seconds(state_.ui(), speed.figure)}, {"device", DeviceNames::name(speed.device, t)}});
+          {{"sec", SModelLine::seconds(ui_, speed.figure)}, {"device", DeviceNames::name(speed.device, t)}});
     return t("welcome.slowHint", {{"model", model.name}, {"speed", speedText}});
 }
 

@@ -11,13 +11,17 @@
 
 namespace tolvex {
 
-class AppState;
+class KitContext;
+class ModelsState;
+class SettingsState;
 
 // What the welcome flow's rows show for a choice: the download rows' and the speed rows' statuses, what a missing
-// model means, and the sizes of the modes. Reads the models' statuses and measurements from the app state each time.
+// model means, and the sizes of the modes. Reads the models' statuses and measurements and the settings each time.
 class WelcomeStatuses {
 public:
-    WelcomeStatuses(const AppState& state, const WelcomeChoice& choice) : state_(state), choice_(choice) {}
+    WelcomeStatuses(const KitContext& ui, const ModelsState& models, const SettingsState& settings,
+                    const WelcomeChoice& choice)
+        : ui_(ui), models_(models), settings_(settings), choice_(choice) {}
 
     // Bytes a mode downloads.
     std::int64_t size(WelcomeMode mode) const;
@@ -38,7 +42,9 @@ public:
     std::vector<ModelEngine> speedEngines() const;
 
 private:
-    const AppState& state_;
+    const KitContext& ui_;
+    const ModelsState& models_;
+    const SettingsState& settings_;
     const WelcomeChoice& choice_;
 };
 

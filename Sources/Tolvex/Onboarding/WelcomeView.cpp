@@ -18,14 +18,22 @@
 #include "Onboarding/WelcomeModelsStep.hpp"
 #include "Onboarding/WelcomeParts.hpp"
 #include "Onboarding/WelcomeStepsBar.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
-WelcomeView::WelcomeView(AppState& state, std::optional<WelcomeMode> mode, WelcomeStep step,
-                         std::function<void(const Keys&)> finish, std::function<void(const Keys&)> saved,
-                         ModelJobs& downloads, QWidget* parent)
-    : QWidget(parent), state_(state), flow_(state, mode, step, std::move(finish), std::move(saved), downloads) {
+WelcomeView::WelcomeView(const InterfaceState& ui, SettingsState& settings, ModelsState& models,
+                         WorkspaceRoute& workspace, ServiceLinks& links, std::optional<WelcomeMode> mode,
+                         WelcomeStep step, std::function<void(const Keys&)> finish,
+                         std::function<void(const Keys&)> saved, ModelJobs& downloads, QWidget* parent)
+    : QWidget(parent),
+      ui_(ui),
+      settings_(settings),
+      models_(models),
+      links_(links),
+      flow_(ui, settings, models, workspace, links, mode, step, std::move(finish), std::move(saved), downloads) {
     using namespace WelcomeParts;
     setFocusPolicy(Qt::StrongFocus);
     // The view holds the keyboard between its controls: a reader hears it as the welcome's pane.
@@ -57,12 +65,12 @@ WelcomeView::WelcomeView(AppState& state, std::optional<WelcomeMode> mode, Welco
     const auto again = [this] { rebuild(); };
     const auto live = [this] { refreshLive(); };
     connect(&flow_, &WelcomeFlow::changed, this, again);
-    state.settings().version.onChange(this, again);
-    state.ui().texts.onChange(this, again);
-    state.models().whisperStatus.onChange(this, live);
-    state.models().supertonicStatus.onChange(this, live);
-    state.models().localStatus.onChange(this, live);
-    ModelDiagnostics* diagnostics = &state.models().diagnostics();
+    settings.version.onChange(this, again);
+    ui.texts.onChange(this, again);
+    models.whisperStatus.onChange(this, live);
+    models.supertonicStatus.onChange(this, live);
+    models.localStatus.onChange(this, live);
+    ModelDiagnostics* diagnostics = &models.diagnostics();
     connect(diagnostics, &ModelDiagnostics::versionChanged, this, live);
     connect(diagnostics, &ModelDiagnostics::afterDownloadsChanged, this, live);
     connect(diagnostics, &ModelDiagnostics::progressChanged, this, live);
@@ -97,15 +105,15 @@ void WelcomeView::keyPressEvent(QKeyEvent* event) {
 }
 
 void WelcomeView::rebuild() {
-    setAccessibleName(QString::fromStdString(state_.ui().t()("welcome.title")));
+    setAccessibleName(QString::fromStdString(ui_.t()("welcome.title")));
     WelcomeParts::clear(stack_);
-    stack_->addWidget(new WelcomeStepsBar(state_.ui().t(), flow_.step()));
+    stack_->addWidget(new WelcomeStepsBar(ui_.t(), flow_.step()));
     stack_->addSpacing(26);
     page_ = page();
     stack_->addWidget(page_);
     stack_->addStretch(1);
     WelcomeParts::clear(footerStack_);
-    auto* footer = new WelcomeFooter(flow_, state_.ui().t());
+    auto* footer = new WelcomeFooter(flow_, ui_.t());
     mainButton_ = footer->mainButton();
     footerStack_->addWidget(footer);
 }
@@ -113,15 +121,15 @@ void WelcomeView::rebuild() {
 WelcomeStepPage* WelcomeView::page() {
     switch (flow_.step()) {
         case WelcomeStep::mode:
-            return new WelcomeModeStep(flow_, state_.ui());
+            return new WelcomeModeStep(flow_, ui_);
         case WelcomeStep::languages:
-            return new WelcomeLanguagesStep(flow_, state_.ui());
+            return new WelcomeLanguagesStep(flow_, ui_);
         case WelcomeStep::models:
-            return new WelcomeModelsStep(flow_, state_.ui(), state_.models());
+            return new WelcomeModelsStep(flow_, ui_, models_);
         case WelcomeStep::finish:
-            return new WelcomeFinishStep(flow_, state_.ui(), state_.settings(), state_.links());
+            return new WelcomeFinishStep(flow_, ui_, settings_, links_);
     }
-    return new WelcomeModeStep(flow_, state_.ui());
+    return new WelcomeModeStep(flow_, ui_);
 }
 
 void WelcomeView::refreshLive() {

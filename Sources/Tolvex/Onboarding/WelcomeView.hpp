@@ -15,9 +15,13 @@ class QVBoxLayout;
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
 class ModelJobs;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
 class WelcomeStepPage;
+class WorkspaceRoute;
 
 // The content of the welcome window: the steps bar, the current step and the footer, over the kit's background,
 // built from its flow. It shows them again whenever the flow's step or choice, a setting, a model's status or a
@@ -35,7 +39,8 @@ public:
     static constexpr int minimumSide = 24;
 
     // `finish` ends the flow with the changed keys; `saved` reports keys changed while it goes on.
-    WelcomeView(AppState& state, std::optional<WelcomeMode> mode, WelcomeStep step,
+    WelcomeView(const InterfaceState& ui, SettingsState& settings, ModelsState& models, WorkspaceRoute& workspace,
+                ServiceLinks& links, std::optional<WelcomeMode> mode, WelcomeStep step,
                 std::function<void(const Keys&)> finish, std::function<void(const Keys&)> saved, ModelJobs& downloads,
                 QWidget* parent = nullptr);
 
@@ -51,7 +56,10 @@ private:
     void refreshLive();
     WelcomeStepPage* page();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
+    const ModelsState& models_;
+    const ServiceLinks& links_;
     WelcomeFlow flow_;
 
     QWidget* background_ = nullptr;

@@ -12,8 +12,10 @@
 #include "Onboarding/WelcomeView.hpp"
 #include "PageKit/ConfirmPrompt.hpp"
 #include "PageKit/TaskbarEntry.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
 #include "State/ModelJobs.hpp"
+#include "State/ModelsState.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -64,9 +66,11 @@ private:
 
 }  // namespace
 
-WelcomeWindowController::WelcomeWindowController(AppState& state) : state_(state) {
+WelcomeWindowController::WelcomeWindowController(const InterfaceState& ui, SettingsState& settings, ModelsState& models,
+                                                 WorkspaceRoute& workspace, ServiceLinks& links)
+    : ui_(ui), settings_(settings), models_(models), workspace_(workspace), links_(links) {
     // A new skin builds the view again from the values it was opened with.
-    state.ui().skin.onChange(this, [this] {
+    ui.skin.onChange(this, [this] {
         if (!window_) return;
         static_cast<WelcomeWindow*>(window_.data())->setView(makeView());
     });
@@ -83,7 +87,7 @@ WelcomeView* WelcomeWindowController::view() const {
     return static_cast<WelcomeWindow*>(window_.data())->view();
 }
 
-bool WelcomeWindowController::isDue() const { return !state_.settings().store().flag(SettingsKeys::welcomeDone); }
+bool WelcomeWindowController::isDue() const { return !settings_.store().flag(SettingsKeys::welcomeDone); }
 
 QSize WelcomeWindowController::fitted(const QRect& available, const QMargins& frame, int scrollBar) {
     const int roomWidth = available.width() - frame.left() - frame.right();
@@ -99,13 +103,14 @@ WelcomeView* WelcomeWindowController::makeView() {
         if (!self) return;
         self->changed.insert(keys.begin(), keys.end());
         // Only the end of the flow ends it for good: a window closed before comes back at the next start.
-        if (self->isDue()) self->state_.settings().save({{"welcomeDone", true}});
+        if (self->isDue()) self->settings_.save({{"welcomeDone", true}});
         if (self->window_) self->window_->close();
     };
     auto saved = [self](const std::set<std::string>& keys) {
         if (self) self->changed.insert(keys.begin(), keys.end());
     };
-    return new WelcomeView(state_, mode_, start_, std::move(finish), std::move(saved), state_.models().modelJobs());
+    return new WelcomeView(ui_, settings_, models_, workspace_, links_, mode_, start_, std::move(finish),
+                           std::move(saved), models_.modelJobs());
 }
 
 void WelcomeWindowController::show(std::optional<Mode> mode, Step step, bool firstStepToo) {
@@ -132,7 +137,7 @@ bool WelcomeWindowController::mayCloseNow() {
     if (!isDue()) return true;
     if (asking_) return false;
     asking_ = true;
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = ui_.t();
     ConfirmPrompt::ask(
         // Finishing later loses nothing: the question is not drawn as a destructive one.
         {t("welcome.later.title"), t("welcome.later.text"), t("welcome.later.action"), t("welcome.later.stay"), false},

@@ -16,8 +16,12 @@ class QWidget;
 
 namespace tolvex {
 
-class AppState;
+class InterfaceState;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
 class WelcomeView;
+class WorkspaceRoute;
 
 // The welcome window of the first start: decides whether the flow is due, builds and shows its window, records that
 // the flow is done when it reaches its end, and when the window closes hands the settings keys it changed to
@@ -34,7 +38,9 @@ public:
     static constexpr int width = 1200;
     static constexpr int height = 780;
 
-    explicit WelcomeWindowController(AppState& state);
+    // The workspace opens the settings from the flow, the links the main window at its end.
+    WelcomeWindowController(const InterfaceState& ui, SettingsState& settings, ModelsState& models,
+                            WorkspaceRoute& workspace, ServiceLinks& links);
     ~WelcomeWindowController() override;
 
     virtual QWidget* window() const;
@@ -60,11 +66,14 @@ public:
     // fits, else what the room leaves (the content scrolls), wider by a `scrollBar` where it scrolls up and down.
     static QSize fitted(const QRect& available, const QMargins& frame, int scrollBar);
 
-protected:
-    AppState& state_;
-
 private:
     WelcomeView* makeView();
+
+    const InterfaceState& ui_;
+    SettingsState& settings_;
+    ModelsState& models_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
 
     QPointer<QWidget> window_;
     std::optional<Mode> mode_;

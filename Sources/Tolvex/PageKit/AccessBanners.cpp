@@ -16,7 +16,7 @@
 #include "PageKit/CapacityOfferStrip.hpp"
 #include "PageKit/SaveProblemStrip.hpp"
 #include "PageKit/TrustWatch.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
 
 namespace tolvex {
 
@@ -43,7 +43,9 @@ KitText* accessNeededText(const Localizer& t) {
 
 }  // namespace
 
-AccessBanners::AccessBanners(AppState& state, TrustWatch& watch, QWidget* parent)
+AccessBanners::AccessBanners(const InterfaceState& ui, SettingsState& settings, ModelsState& models, Clock& clock,
+                             WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account, TrustWatch& watch,
+                             QWidget* parent)
     : QWidget(parent), watch_(watch), column_(new QVBoxLayout(this)) {
     column_->setSpacing(bannerGap);
 
@@ -51,17 +53,15 @@ AccessBanners::AccessBanners(AppState& state, TrustWatch& watch, QWidget* parent
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(accessNeededText(state.ui().t()), 1);
-    grant_ = uiAnchor(
-        new AButton(state.ui().t()("main.grantAccess"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
-        "main.grantAccess");
+    row->addWidget(accessNeededText(ui.t()), 1);
+    grant_ = uiAnchor(new AButton(ui.t()("main.grantAccess"), {AButtonStyle::Kind::secondary, AButtonStyle::Size::s}),
+                      "main.grantAccess");
     row->addWidget(grant_, 0, Qt::AlignVCenter);
     warning_ = uiAnchor(new AStrip(AStrip::Kind::warn, "warn", content, this), "main.accessNeeded");
-    offer_ = new CapacityOfferStrip(state.ui(), state.settings(), state.models(), state.records().clock(),
-                                    state.workspace(), state.links(), state.account(), this);
-    saveProblem_ = new SaveProblemStrip(state.settings(), this);
-    confirmation_ = uiAnchor(new AStrip(AStrip::Kind::info, "check", state.ui().t()("main.accessGranted"), this),
-                             "main.accessGranted");
+    offer_ = new CapacityOfferStrip(ui, settings, models, clock, workspace, links, account, this);
+    saveProblem_ = new SaveProblemStrip(settings, this);
+    confirmation_ =
+        uiAnchor(new AStrip(AStrip::Kind::info, "check", ui.t()("main.accessGranted"), this), "main.accessGranted");
     column_->addWidget(warning_);
     column_->addWidget(offer_);
     column_->addWidget(saveProblem_);

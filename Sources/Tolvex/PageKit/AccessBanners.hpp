@@ -7,11 +7,17 @@ class QVBoxLayout;
 namespace tolvex {
 
 class AButton;
-class AppState;
+class AccountState;
 class AStrip;
 class CapacityOfferStrip;
+class Clock;
+class InterfaceState;
+class ModelsState;
 class SaveProblemStrip;
+class ServiceLinks;
+class SettingsState;
 class TrustWatch;
+class WorkspaceRoute;
 
 // The banners of a page under its header: while the app may not read and paste into other applications, a warning
 // with the button that asks for access; the offer to move strained local work to the cloud; the settings that could
@@ -21,7 +27,10 @@ class AccessBanners : public QWidget {
     Q_OBJECT
 
 public:
-    AccessBanners(AppState& state, TrustWatch& watch, QWidget* parent = nullptr);
+    // The settings, the models, the clock, the workspace, the links and the account are the offer's.
+    AccessBanners(const InterfaceState& ui, SettingsState& settings, ModelsState& models, Clock& clock,
+                  WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account, TrustWatch& watch,
+                  QWidget* parent = nullptr);
 
     AStrip* warning() const { return warning_; }
     AButton* grantButton() const { return grant_; }

@@ -193,7 +193,8 @@ DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch&
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
     rebuildHeader();
-    banners_ = new AccessBanners(state, trust, this);
+    banners_ = new AccessBanners(state.ui(), state.settings(), state.models(), state.records().clock(),
+                                 state.workspace(), state.links(), state.account(), trust, this);
     column_->addWidget(banners_);
     // Under the header while a deletion could not reach the history file.
     notChanged_ = new QWidget(this);

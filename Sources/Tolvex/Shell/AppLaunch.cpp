@@ -42,11 +42,13 @@ int milliseconds(double seconds) { return static_cast<int>(seconds * 1000); }
 std::unique_ptr<AppState> AppLaunch::liveMakeState() { return std::make_unique<AppState>(AppEnvironment::live()); }
 
 std::unique_ptr<TrayIconController> AppLaunch::liveMakeTrayIcon(AppState& state) {
-    return std::make_unique<TrayIconController>(state);
+    return std::make_unique<TrayIconController>(state.ui(), state.settings(), state.models(), state.links(),
+                                                state.workspace(), state.updates());
 }
 
 std::unique_ptr<QuickPanelController> AppLaunch::liveMakeQuickPanel(AppState& state) {
-    return std::make_unique<QuickPanelController>(state);
+    return std::make_unique<QuickPanelController>(state.ui(), state.settings(), state.models(), state.records(),
+                                                  state.workspace(), state.links(), state.account());
 }
 
 std::unique_ptr<MainWindowController> AppLaunch::liveMakeMainWindow(AppState& state) {
@@ -58,7 +60,8 @@ std::unique_ptr<SettingsWindowController> AppLaunch::liveMakeSettingsWindow(AppS
 }
 
 std::unique_ptr<WelcomeWindowController> AppLaunch::liveMakeWelcomeWindow(AppState& state) {
-    return std::make_unique<WelcomeWindowController>(state);
+    return std::make_unique<WelcomeWindowController>(state.ui(), state.settings(), state.models(), state.workspace(),
+                                                     state.links());
 }
 
 std::unique_ptr<InterpreterWindowController> AppLaunch::liveMakeInterpreterWindow(AppState& state,

@@ -33,9 +33,12 @@
 #include "LanguageModels/ProviderChoice.hpp"
 #include "PageKit/DictationWatch.hpp"
 #include "PageKit/SpeechVoiceLabel.hpp"
-#include "State/AppState.hpp"
 #include "State/CloudSignIn.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ServiceLinks.hpp"
 #include "State/SettingsDraft.hpp"
+#include "State/SettingsState.hpp"
+#include "State/UpdatesState.hpp"
 #include "Tray/MenuPanel.hpp"
 #include "Tray/UsageTexts.hpp"
 
@@ -55,9 +58,9 @@ KitLabel* panelLabel(const std::string& shown, double points, std::optional<DynC
     return label;
 }
 
-std::vector<std::string> hotkeyCaps(const AppState& state, std::string_view key) {
-    const std::string accelerator = state.settings().store().text(hotkeySetting(key));
-    return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator, state.ui().t());
+std::vector<std::string> hotkeyCaps(const KitContext& ui, const SettingsState& settings, std::string_view key) {
+    const std::string accelerator = settings.store().text(hotkeySetting(key));
+    return accelerator.empty() ? std::vector<std::string>{} : Hotkey::keycaps(accelerator, ui.t());
 }
 
 // A label's row inside a clickable row: 12 in from the highlight, which stands 6 in from the card.
@@ -197,9 +200,19 @@ QVBoxLayout* column(QWidget* owner) {
 
 }  // namespace
 
-MenuPanelView::MenuPanelView(AppState& state, std::optional<UsageSample> latest, Actions actions,
-                             DictationWatch* dictation, QWidget* parent)
-    : QWidget(parent), state_(state), latest_(std::move(latest)), actions_(std::move(actions)) {
+MenuPanelView::MenuPanelView(const InterfaceState& ui, SettingsState& settings, const ModelsState& models,
+                             ServiceLinks& links, WorkspaceRoute& workspace, const UpdatesState& updates,
+                             std::optional<UsageSample> latest, Actions actions, DictationWatch* dictation,
+                             QWidget* parent)
+    : QWidget(parent),
+      ui_(ui),
+      settings_(settings),
+      models_(models),
+      links_(links),
+      workspace_(workspace),
+      updates_(updates),
+      latest_(std::move(latest)),
+      actions_(std::move(actions)) {
     speechOf = [](InterpreterService& service) -> InterpreterSpeech& { return service.speech(); };
     setAttribute(Qt::WA_TranslucentBackground);
     kit::setForeground(this, A::fg);
@@ -207,10 +220,10 @@ MenuPanelView::MenuPanelView(AppState& state, std::optional<UsageSample> latest,
     setFixedWidth(panelWidth);
     auto* layout = column(this);
     layout->setContentsMargins(0, 6, 0, 6);
-    state_.ui().texts.onChange(this, &MenuPanelView::rebuildSoon);
+    ui_.texts.onChange(this, &MenuPanelView::rebuildSoon);
     onAnyChange(
-        this, [this] { rebuildSoon(); }, state_.links().dictation, state_.updates().update);
-    state_.links().interpreter.onChange(this, [this] {
+        this, [this] { rebuildSoon(); }, links_.dictation, updates_.update);
+    links_.interpreter.onChange(this, [this] {
         watchInterpreter();
         rebuildSoon();
     });
@@ -222,7 +235,7 @@ MenuPanelView::MenuPanelView(AppState& state, std::optional<UsageSample> latest,
 void MenuPanelView::watchInterpreter() {
     for (const auto& connection : interpreterWatch_) disconnect(connection);
     interpreterWatch_.clear();
-    watched_ = state_.links().interpreter();
+    watched_ = links_.interpreter();
     if (!watched_) return;
     for (const ObservedSignal* changes :
          {&watched_->status.changes(), &watched_->source.changes(), &watched_->sourceLang.changes(),
@@ -254,7 +267,7 @@ void MenuPanelView::rebuild() {
         block_->deleteLater();
     }
     valueRows_.clear();
-    InterpreterService* service = state_.links().interpreter();
+    InterpreterService* service = links_.interpreter();
     listening_ = service && service->status() == InterpreterService::Status::listening;
     block_ = listening_ ? listening(*service) : usual();
     block_->setParent(this);
@@ -323,16 +336,16 @@ QWidget* MenuPanelView::row(const std::string& id, const std::string& title, std
     auto* layout = labelRow(row);
     row->add(label ? label : panelLabel(title, 14, colour));
     layout->addStretch(1);
-    const auto caps = keys ? hotkeyCaps(state_, *keys) : std::vector<std::string>{};
+    const auto caps = keys ? hotkeyCaps(ui_, settings_, *keys) : std::vector<std::string>{};
     // A key another program holds is listed as such, in a word where the row has room: pressing it does nothing here.
-    const bool held = !caps.empty() && state_.links().hotkeyHeld(*keys);
-    if (held) row->add(uiAnchor(panelLabel(state_.ui().t()("hk.heldShort"), 12, A::dangerText), "tray.held." + id));
+    const bool held = !caps.empty() && links_.hotkeyHeld(*keys);
+    if (held) row->add(uiAnchor(panelLabel(ui_.t()("hk.heldShort"), 12, A::dangerText), "tray.held." + id));
     if (!caps.empty()) row->add(new AKeys(caps, false, 12));
     row->setAccessibleName(QString::fromStdString(title));
     QStringList shortcut;
     for (const std::string& cap : caps) shortcut << QString::fromStdString(cap);
     row->setAccessibleDescription(shortcut.join('+') +
-                                  (held ? QString::fromStdString(", " + state_.ui().t()("hk.held")) : QString()));
+                                  (held ? QString::fromStdString(", " + ui_.t()("hk.held")) : QString()));
     connect(row, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
     return row;
 }
@@ -371,7 +384,7 @@ QWidget* MenuPanelView::loadRow() {
                     {.role = QAccessible::MenuItem,
                      .state = [](const QWidget&, QAccessible::State& state) { state.disabled = true; },
                      .leaf = true});
-        const std::string text = state_.ui().t()("tray.usageMeasuring");
+        const std::string text = ui_.t()("tray.usageMeasuring");
         measuring->setAccessibleName(QString::fromStdString(text));
         auto* layout = kit::bareRow(measuring, 0);
         layout->setContentsMargins(18, 0, 18, 0);
@@ -381,7 +394,7 @@ QWidget* MenuPanelView::loadRow() {
     }
     auto* row = new TrayRow(*this, "load", false);
     auto* layout = labelRow(row, 6);
-    const std::string summary = UsageTexts::summary(state_.ui(), *latest_);
+    const std::string summary = UsageTexts::summary(ui_, *latest_);
     row->add(panelLabel(summary, 14, A::fg));
     layout->addStretch(1);
     row->add(panelLabel("\u25B8", 10, A::subtle));
@@ -396,16 +409,16 @@ void MenuPanelView::openLoadDetails() {
     QWidget* anchor = loadAnchor_.view();
     if (anchor == nullptr || !latest_ || !actions_.toggleLoadDetails) return;
     const QRect onScreen(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    actions_.toggleLoadDetails(onScreen, UsageTexts::partLines(state_.ui(), *latest_));
+    actions_.toggleLoadDetails(onScreen, UsageTexts::partLines(ui_, *latest_));
 }
 
 // --- The usual block ---
 
 QWidget* MenuPanelView::usual() {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = ui_.t();
     auto* block = new QWidget;
     auto* layout = column(block);
-    const DictationService* dictation = state_.links().dictation();
+    const DictationService* dictation = links_.dictation();
     const bool recording = dictation && dictation->phase() == DictationService::Phase::recording;
     layout->addWidget(row("quick", t("ws.menuQuick"), "hotkey", A::fg, actions_.quick));
     layout->addWidget(row("grammar", t("ws.menuGrammar"), "grammarHotkey", A::fg, actions_.grammar));
@@ -414,7 +427,7 @@ QWidget* MenuPanelView::usual() {
     layout->addWidget(row("interpreter", t("ws.page.interpreter"), "interpreterHotkey", A::fg, actions_.interpreter));
     layout->addWidget(divider());
     layout->addWidget(loadRow());
-    if (const auto& update = state_.updates().update())
+    if (const auto& update = updates_.update())
         layout->addWidget(row("update", t("upd.available", {{"version", update->version}}) + "…", std::nullopt,
                               A::accent, actions_.update));
     layout->addWidget(divider());
@@ -427,31 +440,31 @@ QWidget* MenuPanelView::usual() {
 // --- The listening block ---
 
 QWidget* MenuPanelView::listeningHeader(const InterpreterService& service) {
-    const bool cloud = InterpreterModelSource::inCloud(state_.settings(), state_.models(), &service);
+    const bool cloud = InterpreterModelSource::inCloud(settings_, models_, &service);
     const DynColor colour = cloud ? A::cloud : A::local;
     auto* header = new QWidget;
     auto* layout = kit::bareRow(header, 8);
     layout->setContentsMargins(18, 8, 18, 6);
-    layout->addWidget(new APill(APill::Kind::live, state_.ui().t()("ws.listening")));
+    layout->addWidget(new APill(APill::Kind::live, ui_.t()("ws.listening")));
     layout->addStretch(1);
     auto* source = new QWidget;
     auto* named = kit::bareRow(source, 6);
     named->addWidget(new SourceDot(colour));
-    named->addWidget(panelLabel(CloudSignIn::sourceName(state_.ui(), cloud ? "cloud" : "local"), 13, colour));
+    named->addWidget(panelLabel(CloudSignIn::sourceName(ui_, cloud ? "cloud" : "local"), 13, colour));
     layout->addWidget(source);
     return header;
 }
 
 QWidget* MenuPanelView::listening(InterpreterService& service) {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = ui_.t();
     auto* block = new QWidget;
     auto* layout = column(block);
     layout->addWidget(listeningHeader(service));
 
     const bool detected = service.sourceLang() == "auto" && service.detectedLang();
     const std::string shown = detected ? *service.detectedLang() : service.sourceLang();
-    const std::string from = shown == "auto" ? t("ws.autoDetect") : LanguageNames::inInterface(shown, state_.ui());
-    const std::string languages = from + " → " + LanguageNames::inInterface(service.targetLang(), state_.ui());
+    const std::string from = shown == "auto" ? t("ws.autoDetect") : LanguageNames::inInterface(shown, ui_);
+    const std::string languages = from + " → " + LanguageNames::inInterface(service.targetLang(), ui_);
     layout->addWidget(row("langs", languages, std::nullopt, A::fg, actions_.interpreter, true));
 
     const QPointer<InterpreterService> guarded(&service);
@@ -459,8 +472,8 @@ QWidget* MenuPanelView::listening(InterpreterService& service) {
         valueRow(t("ws.whatToTranslate"), t(service.source() == "system" ? "ws.systemSound" : "ws.microphone"),
                  [this, guarded] { return guarded ? sourceEntries(*guarded) : std::vector<AMenuEntry>{}; }));
 
-    const std::string chosen = SpeechVoices::voice(state_.settings().store().text(SettingsKeys::interpreterTtsVoice));
-    const bool extra = InterpreterModels::extraQuality(state_.settings().store().all());
+    const std::string chosen = SpeechVoices::voice(settings_.store().text(SettingsKeys::interpreterTtsVoice));
+    const bool extra = InterpreterModels::extraQuality(settings_.store().all());
     std::string voice;
     for (const SpeechVoice& each : SpeechVoices::all())
         if (each.id == chosen) voice = speechVoiceLabel(each, extra);
@@ -468,8 +481,7 @@ QWidget* MenuPanelView::listening(InterpreterService& service) {
         return guarded ? voiceEntries(*guarded) : std::vector<AMenuEntry>{};
     }));
 
-    layout->addWidget(valueRow(t("ws.viewLabel"),
-                               t(InterpreterViews::titleKey(InterpreterViews::current(state_.settings()))),
+    layout->addWidget(valueRow(t("ws.viewLabel"), t(InterpreterViews::titleKey(InterpreterViews::current(settings_))),
                                [this] { return viewEntries(); }));
     layout->addWidget(divider());
     layout->addWidget(showWindowRow());
@@ -484,13 +496,12 @@ QWidget* MenuPanelView::listening(InterpreterService& service) {
 QWidget* MenuPanelView::showWindowRow() {
     auto* button = new TrayRow(*this, {}, false);
     auto* layout = labelRow(button);
-    button->add(panelLabel(state_.ui().t()("s.tray.viewWindow"), 14, std::nullopt));
+    button->add(panelLabel(ui_.t()("s.tray.viewWindow"), 14, std::nullopt));
     layout->addStretch(1);
-    button->add(new AKeys(Hotkey::keycaps("Ctrl+1", state_.ui().t()), false, 12));
-    button->setAccessibleName(QString::fromStdString(state_.ui().t()("s.tray.viewWindow")));
-    connect(button, &QAbstractButton::clicked, this, [this] {
-        InterpreterViews::show(InterpreterViews::Kind::window, state_.settings(), state_.links(), state_.workspace());
-    });
+    button->add(new AKeys(Hotkey::keycaps("Ctrl+1", ui_.t()), false, 12));
+    button->setAccessibleName(QString::fromStdString(ui_.t()("s.tray.viewWindow")));
+    connect(button, &QAbstractButton::clicked, this,
+            [this] { InterpreterViews::show(InterpreterViews::Kind::window, settings_, links_, workspace_); });
     return button;
 }
 
@@ -503,22 +514,22 @@ std::vector<AMenuEntry> MenuPanelView::sourceEntries(InterpreterService& service
     };
     const std::string& source = service.source();
     std::vector<AMenuEntry> entries;
-    addEntry(entries, state_.ui().t()("ws.systemSound"), "speaker.wave.2", source == "system", setSource("system"));
-    addEntry(entries, state_.ui().t()("ws.microphone"), "mic", source.starts_with("mic:"), setSource("mic:default"));
+    addEntry(entries, ui_.t()("ws.systemSound"), "speaker.wave.2", source == "system", setSource("system"));
+    addEntry(entries, ui_.t()("ws.microphone"), "mic", source.starts_with("mic:"), setSource("mic:default"));
     return entries;
 }
 
 std::vector<AMenuEntry> MenuPanelView::voiceEntries(InterpreterService& service) {
-    const std::string chosen = SpeechVoices::voice(state_.settings().store().text(SettingsKeys::interpreterTtsVoice));
-    const bool extra = InterpreterModels::extraQuality(state_.settings().store().all());
+    const std::string chosen = SpeechVoices::voice(settings_.store().text(SettingsKeys::interpreterTtsVoice));
+    const bool extra = InterpreterModels::extraQuality(settings_.store().all());
     const QPointer<InterpreterService> guarded(&service);
     const QPointer<MenuPanelView> view(this);
     std::vector<AMenuEntry> entries;
     for (const SpeechVoice& voice : SpeechVoices::all()) {
         addEntry(entries, speechVoiceLabel(voice, extra),
                  voice.name.starts_with("F") ? "figure.stand.dress" : "figure.stand", voice.id == chosen,
-                 [&state = state_, view, guarded, id = voice.id] {
-                     state.settings().save({{"interpreterTtsVoice", id}});
+                 [&settings = settings_, view, guarded, id = voice.id] {
+                     settings.save({{"interpreterTtsVoice", id}});
                      if (view && guarded) view->speechOf(*guarded).syncDuck();
                  });
     }
@@ -526,12 +537,12 @@ std::vector<AMenuEntry> MenuPanelView::voiceEntries(InterpreterService& service)
 }
 
 std::vector<AMenuEntry> MenuPanelView::viewEntries() const {
-    const auto current = InterpreterViews::current(state_.settings());
+    const auto current = InterpreterViews::current(settings_);
     std::vector<AMenuEntry> entries;
     for (const auto kind : InterpreterViews::allKinds) {
-        addEntry(entries, state_.ui().t()(InterpreterViews::titleKey(kind)), InterpreterViews::menuIcon(kind),
-                 kind == current, [&state = state_, kind] {
-                     InterpreterViews::show(kind, state.settings(), state.links(), state.workspace());
+        addEntry(entries, ui_.t()(InterpreterViews::titleKey(kind)), InterpreterViews::menuIcon(kind), kind == current,
+                 [&settings = settings_, &links = links_, &workspace = workspace_, kind] {
+                     InterpreterViews::show(kind, settings, links, workspace);
                  });
     }
     return entries;

@@ -16,10 +16,15 @@
 
 namespace tolvex {
 
-class AppState;
 class DictationWatch;
+class InterfaceState;
 class InterpreterService;
 class InterpreterSpeech;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
+class UpdatesState;
+class WorkspaceRoute;
 
 // The tray's menu panel content, a card of rows. While the interpreter listens: its languages, its source, voice and
 // view, a row that shows it in the main window and a stop row. At all other times: the app's actions with their
@@ -40,9 +45,11 @@ public:
 
     static constexpr int panelWidth = 329;
 
-    // `dictation` tells of the dictation's phase; none: the view reads it only when built.
-    MenuPanelView(AppState& state, std::optional<UsageSample> latest, Actions actions,
-                  DictationWatch* dictation = nullptr, QWidget* parent = nullptr);
+    // `dictation` tells of the dictation's phase; none: the view reads it only when built. The links hold the
+    // services, the workspace shows the interpreter in the main window.
+    MenuPanelView(const InterfaceState& ui, SettingsState& settings, const ModelsState& models, ServiceLinks& links,
+                  WorkspaceRoute& workspace, const UpdatesState& updates, std::optional<UsageSample> latest,
+                  Actions actions, DictationWatch* dictation = nullptr, QWidget* parent = nullptr);
 
     // The speaking queue that a picked voice is synchronised with: the service's own.
     std::function<InterpreterSpeech&(InterpreterService&)> speechOf;
@@ -84,7 +91,12 @@ private:
     std::vector<AMenuEntry> viewEntries() const;
     void openLoadDetails();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    SettingsState& settings_;
+    const ModelsState& models_;
+    ServiceLinks& links_;
+    WorkspaceRoute& workspace_;
+    const UpdatesState& updates_;
     std::optional<UsageSample> latest_;
     Actions actions_;
     QPointer<InterpreterService> watched_;

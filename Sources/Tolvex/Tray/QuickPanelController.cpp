@@ -10,7 +10,7 @@
 #include "Dictation/X11PanelWindow.hpp"
 #include "InlineAssist/CardEdgeResize.hpp"
 #include "Kit/Base/WindowDrag.hpp"
-#include "State/AppState.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/Trim.hpp"
 #include "Tray/QuickPanelModel.hpp"
 #include "Tray/QuickPanelView.hpp"
@@ -30,7 +30,16 @@ int storedSide(const SettingsStore& settings, const SettingsKeys::NumberSetting&
 
 }  // namespace
 
-QuickPanelController::QuickPanelController(AppState& state) : state_(state) {
+QuickPanelController::QuickPanelController(const InterfaceState& ui, SettingsState& settings, ModelsState& models,
+                                           RecordsState& records, WorkspaceRoute& workspace, ServiceLinks& links,
+                                           AccountState& account)
+    : ui_(ui),
+      settings_(settings),
+      models_(models),
+      records_(records),
+      workspace_(workspace),
+      links_(links),
+      account_(account) {
     sizeSave_.setSingleShot(true);
     sizeSave_.setInterval(sizeSaveDelay);
     connect(&sizeSave_, &QTimer::timeout, this, &QuickPanelController::saveSize);
@@ -69,21 +78,20 @@ std::optional<QPoint> QuickPanelController::position(QPoint pointer, QSize size,
 void QuickPanelController::showTranslation(const std::string& text, const std::optional<std::string>& target) {
     QuickWindowSource source;
     source.translation(text);
-    show(QuickPanelMode::translate, std::move(source),
-         target ? target : std::optional(state_.settings().targetLanguage()));
+    show(QuickPanelMode::translate, std::move(source), target ? target : std::optional(settings_.targetLanguage()));
 }
 
 void QuickPanelController::showClipboard(const std::string& text) {
     QuickWindowSource source;
     source.translation(text);
     source.fromClipboard = true;
-    show(QuickPanelMode::translate, std::move(source), state_.settings().targetLanguage());
+    show(QuickPanelMode::translate, std::move(source), settings_.targetLanguage());
 }
 
 void QuickPanelController::showGrammar(const GrammarSource& grammar) {
     QuickWindowSource source;
     source.grammar(grammar);
-    show(QuickPanelMode::grammar, std::move(source), state_.settings().targetLanguage());
+    show(QuickPanelMode::grammar, std::move(source), settings_.targetLanguage());
 }
 
 void QuickPanelController::show(QuickPanelMode mode, QuickWindowSource source,
@@ -95,8 +103,8 @@ void QuickPanelController::show(QuickPanelMode mode, QuickWindowSource source,
 
     model_->setMode(mode);
     model_->setTargetLang(*target);
-    model_->setStyle(state_.settings().activeStyle());
-    model_->setGrammarStyle(state_.settings().grammarStyle());
+    model_->setStyle(settings_.activeStyle());
+    model_->setGrammarStyle(settings_.grammarStyle());
     // The clipboard may hold anything: it is sent only once the user has seen it and asked.
     const bool waits = text::isBlank(source.text) || source.fromClipboard;
     model_->setShown(std::move(source));
@@ -116,7 +124,7 @@ void QuickPanelController::hide() {
 void QuickPanelController::makePanel() {
     if (panel_) return;
     panel_ = std::make_unique<QuickPanelWindow>();
-    model_ = std::make_unique<QuickPanelModel>(state_.settings(), state_.models());
+    model_ = std::make_unique<QuickPanelModel>(settings_, models_);
     QuickPanelView::Actions actions{.close = [this] { hide(); },
                                     .openMain =
                                         [this] {
@@ -129,7 +137,8 @@ void QuickPanelController::makePanel() {
                                             onSettings();
                                         },
                                     .paste = {}};
-    view_ = new QuickPanelView(state_, *model_, std::move(actions), Clock::real(), panel_.get());
+    view_ = new QuickPanelView(ui_, settings_, models_, records_, workspace_, links_, account_, *model_,
+                               std::move(actions), Clock::real(), panel_.get());
     auto* frame = new QVBoxLayout(panel_.get());
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(view_);
@@ -138,7 +147,7 @@ void QuickPanelController::makePanel() {
     panel_->setMinimumSize(leastSize);
     panel_->onResigned = [this] { hide(); };
     panel_->onResized = [this] { resized(); };
-    keptSize_ = panelSize(state_.settings().store());
+    keptSize_ = panelSize(settings_.store());
     panel_->resize(keptSize_);
 }
 
@@ -161,7 +170,7 @@ void QuickPanelController::resized() {
 void QuickPanelController::saveSize() {
     if (!panel_) return;
     keptSize_ = panel_->size();
-    state_.settings().save({{"quickWidth", keptSize_.width()}, {"quickHeight", keptSize_.height()}});
+    settings_.save({{"quickWidth", keptSize_.width()}, {"quickHeight", keptSize_.height()}});
 }
 
 }  // namespace tolvex

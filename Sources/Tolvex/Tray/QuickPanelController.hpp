@@ -17,11 +17,17 @@
 
 namespace tolvex {
 
-class AppState;
+class AccountState;
+class InterfaceState;
+class ModelsState;
 class QuickPanelModel;
 class QuickPanelWindow;
 class QuickPanelView;
+class RecordsState;
+class ServiceLinks;
+class SettingsState;
 class SettingsStore;
+class WorkspaceRoute;
 enum class QuickPanelMode;
 
 // The quick panel that translates or corrects a text of another application beside the pointer. The panel, its
@@ -31,7 +37,9 @@ class QuickPanelController : public QObject {
     Q_OBJECT
 
 public:
-    explicit QuickPanelController(AppState& state);
+    // The roles its model and its view use.
+    QuickPanelController(const InterfaceState& ui, SettingsState& settings, ModelsState& models, RecordsState& records,
+                         WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account);
     ~QuickPanelController() override;
 
     // Run after the panel hides, when the user asks for the main window or the settings.
@@ -73,7 +81,13 @@ private:
     void resized();
     void saveSize();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    SettingsState& settings_;
+    ModelsState& models_;
+    RecordsState& records_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
+    AccountState& account_;
     std::unique_ptr<QuickPanelWindow> panel_;
     std::unique_ptr<QuickPanelModel> model_;
     QuickPanelView* view_ = nullptr;

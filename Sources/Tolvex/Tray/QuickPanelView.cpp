@@ -27,8 +27,12 @@
 #include "OtherApps/TextSystem.hpp"
 #include "PageKit/DetectedSource.hpp"
 #include "PageKit/JobStopButton.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
 #include "State/CloudSignIn.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/SettingsState.hpp"
 #include "Text/Trim.hpp"
 #include "TextEngine/LanguageRecognizer.hpp"
 #include "TextEngine/StyleOrder.hpp"
@@ -58,8 +62,21 @@ QHBoxLayout* panelRow(QWidget* owner, int sides, int top, int spacing) {
 
 }  // namespace
 
-QuickPanelView::QuickPanelView(AppState& state, QuickPanelModel& model, Actions actions, Clock& clock, QWidget* parent)
-    : QWidget(parent), state_(state), model_(model), actions_(std::move(actions)), clock_(clock) {
+QuickPanelView::QuickPanelView(const InterfaceState& ui, SettingsState& settings, const ModelsState& models,
+                               RecordsState& records, WorkspaceRoute& workspace, ServiceLinks& links,
+                               AccountState& account, QuickPanelModel& model, Actions actions, Clock& clock,
+                               QWidget* parent)
+    : QWidget(parent),
+      ui_(ui),
+      settings_(settings),
+      models_(models),
+      records_(records),
+      workspace_(workspace),
+      links_(links),
+      account_(account),
+      model_(model),
+      actions_(std::move(actions)),
+      clock_(clock) {
     if (!actions_.paste) {
         actions_.paste = [this](const std::string& text, bool replaceAll) {
             pasteOnAWorker(pastes_, text, replaceAll);
@@ -89,11 +106,11 @@ QuickPanelView::QuickPanelView(AppState& state, QuickPanelModel& model, Actions 
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     kit::followTokenPalette(scroll_);
     scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setAccessibleName(QString::fromStdString(state_.ui().t()("hud.resultArea")));
+    scroll_->setAccessibleName(QString::fromStdString(ui_.t()("hud.resultArea")));
     auto* padding = new QWidget;
     auto* inside = new QVBoxLayout(padding);
     inside->setContentsMargins(18, 14, 18, 14);
-    result_ = new QuickPanelResult(state_.ui(), state_.settings(), model_, padding);
+    result_ = new QuickPanelResult(ui_, settings_, model_, padding);
     inside->addWidget(result_);
     inside->addStretch(1);
     scroll_->setWidget(padding);
@@ -116,8 +133,8 @@ QuickPanelView::QuickPanelView(AppState& state, QuickPanelModel& model, Actions 
 
     connect(&model_, &QuickPanelModel::changed, this, &QuickPanelView::modelChanged);
     connect(&model_.session(), &TranslationSession::changed, this, &QuickPanelView::sessionChanged);
-    state_.ui().texts.onChange(this, &QuickPanelView::relabel);
-    state_.settings().version.onChange(this, [this] {
+    ui_.texts.onChange(this, &QuickPanelView::relabel);
+    settings_.version.onChange(this, [this] {
         showSource();
         update();
     });
@@ -131,16 +148,15 @@ QuickPanelView::~QuickPanelView() = default;
 QWidget* QuickPanelView::makeHeader() {
     auto* header = new QWidget(this);
     auto* row = panelRow(header, 12, 12, 10);
-    auto* mode =
-        new ASeg<QuickPanelMode>({[this] { return model_.mode(); },
-                                  [this](const QuickPanelMode& chosen) {
-                                      if (chosen != model_.mode()) model_.setMode(chosen);
-                                      model_.run(false);
-                                  }},
-                                 {{QuickPanelMode::translate, state_.ui().t()("ws.page.translate"), std::nullopt},
-                                  {QuickPanelMode::grammar, state_.ui().t()("ws.page.correct"), std::nullopt}},
-                                 "seg", {}, header);
-    mode->setAccessibleName(QString::fromStdString(state_.ui().t()("hud.mode")));
+    auto* mode = new ASeg<QuickPanelMode>({[this] { return model_.mode(); },
+                                           [this](const QuickPanelMode& chosen) {
+                                               if (chosen != model_.mode()) model_.setMode(chosen);
+                                               model_.run(false);
+                                           }},
+                                          {{QuickPanelMode::translate, ui_.t()("ws.page.translate"), std::nullopt},
+                                           {QuickPanelMode::grammar, ui_.t()("ws.page.correct"), std::nullopt}},
+                                          "seg", {}, header);
+    mode->setAccessibleName(QString::fromStdString(ui_.t()("hud.mode")));
     row->addWidget(mode);
     connect(&model_, &QuickPanelModel::changed, mode, &ASegBase::refresh);
 
@@ -148,12 +164,12 @@ QWidget* QuickPanelView::makeHeader() {
     connect(sourceChip_, &QAbstractButton::clicked, this, [this] {
         if (needsCloudSignIn(providerId())) {
             actions_.close();
-            CloudSignIn::start(state_.workspace(), state_.links(), state_.account());
+            CloudSignIn::start(workspace_, links_, account_);
         } else {
             actions_.openSettings();
         }
     });
-    state_.account().signedIn.onChange(sourceChip_, [this] { sourceChip_->setLabel(providerLabel()); });
+    account_.signedIn.onChange(sourceChip_, [this] { sourceChip_->setLabel(providerLabel()); });
     row->addWidget(sourceChip_);
 
     spinner_ = new Spinner(13, SkinColors::current().accent, header);
@@ -162,11 +178,11 @@ QWidget* QuickPanelView::makeHeader() {
     row->addSpacing(4);
 
     auto* openMain = uiAnchor(new AIconButton("expand", iconSize, {30, false, false}, header), "hud.openMain");
-    kit::setToolTip(openMain, state_.ui().t()("hud.openMain"));
+    kit::setToolTip(openMain, ui_.t()("hud.openMain"));
     connect(openMain, &QAbstractButton::clicked, this, [this] { actions_.openMain(); });
     row->addWidget(openMain);
     auto* close = uiAnchor(new AIconButton("close", iconSize, {30, true, false}, header), "common.close");
-    kit::setToolTip(close, state_.ui().t()("common.close"));
+    kit::setToolTip(close, ui_.t()("common.close"));
     connect(close, &QAbstractButton::clicked, this, [this] { actions_.close(); });
     row->addWidget(close);
     return header;
@@ -174,14 +190,14 @@ QWidget* QuickPanelView::makeHeader() {
 
 // The resolved provider of the mode's job.
 std::string QuickPanelView::providerId() const {
-    const Translator& translator = state_.models().translator();
+    const Translator& translator = models_.translator();
     return model_.mode() == QuickPanelMode::grammar ? translator.assistProvider() : translator.mainProvider();
 }
 
 // Where the mode's job runs: this computer's model or the cloud, or the sign-in the cloud waits for.
 CapsuleLabel QuickPanelView::providerLabel() const {
     const std::string provider = providerId();
-    return {provider == "local" ? "cpu" : "cloud", CloudSignIn::sourceName(state_.ui(), provider) + " \u203A"};
+    return {provider == "local" ? "cpu" : "cloud", CloudSignIn::sourceName(ui_, provider) + " \u203A"};
 }
 
 // --- Options ---
@@ -201,14 +217,14 @@ void QuickPanelView::rebuildOptions() {
         // No label of its own: the chip names the target chosen now, also one the next show brings.
         targetChip_ = new AChipMenu<std::string>(
             {[this] { return model_.targetLang(); }, [this](const std::string& code) { model_.setTargetLang(code); }},
-            languageOptions(state_.ui(), std::nullopt, {}), std::nullopt, AButtonStyle::Size::s, true, std::nullopt,
+            languageOptions(ui_, std::nullopt, {}), std::nullopt, AButtonStyle::Size::s, true, std::nullopt,
             "hud.target", options_);
         row->addWidget(targetChip_);
     }
     std::vector<DSOption<TranslationStyle>> styles;
     for (const TranslationStyle style : StyleOrder::all)
-        styles.push_back(DSOption<TranslationStyle>::item(
-            style, state_.ui().t()("style." + std::string(rawValue(style)) + ".short")));
+        styles.push_back(
+            DSOption<TranslationStyle>::item(style, ui_.t()("style." + std::string(rawValue(style)) + ".short")));
     styleChip_ = new AChipMenu<TranslationStyle>(
         {[this] { return model_.mode() == QuickPanelMode::grammar ? model_.grammarStyle() : model_.style(); },
          [this](const TranslationStyle& style) {
@@ -224,25 +240,23 @@ void QuickPanelView::rebuildOptions() {
 }
 
 std::optional<std::string> QuickPanelView::detected() const {
-    return detectedSource(model_.shown().text, state_.ui().languages(), defaultLanguageRecognizer());
+    return detectedSource(model_.shown().text, ui_.languages(), defaultLanguageRecognizer());
 }
 
 void QuickPanelView::showSource() {
     if (model_.mode() != QuickPanelMode::translate) return;
     std::string from;
     if (const auto fixed = model_.sourceLang()) {
-        from = LanguageNames::inInterface(*fixed, state_.ui());
+        from = LanguageNames::inInterface(*fixed, ui_);
     } else {
         const auto code = detected();
-        from = code ? state_.ui().t()("ws.detected", {{"lang", LanguageNames::inInterface(*code, state_.ui())}})
-                    : state_.ui().t()("ws.autoDetect");
+        from = code ? ui_.t()("ws.detected", {{"lang", LanguageNames::inInterface(*code, ui_)}})
+                    : ui_.t()("ws.autoDetect");
     }
     sourceLabel_->setText(from + " \u2192");
 }
 
-std::string QuickPanelView::emptySource() const {
-    return QuickPanelResult::emptySource(state_.ui(), state_.settings(), model_.mode());
-}
+std::string QuickPanelView::emptySource() const { return QuickPanelResult::emptySource(ui_, settings_, model_.mode()); }
 
 // --- Footer ---
 
@@ -264,19 +278,18 @@ QWidget* QuickPanelView::makeFooter() {
     row->addWidget(spacesNote_, 1);
     row->addSpacing(4);
 
-    stop_ = new JobStopButton(state_.ui(), model_.session(), AButtonStyle::Size::m, footer);
+    stop_ = new JobStopButton(ui_, model_.session(), AButtonStyle::Size::m, footer);
     row->addWidget(stop_);
     run_ =
         uiAnchor(new AButton(std::string(), {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}, footer), "hud.run");
     connect(run_, &AButton::clicked, this, [this] { model_.run(false); });
     row->addWidget(run_);
-    copy_ = new AButton(CapsuleLabel{"copy", state_.ui().t()("common.copy")},
+    copy_ = new AButton(CapsuleLabel{"copy", ui_.t()("common.copy")},
                         {AButtonStyle::Kind::secondary, AButtonStyle::Size::m}, footer);
     copy_->setObjectName("hud.copy");
     connect(copy_, &AButton::clicked, this, &QuickPanelView::copyResult);
     row->addWidget(copy_);
-    replace_ =
-        new AButton(state_.ui().t()("hud.replace"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}, footer);
+    replace_ = new AButton(ui_.t()("hud.replace"), {AButtonStyle::Kind::primary, AButtonStyle::Size::m}, footer);
     replace_->setObjectName("hud.replace");
     connect(replace_, &AButton::clicked, this, &QuickPanelView::replaceSource);
     row->addWidget(replace_);
@@ -302,7 +315,7 @@ void QuickPanelView::copyResult() {
 
 void QuickPanelView::setCopied(bool copied) {
     copied_ = copied;
-    copy_->setLabel(CapsuleLabel{"copy", state_.ui().t()(copied ? "common.copied" : "common.copy")});
+    copy_->setLabel(CapsuleLabel{"copy", ui_.t()(copied ? "common.copied" : "common.copy")});
 }
 
 // Whether the application Replace pastes into is a terminal; none until that is read for it.
@@ -347,8 +360,8 @@ void QuickPanelView::relabel() {
     delete old;
     rebuildOptions();
     setCopied(copied_);
-    replace_->setLabel(CapsuleLabel{{}, state_.ui().t()("hud.replace")});
-    scroll_->setAccessibleName(QString::fromStdString(state_.ui().t()("hud.resultArea")));
+    replace_->setLabel(CapsuleLabel{{}, ui_.t()("hud.replace")});
+    scroll_->setAccessibleName(QString::fromStdString(ui_.t()("hud.resultArea")));
     refresh();
 }
 
@@ -360,17 +373,16 @@ void QuickPanelView::refresh() {
     if (targetChip_) targetChip_->refresh();
     styleChip_->refresh();
     if (model_.mode() == QuickPanelMode::grammar) {
-        sourceLabel_->setText(state_.ui().t()(model_.shown().wholeField ? "hud.wholeField" : "hud.selection"));
+        sourceLabel_->setText(ui_.t()(model_.shown().wholeField ? "hud.wholeField" : "hud.selection"));
     } else {
         showSource();
     }
-    took_->setText(session.took() ? state_.ui().t()("ws.seconds", {{"s", state_.ui().decimal(*session.took(), 1, 1)}})
-                                  : "");
+    took_->setText(session.took() ? ui_.t()("ws.seconds", {{"s", ui_.decimal(*session.took(), 1, 1)}}) : "");
     const bool empty = session.result().empty();
     const bool joined = targetIsTerminal().value_or(false) && ReplaceEdges::joinsLines(session.result());
-    spacesNote_->setText(joined ? state_.ui().t()("hud.terminalSpaces") : "");
+    spacesNote_->setText(joined ? ui_.t()("hud.terminalSpaces") : "");
     run_->setVisible(empty && !text::isBlank(model_.shown().text));
-    run_->setLabel(CapsuleLabel{{}, state_.ui().t()("hud." + std::string(rawValue(model_.mode())) + ".run")});
+    run_->setLabel(CapsuleLabel{{}, ui_.t()("hud." + std::string(rawValue(model_.mode())) + ".run")});
     run_->setEnabled(!running);
     copy_->setEnabled(!empty);
     replace_->setEnabled(!empty && !running);
@@ -383,22 +395,22 @@ void QuickPanelView::modelChanged() {
     }
     if (model_.targetLang() != seenTarget_) {
         seenTarget_ = model_.targetLang();
-        if (seenTarget_ != state_.settings().targetLanguage()) {
-            state_.settings().save({{"targetLanguage", seenTarget_}});
+        if (seenTarget_ != settings_.targetLanguage()) {
+            settings_.save({{"targetLanguage", seenTarget_}});
             model_.run(false);
         }
     }
     if (int(model_.style()) != seenStyle_) {
         seenStyle_ = int(model_.style());
-        if (model_.style() != state_.settings().activeStyle()) {
-            state_.settings().save({{"activeStyle", std::string(rawValue(model_.style()))}});
+        if (model_.style() != settings_.activeStyle()) {
+            settings_.save({{"activeStyle", std::string(rawValue(model_.style()))}});
             model_.run(false);
         }
     }
     if (int(model_.grammarStyle()) != seenGrammarStyle_) {
         seenGrammarStyle_ = int(model_.grammarStyle());
-        if (model_.grammarStyle() != state_.settings().grammarStyle()) {
-            state_.settings().save({{"grammarStyle", std::string(rawValue(model_.grammarStyle()))}});
+        if (model_.grammarStyle() != settings_.grammarStyle()) {
+            settings_.save({{"grammarStyle", std::string(rawValue(model_.grammarStyle()))}});
             model_.run(false);
         }
     }
@@ -412,7 +424,7 @@ void QuickPanelView::sessionChanged() {
     seenRunning_ = session.isRunning();
     if (ended && !session.error() && !session.result().empty() && !model_.shown().text.empty()) {
         const bool grammar = model_.mode() == QuickPanelMode::grammar;
-        state_.records().remember(
+        records_.remember(
             HistoryEntry{.id = crypto::randomUuid(),
                          .kind = grammar ? HistoryEntry::Kind::correction : HistoryEntry::Kind::translation,
                          .date = clock_.date(),
@@ -428,7 +440,7 @@ void QuickPanelView::sessionChanged() {
 void QuickPanelView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double opacity = state_.settings().store().number(SettingsKeys::hudOpacity);
+    const double opacity = settings_.store().number(SettingsKeys::hudOpacity);
     QColor fill = kit::resolve(A::pop, this);
     fill.setAlphaF(std::clamp(fill.alphaF() * opacity, 0.0, 1.0));
     QPainterPath shape;

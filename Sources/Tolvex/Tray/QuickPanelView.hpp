@@ -21,11 +21,17 @@ namespace tolvex {
 
 class AButton;
 class AChip;
+class AccountState;
 class AChipMenuBase;
-class AppState;
-class QuickPanelModel;
+class InterfaceState;
 class KitLabel;
+class ModelsState;
+class QuickPanelModel;
 class QuickPanelResult;
+class RecordsState;
+class ServiceLinks;
+class SettingsState;
+class WorkspaceRoute;
 
 // The quick panel's content: the mode switch, the model-source chip, the activity spinner, open-main and close;
 // the source label with the target and style pickers; the result area; and the footer with the time taken, the
@@ -45,8 +51,10 @@ public:
         std::function<void(const std::string& text, bool replaceAll)> paste;
     };
 
-    QuickPanelView(AppState& state, QuickPanelModel& model, Actions actions, Clock& clock = Clock::real(),
-                   QWidget* parent = nullptr);
+    // The records keep the results; the workspace, the links and the account start the sign-in the cloud may need.
+    QuickPanelView(const InterfaceState& ui, SettingsState& settings, const ModelsState& models, RecordsState& records,
+                   WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account, QuickPanelModel& model,
+                   Actions actions, Clock& clock = Clock::real(), QWidget* parent = nullptr);
     ~QuickPanelView() override;
 
     // The hint for an empty source as it reads, naming the hotkey of the panel's job.
@@ -94,7 +102,13 @@ private:
     std::optional<bool> targetIsTerminal() const;
     ReplaceEdges::Receiver receiver() const;
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    SettingsState& settings_;
+    const ModelsState& models_;
+    RecordsState& records_;
+    WorkspaceRoute& workspace_;
+    ServiceLinks& links_;
+    AccountState& account_;
     QuickPanelModel& model_;
     Actions actions_;
     Clock& clock_;

@@ -10,8 +10,12 @@
 #include "InterpreterService/InterpreterService.hpp"
 #include "PageKit/DictationWatch.hpp"
 #include "Settings/SharedData.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/ServiceLinks.hpp"
 #include "State/SettingsDraft.hpp"
+#include "State/SettingsState.hpp"
+#include "State/UpdatesState.hpp"
 #include "Tray/MenuPanelView.hpp"
 #include "Tray/UpdateMenuRow.hpp"
 #include "Tray/UsageTexts.hpp"
@@ -27,18 +31,24 @@ QIcon trayMark() {
 
 }  // namespace
 
-TrayIconController::TrayIconController(AppState& state, Sampler sample, Scheduler every,
-                                       std::unique_ptr<TrayIconSlot> item)
+TrayIconController::TrayIconController(const InterfaceState& ui, SettingsState& settings, const ModelsState& models,
+                                       ServiceLinks& links, WorkspaceRoute& workspace, UpdatesState& updates,
+                                       Sampler sample, Scheduler every, std::unique_ptr<TrayIconSlot> item)
     : onQuit([] { QCoreApplication::quit(); }),
-      state_(state),
+      ui_(ui),
+      settings_(settings),
+      models_(models),
+      links_(links),
+      workspace_(workspace),
+      updates_(updates),
       menu_(std::make_unique<QMenu>()),
       item_(std::move(item)),
       sample_(std::move(sample)) {
     QObject::connect(menu_.get(), &QMenu::aboutToShow, menu_.get(), [this] { menuOpen_ = true; });
     QObject::connect(menu_.get(), &QMenu::aboutToHide, menu_.get(), [this] { menuOpen_ = false; });
-    state_.updates().update.onChange(menu_.get(), [this] { showUpdateItem(); });
-    state_.updates().updateCheck.onChange(menu_.get(), [this] { showUpdateItem(); });
-    state_.settings().lastSave.onChange(menu_.get(), [this] { showSaveProblem(true); });
+    updates_.update.onChange(menu_.get(), [this] { showUpdateItem(); });
+    updates_.updateCheck.onChange(menu_.get(), [this] { showUpdateItem(); });
+    settings_.lastSave.onChange(menu_.get(), [this] { showSaveProblem(true); });
     if (!item_) {
         sample_ = nullptr;
         rebuild();
@@ -53,9 +63,9 @@ TrayIconController::TrayIconController(AppState& state, Sampler sample, Schedule
     item_->setIcon(trayMark());
     panel_.onClosed = [this] { menuOpen_ = false; };
     watchDictation();
-    state_.links().dictation.onChange(menu_.get(), [this] { watchDictation(); });
+    links_.dictation.onChange(menu_.get(), [this] { watchDictation(); });
     if (!sample_) {
-        auto monitor = std::make_shared<ProcessUsageMonitor>(state_.models().modelsDir());
+        auto monitor = std::make_shared<ProcessUsageMonitor>(models_.modelsDir());
         sample_ = [monitor] { return monitor->sample(); };
     }
     // The first measurement only sets the monitor's starting point.
@@ -86,11 +96,11 @@ void TrayIconController::refresh() {
 }
 
 void TrayIconController::showSaveProblem(bool announce) {
-    const auto& problem = state_.settings().lastSave().error;
+    const auto& problem = settings_.lastSave().error;
     const QString text = problem ? QString::fromStdString(*problem) : QString();
     saveProblem_->setText(text);
     saveProblem_->setVisible(problem.has_value());
-    const QString name = QString::fromStdString(state_.ui().t()("tray.tooltip"));
+    const QString name = QString::fromStdString(ui_.t()("tray.tooltip"));
     if (!item_) return;
     item_->setToolTip(problem ? name + "\n" + text : name);
     // One balloon for a spell of failed writes, however often they are tried again or their reason changes.
@@ -105,17 +115,17 @@ void TrayIconController::announce(const std::string& text) {
 
 void TrayIconController::showUpdateItem() {
     if (!update_) return;
-    const auto item = updateItem(state_);
+    const auto item = updateItem(ui_, updates_);
     update_->setText(QString::fromStdString(item.title));
     update_->setEnabled(item.enabled);
-    update_->setVisible(state_.updates().update().has_value());
+    update_->setVisible(updates_.update().has_value());
 }
 
 TrayIconController::~TrayIconController() = default;
 
 void TrayIconController::watchDictation() {
     dictationWatch_.reset();
-    if (DictationService* dictation = state_.links().dictation())
+    if (DictationService* dictation = links_.dictation())
         dictationWatch_ = std::make_unique<DictationWatch>(*dictation);
 }
 
@@ -139,7 +149,7 @@ void TrayIconController::showPanel(const QRect& icon) {
             [this, alive = std::weak_ptr<bool>(alive_)] {
                 if (!alive.lock()) return;
                 panel_.close();
-                state_.updates().openUpdate();
+                updates_.openUpdate();
             },
         .open = closingFirst(&TrayIconController::onOpenMain),
         .settings = closingFirst(&TrayIconController::onSettings),
@@ -149,28 +159,29 @@ void TrayIconController::showPanel(const QRect& icon) {
                 if (alive.lock()) panel_.toggleLoadDetails(row, lines);
             }};
     menuOpen_ = true;
-    panel_.toggle(icon, std::make_unique<MenuPanelView>(state_, latest_, std::move(actions), dictationWatch_.get()));
+    panel_.toggle(icon, std::make_unique<MenuPanelView>(ui_, settings_, models_, links_, workspace_, updates_, latest_,
+                                                        std::move(actions), dictationWatch_.get()));
     if (!panel_.isShown()) {
         menuOpen_ = false;
         return;
     }
     // A screen reader names the open menu as the icon is named.
-    panel_.window()->setAccessibleName(QString::fromStdString(state_.ui().t()("tray.tooltip")));
+    panel_.window()->setAccessibleName(QString::fromStdString(ui_.t()("tray.tooltip")));
 }
 
-TrayIconController::UpdateItem TrayIconController::updateItem(const AppState& state) {
-    const bool checking = state.updates().updateCheck() == UpdatesState::Check::checking;
-    if (const auto& found = state.updates().update()) {
-        return {state.ui().t()("upd.available", {{"version", found->version}}) + "…", !checking};
+TrayIconController::UpdateItem TrayIconController::updateItem(const KitContext& ui, const UpdatesState& updates) {
+    const bool checking = updates.updateCheck() == UpdatesState::Check::checking;
+    if (const auto& found = updates.update()) {
+        return {ui.t()("upd.available", {{"version", found->version}}) + "…", !checking};
     }
-    return {state.ui().t()("upd.menu"), !checking};
+    return {ui.t()("upd.menu"), !checking};
 }
 
-std::string TrayIconController::keyCaps(const AppState& state, std::string_view key) {
-    const std::string accelerator = state.settings().store().text(hotkeySetting(key));
+std::string TrayIconController::keyCaps(const KitContext& ui, const SettingsState& settings, std::string_view key) {
+    const std::string accelerator = settings.store().text(hotkeySetting(key));
     if (accelerator.empty()) return {};
     std::string caps;
-    for (const std::string& cap : Hotkey::keycaps(accelerator, state.ui().t())) caps += (caps.empty() ? "" : " ") + cap;
+    for (const std::string& cap : Hotkey::keycaps(accelerator, ui.t())) caps += (caps.empty() ? "" : " ") + cap;
     return caps;
 }
 
@@ -182,31 +193,31 @@ QAction* TrayIconController::addAction(const std::string& title, std::function<v
 
 // The hotkey's caps stand in the menu's shortcut column, flush right.
 QAction* TrayIconController::addKeyed(const std::string& title, std::string_view hotkey, std::function<void()> action) {
-    const std::string caps = keyCaps(state_, hotkey);
+    const std::string caps = keyCaps(ui_, settings_, hotkey);
     return addAction(caps.empty() ? title : title + "\t" + caps, std::move(action));
 }
 
 void TrayIconController::addUsage() {
     if (!latest_) {
-        menu_->addAction(QString::fromStdString(state_.ui().t()("tray.usageMeasuring")))->setEnabled(false);
+        menu_->addAction(QString::fromStdString(ui_.t()("tray.usageMeasuring")))->setEnabled(false);
         return;
     }
-    QMenu* parts = menu_->addMenu(QString::fromStdString(UsageTexts::summary(state_.ui(), *latest_)));
-    for (const std::string& line : UsageTexts::partLines(state_.ui(), *latest_))
+    QMenu* parts = menu_->addMenu(QString::fromStdString(UsageTexts::summary(ui_, *latest_)));
+    for (const std::string& line : UsageTexts::partLines(ui_, *latest_))
         parts->addAction(QString::fromStdString(line))->setEnabled(false);
 }
 
 void TrayIconController::rebuild() {
-    const Localizer& t = state_.ui().t();
+    const Localizer& t = ui_.t();
     menu_->clear();
     // Disabled: it only tells. Hidden while every save succeeds.
     saveProblem_ = menu_->addAction(QString());
     saveProblem_->setEnabled(false);
     showSaveProblem(false);
 
-    const DictationService* dictation = state_.links().dictation();
+    const DictationService* dictation = links_.dictation();
     const bool recording = dictation && dictation->phase() == DictationService::Phase::recording;
-    const InterpreterService* interpreter = state_.links().interpreter();
+    const InterpreterService* interpreter = links_.interpreter();
     const bool listening = interpreter && interpreter->status() == InterpreterService::Status::listening;
     addKeyed(t("ws.menuQuick"), "hotkey", [this] { onQuickTranslate(); });
     addKeyed(t("ws.menuGrammar"), "grammarHotkey", [this] { onGrammar(); });
@@ -216,7 +227,7 @@ void TrayIconController::rebuild() {
     menu_->addSeparator();
     addUsage();
     update_ = new UpdateMenuRow(menu_.get());
-    QObject::connect(update_, &QAction::triggered, update_, [this] { state_.updates().openUpdate(); });
+    QObject::connect(update_, &QAction::triggered, update_, [this] { updates_.openUpdate(); });
     menu_->addAction(update_);
     showUpdateItem();
     menu_->addSeparator();

@@ -17,8 +17,14 @@ class QMenu;
 
 namespace tolvex {
 
-class AppState;
 class DictationWatch;
+class InterfaceState;
+class KitContext;
+class ModelsState;
+class ServiceLinks;
+class SettingsState;
+class UpdatesState;
+class WorkspaceRoute;
 
 // The status item: an icon in the desktop's tray whose left or right click opens the menu panel beside it, with the
 // app's actions and their hotkeys, the load of the app and its servers (sampled every 5 seconds on a queue of its
@@ -31,9 +37,11 @@ public:
     // Calls the tick on the main thread every `seconds`. None: a timer of the controller's own.
     using Scheduler = std::function<void(double seconds, std::function<void()> tick)>;
 
-    // Without an item the menu is built once and nothing is sampled.
-    explicit TrayIconController(AppState& state, Sampler sample = {}, Scheduler every = {},
-                                std::unique_ptr<TrayIconSlot> item = std::make_unique<TrayIcon>());
+    // Without an item the menu is built once and nothing is sampled. The models' folder is where the servers' load
+    // is read; the links hold the services, the workspace shows the interpreter in the main window.
+    TrayIconController(const InterfaceState& ui, SettingsState& settings, const ModelsState& models,
+                       ServiceLinks& links, WorkspaceRoute& workspace, UpdatesState& updates, Sampler sample = {},
+                       Scheduler every = {}, std::unique_ptr<TrayIconSlot> item = std::make_unique<TrayIcon>());
     virtual ~TrayIconController();
 
     std::function<void()> onOpenMain = [] {};
@@ -54,7 +62,7 @@ public:
 
     static constexpr double sampleSeconds = 5;
     // The key caps of a hotkey setting, joined by spaces; empty for none or a value that is not text.
-    static std::string keyCaps(const AppState& state, std::string_view key);
+    static std::string keyCaps(const KitContext& ui, const SettingsState& settings, std::string_view key);
 
     // --- What the tests look at ---
     QMenu& menu() const { return *menu_; }
@@ -72,10 +80,7 @@ public:
         bool enabled = true;
         friend bool operator==(const UpdateItem&, const UpdateItem&) = default;
     };
-    static UpdateItem updateItem(const AppState& state);
-
-protected:
-    AppState& state_;
+    static UpdateItem updateItem(const KitContext& ui, const UpdatesState& updates);
 
 private:
     QAction* addAction(const std::string& title, std::function<void()> action);
@@ -87,6 +92,12 @@ private:
     // icon's tooltip say it, and a new problem is announced once as the tray's notification.
     void showSaveProblem(bool announce);
 
+    const InterfaceState& ui_;
+    SettingsState& settings_;
+    const ModelsState& models_;
+    ServiceLinks& links_;
+    WorkspaceRoute& workspace_;
+    UpdatesState& updates_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<TrayIconSlot> item_;
     QAction* update_ = nullptr;

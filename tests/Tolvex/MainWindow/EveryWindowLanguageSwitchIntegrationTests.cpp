@@ -108,7 +108,10 @@ protected:
                      {"uiLanguage", "en"},
                      {"hotkey", "Ctrl+Alt+Space"}});
         adjustLaunch = [](AppLaunch& launch) {
-            launch.makeWelcomeWindow = [](AppState& state) { return std::make_unique<WelcomeWindowController>(state); };
+            launch.makeWelcomeWindow = [](AppState& state) {
+                return std::make_unique<WelcomeWindowController>(state.ui(), state.settings(), state.models(),
+                                                                 state.workspace(), state.links());
+            };
             launch.makeInterpreterWindow = [](AppState& state, InterpreterService& interpreter) {
                 return std::make_unique<InterpreterWindowController>(state, interpreter, interpreter,
                                                                      interpreter.speech(), interpreter.liveSession());

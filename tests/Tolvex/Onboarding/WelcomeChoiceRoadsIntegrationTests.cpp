@@ -23,7 +23,8 @@ protected:
         makeState();
         ModelJobs downloads(state->models());
         WelcomeFlow flow(
-            *state, mode, WelcomeStep::finish, [](const test::Keys&) {}, [](const test::Keys&) {}, downloads);
+            state->ui(), state->settings(), state->models(), state->workspace(), state->links(), mode,
+            WelcomeStep::finish, [](const test::Keys&) {}, [](const test::Keys&) {}, downloads);
         flow.goOn();
         settle();
         CloudAccess::set(cloud.rootUrl(), "pass");

@@ -30,7 +30,8 @@ protected:
 
     void start() {
         makeState();
-        controller = std::make_unique<WelcomeWindowController>(*state);
+        controller = std::make_unique<WelcomeWindowController>(state->ui(), state->settings(), state->models(),
+                                                               state->workspace(), state->links());
         controller->onClosed = [this](const Keys& keys) {
             closedWith.push_back(keys);
             order.push_back("closed");

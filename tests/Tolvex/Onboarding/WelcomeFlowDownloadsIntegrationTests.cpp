@@ -21,8 +21,9 @@ protected:
         makeState();
         downloads = std::make_unique<ModelJobs>(state->models());
         flow = std::make_unique<WelcomeFlow>(
-            *state, mode, WelcomeStep::languages, [](const Keys&) {},
-            [this](const Keys& keys) { savedOnTheWay.push_back(keys); }, *downloads);
+            state->ui(), state->settings(), state->models(), state->workspace(), state->links(), mode,
+            WelcomeStep::languages, [](const Keys&) {}, [this](const Keys& keys) { savedOnTheWay.push_back(keys); },
+            *downloads);
         flow->stepShown();
         return *flow;
     }

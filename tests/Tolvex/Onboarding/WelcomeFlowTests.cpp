@@ -21,7 +21,7 @@ protected:
         flow.reset();
         downloads = std::make_unique<ModelJobs>(state->models());
         flow = std::make_unique<WelcomeFlow>(
-            *state, mode, step,
+            state->ui(), state->settings(), state->models(), state->workspace(), state->links(), mode, step,
             [this](const Keys& keys) {
                 finished.push_back(keys);
                 order.push_back("finished");

@@ -39,7 +39,9 @@ TEST_F(WelcomeController, OnlyTheBooleanTrueEndsTheFlow) {
         if (c.welcomeDone) config["welcomeDone"] = *c.welcomeDone;
         writeConfig(config);
         auto made = make(welcomeEnvironment());
-        EXPECT_EQ(WelcomeWindowController(*made).isDue(), c.due);
+        const WelcomeWindowController welcome(made->ui(), made->settings(), made->models(), made->workspace(),
+                                              made->links());
+        EXPECT_EQ(welcome.isDue(), c.due);
     }
 }
 
@@ -126,7 +128,10 @@ TEST_F(WelcomeController, ASnapshotRunLeavesTheFlowDue) {
     EXPECT_EQ(storedBytes(), before);
     EXPECT_EQ(closedWith.size(), 1U);
     switches({});
-    EXPECT_TRUE(WelcomeWindowController(*make(welcomeEnvironment())).isDue());
+    const auto made = make(welcomeEnvironment());
+    const WelcomeWindowController welcome(made->ui(), made->settings(), made->models(), made->workspace(),
+                                          made->links());
+    EXPECT_TRUE(welcome.isDue());
 }
 
 TEST_F(WelcomeController, AControllerGoneBeforeTheNextTurnTellsNobody) {

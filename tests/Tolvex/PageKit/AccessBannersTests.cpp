@@ -31,7 +31,9 @@ protected:
     void start(bool trustedAtStart) {
         trust = trustedAtStart;
         watch = std::make_unique<TrustWatch>([this] { return trust.load(); }, [this] { ++requests; }, main, clock);
-        banners = std::make_unique<AccessBanners>(*state, *watch);
+        banners =
+            std::make_unique<AccessBanners>(state->ui(), state->settings(), state->models(), state->records().clock(),
+                                            state->workspace(), state->links(), state->account(), *watch);
         banners->resize(800, 200);
         banners->show();
         watch->start();

@@ -193,7 +193,7 @@ TEST_F(AppShellSystemTest, TheTraysUpdateItemNamesAKnownUpdateAndRestsWhileAChec
         if (c.version) feed = UpdateFeed{.version = *c.version};
         state.updates().update.set(feed);
         state.updates().updateCheck.set(c.check);
-        EXPECT_EQ(TrayIconController::updateItem(state), c.item) << c.version.value_or("none");
+        EXPECT_EQ(TrayIconController::updateItem(state.ui(), state.updates()), c.item) << c.version.value_or("none");
     }
 }
 

@@ -89,7 +89,10 @@ private:
 
 class FakeTrayIcon : public TrayIconController {
 public:
-    FakeTrayIcon(AppState& state, Steps& steps) : TrayIconController(state), steps_(steps) {}
+    FakeTrayIcon(AppState& state, Steps& steps)
+        : TrayIconController(state.ui(), state.settings(), state.models(), state.links(), state.workspace(),
+                             state.updates()),
+          steps_(steps) {}
     void rebuild() override { steps_.push_back("rebuild"); }
 
 private:
@@ -121,7 +124,10 @@ private:
 // A quick panel that notes what it shows, and whether on the main thread.
 class FakeQuickPanel : public QuickPanelController {
 public:
-    FakeQuickPanel(AppState& state, Steps& steps) : QuickPanelController(state), steps_(steps) {}
+    FakeQuickPanel(AppState& state, Steps& steps)
+        : QuickPanelController(state.ui(), state.settings(), state.models(), state.records(), state.workspace(),
+                               state.links(), state.account()),
+          steps_(steps) {}
     void showTranslation(const std::string& text, const std::optional<std::string>& target) override {
         steps_.push_back("translate [" + text + "]" + (target ? " to " + *target : "") + thread());
     }
@@ -181,7 +187,9 @@ private:
 
 class FakeWelcomeWindow : public WelcomeWindowController {
 public:
-    FakeWelcomeWindow(AppState& state, Windows& windows) : WelcomeWindowController(state), windows_(windows) {}
+    FakeWelcomeWindow(AppState& state, Windows& windows)
+        : WelcomeWindowController(state.ui(), state.settings(), state.models(), state.workspace(), state.links()),
+          windows_(windows) {}
     QWidget* window() const override { return windows_.of("welcome"); }
 
 private:

@@ -616,7 +616,11 @@ TEST_F(AppStateFixture, TheWelcomeIsDueUntilItIsDone) {
     for (const auto& c : cases) {
         writeConfig({{"welcomeDone", c.done}});
         const auto state = make();
-        EXPECT_EQ(WelcomeWindowController(*state).isDue(), c.due) << c.done;
+        EXPECT_EQ(
+            WelcomeWindowController(state->ui(), state->settings(), state->models(), state->workspace(), state->links())
+                .isDue(),
+            c.due)
+            << c.done;
     }
 }
 

@@ -72,7 +72,9 @@ protected:
                 loadRows.push_back(row);
                 details = lines;
             }};
-        auto made = std::make_unique<MenuPanelView>(*state, std::move(latest), std::move(actions), &watch);
+        auto made = std::make_unique<MenuPanelView>(state->ui(), state->settings(), state->models(), state->links(),
+                                                    state->workspace(), state->updates(), std::move(latest),
+                                                    std::move(actions), &watch);
         made->speechOf = [this](InterpreterService&) -> InterpreterSpeech& { return speech; };
         return made;
     }

@@ -22,7 +22,9 @@ using Screen = QuickPanelController::Screen;
 class QuickPanelControllerTest : public QuickPanelFixture {
 protected:
     ~QuickPanelControllerTest() override { hud.reset(); }
-    std::unique_ptr<QuickPanelController> hud = std::make_unique<QuickPanelController>(*state);
+    std::unique_ptr<QuickPanelController> hud =
+        std::make_unique<QuickPanelController>(state->ui(), state->settings(), state->models(), state->records(),
+                                               state->workspace(), state->links(), state->account());
 };
 
 TEST_F(QuickPanelControllerTest, TheStoredSizeIsKeptWithinItsBounds) {

@@ -48,7 +48,8 @@ class QuickPanelViewTest : public QuickPanelFixture {
 protected:
     QuickPanelView& build() {
         view = std::make_unique<QuickPanelView>(
-            *state, *model,
+            state->ui(), state->settings(), state->models(), state->records(), state->workspace(), state->links(),
+            state->account(), *model,
             QuickPanelView::Actions{
                 .close = [this] { calls.push_back("close"); },
                 .openMain = [this] { calls.push_back("openMain"); },
@@ -319,10 +320,15 @@ TEST_F(QuickPanelViewTest, CopyPutsTheResultOnTheClipboardAndSaysSoForASecondAnd
 
 TEST_F(QuickPanelViewTest, TheEmptySourceHintNamesTheTranslateHotkey) {
     state->settings().save({{"hotkey", ""}});
-    EXPECT_NE(QuickPanelView(*state, *model, {}, manual).emptySource().find(text("settings.hk.translate")),
+    EXPECT_NE(QuickPanelView(state->ui(), state->settings(), state->models(), state->records(), state->workspace(),
+                             state->links(), state->account(), *model, {}, manual)
+                  .emptySource()
+                  .find(text("settings.hk.translate")),
               std::string::npos);
     state->settings().save({{"hotkey", "Ctrl+Alt+T"}});
-    const std::string hint = QuickPanelView(*state, *model, {}, manual).emptySource();
+    const std::string hint = QuickPanelView(state->ui(), state->settings(), state->models(), state->records(),
+                                            state->workspace(), state->links(), state->account(), *model, {}, manual)
+                                 .emptySource();
     EXPECT_NE(hint.find("Ctrl"), std::string::npos) << hint;
     EXPECT_EQ(hint.find(text("settings.hk.translate")), std::string::npos) << hint;
 }
@@ -434,7 +440,8 @@ TEST_F(QuickPanelViewTest, ALanguageSwitchRelabelsThePanelAsIfItWereBuiltInTheNe
         state->ui().reloadLocale();
         const auto relabelled = panelTexts(*view);
         EXPECT_NE(relabelled, english);
-        QuickPanelView fresh(*state, *model, {}, manual);
+        QuickPanelView fresh(state->ui(), state->settings(), state->models(), state->records(), state->workspace(),
+                             state->links(), state->account(), *model, {}, manual);
         if (view->copied()) fresh.copyResult();
         EXPECT_EQ(relabelled, panelTexts(fresh));
         view.reset();

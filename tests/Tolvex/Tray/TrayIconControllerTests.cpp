@@ -28,7 +28,7 @@ class TrayIconControllerTest : public AppStateFixture {
 protected:
     std::unique_ptr<TrayIconController> build() {
         auto tray = std::make_unique<TrayIconController>(
-            *state,
+            state->ui(), state->settings(), state->models(), state->links(), state->workspace(), state->updates(),
             [this]() -> std::optional<UsageSample> {
                 std::lock_guard lock(mutex);
                 ++sampled;
@@ -100,8 +100,10 @@ TEST_F(TrayIconControllerTest, TheMenuHoldsTheActionsWithTheirHotkeysAndTheLoadO
     const std::vector<std::string> start{
         text("ws.menuQuick"),
         text("ws.menuGrammar") + "\tCtrl Alt G",
-        text("ws.page.dictation") + "\t" + TrayIconController::keyCaps(*state, "dictationHotkey"),
-        text("ws.page.interpreter") + "\t" + TrayIconController::keyCaps(*state, "interpreterHotkey"),
+        text("ws.page.dictation") + "\t" +
+            TrayIconController::keyCaps(state->ui(), state->settings(), "dictationHotkey"),
+        text("ws.page.interpreter") + "\t" +
+            TrayIconController::keyCaps(state->ui(), state->settings(), "interpreterHotkey"),
         "-",
         text("tray.usageMeasuring"),
         "-",
@@ -181,7 +183,8 @@ public:
 
 TEST_F(TrayIconControllerTest, WithoutAnItemTheMenuIsBuiltOnceAndNothingIsScheduled) {
     TrayIconController tray(
-        *state, [this] { return std::optional<UsageSample>(sample); },
+        state->ui(), state->settings(), state->models(), state->links(), state->workspace(), state->updates(),
+        [this] { return std::optional<UsageSample>(sample); },
         [this](double seconds, std::function<void()>) { intervals.push_back(seconds); }, nullptr);
     EXPECT_TRUE(intervals.empty());
     EXPECT_EQ(titles(tray.menu())[5], text("tray.usageMeasuring"));
@@ -192,8 +195,9 @@ TEST_F(TrayIconControllerTest, AHolderWithoutAClickHandlerShowsTheMenuAndTheMenu
     auto slot = std::make_unique<NotedSlot>();
     NotedSlot& noted = *slot;
     TrayIconController tray(
-        *state, [] { return std::nullopt; },
-        [this](double seconds, std::function<void()>) { intervals.push_back(seconds); }, std::move(slot));
+        state->ui(), state->settings(), state->models(), state->links(), state->workspace(), state->updates(),
+        [] { return std::nullopt; }, [this](double seconds, std::function<void()>) { intervals.push_back(seconds); },
+        std::move(slot));
     EXPECT_EQ(intervals, std::vector<double>{5.0});
     EXPECT_TRUE(noted.iconSet) << "the tray drawing";
     EXPECT_EQ(noted.toolTip, text("tray.tooltip"));
@@ -380,7 +384,8 @@ TEST_F(TrayIconControllerTest, ASpellOfFailedSettingsWritesIsAnnouncedOnce) {
     auto slot = std::make_unique<NotedSlot>();
     NotedSlot& noted = *slot;
     TrayIconController tray(
-        *state, [] { return std::nullopt; }, [](double, std::function<void()>) {}, std::move(slot));
+        state->ui(), state->settings(), state->models(), state->links(), state->workspace(), state->updates(),
+        [] { return std::nullopt; }, [](double, std::function<void()>) {}, std::move(slot));
     SmallDisk disk(support(), 512 * 1024);
     if (!disk.mounted()) GTEST_SKIP() << disk.failure();
     const auto notSaved = [this](const char* reason) { return text("settings.notSaved", {{"reason", text(reason)}}); };

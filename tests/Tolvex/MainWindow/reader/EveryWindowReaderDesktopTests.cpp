@@ -182,7 +182,8 @@ protected:
 
     void walkQuickPanel() {
         QuickPanelModel model(state->settings(), state->models());
-        QuickPanelView panel(*state, model, {});
+        QuickPanelView panel(state->ui(), state->settings(), state->models(), state->records(), state->workspace(),
+                             state->links(), state->account(), model, {});
         panel.setWindowTitle("Tolvex");
         panel.resize(520, 290);
         panel.show();
@@ -190,7 +191,8 @@ protected:
     }
 
     void walkTrayPanel() {
-        MenuPanelView panel(*state, std::nullopt, {});
+        MenuPanelView panel(state->ui(), state->settings(), state->models(), state->links(), state->workspace(),
+                            state->updates(), std::nullopt, {});
         panel.setWindowTitle("Tolvex");
         panel.show();
         walk("tray panel", "", text("ws.menuOpen"));
@@ -238,7 +240,8 @@ protected:
     std::unique_ptr<MainWindowController> main;
     InterpreterWindowController interpreterWindow{*state, *service, *service, service->speech(),
                                                   service->liveSession()};
-    WelcomeWindowController welcome{*state};
+    WelcomeWindowController welcome{state->ui(), state->settings(), state->models(), state->workspace(),
+                                    state->links()};
 };
 
 // In either language, every stop of the keyboard in every window has a name and a role a reader announces, and a name

@@ -80,7 +80,8 @@ protected:
         AppLaunch launch;
         launch.makeTrayIcon = [this](AppState& state) {
             return std::make_unique<TrayIconController>(
-                state, [] { return std::optional(fixed); },
+                state.ui(), state.settings(), state.models(), state.links(), state.workspace(), state.updates(),
+                [] { return std::optional(fixed); },
                 [this](double, std::function<void()> tick) { this->tick = std::move(tick); });
         };
         shell = std::make_unique<AppShell>(std::move(launch));
