@@ -17,7 +17,12 @@
 #include "PageKit/AssistBadge.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "PageKit/RightPanel.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 
@@ -41,19 +46,19 @@ QWidget* makeStyleDropdown(const KitContext& ui, CorrectDesk& desk) {
 
 }  // namespace
 
-CorrectPage::CorrectPage(AppState& state, CorrectDesk& desk, TrustWatch& trust, DictationWatch* dictation,
-                         QWidget* parent)
+CorrectPage::CorrectPage(InterfaceState& ui, SettingsState& settings, ModelsState& models, Clock& clock,
+                         WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account, CorrectDesk& desk,
+                         TrustWatch& trust, DictationWatch* dictation, QWidget* parent)
     : QWidget(parent),
-      ui_(state.ui()),
-      settings_(state.settings()),
-      models_(state.models()),
-      workspace_(state.workspace()),
-      links_(state.links()),
-      account_(state.account()),
+      ui_(ui),
+      settings_(settings),
+      models_(models),
+      workspace_(workspace),
+      links_(links),
+      account_(account),
       desk_(desk),
       header_(makeHeader()),
-      banners_(new AccessBanners(state.ui(), state.settings(), state.models(), state.records().clock(),
-                                 state.workspace(), state.links(), state.account(), trust)),
+      banners_(new AccessBanners(ui, settings, models, clock, workspace, links, account, trust)),
       card_(new CorrectCard(ui_, settings_, models_, workspace_, desk, dictation)) {
     // At most 760 wide, centred in the width the panel leaves.
     const DeskPageFrame frame = DeskPageFrame::build(*this, header_, banners_, contentMaxWidth + 48);

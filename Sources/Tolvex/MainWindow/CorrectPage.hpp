@@ -12,7 +12,7 @@ namespace tolvex {
 
 class AccessBanners;
 class AccountState;
-class AppState;
+class Clock;
 class ASegBase;
 class CorrectCard;
 class CorrectDesk;
@@ -37,8 +37,9 @@ class CorrectPage : public QWidget {
 public:
     static constexpr int contentMaxWidth = 760;
 
-    CorrectPage(AppState& state, CorrectDesk& desk, TrustWatch& trust, DictationWatch* dictation,
-                QWidget* parent = nullptr);
+    CorrectPage(InterfaceState& ui, SettingsState& settings, ModelsState& models, Clock& clock,
+                WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account, CorrectDesk& desk,
+                TrustWatch& trust, DictationWatch* dictation, QWidget* parent = nullptr);
 
     PageHeader* header() const { return header_; }
     AccessBanners* banners() const { return banners_; }

@@ -203,11 +203,17 @@ QWidget* MainView::makePage(WorkspacePage page) {
     switch (page) {
         case WorkspacePage::translate:
         case WorkspacePage::history:
-            return new TranslatePage(state_, *desk_, *trust_, dictation_.get(), workArea_);
+            return new TranslatePage(state_.ui(), state_.settings(), state_.models(), state_.records().clock(),
+                                     state_.workspace(), state_.links(), state_.account(), *desk_, *trust_,
+                                     dictation_.get(), workArea_);
         case WorkspacePage::correct:
-            return new CorrectPage(state_, *correct_, *trust_, dictation_.get(), workArea_);
+            return new CorrectPage(state_.ui(), state_.settings(), state_.models(), state_.records().clock(),
+                                   state_.workspace(), state_.links(), state_.account(), *correct_, *trust_,
+                                   dictation_.get(), workArea_);
         case WorkspacePage::dictation:
-            return new DictationPage(state_, dictation_.get(), *trust_, workArea_);
+            return new DictationPage(state_.ui(), state_.settings(), state_.models(), state_.records(),
+                                     state_.workspace(), state_.links(), state_.account(), dictation_.get(), *trust_,
+                                     workArea_);
         case WorkspacePage::interpreter:
             return new InterpreterPage(state_.ui(), state_.settings(), state_.models(), state_.records(),
                                        state_.workspace(), state_.links(), state_.account(), workArea_);
@@ -215,7 +221,9 @@ QWidget* MainView::makePage(WorkspacePage page) {
             return new SessionsPage(state_.ui(), state_.settings(), state_.models(), state_.records(),
                                     state_.workspace(), state_.links(), state_.account(), state_.services(), workArea_);
     }
-    return new TranslatePage(state_, *desk_, *trust_, dictation_.get(), workArea_);
+    return new TranslatePage(state_.ui(), state_.settings(), state_.models(), state_.records().clock(),
+                             state_.workspace(), state_.links(), state_.account(), *desk_, *trust_, dictation_.get(),
+                             workArea_);
 }
 
 }  // namespace tolvex

@@ -16,7 +16,12 @@
 #include "PageKit/AssistBadge.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "PageKit/RightPanel.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 
@@ -64,22 +69,22 @@ void TextCards::resizeEvent(QResizeEvent* event) {
     }
 }
 
-TranslatePage::TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& trust, DictationWatch* dictation,
-                             QWidget* parent)
+TranslatePage::TranslatePage(InterfaceState& ui, SettingsState& settings, ModelsState& models, Clock& clock,
+                             WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account, TranslateDesk& desk,
+                             TrustWatch& trust, DictationWatch* dictation, QWidget* parent)
     : QWidget(parent),
-      ui_(state.ui()),
-      settings_(state.settings()),
-      models_(state.models()),
-      workspace_(state.workspace()),
-      links_(state.links()),
-      account_(state.account()),
+      ui_(ui),
+      settings_(settings),
+      models_(models),
+      workspace_(workspace),
+      links_(links),
+      account_(account),
       desk_(desk),
       header_(makeHeader()),
-      banners_(new AccessBanners(state.ui(), state.settings(), state.models(), state.records().clock(),
-                                 state.workspace(), state.links(), state.account(), trust)),
-      languageBar_(new LanguageBar(state.ui(), state.settings(), desk)),
-      source_(new SourcePane(state.ui(), state.settings(), desk, dictation)),
-      result_(new ResultPane(state.ui(), state.settings(), state.models(), state.links(), state.workspace(), desk)),
+      banners_(new AccessBanners(ui, settings, models, clock, workspace, links, account, trust)),
+      languageBar_(new LanguageBar(ui, settings, desk)),
+      source_(new SourcePane(ui, settings, desk, dictation)),
+      result_(new ResultPane(ui, settings, models, links, workspace, desk)),
       cards_(new TextCards(source_, result_)) {
     const DeskPageFrame frame = DeskPageFrame::build(*this, header_, banners_, std::nullopt);
     row_ = frame.row;

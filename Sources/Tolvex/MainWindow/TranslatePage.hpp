@@ -9,7 +9,7 @@ namespace tolvex {
 
 class AccessBanners;
 class AccountState;
-class AppState;
+class Clock;
 class PageHeader;
 class DictationWatch;
 class InterfaceState;
@@ -54,8 +54,9 @@ class TranslatePage : public QWidget {
     Q_OBJECT
 
 public:
-    TranslatePage(AppState& state, TranslateDesk& desk, TrustWatch& trust, DictationWatch* dictation,
-                  QWidget* parent = nullptr);
+    TranslatePage(InterfaceState& ui, SettingsState& settings, ModelsState& models, Clock& clock,
+                  WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account, TranslateDesk& desk,
+                  TrustWatch& trust, DictationWatch* dictation, QWidget* parent = nullptr);
 
     AccessBanners* banners() const { return banners_; }
     LanguageBar* languageBar() const { return languageBar_; }

@@ -32,7 +32,13 @@
 #include "PageKit/RightPanel.hpp"
 #include "Pages/DictationPanel.hpp"
 #include "Pages/DictationRecent.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/ModelsState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/SettingsState.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 
@@ -179,22 +185,23 @@ void DictationPage::translate(const SettingsState& settings, const RecordsState&
     workspace.go(WorkspacePage::translate);
 }
 
-DictationPage::DictationPage(AppState& state, DictationWatch* watch, TrustWatch& trust, QWidget* parent)
+DictationPage::DictationPage(InterfaceState& ui, SettingsState& settings, ModelsState& models, RecordsState& records,
+                             WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account,
+                             DictationWatch* watch, TrustWatch& trust, QWidget* parent)
     : QWidget(parent),
-      ui_(state.ui()),
-      settings_(state.settings()),
-      models_(state.models()),
-      records_(state.records()),
-      workspace_(state.workspace()),
-      links_(state.links()),
-      account_(state.account()) {
+      ui_(ui),
+      settings_(settings),
+      models_(models),
+      records_(records),
+      workspace_(workspace),
+      links_(links),
+      account_(account) {
     kit::followTheme(this);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
     rebuildHeader();
-    banners_ = new AccessBanners(state.ui(), state.settings(), state.models(), state.records().clock(),
-                                 state.workspace(), state.links(), state.account(), trust, this);
+    banners_ = new AccessBanners(ui, settings, models, records.clock(), workspace, links, account, trust, this);
     column_->addWidget(banners_);
     // Under the header while a deletion could not reach the history file.
     notChanged_ = new QWidget(this);

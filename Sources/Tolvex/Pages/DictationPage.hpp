@@ -14,7 +14,6 @@ namespace tolvex {
 
 class AccessBanners;
 class AccountState;
-class AppState;
 class DictationPanel;
 class DictationRecent;
 class DictationWatch;
@@ -43,7 +42,9 @@ public:
 
     // `watch` tells the page of the dictation service's changes; none without a service. The banners under the
     // header follow the window's `trust` watch.
-    DictationPage(AppState& state, DictationWatch* watch, TrustWatch& trust, QWidget* parent = nullptr);
+    DictationPage(InterfaceState& ui, SettingsState& settings, ModelsState& models, RecordsState& records,
+                  WorkspaceRoute& workspace, ServiceLinks& links, AccountState& account, DictationWatch* watch,
+                  TrustWatch& trust, QWidget* parent = nullptr);
 
     // The key caps of "dictationHotkey" (none for a setting that is no text).
     static std::vector<std::string> hotkey(const KitContext& kit, const SettingsState& settings);

@@ -96,7 +96,9 @@ protected:
             desk = std::make_unique<CorrectDesk>(state->ui(), state->settings(), state->models(), state->records(),
                                                  state->workspace(), std::string(), main, manual);
         if (!watch) watch = std::make_unique<TrustWatch>([] { return true; }, [] {}, main, manual);
-        page = std::make_unique<CorrectPage>(*state, *desk, *watch, nullptr);
+        page =
+            std::make_unique<CorrectPage>(state->ui(), state->settings(), state->models(), state->records().clock(),
+                                          state->workspace(), state->links(), state->account(), *desk, *watch, nullptr);
         page->resize(size);
         page->show();
         QApplication::processEvents();

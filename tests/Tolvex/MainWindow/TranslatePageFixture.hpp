@@ -37,7 +37,9 @@ protected:
             desk = std::make_unique<TranslateDesk>(state->ui(), state->settings(), state->models(), state->records(),
                                                    state->workspace(), initialText, std::string("de"), main, manual);
         if (!watch) watch = std::make_unique<TrustWatch>([this] { return trusted.load(); }, [] {}, main, manual);
-        page = std::make_unique<TranslatePage>(*state, *desk, *watch, nullptr);
+        page = std::make_unique<TranslatePage>(state->ui(), state->settings(), state->models(),
+                                               state->records().clock(), state->workspace(), state->links(),
+                                               state->account(), *desk, *watch, nullptr);
         page->resize(size);
         page->show();
         QApplication::processEvents();

@@ -101,7 +101,9 @@ protected:
         route().go(Page::dictation);
         // The main view's one watch of the dictation service, which the page follows.
         if (DictationService* service = state->links().dictation()) watch = std::make_unique<DictationWatch>(*service);
-        page = std::make_unique<DictationPage>(*state, watch.get(), trust);
+        page =
+            std::make_unique<DictationPage>(state->ui(), state->settings(), state->models(), state->records(),
+                                            state->workspace(), state->links(), state->account(), watch.get(), trust);
         page->resize(1100, 760);
         page->show();
         settle();
@@ -187,7 +189,8 @@ TEST_F(DictationPageTest, TheBannersUnderTheHeaderWarnOfAccessAndCarryTheOffer) 
     build();
     TrustWatch untrusted{[] { return false; }, [] {}};
     route().go(Page::dictation);
-    page = std::make_unique<DictationPage>(*state, nullptr, untrusted);
+    page = std::make_unique<DictationPage>(state->ui(), state->settings(), state->models(), state->records(),
+                                           state->workspace(), state->links(), state->account(), nullptr, untrusted);
     page->resize(1100, 760);
     page->show();
     settle();

@@ -294,7 +294,8 @@ TEST_F(SDictationPageTest, TheDictationPagesPanelShowsTheSwitchesAsThisPageDoes)
             SToggle* here = toggle(row.label);
             ASSERT_TRUE(here);
             state->workspace().go(WorkspacePage::dictation);
-            DictationPage page(*state, nullptr, trust);
+            DictationPage page(state->ui(), state->settings(), state->models(), state->records(), state->workspace(),
+                               state->links(), state->account(), nullptr, trust);
             page.resize(1100, 760);
             page.show();
             QApplication::processEvents();

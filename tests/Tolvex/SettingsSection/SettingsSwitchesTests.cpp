@@ -71,7 +71,8 @@ protected:
     // The state of the dictation page's side-panel switch over `key`.
     std::optional<bool> dictationPanelSwitch(std::string_view key) {
         TrustWatch trust{[] { return true; }, [] {}};
-        DictationPage dictation(*state, nullptr, trust);
+        DictationPage dictation(state->ui(), state->settings(), state->models(), state->records(), state->workspace(),
+                                state->links(), state->account(), nullptr, trust);
         dictation.resize(1100, 760);
         dictation.show();
         QApplication::processEvents();
