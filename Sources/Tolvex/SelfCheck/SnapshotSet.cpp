@@ -69,8 +69,9 @@ void prepareSurfaces(AppShell& shell, const Values& values) {
 // The tray's menu panel, built off screen in the dark look whatever the app's.
 void captureTray(AppShell& shell, const std::string& folder) {
     const TrayIconController* tray = shell.trayIcon();
-    MenuPanelView view(shell.state()->ui(), shell.state()->settings(), shell.state()->models(), shell.state()->links(),
-                       shell.state()->workspace(), shell.state()->updates(), tray ? tray->latest() : std::nullopt, {});
+    AppState& state = *shell.state();
+    MenuPanelView view(state.ui(), state.settings(), state.models(), state.links(), state.workspace(), state.updates(),
+                       tray ? tray->latest() : std::nullopt, {});
     kit::forceAppearance(&view, Appearance::dark);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
