@@ -7,42 +7,44 @@
 #include <QVBoxLayout>
 
 #include "App/DebugEnvironment.hpp"
-#include "InterpreterPage/InterpreterPage.hpp"
 #include "Kit/A/ABackground.hpp"
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Style/Look.hpp"
 #include "MainWindow/CorrectDesk.hpp"
-#include "MainWindow/CorrectPage.hpp"
 #include "MainWindow/HistoryPalette.hpp"
 #include "MainWindow/SettingsPage.hpp"
 #include "MainWindow/TranslateDesk.hpp"
-#include "MainWindow/TranslatePage.hpp"
 #include "MainWindow/WorkspaceSidebar.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "PageKit/DictationWatch.hpp"
-#include "PageKit/PageHeader.hpp"
 #include "PageKit/TrustWatch.hpp"
-#include "Pages/DictationPage.hpp"
-#include "Pages/SessionsPage.hpp"
-#include "State/AppState.hpp"
+#include "State/InterfaceState.hpp"
+#include "State/RecordsState.hpp"
+#include "State/ServiceLinks.hpp"
+#include "State/WorkspaceRoute.hpp"
 
 namespace tolvex {
 
-MainView::MainView(AppState& state, std::function<void(SettingsTab tab)> openSettings, Opening opening,
+MainView::MainView(const InterfaceState& ui, SettingsState& settings, const ModelsState& models, RecordsState& records,
+                   WorkspaceRoute& workspace, const ServiceLinks& links, PageBuilders pages,
+                   std::function<void(SettingsTab tab)> openSettings, Opening opening,
                    std::function<void()> requestTrust, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      settings_(settings),
+      records_(records),
+      workspace_(workspace),
+      links_(links),
+      pages_(std::move(pages)),
       openSettings_(std::move(openSettings)),
       opening_(std::move(opening)),
-      desk_(std::make_unique<TranslateDesk>(state.ui(), state.settings(), state.models(), state.records(),
-                                            state.workspace(), opening_.initialText, opening_.targetOverride)),
-      correct_(std::make_unique<CorrectDesk>(state.ui(), state.settings(), state.models(), state.records(),
-                                             state.workspace(), opening_.initialGrammar)),
+      desk_(std::make_unique<TranslateDesk>(ui, settings, models, records, workspace, opening_.initialText,
+                                            opening_.targetOverride)),
+      correct_(std::make_unique<CorrectDesk>(ui, settings, models, records, workspace, opening_.initialGrammar)),
       trust_(std::make_unique<TrustWatch>([] { return TextSystem::system.isTrusted(); }, std::move(requestTrust))),
       background_(new ABackground(this)),
-      sidebar_(
-          new WorkspaceSidebar(state.ui(), state.settings(), state.records(), state.links(), state.workspace(), this)),
+      sidebar_(new WorkspaceSidebar(ui, settings, records, links, workspace, this)),
       workArea_(new QWidget(this)) {
     setMinimumSize(minimumViewSize);
     setFont(kit::font(13));
@@ -58,10 +60,10 @@ MainView::MainView(AppState& state, std::function<void(SettingsTab tab)> openSet
     workArea_->installEventFilter(this);
     background_->lower();
 
-    connect(&state.workspace(), &WorkspaceRoute::changed, this, &MainView::follow);
+    connect(&workspace, &WorkspaceRoute::changed, this, &MainView::follow);
     // Only dictations from now on: a new window never takes an earlier one's text.
-    state.records().dictated.onChange(this, [this] { insertDictated(state_.records().dictated().text); });
-    state.links().dictation.onChange(this, [this] {
+    records.dictated.onChange(this, [this] { insertDictated(records_.dictated().text); });
+    links.dictation.onChange(this, [this] {
         // The page goes with the old service's watch, and a new one takes the new service's.
         delete content_;
         content_ = nullptr;
@@ -71,8 +73,8 @@ MainView::MainView(AppState& state, std::function<void(SettingsTab tab)> openSet
     });
     // A task page is built in the interface language: a switch builds the page shown anew, as if it were opened now
     // (what it shows lives in the desks and the state). The settings page relabels its own sections.
-    state.ui().texts.onChange(this, [this] {
-        if (state_.workspace().settings() || !content_) return;
+    ui.texts.onChange(this, [this] {
+        if (workspace_.settings() || !content_) return;
         content_->hide();
         content_->deleteLater();
         content_ = nullptr;
@@ -80,7 +82,7 @@ MainView::MainView(AppState& state, std::function<void(SettingsTab tab)> openSet
         follow();
     });
     watchDictation();
-    if (!opening_.initialGrammar.empty()) state.workspace().setPage(WorkspacePage::correct);
+    if (!opening_.initialGrammar.empty()) workspace.setPage(WorkspacePage::correct);
     follow();
 }
 
@@ -92,7 +94,7 @@ MainView::~MainView() {
 
 void MainView::watchDictation() {
     dictation_.reset();
-    if (DictationService* service = state_.links().dictation()) dictation_ = std::make_unique<DictationWatch>(*service);
+    if (DictationService* service = links_.dictation()) dictation_ = std::make_unique<DictationWatch>(*service);
 }
 
 void MainView::showEvent(QShowEvent* event) {
@@ -100,8 +102,8 @@ void MainView::showEvent(QShowEvent* event) {
     if (appeared_) return;
     appeared_ = true;
     // The page the window last showed, unless it was opened with a text to correct.
-    if (opening_.initialGrammar.empty()) state_.workspace().setPage(state_.workspace().storedPage());
-    open(state_.workspace().openEntry());
+    if (opening_.initialGrammar.empty()) workspace_.setPage(workspace_.storedPage());
+    open(workspace_.openEntry());
     trust_->start();
     // A text the window was opened with, or a draft whose translation is missing, is translated at once.
     if (!desk_->source().empty() && desk_->session().result().empty()) desk_->translate();
@@ -135,7 +137,7 @@ void MainView::open(const std::optional<HistoryEntry>& entry) {
 
 // Into the correct page's text while it is shown, else into the translate page's source.
 void MainView::insertDictated(const std::string& text) {
-    if (state_.workspace().page() == WorkspacePage::correct)
+    if (workspace_.page() == WorkspacePage::correct)
         correct_->insertDictated(text, QApplication::focusWidget());
     else
         desk_->insertDictated(text, QApplication::focusWidget());
@@ -149,14 +151,14 @@ void MainView::resizeEvent(QResizeEvent* event) {
 
 bool MainView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == workArea_ && event->type() == QEvent::Resize) {
-        state_.workspace().measureWork(workArea_->width(), !measured_);
+        workspace_.measureWork(workArea_->width(), !measured_);
         measured_ = true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void MainView::follow() {
-    const WorkspaceRoute& route = state_.workspace();
+    const WorkspaceRoute& route = workspace_;
     sidebar_->setVisible(!route.settings());
 
     // One settings page for as long as a section is open: it is handed each new section and keeps what it holds.
@@ -170,12 +172,12 @@ void MainView::follow() {
             content_->deleteLater();
         }
         if (route.settings()) {
-            auto* settings = new SettingsPage(state_, *route.settings(), workArea_);
+            auto* settings = pages_.settingsPage(*route.settings(), workArea_);
             // Asked through the watch, so that the banners take the answer too.
             settings->requestTrust = [this] { trust_->grant(); };
             content_ = settings;
         } else {
-            content_ = makePage(route.page());
+            content_ = pages_.taskPage(*this, route.page());
         }
         workArea_->layout()->addWidget(content_);
     }
@@ -188,7 +190,7 @@ void MainView::follow() {
     if (appeared_ && route.openEntry()) open(route.openEntry());
 
     if (route.paletteOpen() && !palette_) {
-        palette_ = new HistoryPalette(state_.ui(), state_.settings(), state_.records(), state_.workspace(), this);
+        palette_ = new HistoryPalette(ui_, settings_, records_, workspace_, this);
         palette_->setGeometry(rect());
         palette_->show();
         palette_->setFocus();
@@ -197,33 +199,6 @@ void MainView::follow() {
         palette_->deleteLater();
         palette_ = nullptr;
     }
-}
-
-QWidget* MainView::makePage(WorkspacePage page) {
-    switch (page) {
-        case WorkspacePage::translate:
-        case WorkspacePage::history:
-            return new TranslatePage(state_.ui(), state_.settings(), state_.models(), state_.records().clock(),
-                                     state_.workspace(), state_.links(), state_.account(), *desk_, *trust_,
-                                     dictation_.get(), workArea_);
-        case WorkspacePage::correct:
-            return new CorrectPage(state_.ui(), state_.settings(), state_.models(), state_.records().clock(),
-                                   state_.workspace(), state_.links(), state_.account(), *correct_, *trust_,
-                                   dictation_.get(), workArea_);
-        case WorkspacePage::dictation:
-            return new DictationPage(state_.ui(), state_.settings(), state_.models(), state_.records(),
-                                     state_.workspace(), state_.links(), state_.account(), dictation_.get(), *trust_,
-                                     workArea_);
-        case WorkspacePage::interpreter:
-            return new InterpreterPage(state_.ui(), state_.settings(), state_.models(), state_.records(),
-                                       state_.workspace(), state_.links(), state_.account(), workArea_);
-        case WorkspacePage::sessions:
-            return new SessionsPage(state_.ui(), state_.settings(), state_.models(), state_.records(),
-                                    state_.workspace(), state_.links(), state_.account(), state_.services(), workArea_);
-    }
-    return new TranslatePage(state_.ui(), state_.settings(), state_.models(), state_.records().clock(),
-                             state_.workspace(), state_.links(), state_.account(), *desk_, *trust_, dictation_.get(),
-                             workArea_);
 }
 
 }  // namespace tolvex

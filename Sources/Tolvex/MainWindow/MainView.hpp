@@ -7,18 +7,25 @@
 #include <optional>
 #include <string>
 
+#include "State/SettingsSection.hpp"
 #include "State/SettingsTab.hpp"
 #include "State/WorkspacePage.hpp"
 #include "Storage/HistoryStore.hpp"
 
 namespace tolvex {
 
-class AppState;
 class CorrectDesk;
 class DictationWatch;
 class HistoryPalette;
+class InterfaceState;
+class ModelsState;
+class RecordsState;
+class ServiceLinks;
+class SettingsPage;
+class SettingsState;
 class TranslateDesk;
 class TrustWatch;
+class WorkspaceRoute;
 class WorkspaceSidebar;
 
 // The main window's root view: the sidebar (hidden while a settings section is open), the work area showing the
@@ -27,7 +34,8 @@ class WorkspaceSidebar;
 //
 // The view keeps the translate and correct pages' states (TranslateDesk, CorrectDesk) and the trust watch for as
 // long as the window lives, so its pages come and go with the route; it hands the desks the entries the route opens
-// and the texts dictated into the window. Page slots: `makePage` builds the view of each page.
+// and the texts dictated into the window. The pages themselves take roles of the state the view does not use, so the
+// window's wiring hands the view what builds them.
 class MainView : public QWidget {
     Q_OBJECT
 
@@ -40,10 +48,19 @@ public:
         std::string initialGrammar{};
     };
 
+    // What builds the work area's content: the view of a task page, given this view for its desks, trust watch,
+    // dictation watch and work area; and the settings page at a section, in the work area.
+    struct PageBuilders {
+        std::function<QWidget*(MainView& view, WorkspacePage page)> taskPage;
+        std::function<SettingsPage*(SettingsSection section, QWidget* parent)> settingsPage;
+    };
+
     // `requestTrust` asks the desktop for access to other applications (the banners' grant button).
     MainView(
-        AppState& state, std::function<void(SettingsTab tab)> openSettings, Opening opening,
-        std::function<void()> requestTrust = [] {}, QWidget* parent = nullptr);
+        const InterfaceState& ui, SettingsState& settings, const ModelsState& models, RecordsState& records,
+        WorkspaceRoute& workspace, const ServiceLinks& links, PageBuilders pages,
+        std::function<void(SettingsTab tab)> openSettings, Opening opening, std::function<void()> requestTrust = [] {},
+        QWidget* parent = nullptr);
     ~MainView() override;
 
     QWidget* workArea() const { return workArea_; }
@@ -54,6 +71,8 @@ public:
     TranslateDesk& translateDesk() const { return *desk_; }
     CorrectDesk& correctDesk() const { return *correct_; }
     TrustWatch& trustWatch() const { return *trust_; }
+    // The watch of the linked dictation service; none while there is none.
+    DictationWatch* dictationWatch() const { return dictation_.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,14 +80,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* makePage(WorkspacePage page);
     void follow();
     void watchDictation();
     void open(const std::optional<HistoryEntry>& entry);
     void insertDictated(const std::string& text);
     void acceptFirstWhenChecked();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    const SettingsState& settings_;
+    const RecordsState& records_;
+    WorkspaceRoute& workspace_;
+    const ServiceLinks& links_;
+    PageBuilders pages_;
     std::function<void(SettingsTab tab)> openSettings_;
     Opening opening_;
     std::unique_ptr<TranslateDesk> desk_;

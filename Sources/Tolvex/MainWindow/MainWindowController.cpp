@@ -7,12 +7,34 @@
 #include <QVBoxLayout>
 
 #include "App/AppData.hpp"
+#include "Hotkeys/HotkeyCenter.hpp"
+#include "InterpreterPage/InterpreterPage.hpp"
 #include "Kit/Style/Look.hpp"
 #include "Kit/Style/SkinWindows.hpp"
-#include "MainWindow/MainView.hpp"
+#include "MainWindow/CorrectPage.hpp"
+#include "MainWindow/TranslatePage.hpp"
+#include "Notices/Licenses.hpp"
 #include "PageKit/AppWindow.hpp"
 #include "PageKit/TaskbarEntry.hpp"
+#include "Pages/DictationPage.hpp"
+#include "Pages/SessionsPage.hpp"
+#include "SettingsSection/InstructionPage.hpp"
+#include "SettingsSection/LicensesPage.hpp"
+#include "SettingsSection/SAbout.hpp"
+#include "SettingsSection/SAccount.hpp"
+#include "SettingsSection/SAppearance.hpp"
+#include "SettingsSection/SAssist.hpp"
+#include "SettingsSection/SDictationPage.hpp"
+#include "SettingsSection/SHotkeys.hpp"
+#include "SettingsSection/SInterpreter.hpp"
+#include "SettingsSection/SModels.hpp"
+#include "SettingsSection/SPermissions.hpp"
+#include "SettingsSection/SPrivacy.hpp"
+#include "SettingsSection/STranslate.hpp"
+#include "SettingsSection/WishesPage.hpp"
+#include "SettingsSection/WordsPage.hpp"
 #include "State/AppState.hpp"
+#include "State/SettingsDraft.hpp"
 #include "State/WindowDefaults.hpp"
 
 namespace tolvex {
@@ -62,6 +84,87 @@ QRect availableArea(const QWidget* window) {
     return screen ? screen->availableGeometry() : QRect(QPoint(), MainWindowFrames::preferred);
 }
 
+QWidget* taskPage(AppState& state, MainView& view, WorkspacePage page) {
+    QWidget* area = view.workArea();
+    switch (page) {
+        case WorkspacePage::translate:
+        case WorkspacePage::history:
+            break;
+        case WorkspacePage::correct:
+            return new CorrectPage(state.ui(), state.settings(), state.models(), state.records().clock(),
+                                   state.workspace(), state.links(), state.account(), view.correctDesk(),
+                                   view.trustWatch(), view.dictationWatch(), area);
+        case WorkspacePage::dictation:
+            return new DictationPage(state.ui(), state.settings(), state.models(), state.records(), state.workspace(),
+                                     state.links(), state.account(), view.dictationWatch(), view.trustWatch(), area);
+        case WorkspacePage::interpreter:
+            return new InterpreterPage(state.ui(), state.settings(), state.models(), state.records(), state.workspace(),
+                                       state.links(), state.account(), area);
+        case WorkspacePage::sessions:
+            return new SessionsPage(state.ui(), state.settings(), state.models(), state.records(), state.workspace(),
+                                    state.links(), state.account(), state.services(), area);
+    }
+    return new TranslatePage(state.ui(), state.settings(), state.models(), state.records().clock(), state.workspace(),
+                             state.links(), state.account(), view.translateDesk(), view.trustWatch(),
+                             view.dictationWatch(), area);
+}
+
+QWidget* subpagePage(AppState& state, SettingsPage& page, const SettingsSubpage& sub) {
+    switch (sub.kind) {
+        case SettingsSubpage::Kind::words:
+            return new WordsPage(state.ui(), page.draft());
+        case SettingsSubpage::Kind::wishes:
+            return new WishesPage(state.ui(), page.draft());
+        case SettingsSubpage::Kind::instruction:
+            return new InstructionPage(state.ui(), state.shared(), page.draft(), sub.prompt,
+                                       [&page] { page.closeSubpage(); });
+        case SettingsSubpage::Kind::licenses:
+            return new LicensesPage(state.ui(), state.records(), Licenses::folder());
+        default:
+            return nullptr;
+    }
+}
+
+// The page of the subpage shown, else of the section. The subpages without a page of their own and the sections whose
+// pages are not here yet show their header alone.
+QWidget* sectionPage(AppState& state, SettingsPage& page) {
+    if (const auto& sub = page.subpage()) return subpagePage(state, page, *sub);
+    SettingsDraft& draft = page.draft();
+    const OpenSubpage open = [&page](const SettingsSubpage& sub) { page.openSubpage(sub); };
+    switch (page.section()) {
+        case SettingsSection::translate:
+            return new STranslate(state.ui(), state.shared(), state.models(), state.workspace(), state.links(),
+                                  state.account(), draft, open);
+        case SettingsSection::assist:
+            return new SAssist(state.ui(), state.shared(), state.models(), state.workspace(), state.links(),
+                               state.account(), draft, open);
+        case SettingsSection::models:
+            return new SModels(state.ui(), state.settings(), state.models(), state.workspace(), state.links(),
+                               state.account(), draft, open);
+        case SettingsSection::interpreter:
+            return new SInterpreter(state.ui(), state.shared(), state.settings(), state.models(), state.workspace(),
+                                    state.links(), state.account(), draft, open);
+        case SettingsSection::privacy:
+            return new SPrivacy(state.ui(), state.records(), state.workspace(), draft, open);
+        case SettingsSection::dictation:
+            return new SDictationPage(state.ui(), state.settings(), state.models(), state.workspace(), state.links(),
+                                      state.account(), draft, open);
+        case SettingsSection::appearance:
+            return new SAppearance(state.ui(), state.settings(), state.shared(), draft, open);
+        case SettingsSection::hotkeys:
+            return new SHotkeys(state.ui(), state.shared(), state.settings(), draft, open, HotkeyCenter::shared());
+        case SettingsSection::permissions:
+            return new SPermissions(state.ui(), draft, open, page.permissions(), [&page] { page.requestTrust(); });
+        case SettingsSection::account:
+            return new SAccount(state.ui(), state.account(), state.services(), state.records().clock(), draft, open);
+        case SettingsSection::about:
+            return new SAbout(state.ui(), state.settings(), state.updates(), state.models(), state.services(),
+                              state.links(), state.account(), draft, open);
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
 
 namespace MainWindowFrames {
@@ -83,6 +186,22 @@ QRect widened(const QRect& frame, const QRect& visible, double extra) {
 }
 
 }  // namespace MainWindowFrames
+
+namespace MainWindowPages {
+
+MainView::PageBuilders ofView(AppState& state) {
+    return {[&state](MainView& view, WorkspacePage page) { return taskPage(state, view, page); },
+            [&state](SettingsSection section, QWidget* parent) {
+                return new SettingsPage(state.ui(), state.settings(), state.links(), state.workspace(), state.account(),
+                                        ofSettings(state), section, parent);
+            }};
+}
+
+SettingsPage::SectionBuilder ofSettings(AppState& state) {
+    return [&state](SettingsPage& page) { return sectionPage(state, page); };
+}
+
+}  // namespace MainWindowPages
 
 MainWindowController::MainWindowController(AppState& state)
     : defaultsFile(AppData::defaultsFile("tolvex")), state_(state) {}
@@ -112,8 +231,9 @@ void MainWindowController::build() {
     layout->setMenuBar(bar);
 
     auto* view = new MainView(
-        state_, [this](SettingsTab tab) { onSettings(tab); }, {initialText, targetOverride, initialGrammar},
-        [this] { requestTrust(); });
+        state_.ui(), state_.settings(), state_.models(), state_.records(), state_.workspace(), state_.links(),
+        MainWindowPages::ofView(state_), [this](SettingsTab tab) { onSettings(tab); },
+        {initialText, targetOverride, initialGrammar}, [this] { requestTrust(); });
     auto* host = new HeaderHostingView(view, window);
     host->headerHeight = 52;
     layout->addWidget(host);

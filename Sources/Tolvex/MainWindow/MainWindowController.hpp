@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "MainWindow/MainView.hpp"
+#include "MainWindow/SettingsPage.hpp"
 #include "PageKit/AppWindow.hpp"
 #include "State/SettingsTab.hpp"
 
@@ -29,6 +31,16 @@ QRect fitted(QRect frame, const QRect& available);
 QRect widened(const QRect& frame, const QRect& visible, double extra);
 
 }  // namespace MainWindowFrames
+
+// What builds the main window's pages over the app state's roles.
+namespace MainWindowPages {
+
+// The main view's task pages and its settings page.
+MainView::PageBuilders ofView(AppState& state);
+// The settings page's sections and subpages.
+SettingsPage::SectionBuilder ofSettings(AppState& state);
+
+}  // namespace MainWindowPages
 
 // The main window: built on first demand, brought to the front on every later one, and forgotten when it closes;
 // the next one comes back at the frame kept under "MainWindow" in the defaults file. The route outlives it.

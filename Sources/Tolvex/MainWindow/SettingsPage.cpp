@@ -3,13 +3,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "App/DebugEnvironment.hpp"
-#include "Hotkeys/HotkeyCenter.hpp"
 #include "Kit/A/AContainers.hpp"
 #include "Kit/A/AGroundFade.hpp"
 #include "Kit/Base/FocusRing.hpp"
@@ -18,29 +16,15 @@
 #include "Kit/Style/Fonts.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/SettingsNav.hpp"
-#include "Notices/Licenses.hpp"
 #include "PageKit/PageHeader.hpp"
 #include "PageKit/SaveProblemStrip.hpp"
 #include "Recognition/DictationTerms.hpp"
 #include "SettingsSection/InstructionLink.hpp"
-#include "SettingsSection/InstructionPage.hpp"
-#include "SettingsSection/LicensesPage.hpp"
-#include "SettingsSection/SAbout.hpp"
-#include "SettingsSection/SAccount.hpp"
-#include "SettingsSection/SAppearance.hpp"
-#include "SettingsSection/SAssist.hpp"
-#include "SettingsSection/SDictationPage.hpp"
-#include "SettingsSection/SHotkeys.hpp"
-#include "SettingsSection/SInterpreter.hpp"
-#include "SettingsSection/SModels.hpp"
-#include "SettingsSection/SPermissions.hpp"
-#include "SettingsSection/SPrivacy.hpp"
-#include "SettingsSection/STranslate.hpp"
-#include "SettingsSection/WishesPage.hpp"
-#include "SettingsSection/WordsPage.hpp"
-#include "State/AppState.hpp"
+#include "State/AccountState.hpp"
+#include "State/InterfaceState.hpp"
 #include "State/PermissionsStatus.hpp"
 #include "State/SettingsDraft.hpp"
+#include "State/SettingsState.hpp"
 
 namespace tolvex {
 
@@ -51,24 +35,27 @@ constexpr double fadeShare = 0.12;
 
 }  // namespace
 
-SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* parent)
+SettingsPage::SettingsPage(const InterfaceState& ui, SettingsState& settings, const ServiceLinks& links,
+                           WorkspaceRoute& workspace, const AccountState& account, SectionBuilder sectionPage,
+                           SettingsSection section, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      ui_(ui),
+      settings_(settings),
+      account_(account),
+      sectionPage_(std::move(sectionPage)),
       section_(section),
-      draft_(new SettingsDraft(state.settings(), this)),
+      draft_(new SettingsDraft(settings, this)),
       permissions_(new PermissionsStatus()) {
     permissions_->setParent(this);
-    QPointer<AppState> weakState(&state);
-    draft_->setAutosave([weakState](const std::set<std::string>& keys) {
-        if (weakState) weakState->settings().onSaved(keys);
-    });
+    // The draft autosaves right after a write through these settings, so they are there whenever it does.
+    draft_->setAutosave([&settings](const std::set<std::string>& keys) { settings.onSaved(keys); });
     // Another writer's save (or this page's, once applied) shows in the pages; a turn later, so that a save made
     // inside one of the draft's own writes does not reach back into it.
-    state.settings().version.onChange(
+    settings.version.onChange(
         draft_,
         [this] {
             std::vector<std::string> keys;
-            for (const auto& [key, value] : state_.settings().store().all()) keys.push_back(key);
+            for (const auto& [key, value] : settings_.store().all()) keys.push_back(key);
             draft_->adopt(keys);
         },
         Qt::QueuedConnection);
@@ -78,7 +65,7 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    nav_ = new SettingsNav(state.ui(), state.settings(), state.links(), state.workspace(), section, this);
+    nav_ = new SettingsNav(ui, settings, links, workspace, section, this);
     row->addWidget(nav_);
     auto* column = new QWidget(this);
     body_ = new QVBoxLayout(column);
@@ -88,7 +75,7 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
     failureHolder_ = new QWidget(column);
     auto* failureRow = new QVBoxLayout(failureHolder_);
     failureRow->setContentsMargins(32, 0, 32, 8);
-    failure_ = new SaveProblemStrip(state.settings(), failureHolder_);
+    failure_ = new SaveProblemStrip(settings, failureHolder_);
     failureRow->addWidget(failure_);
     failureHolder_->setVisible(failure_->shown().has_value());
     connect(failure_, &SaveProblemStrip::changed, failureHolder_,
@@ -102,10 +89,10 @@ SettingsPage::SettingsPage(AppState& state, SettingsSection section, QWidget* pa
         sub_ = SettingsSubpage::snapshotNamed(*asked);
     // Every save reloads the texts: the page is laid out again only in another language, so that an editor being
     // typed in keeps its text and the keyboard.
-    state.ui().texts.onChange(this, [this] {
-        if (state_.ui().t().locale() != builtLanguage_) rebuild();
+    ui.texts.onChange(this, [this] {
+        if (ui_.t().locale() != builtLanguage_) rebuild();
     });
-    state.account().signedIn.onChange(this, &SettingsPage::rebuild);
+    account.signedIn.onChange(this, &SettingsPage::rebuild);
     rebuild();
 }
 
@@ -143,7 +130,7 @@ void SettingsPage::applyPanel(const std::optional<std::string>& panel) {
 }
 
 std::string SettingsPage::title() const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     if (!sub_) return t("ws.set." + std::string(SettingsSections::rawValue(section_)));
     switch (sub_->kind) {
         case SettingsSubpage::Kind::instruction:
@@ -159,14 +146,14 @@ std::string SettingsPage::title() const {
 }
 
 std::string SettingsPage::subtitle() const {
-    const auto& t = state_.ui().t();
+    const auto& t = ui_.t();
     if (!sub_) {
-        if (section_ == SettingsSection::account && !state_.account().signedIn()) return t("s.ac.signInNote");
+        if (section_ == SettingsSection::account && !account_.signedIn()) return t("s.ac.signInNote");
         return t("ws.set." + std::string(SettingsSections::rawValue(section_)) + ".sub");
     }
     switch (sub_->kind) {
         case SettingsSubpage::Kind::instruction:
-            return t("s.instructionSub", {{"what", InstructionLink::subject(state_.ui(), sub_->prompt)}});
+            return t("s.instructionSub", {{"what", InstructionLink::subject(ui_, sub_->prompt)}});
         case SettingsSubpage::Kind::words: {
             const auto terms = DictationTerms::list(draft_->text(SettingsKeys::dictationTerms));
             const auto count = static_cast<std::int64_t>(terms.size());
@@ -193,7 +180,7 @@ QWidget* SettingsPage::header() {
     row->setSpacing(10);
     if (sub_)
         row->addWidget(makeBackButton(
-            state_.ui(), "settings.subBack", [this] { closeSubpage(); }, line));
+            ui_, "settings.subBack", [this] { closeSubpage(); }, line));
     auto* title = new KitLabel(this->title(), line);
     QFont titleFont = kit::font(22, kit::FontWeight::bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
@@ -226,7 +213,7 @@ void SettingsPage::renewHeader() {
 }
 
 void SettingsPage::rebuild() {
-    builtLanguage_ = state_.ui().t().locale();
+    builtLanguage_ = ui_.t().locale();
     renewHeader();
     if (scroll_) {
         body_->removeWidget(scroll_);
@@ -245,7 +232,7 @@ void SettingsPage::rebuild() {
     blocks->setContentsMargins(32, 4, 32, 64);
     blocks->setSpacing(16);
     blocks->setAlignment(Qt::AlignTop | Qt::AlignLeading);
-    if (QWidget* page = sectionPage()) blocks->addWidget(page);
+    if (QWidget* page = sectionPage_(*this)) blocks->addWidget(page);
     centring->addWidget(column, 1);
     scroll_ = kit::groundScroll(content, this);
     body_->addWidget(scroll_, 1);
@@ -254,60 +241,6 @@ void SettingsPage::rebuild() {
     scroll_->viewport()->installEventFilter(this);
     placeFade();
     fade_->show();
-}
-
-QWidget* SettingsPage::sectionPage() {
-    // The subpages without a page of their own and the sections whose pages are not here yet show their header
-    // alone.
-    if (sub_) {
-        switch (sub_->kind) {
-            case SettingsSubpage::Kind::words:
-                return new WordsPage(state_.ui(), *draft_);
-            case SettingsSubpage::Kind::wishes:
-                return new WishesPage(state_.ui(), *draft_);
-            case SettingsSubpage::Kind::instruction:
-                return new InstructionPage(state_.ui(), state_.shared(), *draft_, sub_->prompt,
-                                           [this] { closeSubpage(); });
-            case SettingsSubpage::Kind::licenses:
-                return new LicensesPage(state_.ui(), state_.records(), Licenses::folder());
-            default:
-                return nullptr;
-        }
-    }
-    const OpenSubpage open = [this](const SettingsSubpage& sub) { openSubpage(sub); };
-    switch (section_) {
-        case SettingsSection::translate:
-            return new STranslate(state_.ui(), state_.shared(), state_.models(), state_.workspace(), state_.links(),
-                                  state_.account(), *draft_, open);
-        case SettingsSection::assist:
-            return new SAssist(state_.ui(), state_.shared(), state_.models(), state_.workspace(), state_.links(),
-                               state_.account(), *draft_, open);
-        case SettingsSection::models:
-            return new SModels(state_.ui(), state_.settings(), state_.models(), state_.workspace(), state_.links(),
-                               state_.account(), *draft_, open);
-        case SettingsSection::interpreter:
-            return new SInterpreter(state_.ui(), state_.shared(), state_.settings(), state_.models(),
-                                    state_.workspace(), state_.links(), state_.account(), *draft_, open);
-        case SettingsSection::privacy:
-            return new SPrivacy(state_.ui(), state_.records(), state_.workspace(), *draft_, open);
-        case SettingsSection::dictation:
-            return new SDictationPage(state_.ui(), state_.settings(), state_.models(), state_.workspace(),
-                                      state_.links(), state_.account(), *draft_, open);
-        case SettingsSection::appearance:
-            return new SAppearance(state_.ui(), state_.settings(), state_.shared(), *draft_, open);
-        case SettingsSection::hotkeys:
-            return new SHotkeys(state_.ui(), state_.shared(), state_.settings(), *draft_, open, HotkeyCenter::shared());
-        case SettingsSection::permissions:
-            return new SPermissions(state_.ui(), *draft_, open, *permissions_, [this] { requestTrust(); });
-        case SettingsSection::account:
-            return new SAccount(state_.ui(), state_.account(), state_.services(), state_.records().clock(), *draft_,
-                                open);
-        case SettingsSection::about:
-            return new SAbout(state_.ui(), state_.settings(), state_.updates(), state_.models(), state_.services(),
-                              state_.links(), state_.account(), *draft_, open);
-        default:
-            return nullptr;
-    }
 }
 
 void SettingsPage::placeFade() {

@@ -15,12 +15,16 @@ class QVBoxLayout;
 
 namespace tolvex {
 
+class AccountState;
 class AGroundFade;
-class AppState;
+class InterfaceState;
 class SaveProblemStrip;
 class PermissionsStatus;
+class ServiceLinks;
 class SettingsDraft;
 class SettingsNav;
+class SettingsState;
+class WorkspaceRoute;
 
 // The settings area of the main window: the settings sidebar, a header with the title and subtitle of what is
 // shown, and a scrolling column with the section's page or a subpage one of the pages opened. The page owns the
@@ -28,7 +32,8 @@ class SettingsNav;
 // column and tried again with the next one), and the permission record the sidebar and the permissions page show.
 // The main window keeps one page while its route holds a section and hands it each new section, so that the draft,
 // its withheld edits and the permission record survive a switch; an open subpage closes when another section is
-// shown.
+// shown. The sections' pages take roles of the state the page does not use, so the window's wiring hands the page
+// what builds them.
 class SettingsPage : public QWidget {
     Q_OBJECT
 
@@ -36,7 +41,13 @@ public:
     static constexpr int headerWidth = 744;
     static constexpr int columnWidth = 680;
 
-    SettingsPage(AppState& state, SettingsSection section, QWidget* parent = nullptr);
+    // Builds the page of what `page` shows: its subpage, else its section; none shows the header alone. The built
+    // page reaches the draft, the permission record and the subpages through `page`.
+    using SectionBuilder = std::function<QWidget*(SettingsPage& page)>;
+
+    SettingsPage(const InterfaceState& ui, SettingsState& settings, const ServiceLinks& links,
+                 WorkspaceRoute& workspace, const AccountState& account, SectionBuilder sectionPage,
+                 SettingsSection section, QWidget* parent = nullptr);
 
     SettingsSection section() const { return section_; }
     SettingsDraft& draft() const { return *draft_; }
@@ -64,9 +75,11 @@ private:
     void renewHeader();
     QWidget* header();
     void placeFade();
-    QWidget* sectionPage();
 
-    AppState& state_;
+    const InterfaceState& ui_;
+    SettingsState& settings_;
+    const AccountState& account_;
+    SectionBuilder sectionPage_;
     SettingsSection section_;
     std::optional<SettingsSubpage> sub_;
     // Where the keyboard was among the section's stops when a subpage opened: back there once it closes.

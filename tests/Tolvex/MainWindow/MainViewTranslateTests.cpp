@@ -10,6 +10,7 @@
 #include "MainWindow/CorrectDesk.hpp"
 #include "MainWindow/CorrectPage.hpp"
 #include "MainWindow/MainView.hpp"
+#include "MainWindow/MainWindowController.hpp"
 #include "MainWindow/SourcePane.hpp"
 #include "MainWindow/TranslateDesk.hpp"
 #include "MainWindow/TranslatePage.hpp"
@@ -37,7 +38,8 @@ protected:
 
     std::unique_ptr<MainView> shownView(MainView::Opening opening = {}) {
         auto view = std::make_unique<MainView>(
-            *state, [](SettingsTab) {}, std::move(opening), [this] { ++trustRequests; });
+            state->ui(), state->settings(), state->models(), state->records(), state->workspace(), state->links(),
+            MainWindowPages::ofView(*state), [](SettingsTab) {}, std::move(opening), [this] { ++trustRequests; });
         view->resize(1200, 780);
         view->show();
         QApplication::processEvents();

@@ -43,7 +43,8 @@ protected:
     // A main view shown at a size, laid out.
     std::unique_ptr<MainView> shownView(QSize size) {
         auto view = std::make_unique<MainView>(
-            *state, [](SettingsTab) {}, MainView::Opening{});
+            state->ui(), state->settings(), state->models(), state->records(), state->workspace(), state->links(),
+            MainWindowPages::ofView(*state), [](SettingsTab) {}, MainView::Opening{});
         view->resize(size);
         view->show();
         QApplication::processEvents();
@@ -182,7 +183,8 @@ TEST_F(MainWindowTest, TheNarrowRuleFollowsRealResizes) {
         route().setSidebarCollapsed(row.collapsed);
         const int sidebar = row.collapsed ? WorkspaceSidebar::railWidth : WorkspaceSidebar::fullWidth;
         auto view = std::make_unique<MainView>(
-            *state, [](SettingsTab) {}, MainView::Opening{});
+            state->ui(), state->settings(), state->models(), state->records(), state->workspace(), state->links(),
+            MainWindowPages::ofView(*state), [](SettingsTab) {}, MainView::Opening{});
         view->setMinimumSize(0, 0);
         for (const int width : row.workWidths) {
             view->resize(sidebar + width, 700);
@@ -196,7 +198,8 @@ TEST_F(MainWindowTest, TheNarrowRuleFollowsRealResizes) {
 }
 
 TEST_F(MainWindowTest, TheViewIsAtLeast900By600) {
-    const MainView view(*state, [](SettingsTab) {}, {});
+    const MainView view(state->ui(), state->settings(), state->models(), state->records(), state->workspace(),
+                        state->links(), MainWindowPages::ofView(*state), [](SettingsTab) {}, {});
     EXPECT_EQ(view.minimumSize(), QSize(900, 600));
 }
 
@@ -251,7 +254,8 @@ TEST_F(MainWindowTest, TheViewOpensOnTheStoredPage) {
     }
     // A text to correct opens the correct page whatever was stored.
     defaults().setValue("mainWindowView", "dictation");
-    MainView view(*state, [](SettingsTab) {}, {"", std::nullopt, "Fix me"});
+    MainView view(state->ui(), state->settings(), state->models(), state->records(), state->workspace(), state->links(),
+                  MainWindowPages::ofView(*state), [](SettingsTab) {}, {"", std::nullopt, "Fix me"});
     view.show();
     EXPECT_EQ(route().page(), Page::correct);
 }

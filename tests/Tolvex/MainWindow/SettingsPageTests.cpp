@@ -14,6 +14,7 @@
 #include "Kit/Base/FocusRing.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/MainView.hpp"
+#include "MainWindow/MainWindowController.hpp"
 #include "MainWindow/SettingsNav.hpp"
 #include "MainWindow/SettingsPage.hpp"
 #include "SettingsSection/InstructionLink.hpp"
@@ -39,7 +40,8 @@ protected:
     SettingsPage* open(SettingsSection section, std::optional<std::string> panel = std::nullopt) {
         if (!view) {
             view = std::make_unique<MainView>(
-                *state, [](SettingsTab) {}, MainView::Opening{});
+                state->ui(), state->settings(), state->models(), state->records(), state->workspace(), state->links(),
+                MainWindowPages::ofView(*state), [](SettingsTab) {}, MainView::Opening{});
             view->resize(1366, 768);
             view->show();
         }

@@ -27,6 +27,7 @@
 #include "Kit/Text/TextCap.hpp"
 #include "Localization/ModelError.hpp"
 #include "MainWindow/MainView.hpp"
+#include "MainWindow/MainWindowController.hpp"
 #include "OtherApps/TextSystem.hpp"
 #include "PageKit/RecentItems.hpp"
 #include "PageKit/SessionDates.hpp"
@@ -1050,7 +1051,8 @@ TEST_F(SessionPageTest, TheSessionsPageGivesEveryOpenedSessionAFreshPage) {
 TEST_F(SessionPageTest, ASessionOpenedFromTheRecentItemsShowsInTheMainWindow) {
     const auto saved = savedSession(store(), "Recent <b>one</b>", {{"One.", "Один."}});
     MainView view(
-        *state, [](SettingsTab) {}, MainView::Opening{});
+        state->ui(), state->settings(), state->models(), state->records(), state->workspace(), state->links(),
+        MainWindowPages::ofView(*state), [](SettingsTab) {}, MainView::Opening{});
     view.resize(1366, 768);
     view.show();
     const auto items = RecentItems::of(state->settings(), state->records(), 10);

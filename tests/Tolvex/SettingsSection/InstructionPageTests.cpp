@@ -12,6 +12,7 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "MainWindow/MainView.hpp"
+#include "MainWindow/MainWindowController.hpp"
 #include "MainWindow/SettingsPage.hpp"
 #include "SettingsSection/InstructionPage.hpp"
 #include "SettingsSection/SEditor.hpp"
@@ -290,7 +291,8 @@ TEST_F(InstructionPageTest, TheSubpageKeepsItsEditorWhileTypedTextIsSavedAndDone
     // The app takes up every save, its interface language too, as the shell does.
     state->settings().onSaved = [this](const std::set<std::string>&) { state->ui().reloadLocale(); };
     MainView view(
-        *state, [](SettingsTab) {}, MainView::Opening{});
+        state->ui(), state->settings(), state->models(), state->records(), state->workspace(), state->links(),
+        MainWindowPages::ofView(*state), [](SettingsTab) {}, MainView::Opening{});
     view.resize(1366, 768);
     view.show();
     state->workspace().openSettings(SettingsSection::translate, std::nullopt);

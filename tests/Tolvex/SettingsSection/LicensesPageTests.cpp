@@ -15,6 +15,7 @@
 #include "Kit/A/AIconButton.hpp"
 #include "Kit/A/Callout.hpp"
 #include "Kit/Text/KitLabel.hpp"
+#include "MainWindow/MainWindowController.hpp"
 #include "MainWindow/SettingsPage.hpp"
 #include "Notices/Licenses.hpp"
 #include "OtherApps/TextSystem.hpp"
@@ -158,7 +159,8 @@ TEST_F(LicensesPageTest, MovesThroughEveryOccurrenceAndCountsThem) {
 }
 
 TEST_F(LicensesPageTest, OpensAsTheSettingsSubpage) {
-    SettingsPage settings(*state, SettingsSection::privacy);
+    SettingsPage settings(state->ui(), state->settings(), state->links(), state->workspace(), state->account(),
+                          MainWindowPages::ofSettings(*state), SettingsSection::privacy);
     settings.openSubpage(SettingsSubpage::of(SettingsSubpage::Kind::licenses));
     EXPECT_TRUE(settings.findChild<LicensesPage*>());
 }

@@ -12,6 +12,7 @@
 #include "Kit/Text/KitText.hpp"
 #include "Kit/Text/LanguageNames.hpp"
 #include "MainWindow/MainView.hpp"
+#include "MainWindow/MainWindowController.hpp"
 #include "MainWindow/SettingsPage.hpp"
 #include "SettingsSection/AppearanceChoices.hpp"
 #include "SettingsSection/SAppearance.hpp"
@@ -204,7 +205,8 @@ TEST_F(SAppearanceTest, AChoiceTheFileDoesNotTakeStaysAnEditForTheNextWrite) {
 TEST_F(SAppearanceTest, ASkinTheFileDoesNotTakeIsSaidAboveTheSection) {
     start();
     MainView view(
-        *state, [](SettingsTab) {}, MainView::Opening{});
+        state->ui(), state->settings(), state->models(), state->records(), state->workspace(), state->links(),
+        MainWindowPages::ofView(*state), [](SettingsTab) {}, MainView::Opening{});
     view.resize(1366, 768);
     view.show();
     state->workspace().openSettings(SettingsSection::appearance, std::nullopt);

@@ -13,6 +13,7 @@
 #include "Kit/Style/A.hpp"
 #include "Kit/Style/Metrics.hpp"
 #include "MainWindow/MainView.hpp"
+#include "MainWindow/MainWindowController.hpp"
 #include "MainWindow/SettingsPage.hpp"
 #include "State/SettingsSection.hpp"
 #include "State/WorkspaceRoute.hpp"
@@ -48,7 +49,8 @@ TEST_F(WholeLabelsTest, EveryButtonOfEverySectionKeepsItsWholeLabel) {
         // The longest state of the about page's header: the check failed, its pill beside the button.
         state->updates().updateCheck.set(UpdatesState::Check::failed);
         MainView view(
-            *state, [](SettingsTab) {}, MainView::Opening{});
+            state->ui(), state->settings(), state->models(), state->records(), state->workspace(), state->links(),
+            MainWindowPages::ofView(*state), [](SettingsTab) {}, MainView::Opening{});
         view.resize(laptopWidth, laptopHeight);
         view.show();
         for (const SettingsSection section : SettingsSections::allCases) {
@@ -78,7 +80,8 @@ TEST_F(WholeLabelsTest, AFailedUpdateCheckWrapsItsReasonBesideTheWholeCheckButto
         start();
         state->updates().updateCheck.set(UpdatesState::Check::failed);
         MainView view(
-            *state, [](SettingsTab) {}, MainView::Opening{});
+            state->ui(), state->settings(), state->models(), state->records(), state->workspace(), state->links(),
+            MainWindowPages::ofView(*state), [](SettingsTab) {}, MainView::Opening{});
         view.resize(laptopWidth, laptopHeight);
         view.show();
         state->workspace().openSettings(SettingsSection::about, std::nullopt);
