@@ -48,7 +48,7 @@ protected:
         return std::make_unique<WhisperServer>(
             test::helperDir() / "whisper-server",
             model.empty() ? (test::modelsDir() / "ggml-tiny-random.bin").string() : model,
-            (test::modelsDir() / "ggml-silero-vad.bin").string(), 2, false, std::move(pickPort));
+            (test::modelsDir() / "ggml-silero-vad.bin").string(), [] { return 2; }, false, std::move(pickPort));
     }
 
     static HttpData get(int port, std::optional<std::string> authorization) {
@@ -236,7 +236,7 @@ protected:
 
     std::unique_ptr<WhisperServer> make(ServerPort::Check stillServes = ServingCheck::make()) {
         return std::make_unique<WhisperServer>(
-            "/unused/whisper-server", "model.bin", "vad.bin", 3, true, freePort,
+            "/unused/whisper-server", "model.bin", "vad.bin", [] { return 3; }, true, freePort,
             [] {
                 return std::map<std::string, std::string>{{"PATH", "/usr/bin"}};
             },
@@ -296,7 +296,7 @@ TEST_F(WhisperStandInTest, ACallerWaitingForAStartThatMovesSharesItOnTheNewPort)
         return Subprocess::Command{"/usr/bin/python3", all};
     };
     WhisperServer server(
-        "/unused/whisper-server", "model.bin", "vad.bin", 3, true, pickPort,
+        "/unused/whisper-server", "model.bin", "vad.bin", [] { return 3; }, true, pickPort,
         [] {
             return std::map<std::string, std::string>{{"PATH", "/usr/bin"}};
         },
@@ -440,7 +440,7 @@ class WhisperDeadlineTest : public ::testing::Test {
 protected:
     std::unique_ptr<WhisperServer> make(const char* script) {
         return std::make_unique<WhisperServer>(
-            "/unused/whisper-server", "model.bin", "vad.bin", 1, false, freePort,
+            "/unused/whisper-server", "model.bin", "vad.bin", [] { return 1; }, false, freePort,
             [] {
                 return std::map<std::string, std::string>{{"PATH", "/usr/bin"}};
             },
