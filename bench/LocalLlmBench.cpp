@@ -100,9 +100,10 @@ LocalLlmModel benchModel(const std::filesystem::path& file) {
     return model;
 }
 
-// The median of `requests` direct requests to llama-server started as the app starts it, with `threads` when given.
-double directMedian(const LocalLlmModel& model, const std::filesystem::path& file, int requests,
-                    std::optional<int> threads) {
+// The median of `requests` direct requests to llama-server started as the app starts it, with `threads` when given,
+// and the threads it ran with.
+bench::Measured directMedian(const LocalLlmModel& model, const std::filesystem::path& file, int requests,
+                             std::optional<int> threads) {
     LocalLlmServer server([] { return std::int64_t{-1}; }, 60s, freePort,
                           [](const LocalLlmModel&) { return EngineDevice::cpu; }, {}, {}, launcher(threads));
     const int port = server.ensureRunning(model, file);
@@ -113,8 +114,9 @@ double directMedian(const LocalLlmModel& model, const std::filesystem::path& fil
         std::this_thread::sleep_for(pauseBefore);
         times.push_back(bench::milliseconds([&] { postDirectly(port, server.apiKey(), body); }));
     }
+    const int ran = threads.value_or(server.threads());
     server.stopAndWait();
-    return median(times);
+    return {median(times), ran};
 }
 
 int compareThreads(int argc, char** argv) {
@@ -123,8 +125,7 @@ int compareThreads(int argc, char** argv) {
         argc > 3 ? std::filesystem::path(argv[3]) : std::filesystem::path(TOLVEX_BENCH_MODELS_DIR) / "tiny-random.gguf";
     const auto model = benchModel(file);
     std::printf("chat request of %d tokens, %d requests, model %s\n", answerTokens, requests, file.filename().c_str());
-    bench::sweepUnderLoad(EngineThreads::count(),
-                          [&](std::optional<int> threads) { return directMedian(model, file, requests, threads); });
+    bench::sweepUnderLoad([&](std::optional<int> threads) { return directMedian(model, file, requests, threads); });
     return 0;
 }
 

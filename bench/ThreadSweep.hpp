@@ -24,10 +24,17 @@ inline std::vector<int> sweptThreads() {
     return counts;
 }
 
-// The engine's time as the app starts it (`measure` given none) against each count of the sweep, first with the
-// machine as it is, then with one other process spinning on one of the usable processors: prints the medians in
-// milliseconds that `measure` gives and, for each load, the app's against the best of the sweep.
-inline void sweepUnderLoad(int appThreads, const std::function<double(std::optional<int>)>& measure) {
+// A median in milliseconds and the threads the engine ran with.
+struct Measured {
+    double milliseconds = 0;
+    int threads = 0;
+};
+
+// The engine's time as the app starts it (`measure` given none, the engine then counting its threads as it starts)
+// against each count of the sweep, first with the machine as it is, then with one other process spinning on one of
+// the usable processors: prints the medians that `measure` gives and, for each load, the app's against the best of
+// the sweep.
+inline void sweepUnderLoad(const std::function<Measured(std::optional<int>)>& measure) {
     for (const bool busy : {false, true}) {
         std::optional<BusyProcessor> load;
         if (busy) load.emplace();
@@ -35,19 +42,19 @@ inline void sweepUnderLoad(int appThreads, const std::function<double(std::optio
             std::printf("one other process spinning on processor %d\n", load->processor());
         else
             std::printf("no load of our own\n");
-        const double app = measure(std::nullopt);
-        std::printf("  as the app starts it (%d threads): median %.2f ms\n", appThreads, app);
+        const Measured app = measure(std::nullopt);
+        std::printf("  as the app starts it (%d threads): median %.2f ms\n", app.threads, app.milliseconds);
         double best = std::numeric_limits<double>::infinity();
         int bestThreads = 0;
         for (const int threads : sweptThreads()) {
-            const double time = measure(threads);
+            const double time = measure(threads).milliseconds;
             std::printf("  %2d threads: median %.2f ms\n", threads, time);
             if (time < best) {
                 best = time;
                 bestThreads = threads;
             }
         }
-        std::printf("  the app's against the best (%d threads): ratio %.3f\n", bestThreads, app / best);
+        std::printf("  the app's against the best (%d threads): ratio %.3f\n", bestThreads, app.milliseconds / best);
     }
 }
 

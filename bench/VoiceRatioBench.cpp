@@ -371,7 +371,10 @@ void printSteps(int runs, const cpu_set_t& own, const cpu_set_t& left, const std
 }  // namespace
 
 // The median of `runs` sentences of the engine in this process, with `threads` for each graph that speaks.
-double engineMedian(const std::filesystem::path& modelDir, const std::string& sentence, int runs, int threads) {
+// The median of `runs` syntheses by an engine of `threads` threads, or of those the app's count gives now.
+bench::Measured engineMedian(const std::filesystem::path& modelDir, const std::string& sentence, int runs,
+                             std::optional<int> given) {
+    const int threads = given.value_or(EngineThreads::count());
     Engine engine(modelDir.string(), threads);
     engine.speak(sentence, lang, "F1", 1.0F, steps, 0.2);  // warms the sessions: not measured
     std::vector<double> times;
@@ -379,7 +382,7 @@ double engineMedian(const std::filesystem::path& modelDir, const std::string& se
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         times.push_back(bench::milliseconds([&] { engine.speak(sentence, lang, "F1", 1.0F, steps, 0.2); }));
     }
-    return bench::median(times);
+    return {bench::median(times), threads};
 }
 
 int main(int argc, char** argv) {
@@ -389,11 +392,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path modelDir = argc > first + 1 ? argv[first + 1] : TOLVEX_BENCH_WIDE_VOICE;
     const std::string sentence = "The first sound of a translated sentence should follow its text at once.";
     if (busy) {
-        const int app = EngineThreads::count();
         std::printf("sentence: %zu characters, %d steps, %d runs\n", sentence.size(), steps, runs);
-        bench::sweepUnderLoad(app, [&](std::optional<int> threads) {
-            return engineMedian(modelDir, sentence, runs, threads.value_or(app));
-        });
+        bench::sweepUnderLoad(
+            [&](std::optional<int> threads) { return engineMedian(modelDir, sentence, runs, threads); });
         return 0;
     }
 

@@ -26,6 +26,7 @@
 #include "App/HelperBinaries.hpp"
 #include "BenchSupport.hpp"
 #include "Concurrency/ManualMainQueue.hpp"
+#include "Processes/EngineThreads.hpp"
 #include "Processes/FreePort.hpp"
 #include "Recognition/Dictation.hpp"
 #include "Recognition/WhisperServerPool.hpp"
@@ -84,11 +85,13 @@ void postDirectly(int port, const std::string& key, const std::string& wav) {
     if (status != 200) throw std::runtime_error("direct request failed with status " + std::to_string(status));
 }
 
-// The median of `runs` direct requests to a whisper-server of `threads` threads.
-double directMedian(const std::filesystem::path& binary, const std::string& model, const std::string& vad, int runs,
-                    int threads) {
-    WhisperServerPool pool([] { return -1; }, [] { return false; });
-    auto server = pool.acquire(binary, model, vad, threads);
+// The median of `runs` direct requests to a whisper-server of `threads` threads, or of those the app's count gives
+// at its start, and the threads it ran with.
+bench::Measured directMedian(const std::filesystem::path& binary, const std::string& model, const std::string& vad,
+                             int runs, std::optional<int> threads) {
+    const std::function<int()> count = threads ? std::function<int()>([given = *threads] { return given; })
+                                               : std::function<int()>(EngineThreads::count);
+    auto server = std::make_unique<WhisperServer>(binary, model, vad, count, false, freePort);
     const int port = server->start();
     const std::string wav = Dictation::encodeWav(clip(5.0), 16000);
     postDirectly(port, server->apiKey(), wav);  // the first request loads caches: not measured
@@ -97,8 +100,9 @@ double directMedian(const std::filesystem::path& binary, const std::string& mode
         std::this_thread::sleep_for(pauseBefore);
         times.push_back(bench::milliseconds([&] { postDirectly(port, server->apiKey(), wav); }));
     }
-    pool.stop();
-    return median(times);
+    const int ran = server->threads();
+    server->stop();
+    return {median(times), ran};
 }
 
 }  // namespace
@@ -118,14 +122,12 @@ int main(int argc, char** argv) {
         if (!binary) throw std::runtime_error("whisper-server is not in the helper folder");
         if (busy) {
             std::printf("5 s clip, %d runs, model %s\n", runs, std::filesystem::path(model).filename().c_str());
-            const int app = WhisperServer::recognitionThreads();
-            bench::sweepUnderLoad(app, [&](std::optional<int> threads) {
-                return directMedian(*binary, model, vad, runs, threads.value_or(app));
-            });
+            bench::sweepUnderLoad(
+                [&](std::optional<int> threads) { return directMedian(*binary, model, vad, runs, threads); });
             return 0;
         }
         WhisperServerPool pool([] { return -1; }, [] { return false; });
-        auto server = pool.acquire(*binary, model, vad, 4);
+        auto server = pool.acquire(*binary, model, vad);
         const int port = server->start();
         const auto samples = clip(5.0);
         const std::string wav = Dictation::encodeWav(samples, 16000);

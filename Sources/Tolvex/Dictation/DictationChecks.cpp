@@ -157,9 +157,8 @@ bool DictationChecks::compareEngines(const std::vector<float>& sound,
     if (!program) return true;
     const WhisperModelManager& models = service_.context().models.whisperModels();
     WhisperServerPool& pool = service_.context().models.whisperPool();
-    const int threads = WhisperServer::recognitionThreads();
     const auto server = pool.acquire(*program, (models.dir() / models.model().name).string(),
-                                     (models.dir() / models.vad().name).string(), threads);
+                                     (models.dir() / models.vad().name).string());
     bool timed = true;
     try {
         timeServer(*server, sound, languages);

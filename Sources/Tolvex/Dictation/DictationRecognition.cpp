@@ -15,6 +15,7 @@
 #include "Localization/UILanguage.hpp"
 #include "ModelFiles/ModelDeviceResolver.hpp"
 #include "Processes/EngineEnvironment.hpp"
+#include "Processes/EngineThreads.hpp"
 #include "Recognition/CloudSpeechRecognizer.hpp"
 #include "Recognition/DictationTerms.hpp"
 #include "Recognition/DictationText.hpp"
@@ -257,9 +258,9 @@ std::string DictationRecognition::transcribeOnceFor(const Life& life, std::vecto
     });
     if (!run) throw CancellationError();
     if (!run->cli) throw ModelError::keyed("err.helperMissing", {{"name", "whisper-cli"}});
-    return Dictation::transcribeWithCli(
-        samples, *run->cli, run->model, run->vad, language, WhisperServer::recognitionThreads(), run->gpu,
-        EngineEnvironment::of(DebugEnvironment::values()), Subprocess::disclaimed, stop);
+    return Dictation::transcribeWithCli(samples, *run->cli, run->model, run->vad, language, EngineThreads::count(),
+                                        run->gpu, EngineEnvironment::of(DebugEnvironment::values()),
+                                        Subprocess::disclaimed, stop);
 }
 
 // The first that applies: the installed factory, the cloud, the local server when recording will use it, or none
@@ -282,8 +283,7 @@ bool DictationRecognition::choose(const Languages& spoken) {
     if (!program) return preview;
     WhisperServerPool& pool = context_.models.whisperPool();
     if (!preview && spoken.extras.empty() && !pool.keepsLoaded()) return preview;
-    const auto server = pool.acquire(*program, (models.dir() / models.model().name).string(), vadPath,
-                                     WhisperServer::recognitionThreads());
+    const auto server = pool.acquire(*program, (models.dir() / models.model().name).string(), vadPath);
     server_ = server;
     startServerEarly(server);
     return preview;

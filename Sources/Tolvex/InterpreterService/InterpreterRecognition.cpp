@@ -89,8 +89,7 @@ std::shared_ptr<SpeechRecognizer> InterpreterRecognition::acquireServer() {
             [](const std::string& line) { debugLog("interpreter", [line] { return line; }); });
     const auto program = HelperBinaries::path("whisper-server");
     if (!program) return nullptr;
-    return models_.whisperPool().acquire(*program, (models.dir() / models.model().name).string(), vadPath,
-                                         WhisperServer::recognitionThreads());
+    return models_.whisperPool().acquire(*program, (models.dir() / models.model().name).string(), vadPath);
 }
 
 void InterpreterRecognition::releaseServer() {

@@ -32,7 +32,7 @@ LocalLlmServer::LocalLlmServer(std::function<std::int64_t()> idleMinutes, std::c
       disclaim_(std::move(disclaim)),
       device_(std::move(device)),
       clock_(clock),
-      slot_(mutex_, std::move(pickPort), healthProbe(), std::move(stillServes), clock),
+      slot_(mutex_, std::move(pickPort), healthProbe(), std::move(stillServes), clock, EngineThreads::count),
       idleQueue_(clock) {}
 
 LocalLlmServer::~LocalLlmServer() { stop(); }
@@ -63,6 +63,11 @@ ServerProbe LocalLlmServer::healthProbe() {
             .exitedKey = "err.localExited",
             .timeoutKey = "err.localStartTimeout",
             .takenKey = "err.localPortTaken"};
+}
+
+int LocalLlmServer::threads() const {
+    std::lock_guard lock(mutex_);
+    return slot_.threads();
 }
 
 bool LocalLlmServer::isRunning() const {
@@ -145,11 +150,10 @@ void LocalLlmServer::end() {
 }
 
 std::shared_ptr<platform::Process> LocalLlmServer::spawn(const LocalLlmModel& model, const std::filesystem::path& path,
-                                                         int port) {
+                                                         int port, int threads) {
     const auto program = llamaServer_();
     if (!program) throw ModelError::keyed("err.helperMissing", {{"name", "llama-server"}});
-    const auto command =
-        disclaim_(*program, arguments(path, port, launchDevice_, model.instruct, EngineThreads::count()));
+    const auto command = disclaim_(*program, arguments(path, port, launchDevice_, model.instruct, threads));
     auto environment = EngineEnvironment::of(environment_());
     environment["LLAMA_API_KEY"] = apiKey_;
     environment[std::string(EngineEnvironment::serverMarker)] = "1";
@@ -169,7 +173,7 @@ int LocalLlmServer::ensureRunning(const LocalLlmModel& model, const std::filesys
                             launchDevice_ = device;
                             return replaced;
                         },
-                        [this, model, path](int port) { return spawn(model, path, port); }, stop);
+                        [this, model, path](int port, int threads) { return spawn(model, path, port, threads); }, stop);
 }
 
 }  // namespace tolvex

@@ -64,6 +64,7 @@ public:
     bool isRunning() const;                             // a process exists and runs
     bool busy() const;                                  // a request is between begin() and end()
     std::optional<EngineDevice> runningDevice() const;  // the device of the running process, if one runs
+    int threads() const;  // the compute threads the last process was started with; 0 before the first start
 
     // Makes sure llama-server runs the model file `path` of `model` on the device chosen for it, and gives the port
     // on which it answers. Throws ModelError ("err.helperMissing", "err.localExited", "err.localPortTaken",
@@ -84,7 +85,8 @@ public:
                                               bool instruct, int threads);
 
 private:
-    std::shared_ptr<platform::Process> spawn(const LocalLlmModel& model, const std::filesystem::path& path, int port);
+    std::shared_ptr<platform::Process> spawn(const LocalLlmModel& model, const std::filesystem::path& path, int port,
+                                             int threads);
     static ServerProbe healthProbe();
     void cancelIdleLocked();
     // Clears the process and the start; gives the start back to be released outside the lock.

@@ -25,12 +25,13 @@ bool answers(const HttpRequest& request, std::stop_token stop) {
 }  // namespace
 
 ServerSlot::ServerSlot(std::mutex& mutex, std::function<int()> pickPort, ServerProbe probe,
-                       ServerPort::Check stillServes, Clock& clock)
+                       ServerPort::Check stillServes, Clock& clock, std::function<int()> threads)
     : mutex_(mutex),
       pickPort_(std::move(pickPort)),
       probe_(std::move(probe)),
       stillServes_(std::move(stillServes)),
-      clock_(clock) {}
+      clock_(clock),
+      countThreads_(std::move(threads)) {}
 
 int ServerSlot::ensure(const std::function<bool()>& matches,
                        const std::function<std::shared_ptr<ServerLaunch>()>& replace, Spawn spawn,
@@ -38,14 +39,22 @@ int ServerSlot::ensure(const std::function<bool()>& matches,
     // Declared before the lock, so that a start dropped here is released after it: releasing the last hold on a
     // start waits for its work, which may be waiting for the lock. (A start that was waited for has no work left.)
     std::shared_ptr<ServerLaunch> launch;
+    std::shared_ptr<ServerLaunch> launchMeanwhile;
     std::shared_ptr<ServerLaunch> replaced;
     std::unique_lock lock(mutex_);
     if (const auto port = reuse(lock, launch, matches, stop)) return *port;
 
+    // The count may wait, and the owner's readers must not: it is taken outside the lock, and a start that another
+    // caller made meanwhile is shared as above.
+    lock.unlock();
+    const int threads = countThreads_();
+    lock.lock();
+    if (const auto port = reuse(lock, launchMeanwhile, matches, stop)) return *port;
+
     // A fresh start, decided under the same hold of the lock as the look above, so that callers that arrive
     // together share one start.
     replaced = replace();
-    return startAfresh(lock, replaced, std::move(spawn), stop);
+    return startAfresh(lock, replaced, std::move(spawn), threads, stop);
 }
 
 // The check that the process still owns its port reads kernel tables, so it runs outside the lock.
@@ -69,12 +78,14 @@ std::optional<int> ServerSlot::reuse(std::unique_lock<std::mutex>& lock, std::sh
 }
 
 int ServerSlot::startAfresh(std::unique_lock<std::mutex>& lock, std::shared_ptr<ServerLaunch>& replaced, Spawn spawn,
-                            std::stop_token stop) {
+                            int threads, std::stop_token stop) {
     const int port = pickPort_();
-    process_ = spawn(port);
+    threads_ = threads;
+    process_ = spawn(port, threads);
     auto launch = ServerLaunch::start(
-        [this, port, process = process_, spawn = std::move(spawn)](const ServerLaunch* self, std::stop_token taskStop) {
-            return readiness(port, process, spawn, self, taskStop);
+        [this, port, threads, process = process_, spawn = std::move(spawn)](const ServerLaunch* self,
+                                                                            std::stop_token taskStop) {
+            return readiness(port, process, spawn, threads, self, taskStop);
         },
         [this](const ServerLaunch* self) { failed(self); });
     ready_ = launch;
@@ -100,14 +111,14 @@ void ServerSlot::failed(const ServerLaunch* launch) {
     process_.reset();
 }
 
-int ServerSlot::readiness(int port, std::shared_ptr<platform::Process> process, const Spawn& spawn,
+int ServerSlot::readiness(int port, std::shared_ptr<platform::Process> process, const Spawn& spawn, int threads,
                           const ServerLaunch* launch, std::stop_token stop) {
     const auto deadline = clock_.now() + probe_.limit;
     const auto relaunch = [&](int newPort) {
         std::lock_guard lock(mutex_);
         if (ready_.get() != launch) throw CancellationError();
         ServerProcess::end(process_);
-        process_ = spawn(newPort);
+        process_ = spawn(newPort, threads);
         return process_;
     };
     const auto listening = ServerLaunch::awaitListener(port, process, deadline, pickPort_, relaunch, stop, clock_);

@@ -32,16 +32,21 @@ struct ServerProbe {
 // start waits for its work, which may be waiting for that lock.
 class ServerSlot {
 public:
-    // Launches the server on the port given and returns its process; called under the owner's lock.
-    using Spawn = std::function<std::shared_ptr<platform::Process>(int port)>;
+    // Launches the server on the port given with the compute threads given and returns its process; called under
+    // the owner's lock.
+    using Spawn = std::function<std::shared_ptr<platform::Process>(int port, int threads)>;
 
+    // `threads` counts the compute threads of each fresh start (kept for its moves to other ports); it may wait,
+    // so it is asked outside the lock.
     ServerSlot(std::mutex& mutex, std::function<int()> pickPort, ServerProbe probe, ServerPort::Check stillServes,
-               Clock& clock);
+               Clock& clock, std::function<int()> threads);
 
     // Under the lock: a process exists and runs.
     bool running() const { return process_ && process_->isRunning(); }
     // Under the lock: the last process launched, running or not; none after clear().
     const std::shared_ptr<platform::Process>& process() const { return process_; }
+    // Under the lock: the compute threads of the last start; 0 before the first.
+    int threads() const { return threads_; }
 
     // Gives the port on which the server answers, sharing the current start while `matches` and its process
     // still serves its port; otherwise starts afresh: `replace` gives up the current start (clear() and the
@@ -60,9 +65,9 @@ private:
                              const std::function<bool()>& matches, std::stop_token stop);
     // Launches on a fresh port and starts the readiness work, then releases `lock` and `replaced` and waits.
     int startAfresh(std::unique_lock<std::mutex>& lock, std::shared_ptr<ServerLaunch>& replaced, Spawn spawn,
-                    std::stop_token stop);
-    int readiness(int port, std::shared_ptr<platform::Process> process, const Spawn& spawn, const ServerLaunch* launch,
-                  std::stop_token stop);
+                    int threads, std::stop_token stop);
+    int readiness(int port, std::shared_ptr<platform::Process> process, const Spawn& spawn, int threads,
+                  const ServerLaunch* launch, std::stop_token stop);
     void failed(const ServerLaunch* launch);
 
     std::mutex& mutex_;
@@ -70,9 +75,11 @@ private:
     const ServerProbe probe_;
     const ServerPort::Check stillServes_;
     Clock& clock_;
+    const std::function<int()> countThreads_;
 
     std::shared_ptr<platform::Process> process_;  // guarded by mutex_
     std::shared_ptr<ServerLaunch> ready_;         // guarded by mutex_
+    int threads_ = 0;                             // guarded by mutex_
 };
 
 }  // namespace tolvex

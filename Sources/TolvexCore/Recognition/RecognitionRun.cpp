@@ -6,6 +6,7 @@
 #include "App/HelperBinaries.hpp"
 #include "Files/FileBytes.hpp"
 #include "Localization/ModelError.hpp"
+#include "Processes/EngineThreads.hpp"
 #include "Processes/FreePort.hpp"
 
 namespace tolvex {
@@ -35,7 +36,7 @@ std::unique_ptr<RecognitionRun> RecognitionRun::open(EngineDevice device, const 
     if (!samples) {
         throw ModelError::keyed("err.helperMissing", {{"name", std::string(DeviceDiagnostics::sampleFile)}});
     }
-    auto server = std::make_unique<WhisperServer>(*program, modelPath, vadPath, WhisperServer::recognitionThreads(),
+    auto server = std::make_unique<WhisperServer>(*program, modelPath, vadPath, EngineThreads::count,
                                                   device == EngineDevice::gpu, freePort);
     try {
         server->start(stop);

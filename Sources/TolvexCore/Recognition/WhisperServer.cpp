@@ -11,7 +11,6 @@
 #include "Net/HTTP.hpp"
 #include "Net/NetworkErrors.hpp"
 #include "Processes/EngineEnvironment.hpp"
-#include "Processes/EngineThreads.hpp"
 #include "Processes/ServerPort.hpp"
 #include "Processes/ServerProcess.hpp"
 #include "Recognition/DictationTerms.hpp"
@@ -65,19 +64,19 @@ const std::map<std::string, std::string>& WhisperLanguages::names() {
     return table;
 }
 
-WhisperServer::WhisperServer(std::filesystem::path binary, std::string modelPath, std::string vadPath, int threads,
-                             bool gpu, std::function<int()> pickPort, std::function<Environment()> environment,
-                             Dictation::Launcher disclaim, Clock& clock, ServerPort::Check stillServes)
+WhisperServer::WhisperServer(std::filesystem::path binary, std::string modelPath, std::string vadPath,
+                             std::function<int()> threads, bool gpu, std::function<int()> pickPort,
+                             std::function<Environment()> environment, Dictation::Launcher disclaim, Clock& clock,
+                             ServerPort::Check stillServes)
     : binary_(std::move(binary)),
       modelPath_(std::move(modelPath)),
       vadPath_(std::move(vadPath)),
-      threads_(threads),
       gpu_(gpu),
       apiKey_(ServerProcess::bearerKey()),
       environment_(environment ? std::move(environment) : [] { return DebugEnvironment::values(); }),
       disclaim_(std::move(disclaim)),
       clock_(clock),
-      slot_(mutex_, std::move(pickPort), rootProbe(), std::move(stillServes), clock) {}
+      slot_(mutex_, std::move(pickPort), rootProbe(), std::move(stillServes), clock, std::move(threads)) {}
 
 ServerProbe WhisperServer::rootProbe() const {
     return {.request =
@@ -102,9 +101,9 @@ void WhisperServer::stop() {
     launch = slot_.clear();
 }
 
-std::shared_ptr<platform::Process> WhisperServer::spawn(int port) {
+std::shared_ptr<platform::Process> WhisperServer::spawn(int port, int threads) {
     std::vector<std::string> args{"-m",     modelPath_,           "--host", "127.0.0.1",
-                                  "--port", std::to_string(port), "-t",     std::to_string(threads_)};
+                                  "--port", std::to_string(port), "-t",     std::to_string(threads)};
     for (auto& arg : Dictation::vadArgs(vadPath_)) args.push_back(std::move(arg));
     if (!gpu_) args.push_back("-ng");
     const auto command = disclaim_(binary_, args);
@@ -114,12 +113,15 @@ std::shared_ptr<platform::Process> WhisperServer::spawn(int port) {
     return Subprocess::spawn(command.executable, command.arguments, environment);
 }
 
-int WhisperServer::recognitionThreads() { return EngineThreads::count(); }
+int WhisperServer::threads() const {
+    std::lock_guard lock(mutex_);
+    return slot_.threads();
+}
 
 int WhisperServer::start(std::stop_token stop) {
     if (stop.stop_requested()) throw CancellationError();
-    return slot_.ensure([] { return true; }, [this] { return slot_.clear(); }, [this](int port) { return spawn(port); },
-                        stop);
+    return slot_.ensure([] { return true; }, [this] { return slot_.clear(); },
+                        [this](int port, int threads) { return spawn(port, threads); }, stop);
 }
 
 WhisperServer::Form WhisperServer::fields(const WhisperOptions& options) {

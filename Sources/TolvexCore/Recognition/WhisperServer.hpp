@@ -44,13 +44,14 @@ public:
     // The most samples language detection sends (30 s).
     static constexpr std::size_t detectSamples = 480000;
 
-    // Starts nothing. `environment` gives the snapshot the child's environment is cut from (the debug
-    // environment by default); `disclaim` puts soloexec in front of the program by default; `stillServes` checks
-    // a running server before each reuse.
-    WhisperServer(std::filesystem::path binary, std::string modelPath, std::string vadPath, int threads, bool gpu,
-                  std::function<int()> pickPort, std::function<Environment()> environment = {},
-                  Dictation::Launcher disclaim = Subprocess::disclaimed, Clock& clock = Clock::real(),
-                  ServerPort::Check stillServes = ServingCheck::make());
+    // Starts nothing. `threads` counts the compute threads of each start (EngineThreads::count in the app); it may
+    // wait, and is asked on the thread that starts the server. `environment` gives the snapshot the child's
+    // environment is cut from (the debug environment by default); `disclaim` puts soloexec in front of the program
+    // by default; `stillServes` checks a running server before each reuse.
+    WhisperServer(std::filesystem::path binary, std::string modelPath, std::string vadPath,
+                  std::function<int()> threads, bool gpu, std::function<int()> pickPort,
+                  std::function<Environment()> environment = {}, Dictation::Launcher disclaim = Subprocess::disclaimed,
+                  Clock& clock = Clock::real(), ServerPort::Check stillServes = ServingCheck::make());
     // Ends the process (without waiting for it) and the readiness work.
     ~WhisperServer();
     WhisperServer(const WhisperServer&) = delete;
@@ -66,9 +67,8 @@ public:
     void prepare(std::stop_token stop = {}) override { start(stop); }
 
     bool gpu() const { return gpu_; }
-    int threads() const { return threads_; }
-    // The threads recognition takes here: those of every engine (EngineThreads::count()).
-    static int recognitionThreads();
+    // The compute threads the last process was started with; 0 before the first start.
+    int threads() const;
     bool isCloud() const override { return false; }
     // The bearer key (72 characters); never logged.
     const std::string& apiKey() const { return apiKey_; }
@@ -91,21 +91,20 @@ public:
     static Form fields(const WhisperOptions& options);
 
 private:
-    std::shared_ptr<platform::Process> spawn(int port);
+    std::shared_ptr<platform::Process> spawn(int port, int threads);
     ServerProbe rootProbe() const;
     std::string post(Dictation::Samples samples, const Form& form, Timeout timeout, std::stop_token stop);
 
     const std::filesystem::path binary_;
     const std::string modelPath_;
     const std::string vadPath_;
-    const int threads_;
     const bool gpu_;
     const std::string apiKey_;
     const std::function<Environment()> environment_;
     const Dictation::Launcher disclaim_;
     Clock& clock_;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     ServerSlot slot_;  // guarded by mutex_
 };
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "Processes/EngineThreads.hpp"
 #include "Processes/FreePort.hpp"
 #include "Settings/SettingsStore.hpp"
 
@@ -11,7 +12,6 @@ namespace tolvex {
 
 namespace {
 
-// The thread count is left out: a later acquisition with another count reuses the loaded server.
 std::string configurationKey(const WhisperServerPool::Config& config) {
     return config.binary.string() + "\n" + config.modelPath + "\n" + config.vadPath + "\n" +
            (config.gpu ? "gpu" : "cpu");
@@ -34,15 +34,14 @@ WhisperServerPool::WhisperServerPool(std::function<int()> idleMinutes, std::func
 WhisperServerPool::~WhisperServerPool() { cancelIdleStop(); }
 
 std::shared_ptr<WhisperServer> WhisperServerPool::defaultFactory(const Config& config) {
-    return std::make_shared<WhisperServer>(config.binary, config.modelPath, config.vadPath, config.threads, config.gpu,
-                                           freePort);
+    return std::make_shared<WhisperServer>(config.binary, config.modelPath, config.vadPath, EngineThreads::count,
+                                           config.gpu, freePort);
 }
 
 std::shared_ptr<WhisperServer> WhisperServerPool::acquire(const std::filesystem::path& binary,
-                                                          const std::string& modelPath, const std::string& vadPath,
-                                                          int threads) {
+                                                          const std::string& modelPath, const std::string& vadPath) {
     cancelIdleStop();
-    const Config config{binary, modelPath, vadPath, threads, gpu_()};
+    const Config config{binary, modelPath, vadPath, gpu_()};
     auto key = configurationKey(config);
     if (server_ && key != key_) stop();
     if (!server_) {

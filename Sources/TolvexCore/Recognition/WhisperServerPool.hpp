@@ -27,10 +27,10 @@ public:
         std::filesystem::path binary;
         std::string modelPath;
         std::string vadPath;
-        int threads = 0;
         bool gpu = false;
     };
-    // Makes a server (it starts nothing); the default one picks ports with freePort.
+    // Makes a server (it starts nothing); the default one picks ports with freePort and counts the threads of each
+    // start with EngineThreads::count.
     using Factory = std::function<std::shared_ptr<WhisperServer>(const Config&)>;
 
     // `idleMinutes` gives the idle setting, `gpu` whether a new server may use the GPU; both are read when
@@ -43,7 +43,7 @@ public:
 
     // The server for this configuration, created when needed (not started), counted as one more user.
     std::shared_ptr<WhisperServer> acquire(const std::filesystem::path& binary, const std::string& modelPath,
-                                           const std::string& vadPath, int threads);
+                                           const std::string& vadPath);
     // Gives back one use of the loaded server, or stops a server the pool has already replaced or dropped.
     // Nothing for an empty pointer.
     void release(const std::shared_ptr<WhisperServer>& server);

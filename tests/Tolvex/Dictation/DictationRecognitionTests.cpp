@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Localization/ModelError.hpp"
+#include "Processes/EngineThreads.hpp"
 #include "Tolvex/Dictation/RecognitionFixture.hpp"
 
 namespace tolvex::test {
@@ -270,7 +271,9 @@ TEST_F(RecogniseOnce, WithoutARecogniser) {
     standInCli("Привет, мир 👋");
     EXPECT_EQ(recognise(loud(16'000)), Recognised("Привет, мир 👋", "ru"));
     EXPECT_EQ(cliArgument("-l"), "ru");
-    EXPECT_EQ(cliArgument("-t"), std::to_string(WhisperServer::recognitionThreads()));
+    const int threads = std::stoi(cliArgument("-t").value_or("0"));
+    EXPECT_GE(threads, 1);
+    EXPECT_LE(threads, EngineThreads::mostThreads());
     std::ifstream file(helpers / "arguments.txt");
     const std::string arguments{std::istreambuf_iterator<char>(file), {}};
     EXPECT_NE(arguments.find("\n-ng\n"), std::string::npos);  // no GPU here

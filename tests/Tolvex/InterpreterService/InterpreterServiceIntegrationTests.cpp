@@ -14,6 +14,7 @@
 #include "Audio/AudioRecorder.hpp"
 #include "Dictation/DictationRecognition.hpp"
 #include "InterpreterService/InterpreterService.hpp"
+#include "Processes/EngineThreads.hpp"
 #include "Recognition/CloudSpeechRecognizer.hpp"
 #include "Recognition/WhisperServer.hpp"
 #include "Recognition/WhisperServerPool.hpp"
@@ -228,7 +229,8 @@ TEST_F(InterpreterOnPulseAudio, ALocalStartRunsThePooledWhisperServerAndStopHand
     ASSERT_EQ(service->status(), Service::Status::listening) << service->message().value_or("");
     const auto server = std::dynamic_pointer_cast<WhisperServer>(service->server());
     ASSERT_TRUE(server);
-    EXPECT_EQ(server->threads(), WhisperServer::recognitionThreads());
+    EXPECT_GE(server->threads(), 1);
+    EXPECT_LE(server->threads(), EngineThreads::mostThreads());
     EXPECT_TRUE(state->models().whisperPool().inUse());
     service->stop();
     EXPECT_FALSE(state->models().whisperPool().inUse());

@@ -150,8 +150,8 @@ TEST_F(ModelDiagnosticsIntegration, TheRecognitionRunsServerHasTheThreadsOfThePr
     const test::ProcessorCut two(2);
     auto run = RecognitionRun::open(EngineDevice::cpu, state->models().whisperModels().modelPath(),
                                     state->models().whisperModels().vadPath());
-    const int threads = EngineThreads::countFor(two.count(), EngineThreads::physicalCores(two.processors()));
-    EXPECT_EQ(run->server().threads(), threads);
+    const int threads = run->server().threads();
+    EXPECT_EQ(threads, EngineThreads::countFor(two.count(), EngineThreads::physicalCores(two.processors())));
     // The process itself runs with them: the one of this test's own model file.
     const std::string model = " -m " + state->models().whisperModels().modelPath() + " ";
     bool found = false;

@@ -133,7 +133,9 @@ TEST_F(LlamaServerTest, StartsThroughSoloexecWithTheKeyAndReusesTheProcess) {
     const auto commands = launched();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].executable.filename(), "soloexec");
-    Args expected = LocalLlmServer::arguments(model_, port, EngineDevice::cpu, true, EngineThreads::count());
+    EXPECT_GE(server->threads(), 1);
+    EXPECT_LE(server->threads(), EngineThreads::mostThreads());
+    Args expected = LocalLlmServer::arguments(model_, port, EngineDevice::cpu, true, server->threads());
     expected.insert(expected.begin(), (test::helperDir() / "llama-server").string());
     EXPECT_EQ(commands[0].arguments, expected);
 
@@ -167,24 +169,27 @@ std::optional<std::string> valueAfter(const Args& args, const std::string& name)
     return *(at + 1);
 }
 
-// The server runs with the engines' threads for the processors the app may use, for generation and for prompts, and
-// the development switch sets them outright.
+// The server runs with the engines' threads for the processors the app may use (no more than those idle when it
+// starts), for generation and for prompts, and the development switch sets them outright.
 TEST_F(LlamaServerTest, RunsWithTheEnginesThreadsForTheProcessorsItMayUse) {
     const test::ProcessorCut three(3);
-    const int chosen = EngineThreads::countFor(three.count(), EngineThreads::physicalCores(three.processors()));
+    const int most = EngineThreads::countFor(three.count(), EngineThreads::physicalCores(three.processors()));
     const struct {
         std::optional<std::string> forced;
-        int threads;
-    } cases[]{{std::nullopt, chosen}, {"5", 5}};
+        int fewest;
+        int most;
+    } cases[]{{std::nullopt, 1, most}, {"5", 5, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.forced.value_or("chosen"));
         const test::ScopedDebugEnvironment environment{{std::string(EngineThreads::overrideVariable), c.forced}};
         auto server = make();
         const auto pid = llamaServerOn(server->ensureRunning(modelWith(true), model_));
         ASSERT_TRUE(pid);
+        EXPECT_GE(server->threads(), c.fewest);
+        EXPECT_LE(server->threads(), c.most);
         const Args args = procList(*pid, "cmdline");
-        EXPECT_EQ(valueAfter(args, "--threads"), std::to_string(c.threads));
-        EXPECT_EQ(valueAfter(args, "--threads-batch"), std::to_string(c.threads));
+        EXPECT_EQ(valueAfter(args, "--threads"), std::to_string(server->threads()));
+        EXPECT_EQ(valueAfter(args, "--threads-batch"), std::to_string(server->threads()));
         server->stopAndWait();
     }
 }

@@ -106,10 +106,14 @@ TEST_F(LocalLlmLaunchTest, LaunchFailureIsThrownUnchangedAndTheNextCallStartsAfr
     EXPECT_FALSE(server->isRunning());
     EXPECT_THROW(server->ensureRunning(modelWith(true), "/models/a.gguf"), std::system_error);
     ASSERT_EQ(launched_.size(), 2u);
-    Args expected = LocalLlmServer::arguments("/models/a.gguf", 40001, EngineDevice::cpu, true, EngineThreads::count());
+    // The last start's count, as the server gives it.
+    const int threads = server->threads();
+    EXPECT_GE(threads, 1);
+    EXPECT_LE(threads, EngineThreads::mostThreads());
+    Args expected = LocalLlmServer::arguments("/models/a.gguf", 40002, EngineDevice::cpu, true, threads);
     expected.insert(expected.begin(), "/helpers/llama-server");
-    EXPECT_EQ(launched_[0], expected);
-    EXPECT_EQ(launched_[1][6], "40002");  // a new port for the new start
+    EXPECT_EQ(launched_[1], expected);
+    EXPECT_EQ(launched_[0][6], "40001");  // the new start took a new port
     EXPECT_EQ(asked_, (std::vector<std::string>{"m", "m"}));
 }
 

@@ -79,8 +79,8 @@ TEST(SpeechRecognizer, ConvenienceCallsLeaveTheTimeoutToTheRecognizer) {
 }
 
 TEST(SpeechRecognizer, TellsTheLocalAndTheCloudSideApart) {
-    const std::unique_ptr<SpeechRecognizer> local =
-        std::make_unique<WhisperServer>("whisper-server", "model.bin", "vad.bin", 2, false, [] { return 1; });
+    const std::unique_ptr<SpeechRecognizer> local = std::make_unique<WhisperServer>(
+        "whisper-server", "model.bin", "vad.bin", [] { return 2; }, false, [] { return 1; });
     const std::unique_ptr<SpeechRecognizer> cloud =
         std::make_unique<CloudSpeechRecognizer>(ModelFeature::dictation, std::nullopt, "", [](const std::string&) {});
     EXPECT_FALSE(local->isCloud());

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <csignal>
 #include <fstream>
+#include <future>
+#include <latch>
 #include <thread>
 
 #include "App/HelperBinaries.hpp"
@@ -48,7 +50,7 @@ protected:
         return std::make_unique<WhisperServer>(
             test::helperDir() / "whisper-server",
             model.empty() ? (test::modelsDir() / "ggml-tiny-random.bin").string() : model,
-            (test::modelsDir() / "ggml-silero-vad.bin").string(), 2, false, std::move(pickPort));
+            (test::modelsDir() / "ggml-silero-vad.bin").string(), [] { return 2; }, false, std::move(pickPort));
     }
 
     static HttpData get(int port, std::optional<std::string> authorization) {
@@ -234,9 +236,10 @@ protected:
         server_ = make();
     }
 
-    std::unique_ptr<WhisperServer> make(ServerPort::Check stillServes = ServingCheck::make()) {
+    std::unique_ptr<WhisperServer> make(
+        ServerPort::Check stillServes = ServingCheck::make(), std::function<int()> threads = [] { return 3; }) {
         return std::make_unique<WhisperServer>(
-            "/unused/whisper-server", "model.bin", "vad.bin", 3, true, freePort,
+            "/unused/whisper-server", "model.bin", "vad.bin", std::move(threads), true, freePort,
             [] {
                 return std::map<std::string, std::string>{{"PATH", "/usr/bin"}};
             },
@@ -296,7 +299,7 @@ TEST_F(WhisperStandInTest, ACallerWaitingForAStartThatMovesSharesItOnTheNewPort)
         return Subprocess::Command{"/usr/bin/python3", all};
     };
     WhisperServer server(
-        "/unused/whisper-server", "model.bin", "vad.bin", 3, true, pickPort,
+        "/unused/whisper-server", "model.bin", "vad.bin", [] { return 3; }, true, pickPort,
         [] {
             return std::map<std::string, std::string>{{"PATH", "/usr/bin"}};
         },
@@ -308,6 +311,58 @@ TEST_F(WhisperStandInTest, ACallerWaitingForAStartThatMovesSharesItOnTheNewPort)
     const int port = server.start();
     EXPECT_EQ(first.get(), port);
     EXPECT_EQ(picks.load(), 2);
+}
+
+// Counting the threads may wait: the server's readers do not wait for it, and the start then has that count.
+TEST_F(WhisperStandInTest, ReadersDoNotWaitWhileAStartCountsItsThreads) {
+    std::latch asked(1);
+    std::promise<void> release;
+    const auto released = release.get_future().share();
+    std::atomic<bool> releasedInTime{false};
+    server_ = make(ServingCheck::make(), [&] {
+        asked.count_down();
+        releasedInTime = released.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        return 5;
+    });
+    auto starting = Task<int>::spawn([&] { return server_->start(); });
+    asked.wait();
+    EXPECT_EQ(server_->threads(), 0);  // nothing started yet
+    release.set_value();
+    starting.get();
+    EXPECT_TRUE(releasedInTime);
+    EXPECT_EQ(server_->threads(), 5);
+}
+
+// A start that moves off a taken port keeps the threads counted for it; the next start counts afresh.
+TEST_F(WhisperStandInTest, AStartKeepsItsCountWhenItMovesAndTheNextStartCountsAfresh) {
+    PortThief thief;
+    int picks = 0;
+    int counts = 0;
+    std::vector<std::string> given;  // each launch's threads, launched under the server's lock
+    const auto launch = [&](const std::filesystem::path&, const std::vector<std::string>& args) {
+        given.push_back(*std::next(std::find(args.begin(), args.end(), "-t")));
+        const auto port = std::find(args.begin(), args.end(), "--port");
+        if (*std::next(port) == std::to_string(thief.port()))
+            return Subprocess::Command{"/bin/sleep", {"30"}};  // never listens: the port stays the thief's
+        std::vector<std::string> all{"-c", standIn, out_.string()};
+        all.insert(all.end(), args.begin(), args.end());
+        return Subprocess::Command{"/usr/bin/python3", all};
+    };
+    WhisperServer server(
+        "/unused/whisper-server", "model.bin", "vad.bin", [&] { return ++counts; }, true,
+        [&] { return ++picks == 1 ? thief.port() : freePort(); },
+        [] {
+            return std::map<std::string, std::string>{{"PATH", "/usr/bin"}};
+        },
+        launch);
+
+    server.start();
+    EXPECT_EQ(given, (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(server.threads(), 1);
+    server.stop();
+    server.start();
+    EXPECT_EQ(given.back(), "2");
+    EXPECT_EQ(server.threads(), 2);
 }
 
 TEST_F(WhisperStandInTest, MultipartRequestHasTheFileAndTheFields) {
@@ -440,7 +495,7 @@ class WhisperDeadlineTest : public ::testing::Test {
 protected:
     std::unique_ptr<WhisperServer> make(const char* script) {
         return std::make_unique<WhisperServer>(
-            "/unused/whisper-server", "model.bin", "vad.bin", 1, false, freePort,
+            "/unused/whisper-server", "model.bin", "vad.bin", [] { return 1; }, false, freePort,
             [] {
                 return std::map<std::string, std::string>{{"PATH", "/usr/bin"}};
             },

@@ -25,12 +25,12 @@ TEST(WhisperServerPoolIntegrationTest, ReplacedAndReleasedServersEnd) {
     const auto model = (test::modelsDir() / "ggml-tiny-random.bin").string();
     const auto vad = (test::modelsDir() / "ggml-silero-vad.bin").string();
 
-    auto old = pool.acquire(binary, model, vad, 2);
+    auto old = pool.acquire(binary, model, vad);
     const int oldPort = old->start();
     ASSERT_FALSE(PortListeners::listeners(oldPort).pids.empty());
 
     gpu = true;  // another device: the loaded server is replaced and its process ended
-    auto fresh = pool.acquire(binary, model, vad, 2);
+    auto fresh = pool.acquire(binary, model, vad);
     ASSERT_NE(fresh, old);
     EXPECT_TRUE(nobodyListens(oldPort));
 

@@ -48,14 +48,13 @@ protected:
                                                        made.push_back(config);
                                                        return std::make_shared<WhisperServer>(
                                                            config.binary, config.modelPath, config.vadPath,
-                                                           config.threads, config.gpu, [] { return 0; });
+                                                           [] { return 4; }, config.gpu, [] { return 0; });
                                                    },
                                                    clock, main);
     }
 
-    std::shared_ptr<WhisperServer> acquire(WhisperServerPool& pool, const std::string& model = "tiny.bin",
-                                           int threads = 4) {
-        return pool.acquire("/nowhere/whisper-server", model, "vad.bin", threads);
+    std::shared_ptr<WhisperServer> acquire(WhisperServerPool& pool, const std::string& model = "tiny.bin") {
+        return pool.acquire("/nowhere/whisper-server", model, "vad.bin");
     }
 
     int idle = 10;
@@ -156,19 +155,18 @@ TEST_F(WhisperServerPoolTest, ReplacedServerRestartsTheCountAndItsReleaseOnlyEnd
     EXPECT_TRUE(pool->isRunning());
 }
 
-TEST_F(WhisperServerPoolTest, KeyIgnoresThreadsAndReadsTheDeviceAtAcquisition) {
+TEST_F(WhisperServerPoolTest, KeyReadsTheDeviceAtAcquisition) {
     auto pool = makePool();
-    auto server = acquire(*pool, "tiny.bin", 4);
-    EXPECT_EQ(acquire(*pool, "tiny.bin", 8), server);
+    auto server = acquire(*pool, "tiny.bin");
+    EXPECT_EQ(acquire(*pool, "tiny.bin"), server);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0].threads, 4);
     EXPECT_FALSE(made[0].gpu);
 
     gpu = true;
-    auto onGpu = acquire(*pool, "tiny.bin", 8);
+    auto onGpu = acquire(*pool, "tiny.bin");
     EXPECT_NE(onGpu, server);
     EXPECT_TRUE(onGpu->gpu());
-    EXPECT_EQ(made.back().threads, 8);
+    EXPECT_TRUE(made.back().gpu);
 }
 
 TEST_F(WhisperServerPoolTest, SettingsChangedAppliesOnlyWithoutUsers) {
