@@ -179,4 +179,10 @@ int count() {
     return idleCountNow(usableSet(), mostThreads());
 }
 
+int voiceCount() {
+    if (const auto text = DebugEnvironment::value(overrideVariable))
+        if (const auto forced = forcedThreads(*text)) return *forced;
+    return mostThreads();
+}
+
 }  // namespace tolvex::EngineThreads

@@ -11,7 +11,8 @@
 // thread that shares its processor with another program holds all of them back, however briefly that program runs;
 // the app's own window and the sound server are such programs, and on a busy machine so is everything else. So the
 // engines leave one of the processors the app may run on free, never take more than the physical cores among them
-// (a second thread on a core shares its units), and take no more than the processors that are idle when they start.
+// (a second thread on a core shares its units), and the servers whose threads spin take no more than the processors
+// that are idle when they start.
 namespace tolvex::EngineThreads {
 
 // The development switch that sets the count outright (a positive decimal number; anything else is ignored).
@@ -49,5 +50,10 @@ int idleCountNow(const cpu_set_t& set, int most, const std::filesystem::path& ro
 // The threads for an engine started now: the override when it is set, otherwise idleCountNow() of the usable
 // processors up to mostThreads(). Waits for the watch: never called on the main thread.
 int count();
+
+// The threads for the voice: the override when it is set, otherwise mostThreads(). Its ONNX Runtime threads sleep
+// rather than spin while they wait for one another, and its start lies on the way to the first sound of a
+// sentence, which the watch would hold back by its whole length. Does not wait.
+int voiceCount();
 
 }  // namespace tolvex::EngineThreads

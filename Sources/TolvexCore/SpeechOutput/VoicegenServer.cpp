@@ -135,20 +135,10 @@ void VoicegenServer::ensureRunning(Supertonic::Device device, std::stop_token st
     Promise<void> ready;
     std::uint64_t waiter;
     {
-        std::unique_lock lock(mutex_);
-        const auto vacant = [&] {
-            if (channel_ && channel_->process->isRunning() && launchedDevice_ != device) stopLocked();
-            if (channel_ && !channel_->process->isRunning()) retireEndedLocked();
-            return !channel_;
-        };
-        if (vacant()) {
-            // The count may wait, and the readers of this server's state must not: it is taken outside the lock,
-            // and a server that another caller launched meanwhile is used as it is.
-            lock.unlock();
-            const int threads = markOnly_ ? 0 : EngineThreads::count();
-            lock.lock();
-            if (vacant()) launchLocked(device, threads);
-        }
+        std::lock_guard lock(mutex_);
+        if (channel_ && channel_->process->isRunning() && launchedDevice_ != device) stopLocked();
+        if (channel_ && !channel_->process->isRunning()) retireEndedLocked();
+        if (!channel_) launchLocked(device);
         if (started_) return;
         waiter = nextWaiter_++;
         startWaiters_.emplace(waiter, ready);
@@ -178,7 +168,7 @@ void VoicegenServer::retireEndedLocked() {
     idleJob_.cancel();
 }
 
-void VoicegenServer::launchLocked(Supertonic::Device device, int threads) {
+void VoicegenServer::launchLocked(Supertonic::Device device) {
     const auto program = hooks_.binary();
     if (!program) throw ModelError::keyed("err.helperMissing", {{"name", "voicegen_server"}});
     std::error_code ignored;
@@ -189,7 +179,7 @@ void VoicegenServer::launchLocked(Supertonic::Device device, int threads) {
     if (markOnly_)
         arguments.emplace_back("--mark-only");
     else
-        arguments.insert(arguments.end(), {"--threads", std::to_string(threads)});
+        arguments.insert(arguments.end(), {"--threads", std::to_string(EngineThreads::voiceCount())});
     const auto command = hooks_.disclaim(*program, arguments);
     Process::Pipes pipes;
     auto process =

@@ -111,7 +111,7 @@ private:
 
     void ensureRunning(Supertonic::Device device, std::stop_token stop);
     pid_t serverPid() const;
-    void launchLocked(Supertonic::Device device, int threads);
+    void launchLocked(Supertonic::Device device);
     void retireEndedLocked();
     // Writes the request line made for the next id and waits for its reply until `limit` seconds have passed.
     Exchange exchange(const std::function<std::string(std::int64_t id)>& request, double limit, std::stop_token stop);

@@ -130,11 +130,9 @@ TEST_F(VoicegenStandInTest, TheServerGetsItsCommandLineAndAFilteredEnvironment) 
             expected.push_back("--mark-only");
         } else {
             expected.push_back("--threads");
-            // The count the server was given, taken at its start.
-            const auto threads = starts()[0]["arguments"].at(expected.size()).get<std::string>();
-            EXPECT_GE(std::stoi(threads), 1);
-            EXPECT_LE(std::stoi(threads), EngineThreads::mostThreads());
-            expected.push_back(threads);
+            // Every processor it may use less one, at once: the start is on the way to the first sound, and no
+            // watch of how busy the processors are holds it back.
+            expected.push_back(std::to_string(EngineThreads::mostThreads()));
         }
         EXPECT_EQ(starts()[0]["arguments"], expected);
         EXPECT_TRUE(std::filesystem::is_directory(cacheDir));
