@@ -101,7 +101,7 @@ public:
         const auto open = [&](const std::filesystem::path& path) { return Ort::Session(env_, path.c_str(), options); };
         // The watermark generator keeps ONNX Runtime's own thread count; the graphs that speak get the app's.
         generator_ = open(modelDir / std::string(AudioSeal::generatorPath));
-        options.SetIntraOpNumThreads(EngineThreads::count());
+        options.SetIntraOpNumThreads(EngineThreads::voiceCount());
         dp_ = open(modelDir / "onnx/duration_predictor.onnx");
         encoder_ = open(modelDir / "onnx/text_encoder.onnx");
         estimator_ = open(modelDir / "onnx/vector_estimator.onnx");
@@ -309,7 +309,7 @@ std::pair<double, double> placement(int runs, const cpu_set_t& own, const cpu_se
 // Our steps, each timed `runs` times in this process and given as its median in milliseconds.
 void printSteps(int runs, const cpu_set_t& own, const cpu_set_t& left, const std::filesystem::path& modelDir,
                 const std::string& sentence, DirectRuns& direct, double ourCost) {
-    Engine engine(modelDir.string(), EngineThreads::count());
+    Engine engine(modelDir.string(), EngineThreads::voiceCount());
     auto samples = engine.speak(sentence, lang, "F1", 1.0F, steps, 0.2);
     const auto median = [&](const auto& work) {
         std::vector<double> times;
@@ -374,7 +374,7 @@ void printSteps(int runs, const cpu_set_t& own, const cpu_set_t& left, const std
 // The median of `runs` syntheses by an engine of `threads` threads, or of those the app's count gives now.
 bench::Measured engineMedian(const std::filesystem::path& modelDir, const std::string& sentence, int runs,
                              std::optional<int> given) {
-    const int threads = given.value_or(EngineThreads::count());
+    const int threads = given.value_or(EngineThreads::voiceCount());
     Engine engine(modelDir.string(), threads);
     engine.speak(sentence, lang, "F1", 1.0F, steps, 0.2);  // warms the sessions: not measured
     std::vector<double> times;
