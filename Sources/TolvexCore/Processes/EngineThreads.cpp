@@ -8,13 +8,13 @@
 #include <optional>
 #include <ranges>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "App/DebugEnvironment.hpp"
+#include "Files/FileBytes.hpp"
 
 namespace tolvex::EngineThreads {
 
@@ -100,13 +100,9 @@ std::optional<double> idleShare(const Ticks& before, const Ticks& after) {
     return std::min(share, 1.0);
 }
 
-std::optional<std::string> readText(const std::filesystem::path& file) {
-    std::ifstream stream(file);
-    if (!stream) return std::nullopt;
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
+// /proc/stat holds a line of a few hundred bytes per processor: a megabyte is room for thousands of them, and
+// anything longer (or not a regular file) is not the kernel's.
+std::optional<std::string> readStat(const std::filesystem::path& file) { return readSmallFile(file, 1 << 20); }
 
 }  // namespace
 
@@ -165,10 +161,10 @@ int idleCount(std::string_view before, std::string_view after, const cpu_set_t& 
 
 int idleCountNow(const cpu_set_t& set, int most, const std::filesystem::path& root, std::chrono::milliseconds watch) {
     const auto stat = root / "proc/stat";
-    const auto before = readText(stat);
+    const auto before = readStat(stat);
     if (!before) return most;
     std::this_thread::sleep_for(watch);
-    const auto after = readText(stat);
+    const auto after = readStat(stat);
     if (!after) return most;
     return idleCount(*before, *after, set, most);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <fstream>
@@ -193,6 +194,10 @@ TEST(EngineThreads, ReadTheProcessorsTicksUnderTheRootGiven) {
     std::ofstream(stat) << "cpu0 1 2 three 4\n";
     EXPECT_EQ(countUnderRoot(), 2);
     std::ofstream(stat) << statReading(16, 1000, 1000);
+    EXPECT_EQ(countUnderRoot(), 2);
+    // A FIFO in the file's place is not read from, so nothing waits for a writer that never comes.
+    std::filesystem::remove(stat);
+    ASSERT_EQ(::mkfifo(stat.c_str(), 0600), 0);
     EXPECT_EQ(countUnderRoot(), 2);
     EXPECT_EQ(EngineThreads::idleCountNow(three.processors(), 2, "/"), 1);
 }
