@@ -30,6 +30,7 @@
 #include "Tolvex/Pages/PagesStateFixture.hpp"
 #include "support/LongAnswers.hpp"
 #include "support/qt/EventLoopPing.hpp"
+#include "support/qt/ImageDrawings.hpp"
 #include "support/qt/KitFixture.hpp"
 #include "support/qt/RunEvents.hpp"
 
@@ -671,6 +672,18 @@ TEST_F(HistoryPaletteTest, AChangeOfThePanelsHeightDrawsNoCardAnew) {
     }
     EXPECT_GE(heights.size(), 4u);
     EXPECT_EQ(palette->cardDrawingsForTesting(), drawings);
+}
+
+// A tall panel paints its card and its shadow from their drawings as they are, the rows between their ends repeated:
+// nothing is stretched, which would cost a scaled drawing of the whole height at every change of it.
+TEST_F(HistoryPaletteTest, TheCardAndItsShadowStretchNoImage) {
+    fill();
+    auto palette = open();
+    ASSERT_GE(palette->card().height(), 400);
+    test::ImageDrawings drawings(palette->size());
+    palette->render(&drawings);
+    EXPECT_GE(drawings.drawn(), 9);
+    EXPECT_EQ(drawings.stretched(), 0);
 }
 
 // The rows keep their titles' lines for the widths with and without the scroll bar: keys that take the bar away and
