@@ -2,10 +2,14 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "Kit/Style/DynColor.hpp"
+
+class QPainter;
+class QTextLayout;
 
 namespace tolvex {
 
@@ -36,6 +40,8 @@ public:
 
     // How often the one line was elided since the label was made.
     int elisionsForTesting() const { return elisions_; }
+    // How often the one line was shaped for painting since the label was made.
+    int shapingsForTesting() const { return shapings_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +50,7 @@ protected:
 private:
     int flags() const;
     int widthOf(const QString& text) const;
+    void paintLine(QPainter& painter);
 
     std::string text_;
     QString shown_;
@@ -52,10 +59,15 @@ private:
     // the font changes.
     QString elided_;
     int elidedWidth_ = -1;
+    // The elided line shaped and laid out as QPainter::drawText lays it out, for the flags it was laid out with:
+    // painted again from it, where drawText would shape the line anew at every paint.
+    std::shared_ptr<QTextLayout> line_;
+    int lineFlags_ = 0;
     // The whole text's width in the font of now, measured once: layouts ask often, and a line at least as wide shows
     // it without eliding.
     mutable std::optional<int> wholeWidth_;
     int elisions_ = 0;
+    int shapings_ = 0;
     std::optional<DynColor> colour_;
     bool wrapping_ = false;
     bool heading_ = false;
