@@ -69,7 +69,8 @@ TEST_F(Label, ShowsMarkupAsTheCharactersWritten) {
 // A label at its size hint shows its whole text: the hint is never narrower than the text, so nothing elides.
 TEST_F(Label, ItsSizeHintHoldsTheWholeText) {
     for (const char* text : {"Wolf", "Illumination", "Save changes", "Распознавание речи", "Щёлкните «Готово»",
-                             "语音识别設定", "日本語の入力", "Ready ✅🎉", "🙂", "Mixed Ω Ж 中 🚀 text", "i", "…"}) {
+                             "语音识别設定", "日本語の入力", "Ready ✅🎉", "🙂", "Mixed Ω Ж 中 🚀 text", "i", "…",
+                             "Only here · ", "שלום (עולם)", "مرحبا بالعالم!", "a\tb"}) {
         SCOPED_TRACE(text);
         KitLabel label(text);
         const QString shown = QString::fromUtf8(text);
@@ -168,10 +169,10 @@ TEST_F(Label, OneLinePaintsAsDrawTextPaints) {
     }
 }
 
-// A line is shaped once for what it shows, its font and its direction: painted again, as a panel's footer is each
-// time the panel's height moves it, or at another width that shows it whole too, as a row's is when a scroll bar
-// comes or goes, it is drawn from the line kept.
-TEST_F(Label, OneLineIsShapedOnceForItsPaints) {
+// A line is shaped once for what it shows, its font and its direction, for its measure and its paints alike: painted
+// again, as a panel's footer is each time the panel's height moves it, or at another width that shows it whole too,
+// as a row's is when a scroll bar comes or goes, it is drawn from the line kept.
+TEST_F(Label, OneLineIsShapedOnceForItsMeasureAndPaints) {
     KitLabel label("Only here · ");
     label.resize(label.sizeHint());
     const QImage first = painted(label);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -102,8 +103,30 @@ int KitLabel::widthOf(const QString& text) const {
 }
 
 QSize KitLabel::sizeHint() const {
-    if (!wholeWidth_) wholeWidth_ = widthOf(shown_);
+    if (!wholeWidth_) wholeWidth_ = wholeWidth();
     return {*wholeWidth_, fontMetrics().height()};
+}
+
+// A line painted whole is measured by the layout it is painted from, which is then shaped once for both; one whose
+// breaks or tabs the layout shows as spaces is measured as written.
+int KitLabel::wholeWidth() const {
+    const int lineFlags = flags();
+    const bool asLaidOut = !wrapping_ && !drawTextOwnsLine(shown_, lineFlags) &&
+                           std::ranges::none_of(shown_, [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\t'; });
+    if (asLaidOut) return int(std::ceil(laidOutLine(shown_, lineFlags).lineAt(0).horizontalAdvance()));
+    ++shapings_;
+    return widthOf(shown_);
+}
+
+// `text` as one line laid out for `lineFlags`, kept until another text, the flags or the font asks for another.
+const QTextLayout& KitLabel::laidOutLine(const QString& text, int lineFlags) const {
+    if (!line_ || lineText_ != text || lineFlags_ != lineFlags) {
+        line_ = drawTextLine(text, font(), lineFlags);
+        lineText_ = text;
+        lineFlags_ = lineFlags;
+        ++shapings_;
+    }
+    return *line_;
 }
 
 QSize KitLabel::minimumSizeHint() const {
@@ -128,13 +151,7 @@ void KitLabel::paintEvent(QPaintEvent*) {
         return;
     }
     if (elidedWidth_ != width()) {
-        QString elided =
-            sizeHint().width() <= width() ? shown_ : fontMetrics().elidedText(shown_, Qt::ElideRight, width());
-        // A line shown whole at the new width as at the old is painted from the layout it has.
-        if (elided != elided_) {
-            elided_ = std::move(elided);
-            line_.reset();
-        }
+        elided_ = sizeHint().width() <= width() ? shown_ : fontMetrics().elidedText(shown_, Qt::ElideRight, width());
         elidedWidth_ = width();
         ++elisions_;
     }
@@ -149,12 +166,8 @@ void KitLabel::paintLine(QPainter& painter) {
         painter.drawText(rect(), lineFlags, elided_);
         return;
     }
-    if (!line_ || lineFlags_ != lineFlags) {
-        line_ = drawTextLine(elided_, font(), lineFlags);
-        lineFlags_ = lineFlags;
-        ++shapings_;
-    }
-    const QTextLine line = line_->lineAt(0);
+    // A line shown whole at a new width as at the old is painted from the layout it has.
+    const QTextLine line = laidOutLine(elided_, lineFlags).lineAt(0);
     const qreal lineHeight = line.ascent() + line.descent();
     qreal y = 0;
     if (lineFlags & Qt::AlignBottom)
