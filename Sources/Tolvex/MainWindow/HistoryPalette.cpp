@@ -354,16 +354,25 @@ void HistoryPalette::place() {
 
 // The search folds and looks through every kept text, which may be long, and words the hits it lists: a worker does
 // it, with what it reads of the state taken now. What is shown stays until its hits land, which take a moment only.
+// The worker also measures and elides the hits' titles for each width the rows' titles took, which the main thread
+// would otherwise shape three times each.
 void HistoryPalette::search() {
     search_.start(
         [&history = records_.history(), sessions = sessionList_,
-         reading = HistorySearch::Matches::Reading::of(ui_, settings_, records_, query_->text().toStdString())](
-            std::stop_token stop) {
+         reading = HistorySearch::Matches::Reading::of(ui_, settings_, records_, query_->text().toStdString()),
+         look = results_->titleLook()](std::stop_token stop) {
             // A newer keystroke's search stops this one: on a busy machine it would take its time.
-            return HistorySearch::Matches(history, *sessions, reading, shownOfAKind, std::move(stop));
+            Found found{HistorySearch::Matches(history, *sessions, reading, shownOfAKind, stop), {}};
+            if (look.widths.empty()) return found;
+            for (const std::string& title : found.matches.titles()) {
+                if (stop.stop_requested()) break;
+                found.fits.try_emplace(title, MarkedText::fit(title, look.font, look.widths));
+            }
+            return found;
         },
-        [this](HistorySearch::Matches found) {
-            matches_ = std::move(found);
+        [this](Found found) {
+            matches_ = std::move(found.matches);
+            fits_ = std::move(found.fits);
             refresh();
         });
 }
@@ -394,7 +403,7 @@ void HistoryPalette::refresh() {
     // Before the first search lands there is nothing to say yet.
     const bool sayNone = flat_.empty() && matches_;
     results_->list(groups, selected_, t,
-                   sayNone ? t(query.empty() ? "ws.historyEmpty" : "ws.nothingFound") : std::string());
+                   sayNone ? t(query.empty() ? "ws.historyEmpty" : "ws.nothingFound") : std::string(), fits_);
     // The header (its count of hits), the chips and the results are laid out now, then the panel goes around them:
     // left to the event loop, any of them would lay the panel out, resize and paint it once more on a later turn.
     found_->parentWidget()->layout()->activate();
