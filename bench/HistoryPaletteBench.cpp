@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
 
     QWidget window;
     window.resize(1366, 768);
-    HistoryPalette palette(state, &window);
+    HistoryPalette palette(state.ui(), state.settings(), state.records(), state.workspace(), &window);
     palette.setGeometry(window.rect());
     window.show();
     while (palette.load().landings() < 1 || palette.searching())

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -77,7 +78,7 @@ QWidget* paletteDivider(QWidget* parent) {
 
 // The panel's card: A.pop under a soft shadow, with a line along its inside edge. Every row between its two rounded
 // ends is the same, so it is drawn once for its width, colours and the screen's pixel ratio at the least height that
-// holds both ends and one such row, and painted at any height from that: the top end, the row stretched, the bottom
+// holds both ends and one such row, and painted at any height from that: the top end, the row repeated, the bottom
 // end. A keystroke that changes the results changes the card's height and paints much of it again, drawing nothing.
 class PaletteCard : public QWidget {
 public:
@@ -106,7 +107,7 @@ protected:
             return;
         }
         paintSlice(painter, QRect(0, 0, across, end), 0, area);
-        paintSlice(painter, QRect(0, end, across, rows - 2 * end), end, area, true);
+        paintRows(painter, QRect(0, end, across, rows - 2 * end), area);
         paintSlice(painter, QRect(0, rows - end, across, end), end + 1, area);
     }
 
@@ -127,20 +128,33 @@ private:
         const QRectF card(QPointF(), QSizeF(pixels) / ratio);
         kit::fillRounded(painter, card, paletteRadius, ground);
         kit::strokeRounded(painter, card, paletteRadius, edge, 1);
+        painter.end();
+        QImage middle = drawn_.copy(0, pixels.height() / 2, pixels.width(), 1);
+        middle.setDevicePixelRatio(ratio);
+        row_ = QPixmap::fromImage(std::move(middle));
     }
 
-    // Paints the device rows `target` of the card, where they meet `area`, from the drawing's rows from `from` on, or
-    // `stretched`, from its row `from` alone.
-    void paintSlice(QPainter& painter, const QRect& target, int from, const QRect& area, bool stretched = false) const {
+    // Paints the device rows `target` of the card, where they meet `area`, from the drawing's rows from `from` on.
+    void paintSlice(QPainter& painter, const QRect& target, int from, const QRect& area) const {
         const QRect shown = target.intersected(area);
         if (shown.isEmpty()) return;
-        const QRect source(shown.x(), stretched ? from : from + shown.y() - target.y(), shown.width(),
-                           stretched ? 1 : shown.height());
+        const QRect source(shown.x(), from + shown.y() - target.y(), shown.width(), shown.height());
         const qreal ratio = drawn_.devicePixelRatio();
         painter.drawImage(QRectF(QPointF(shown.topLeft()) / ratio, QSizeF(shown.size()) / ratio), drawn_, source);
     }
 
+    // Paints the device rows `target` of the card, where they meet `area`, each the drawing's middle row: repeated,
+    // not stretched, which would cost a scaled drawing of them all.
+    void paintRows(QPainter& painter, const QRect& target, const QRect& area) const {
+        const QRect shown = target.intersected(area);
+        if (shown.isEmpty()) return;
+        const qreal ratio = drawn_.devicePixelRatio();
+        painter.drawTiledPixmap(QRectF(QPointF(shown.topLeft()) / ratio, QSizeF(shown.size()) / ratio), row_,
+                                QPointF(shown.x() / ratio, 0));
+    }
+
     QImage drawn_;
+    QPixmap row_;  // the drawing's middle row
     QColor ground_;
     QColor edge_;
     int drawings_ = 0;
@@ -340,16 +354,25 @@ void HistoryPalette::place() {
 
 // The search folds and looks through every kept text, which may be long, and words the hits it lists: a worker does
 // it, with what it reads of the state taken now. What is shown stays until its hits land, which take a moment only.
+// The worker also measures and elides the hits' titles for each width the rows' titles took, which the main thread
+// would otherwise shape three times each.
 void HistoryPalette::search() {
     search_.start(
         [&history = records_.history(), sessions = sessionList_,
-         reading = HistorySearch::Matches::Reading::of(ui_, settings_, records_, query_->text().toStdString())](
-            std::stop_token stop) {
+         reading = HistorySearch::Matches::Reading::of(ui_, settings_, records_, query_->text().toStdString()),
+         look = results_->titleLook()](std::stop_token stop) {
             // A newer keystroke's search stops this one: on a busy machine it would take its time.
-            return HistorySearch::Matches(history, *sessions, reading, shownOfAKind, std::move(stop));
+            Found found{HistorySearch::Matches(history, *sessions, reading, shownOfAKind, stop), {}};
+            if (look.widths.empty()) return found;
+            for (const std::string& title : found.matches.titles()) {
+                if (stop.stop_requested()) break;
+                found.fits.try_emplace(title, MarkedText::fit(title, look.font, look.widths));
+            }
+            return found;
         },
-        [this](HistorySearch::Matches found) {
-            matches_ = std::move(found);
+        [this](Found found) {
+            matches_ = std::move(found.matches);
+            fits_ = std::move(found.fits);
             refresh();
         });
 }
@@ -380,7 +403,7 @@ void HistoryPalette::refresh() {
     // Before the first search lands there is nothing to say yet.
     const bool sayNone = flat_.empty() && matches_;
     results_->list(groups, selected_, t,
-                   sayNone ? t(query.empty() ? "ws.historyEmpty" : "ws.nothingFound") : std::string());
+                   sayNone ? t(query.empty() ? "ws.historyEmpty" : "ws.nothingFound") : std::string(), fits_);
     // The header (its count of hits), the chips and the results are laid out now, then the panel goes around them:
     // left to the event loop, any of them would lay the panel out, resize and paint it once more on a later turn.
     found_->parentWidget()->layout()->activate();

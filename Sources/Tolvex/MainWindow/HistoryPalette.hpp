@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "Concurrency/NewestWork.hpp"
 #include "Kit/Style/SoftShadowTile.hpp"
 #include "PageKit/HistorySearch.hpp"
+#include "PageKit/MarkedText.hpp"
 
 class QLineEdit;
 class QAbstractButton;
@@ -105,8 +107,15 @@ private:
     SessionListLoad* sessions_ = nullptr;
     std::shared_ptr<const std::vector<InterpreterSessionSummary>> sessionList_ =
         std::make_shared<const std::vector<InterpreterSessionSummary>>();
+    // What a search found: its matches, and its hits' titles fitted to the rows off the main thread.
+    struct Found {
+        HistorySearch::Matches matches;
+        std::map<std::string, MarkedText::Fit> fits;
+    };
+
     std::optional<HistorySearch::Matches> matches_;  // none until the first search landed
-    NewestWork<HistorySearch::Matches> search_;
+    std::map<std::string, MarkedText::Fit> fits_;
+    NewestWork<Found> search_;
 };
 
 }  // namespace tolvex

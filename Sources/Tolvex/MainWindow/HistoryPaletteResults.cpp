@@ -79,7 +79,9 @@ public:
 
     std::size_t index() const { return index_; }
 
-    void setHit(const HistoryHit& hit, std::size_t index) {
+    const MarkedText& title() const { return *title_; }
+
+    void setHit(const HistoryHit& hit, std::size_t index, const MarkedText::Fit* fit) {
         index_ = index;
         uiAnchor(this, "ws.hit." + hit.id);
         setAccessibleName(QString::fromStdString(hit.title));
@@ -88,6 +90,8 @@ public:
         // The marks come with the hit, found by the search off the main thread.
         if (hit.title != title_->text() || hit.titleMarks != title_->marks())
             title_->setText(hit.title, hit.titleMarks);
+        // A title shown before its widths were known takes its fit when it comes.
+        if (fit) title_->setFit(*fit);
         if (hit.detail != detail_->text()) detail_->setText(hit.detail);
     }
 
@@ -136,7 +140,7 @@ HistoryPaletteResults::HistoryPaletteResults(QWidget* parent)
 }
 
 void HistoryPaletteResults::list(const std::vector<HistorySearch::Group>& groups, int selected, const Localizer& t,
-                                 const std::string& none) {
+                                 const std::string& none, const Fits& fits) {
     // A row or section shown again would lay out the sections and the list at once, in the sizes they have now:
     // held, they are laid out once by layOut(), in their new sizes.
     holdLayouts(true);
@@ -161,7 +165,8 @@ void HistoryPaletteResults::list(const std::vector<HistorySearch::Group>& groups
                 continue;
             }
             Row& each = row(shown, h);
-            each.setHit(hits[h], shown_.size());
+            const auto fit = fits.find(hits[h].title);
+            each.setHit(hits[h], shown_.size(), fit == fits.end() ? nullptr : &fit->second);
             each.setSelected(int(shown_.size()) == selected);
             each.parentWidget()->show();
             shown_.push_back(&each);
@@ -200,9 +205,21 @@ void HistoryPaletteResults::scrolledTo(const QRect& view) {
         for (Row* shownRow : each.rows) {
             const QWidget* holder = shownRow->parentWidget();
             if (holder->isHidden()) continue;
-            if (holder->geometry().translated(each.box->pos()).intersects(view)) shownRow->layOut();
+            if (!holder->geometry().translated(each.box->pos()).intersects(view)) continue;
+            shownRow->layOut();
+            const int width = shownRow->title().width();
+            if (std::ranges::find(titleWidths_, width) == titleWidths_.end()) titleWidths_.push_back(width);
         }
     }
+}
+
+// The titles' font in a copy of its own: one shared with them would have its engines looked up from two threads at
+// once.
+HistoryPaletteResults::TitleLook HistoryPaletteResults::titleLook() const {
+    if (shown_.empty()) return {};
+    QFont font = shown_.front()->title().font();
+    font.setKerning(font.kerning());
+    return {font, titleWidths_};
 }
 
 void HistoryPaletteResults::paintEvent(QPaintEvent* event) {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "PageKit/HistorySearch.hpp"
+#include "PageKit/MarkedText.hpp"
 
 class QVBoxLayout;
 
@@ -24,12 +27,21 @@ class HistoryPaletteResults : public QWidget {
     Q_OBJECT
 
 public:
+    // The titles' font and the widths they have been laid out at: what it takes to fit a title to its row anywhere.
+    struct TitleLook {
+        QFont font;
+        std::vector<int> widths;
+    };
+    using Fits = std::map<std::string, MarkedText::Fit>;  // by title
+
     explicit HistoryPaletteResults(QWidget* parent = nullptr);
 
     // Lists the groups, each hit's title with its marks and the hit at `selected` in their flat order marked; without
-    // groups, only `none` when it is not empty. Laid out by layOut().
+    // groups, only `none` when it is not empty. A title in `fits` is measured by its fit. Laid out by layOut().
     void list(const std::vector<HistorySearch::Group>& groups, int selected, const Localizer& t,
-              const std::string& none);
+              const std::string& none, const Fits& fits);
+    // The titles' look of now, copied for use on another thread.
+    TitleLook titleLook() const;
     // Marks the hit at `index` of the flat order instead.
     void select(int index);
     // Takes `size` and lays out what it lists in it at once, but for the rows outside `view`, the part of it shown.
@@ -60,7 +72,8 @@ private:
     QVBoxLayout* column_;
     KitLabel* none_;
     std::vector<Section> sections_;
-    std::vector<Row*> shown_;  // the rows listed now, in the flat order
+    std::vector<Row*> shown_;       // the rows listed now, in the flat order
+    std::vector<int> titleWidths_;  // each width a title was laid out at, in the order first seen
     int selected_ = -1;
 };
 

@@ -139,6 +139,13 @@ int Matches::count(const std::string& kind) const {
     return int(total);
 }
 
+std::vector<std::string> Matches::titles() const {
+    std::vector<std::string> all;
+    for (const OfKind& ofKind : kinds_)
+        for (const Made& made : ofKind.hits) all.push_back(made.hit.title);
+    return all;
+}
+
 }  // namespace HistorySearch
 
 }  // namespace tolvex

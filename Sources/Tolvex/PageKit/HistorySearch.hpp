@@ -79,6 +79,9 @@ public:
     // The number of matches `kind` lets through.
     int count(const std::string& kind) const;
 
+    // The titles of all its hits, of every kind. Any thread.
+    std::vector<std::string> titles() const;
+
 private:
     // A hit made by the search, and what it opens: its entry, or else the session of `sessionId`.
     struct Made {

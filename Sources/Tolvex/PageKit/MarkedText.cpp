@@ -28,9 +28,43 @@ bool hasRightToLeft(const QString& text) {
     });
 }
 
+std::shared_ptr<QTextLayout> laidOut(const QString& text, const QFont& font, Qt::LayoutDirection direction,
+                                     int lineWidth) {
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    // Without it, the layout lets go of its glyphs at the end of every layout and draw, and shapes the line anew at
+    // each paint.
+    layout->setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(direction);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine laid = layout->createLine();
+    if (laid.isValid()) laid.setLineWidth(lineWidth);
+    layout->endLayout();
+    return layout;
+}
+
+// Left to right the line's place does not depend on its width: any width that holds it will do.
+std::shared_ptr<QTextLayout> laidOutWhole(const QString& text, const QFont& font) {
+    return laidOut(text, font, Qt::LeftToRight, 1 << 20);
+}
+
+// The whole line's width in whole pixels, rounded up: no narrower line holds it.
+int wholeWidth(const QTextLayout& whole) { return int(std::ceil(whole.lineAt(0).horizontalAdvance())); }
+
 }  // namespace
 
 MarkedText::~MarkedText() = default;
+
+// Measured as the widget measures and elides its text itself.
+MarkedText::Fit MarkedText::fit(const std::string& text, const QFont& font, const std::vector<int>& widths) {
+    const QString all = QString::fromStdString(text);
+    Fit made{font, wholeWidth(*laidOutWhole(all, font)), {}};
+    const QFontMetricsF metrics(font);
+    for (const int width : widths) made.lines.emplace_back(width, metrics.elidedText(all, Qt::ElideRight, width));
+    return made;
+}
 
 MarkedText::MarkedText(std::string text, std::string query, QWidget* parent)
     : QWidget(parent), text_(std::move(text)), marks_(QueryMarks::of(text_, query)) {
@@ -51,6 +85,7 @@ void MarkedText::setText(std::string text, std::vector<Mark> marks) {
     update();
     if (text == text_) return;  // only the marks changed: the same size, the same line
     text_ = std::move(text);
+    fit_.reset();
     forgetLines();
     hint_.reset();
     updateGeometry();
@@ -59,38 +94,34 @@ void MarkedText::setText(std::string text, std::vector<Mark> marks) {
 
 QSize MarkedText::sizeHint() const {
     if (!hint_) {
-        hint_ = QSize(int(std::ceil(whole()->lineAt(0).horizontalAdvance())),
-                      int(std::ceil(QFontMetricsF(font()).height())));
+        const Fit* given = fitted();
+        hint_ = QSize(given ? given->whole : wholeWidth(*whole()), int(std::ceil(QFontMetricsF(font()).height())));
     }
     return *hint_;
 }
 
-// A text measured, elided and then laid out would be shaped three times; a title that fits, as most do, is shaped
-// once here.
-const std::shared_ptr<QTextLayout>& MarkedText::whole() const {
-    if (!whole_) {
-        const QString all = QString::fromStdString(text_);
-        // Left to right the line's place does not depend on its width: any width that holds it will do.
-        whole_ = laidOut(all, Qt::LeftToRight, 1 << 20);
+void MarkedText::setFit(Fit fit) { fit_ = std::move(fit); }
+
+const MarkedText::Fit* MarkedText::fitted() const { return fit_ && fit_->font == font() ? &*fit_ : nullptr; }
+
+// The text elided for `width`, as the fit has it or elided here.
+QString MarkedText::elided(int width) const {
+    if (const Fit* given = fitted()) {
+        const auto found = std::ranges::find(given->lines, width, &std::pair<int, QString>::first);
+        if (found != given->lines.end()) return found->second;
     }
-    return whole_;
+    ++shapings_;
+    return QFontMetricsF(font()).elidedText(QString::fromStdString(text_), Qt::ElideRight, width);
 }
 
-std::shared_ptr<QTextLayout> MarkedText::laidOut(const QString& text, Qt::LayoutDirection direction,
-                                                 int lineWidth) const {
-    auto layout = std::make_shared<QTextLayout>(text, font());
-    // Without it, the layout lets go of its glyphs at the end of every layout and draw, and shapes the line anew at
-    // each paint.
-    layout->setCacheEnabled(true);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(direction);
-    layout->setTextOption(option);
-    layout->beginLayout();
-    QTextLine laid = layout->createLine();
-    if (laid.isValid()) laid.setLineWidth(lineWidth);
-    layout->endLayout();
-    return layout;
+// A text measured, elided and then laid out would be shaped three times: a title that fits, as most do, is shaped
+// once here; one that does not, given its fit, only for its elided line.
+const std::shared_ptr<QTextLayout>& MarkedText::whole() const {
+    if (!whole_) {
+        ++shapings_;
+        whole_ = laidOutWhole(QString::fromStdString(text_), font());
+    }
+    return whole_;
 }
 
 void MarkedText::changeEvent(QEvent* event) {
@@ -114,14 +145,13 @@ MarkedText::Line& MarkedText::line() {
     ++layouts_;
     made = {};
     made.width = width();
-    const std::shared_ptr<QTextLayout>& all = whole();
     // The layout elides as QFontMetricsF::elidedText would: a text no wider than the line is shown whole.
-    if (layoutDirection() == Qt::LeftToRight && all->lineAt(0).horizontalAdvance() <= width()) {
-        made.shown = all->text();
-        made.layout = all;
+    if (layoutDirection() == Qt::LeftToRight && sizeHint().width() <= width()) {
+        made.layout = whole();
+        made.shown = made.layout->text();
     } else {
-        made.shown = QFontMetricsF(font()).elidedText(all->text(), Qt::ElideRight, width());
-        made.layout = laidOut(made.shown, layoutDirection(), width());
+        made.shown = elided(width());
+        made.layout = laidOut(made.shown, font(), layoutDirection(), width());
     }
     made.rightToLeft = hasRightToLeft(made.shown);
     return made;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QTextLayout>
@@ -25,6 +26,14 @@ class MarkedText : public QWidget {
 
 public:
     using Mark = QueryMarks::Mark;
+    // A text's measures in a font, which any thread may take: its whole width and its line elided for each of some
+    // widths. Given with the text, they spare the main thread shaping it for its measure and for its elision.
+    struct Fit {
+        QFont font;
+        int whole = 0;
+        std::vector<std::pair<int, QString>> lines;  // by width
+    };
+    static Fit fit(const std::string& text, const QFont& font, const std::vector<int>& widths);
 
     MarkedText(std::string text, std::string query, QWidget* parent = nullptr);
     ~MarkedText() override;
@@ -34,9 +43,13 @@ public:
     void setText(std::string text, std::string_view query);
     // Shows `text` with `marks` (found as QueryMarks::of finds them) instead.
     void setText(std::string text, std::vector<Mark> marks);
+    // Measures the text of now by `fit`, made for it, while the font is the fit's.
+    void setFit(Fit fit);
     const std::vector<Mark>& marks() const { return marks_; }
     // How often a line was made for a width since the widget was made: elided and laid out, or the whole text's.
     int layoutsForTesting() const { return layouts_; }
+    // How often the whole text was shaped for its measure or a line elided here, without a fit, since it was made.
+    int shapingsForTesting() const { return shapings_; }
     // How often the line's glyphs were drawn into one of its kept images since it was made.
     int inksForTesting() const { return inks_; }
     QSize sizeHint() const override;
@@ -63,8 +76,9 @@ private:
     };
 
     Line& line();
+    const Fit* fitted() const;
+    QString elided(int width) const;
     const std::shared_ptr<QTextLayout>& whole() const;
-    std::shared_ptr<QTextLayout> laidOut(const QString& text, Qt::LayoutDirection direction, int lineWidth) const;
     const QImage& ink(const Line& line, Ink& ink, const QColor& colour, const QPointF& origin, qreal ratio);
     std::vector<QRect> markBands(const Line& line, const QPointF& origin) const;
     void forgetLines();
@@ -82,8 +96,10 @@ private:
     // list's rows take one width with its scroll bar and another without, and a change of the list that brings the bar
     // or takes it away finds both laid out.
     Line lines_[2];
+    std::optional<Fit> fit_;  // the text's, given with it
     int layouts_ = 0;
     int inks_ = 0;
+    mutable int shapings_ = 0;
 };
 
 }  // namespace tolvex

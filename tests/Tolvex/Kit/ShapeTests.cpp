@@ -10,6 +10,7 @@
 #include "Kit/Style/SoftShadowTile.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
+#include "support/qt/ImageDrawings.hpp"
 
 namespace tolvex {
 namespace {
@@ -168,6 +169,18 @@ TEST_F(Shapes, AShadowTilePaintsAPartAsTheWholeThere) {
             for (int x = part.left(); x <= part.right(); ++x) differing += painted.pixel(x, y) != whole.pixel(x, y);
         EXPECT_EQ(differing, 0);
     }
+}
+
+// The tile paints a large shadow from its corners and its edges' lines as they are, each line repeated along its
+// edge: nothing is stretched, which would cost a scaled drawing of each edge's whole length at every paint.
+TEST_F(Shapes, AShadowTileStretchesNoImage) {
+    kit::SoftShadowTile tile(18, QColor(0, 0, 0, 140), 40, QPoint(0, 30));
+    test::ImageDrawings drawings(QSize(800, 600));
+    QPainter painter(&drawings);
+    tile.paint(painter, QRect(60, 50, 640, 420), QRect(0, 0, 800, 600));
+    painter.end();
+    EXPECT_GE(drawings.drawn(), 8);
+    EXPECT_EQ(drawings.stretched(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "Kit/Popups/ToolTip.hpp"
 #include "Kit/Style/Fonts.hpp"
+#include "Kit/Text/ContentDirection.hpp"
 #include "Kit/Text/KitLabel.hpp"
 #include "Tolvex/Kit/KitFixture.hpp"
 
@@ -67,7 +69,8 @@ TEST_F(Label, ShowsMarkupAsTheCharactersWritten) {
 // A label at its size hint shows its whole text: the hint is never narrower than the text, so nothing elides.
 TEST_F(Label, ItsSizeHintHoldsTheWholeText) {
     for (const char* text : {"Wolf", "Illumination", "Save changes", "Распознавание речи", "Щёлкните «Готово»",
-                             "语音识别設定", "日本語の入力", "Ready ✅🎉", "🙂", "Mixed Ω Ж 中 🚀 text", "i", "…"}) {
+                             "语音识别設定", "日本語の入力", "Ready ✅🎉", "🙂", "Mixed Ω Ж 中 🚀 text", "i", "…",
+                             "Only here · ", "שלום (עולם)", "مرحبا بالعالم!", "a\tb"}) {
         SCOPED_TRACE(text);
         KitLabel label(text);
         const QString shown = QString::fromUtf8(text);
@@ -118,6 +121,75 @@ TEST_F(Label, OneLineIsElidedOnceForEachTextWidthAndFont) {
     label.setFont(kit::font(9));
     EXPECT_NE(painted(label), before);
     EXPECT_EQ(label.elisionsForTesting(), 4);
+}
+
+// What drawText paints of `text` in `font` and `colour`, over the rectangle of a widget of `size`, as a kit label
+// with `alignment` in `direction` asks it to.
+QImage drawnText(const QString& text, const QFont& font, QColor colour, QSize size, Qt::Alignment alignment,
+                 Qt::LayoutDirection direction) {
+    QWidget widget;
+    widget.setLayoutDirection(direction);
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(QRect(QPoint(), size), textFlags(widget, alignment, text) | Qt::TextSingleLine,
+                     QFontMetrics(font).horizontalAdvance(text) <= size.width()
+                         ? text
+                         : QFontMetrics(font).elidedText(text, Qt::ElideRight, size.width()));
+    return image;
+}
+
+// One line paints, from the layout it keeps, the very pixels drawText paints: in every script and direction, at
+// either edge or the middle, whole or cut, in a line higher than the text or lower.
+TEST_F(Label, OneLinePaintsAsDrawTextPaints) {
+    const QColor colour(20, 30, 200);
+    for (const char* text :
+         {"Save changes", "Распознавание речи", "语音识别設定", "Ready ✅🎉", "שלום עולם", "مرحبا بالعالم",
+          "Mixed Ω Ж 中 🚀 text", "Only here · ", "a\tb\nc", "The quick brown fox jumps over the lazy dog"}) {
+        for (const Qt::Alignment alignment : {Qt::AlignLeading | Qt::AlignVCenter, Qt::AlignTrailing | Qt::AlignVCenter,
+                                              Qt::AlignHCenter | Qt::AlignTop, Qt::AlignLeft | Qt::AlignBottom}) {
+            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                KitLabel label(text);
+                label.setColour(DynColor::srgb(colour.rgb() & 0xFFFFFF));
+                label.setAlignment(alignment);
+                label.setLayoutDirection(direction);
+                for (const QSize size : {QSize(label.sizeHint().width() + 30, label.sizeHint().height() + 7),
+                                         QSize(label.sizeHint().width() / 2, label.sizeHint().height() - 2)}) {
+                    SCOPED_TRACE(testing::Message() << text << " alignment " << int(alignment) << " direction "
+                                                    << int(direction) << " width " << size.width());
+                    label.resize(size);
+                    const QImage shown = test::paintedOver(label, Qt::white);
+                    EXPECT_EQ(shown,
+                              drawnText(QString::fromUtf8(text), label.font(), colour, size, alignment, direction));
+                }
+            }
+        }
+    }
+}
+
+// A line is shaped once for what it shows, its font and its direction, for its measure and its paints alike: painted
+// again, as a panel's footer is each time the panel's height moves it, or at another width that shows it whole too,
+// as a row's is when a scroll bar comes or goes, it is drawn from the line kept.
+TEST_F(Label, OneLineIsShapedOnceForItsMeasureAndPaints) {
+    KitLabel label("Only here · ");
+    label.resize(label.sizeHint());
+    const QImage first = painted(label);
+    EXPECT_EQ(painted(label), first);
+    label.resize(label.width() + 20, label.height());
+    painted(label);
+    EXPECT_EQ(label.shapingsForTesting(), 1);
+    label.setText("Close");
+    painted(label);
+    EXPECT_EQ(label.shapingsForTesting(), 2);
+    label.setLayoutDirection(Qt::RightToLeft);
+    painted(label);
+    painted(label);
+    EXPECT_EQ(label.shapingsForTesting(), 3);
+    label.setFont(kit::font(20));
+    painted(label);
+    EXPECT_EQ(label.shapingsForTesting(), 4);
 }
 
 // A line keeps its measure until its text or font changes: a label that showed a short text whole measures and

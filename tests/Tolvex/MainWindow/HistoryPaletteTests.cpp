@@ -30,6 +30,7 @@
 #include "Tolvex/Pages/PagesStateFixture.hpp"
 #include "support/LongAnswers.hpp"
 #include "support/qt/EventLoopPing.hpp"
+#include "support/qt/ImageDrawings.hpp"
 #include "support/qt/KitFixture.hpp"
 #include "support/qt/RunEvents.hpp"
 
@@ -673,6 +674,18 @@ TEST_F(HistoryPaletteTest, AChangeOfThePanelsHeightDrawsNoCardAnew) {
     EXPECT_EQ(palette->cardDrawingsForTesting(), drawings);
 }
 
+// A tall panel paints its card and its shadow from their drawings as they are, the rows between their ends repeated:
+// nothing is stretched, which would cost a scaled drawing of the whole height at every change of it.
+TEST_F(HistoryPaletteTest, TheCardAndItsShadowStretchNoImage) {
+    fill();
+    auto palette = open();
+    ASSERT_GE(palette->card().height(), 400);
+    test::ImageDrawings drawings(palette->size());
+    palette->render(&drawings);
+    EXPECT_GE(drawings.drawn(), 9);
+    EXPECT_EQ(drawings.stretched(), 0);
+}
+
 // The rows keep their titles' lines for the widths with and without the scroll bar: keys that take the bar away and
 // bring it back, with the same hits at the top, lay out no title anew.
 TEST_F(HistoryPaletteTest, TheScrollBarComingAndGoingLaysOutNoKeptTitleAgain) {
@@ -700,6 +713,56 @@ TEST_F(HistoryPaletteTest, TheScrollBarComingAndGoingLaysOutNoKeptTitleAgain) {
     }
     EXPECT_EQ(shownTitles(*palette).front(), "Session 0");
     EXPECT_EQ(layouts(), laidOut);
+}
+
+// The search measures and elides the hits' titles for the widths the rows' titles took, off the main thread: once
+// those widths are known, with and without the scroll bar, keys that show long new titles shape none of them on the
+// main thread but for painting, and each title paints as it would had it measured and cut itself.
+TEST_F(HistoryPaletteTest, LongTitlesComeMeasuredAndElidedWithTheirHits) {
+    const std::string longText = "会議の記録とメモ、予算の計画について話し合いました。来週の予定も確認しました。";
+    for (int i = 0; i < 7; ++i) {
+        const std::string n = std::to_string(i);
+        storeEntry("t" + n, Kind::translation, "Quelle " + n, "alpha " + n + ": " + longText + longText,
+                   std::chrono::minutes(2 * i + 1));
+        storeEntry("d" + n, Kind::dictation, "", "beta " + n + ": " + longText + longText,
+                   std::chrono::minutes(2 * i + 2));
+    }
+    auto palette = open();
+    const QScrollBar* bar = palette->findChild<QScrollArea*>()->verticalScrollBar();
+    const auto show = [&](const char* query) {
+        palette->queryField()->clear();
+        type(*palette, query);
+        onScreen(window);
+    };
+    const auto shapings = [&] {
+        int count = 0;
+        for (const auto* title : palette->findChildren<MarkedText*>()) count += title->shapingsForTesting();
+        return count;
+    };
+    // The widths are learnt: with the bar for the whole list, without it for one kind.
+    for (const char* query : {"", "alpha", "beta", ""}) show(query);
+    const int before = shapings();
+    std::set<std::string> titles;
+    for (const char* query : {"beta 3", "alpha", "beta", "alpha 5", ""}) {
+        SCOPED_TRACE(query);
+        show(query);
+        for (const std::string& title : shownTitles(*palette)) titles.insert(title);
+        EXPECT_EQ(bar->isVisible(), std::string(query).empty());
+    }
+    EXPECT_EQ(titles.size(), 12u);  // six of each kind
+    EXPECT_EQ(shapings(), before);
+    for (auto* title : palette->findChildren<MarkedText*>()) {
+        if (!title->isVisibleTo(palette.get())) continue;
+        SCOPED_TRACE(title->text());
+        ASSERT_LT(title->width(), title->sizeHint().width());
+        const QImage fitted = title->grab().toImage();
+        // Shown anew without its fit, it measures and cuts itself.
+        const std::string text = title->text();
+        const std::vector<MarkedText::Mark> marks = title->marks();
+        title->setText("", std::vector<MarkedText::Mark>{});
+        title->setText(text, marks);
+        EXPECT_EQ(title->grab().toImage(), fitted);
+    }
 }
 
 // The card, once drawn, is painted again in the colours of a later skin and appearance: a spot of its margin where

@@ -19,19 +19,35 @@ SoftShadowTile::SoftShadowTile(double radius, QColor colour, int blur, QPoint of
       margin_(blur + 1),
       corner_(int(std::ceil(radius)) + 1) {}
 
-// A square shape whose corners leave one straight line between them, with the margin around it.
+// A square shape whose corners leave one straight line between them, with the margin around it, cut into its pieces.
 void SoftShadowTile::render(int scale) {
     const int shape = 2 * corner_ + 1;
     const int side = 2 * margin_ + shape;
-    tile_ = QImage(side * scale, side * scale, QImage::Format_ARGB32_Premultiplied);
-    tile_.setDevicePixelRatio(scale);
-    tile_.fill(Qt::transparent);
-    QPainter painter(&tile_);
+    QImage rendering(side * scale, side * scale, QImage::Format_ARGB32_Premultiplied);
+    rendering.setDevicePixelRatio(scale);
+    rendering.fill(Qt::transparent);
+    QPainter painter(&rendering);
     paintSoftShadow(painter, QRectF(margin_, margin_, shape, shape), radius_, colour_, blur_, QPointF(0, 0));
     painter.end();
     const int middle = (margin_ + corner_) * scale;
-    inside_ = tile_.pixelColor(middle, middle);
+    inside_ = rendering.pixelColor(middle, middle);
     scale_ = scale;
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row) pieces_[column][row] = piece(rendering, column, row);
+}
+
+// The rendering's piece in `column` and `row` of the three each axis falls into: a corner, the middle line, the other
+// corner. The middle line across is repeated along 128 points: a repeat one pixel wide would be drawn a pixel at a
+// time.
+QPixmap SoftShadowTile::piece(const QImage& rendering, int column, int row) const {
+    const int side = margin_ + corner_;
+    const int starts[] = {0, side, side + 1};
+    const int lengths[] = {side, 1, side};
+    QImage cut =
+        rendering.copy(starts[column] * scale_, starts[row] * scale_, lengths[column] * scale_, lengths[row] * scale_);
+    if (column == 1) cut = cut.scaled(128 * scale_, cut.height());
+    cut.setDevicePixelRatio(scale_);
+    return QPixmap::fromImage(std::move(cut));
 }
 
 void SoftShadowTile::paint(QPainter& painter, const QRect& shape, const QRect& area) {
@@ -43,10 +59,7 @@ void SoftShadowTile::paint(QPainter& painter, const QRect& shape, const QRect& a
     const int scale = std::max(1, int(std::ceil(painter.device() ? painter.device()->devicePixelRatio() : 1.0)));
     if (scale != scale_) render(scale);
     const QRect bounds = shape.translated(offset_).adjusted(-margin_, -margin_, margin_, margin_);
-    // Each axis in three pieces: a corner, the middle line stretched, the other corner.
     const int side = margin_ + corner_;
-    const int sourceStarts[] = {0, side, side + 1};
-    const int sourceLengths[] = {side, 1, side};
     const int left[] = {bounds.left(), bounds.left() + side, bounds.right() + 1 - side};
     const int width[] = {side, bounds.width() - 2 * side, side};
     const int top[] = {bounds.top(), bounds.top() + side, bounds.bottom() + 1 - side};
@@ -57,15 +70,11 @@ void SoftShadowTile::paint(QPainter& painter, const QRect& shape, const QRect& a
         for (int row = 0; row < 3; ++row) {
             const QRect target(left[column], top[row], width[column], height[row]);
             if (!target.intersects(area)) continue;
-            // The inside is one pixel of the rendering everywhere: filled, not stretched, which costs a scaled
-            // drawing of the whole panel's size at every paint beneath it.
-            if (column == 1 && row == 1) {
+            // The inside is one pixel of the rendering everywhere.
+            if (column == 1 && row == 1)
                 painter.fillRect(target, inside_);
-                continue;
-            }
-            const QRectF source(sourceStarts[column] * scale, sourceStarts[row] * scale, sourceLengths[column] * scale,
-                                sourceLengths[row] * scale);
-            painter.drawImage(QRectF(target), tile_, source);
+            else
+                painter.drawTiledPixmap(target, pieces_[column][row]);
         }
     }
     painter.restore();

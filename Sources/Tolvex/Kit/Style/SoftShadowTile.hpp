@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
+#include <QPixmap>
 #include <QPoint>
 
+class QImage;
 class QPainter;
 class QRect;
 
@@ -11,7 +12,7 @@ namespace tolvex::kit {
 
 // The shadow paintSoftShadow casts under a rounded rectangle, for a shape that changes size often and is painted
 // often, such as a panel over the window: drawn from one small rendering, kept for the screen's pixel ratio, with
-// the corners as rendered and the edges and the inside stretched from their middle line. Shapes lie on whole points,
+// the corners as rendered, the edges repeated from their middle line and the inside filled. Shapes lie on whole points,
 // as do the offset and the blur.
 class SoftShadowTile {
 public:
@@ -23,6 +24,7 @@ public:
 
 private:
     void render(int scale);
+    QPixmap piece(const QImage& rendering, int column, int row) const;
 
     double radius_;
     QColor colour_;
@@ -30,9 +32,11 @@ private:
     QPoint offset_;
     int margin_;  // how far beyond the shape the shadow reaches
     int corner_;  // from the shape's edge to the middle line inwards
-    QImage tile_;
-    QColor inside_;  // the rendering's middle pixel, which the whole inside shows
-    int scale_ = 0;  // device pixels per point of the rendering
+    // The rendering's corners and its edges' middle lines, each line repeated along its edge: stretched, a line would
+    // cost a scaled drawing of the edge's whole length at every paint.
+    QPixmap pieces_[3][3];  // by column and row; the inside is filled
+    QColor inside_;         // the rendering's middle pixel, which the whole inside shows
+    int scale_ = 0;         // device pixels per point of the rendering
 };
 
 }  // namespace tolvex::kit

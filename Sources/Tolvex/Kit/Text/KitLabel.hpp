@@ -2,10 +2,14 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "Kit/Style/DynColor.hpp"
+
+class QPainter;
+class QTextLayout;
 
 namespace tolvex {
 
@@ -36,6 +40,8 @@ public:
 
     // How often the one line was elided since the label was made.
     int elisionsForTesting() const { return elisions_; }
+    // How often the text was shaped as one line, to measure or to paint it, since the label was made.
+    int shapingsForTesting() const { return shapings_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +50,9 @@ protected:
 private:
     int flags() const;
     int widthOf(const QString& text) const;
+    int wholeWidth() const;
+    void paintLine(QPainter& painter);
+    const QTextLayout& laidOutLine(const QString& text, int lineFlags) const;
 
     std::string text_;
     QString shown_;
@@ -52,10 +61,16 @@ private:
     // the font changes.
     QString elided_;
     int elidedWidth_ = -1;
+    // The line last painted or measured, shaped and laid out as QPainter::drawText lays it out, with its text and the
+    // flags it was laid out for: painted again from it, where drawText would shape the line anew at every paint.
+    mutable std::shared_ptr<QTextLayout> line_;
+    mutable QString lineText_;
+    mutable int lineFlags_ = 0;
     // The whole text's width in the font of now, measured once: layouts ask often, and a line at least as wide shows
     // it without eliding.
     mutable std::optional<int> wholeWidth_;
     int elisions_ = 0;
+    mutable int shapings_ = 0;
     std::optional<DynColor> colour_;
     bool wrapping_ = false;
     bool heading_ = false;
