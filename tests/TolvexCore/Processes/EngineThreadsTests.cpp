@@ -181,13 +181,14 @@ private:
 // The reader takes the file under the root it is given, twice: a missing, damaged or unchanging one leaves the count
 // given, while the system's own shows the processors kept busy here.
 TEST(EngineThreads, ReadTheProcessorsTicksUnderTheRootGiven) {
-    const test::ProcessorCut three(3);
-    ASSERT_EQ(three.count(), 3) << "this test needs three processors";
-    const BusyProcessors busy(three.processors());
+    // Two busy processors already count as none idle against a most of two.
+    const test::ProcessorCut cut(3);
+    if (cut.count() < 2) GTEST_SKIP() << "needs two processors";
+    const BusyProcessors busy(cut.processors());
     const test::TempDir root;
     const auto stat = root.path() / "proc/stat";
     const auto countUnderRoot = [&] {
-        return EngineThreads::idleCountNow(three.processors(), 2, root.path(), std::chrono::milliseconds(0));
+        return EngineThreads::idleCountNow(cut.processors(), 2, root.path(), std::chrono::milliseconds(0));
     };
     EXPECT_EQ(countUnderRoot(), 2);
     std::filesystem::create_directories(stat.parent_path());
@@ -199,14 +200,15 @@ TEST(EngineThreads, ReadTheProcessorsTicksUnderTheRootGiven) {
     std::filesystem::remove(stat);
     ASSERT_EQ(::mkfifo(stat.c_str(), 0600), 0);
     EXPECT_EQ(countUnderRoot(), 2);
-    EXPECT_EQ(EngineThreads::idleCountNow(three.processors(), 2, "/"), 1);
+    EXPECT_EQ(EngineThreads::idleCountNow(cut.processors(), 2, "/"), 1);
 }
 
 // With every usable processor busy, an engine started now gets one thread, whatever the processors and cores allow.
 TEST(EngineThreads, AnEngineStartedWhileEveryUsableProcessorIsBusyGetsOneThread) {
     const test::ScopedDebugEnvironment clear{{std::string(EngineThreads::overrideVariable), std::nullopt}};
+    // On two processors the most is one thread already: the busy ones make no difference to show.
     const test::ProcessorCut three(3);
-    ASSERT_EQ(three.count(), 3) << "this test needs three processors";
+    if (three.count() < 3) GTEST_SKIP() << "needs three processors";
     ASSERT_GE(EngineThreads::mostThreads(), 2);
     const BusyProcessors busy(three.processors());
     EXPECT_EQ(EngineThreads::count(), 1);
