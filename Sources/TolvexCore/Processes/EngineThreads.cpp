@@ -169,16 +169,21 @@ int idleCountNow(const cpu_set_t& set, int most, const std::filesystem::path& ro
     return idleCount(*before, *after, set, most);
 }
 
+namespace {
+
+// The count the development switch sets, when it is set to one.
+std::optional<int> overridden() {
+    const auto text = DebugEnvironment::value(overrideVariable);
+    return text ? forcedThreads(*text) : std::nullopt;
+}
+
+}  // namespace
+
 int count() {
-    if (const auto text = DebugEnvironment::value(overrideVariable))
-        if (const auto forced = forcedThreads(*text)) return *forced;
+    if (const auto forced = overridden()) return *forced;
     return idleCountNow(usableSet(), mostThreads());
 }
 
-int voiceCount() {
-    if (const auto text = DebugEnvironment::value(overrideVariable))
-        if (const auto forced = forcedThreads(*text)) return *forced;
-    return mostThreads();
-}
+int voiceCount() { return overridden().value_or(mostThreads()); }
 
 }  // namespace tolvex::EngineThreads
