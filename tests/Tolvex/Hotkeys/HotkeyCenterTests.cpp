@@ -28,7 +28,7 @@ std::string describe(const HotkeyCenter& center) {
     return text;
 }
 
-struct Case {
+struct HotkeyCase {
     std::string name;
     std::function<void(HotkeyCenter& center, FakeRegistrar& registrar)> steps;
     std::vector<std::string> calls;  // the registrar's log
@@ -38,7 +38,7 @@ struct Case {
 const auto none = [] {};
 
 // Ctrl+K is the key code 40 with the Control mask 4096, Alt+D the key code 2 with the Option mask 2048.
-const std::vector<Case> cases = {
+const std::vector<HotkeyCase> cases = {
     {"an absent or empty accelerator binds nothing and notes nothing",
      [](HotkeyCenter& c, FakeRegistrar&) {
          c.bind("hotkey", std::nullopt, none);

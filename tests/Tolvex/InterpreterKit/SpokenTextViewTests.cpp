@@ -24,12 +24,12 @@ namespace {
 using namespace std::chrono_literals;
 
 // Equal colours, alpha included, but for rounding.
-bool near(const QColor& a, const QColor& b) {
+bool sameColour(const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
            std::abs(a.blue() - b.blue()) <= 3 && std::abs(a.alpha() - b.alpha()) <= 3;
 }
 
-std::string joined(const std::vector<std::string>& tokens) {
+std::string joinedTokens(const std::vector<std::string>& tokens) {
     std::string text;
     for (const auto& token : tokens) text += token;
     return text;
@@ -126,7 +126,7 @@ TEST_F(SpokenTextViewTest, ContextIsShownBeforeAndAfterThePieceAndNeverLit) {
         ASSERT_GE(tokens.size(), c.beforeTokens.size());
         EXPECT_EQ(std::vector<std::string>(tokens.begin(), tokens.begin() + long(c.beforeTokens.size())),
                   c.beforeTokens);
-        EXPECT_EQ(joined(tokens), c.whole);
+        EXPECT_EQ(joinedTokens(tokens), c.whole);
         EXPECT_EQ(view.document().toPlainText().toStdString(), c.whole);
         // The piece's own words are lit, shifted past the context before it.
         const auto pieceWords = SpeechText::splitShownWords(c.text, c.lang);
@@ -168,9 +168,9 @@ TEST_F(SpokenTextViewTest, SoftModeLightsWithTheAccentUnderlinedInsteadOfTheMark
     EXPECT_EQ(view.mark()->foreground, skin.markText);
     EXPECT_FALSE(view.mark()->underline);
     QImage image = painted(view);
-    EXPECT_TRUE(near(image.pixelColor(inWord(view.index())), colour(skin.mark)))
+    EXPECT_TRUE(sameColour(image.pixelColor(inWord(view.index())), colour(skin.mark)))
         << image.pixelColor(inWord(view.index())).name(QColor::HexArgb).toStdString();
-    EXPECT_FALSE(near(image.pixelColor(inWord(view.index() - 2)), colour(skin.mark)));
+    EXPECT_FALSE(sameColour(image.pixelColor(inWord(view.index() - 2)), colour(skin.mark)));
 
     speak("Hello brave world", "en", 2000, {}, {}, true);
     litAt(1000ms);
@@ -179,7 +179,7 @@ TEST_F(SpokenTextViewTest, SoftModeLightsWithTheAccentUnderlinedInsteadOfTheMark
     EXPECT_EQ(view.mark()->foreground, skin.accent);
     EXPECT_TRUE(view.mark()->underline);
     image = painted(view);
-    EXPECT_FALSE(near(image.pixelColor(inWord(view.index())), colour(skin.mark)));
+    EXPECT_FALSE(sameColour(image.pixelColor(inWord(view.index())), colour(skin.mark)));
 }
 
 // A text longer than the cap: the page that holds the lit word is shown, and a word lit on that page writes nothing
@@ -189,7 +189,7 @@ TEST_F(SpokenTextViewTest, ALongTextShowsThePageOfTheLitWordAndIsCutOnce) {
     speak(text, "de", 60'000);
     for (int i = 0; i < 400 && view.cutting(); ++i) QTest::qWait(10);
     const std::vector<std::string>* tokens = &view.tokens();
-    EXPECT_EQ(joined(view.tokens()), text);
+    EXPECT_EQ(joinedTokens(view.tokens()), text);
     int revision = -1;
     int lastPage = 0;
     for (auto at = 0ms; at <= 60'000ms; at += 250ms) {
@@ -225,7 +225,7 @@ TEST_F(SpokenTextViewTest, AMegabytesWordsAreCutAside) {
     EXPECT_LT(view.document().characterCount(), TextCap::limit + 100);
     for (int i = 0; i < 400 && view.cutting(); ++i) QTest::qWait(50);
     ASSERT_FALSE(view.cutting());
-    EXPECT_EQ(joined(view.tokens()), text);
+    EXPECT_EQ(joinedTokens(view.tokens()), text);
     EXPECT_TRUE(litAt(300'000ms));
     EXPECT_GT(view.shownTokens().first, 0);
 }

@@ -17,7 +17,7 @@ namespace {
 using Sentences = std::vector<InterpretedSentence>;
 using Look = TranscriptFollow::Look;
 
-using transcript::numbered;
+using transcript::numberedSentences;
 using transcript::sentence;
 
 // Every value of a look, in words.
@@ -90,19 +90,19 @@ TEST_F(TranscriptFollowTest, ALookSaysWhatMovedSinceTheLastOne) {
         {"what it was made with is no move", {}, [](TranscriptFollow&) {}, "read 5, 5 sentences, auto-scroll on"},
         {"a finished sentence comes",
          {},
-         [&](TranscriptFollow&) { service->sentences.set(numbered(6)); },
+         [&](TranscriptFollow&) { service->sentences.set(numberedSentences(6)); },
          "read 6, 6 sentences, auto-scroll on; sentences changed; read line moved"},
         {"an open sentence comes",
          {},
          [&](TranscriptFollow&) {
-             Sentences sentences = numbered(5);
+             Sentences sentences = numberedSentences(5);
              sentences.push_back(sentence(6, "And", "Und", false));
              service->sentences.set(sentences);
          },
          "read 5, 6 sentences, auto-scroll on; sentences changed"},
         {"the sentences reopen, as many as before",
          {},
-         [&](TranscriptFollow&) { service->sentences.set(numbered(5, false)); },
+         [&](TranscriptFollow&) { service->sentences.set(numberedSentences(5, false)); },
          "read none, 5 sentences, auto-scroll on; read line moved"},
         {"the voice reads a line", voice, [&](TranscriptFollow&) { speak(2); },
          "read 2, 5 sentences, auto-scroll on; read line moved"},
@@ -148,7 +148,7 @@ TEST_F(TranscriptFollowTest, ALookSaysWhatMovedSinceTheLastOne) {
         {"a look after a look sees no move",
          {},
          [&](TranscriptFollow& follow) {
-             service->sentences.set(numbered(7));
+             service->sentences.set(numberedSentences(7));
              follow.look();
          },
          "read 7, 7 sentences, auto-scroll on"},
@@ -161,7 +161,7 @@ TEST_F(TranscriptFollowTest, ALookSaysWhatMovedSinceTheLastOne) {
         set(settings);
         speak(std::nullopt);
         service->speech().setBusy(false);
-        service->sentences.set(numbered(5));
+        service->sentences.set(numberedSentences(5));
         InterpreterViewState fresh{time};
         TranscriptFollow follow(state->settings(), *service, service->speech(), fresh);
         c.change(follow);
@@ -171,7 +171,7 @@ TEST_F(TranscriptFollowTest, ALookSaysWhatMovedSinceTheLastOne) {
 
 // Every change a transcript shows is told, with the sentence the voice speaks already kept as the last one spoken.
 TEST_F(TranscriptFollowTest, EveryChangeIsToldWithTheSpokenSentenceKept) {
-    service->sentences.set(numbered(5));
+    service->sentences.set(numberedSentences(5));
     TranscriptFollow follow(state->settings(), *service, service->speech(), view);
     int told = 0;
     std::optional<std::int64_t> keptWhenTold;
@@ -184,7 +184,7 @@ TEST_F(TranscriptFollowTest, EveryChangeIsToldWithTheSpokenSentenceKept) {
         std::function<void()> change;
     };
     const std::vector<Case> cases{
-        {"the sentences", [&] { service->sentences.set(numbered(6)); }},
+        {"the sentences", [&] { service->sentences.set(numberedSentences(6)); }},
         {"the draft", [&] { service->draft.set("and"); }},
         {"the resume offer",
          [&] {

@@ -23,7 +23,7 @@ inline InterpretedSentence sentence(std::int64_t id, std::string translation, st
 }
 
 // `count` sentences, each a line of its own: "Sentence 1." heard as "Satz 1.", and so on.
-inline std::vector<InterpretedSentence> numbered(int count, bool done = true) {
+inline std::vector<InterpretedSentence> numberedSentences(int count, bool done = true) {
     std::vector<InterpretedSentence> sentences;
     for (int i = 1; i <= count; ++i)
         sentences.push_back(

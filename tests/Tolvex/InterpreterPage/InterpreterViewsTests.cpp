@@ -201,7 +201,8 @@ TEST_F(InterpreterViewsTest, TheMenuLooksRightInBothFormsWithItsPopup) {
                 EXPECT_TRUE(page.grab().save(QString::fromStdString((folder / (name + ".png")).string())));
                 EXPECT_TRUE(popup->grab().save(QString::fromStdString((folder / (name + "-popup.png")).string())));
                 // The capsule's soft fill at its side; the icon drawn in the foreground inside its frame.
-                EXPECT_TRUE(near(paintedAt(*menu, {3, menu->height() / 2}), over(kit::resolve(A::soft, menu)))) << name;
+                EXPECT_TRUE(nearRgb(paintedAt(*menu, {3, menu->height() / 2}), laidOver(kit::resolve(A::soft, menu))))
+                    << name;
                 const QImage seen = page.grab().toImage();
                 const QColor capsule = seen.pixelColor(menu->geometry().left() + 3, menu->geometry().center().y());
                 const double side = compact ? InterpreterViewMenu::compactPadding : InterpreterViewMenu::padding;
@@ -209,7 +210,7 @@ TEST_F(InterpreterViewsTest, TheMenuLooksRightInBothFormsWithItsPopup) {
                 int inked = 0;
                 for (int y = icon.top(); y <= icon.bottom(); ++y)
                     for (int x = icon.left(); x <= icon.right(); ++x)
-                        inked += !near(seen.pixelColor(x, y), capsule, 60);
+                        inked += !nearRgb(seen.pixelColor(x, y), capsule, 60);
                 EXPECT_GT(inked, 20) << name;
                 popup->close();
                 QApplication::processEvents();

@@ -17,13 +17,13 @@ inline QColor paintedAt(QWidget& widget, QPoint at) {
 }
 
 // `top` as it shows over `ground`.
-inline QColor over(const QColor& top, const QColor& ground = Qt::white) {
+inline QColor laidOver(const QColor& top, const QColor& ground = Qt::white) {
     const auto mix = [&](int a, int b) { return int(std::lround(top.alphaF() * a + (1 - top.alphaF()) * b)); };
     return QColor(mix(top.red(), ground.red()), mix(top.green(), ground.green()), mix(top.blue(), ground.blue()));
 }
 
 // Equal colours but for rounding: at most `tolerance` apart in each channel.
-inline bool near(const QColor& a, const QColor& b, int tolerance = 2) {
+inline bool nearRgb(const QColor& a, const QColor& b, int tolerance = 2) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }

@@ -273,16 +273,18 @@ TEST_F(LiveScreenTest, ItLooksRightInEverySkinAndAppearance) {
 
             LiveTranscriptLine* current = screen->transcript().line(2);
             ASSERT_TRUE(current && current->current()) << name;
-            EXPECT_TRUE(near(paintedAt(*current, {current->width() / 2, 3}), over(kit::resolve(A::soft, current))))
+            EXPECT_TRUE(
+                nearRgb(paintedAt(*current, {current->width() / 2, 3}), laidOver(kit::resolve(A::soft, current))))
                 << name;
             QWidget* capsule = screen->controlBar().shownBody();
             ASSERT_TRUE(capsule);
-            EXPECT_TRUE(near(paintedAt(*capsule, {4, capsule->height() / 2}), over(kit::resolve(A::surface2, capsule))))
+            EXPECT_TRUE(
+                nearRgb(paintedAt(*capsule, {4, capsule->height() / 2}), laidOver(kit::resolve(A::surface2, capsule))))
                 << name;
             AStrip* strip = screen->warningStrip();
             ASSERT_TRUE(strip);
-            EXPECT_TRUE(near(paintedAt(*strip, {strip->width() - 12, strip->height() / 2}),
-                             over(kit::resolve(A::badStrip, strip))))
+            EXPECT_TRUE(nearRgb(paintedAt(*strip, {strip->width() - 12, strip->height() / 2}),
+                                laidOver(kit::resolve(A::badStrip, strip))))
                 << name;
         }
     }

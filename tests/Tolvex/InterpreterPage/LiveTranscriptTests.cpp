@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 using Sentences = std::vector<InterpretedSentence>;
 
 using transcript::inkOf;
-using transcript::numbered;
+using transcript::numberedSentences;
 using transcript::pixels;
 using transcript::sentence;
 using transcript::shown;
@@ -101,7 +101,7 @@ TEST_F(LiveTranscriptTest, ShowsTheHintTheDraftTheCardOrTheLines) {
     EXPECT_EQ(pixels(*transcript->draft()), 19);
 
     service->draft.set("");
-    service->sentences.set(numbered(2));
+    service->sentences.set(numberedSentences(2));
     service->resumeOffer.set(InterpreterService::ResumeOffer{"s", "Talk", 2, "x"});
     ASSERT_TRUE(transcript->resumeCard());
     ASSERT_EQ(transcript->lines().size(), 2u) << "the card stands above the lines";
@@ -150,12 +150,12 @@ TEST_F(LiveTranscriptTest, TheCurrentLineIsLargerOnASoftGround) {
         EXPECT_EQ(margins, expected[i].current ? QMargins(18, 12, 18, 12) : QMargins(18, 0, 18, 0)) << i;
     }
     // Inside the rounded corner the current line paints its soft ground; another line paints nothing there.
-    EXPECT_TRUE(near(ground(*lines[1]), over(colour(A::soft)))) << ground(*lines[1]).name().toStdString();
+    EXPECT_TRUE(nearRgb(ground(*lines[1]), laidOver(colour(A::soft)))) << ground(*lines[1]).name().toStdString();
     EXPECT_EQ(ground(*lines[0]), QColor(Qt::white));
 }
 
 TEST_F(LiveTranscriptTest, TheTopQuarterFadesOverTheScrollingLines) {
-    service->sentences.set(numbered(12));
+    service->sentences.set(numberedSentences(12));
     build({600, 500}).show();
     const QWidget& fade = transcript->topFade();
     EXPECT_TRUE(fade.isVisible());
@@ -227,7 +227,7 @@ TEST_F(LiveTranscriptTest, TheSpokenPieceStandsBetweenItsNeighbours) {
 }
 
 TEST_F(LiveTranscriptTest, NoClosedLineAndNotFollowingMeansNoCurrentLine) {
-    service->sentences.set(numbered(3, false));
+    service->sentences.set(numberedSentences(3, false));
     build();
     EXPECT_EQ(transcript->follow().readLine(), std::nullopt);
     for (const auto* line : transcript->lines()) EXPECT_FALSE(line->current());
@@ -235,7 +235,7 @@ TEST_F(LiveTranscriptTest, NoClosedLineAndNotFollowingMeansNoCurrentLine) {
 
 TEST_F(LiveTranscriptTest, LinesThatCameBeforeTheFirstShowAreNoChangeAfterIt) {
     build({400, 500});
-    service->sentences.set(numbered(40));
+    service->sentences.set(numberedSentences(40));
     transcript->show();
     QApplication::processEvents();
     service->draft.set("and");
@@ -246,7 +246,7 @@ TEST_F(LiveTranscriptTest, LinesThatCameBeforeTheFirstShowAreNoChangeAfterIt) {
 class LiveScrolling : public LiveTranscriptTest {
 protected:
     void SetUp() override {
-        service->sentences.set(numbered(40));
+        service->sentences.set(numberedSentences(40));
         build({400, 500}).show();
         QApplication::processEvents();
     }
@@ -280,7 +280,7 @@ TEST_F(LiveScrolling, ANewReadLineIsCentredInFourTenthsOfASecond) {
 
 TEST_F(LiveScrolling, ANewSentenceScrollsToTheEnd) {
     bar().setValue(0);
-    service->sentences.set(numbered(41, true));
+    service->sentences.set(numberedSentences(41, true));
     ASSERT_NE(view.scroller->timer(), nullptr);
     finishScroll();
     EXPECT_TRUE(endAtBottom());
@@ -289,7 +289,7 @@ TEST_F(LiveScrolling, ANewSentenceScrollsToTheEnd) {
 TEST_F(LiveScrolling, AutoScrollOffMovesNothingAfterTheFirstScroll) {
     set({{"interpreterAutoScroll", false}, {"interpreterTtsEnabled", true}});
     bar().setValue(100);
-    service->sentences.set(numbered(45));
+    service->sentences.set(numberedSentences(45));
     speak(10);
     QApplication::processEvents();
     EXPECT_EQ(bar().value(), 100);
@@ -348,7 +348,7 @@ TEST_F(LiveScrolling, AfterTheUserScrolledOrWithAutoScrollOffAnotherHeightMovesN
     QApplication::processEvents();
     EXPECT_EQ(bar().value(), read) << "the user's place";
     // The next scroll of its own is held again.
-    service->sentences.set(numbered(41));
+    service->sentences.set(numberedSentences(41));
     finishScroll();
     transcript->resize(400, 300);
     QApplication::processEvents();
@@ -383,7 +383,7 @@ TEST_F(LiveTranscriptTest, ALineOfAnyLengthIsReadAlongWhileThePageAnswers) {
         const auto shows = [&](const DynColor& c) {
             for (int y = 0; y < picture.height(); ++y)
                 for (int x = 0; x < picture.width(); ++x)
-                    if (near(picture.pixelColor(x, y), colour(c), 3)) return true;
+                    if (nearRgb(picture.pixelColor(x, y), colour(c), 3)) return true;
             return false;
         };
         EXPECT_TRUE(shows(SkinColors::current().mark));

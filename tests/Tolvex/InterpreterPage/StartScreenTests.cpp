@@ -448,20 +448,20 @@ TEST_F(StartScreenTest, TheRecentSessionsFollowTheChoices) {
 TEST_F(StartScreenTest, TheViewPreviewsAreDrawnAtTheirShapes) {
     ViewPreview window(Kind::window);
     window.resize(200, 50);
-    const QColor backdrop = over(QColor(18, 17, 25, 153));
-    const QColor faint = over(QColor(255, 255, 255, 51), backdrop);
-    EXPECT_TRUE(near(paintedAt(window, {0, 0}), Qt::white)) << "outside the rounded corner";
-    EXPECT_TRUE(near(paintedAt(window, {5, 25}), backdrop));
-    EXPECT_TRUE(near(paintedAt(window, {80, 14}), faint)) << "the first line";
-    EXPECT_TRUE(near(paintedAt(window, {155, 14}), faint)) << "the first line, w - 50 long";
-    EXPECT_TRUE(near(paintedAt(window, {165, 14}), backdrop)) << "past the first line";
-    EXPECT_TRUE(near(paintedAt(window, {100, 27}), over(kit::resolve(A::accent, &window), backdrop)));
-    EXPECT_TRUE(near(paintedAt(window, {172, 27}), over(kit::resolve(A::accent, &window), backdrop)))
+    const QColor backdrop = laidOver(QColor(18, 17, 25, 153));
+    const QColor faint = laidOver(QColor(255, 255, 255, 51), backdrop);
+    EXPECT_TRUE(nearRgb(paintedAt(window, {0, 0}), Qt::white)) << "outside the rounded corner";
+    EXPECT_TRUE(nearRgb(paintedAt(window, {5, 25}), backdrop));
+    EXPECT_TRUE(nearRgb(paintedAt(window, {80, 14}), faint)) << "the first line";
+    EXPECT_TRUE(nearRgb(paintedAt(window, {155, 14}), faint)) << "the first line, w - 50 long";
+    EXPECT_TRUE(nearRgb(paintedAt(window, {165, 14}), backdrop)) << "past the first line";
+    EXPECT_TRUE(nearRgb(paintedAt(window, {100, 27}), laidOver(kit::resolve(A::accent, &window), backdrop)));
+    EXPECT_TRUE(nearRgb(paintedAt(window, {172, 27}), laidOver(kit::resolve(A::accent, &window), backdrop)))
         << "the current line, w - 34 long";
-    EXPECT_TRUE(near(paintedAt(window, {180, 27}), backdrop)) << "past the current line";
-    EXPECT_TRUE(near(paintedAt(window, {60, 39}), faint)) << "the last line";
-    EXPECT_TRUE(near(paintedAt(window, {135, 39}), backdrop)) << "past the last line, w - 80 long";
-    EXPECT_TRUE(near(paintedAt(window, {80, 20}), backdrop)) << "between the lines";
+    EXPECT_TRUE(nearRgb(paintedAt(window, {180, 27}), backdrop)) << "past the current line";
+    EXPECT_TRUE(nearRgb(paintedAt(window, {60, 39}), faint)) << "the last line";
+    EXPECT_TRUE(nearRgb(paintedAt(window, {135, 39}), backdrop)) << "past the last line, w - 80 long";
+    EXPECT_TRUE(nearRgb(paintedAt(window, {80, 20}), backdrop)) << "between the lines";
 
     ViewPreview prompter(Kind::teleprompter);
     prompter.resize(200, 50);
@@ -470,20 +470,21 @@ TEST_F(StartScreenTest, TheViewPreviewsAreDrawnAtTheirShapes) {
         return QColor(int(std::lround(43 + (38 - 43) * at)), int(std::lround(51 + (53 - 51) * at)),
                       int(std::lround(69 + (48 - 69) * at)));
     };
-    EXPECT_TRUE(near(paintedAt(prompter, {0, 0}), Qt::white));
-    EXPECT_TRUE(near(paintedAt(prompter, {100, 1}), wash(1.5)));
-    EXPECT_TRUE(near(paintedAt(prompter, {100, 48}), wash(48.5)));
+    EXPECT_TRUE(nearRgb(paintedAt(prompter, {0, 0}), Qt::white));
+    EXPECT_TRUE(nearRgb(paintedAt(prompter, {100, 1}), wash(1.5)));
+    EXPECT_TRUE(nearRgb(paintedAt(prompter, {100, 48}), wash(48.5)));
     // The panel: 0.62 w wide and 24 high at 0.19 w and h - 31; its line 0.42 w wide at 8 further and h - 21.
-    const QColor panel = over(QColor(18, 17, 25, 224), wash(22.5));
-    EXPECT_TRUE(near(paintedAt(prompter, {42, 22}), panel, 3));
-    EXPECT_TRUE(near(paintedAt(prompter, {158, 40}), over(QColor(18, 17, 25, 224), wash(40.5)), 3));
-    EXPECT_TRUE(near(paintedAt(prompter, {35, 30}), wash(30.5), 3)) << "left of the panel";
-    EXPECT_TRUE(near(paintedAt(prompter, {100, 16}), wash(16.5), 3)) << "above the panel";
-    EXPECT_TRUE(near(paintedAt(prompter, {100, 31}),
-                     over(QColor(255, 255, 255, 217), over(QColor(18, 17, 25, 224), wash(31.5))), 3));
-    EXPECT_TRUE(near(paintedAt(prompter, {125, 31}),
-                     over(QColor(255, 255, 255, 217), over(QColor(18, 17, 25, 224), wash(31.5))), 3));
-    EXPECT_TRUE(near(paintedAt(prompter, {135, 31}), over(QColor(18, 17, 25, 224), wash(31.5)), 3)) << "past the line";
+    const QColor panel = laidOver(QColor(18, 17, 25, 224), wash(22.5));
+    EXPECT_TRUE(nearRgb(paintedAt(prompter, {42, 22}), panel, 3));
+    EXPECT_TRUE(nearRgb(paintedAt(prompter, {158, 40}), laidOver(QColor(18, 17, 25, 224), wash(40.5)), 3));
+    EXPECT_TRUE(nearRgb(paintedAt(prompter, {35, 30}), wash(30.5), 3)) << "left of the panel";
+    EXPECT_TRUE(nearRgb(paintedAt(prompter, {100, 16}), wash(16.5), 3)) << "above the panel";
+    EXPECT_TRUE(nearRgb(paintedAt(prompter, {100, 31}),
+                        laidOver(QColor(255, 255, 255, 217), laidOver(QColor(18, 17, 25, 224), wash(31.5))), 3));
+    EXPECT_TRUE(nearRgb(paintedAt(prompter, {125, 31}),
+                        laidOver(QColor(255, 255, 255, 217), laidOver(QColor(18, 17, 25, 224), wash(31.5))), 3));
+    EXPECT_TRUE(nearRgb(paintedAt(prompter, {135, 31}), laidOver(QColor(18, 17, 25, 224), wash(31.5)), 3))
+        << "past the line";
 }
 
 TEST_F(StartScreenTest, AViewCardHoldsItsPreviewAcrossItsWidth) {
@@ -529,12 +530,13 @@ TEST_F(StartScreenTest, ItLooksRightInEverySkinAndAppearance) {
             RadioCard* chosen = card("ws.otherDevice");
             RadioCard* other = card("ws.systemSound");
             const int middle = chosen->height() / 2;
-            EXPECT_TRUE(near(paintedAt(*chosen, {chosen->width() / 2, 0}), over(kit::resolve(A::accent, chosen))))
+            EXPECT_TRUE(
+                nearRgb(paintedAt(*chosen, {chosen->width() / 2, 0}), laidOver(kit::resolve(A::accent, chosen))))
                 << name << " the border";
-            EXPECT_TRUE(near(paintedAt(*chosen, {5, middle}), over(kit::resolve(A::sel, chosen)))) << name;
-            EXPECT_TRUE(near(paintedAt(*other, {other->width() / 2, 0}), over(kit::resolve(A::surface, other))))
+            EXPECT_TRUE(nearRgb(paintedAt(*chosen, {5, middle}), laidOver(kit::resolve(A::sel, chosen)))) << name;
+            EXPECT_TRUE(nearRgb(paintedAt(*other, {other->width() / 2, 0}), laidOver(kit::resolve(A::surface, other))))
                 << name << " no border";
-            EXPECT_TRUE(near(paintedAt(*other, {0, 0}), Qt::white)) << name << " outside the corner";
+            EXPECT_TRUE(nearRgb(paintedAt(*other, {0, 0}), Qt::white)) << name << " outside the corner";
             EXPECT_EQ(kit::foregroundOf(chosen->findChild<AIcon*>()), A::accent);
             EXPECT_EQ(kit::foregroundOf(other->findChild<AIcon*>()), A::muted);
             EXPECT_EQ(chosen->findChildren<AIcon*>().size(), 2u) << "the icon and the check";

@@ -15,7 +15,7 @@
 namespace tolvex::test {
 namespace {
 
-using Piece = InterpreterSpeech::VoicePiece;
+using VoicePiece = InterpreterSpeech::VoicePiece;
 
 // Cut into three voice pieces: "First of all, … on the hill," (61 characters), "the train … the platform," (40) and
 // "and nobody … would come." (68).
@@ -153,14 +153,14 @@ TEST_F(SpeechQueue, PiecesKnowTheirPlaceInTheSentence) {
     live = false;
     speech->saysPieces = true;
     speech->enqueue(7, queueThreePieces, "en");
-    std::vector<Piece> pieces;
+    std::vector<VoicePiece> pieces;
     for (const auto& entry : speech->queue()) {
         EXPECT_EQ(entry.id, 7);
         EXPECT_EQ(entry.lang, "en");
         ASSERT_TRUE(entry.piece);
         pieces.push_back(*entry.piece);
     }
-    EXPECT_EQ(pieces, (std::vector<Piece>{{0, 0, 61, 169}, {1, 61, 40, 169}, {2, 101, 68, 169}}));
+    EXPECT_EQ(pieces, (std::vector<VoicePiece>{{0, 0, 61, 169}, {1, 61, 40, 169}, {2, 101, 68, 169}}));
 }
 
 struct SpeechFixedRateCase {

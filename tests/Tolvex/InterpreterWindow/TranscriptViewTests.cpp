@@ -54,7 +54,7 @@ public:
 };
 
 using transcript::inkOf;
-using transcript::numbered;
+using transcript::numberedSentences;
 using transcript::pixels;
 using transcript::sentence;
 using transcript::shown;
@@ -134,7 +134,7 @@ TEST_F(Transcript, ShowsTheLinesTheDraftTheHintOrTheOfferAlone) {
              EXPECT_FALSE(view.emptyText());
          }},
         {"an offer with sentences: the card alone",
-         numbered(2),
+         numberedSentences(2),
          "more",
          Offer{"s", "Talk", 2, "x"},
          {},
@@ -159,7 +159,7 @@ TEST_F(Transcript, ShowsTheLinesTheDraftTheHintOrTheOfferAlone) {
              EXPECT_EQ(kit::plainToolTip(row.translation()).toStdString(), t("interp.provisional"));
          }},
         {"closed lines: in the foreground, no tooltip",
-         numbered(2),
+         numberedSentences(2),
          "",
          std::nullopt,
          {},
@@ -170,7 +170,7 @@ TEST_F(Transcript, ShowsTheLinesTheDraftTheHintOrTheOfferAlone) {
              EXPECT_EQ(kit::plainToolTip(view.rows()[1]->translation()), "");
          }},
         {"sources on",
-         numbered(1),
+         numberedSentences(1),
          "",
          std::nullopt,
          {{"interpreterShowSource", true}},
@@ -180,7 +180,7 @@ TEST_F(Transcript, ShowsTheLinesTheDraftTheHintOrTheOfferAlone) {
              EXPECT_EQ(inkOf(*view.rows()[0]->source()), colour(SkinColors::current().subtle));
          }},
         {"sources off",
-         numbered(1),
+         numberedSentences(1),
          "",
          std::nullopt,
          {{"interpreterShowSource", false}},
@@ -209,7 +209,7 @@ TEST_F(Transcript, TheFontSizeIsHeldToItsRangeAndSizesTheSourceAndDraft) {
         nlohmann::json stored;
         int text, source, draft;
     };
-    service->sentences.set(numbered(1));
+    service->sentences.set(numberedSentences(1));
     service->draft.set("and");
     for (const Case& c : std::vector<Case>{{40, 34, 21, 26}, {10, 13, 11, 12}, {"big", 18, 11, 14}, {18, 18, 11, 14}}) {
         SCOPED_TRACE(c.stored.dump());
@@ -224,7 +224,7 @@ TEST_F(Transcript, TheFontSizeIsHeldToItsRangeAndSizesTheSourceAndDraft) {
 }
 
 TEST_F(Transcript, LinesAndSourcesAreSelectedByDragging) {
-    service->sentences.set(numbered(2));
+    service->sentences.set(numberedSentences(2));
     build().show();
     QApplication::processEvents();
     for (KitText* text : {&transcript->row(2)->translation(), transcript->row(2)->source()}) {
@@ -240,7 +240,7 @@ TEST_F(Transcript, LinesAndSourcesAreSelectedByDragging) {
 
 TEST_F(Transcript, OnlyTheLineBeingReadLightsItsSpokenWord) {
     set({{"interpreterTtsEnabled", true}});
-    service->sentences.set(numbered(3));
+    service->sentences.set(numberedSentences(3));
     build();
     speak(2);
     ASSERT_TRUE(transcript->row(2)->spoken());
@@ -262,7 +262,7 @@ TEST_F(Transcript, OnlyTheLineBeingReadLightsItsSpokenWord) {
 // The spoken word's row is painted again at each step of the light; the other rows are left alone.
 TEST_F(Transcript, AHighlightStepRepaintsTheSpokenRowOnly) {
     set({{"interpreterTtsEnabled", true}});
-    service->sentences.set(numbered(6));
+    service->sentences.set(numberedSentences(6));
     build({500, 600}).show();
     speak(3);
     // The first painting of the window, whenever the platform asks for it, is over before the count.
@@ -303,7 +303,7 @@ class TranscriptScrolling : public Transcript {
 protected:
     void SetUp() override {
         set({{"interpreterTtsEnabled", true}});
-        service->sentences.set(numbered(40));
+        service->sentences.set(numberedSentences(40));
         build({400, 500}).show();
         main->drain();
     }
@@ -349,7 +349,7 @@ TEST_F(TranscriptScrolling, ANewReadLineIsScrolledToWithAnimation) {
 
 // The scroll comes in the same turn as the new lines, before Qt would lay them out: it lays them out first.
 TEST_F(TranscriptScrolling, LinesAddedJustBeforeTheScrollAreLaidOutForIt) {
-    service->sentences.set(numbered(60));
+    service->sentences.set(numberedSentences(60));
     EXPECT_EQ(transcript->follow().readLine(), 60);
     main->drain();
     finishScroll();
@@ -375,7 +375,7 @@ TEST_F(TranscriptScrolling, AReadLineTooTallForTheRoomBelowRisesToEndAtTheBottom
     };
     for (const Case c : {Case{41, 14, false}, Case{42, 150, true}}) {
         SCOPED_TRACE(c.repeats);
-        auto sentences = numbered(40);
+        auto sentences = numberedSentences(40);
         std::string text;
         for (int i = 0; i < c.repeats; ++i) text += "The plan for next year keeps the budget. ";
         sentences.push_back(sentence(c.id, text));
@@ -435,7 +435,7 @@ class TranscriptEnd : public TranscriptScrolling {
 protected:
     void SetUp() override {
         set({{"interpreterTtsEnabled", true}});
-        service->sentences.set(numbered(40, false));
+        service->sentences.set(numberedSentences(40, false));
         build({400, 500}).show();
         main->drain();
     }
@@ -460,7 +460,7 @@ TEST_F(TranscriptEnd, TheEndIsShownAtOnceAndAgainLater) {
 
 // The last line grows in the same turn as the scroll, before Qt would lay it out again: it is laid out first.
 TEST_F(TranscriptEnd, ALineThatGrewJustBeforeTheScrollIsLaidOutForIt) {
-    Sentences sentences = numbered(40, false);
+    Sentences sentences = numberedSentences(40, false);
     for (int i = 0; i < 30; ++i) sentences.back().translation += " and it goes on";
     service->sentences.set(sentences);
     transcript->scrollToEnd(false);
@@ -469,7 +469,7 @@ TEST_F(TranscriptEnd, ALineThatGrewJustBeforeTheScrollIsLaidOutForIt) {
 }
 
 TEST_F(TranscriptEnd, AReadLineThatCameMeanwhileKeepsItsPlace) {
-    Sentences sentences = numbered(40, false);
+    Sentences sentences = numberedSentences(40, false);
     sentences[29].done = true;
     service->sentences.set(sentences);
     main->drain();

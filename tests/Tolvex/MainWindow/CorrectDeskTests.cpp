@@ -313,7 +313,7 @@ std::vector<CorrectionRow::TitleRun> titleOf(const Localizer& t, const char* bef
                                : CorrectionRow::rowTitle(t, corrections[0], skipped);
 }
 
-std::string joined(const std::vector<CorrectionRow::TitleRun>& runs) {
+std::string joinedRuns(const std::vector<CorrectionRow::TitleRun>& runs) {
     std::string text;
     for (const auto& run : runs) text += run.text;
     return text;
@@ -333,7 +333,8 @@ TEST_F(CorrectDeskTest, RowTitlesSayWhatEachChangeDoes) {
         {"我喜欢猫", "我喜欢狗", "我喜欢猫 → 我喜欢狗"},  // a run of Han letters is one word to the diff
         {"<b>x</b> bad", "<b>x</b> good", "bad → good"},
     };
-    for (const auto& [before, after, title] : cases) EXPECT_EQ(joined(titleOf(state->ui().t(), before, after)), title);
+    for (const auto& [before, after, title] : cases)
+        EXPECT_EQ(joinedRuns(titleOf(state->ui().t(), before, after)), title);
 }
 
 TEST_F(CorrectDeskTest, RowTitlesTrimPaddedWordingsAndColourByDecision) {

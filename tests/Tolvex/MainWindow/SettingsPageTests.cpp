@@ -27,7 +27,7 @@
 namespace tolvex::test {
 namespace {
 
-using Kind = SettingsSubpage::Kind;
+using SubpageKind = SettingsSubpage::Kind;
 
 class SettingsPageTest : public AppStateFixture {
 protected:
@@ -59,10 +59,10 @@ protected:
 TEST_F(SettingsPageTest, OnePageServesEverySectionAndAnotherSectionClosesASubpage) {
     QPointer<SettingsPage> page = open(SettingsSection::dictation);
     ASSERT_TRUE(page);
-    page->openSubpage(SettingsSubpage::of(Kind::wishes));
+    page->openSubpage(SettingsSubpage::of(SubpageKind::wishes));
     // The section already shown, asked for again: the subpage stays.
     EXPECT_EQ(open(SettingsSection::dictation), page.data());
-    EXPECT_EQ(page->subpage(), SettingsSubpage::of(Kind::wishes));
+    EXPECT_EQ(page->subpage(), SettingsSubpage::of(SubpageKind::wishes));
     EXPECT_EQ(open(SettingsSection::privacy), page.data());
     EXPECT_EQ(page->section(), SettingsSection::privacy);
     EXPECT_FALSE(page->subpage());
@@ -95,10 +95,10 @@ TEST_F(SettingsPageTest, TheHeaderNamesWhatIsShown) {
         {SettingsSubpage::instruction({EditablePrompt::Kind::interpreter}), t("s.instruction"),
          t("s.instructionSub", {{"what", t("ws.page.interpreter")}})},
         // The terms are counted as the dictation reads them, not as lines.
-        {SettingsSubpage::of(Kind::words), t("s.words"),
+        {SettingsSubpage::of(SubpageKind::words), t("s.words"),
          t("s.wordsSub", {{"n", state->ui().t().plural("ws.words", 3, {{"n", "3"}})}})},
-        {SettingsSubpage::of(Kind::wishes), t("s.wishes"), t("s.wishesSub")},
-        {SettingsSubpage::of(Kind::licenses), t("s.licenses"), t("s.licensesSub")},
+        {SettingsSubpage::of(SubpageKind::wishes), t("s.wishes"), t("s.wishesSub")},
+        {SettingsSubpage::of(SubpageKind::licenses), t("s.licenses"), t("s.licensesSub")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.title + " / " + row.subtitle);
@@ -223,10 +223,10 @@ TEST_F(SettingsPageTest, BackFromASubpageTheKeyboardIsOnTheLinkItCameFrom) {
 
 TEST_F(SettingsPageTest, TheWordsPanelOpensItsSubpageAtEveryRequest) {
     SettingsPage* page = open(SettingsSection::dictation, "words");
-    EXPECT_EQ(page->subpage(), SettingsSubpage::of(Kind::words));
+    EXPECT_EQ(page->subpage(), SettingsSubpage::of(SubpageKind::words));
     page->closeSubpage();
     EXPECT_EQ(open(SettingsSection::dictation, "words"), page);
-    EXPECT_EQ(page->subpage(), SettingsSubpage::of(Kind::words));
+    EXPECT_EQ(page->subpage(), SettingsSubpage::of(SubpageKind::words));
     page->closeSubpage();
     open(SettingsSection::dictation, "nothing of that name");
     EXPECT_FALSE(page->subpage());
@@ -239,9 +239,9 @@ TEST_F(SettingsPageTest, ADevelopmentRunChoosesTheFirstSubpage) {
     };
     const std::vector<Row> rows{
         {"instruction", SettingsSubpage::instruction(EditablePrompt::forStyle(TranslationStyle::formal))},
-        {"words", SettingsSubpage::of(Kind::words)},
-        {"wishes", SettingsSubpage::of(Kind::wishes)},
-        {"licenses", SettingsSubpage::of(Kind::licenses)},
+        {"words", SettingsSubpage::of(SubpageKind::words)},
+        {"wishes", SettingsSubpage::of(SubpageKind::wishes)},
+        {"licenses", SettingsSubpage::of(SubpageKind::licenses)},
         {"Words", std::nullopt},
         {"", std::nullopt},
     };

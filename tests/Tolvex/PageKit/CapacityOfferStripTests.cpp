@@ -236,13 +236,14 @@ TEST_F(CapacityOfferStripTest, TheGroundIsTheWarningTintWithAStrongerBottomLine)
         tint.setAlphaF(warning.alphaF() * 0.1);
         line.setAlphaF(warning.alphaF() * 0.3);
         const int bottom = strip->height() - 1;
-        EXPECT_TRUE(near(paintedAt(*strip, {3, 3}), over(tint))) << paintedAt(*strip, {3, 3}).name().toStdString();
-        EXPECT_TRUE(near(paintedAt(*strip, {strip->width() - 3, bottom - 2}), over(tint)));
+        EXPECT_TRUE(nearRgb(paintedAt(*strip, {3, 3}), laidOver(tint)))
+            << paintedAt(*strip, {3, 3}).name().toStdString();
+        EXPECT_TRUE(nearRgb(paintedAt(*strip, {strip->width() - 3, bottom - 2}), laidOver(tint)));
         // The line lies over the ground.
-        const QColor underLine = over(line, over(tint));
-        EXPECT_TRUE(near(paintedAt(*strip, {3, bottom}), underLine));
-        EXPECT_TRUE(near(paintedAt(*strip, {strip->width() - 3, bottom}), underLine));
-        EXPECT_FALSE(near(over(tint), underLine, 4)) << "the line stands out of the ground";
+        const QColor underLine = laidOver(line, laidOver(tint));
+        EXPECT_TRUE(nearRgb(paintedAt(*strip, {3, bottom}), underLine));
+        EXPECT_TRUE(nearRgb(paintedAt(*strip, {strip->width() - 3, bottom}), underLine));
+        EXPECT_FALSE(nearRgb(laidOver(tint), underLine, 4)) << "the line stands out of the ground";
     }
 }
 

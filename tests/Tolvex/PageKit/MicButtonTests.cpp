@@ -18,9 +18,9 @@ namespace {
 using Phase = DictationService::Phase;
 
 // A dictation service whose availability the test sets and whose presses it counts.
-class CountedDictation : public DictationService {
+class PressedDictation : public DictationService {
 public:
-    explicit CountedDictation(AppState& state)
+    explicit PressedDictation(AppState& state)
         : DictationService(state.ui(), state.settings(), state.models(), state.records(), state.links(), state.shared(),
                            nullptr) {}
     bool isAvailable() const override { return available; }
@@ -35,7 +35,7 @@ protected:
     ~MicButtonTest() override { resetKit(); }
 
     std::unique_ptr<CountingState> state = make();
-    CountedDictation service{*state};
+    PressedDictation service{*state};
 };
 
 TEST_F(MicButtonTest, TheButtonFollowsThePhaseAndDictatesIntoTheMainWindow) {

@@ -42,9 +42,9 @@ using Page = WorkspacePage;
 using Phase = DictationService::Phase;
 
 // A dictation service whose toggles are only counted; the test sets its phase.
-class CountedDictation final : public DictationService {
+class ToggledDictation final : public DictationService {
 public:
-    explicit CountedDictation(AppState& state)
+    explicit ToggledDictation(AppState& state)
         : DictationService(state.ui(), state.settings(), state.models(), state.records(), state.links(), state.shared(),
                            nullptr) {}
     void toggle(std::optional<bool> intoMainWindow) override { toggles.push_back(intoMainWindow); }
@@ -114,7 +114,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void withDictation() {
-        dictation = std::make_unique<CountedDictation>(*state);
+        dictation = std::make_unique<ToggledDictation>(*state);
         state->links().dictation.assign(dictation.get());
     }
     void dictate(const std::string& text) {
@@ -143,7 +143,7 @@ protected:
         settle();
     }
 
-    std::unique_ptr<CountedDictation> dictation;
+    std::unique_ptr<ToggledDictation> dictation;
     std::unique_ptr<DictationPage> page;
     std::unique_ptr<DictationWatch> watch;
     // Trusted and never started: the page's banners stay out of the way.

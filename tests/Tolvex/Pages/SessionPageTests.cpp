@@ -50,7 +50,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Chip = SessionPanel::Chip;
-using Kind = SessionTranscript::Content::Kind;
+using ContentKind = SessionTranscript::Content::Kind;
 
 SessionSentence sentence(std::string source, std::string translation, std::optional<bool> joins = std::nullopt) {
     static std::int64_t id = 0;
@@ -371,7 +371,7 @@ TEST_F(SessionPageTest, TheSubtitleLeavesOutWhatItCannotRead) {
 
 TEST_F(SessionPageTest, WithoutSentencesTheTranscriptIsEmpty) {
     open(savedSession(store(), "", {}).id);
-    EXPECT_EQ(transcript().content().kind, Kind::rows);
+    EXPECT_EQ(transcript().content().kind, ContentKind::rows);
     EXPECT_TRUE(rowTexts().empty());
     EXPECT_EQ(page->header()->title()->text(), text("ws.untitledSession"));
 }
@@ -381,10 +381,10 @@ TEST_F(SessionPageTest, AnUnreadableSessionSaysSoAndKeepsItsRecordingsPlayable) 
     recordingOf(store(), standIns, saved.id, 1'700'000'000'000, 10, false);
     std::filesystem::remove(store().dir() / (saved.id + ".json"));
     page = sessionPage(*state, saved.id, standIns.seams());
-    EXPECT_EQ(transcript().content().kind, Kind::loading);  // until the load lands
+    EXPECT_EQ(transcript().content().kind, ContentKind::loading);  // until the load lands
     EXPECT_TRUE(transcript().findChild<Spinner*>());
     settle();
-    EXPECT_EQ(transcript().content().kind, Kind::unreadable);
+    EXPECT_EQ(transcript().content().kind, ContentKind::unreadable);
     EXPECT_FALSE(transcript().findChild<Spinner*>());
     EXPECT_TRUE(page->header()->title()->text().empty());
     EXPECT_FALSE(page->header()->subtitle()->isVisibleTo(page.get()));
@@ -397,7 +397,7 @@ TEST_F(SessionPageTest, AnUnreadableSessionSaysSoAndKeepsItsRecordingsPlayable) 
     page.reset();
     page = sessionPage(*state, "../not-an-id", standIns.seams());
     settle();
-    EXPECT_EQ(transcript().content().kind, Kind::unreadable);
+    EXPECT_EQ(transcript().content().kind, ContentKind::unreadable);
 }
 
 TEST_F(SessionPageTest, OnlyTheNewestLoadApplies) {

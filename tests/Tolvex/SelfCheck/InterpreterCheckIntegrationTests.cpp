@@ -377,7 +377,7 @@ TEST(InterpreterCheck, TheFollowedSentenceAndTheMainWindowsPageArePicturedInEach
             const auto litColumns = [&](const std::string& name) {
                 const QImage picture = app.picture(name);
                 const QColor ground = picture.pixelColor(picture.width() - 5, picture.height() / 2);
-                return marked(picture, test::over(resolve(SkinField::mark, appearance, shown), ground));
+                return marked(picture, test::laidOver(resolve(SkinField::mark, appearance, shown), ground));
             };
             const auto early = litColumns("follow-1.png");
             const auto late = litColumns("follow-3.png");
@@ -392,15 +392,15 @@ TEST(InterpreterCheck, TheFollowedSentenceAndTheMainWindowsPageArePicturedInEach
             const int y = main.height() / 2;
             const QColor page = main.pixelColor(edge - 2, y);
             const QColor panel = main.pixelColor(edge + 6, y);
-            EXPECT_TRUE(test::near(panel, test::over(resolve(A::panelBg, appearance, shown), page), 2));
+            EXPECT_TRUE(test::nearRgb(panel, test::laidOver(resolve(A::panelBg, appearance, shown), page), 2));
             EXPECT_TRUE(
-                test::near(main.pixelColor(edge, y), test::over(resolve(A::line, appearance, shown), panel), 2));
+                test::nearRgb(main.pixelColor(edge, y), test::laidOver(resolve(A::line, appearance, shown), panel), 2));
             // The current line's ground: a row of the live screen, just left of the rule's gap, on the soft tint.
             bool current = false;
             for (int row = 60; row < main.height() - 60 && !current; ++row)
-                current =
-                    test::near(main.pixelColor(edge - 40, row),
-                               test::over(resolve(A::soft, appearance, shown), main.pixelColor(edge - 3, row)), 2);
+                current = test::nearRgb(
+                    main.pixelColor(edge - 40, row),
+                    test::laidOver(resolve(A::soft, appearance, shown), main.pixelColor(edge - 3, row)), 2);
             EXPECT_TRUE(current);
         }
     }

@@ -24,11 +24,11 @@ namespace tolvex::test {
 namespace {
 
 using nlohmann::json;
-using Kind = EditablePrompt::Kind;
+using PromptKind = EditablePrompt::Kind;
 
-const EditablePrompt grammarPrompt{Kind::grammar};
-const EditablePrompt interpreterPrompt{Kind::interpreter};
-const EditablePrompt dictationPrompt{Kind::dictation};
+const EditablePrompt grammarPrompt{PromptKind::grammar};
+const EditablePrompt interpreterPrompt{PromptKind::interpreter};
+const EditablePrompt dictationPrompt{PromptKind::dictation};
 const EditablePrompt formalPrompt = EditablePrompt::forStyle(TranslationStyle::formal);
 
 std::string repeatedText(const std::string& unit, std::size_t times) {

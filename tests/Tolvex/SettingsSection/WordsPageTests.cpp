@@ -29,7 +29,7 @@ using json = nlohmann::json;
 const std::vector<std::string> wideCharacters{"\U0001F44D\U0001F3FD", "\U0001F1FA\U0001F1E6", "e\u0301\u0323",
                                               "\u6F22"};
 
-std::string repeated(std::size_t count) {
+std::string wideText(std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) text += wideCharacters[i % wideCharacters.size()];
     return text;
@@ -117,7 +117,7 @@ TEST_F(WordsPageTest, ATermThatWouldPassTheLimitIsRefusedAndStaysInTheField) {
     std::vector<std::string> terms;
     std::string joined;
     for (int i = 0; i < 20; ++i) {
-        terms.push_back(std::to_string(10 + i) + repeated(i < 19 ? 56 : 55));
+        terms.push_back(std::to_string(10 + i) + wideText(i < 19 ? 56 : 55));
         joined += (joined.empty() ? "" : ", ") + terms.back();
     }
     ASSERT_EQ(text::graphemeCount(joined), 1197U);
@@ -166,8 +166,8 @@ TEST_F(WordsPageTest, WishesAreStoredAsTypedUpToTheirLimitAndBlankAsEmpty) {
         std::string stored;
     };
     const std::vector<Row> rows{
-        {"cut at 500 characters, whatever their bytes", repeated(503), repeated(500)},
-        {"exactly 500", repeated(500), repeated(500)},
+        {"cut at 500 characters, whatever their bytes", wideText(503), wideText(500)},
+        {"exactly 500", wideText(500), wideText(500)},
         {"spaces and line breaks only", " \n\t \u2028 ", ""},
         {"line breaks, a line of spaces and a no-break space kept", "short\n   \nno\u00A0caps\u2028ever",
          "short\n   \nno\u00A0caps\u2028ever"},
@@ -188,11 +188,11 @@ TEST_F(WordsPageTest, WishesAreStoredAsTypedUpToTheirLimitAndBlankAsEmpty) {
     }
 
     // Typing past the limit changes nothing.
-    WishesPage* page = wishes({{"dictationWishes", repeated(500)}});
+    WishesPage* page = wishes({{"dictationWishes", wideText(500)}});
     page->editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(page->editor(), "x");
     QApplication::processEvents();
-    EXPECT_EQ(stored("dictationWishes"), repeated(500));
+    EXPECT_EQ(stored("dictationWishes"), wideText(500));
     EXPECT_EQ(page->counter()->text(), "500 of 500 characters");
 }
 
@@ -215,7 +215,7 @@ TEST_F(WordsPageTest, WishesFromElsewhereShowUnchangedUntilTheUserTypes) {
 
 TEST_F(WordsPageTest, TheWishesCounterGroupsDigitsAsTheInterfaceLanguageDoes) {
     // A text written elsewhere may be longer than the limit; its length shows as it is.
-    const std::string longer = repeated(1234);
+    const std::string longer = wideText(1234);
     struct Row {
         const char* language;
         std::string count;
@@ -231,7 +231,7 @@ TEST_F(WordsPageTest, TheWishesCounterGroupsDigitsAsTheInterfaceLanguageDoes) {
 
 TEST_F(WordsPageTest, TheWishesCounterReadsRussian) {
     switches({{"TOLVEX_UI_LANGUAGE", "ru"}});
-    WishesPage* page = wishes({{"dictationWishes", repeated(1234)}});
+    WishesPage* page = wishes({{"dictationWishes", wideText(1234)}});
     EXPECT_EQ(page->counter()->text(), "1\u00A0234 из 500 символов");
 }
 

@@ -146,7 +146,7 @@ protected:
     std::optional<std::shared_future<void>> hold;
 };
 
-struct Case {
+struct UpdateCase {
     std::string name;
     std::vector<std::string> script;
     std::size_t fetches;
@@ -158,7 +158,7 @@ struct Case {
 
 TEST_F(UpdateTest, ChecksAndOffersFollowTheirRules) {
     const std::string page = site + "/download/linux/";
-    const std::vector<Case> cases{
+    const std::vector<UpdateCase> cases{
         {"automatic checks off: nothing is fetched, a manually found release is offered at the next run",
          {"set welcomeDone true", "set updateCheck false", "feed 99.0", "scheduled", "manual", "answer download",
           "scheduled"},

@@ -120,7 +120,7 @@ struct Expected {
     std::int64_t generation = 0;
 };
 
-struct Case {
+struct SessionCase {
     const char* name;
     std::function<void(TranslationSessionTest&)> act;
     Expected expected;
@@ -143,7 +143,7 @@ public:
 TEST(TranslationSession, EdgeCases) {
     using T = TranslationSessionCases;
     const auto self = [](TranslationSessionTest& test) -> T& { return static_cast<T&>(test); };
-    const Case cases[] = {
+    const SessionCase cases[] = {
         {"a blank text changes nothing, even while a job runs",
          [&](TranslationSessionTest& test) {
              T& t = self(test);
@@ -242,7 +242,7 @@ TEST(TranslationSession, EdgeCases) {
          },
          {"to:eins", std::nullopt, false, false, 0.0, 1}},
     };
-    for (const Case& c : cases) {
+    for (const SessionCase& c : cases) {
         SCOPED_TRACE(c.name);
         T test;
         c.act(test);

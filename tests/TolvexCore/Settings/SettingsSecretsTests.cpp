@@ -7,10 +7,10 @@ namespace {
 
 using nlohmann::json;
 
-SettingsMap settings(const char* text) { return json::parse(text).get<SettingsMap>(); }
+SettingsMap parsedSettings(const char* text) { return json::parse(text).get<SettingsMap>(); }
 
 TEST(SettingsSecretsSplit, TakesOutTextKeysOnly) {
-    auto [rest, secrets] = SettingsSecrets::split(settings(R"({
+    auto [rest, secrets] = SettingsSecrets::split(parsedSettings(R"({
         "cloudApiKey": "x", "ollamaApiKey": 5, "apiKey": "",
         "providerConfigs": {"p": {"apiKey": "y", "model": "m"}, "q": "plain", "r": {"apiKey": 7}},
         "other": "kept"})"));
@@ -21,7 +21,7 @@ TEST(SettingsSecretsSplit, TakesOutTextKeysOnly) {
 }
 
 TEST(SettingsSecretsSplit, LeavesProviderConfigsThatAreNoObject) {
-    auto [rest, secrets] = SettingsSecrets::split(settings(R"({"providerConfigs": ["a"]})"));
+    auto [rest, secrets] = SettingsSecrets::split(parsedSettings(R"({"providerConfigs": ["a"]})"));
     EXPECT_EQ(json(rest), json::parse(R"({"providerConfigs": ["a"]})"));
     EXPECT_TRUE(secrets.empty());
 }
@@ -37,7 +37,7 @@ class SettingsSecretsMerge : public testing::TestWithParam<MergeCase> {};
 
 TEST_P(SettingsSecretsMerge, PutsSecretsInTheirPlaces) {
     const auto& c = GetParam();
-    EXPECT_EQ(json(SettingsSecrets::merge(settings(c.settings), c.secrets)), json::parse(c.expected)) << c.what;
+    EXPECT_EQ(json(SettingsSecrets::merge(parsedSettings(c.settings), c.secrets)), json::parse(c.expected)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "top-level key", R"({"cloudApiKey": 3})", {{"cloudApiKey", "x"}}, R"({"cloudApiKey": "x"})"}));
 
 TEST(SettingsSecrets, SplitThenMergeGivesTheMapBack) {
-    const auto original = settings(R"({"apiKey": "a", "cloudApiKey": "", "theme": "dark",
+    const auto original = parsedSettings(R"({"apiKey": "a", "cloudApiKey": "", "theme": "dark",
         "providerConfigs": {"p": {"apiKey": "y", "model": "m"}, "q": {"model": "n"}}})");
     auto [rest, secrets] = SettingsSecrets::split(original);
     EXPECT_EQ(json(SettingsSecrets::merge(rest, secrets)), json(original));

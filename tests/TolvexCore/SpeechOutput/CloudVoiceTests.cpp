@@ -10,7 +10,7 @@
 namespace tolvex {
 namespace {
 
-std::vector<float> tone(int rate, double seconds) {
+std::vector<float> secondsOfTone(int rate, double seconds) {
     std::vector<float> samples(static_cast<std::size_t>(rate * seconds));
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 220 * static_cast<double>(i) / rate));
@@ -111,7 +111,7 @@ TEST(CloudVoiceAnswers, Pcm16BecomesFloats) {
 TEST(CloudVoiceAnswers, PrepareResamplesTrimsAndStretches) {
     std::vector<float> answer;
     silence(answer, 24000, 0.5);
-    append(answer, tone(24000, 1));
+    append(answer, secondsOfTone(24000, 1));
     silence(answer, 24000, 0.5);
 
     const auto natural = CloudVoice::prepare(answer, 24000, 1);
@@ -137,9 +137,9 @@ TEST(CloudVoiceCuts, CutInTheMiddleOfTheRightPause) {
     const int rate = 48000;
     std::vector<float> speech;
     silence(speech, rate, 0.3);
-    append(speech, tone(rate, 1));
+    append(speech, secondsOfTone(rate, 1));
     silence(speech, rate, 0.2);
-    append(speech, tone(rate, 1));
+    append(speech, secondsOfTone(rate, 1));
     silence(speech, rate, 0.3);
     // Frames of 480 samples: the pause holds frames 130...149, its middle is frame 140.
     EXPECT_EQ(CloudVoice::cuts(speech, rate, {10, 10}), std::vector<std::size_t>{140 * 480});
@@ -152,9 +152,9 @@ TEST(CloudVoiceCuts, CutInTheMiddleOfTheRightPause) {
 
 TEST(CloudVoiceCuts, NothingToCutInWhatCannotBeCut) {
     const int rate = 48000;
-    std::vector<float> speech = tone(rate, 1);
+    std::vector<float> speech = secondsOfTone(rate, 1);
     silence(speech, rate, 0.2);
-    append(speech, tone(rate, 1));
+    append(speech, secondsOfTone(rate, 1));
 
     EXPECT_EQ(CloudVoice::cuts(speech, rate, {}), std::nullopt);
     EXPECT_EQ(CloudVoice::cuts(speech, rate, {10}), std::nullopt);
@@ -163,22 +163,22 @@ TEST(CloudVoiceCuts, NothingToCutInWhatCannotBeCut) {
     EXPECT_EQ(CloudVoice::cuts(speech, 0, {1, 1}), std::nullopt);
     EXPECT_EQ(CloudVoice::cuts(speech, -48000, {1, 1}), std::nullopt);
     // 40 whole frames are too few, 41 are enough to look at (here: loud, 12 quiet, loud).
-    std::vector<float> shortSpeech = tone(rate, 0.14);
+    std::vector<float> shortSpeech = secondsOfTone(rate, 0.14);
     silence(shortSpeech, rate, 0.12);
-    append(shortSpeech, tone(rate, 0.14));
+    append(shortSpeech, secondsOfTone(rate, 0.14));
     ASSERT_EQ(shortSpeech.size(), 40u * 480);
     EXPECT_EQ(CloudVoice::cuts(shortSpeech, rate, {1, 1}), std::nullopt);
     shortSpeech.resize(41 * 480 - 1);
     EXPECT_EQ(CloudVoice::cuts(shortSpeech, rate, {1, 1}), std::nullopt);
-    append(shortSpeech, tone(rate, 0.01));
+    append(shortSpeech, secondsOfTone(rate, 0.01));
     EXPECT_EQ(CloudVoice::cuts(shortSpeech, rate, {1, 1}), std::vector<std::size_t>{20 * 480});
     // A pause shorter than 120 ms is not a place to cut.
-    std::vector<float> quick = tone(rate, 1);
+    std::vector<float> quick = secondsOfTone(rate, 1);
     silence(quick, rate, 0.11);
-    append(quick, tone(rate, 1));
+    append(quick, secondsOfTone(rate, 1));
     EXPECT_EQ(CloudVoice::cuts(quick, rate, {1, 1}), std::nullopt);
     // Unbroken sound and silence have no pauses.
-    EXPECT_EQ(CloudVoice::cuts(tone(rate, 2), rate, {1, 1}), std::nullopt);
+    EXPECT_EQ(CloudVoice::cuts(secondsOfTone(rate, 2), rate, {1, 1}), std::nullopt);
     EXPECT_EQ(CloudVoice::cuts(std::vector<float>(rate, 0.0f), rate, {1, 1}), std::nullopt);
 }
 

@@ -31,7 +31,7 @@ const std::string written = "Мы поедем завтра утром на да
 const std::string marked = "Мы поедем завтра.";
 
 // A paragraph of `sentences` copies of the sentence, and a text of paragraphs separated by a blank line.
-std::string paragraph(const std::string& sentence, int sentences) {
+std::string sentencesOf(const std::string& sentence, int sentences) {
     std::string text;
     for (int k = 0; k < sentences; ++k) text += (k ? " " : "") + sentence;
     return text;
@@ -52,8 +52,8 @@ protected:
 
     // Three paragraphs, each too long to share a part with a sentence of the next, and the parts as cut.
     std::string threeParts() {
-        const std::string text = paragraph("Мы идём домой.", 249) + "\n\n" + paragraph("Ещё один день.", 249) + "\n\n" +
-                                 paragraph("Всё хорошо у нас.", 180);
+        const std::string text = sentencesOf("Мы идём домой.", 249) + "\n\n" + sentencesOf("Ещё один день.", 249) +
+                                 "\n\n" + sentencesOf("Всё хорошо у нас.", 180);
         parts = SmartChunker(3750).parts(text);
         return text;
     }
@@ -148,8 +148,8 @@ TEST_F(AssistDictationTest, PartsAreCutAt3750UnitsAndJoinedWithTheInputsSeparato
 TEST_F(AssistDictationTest, ARejectedPartStaysAsDictatedWhileTheOthersAreCleaned) {
     const std::string text = threeParts();
     ASSERT_EQ(parts.size(), 3u);
-    client.enqueue({answer(paragraph("Ми ідемо додому.", 249)),  // Russian turned Ukrainian
-                    answer("Ещё один день."),                    // out of proportion
+    client.enqueue({answer(sentencesOf("Ми ідемо додому.", 249)),  // Russian turned Ukrainian
+                    answer("Ещё один день."),                      // out of proportion
                     answer(parts[2].text + " Конец.")});
     EXPECT_EQ(clean(text), parts[0].text + "\n\n" + parts[1].text + "\n\n" + parts[2].text + " Конец.");
     EXPECT_EQ(calls().size(), 3u);
@@ -211,7 +211,7 @@ TEST_F(AssistDictationTest, CancellingDuringAPartEndsTheCleanUp) {
 }
 
 TEST_F(AssistDictationTest, EachPartCarriesItsOwnServicePromptUnlessAppRulesOnly) {
-    const std::string text = spoken + "\n\n" + paragraph(marked, 250);
+    const std::string text = spoken + "\n\n" + sentencesOf(marked, 250);
     ASSERT_EQ(SmartChunker(3750).parts(text).size(), 2u);
     clean(text);
     ASSERT_EQ(calls().size(), 2u);

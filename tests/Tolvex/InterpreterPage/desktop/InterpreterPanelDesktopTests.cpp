@@ -43,12 +43,12 @@ TEST_F(InterpreterPanelDesktop, ThePanelShowsOnTheDesktopInEachSkinAndAppearance
             ASSERT_FALSE(shot.isNull());
 
             // The panel's ground beside its rows over the page's, and its leading edge over that.
-            const QColor ground = over(kit::resolve(A::panelBg, panel), kit::resolve(A::bg, page.get()));
+            const QColor ground = laidOver(kit::resolve(A::panelBg, panel), kit::resolve(A::bg, page.get()));
             const QPoint beside = panel->mapToGlobal(QPoint(panel->width() - 8, panel->height() / 2));
-            EXPECT_TRUE(near(shot.pixelColor(beside), ground, 3))
+            EXPECT_TRUE(nearRgb(shot.pixelColor(beside), ground, 3))
                 << what << " " << shot.pixelColor(beside).name().toStdString();
             const QPoint edge = panel->mapToGlobal(QPoint(0, panel->height() / 2));
-            EXPECT_TRUE(near(shot.pixelColor(edge), over(kit::resolve(A::line, panel), ground), 3))
+            EXPECT_TRUE(nearRgb(shot.pixelColor(edge), laidOver(kit::resolve(A::line, panel), ground), 3))
                 << what << " " << shot.pixelColor(edge).name().toStdString();
 
             // The note's second line shows: text in the band under its first line.
@@ -57,7 +57,7 @@ TEST_F(InterpreterPanelDesktop, ThePanelShowsOnTheDesktopInEachSkinAndAppearance
             int inked = 0;
             for (int y = note->fontMetrics().height() + 2; y < note->heightForWidth(note->width()); ++y)
                 for (int x = 0; x < note->width(); ++x)
-                    inked += near(shot.pixelColor(noteAt + QPoint(x, y)), ground, 24) ? 0 : 1;
+                    inked += nearRgb(shot.pixelColor(noteAt + QPoint(x, y)), ground, 24) ? 0 : 1;
             EXPECT_GT(inked, 20) << what;
             hidePage();
         }

@@ -71,7 +71,7 @@ TEST_F(LiveScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
         ASSERT_TRUE(line && line->current());
         const QPoint inside = line->mapToGlobal(QPoint(line->width() / 2, 3));
         const QColor ground = kit::resolve(A::bg, page.get());
-        EXPECT_TRUE(near(shot.pixelColor(inside), over(kit::resolve(A::soft, line), ground), 3))
+        EXPECT_TRUE(nearRgb(shot.pixelColor(inside), laidOver(kit::resolve(A::soft, line), ground), 3))
             << rawValue(skin) << " " << shot.pixelColor(inside).name().toStdString();
         hidePage();
     }
@@ -80,7 +80,7 @@ TEST_F(LiveScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
 // A run of thirty lines with the newest still open and a draft under it, a warning over the transcript that grows
 // and shrinks, then Stop: each time the newest line stands whole inside the transcript's visible area.
 TEST_F(LiveScreenDesktop, TheNewestLineStaysWholeInViewWhenTheWarningChangesAndAfterStop) {
-    auto sentences = transcript::numbered(30);
+    auto sentences = transcript::numberedSentences(30);
     // The newest line is long: read, in its larger type, it wraps onto more rows than before.
     sentences.back().translation.clear();
     for (int i = 0; i < 6; ++i)
@@ -136,8 +136,8 @@ TEST_F(LiveScreenDesktop, TheNewestLineStaysWholeInViewWhenTheWarningChangesAndA
     // The newest line is the line being read: its soft ground shows just above its bottom edge.
     const Newest at = newest(transcript);
     const QPoint inside(at.line.center().x(), at.line.bottom() - 2);
-    EXPECT_TRUE(near(shot.pixelColor(inside),
-                     over(kit::resolve(A::soft, transcript.lines().back()), kit::resolve(A::bg, page.get())), 3))
+    EXPECT_TRUE(nearRgb(shot.pixelColor(inside),
+                        laidOver(kit::resolve(A::soft, transcript.lines().back()), kit::resolve(A::bg, page.get())), 3))
         << shot.pixelColor(inside).name().toStdString();
 }
 

@@ -41,10 +41,10 @@ TEST_F(StartScreenDesktop, TheScreenShowsOnTheDesktopInTwoSkins) {
             const auto* card = screenWidget->choices()->findChild<RadioCard*>(key);
             ASSERT_TRUE(card && card->selected()) << key;
             const QPoint border = card->mapToGlobal(QPoint(card->width() / 2, 0));
-            EXPECT_TRUE(near(shot.pixelColor(border), over(kit::resolve(A::accent, card), ground), 3))
+            EXPECT_TRUE(nearRgb(shot.pixelColor(border), laidOver(kit::resolve(A::accent, card), ground), 3))
                 << rawValue(skin) << " " << key << " " << shot.pixelColor(border).name().toStdString();
             const QPoint inside = card->mapToGlobal(QPoint(5, card->height() / 2));
-            EXPECT_TRUE(near(shot.pixelColor(inside), over(kit::resolve(A::sel, card), ground), 3))
+            EXPECT_TRUE(nearRgb(shot.pixelColor(inside), laidOver(kit::resolve(A::sel, card), ground), 3))
                 << rawValue(skin) << " " << key << " " << shot.pixelColor(inside).name().toStdString();
         }
         hidePage();
