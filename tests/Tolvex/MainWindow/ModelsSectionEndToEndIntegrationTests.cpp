@@ -34,7 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string chatPath = "/v1/chat/completions";
+const std::string chatCompletionsPath = "/v1/chat/completions";
 
 class ModelsSectionEndToEnd : public MainWindowAppFixture {
 protected:
@@ -114,14 +114,14 @@ TEST_F(ModelsSectionEndToEnd, TheNextTranslationRunsWhereTheSectionSendsIt) {
     pickTranslation(false);
     EXPECT_EQ(app().settings().store()["apiProvider"], "local");
     EXPECT_EQ(translate("Good evening"), "Lokal übersetzt");
-    EXPECT_EQ(llama.bodies(chatPath).size(), 1u);
+    EXPECT_EQ(llama.bodies(chatCompletionsPath).size(), 1u);
     EXPECT_EQ(chats(), 0u);
 
     openModels();
     pickTranslation(true);
     EXPECT_EQ(translate("Good night"), "In der Wolke übersetzt");
     EXPECT_EQ(chats(), 1u);
-    EXPECT_EQ(llama.bodies(chatPath).size(), 1u);
+    EXPECT_EQ(llama.bodies(chatCompletionsPath).size(), 1u);
 }
 
 TEST_F(ModelsSectionEndToEnd, DeletingTheLanguageModelEndsItsServerBeforeItsFileGoes) {

@@ -11,6 +11,7 @@
 #include "Books/BookParseError.hpp"
 #include "Books/Formats/BookZip.hpp"
 #include "support/ChildProcess.hpp"
+#include "support/ModelFileFixtures.hpp"
 #include "support/TestPaths.hpp"
 
 namespace tolvex {
@@ -18,6 +19,7 @@ namespace {
 
 using test::ChildProcess;
 using test::TempDir;
+using test::writeFile;
 
 // Runs a fixed shell script in `folder` with its arguments as $1, $2, …; returns the exit status.
 int zipShell(const std::filesystem::path& folder, const std::string& script,
@@ -26,11 +28,6 @@ int zipShell(const std::filesystem::path& folder, const std::string& script,
     all.insert(all.end(), arguments.begin(), arguments.end());
     ChildProcess child("sh", all);
     return child.wait();
-}
-
-void writeFile(const std::filesystem::path& file, const std::string& content) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << content;
 }
 
 struct ZipToolCase {

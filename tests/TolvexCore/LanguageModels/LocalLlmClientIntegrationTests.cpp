@@ -37,7 +37,7 @@ using json = nlohmann::json;
 using test::Chunk;
 using test::FakeLlamaServer;
 using test::ScriptedHttpServer;
-using Answer = FakeLlamaServer::Answer;
+using LlamaAnswer = FakeLlamaServer::Answer;
 using Completion = FakeLlamaServer::Completion;
 
 const std::string chatPath = "/v1/chat/completions";
@@ -127,7 +127,7 @@ protected:
 // ---- Requests, readiness and warm-up
 
 TEST_F(LocalLlmClientTest, AnInstructModelGetsSystemAndUserMessagesTheKeyAndNoSamplingExtras) {
-    fake.chat().enqueue({Answer::text({"Translation: ", "Bonjour"})});
+    fake.chat().enqueue({LlamaAnswer::text({"Translation: ", "Bonjour"})});
     bool delta = false;
     const auto text = client.chatCompletion("Be brief.", "Hello", [&](const std::string&) { delta = true; }, 300, 0.7,
                                             RequestPriority::user, {});
@@ -164,7 +164,7 @@ TEST_F(LocalLlmClientTest, APlainModelGetsOnePromptAndFixedSampling) {
 
 TEST_F(LocalLlmClientTest, BodiesFollowTheModelKindHistoryPenaltyAndStreaming) {
     const std::vector<InterpreterTurn> history{{"Hi", "Salut"}};
-    fake.chat().enqueue({Answer::text({"a"}), Answer::text({"b"}), Answer::text({"c"})});
+    fake.chat().enqueue({LlamaAnswer::text({"a"}), LlamaAnswer::text({"b"}), LlamaAnswer::text({"c"})});
 
     client.completeChecked("S", "U", history, 50, std::nullopt, RequestPriority::user, true, true);
     EXPECT_EQ(lastChatBody(), json::parse(R"({
@@ -401,7 +401,7 @@ TEST_F(LocalLlmClientTest, WarmUpAsksForOneTokenWithThePromptOfTheModelKind) {
 }
 
 TEST_F(LocalLlmClientTest, WarmUpSwallowsEveryFailure) {
-    fake.chat().enqueue({Answer::failure(500, "busy")});
+    fake.chat().enqueue({LlamaAnswer::failure(500, "busy")});
     client.warmUp("fr");
     EXPECT_EQ(chatBodies().size(), 1u);
 
@@ -442,8 +442,8 @@ TEST_F(LocalLlmClientTest, ACallerCancelledWhileQueuedLeavesTheRunningRequestAlo
 
 TEST_F(LocalLlmClientTest, EveryAnswerButAFailureIsASpeedSample) {
     const std::string answer = "This answer is long enough to count as one speed sample.";
-    for (int i = 0; i < 4; ++i) fake.chat().enqueue({Answer::text({answer})});
-    fake.chat().enqueue({Answer::failure(500, "no")});
+    for (int i = 0; i < 4; ++i) fake.chat().enqueue({LlamaAnswer::text({answer})});
+    fake.chat().enqueue({LlamaAnswer::failure(500, "no")});
     for (int i = 0; i < 5; ++i) {
         try {
             client.chatCompletion("S", "U", {}, 10, 0.0, RequestPriority::user, {});
@@ -451,7 +451,7 @@ TEST_F(LocalLlmClientTest, EveryAnswerButAFailureIsASpeedSample) {
         }
     }
     EXPECT_FALSE(capacity.medians().contains(CapacityStrain::Task::translation));
-    fake.chat().enqueue({Answer::text({answer})});
+    fake.chat().enqueue({LlamaAnswer::text({answer})});
     client.chatAnswer("S", "U", 10, 0.0, RequestPriority::user, {});
     EXPECT_TRUE(capacity.medians().contains(CapacityStrain::Task::translation));
 }
@@ -477,7 +477,7 @@ TEST_F(LocalLlmClientTest, ABlankTextIsTranslatedWithoutAnyRequest) {
 }
 
 TEST_F(LocalLlmClientTest, AShortTextIsOnePartAskedInTheInstructForm) {
-    fake.chat().enqueue({Answer::text({"Bonjour à tous."})});
+    fake.chat().enqueue({LlamaAnswer::text({"Bonjour à tous."})});
     Callbacks seen;
     const auto request = translation("  Hello everyone.\n");
     EXPECT_EQ(client.translate(request, seen.onProgress(), seen.onDelta(), {}), "Bonjour à tous.");
@@ -501,7 +501,7 @@ TEST_F(LocalLlmClientTest, ALongTextIsTranslatedInPartsOfAtMost3750Units) {
     while (paragraph.size() < 3700) paragraph += "This sentence belongs to a rather long paragraph. ";
     const auto text = paragraph + "\n\n" + paragraph + "\n\n" + paragraph;
     int asked = 0;
-    fake.chat().respond([&](const json&) { return Answer::text({"T" + std::to_string(++asked)}); });
+    fake.chat().respond([&](const json&) { return LlamaAnswer::text({"T" + std::to_string(++asked)}); });
 
     Callbacks seen;
     EXPECT_EQ(client.translate(translation(text), seen.onProgress(), seen.onDelta(), {}), "T1\n\nT2\n\nT3");
@@ -513,28 +513,28 @@ TEST_F(LocalLlmClientTest, ALongTextIsTranslatedInPartsOfAtMost3750Units) {
 }
 
 TEST_F(LocalLlmClientTest, EmptyAnswersAreAskedOnceMoreUnlessThePartHasNoWords) {
-    fake.chat().enqueue({Answer::text({})});
+    fake.chat().enqueue({LlamaAnswer::text({})});
     EXPECT_EQ(client.translate(translation("... !!! —"), {}, {}, {}), "");
     EXPECT_EQ(chatBodies().size(), 1u);
 
-    fake.chat().enqueue({Answer::text({}), Answer::text({"  "})});
+    fake.chat().enqueue({LlamaAnswer::text({}), LlamaAnswer::text({"  "})});
     EXPECT_EQ(keyOf(failureOf([&] { client.translate(translation("Hello."), {}, {}, {}); })), "err.emptyAnswer");
     const auto bodies = chatBodies();
     ASSERT_EQ(bodies.size(), 3u);
     EXPECT_EQ(bodies[2]["temperature"], 0.2);
     EXPECT_FALSE(bodies[2].contains("repeat_penalty"));
 
-    fake.chat().enqueue({Answer::text({}), Answer::text({"Bonjour."})});
+    fake.chat().enqueue({LlamaAnswer::text({}), LlamaAnswer::text({"Bonjour."})});
     EXPECT_EQ(client.translate(translation("Hello."), {}, {}, {}), "Bonjour.");
 }
 
 TEST_F(LocalLlmClientTest, ALoopingAnswerIsAskedAgainWithAPenaltyThenSplit) {
     std::string loop;
     for (int i = 0; i < 10; ++i) loop += "I am here. ";
-    const auto looping = Answer::text({loop});
+    const auto looping = LlamaAnswer::text({loop});
     const std::string text = "First sentence here. Second sentence here.";
 
-    fake.chat().enqueue({looping, Answer::text({"Deux phrases."})});
+    fake.chat().enqueue({looping, LlamaAnswer::text({"Deux phrases."})});
     EXPECT_EQ(client.translate(translation(text), {}, {}, {}), "Deux phrases.");
     auto bodies = chatBodies();
     ASSERT_EQ(bodies.size(), 2u);
@@ -543,8 +543,8 @@ TEST_F(LocalLlmClientTest, ALoopingAnswerIsAskedAgainWithAPenaltyThenSplit) {
     EXPECT_EQ(bodies[1]["repeat_last_n"], 64);
 
     // A retry that loops or is cut off again splits the part in halves, each asked on its own.
-    for (const auto& again : {looping, Answer::text({"Deux"}, "length")}) {
-        fake.chat().enqueue({looping, again, Answer::text({"Un."}), Answer::text({"Deux."})});
+    for (const auto& again : {looping, LlamaAnswer::text({"Deux"}, "length")}) {
+        fake.chat().enqueue({looping, again, LlamaAnswer::text({"Un."}), LlamaAnswer::text({"Deux."})});
         const auto before = chatBodies().size();
         EXPECT_EQ(client.translate(translation(text), {}, {}, {}), "Un. Deux.");
         bodies = chatBodies();
@@ -559,7 +559,7 @@ TEST_F(LocalLlmClientTest, ALoopingAnswerIsAskedAgainWithAPenaltyThenSplit) {
 TEST_F(LocalLlmClientTest, ACutOffAnswerSplitsThePartDownToTheThirdLevel) {
     std::string words;
     for (int i = 0; i < 40; ++i) words += "Go now. ";
-    fake.chat().respond([](const json&) { return Answer::text({"Allez"}, "length"); });
+    fake.chat().respond([](const json&) { return LlamaAnswer::text({"Allez"}, "length"); });
     EXPECT_EQ(keyOf(failureOf([&] { client.translate(translation(words), {}, {}, {}); })), "err.localCutOff");
     const auto bodies = chatBodies();
     ASSERT_EQ(bodies.size(), 4u);  // depth 0, then the first sub-part at depths 1, 2 and 3
@@ -573,7 +573,8 @@ TEST_F(LocalLlmClientTest, ACutOffAnswerSplitsThePartDownToTheThirdLevel) {
 // Every part of a local translation fits the model's window, so a cut-off one says the model stopped early and
 // offers a retry or another model; asking for a shorter text would not help.
 TEST_F(LocalLlmClientTest, ACutOffShortSentenceSaysTheModelStoppedAndNeverAsksForAShorterText) {
-    fake.chat().respond([](const json&) { return Answer::text({"Je suis allé au marché ce matin pour"}, "length"); });
+    fake.chat().respond(
+        [](const json&) { return LlamaAnswer::text({"Je suis allé au marché ce matin pour"}, "length"); });
     const auto error = failureOf([&] {
         client.translate(translation("I went to the market this morning to buy fresh bread and milk."), {}, {}, {});
     });
@@ -599,7 +600,7 @@ TEST_F(LocalLlmClientTest, AnInstructAnswerInAnotherLanguageGetsOneReminder) {
     const auto reminder = localPrompts.translationPrompts(part).user + "\n\n" +
                           localPrompts.untranslatedReminder(UntranslatedIssue::wrongLanguage, "ru");
 
-    fake.chat().enqueue({Answer::text({english}), Answer::text({"Сегодня мы обсудим новый проект."})});
+    fake.chat().enqueue({LlamaAnswer::text({english}), LlamaAnswer::text({"Сегодня мы обсудим новый проект."})});
     EXPECT_EQ(client.translate(request, {}, {}, {}), "Сегодня мы обсудим новый проект.");
     auto bodies = chatBodies();
     ASSERT_EQ(bodies.size(), 2u);
@@ -607,7 +608,7 @@ TEST_F(LocalLlmClientTest, AnInstructAnswerInAnotherLanguageGetsOneReminder) {
     EXPECT_EQ(bodies[1]["temperature"], 0.2);
 
     // A reminder answer that is cut off leaves the first answer in place.
-    fake.chat().enqueue({Answer::text({english}), Answer::text({"Сегодня"}, "length")});
+    fake.chat().enqueue({LlamaAnswer::text({english}), LlamaAnswer::text({"Сегодня"}, "length")});
     EXPECT_EQ(client.translate(request, {}, {}, {}), english);
     EXPECT_EQ(chatBodies().size(), 4u);
 }
@@ -615,7 +616,7 @@ TEST_F(LocalLlmClientTest, AnInstructAnswerInAnotherLanguageGetsOneReminder) {
 TEST_F(LocalLlmClientTest, APlainModelGetsItsOwnPromptAndNoReminder) {
     select("plain");
     const std::string english = "We will talk about the new project tonight.";
-    fake.chat().enqueue({Answer::text({english})});
+    fake.chat().enqueue({LlamaAnswer::text({english})});
     EXPECT_EQ(client.translate(translation("Nous parlerons du projet.", "ru"), {}, {}, {}), english);
     ASSERT_EQ(chatBodies().size(), 1u);
     EXPECT_EQ(lastChatBody()["messages"],
@@ -637,7 +638,7 @@ const std::vector<InterpreterTurn> fiveTurns{
 json historyOf(std::vector<InterpreterTurn> turns) { return LocalLlmClient::turns(turns); }
 
 TEST_F(LocalLlmClientTest, AChatTurnCarriesTheLastThreeTurnsAndItsDraftIsEdited) {
-    fake.chat().enqueue({Answer::text({"Puis nous partîmes."}), Answer::text({"Puis nous sommes partis."})});
+    fake.chat().enqueue({LlamaAnswer::text({"Puis nous partîmes."}), LlamaAnswer::text({"Puis nous sommes partis."})});
     const std::string phrase = "Then we left.";
     EXPECT_EQ(client.interpretPhrase(phrase, "fr", fiveTurns), "Puis nous sommes partis.");
 
@@ -661,7 +662,7 @@ TEST_F(LocalLlmClientTest, AChatTurnCarriesTheLastThreeTurnsAndItsDraftIsEdited)
 TEST_F(LocalLlmClientTest, AContinuingPhraseGoesOnFromTheModelsOwnTranslation) {
     const std::string phrase = "  and then we left";
     fake.enqueueCompletions({{200, " puis nous sommes partis", "eos", {}}});
-    fake.chat().enqueue({Answer::text({"puis nous sommes partis."})});
+    fake.chat().enqueue({LlamaAnswer::text({"puis nous sommes partis."})});
     EXPECT_EQ(client.interpretPhrase(phrase, "fr", fiveTurns), "puis nous sommes partis.");
 
     const auto templates = fake.requests("/apply-template");
@@ -709,7 +710,8 @@ TEST_F(LocalLlmClientTest, AnUnusableContinuationFallsBackToTheChatTurn) {
             fake.enqueueCompletions({*c.completion});
         else
             fake.setTemplate(c.templateStatus, c.templateBody);
-        fake.chat().enqueue({Answer::text({"Puis nous sommes partis."}), Answer::text({"Puis nous sommes partis."})});
+        fake.chat().enqueue(
+            {LlamaAnswer::text({"Puis nous sommes partis."}), LlamaAnswer::text({"Puis nous sommes partis."})});
         const auto before = chatBodies().size();
         EXPECT_EQ(client.interpretPhrase("and then we left", "fr", fiveTurns), "Puis nous sommes partis.") << c.name;
         const auto bodies = chatBodies();
@@ -727,8 +729,8 @@ TEST_F(LocalLlmClientTest, ACutOffChatAnswerIsRetriedWithoutHistory) {
         bool penalized;
     } cases[] = {{{}, 0.2, true}, {{fiveTurns[0]}, 0.0, false}};
     for (const auto& c : cases) {
-        fake.chat().enqueue({Answer::text({"Nous sommes"}, "length"), Answer::text({"Nous sommes partis."}),
-                             Answer::text({"Nous sommes partis."})});
+        fake.chat().enqueue({LlamaAnswer::text({"Nous sommes"}, "length"), LlamaAnswer::text({"Nous sommes partis."}),
+                             LlamaAnswer::text({"Nous sommes partis."})});
         const auto before = chatBodies().size();
         EXPECT_EQ(client.interpretPhrase("We left.", "fr", c.context), "Nous sommes partis.");
         const auto bodies = chatBodies();
@@ -745,8 +747,8 @@ TEST_F(LocalLlmClientTest, ACutOffChatAnswerIsRetriedWithoutHistory) {
 }
 
 TEST_F(LocalLlmClientTest, AnEchoOfTheContextIsRetriedAndAnEmptyRetryKeepsTheFirstDraft) {
-    fake.chat().enqueue({Answer::text({"Nous avons parlé du projet."}), Answer::text({}),
-                         Answer::text({"Nous avons parlé du projet."})});
+    fake.chat().enqueue({LlamaAnswer::text({"Nous avons parlé du projet."}), LlamaAnswer::text({}),
+                         LlamaAnswer::text({"Nous avons parlé du projet."})});
     EXPECT_EQ(client.interpretPhrase("We talked.", "fr", fiveTurns), "Nous avons parlé du projet.");
     const auto bodies = chatBodies();
     ASSERT_EQ(bodies.size(), 3u);
@@ -757,14 +759,14 @@ TEST_F(LocalLlmClientTest, AnEchoOfTheContextIsRetriedAndAnEmptyRetryKeepsTheFir
 }
 
 TEST_F(LocalLlmClientTest, AnEmptyChatAnswerIsAskedOnceMoreAndAnEmptyRetryIsTheResultWithoutAnEdit) {
-    fake.chat().enqueue({Answer::text({}), Answer::text({})});
+    fake.chat().enqueue({LlamaAnswer::text({}), LlamaAnswer::text({})});
     EXPECT_EQ(client.interpretPhrase("Hmm.", "fr", fiveTurns), "");
     auto bodies = chatBodies();
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[1]["messages"].size(), 2u);  // the retry goes without history
 
-    fake.chat().enqueue(
-        {Answer::text({}), Answer::text({"Nous sommes partis."}), Answer::text({"Nous sommes partis."})});
+    fake.chat().enqueue({LlamaAnswer::text({}), LlamaAnswer::text({"Nous sommes partis."}),
+                         LlamaAnswer::text({"Nous sommes partis."})});
     EXPECT_EQ(client.interpretPhrase("We left.", "fr", {}), "Nous sommes partis.");
     bodies = chatBodies();
     ASSERT_EQ(bodies.size(), 5u);
@@ -781,13 +783,16 @@ TEST_F(LocalLlmClientTest, ATranslationCutOffTwiceIsNoTranslation) {
     } cases[] = {
         {"cut off, then cut off",
          {},
-         Answer::text({"Wir fahren"}, "length"),
-         Answer::text({"Wir fahren morgen"}, "length")},
-        {"cut off, then empty", {}, Answer::text({"Wir fahren morgen"}, "length"), Answer::text({})},
-        {"with context: cut off, then empty", {fiveTurns[0]}, Answer::text({"Wir fahren"}, "length"), Answer::text({})},
-        {"empty, then cut off", {}, Answer::text({}), Answer::text({"Wir fahren"}, "length")},
-        {"an echo, then cut off", fiveTurns, Answer::text({"Nous avons parlé du projet."}),
-         Answer::text({"Wir fahren"}, "length")},
+         LlamaAnswer::text({"Wir fahren"}, "length"),
+         LlamaAnswer::text({"Wir fahren morgen"}, "length")},
+        {"cut off, then empty", {}, LlamaAnswer::text({"Wir fahren morgen"}, "length"), LlamaAnswer::text({})},
+        {"with context: cut off, then empty",
+         {fiveTurns[0]},
+         LlamaAnswer::text({"Wir fahren"}, "length"),
+         LlamaAnswer::text({})},
+        {"empty, then cut off", {}, LlamaAnswer::text({}), LlamaAnswer::text({"Wir fahren"}, "length")},
+        {"an echo, then cut off", fiveTurns, LlamaAnswer::text({"Nous avons parlé du projet."}),
+         LlamaAnswer::text({"Wir fahren"}, "length")},
     };
     for (const auto& c : cases) {
         fake.chat().enqueue({c.first, c.retry});
@@ -802,15 +807,15 @@ TEST_F(LocalLlmClientTest, ATranslationCutOffTwiceIsNoTranslation) {
 TEST_F(LocalLlmClientTest, TheDraftStaysWhenTheEditFailsOrIsRefused) {
     const std::string draft = "Vous venez ce soir ?";
     const Answer edits[] = {
-        Answer::failure(500, "boom"), Answer::text({"Vous venez ce soir."}),     // no longer a question
-        Answer::text({"Vous venez ce"}, "length"),                               // cut off
-        Answer::text({"Est-ce que vous venez ce soir, chers amis et amies ?"}),  // too long
+        LlamaAnswer::failure(500, "boom"), LlamaAnswer::text({"Vous venez ce soir."}),  // no longer a question
+        LlamaAnswer::text({"Vous venez ce"}, "length"),                                 // cut off
+        LlamaAnswer::text({"Est-ce que vous venez ce soir, chers amis et amies ?"}),    // too long
     };
     for (const auto& edit : edits) {
-        fake.chat().enqueue({Answer::text({draft}), edit});
+        fake.chat().enqueue({LlamaAnswer::text({draft}), edit});
         EXPECT_EQ(client.interpretPhrase("Are you coming tonight?", "fr", {}), draft);
     }
-    fake.chat().enqueue({Answer::text({draft}), Answer::text({"Venez-vous ce soir ?"})});
+    fake.chat().enqueue({LlamaAnswer::text({draft}), LlamaAnswer::text({"Venez-vous ce soir ?"})});
     EXPECT_EQ(client.interpretPhrase("Are you coming tonight?", "fr", {}), "Venez-vous ce soir ?");
 }
 
@@ -819,7 +824,7 @@ TEST_F(LocalLlmClientTest, APlainModelGetsTheBackgroundPromptAndOneRetryForAnEch
     const std::vector<InterpreterTurn> context{fiveTurns[1], fiveTurns[2]};
     const std::vector<std::string> background{"Deux.", "Nous avons parlé du projet."};
 
-    fake.chat().enqueue({Answer::text({"Nous avons parlé du projet. Ensuite"}), Answer::text({})});
+    fake.chat().enqueue({LlamaAnswer::text({"Nous avons parlé du projet. Ensuite"}), LlamaAnswer::text({})});
     EXPECT_EQ(client.interpretPhrase("and then", "fr", context), "");
     auto bodies = chatBodies();
     ASSERT_EQ(bodies.size(), 2u);
@@ -835,7 +840,7 @@ TEST_F(LocalLlmClientTest, APlainModelGetsTheBackgroundPromptAndOneRetryForAnEch
     EXPECT_EQ(bodies[1]["messages"][0]["content"], LocalPrompts::translate("and then", "fr", localPrompts));
 
     // A cut-off plain answer is no translation; there is no edit.
-    fake.chat().enqueue({Answer::text({"et puis"}, "length")});
+    fake.chat().enqueue({LlamaAnswer::text({"et puis"}, "length")});
     EXPECT_EQ(keyOf(failureOf([&] { client.interpretPhrase("and then", "fr", context); })), "err.localCutOff");
     EXPECT_EQ(chatBodies().size(), 3u);
     EXPECT_TRUE(fake.requests("/apply-template").empty());

@@ -32,7 +32,7 @@ using test::TempDir;
 using test::waitFor;
 using test::writeFile;
 
-const std::string commit = "89abcdef0123456789abcdef0123456789abcdef";
+const std::string pinnedCommit = "89abcdef0123456789abcdef0123456789abcdef";
 
 LocalLlmModel modelOf(std::string id, std::vector<std::pair<std::string, const std::string*>> files,
                       bool withDigests = true) {
@@ -385,9 +385,9 @@ TEST_F(LocalLlmDownloads, WithTheHubDownTheMirrorServesAndComesFirstAfterwards) 
     RangeFileServer mirror(&clock);
     test::ScopedDebugEnvironment down{{"TOLVEX_MODEL_PRIMARY", "down"}, {"TOLVEX_MODEL_MIRROR", mirror.url("/models")}};
     auto pinned = alpha;
-    pinned.revision = commit;
+    pinned.revision = pinnedCommit;
     start(LocalLlmCatalog({pinned}));
-    mirror.serve("/models/owner/alpha/" + commit + "/alpha.gguf", alphaBytes);
+    mirror.serve("/models/owner/alpha/" + pinnedCommit + "/alpha.gguf", alphaBytes);
 
     const auto begin = clock.now();
     auto task = downloadInBackground("alpha");

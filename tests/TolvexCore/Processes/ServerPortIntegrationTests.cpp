@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -210,14 +211,16 @@ TEST(ServerPort, AKeptFamilyIsFoundAgainWhenItsListenerIsReplaced) {
     TempDir folder;
     const auto path = [&](const char* name) { return (folder / name).string(); };
     const std::string listen = test::listenerProgram().string() + " --port " + std::to_string(port) + " --ready ";
-    auto server =
-        throughSoloexec(shell, {"-c", listen + path("ready1") + " & while [ ! -e " + path("trigger") +
-                                          " ]; do sleep 0.02; done; kill $!; wait; exec " + listen + path("ready2")});
+    // The shell waits on a FIFO, a builtin's wait: a polling loop's short-lived children would be members of the
+    // family that end while it is checked.
+    ASSERT_EQ(mkfifo(path("trigger").c_str(), 0600), 0);
+    auto server = throughSoloexec(shell, {"-c", listen + path("ready1") + " & read go < " + path("trigger") +
+                                                    "; kill $!; wait; exec " + listen + path("ready2")});
     ASSERT_EQ(ServerPort::awaitListener(port, *server, in(20s)), Wait::own);
     const auto serves = ServingCheck::make();
     ASSERT_TRUE(serves(port, *server));
     const auto before = PortListeners::family(server->pid());
-    std::ofstream(folder / "trigger").close();
+    std::ofstream(folder / "trigger") << "go\n";
     ASSERT_TRUE(test::waitFor(
         [&] { return PortListeners::family(server->pid()) != before && ServerPort::stillServes(port, *server); }));
     EXPECT_TRUE(serves(port, *server));

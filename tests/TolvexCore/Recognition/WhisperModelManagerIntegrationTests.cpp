@@ -34,7 +34,7 @@ using test::TempDir;
 using test::waitFor;
 using test::writeFile;
 
-const std::string commit = "5359861c739e955e79d9a303bcbc70fb988958b1";
+const std::string whisperCommit = "5359861c739e955e79d9a303bcbc70fb988958b1";
 
 // The two files served by a local stand-in for the model hub (at addresses without a commit, so without a mirror
 // unless a test pins one), with a manager over them.
@@ -308,11 +308,11 @@ TEST_F(WhisperDownloads, WithTheHubDownTheMirrorServesBothFiles) {
     RangeFileServer mirror(&clock);
     test::ScopedDebugEnvironment down{{"TOLVEX_MODEL_PRIMARY", "down"},
                                       {"TOLVEX_MODEL_MIRROR", mirror.url("/models/")}};
-    model = entry("ggml-model.bin", modelBytes, commit);
-    vad = entry("ggml-vad.bin", vadBytes, commit);
+    model = entry("ggml-model.bin", modelBytes, whisperCommit);
+    vad = entry("ggml-vad.bin", vadBytes, whisperCommit);
     start();
-    mirror.serve("/models/ggerganov/whisper.cpp/" + commit + "/ggml-model.bin", modelBytes);
-    mirror.serve("/models/ggerganov/whisper.cpp/" + commit + "/ggml-vad.bin", vadBytes);
+    mirror.serve("/models/ggerganov/whisper.cpp/" + whisperCommit + "/ggml-model.bin", modelBytes);
+    mirror.serve("/models/ggerganov/whisper.cpp/" + whisperCommit + "/ggml-vad.bin", vadBytes);
 
     const auto begin = clock.now();
     auto task = downloadInBackground();

@@ -36,7 +36,7 @@ namespace {
 
 using test::keyOf;
 
-std::vector<float> tone(double seconds) {
+std::vector<float> secondsOfTone(double seconds) {
     std::vector<float> samples(static_cast<std::size_t>(seconds * 16000));
     for (std::size_t k = 0; k < samples.size(); ++k) samples[k] = 0.3f * std::sin(0.05f * static_cast<float>(k));
     return samples;
@@ -62,9 +62,9 @@ protected:
 };
 
 // A socket of this test process listening on 127.0.0.1: an outside program holding the port.
-class PortThief {
+class BoundPort {
 public:
-    PortThief() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    BoundPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -74,7 +74,7 @@ public:
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
     }
-    ~PortThief() { ::close(fd_); }
+    ~BoundPort() { ::close(fd_); }
     int port() const { return port_; }
 
 private:
@@ -119,7 +119,7 @@ TEST_F(WhisperServerTest, PatchedServerWantsTheBearerKeyAndAllowsNoOtherOrigin) 
 
 TEST_F(WhisperServerTest, TranscribesReusesAndRelaunchesAfterAStop) {
     auto server = make();
-    const auto samples = tone(1.0);
+    const auto samples = secondsOfTone(1.0);
     // The tiny model's words mean nothing, so the fast options serve wherever only the shape of the answer counts.
     const std::string text = server->transcribe(samples, {.language = "en", .fast = true, .vad = false});
     EXPECT_EQ(text.find("  "), std::string::npos);  // cleaned: no runs of spaces
@@ -186,7 +186,7 @@ TEST_F(WhisperServerTest, AStoppedProcessIsReplaced) {
 }
 
 TEST_F(WhisperServerTest, PortThiefMakesItRelaunchThenGiveUp) {
-    PortThief thief;
+    BoundPort thief;
     int calls = 0;
     auto server = make([&] { return ++calls == 1 ? thief.port() : freePort(); });
     const int port = server->start();
@@ -280,7 +280,7 @@ TEST_F(WhisperStandInTest, ConcurrentReusesCheckThePortAtTheSameTime) {
 // A caller that waits for a start which then moves off a taken port shares that start on its new port: the start's
 // current process is the one checked, not the one that gave up the taken port.
 TEST_F(WhisperStandInTest, ACallerWaitingForAStartThatMovesSharesItOnTheNewPort) {
-    PortThief thief;
+    BoundPort thief;
     std::atomic<int> picks{0};
     std::atomic<bool> secondCallerComing{false};
     const auto pickPort = [&] {
@@ -335,7 +335,7 @@ TEST_F(WhisperStandInTest, ReadersDoNotWaitWhileAStartCountsItsThreads) {
 
 // A start that moves off a taken port keeps the threads counted for it; the next start counts afresh.
 TEST_F(WhisperStandInTest, AStartKeepsItsCountWhenItMovesAndTheNextStartCountsAfresh) {
-    PortThief thief;
+    BoundPort thief;
     int picks = 0;
     int counts = 0;
     std::vector<std::string> given;  // each launch's threads, launched under the server's lock
@@ -568,7 +568,7 @@ TEST(DictationCli, TranscribesThroughWhisperCliAndSoloexecLeavingNoFile) {
     std::filesystem::current_path(work.path());
     std::vector<std::string> started;
     const std::string text = Dictation::transcribeWithCli(
-        tone(1.0), test::helperDir() / "whisper-cli", (test::modelsDir() / "ggml-tiny-random.bin").string(),
+        secondsOfTone(1.0), test::helperDir() / "whisper-cli", (test::modelsDir() / "ggml-tiny-random.bin").string(),
         (test::modelsDir() / "ggml-silero-vad.bin").string(), "en", 2, false, {{"PATH", "/usr/bin:/bin"}},
         [&](const std::filesystem::path& program, const std::vector<std::string>& args) {
             auto command = Subprocess::disclaimed(program, args);

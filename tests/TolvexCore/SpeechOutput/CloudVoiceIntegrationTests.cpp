@@ -64,7 +64,7 @@ private:
 };
 
 // The stand-in voice's answer for `text`, as every speaking path plays it.
-std::vector<float> spoken(const std::string& text, double tempo = 1) {
+std::vector<float> spokenSamples(const std::string& text, double tempo = 1) {
     return CloudVoice::prepare(CloudVoice::samples(test::FakeCloud::pcm16(test::FakeCloud::toneSpeech(text, 24000))),
                                24000, tempo);
 }
@@ -268,10 +268,10 @@ TEST_F(CloudVoiceSpeech, ACancelledWaitEndsTheFetch) {
 }
 
 TEST_F(CloudVoiceSpeech, SpeakPreparesAndMarksOneText) {
-    EXPECT_EQ(speak("Hello there."), marked(spoken("Hello there.")));
-    EXPECT_EQ(speak("Hello there.", 0, 1.5), marked(spoken("Hello there.", 1.5)));
+    EXPECT_EQ(speak("Hello there."), marked(spokenSamples("Hello there.")));
+    EXPECT_EQ(speak("Hello there.", 0, 1.5), marked(spokenSamples("Hello there.", 1.5)));
     EXPECT_EQ(marker.received(),
-              (std::vector<std::vector<float>>{spoken("Hello there."), spoken("Hello there.", 1.5)}));
+              (std::vector<std::vector<float>>{spokenSamples("Hello there."), spokenSamples("Hello there.", 1.5)}));
     EXPECT_EQ(inputs(), (std::vector<std::string>{"Hello there.", "Hello there."}));
 }
 
@@ -295,9 +295,9 @@ TEST_F(CloudVoiceSpeech, SpeakSendsAtMost900CharactersARequest) {
 
 TEST_F(CloudVoiceSpeech, SpeakJoinsPiecesWithPauses) {
     const auto first = sentence(500), second = sentence(501);
-    auto expected = spoken(first);
+    auto expected = spokenSamples(first);
     expected.resize(expected.size() + 12000, 0.0f);  // 0.25 s
-    const auto secondPiece = spoken(second);
+    const auto secondPiece = spokenSamples(second);
     expected.insert(expected.end(), secondPiece.begin(), secondPiece.end());
 
     EXPECT_EQ(speak(first + " " + second), marked(expected));
@@ -310,9 +310,9 @@ TEST_F(CloudVoiceSpeech, BlankAndSilentPiecesAddNoPause) {
     // A sentence of 1802 characters is cut into slices of 900: words, spaces only, and "b.".
     std::string words;
     for (int i = 0; i < 180; ++i) words += "abcd ";
-    auto expected = spoken(words);
+    auto expected = spokenSamples(words);
     expected.resize(expected.size() + 12000, 0.0f);
-    const auto last = spoken("b.");
+    const auto last = spokenSamples("b.");
     expected.insert(expected.end(), last.begin(), last.end());
     EXPECT_EQ(speak(words + std::string(900, ' ') + "b."), marked(expected));
     EXPECT_EQ(inputs(), (std::vector<std::string>{words, "b."}));
@@ -325,7 +325,7 @@ TEST_F(CloudVoiceSpeech, BlankAndSilentPiecesAddNoPause) {
         "audio/L16; rate=24000");
     const auto first = sentence(500);
     const auto silent = "Silent" + sentence(494);
-    EXPECT_EQ(speak(silent + " " + first), marked(spoken(first)));
+    EXPECT_EQ(speak(silent + " " + first), marked(spokenSamples(first)));
 }
 
 TEST_F(CloudVoiceSpeech, OnlyTheFirstRequestOfASpeakingCallRunsUnderTheBoundChain) {
