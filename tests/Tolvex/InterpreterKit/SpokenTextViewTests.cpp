@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,20 +13,14 @@
 #include "Kit/Style/SkinColors.hpp"
 #include "Kit/Text/TextCap.hpp"
 #include "SpeechOutput/SpeechTextShownWords.hpp"
+#include "Tolvex/Kit/KitFixture.hpp"
 #include "support/RepeatedText.hpp"
 #include "support/ThreadTime.hpp"
-#include "support/qt/KitFixture.hpp"
 
 namespace tolvex::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Equal colours, alpha included, but for rounding.
-bool sameColour(const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
-           std::abs(a.blue() - b.blue()) <= 3 && std::abs(a.alpha() - b.alpha()) <= 3;
-}
 
 std::string joinedTokens(const std::vector<std::string>& tokens) {
     std::string text;
@@ -168,9 +161,9 @@ TEST_F(SpokenTextViewTest, SoftModeLightsWithTheAccentUnderlinedInsteadOfTheMark
     EXPECT_EQ(view.mark()->foreground, skin.markText);
     EXPECT_FALSE(view.mark()->underline);
     QImage image = painted(view);
-    EXPECT_TRUE(sameColour(image.pixelColor(inWord(view.index())), colour(skin.mark)))
+    EXPECT_TRUE(near(image.pixelColor(inWord(view.index())), colour(skin.mark), 3))
         << image.pixelColor(inWord(view.index())).name(QColor::HexArgb).toStdString();
-    EXPECT_FALSE(sameColour(image.pixelColor(inWord(view.index() - 2)), colour(skin.mark)));
+    EXPECT_FALSE(near(image.pixelColor(inWord(view.index() - 2)), colour(skin.mark), 3));
 
     speak("Hello brave world", "en", 2000, {}, {}, true);
     litAt(1000ms);
@@ -179,7 +172,7 @@ TEST_F(SpokenTextViewTest, SoftModeLightsWithTheAccentUnderlinedInsteadOfTheMark
     EXPECT_EQ(view.mark()->foreground, skin.accent);
     EXPECT_TRUE(view.mark()->underline);
     image = painted(view);
-    EXPECT_FALSE(sameColour(image.pixelColor(inWord(view.index())), colour(skin.mark)));
+    EXPECT_FALSE(near(image.pixelColor(inWord(view.index())), colour(skin.mark), 3));
 }
 
 // A text longer than the cap: the page that holds the lit word is shown, and a word lit on that page writes nothing
